@@ -1,0 +1,53 @@
+#pragma once
+// The process logger. Filter from TOVANA_LOG ("info", "warn,zazi=debug"; default "error"), style from
+// TOVANA_LOG_STYLE ("auto", "always", "never"). Each record is one line:
+//   "<source file or unknown>:<line or 0> [<ms since install>] - <LEVEL> - <message>\n"
+// A record below the filter costs one comparison; its message expression is never evaluated.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace xlog {
+
+enum class Level : std::uint8_t { Off = 0, Error = 1, Warn = 2, Info = 3, Debug = 4, Trace = 5 };
+
+std::string_view level_text(Level level);  // "ERROR", "WARN", "INFO", "DEBUG", "TRACE"
+
+// The most verbose level any directive allows; the cheap first check.
+extern std::atomic<std::uint8_t> g_max_level;
+
+// Full check of a record's level against the directives for its target (module path, "a::b::c").
+bool enabled_for(Level level, std::string_view target);
+
+inline bool enabled(Level level, std::string_view target) {
+  return static_cast<std::uint8_t>(level) <= g_max_level.load(std::memory_order_relaxed) &&
+         enabled_for(level, target);
+}
+
+// Writes one record (already filtered) to the installed writer.
+void write(Level level, std::string_view target, const char* file, std::uint32_t line, std::string_view message);
+
+// Installs the writer configured from the environment; later calls do nothing. Sets the start instant.
+void init_from_env();
+// Installs an explicit filter/style (tests). Replaces any earlier configuration.
+void init(std::string_view filter, std::string_view style);
+// Replaces the output sink (tests capture lines); nullptr restores standard error.
+void set_sink(std::function<void(std::string_view line)> sink);
+
+}  // namespace xlog
+
+#define XLOG_AT(LEVEL, TARGET, FILE, LINE, MESSAGE)                                  \
+  do {                                                                               \
+    if (::xlog::enabled((LEVEL), (TARGET))) {                                        \
+      ::xlog::write((LEVEL), (TARGET), (FILE), (LINE), (MESSAGE));                   \
+    }                                                                                \
+  } while (0)
+
+#define XLOG(LEVEL, TARGET, MESSAGE) XLOG_AT(LEVEL, TARGET, __FILE__, __LINE__, MESSAGE)
+#define XLOG_ERROR(TARGET, MESSAGE) XLOG(::xlog::Level::Error, TARGET, MESSAGE)
+#define XLOG_WARN(TARGET, MESSAGE) XLOG(::xlog::Level::Warn, TARGET, MESSAGE)
+#define XLOG_INFO(TARGET, MESSAGE) XLOG(::xlog::Level::Info, TARGET, MESSAGE)
+#define XLOG_DEBUG(TARGET, MESSAGE) XLOG(::xlog::Level::Debug, TARGET, MESSAGE)
+#define XLOG_TRACE(TARGET, MESSAGE) XLOG(::xlog::Level::Trace, TARGET, MESSAGE)

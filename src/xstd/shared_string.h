@@ -1,0 +1,51 @@
+#pragma once
+// An immutable UTF-8 text that is either static (a literal, never freed) or reference counted;
+// copies share the bytes.
+#include <atomic>
+#include <compare>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace xstd {
+
+class SharedString {
+ public:
+  SharedString() noexcept;  // the empty static text
+  // A literal is kept by pointer, never copied.
+  template <std::size_t N>
+  SharedString(const char (&literal)[N]) noexcept : SharedString(from_static(std::string_view(literal, N - 1))) {}
+  explicit SharedString(std::string_view text);
+  explicit SharedString(std::string&& text);
+  explicit SharedString(const std::string& text) : SharedString(std::string_view(text)) {}
+
+  static SharedString from_static(std::string_view text) noexcept;
+
+  std::string_view view() const noexcept { return {data_, size_}; }
+  operator std::string_view() const noexcept { return view(); }
+  std::string str() const { return std::string(view()); }
+  const char* data() const noexcept { return data_; }
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  bool is_static() const noexcept { return !owner_; }
+
+  friend bool operator==(const SharedString& a, const SharedString& b) noexcept { return a.view() == b.view(); }
+  friend bool operator==(const SharedString& a, std::string_view b) noexcept { return a.view() == b; }
+  friend std::strong_ordering operator<=>(const SharedString& a, const SharedString& b) noexcept {
+    return a.view().compare(b.view()) <=> 0;
+  }
+
+ private:
+  std::shared_ptr<const std::string> owner_;
+  const char* data_;
+  std::size_t size_;
+};
+
+}  // namespace xstd
+
+template <>
+struct std::hash<xstd::SharedString> {
+  std::size_t operator()(const xstd::SharedString& s) const noexcept { return std::hash<std::string_view>{}(s.view()); }
+};
