@@ -65,3 +65,18 @@ function(tovana_benchmark name)
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
   tovana_project_flags(bench_${name})
 endfunction()
+
+# tovana_integration_test(<name> SOURCES <files...> DEPS <targets...> [LABEL <label>]): a test binary
+# under tests/, its cases registered with CTest.
+function(tovana_integration_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;DEPS;ENV" ${ARGN})
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL integration)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
+  tovana_project_flags(${name})
+  target_compile_definitions(${name} PRIVATE TOVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${ARG_ENV}")
+endfunction()
