@@ -18,12 +18,16 @@ function(tovana_project_flags target)
   endif()
 endfunction()
 
-# tovana_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [TEST_ENV <VAR=value...>])
+# tovana_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [TEST_ENV <VAR=value...>]
+#                [EXCLUDE <regex>])
 # Sources: every .cpp below the folder except *_test.cpp; tests: the *_test.cpp files, in one binary
 # <name>_tests labelled <name>.
 function(tovana_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(ARG_EXCLUDE)
+    list(FILTER all_sources EXCLUDE REGEX "${ARG_EXCLUDE}")
+  endif()
   set(sources ${all_sources})
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
   set(tests ${all_sources})

@@ -1,0 +1,6 @@
+#include "xlog/log.h"
+
+int main() {
+  xlog::init_from_env();
+  return 0;
+}
