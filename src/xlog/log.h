@@ -36,6 +36,15 @@ void init(std::string_view filter, std::string_view style);
 // Replaces the output sink (tests capture lines); nullptr restores standard error.
 void set_sink(std::function<void(std::string_view line)> sink);
 
+// The target of a record named only by its source path: the path's second "/"-separated component
+// ("src/zazi/platform/x11/window.cpp" gives "zazi"); empty when the path has no "/".
+std::string_view target_from_path(std::string_view path);
+
+// Reports a failed platform call at its caller's location and goes on. The record bypasses the
+// g_max_level fast path but still passes the filter for its target (target_from_path(file)).
+void log_error_at_location(std::string_view file, std::uint32_t line, std::string_view message,
+                           Level level = Level::Error);
+
 }  // namespace xlog
 
 #define XLOG_AT(LEVEL, TARGET, FILE, LINE, MESSAGE)                                  \

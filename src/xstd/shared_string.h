@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace xstd {
 
@@ -20,6 +21,20 @@ class SharedString {
   explicit SharedString(std::string_view text);
   explicit SharedString(std::string&& text);
   explicit SharedString(const std::string& text) : SharedString(std::string_view(text)) {}
+
+  SharedString(const SharedString&) = default;
+  SharedString& operator=(const SharedString&) = default;
+  // A moved-from text is the empty static text, never a view of bytes it no longer owns.
+  SharedString(SharedString&& o) noexcept
+      : owner_(std::move(o.owner_)), data_(std::exchange(o.data_, "")), size_(std::exchange(o.size_, 0)) {}
+  SharedString& operator=(SharedString&& o) noexcept {
+    if (this != &o) {
+      owner_ = std::move(o.owner_);
+      data_ = std::exchange(o.data_, "");
+      size_ = std::exchange(o.size_, 0);
+    }
+    return *this;
+  }
 
   static SharedString from_static(std::string_view text) noexcept;
 

@@ -1,0 +1,380 @@
+#pragma once
+// Slot maps with versioned keys: a key names one slot index and the version the slot had when the
+// value went in. Odd versions are live; removing bumps the version to even, reusing bumps it to the
+// next odd one, so a stale key never finds the value that took its slot. Freed slots are reused
+// most recently freed first. Values live in one contiguous array of slots.
+#include <compare>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <optional>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "xstd/fatal.h"
+
+namespace xstd {
+
+template <class K>
+concept SlotKey = requires(K k) {
+  requires K::is_xstd_slot_key;
+  { k.index } -> std::convertible_to<std::uint32_t>;
+  { k.version } -> std::convertible_to<std::uint32_t>;
+};
+
+}  // namespace xstd
+
+// Declares a key type: XSTD_SLOT_KEY(EntityId); A default key (version 0) never names a value.
+#define XSTD_SLOT_KEY(NAME)                                                                         \
+  struct NAME {                                                                                     \
+    static constexpr bool is_xstd_slot_key = true;                                                  \
+    std::uint32_t index = 0;                                                                        \
+    std::uint32_t version = 0;                                                                      \
+    constexpr std::uint64_t as_u64() const noexcept {                                               \
+      return (static_cast<std::uint64_t>(version) << 32) | index;                                   \
+    }                                                                                               \
+    static constexpr NAME from_u64(std::uint64_t v) noexcept {                                      \
+      return NAME{static_cast<std::uint32_t>(v & 0xffffffffu), static_cast<std::uint32_t>(v >> 32)}; \
+    }                                                                                               \
+    constexpr bool is_null() const noexcept { return version == 0; }                                \
+    friend constexpr bool operator==(const NAME&, const NAME&) noexcept = default;                  \
+    friend constexpr auto operator<=>(const NAME&, const NAME&) noexcept = default;                 \
+  }
+
+template <xstd::SlotKey K>
+struct std::hash<K> {
+  std::size_t operator()(const K& k) const noexcept {
+    // Mix so that keys differing only in version spread over buckets too.
+    std::uint64_t x = k.as_u64();
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return static_cast<std::size_t>(x);
+  }
+};
+
+namespace xstd {
+
+template <SlotKey K, class V>
+class SlotMap {
+  static constexpr std::uint32_t kNoFree = 0xffffffffu;
+
+  struct Slot {
+    union {
+      V value;
+      std::uint32_t next_free;
+    };
+    std::uint32_t version;
+
+    bool occupied() const noexcept { return (version & 1u) != 0; }
+
+    Slot() noexcept : next_free(kNoFree), version(0) {}
+    Slot(const Slot& o) requires std::copy_constructible<V> : version(o.version) {
+      if (o.occupied()) {
+        std::construct_at(&value, o.value);
+      } else {
+        next_free = o.next_free;
+      }
+    }
+    Slot(Slot&& o) noexcept(std::is_nothrow_move_constructible_v<V>) : version(o.version) {
+      if (o.occupied()) {
+        std::construct_at(&value, std::move(o.value));
+      } else {
+        next_free = o.next_free;
+      }
+    }
+    Slot& operator=(const Slot&) = delete;
+    Slot& operator=(Slot&&) = delete;
+    ~Slot() {
+      if (occupied()) std::destroy_at(&value);
+    }
+  };
+
+ public:
+  using key_type = K;
+  using mapped_type = V;
+
+  SlotMap() = default;
+  SlotMap(const SlotMap&) = default;
+  SlotMap(SlotMap&& o) noexcept
+      : slots_(std::move(o.slots_)), free_head_(std::exchange(o.free_head_, kNoFree)), size_(std::exchange(o.size_, 0)) {}
+  SlotMap& operator=(const SlotMap& o) {
+    if (this != &o) {
+      SlotMap copy(o);
+      *this = std::move(copy);
+    }
+    return *this;
+  }
+  SlotMap& operator=(SlotMap&& o) noexcept {
+    if (this != &o) {
+      slots_ = std::move(o.slots_);
+      free_head_ = std::exchange(o.free_head_, kNoFree);
+      size_ = std::exchange(o.size_, 0);
+    }
+    return *this;
+  }
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  std::size_t capacity() const noexcept { return slots_.capacity(); }
+  void reserve(std::size_t n) { slots_.reserve(n); }
+
+  K insert(V value) {
+    return insert_with_key([&](K) -> V { return std::move(value); });
+  }
+
+  // `make` receives the key the value will have; it must not touch this map.
+  template <class F>
+    requires std::invocable<F&, K>
+  K insert_with_key(F&& make) {
+    if (size_ >= kMaxLive) fatal("SlotMap number of elements overflows");
+    if (free_head_ != kNoFree) {
+      std::uint32_t index = free_head_;
+      Slot& slot = slots_[index];
+      K key{index, slot.version | 1u};
+      std::uint32_t next = slot.next_free;
+      try {
+        std::construct_at(&slot.value, std::invoke(make, key));
+      } catch (...) {
+        slot.next_free = next;
+        throw;
+      }
+      slot.version = key.version;
+      free_head_ = next;
+      ++size_;
+      return key;
+    }
+    auto index = static_cast<std::uint32_t>(slots_.size());
+    K key{index, 1u};
+    Slot& slot = slots_.emplace_back();
+    try {
+      std::construct_at(&slot.value, std::invoke(make, key));
+    } catch (...) {
+      slots_.pop_back();
+      throw;
+    }
+    slot.version = 1u;
+    ++size_;
+    return key;
+  }
+
+  std::optional<V> remove(K key) {
+    if (!contains(key)) return std::nullopt;
+    Slot& slot = slots_[key.index];
+    std::optional<V> out(std::move(slot.value));
+    std::destroy_at(&slot.value);
+    ++slot.version;
+    slot.next_free = free_head_;
+    free_head_ = key.index;
+    --size_;
+    return out;
+  }
+
+  bool contains(K key) const noexcept {
+    return key.index < slots_.size() && (key.version & 1u) != 0 && slots_[key.index].version == key.version;
+  }
+
+  V* get(K key) noexcept { return contains(key) ? &slots_[key.index].value : nullptr; }
+  const V* get(K key) const noexcept { return contains(key) ? &slots_[key.index].value : nullptr; }
+
+  // Access that treats a missing key as a broken invariant.
+  V& operator[](K key) {
+    if (!contains(key)) fatal("invalid SlotMap key used");
+    return slots_[key.index].value;
+  }
+  const V& operator[](K key) const {
+    if (!contains(key)) fatal("invalid SlotMap key used");
+    return slots_[key.index].value;
+  }
+
+  // Removes every value; the storage is kept and every slot's version moves on, so old keys stay
+  // stale.
+  void clear() {
+    free_head_ = kNoFree;
+    for (std::size_t i = slots_.size(); i-- > 0;) {
+      Slot& slot = slots_[i];
+      if (slot.occupied()) {
+        std::destroy_at(&slot.value);
+        ++slot.version;
+      }
+      slot.next_free = free_head_;
+      free_head_ = static_cast<std::uint32_t>(i);
+    }
+    size_ = 0;
+  }
+
+  // Removes the values for which `pred(key, value)` is false.
+  template <class P>
+  void retain(P&& pred) {
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+      Slot& slot = slots_[i];
+      if (!slot.occupied()) continue;
+      K key{static_cast<std::uint32_t>(i), slot.version};
+      if (!pred(key, slot.value)) remove(key);
+    }
+  }
+
+  template <bool Const>
+  class Iter {
+    using MapPtr = std::conditional_t<Const, const SlotMap*, SlotMap*>;
+    using Ref = std::conditional_t<Const, const V&, V&>;
+
+   public:
+    using value_type = std::pair<K, Ref>;
+    using reference = value_type;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+
+    Iter() = default;
+    Iter(MapPtr map, std::size_t i) : map_(map), i_(i) { skip(); }
+    value_type operator*() const {
+      auto& slot = map_->slots_[i_];
+      return value_type(K{static_cast<std::uint32_t>(i_), slot.version}, slot.value);
+    }
+    Iter& operator++() {
+      ++i_;
+      skip();
+      return *this;
+    }
+    Iter operator++(int) {
+      Iter old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(const Iter& a, const Iter& b) noexcept { return a.i_ == b.i_; }
+
+   private:
+    void skip() {
+      while (i_ < map_->slots_.size() && !map_->slots_[i_].occupied()) ++i_;
+    }
+    MapPtr map_ = nullptr;
+    std::size_t i_ = 0;
+  };
+  using iterator = Iter<false>;
+  using const_iterator = Iter<true>;
+
+  iterator begin() { return iterator(this, 0); }
+  iterator end() { return iterator(this, slots_.size()); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, slots_.size()); }
+
+ private:
+  // Index 0xffffffff marks the end of the free list, so at most 2^32 - 2 values can be live.
+  static constexpr std::size_t kMaxLive = 0xfffffffeu;
+
+  std::vector<Slot> slots_;
+  std::uint32_t free_head_ = kNoFree;
+  std::size_t size_ = 0;
+};
+
+// Values keyed by the keys of a SlotMap, stored by slot index with the version of the key they were
+// stored under. A value stored under an older version of the slot is replaced by a newer key.
+template <SlotKey K, class V>
+class SecondaryMap {
+  struct Slot {
+    std::optional<V> value;
+    std::uint32_t version = 0;
+  };
+
+ public:
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+
+  // Stores `value` under `key`; answers the value it replaces under the same key. A value of another
+  // version of the slot is dropped.
+  std::optional<V> insert(K key, V value) {
+    if (key.index >= slots_.size()) slots_.resize(static_cast<std::size_t>(key.index) + 1);
+    Slot& slot = slots_[key.index];
+    std::optional<V> old;
+    if (slot.value) {
+      if (slot.version == key.version) old.emplace(std::move(*slot.value));
+      slot.value.reset();
+    } else {
+      ++size_;
+    }
+    slot.value.emplace(std::move(value));
+    slot.version = key.version;
+    return old;
+  }
+
+  std::optional<V> remove(K key) {
+    if (!contains(key)) return std::nullopt;
+    Slot& slot = slots_[key.index];
+    std::optional<V> out(std::move(*slot.value));
+    slot.value.reset();
+    --size_;
+    return out;
+  }
+
+  bool contains(K key) const noexcept {
+    return key.index < slots_.size() && slots_[key.index].value.has_value() && slots_[key.index].version == key.version;
+  }
+
+  V* get(K key) noexcept { return contains(key) ? &*slots_[key.index].value : nullptr; }
+  const V* get(K key) const noexcept { return contains(key) ? &*slots_[key.index].value : nullptr; }
+
+  V& operator[](K key) {
+    if (!contains(key)) fatal("invalid SecondaryMap key used");
+    return *slots_[key.index].value;
+  }
+
+  void clear() {
+    for (Slot& slot : slots_) slot.value.reset();
+    size_ = 0;
+  }
+
+  template <bool Const>
+  class Iter {
+    using MapPtr = std::conditional_t<Const, const SecondaryMap*, SecondaryMap*>;
+    using Ref = std::conditional_t<Const, const V&, V&>;
+
+   public:
+    using value_type = std::pair<K, Ref>;
+    using reference = value_type;
+    using difference_type = std::ptrdiff_t;
+    using iterator_category = std::forward_iterator_tag;
+
+    Iter() = default;
+    Iter(MapPtr map, std::size_t i) : map_(map), i_(i) { skip(); }
+    value_type operator*() const {
+      auto& slot = map_->slots_[i_];
+      return value_type(K{static_cast<std::uint32_t>(i_), slot.version}, *slot.value);
+    }
+    Iter& operator++() {
+      ++i_;
+      skip();
+      return *this;
+    }
+    Iter operator++(int) {
+      Iter old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(const Iter& a, const Iter& b) noexcept { return a.i_ == b.i_; }
+
+   private:
+    void skip() {
+      while (i_ < map_->slots_.size() && !map_->slots_[i_].value) ++i_;
+    }
+    MapPtr map_ = nullptr;
+    std::size_t i_ = 0;
+  };
+  using iterator = Iter<false>;
+  using const_iterator = Iter<true>;
+
+  iterator begin() { return iterator(this, 0); }
+  iterator end() { return iterator(this, slots_.size()); }
+  const_iterator begin() const { return const_iterator(this, 0); }
+  const_iterator end() const { return const_iterator(this, slots_.size()); }
+
+ private:
+  std::vector<Slot> slots_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace xstd
