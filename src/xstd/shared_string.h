@@ -48,6 +48,8 @@ class SharedString {
 
   friend bool operator==(const SharedString& a, const SharedString& b) noexcept { return a.view() == b.view(); }
   friend bool operator==(const SharedString& a, std::string_view b) noexcept { return a.view() == b; }
+  // Without it `text == "literal"` is ambiguous between the two forms above.
+  friend bool operator==(const SharedString& a, const char* b) noexcept { return a.view() == std::string_view(b); }
   friend std::strong_ordering operator<=>(const SharedString& a, const SharedString& b) noexcept {
     return a.view().compare(b.view()) <=> 0;
   }
