@@ -47,9 +47,10 @@ std::string capture_backtrace() {
   int count = ::backtrace(frames, kMaxFrames);
   std::string out;
   char** symbols = ::backtrace_symbols(frames, count);
-  for (int i = 0; i < count; ++i) {
+  // Frame 0 is this function; the trace starts at its caller.
+  for (int i = 1; i < count; ++i) {
     char number[24];
-    std::snprintf(number, sizeof number, "%4d: ", i);
+    std::snprintf(number, sizeof number, "%4d: ", i - 1);
     out.append(number);
     if (symbols) {
       out.append(symbols[i]);

@@ -168,9 +168,7 @@ class SlotMap {
     Slot& slot = slots_[key.index];
     std::optional<V> out(std::move(slot.value));
     std::destroy_at(&slot.value);
-    ++slot.version;
-    slot.next_free = free_head_;
-    free_head_ = key.index;
+    release(key.index);
     --size_;
     return out;
   }
@@ -200,10 +198,11 @@ class SlotMap {
       Slot& slot = slots_[i];
       if (slot.occupied()) {
         std::destroy_at(&slot.value);
-        ++slot.version;
+        release(static_cast<std::uint32_t>(i));
+      } else if (slot.version != 0) {
+        slot.next_free = free_head_;
+        free_head_ = static_cast<std::uint32_t>(i);
       }
-      slot.next_free = free_head_;
-      free_head_ = static_cast<std::uint32_t>(i);
     }
     size_ = 0;
   }
@@ -266,6 +265,20 @@ class SlotMap {
  private:
   // Index 0xffffffff marks the end of the free list, so at most 2^32 - 2 values can be live.
   static constexpr std::size_t kMaxLive = 0xfffffffeu;
+
+  // Marks a slot whose value was destroyed as vacant and puts it at the head of the free list. A
+  // slot whose version wraps to 0 is retired instead: reusing it would let keys from its first
+  // generation resolve again.
+  void release(std::uint32_t index) noexcept {
+    Slot& slot = slots_[index];
+    ++slot.version;
+    if (slot.version == 0) {
+      slot.next_free = kNoFree;
+      return;
+    }
+    slot.next_free = free_head_;
+    free_head_ = index;
+  }
 
   std::vector<Slot> slots_;
   std::uint32_t free_head_ = kNoFree;
