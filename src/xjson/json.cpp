@@ -327,16 +327,10 @@ class Parser {
           if (cp >= 0xDC00 && cp <= 0xDFFF) return fail("lone leading surrogate in hex escape");
           if (cp >= 0xD800 && cp <= 0xDBFF) {
             if (i_ >= n_) return fail("EOF while parsing a string");
-            if (s_[i_] != '\\') {
-              ++i_;
-              return fail("unexpected end of hex escape");
-            }
+            if (s_[i_] != '\\') return fail("unexpected end of hex escape");
             ++i_;
             if (i_ >= n_) return fail("EOF while parsing a string");
-            if (s_[i_] != 'u') {
-              ++i_;
-              return fail("unexpected end of hex escape");
-            }
+            if (s_[i_] != 'u') return fail("unexpected end of hex escape");
             ++i_;
             std::uint32_t low;
             if (!hex4(low)) return false;
