@@ -1,6 +1,6 @@
 #pragma once
-// Slot maps with versioned keys: a key names one slot index and the version the slot had when the
-// value went in. Odd versions are live; removing bumps the version to even, reusing bumps it to the
+// Slot maps with versioned keys: a key names one slot index (never 0) and the version the slot had
+// when the value went in. Odd versions are live; removing bumps the version to even, reusing bumps it to the
 // next odd one, so a stale key never finds the value that took its slot. Freed slots are reused
 // most recently freed first. Values live in one contiguous array of slots.
 #include <compare>
@@ -29,7 +29,7 @@ concept SlotKey = requires(K k) {
 
 }  // namespace xstd
 
-// Declares a key type: XSTD_SLOT_KEY(EntityId); A default key (version 0) never names a value.
+// Declares a key type: XSTD_SLOT_KEY(EntityId); A default key (index 0, version 0) never names a value.
 #define XSTD_SLOT_KEY(NAME)                                                                         \
   struct NAME {                                                                                     \
     static constexpr bool is_xstd_slot_key = true;                                                  \
@@ -41,7 +41,7 @@ concept SlotKey = requires(K k) {
     static constexpr NAME from_u64(std::uint64_t v) noexcept {                                      \
       return NAME{static_cast<std::uint32_t>(v & 0xffffffffu), static_cast<std::uint32_t>(v >> 32)}; \
     }                                                                                               \
-    constexpr bool is_null() const noexcept { return version == 0; }                                \
+    constexpr bool is_null() const noexcept { return index == 0 || version == 0; }                  \
     friend constexpr bool operator==(const NAME&, const NAME&) noexcept = default;                  \
     friend constexpr auto operator<=>(const NAME&, const NAME&) noexcept = default;                 \
   }
@@ -62,7 +62,8 @@ namespace xstd {
 
 template <SlotKey K, class V>
 class SlotMap {
-  static constexpr std::uint32_t kNoFree = 0xffffffffu;
+  // Index 0 is never issued, so it also ends the free list; slot i lives at slots_[i - 1].
+  static constexpr std::uint32_t kNoFree = 0;
 
   struct Slot {
     union {
@@ -135,7 +136,7 @@ class SlotMap {
     if (size_ >= kMaxLive) fatal("SlotMap number of elements overflows");
     if (free_head_ != kNoFree) {
       std::uint32_t index = free_head_;
-      Slot& slot = slots_[index];
+      Slot& slot = at(index);
       K key{index, slot.version | 1u};
       std::uint32_t next = slot.next_free;
       try {
@@ -149,8 +150,7 @@ class SlotMap {
       ++size_;
       return key;
     }
-    auto index = static_cast<std::uint32_t>(slots_.size());
-    K key{index, 1u};
+    K key{static_cast<std::uint32_t>(slots_.size() + 1), 1u};
     Slot& slot = slots_.emplace_back();
     try {
       std::construct_at(&slot.value, std::invoke(make, key));
@@ -165,7 +165,7 @@ class SlotMap {
 
   std::optional<V> remove(K key) {
     if (!contains(key)) return std::nullopt;
-    Slot& slot = slots_[key.index];
+    Slot& slot = at(key.index);
     std::optional<V> out(std::move(slot.value));
     std::destroy_at(&slot.value);
     release(key.index);
@@ -174,34 +174,37 @@ class SlotMap {
   }
 
   bool contains(K key) const noexcept {
-    return key.index < slots_.size() && (key.version & 1u) != 0 && slots_[key.index].version == key.version;
+    // Index 0 wraps to a position past every slot.
+    std::uint32_t pos = key.index - 1u;
+    return pos < slots_.size() && (key.version & 1u) != 0 && slots_[pos].version == key.version;
   }
 
-  V* get(K key) noexcept { return contains(key) ? &slots_[key.index].value : nullptr; }
-  const V* get(K key) const noexcept { return contains(key) ? &slots_[key.index].value : nullptr; }
+  V* get(K key) noexcept { return contains(key) ? &at(key.index).value : nullptr; }
+  const V* get(K key) const noexcept { return contains(key) ? &at(key.index).value : nullptr; }
 
   // Access that treats a missing key as a broken invariant.
   V& operator[](K key) {
     if (!contains(key)) fatal("invalid SlotMap key used");
-    return slots_[key.index].value;
+    return at(key.index).value;
   }
   const V& operator[](K key) const {
     if (!contains(key)) fatal("invalid SlotMap key used");
-    return slots_[key.index].value;
+    return at(key.index).value;
   }
 
   // Removes every value; the storage is kept and every slot's version moves on, so old keys stay
-  // stale.
+  // stale. Afterwards the lowest free index is reused first.
   void clear() {
     free_head_ = kNoFree;
-    for (std::size_t i = slots_.size(); i-- > 0;) {
-      Slot& slot = slots_[i];
+    for (std::size_t pos = slots_.size(); pos-- > 0;) {
+      Slot& slot = slots_[pos];
+      auto index = static_cast<std::uint32_t>(pos + 1);
       if (slot.occupied()) {
         std::destroy_at(&slot.value);
-        release(static_cast<std::uint32_t>(i));
+        release(index);
       } else if (slot.version != 0) {
         slot.next_free = free_head_;
-        free_head_ = static_cast<std::uint32_t>(i);
+        free_head_ = index;
       }
     }
     size_ = 0;
@@ -210,10 +213,10 @@ class SlotMap {
   // Removes the values for which `pred(key, value)` is false.
   template <class P>
   void retain(P&& pred) {
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-      Slot& slot = slots_[i];
+    for (std::size_t pos = 0; pos < slots_.size(); ++pos) {
+      Slot& slot = slots_[pos];
       if (!slot.occupied()) continue;
-      K key{static_cast<std::uint32_t>(i), slot.version};
+      K key{static_cast<std::uint32_t>(pos + 1), slot.version};
       if (!pred(key, slot.value)) remove(key);
     }
   }
@@ -230,13 +233,13 @@ class SlotMap {
     using iterator_category = std::forward_iterator_tag;
 
     Iter() = default;
-    Iter(MapPtr map, std::size_t i) : map_(map), i_(i) { skip(); }
+    Iter(MapPtr map, std::size_t pos) : map_(map), pos_(pos) { skip(); }
     value_type operator*() const {
-      auto& slot = map_->slots_[i_];
-      return value_type(K{static_cast<std::uint32_t>(i_), slot.version}, slot.value);
+      auto& slot = map_->slots_[pos_];
+      return value_type(K{static_cast<std::uint32_t>(pos_ + 1), slot.version}, slot.value);
     }
     Iter& operator++() {
-      ++i_;
+      ++pos_;
       skip();
       return *this;
     }
@@ -245,14 +248,14 @@ class SlotMap {
       ++*this;
       return old;
     }
-    friend bool operator==(const Iter& a, const Iter& b) noexcept { return a.i_ == b.i_; }
+    friend bool operator==(const Iter& a, const Iter& b) noexcept { return a.pos_ == b.pos_; }
 
    private:
     void skip() {
-      while (i_ < map_->slots_.size() && !map_->slots_[i_].occupied()) ++i_;
+      while (pos_ < map_->slots_.size() && !map_->slots_[pos_].occupied()) ++pos_;
     }
     MapPtr map_ = nullptr;
-    std::size_t i_ = 0;
+    std::size_t pos_ = 0;
   };
   using iterator = Iter<false>;
   using const_iterator = Iter<true>;
@@ -263,14 +266,17 @@ class SlotMap {
   const_iterator end() const { return const_iterator(this, slots_.size()); }
 
  private:
-  // Index 0xffffffff marks the end of the free list, so at most 2^32 - 2 values can be live.
+  // Indices run from 1 to 2^32 - 2.
   static constexpr std::size_t kMaxLive = 0xfffffffeu;
+
+  Slot& at(std::uint32_t index) noexcept { return slots_[index - 1u]; }
+  const Slot& at(std::uint32_t index) const noexcept { return slots_[index - 1u]; }
 
   // Marks a slot whose value was destroyed as vacant and puts it at the head of the free list. A
   // slot whose version wraps to 0 is retired instead: reusing it would let keys from its first
   // generation resolve again.
   void release(std::uint32_t index) noexcept {
-    Slot& slot = slots_[index];
+    Slot& slot = at(index);
     ++slot.version;
     if (slot.version == 0) {
       slot.next_free = kNoFree;

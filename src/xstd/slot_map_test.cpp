@@ -45,6 +45,8 @@ TEST(SlotKey, PacksVersionAboveIndex) {
   EXPECT_EQ(ItemId::from_u64(0x0000000300000005ULL), key);
   EXPECT_EQ(ItemId::from_u64(ItemId{0xffffffffu, 0xfffffffeu}.as_u64()), (ItemId{0xffffffffu, 0xfffffffeu}));
   EXPECT_TRUE(ItemId{}.is_null());
+  EXPECT_TRUE((ItemId{0, 1}.is_null()));
+  EXPECT_FALSE((ItemId{1, 1}.is_null()));
   EXPECT_LT((ItemId{1, 9}), (ItemId{2, 1}));
   EXPECT_LT((ItemId{1, 1}), (ItemId{1, 3}));
   EXPECT_NE((ItemId{1, 1}), (ItemId{1, 3}));
@@ -57,8 +59,8 @@ TEST_F(SlotMapTest, InsertGivesOddVersionsAndResolves) {
   SlotMap<ItemId, std::string> map;
   ItemId a = map.insert("a");
   ItemId b = map.insert("b");
-  EXPECT_EQ(a, (ItemId{0, 1}));
-  EXPECT_EQ(b, (ItemId{1, 1}));
+  EXPECT_EQ(a, (ItemId{1, 1}));  // index 0 is never issued
+  EXPECT_EQ(b, (ItemId{2, 1}));
   EXPECT_EQ(map.size(), 2u);
   ASSERT_NE(map.get(a), nullptr);
   EXPECT_EQ(*map.get(a), "a");
@@ -79,7 +81,7 @@ TEST_F(SlotMapTest, RemovedKeyIsStaleAndItsSlotIsReusedUnderANewVersion) {
   EXPECT_TRUE(map.empty());
 
   ItemId again = map.insert(Tracked(2));
-  EXPECT_EQ(again, (ItemId{0, 3}));
+  EXPECT_EQ(again, (ItemId{1, 3}));
   EXPECT_EQ(map.get(a), nullptr);  // the old key never finds the new occupant
   EXPECT_FALSE(map.remove(a).has_value());
   EXPECT_EQ(map.get(again)->value, 2);
@@ -88,7 +90,8 @@ TEST_F(SlotMapTest, RemovedKeyIsStaleAndItsSlotIsReusedUnderANewVersion) {
 TEST_F(SlotMapTest, KeysThatNeverNamedAValueResolveToNothing) {
   SlotMap<ItemId, int> map;
   ItemId live = map.insert(1);
-  const ItemId foreign[] = {ItemId{}, ItemId{0, 0}, ItemId{0, 2}, ItemId{0, 3}, ItemId{1, 1}, ItemId{0xffffffffu, 1}};
+  const ItemId foreign[] = {ItemId{},     ItemId{0, 1}, ItemId{1, 0}, ItemId{1, 2},
+                            ItemId{1, 3}, ItemId{2, 1}, ItemId{0xffffffffu, 1}};
   for (ItemId k : foreign) {
     EXPECT_FALSE(map.contains(k)) << k.index << "/" << k.version;
     EXPECT_EQ(map.get(k), nullptr);
@@ -105,7 +108,7 @@ TEST_F(SlotMapTest, FreedSlotsAreReusedMostRecentlyFreedFirst) {
   map.remove(c);
   EXPECT_EQ(map.insert(4).index, c.index);
   EXPECT_EQ(map.insert(5).index, a.index);
-  EXPECT_EQ(map.insert(6).index, 3u);
+  EXPECT_EQ(map.insert(6).index, 4u);
 }
 
 TEST_F(SlotMapTest, InsertWithKeySeesTheKeyItWillGet) {
@@ -131,7 +134,7 @@ TEST_F(SlotMapTest, ThrowingConstructorLeavesTheMapUnchanged) {
   EXPECT_TRUE(map.empty());
   EXPECT_EQ(map.insert(Tracked(3)).index, b.index);  // the free list is intact
   EXPECT_EQ(map.insert(Tracked(4)).index, a.index);
-  EXPECT_EQ(map.insert(Tracked(5)).index, 2u);
+  EXPECT_EQ(map.insert(Tracked(5)).index, 3u);
 }
 
 TEST_F(SlotMapTest, IteratesLiveEntriesInSlotOrderWithTheirKeys) {
@@ -162,10 +165,10 @@ TEST_F(SlotMapTest, ClearDropsValuesAndStalesEveryKey) {
   EXPECT_FALSE(map.contains(b));
   ItemId c = map.insert(Tracked(3));
   ItemId d = map.insert(Tracked(4));
-  EXPECT_EQ(c, (ItemId{0, 3}));
-  EXPECT_EQ(d, (ItemId{1, 3}));
+  EXPECT_EQ(c, (ItemId{1, 3}));
+  EXPECT_EQ(d, (ItemId{2, 3}));
   EXPECT_FALSE(map.contains(b));
-  EXPECT_EQ(map.insert(Tracked(5)).index, 2u);
+  EXPECT_EQ(map.insert(Tracked(5)).index, 3u);
 }
 
 TEST_F(SlotMapTest, RetainRemovesRejectedEntries) {
@@ -209,7 +212,7 @@ TEST_F(SlotMapTest, CopiesAreIndependentAndMovesEmptyTheSource) {
   EXPECT_EQ(moved.get(b)->value, 2);
   EXPECT_TRUE(map.empty());  // NOLINT(bugprone-use-after-move)
   ItemId fresh = map.insert(Tracked(4));
-  EXPECT_EQ(fresh, (ItemId{0, 1}));
+  EXPECT_EQ(fresh, (ItemId{1, 1}));
   copy = moved;
   EXPECT_EQ(copy.size(), 1u);
 }
