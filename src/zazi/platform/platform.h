@@ -1,0 +1,78 @@
+#pragma once
+// Platform: the framework's one interface to the operating system, held once by the App. Every
+// operation runs on the main thread (the thread that built the platform) unless noted.
+// Operations, in table order; those whose types arrive with the window, text, input and
+// credential layers are added there, in their places:
+//    1 background_executor          2 foreground_executor        3 text_system (text layer)
+//    4 run(on_finish_launching)     5 quit                       6 restart(optional binary)
+//    7 activate(ignoring_other_apps) 8 reserved_no_op_1          9 reserved_unimplemented_1
+//   10 reserved_unimplemented_2    11 displays (window layer)   12 primary_display (window layer)
+//   13 active_window (window layer) 14 reserved_none_query     15 reserved_false_query_1
+//   16 screen_capture_sources      17 open_window (window layer) 18 window_appearance (window layer)
+//   19 open_url                    20 on_open_urls              21 register_url_scheme
+//   22 prompt_for_paths, 23 prompt_for_new_path (dialogs)      24 reserved_false_query_2
+//   25 reveal_path                 26 open_with_system          27 on_quit
+//   28 on_reopen                   29 set_menus, 30 get_menus, 31 set_dock_menu,
+//   32 perform_dock_menu_action (menus)                         33 reserved_no_op_2
+//   34 refresh_jump_list (menus)   35-37 app-menu callbacks (menus) 38 reserved_true_query
+//   39 app_path                    40 reserved_path_query       41 set_cursor_style (window layer)
+//   42 should_auto_hide_scrollbars 43-44 clipboard              45-47 credentials
+//   48-49 keyboard layout/mapper (input layer)                  50 on_keyboard_layout_change
+//   51 mouse_position (window layer)
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "zazi/executor/background_executor.h"
+#include "zazi/executor/foreground_executor.h"
+#include "zazi/future/error.h"
+#include "zazi/future/task.h"
+
+namespace zazi {
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  virtual BackgroundExecutor background_executor() = 0;
+  virtual ForegroundExecutor foreground_executor() = 0;
+  // Calls `on_finish_launching` at once, then runs the main loop until quit; the quit callback
+  // runs after the loop, then `run` returns.
+  virtual void run(std::function<void()> on_finish_launching) = 0;
+  // Asks the loop to end on a later turn (the call that asked always finishes first).
+  virtual void quit() = 0;
+  virtual void restart(std::optional<std::filesystem::path> binary) = 0;
+  virtual void activate(bool /*ignoring_other_apps*/) {}
+
+  virtual void reserved_no_op_1() {}
+  [[noreturn]] virtual void reserved_unimplemented_1();
+  [[noreturn]] virtual void reserved_unimplemented_2();
+  virtual std::optional<std::uint64_t> reserved_none_query() { return std::nullopt; }
+  virtual std::uint64_t reserved_false_query_1() { return 0; }
+  // Always the feature error; never waits for the system.
+  virtual Task<tl::expected<std::vector<std::string>, Error>> screen_capture_sources();
+
+  virtual void open_url(std::string_view url) = 0;
+  virtual void on_open_urls(std::function<void(std::vector<std::string>)> callback) = 0;
+  // A ready task holding "register_url_scheme unimplemented".
+  virtual Task<tl::expected<void, Error>> register_url_scheme(std::string_view scheme);
+  virtual std::uint64_t reserved_false_query_2() { return 0; }
+  virtual void reveal_path(const std::filesystem::path& path) = 0;
+  virtual void open_with_system(const std::filesystem::path& path) = 0;
+  virtual void on_quit(std::function<void()> callback) = 0;
+  virtual void on_reopen(std::function<void()> callback) = 0;
+  virtual void reserved_no_op_2() {}
+  virtual bool reserved_true_query() { return true; }
+  virtual tl::expected<std::filesystem::path, Error> app_path() = 0;
+  virtual tl::expected<std::filesystem::path, Error> reserved_path_query() {
+    return tl::unexpected(Error("not yet implemented"));
+  }
+  virtual bool should_auto_hide_scrollbars() { return false; }
+  virtual void on_keyboard_layout_change(std::function<void()> callback) = 0;
+};
+
+}  // namespace zazi

@@ -1,0 +1,66 @@
+#pragma once
+// TestPlatform: the headless platform every test drives the App with. Its dispatcher is the
+// deterministic TestDispatcher (see there); `run` calls the launch callback, runs until parked,
+// and returns after the quit callback when quit was asked (or when nothing is left to run).
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "zazi/platform/platform.h"
+#include "zazi/platform/test/test_dispatcher.h"
+
+namespace zazi {
+
+class TestPlatform final : public Platform {
+ public:
+  TestPlatform();
+  ~TestPlatform() override;
+
+  BackgroundExecutor background_executor() override { return BackgroundExecutor(dispatcher_); }
+  ForegroundExecutor foreground_executor() override { return ForegroundExecutor(dispatcher_); }
+  void run(std::function<void()> on_finish_launching) override;
+  void quit() override;
+  void restart(std::optional<std::filesystem::path> binary) override;
+
+  void open_url(std::string_view url) override { opened_urls_.emplace_back(url); }
+  void on_open_urls(std::function<void(std::vector<std::string>)> callback) override {
+    on_open_urls_ = std::move(callback);
+  }
+  void reveal_path(const std::filesystem::path& path) override { revealed_paths_.push_back(path); }
+  void open_with_system(const std::filesystem::path& path) override { opened_paths_.push_back(path); }
+  void on_quit(std::function<void()> callback) override { on_quit_ = std::move(callback); }
+  void on_reopen(std::function<void()> callback) override { on_reopen_ = std::move(callback); }
+  tl::expected<std::filesystem::path, Error> app_path() override;
+  void on_keyboard_layout_change(std::function<void()> callback) override {
+    on_keyboard_layout_change_ = std::move(callback);
+  }
+
+  const std::shared_ptr<TestDispatcher>& dispatcher() const { return dispatcher_; }
+  void run_until_parked() { dispatcher_->run_until_parked(); }
+  void advance_clock(Duration duration) { dispatcher_->advance_clock(duration); }
+
+  bool quit_requested() const { return quit_requested_; }
+  std::optional<std::optional<std::filesystem::path>> restart_requested() const { return restart_requested_; }
+  const std::vector<std::string>& opened_urls() const { return opened_urls_; }
+  const std::vector<std::filesystem::path>& revealed_paths() const { return revealed_paths_; }
+  const std::vector<std::filesystem::path>& opened_paths() const { return opened_paths_; }
+  // Runs the stored keyboard-layout callback, as a layout change would.
+  void simulate_keyboard_layout_change();
+
+ private:
+  std::shared_ptr<TestDispatcher> dispatcher_;
+  bool quit_requested_ = false;
+  std::optional<std::optional<std::filesystem::path>> restart_requested_;
+  std::vector<std::string> opened_urls_;
+  std::vector<std::filesystem::path> revealed_paths_;
+  std::vector<std::filesystem::path> opened_paths_;
+  std::function<void(std::vector<std::string>)> on_open_urls_;
+  std::function<void()> on_quit_;
+  std::function<void()> on_reopen_;
+  std::function<void()> on_keyboard_layout_change_;
+};
+
+}  // namespace zazi
