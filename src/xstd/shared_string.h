@@ -18,6 +18,9 @@ class SharedString {
   // A literal is kept by pointer, never copied.
   template <std::size_t N>
   SharedString(const char (&literal)[N]) noexcept : SharedString(from_static(std::string_view(literal, N - 1))) {}
+  // A writable buffer is no literal: keeping it by pointer would see later writes and its whole length.
+  template <std::size_t N>
+  SharedString(char (&buffer)[N]) = delete;
   explicit SharedString(std::string_view text);
   explicit SharedString(std::string&& text);
   explicit SharedString(const std::string& text) : SharedString(std::string_view(text)) {}

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 
@@ -77,6 +78,15 @@ TEST(SharedString, ComparesHashesAndOrdersByContent) {
   EXPECT_TRUE(set.contains(owned));
   std::set<SharedString> ordered{SharedString("b"), SharedString("a")};
   EXPECT_EQ(ordered.begin()->view(), "a");
+}
+
+TEST(SharedString, WritableBuffersAreNotTakenForLiterals) {
+  static_assert(std::is_constructible_v<SharedString, const char (&)[4]>);
+  static_assert(!std::is_constructible_v<SharedString, char (&)[4]>);
+  char buffer[8] = "abc";
+  SharedString s{std::string_view(buffer)};  // the explicit form copies
+  buffer[0] = 'x';
+  EXPECT_EQ(s, "abc");
 }
 
 TEST(SharedString, KeepsEmbeddedNulBytes) {
