@@ -1,0 +1,16 @@
+#pragma once
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "ai/provider/provider_record.h"
+
+namespace ai {
+
+struct AnthropicProvider : HttpProviderRecord {
+  std::vector<ProviderModel> models;  // the built-in table, never changed
+};
+
+AnthropicProvider anthropic_provider(HttpClientHandle http_client);
+
+}  // namespace ai

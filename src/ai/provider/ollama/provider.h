@@ -1,0 +1,22 @@
+#pragma once
+// The local Ollama server, reached through its own client rather than the shared HTTP client.
+#include <optional>
+#include <vector>
+
+#include "ai/provider/ollama/ollama_client.h"
+#include "ai/provider/provider_record.h"
+
+namespace ai {
+
+inline constexpr std::string_view kOllamaDefaultApiBase = OllamaClient::kDefaultBase;
+
+struct OllamaProvider : ProviderRecord {
+  OllamaClient client;  // always built for api_base
+  std::optional<std::vector<ProviderModel>> models;  // absent until a fetch succeeded
+};
+
+OllamaProvider ollama_provider();
+
+const ProviderModel& ollama_remote_models_placeholder();
+
+}  // namespace ai
