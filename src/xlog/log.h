@@ -3,6 +3,10 @@
 // TOVANA_LOG_STYLE ("auto", "always", "never"). Each record is one line:
 //   "<source file or unknown>:<line or 0> [<ms since install>] - <LEVEL> - <message>\n"
 // A record below the filter costs one comparison; its message expression is never evaluated.
+// Filter: comma-separated directives, each "level", "target=level" or "target" (every level); levels
+// off/error/warn/info/debug/trace in any case. A directive's target matches that target and its
+// "::" children; the longest matching directive decides, and a target no directive matches is off.
+// Invalid directives are ignored with a warning on standard error; no valid directive means "error".
 #include <atomic>
 #include <cstdint>
 #include <functional>

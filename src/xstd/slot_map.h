@@ -341,6 +341,10 @@ class SecondaryMap {
     if (!contains(key)) fatal("invalid SecondaryMap key used");
     return *slots_[key.index].value;
   }
+  const V& operator[](K key) const {
+    if (!contains(key)) fatal("invalid SecondaryMap key used");
+    return *slots_[key.index].value;
+  }
 
   void clear() {
     for (Slot& slot : slots_) slot.value.reset();

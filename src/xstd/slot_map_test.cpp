@@ -231,6 +231,15 @@ TEST(SlotMapDeathTest, IndexingWithAStaleKeyIsFatal) {
   EXPECT_DEATH(map[a], "invalid SlotMap key used");
 }
 
+TEST(SecondaryMapDeathTest, IndexingWithAKeyOfAnotherVersionIsFatal) {
+  SecondaryMap<ItemId, int> map;
+  map.insert(ItemId{1, 1}, 5);
+  const auto& cmap = map;
+  EXPECT_EQ(cmap[(ItemId{1, 1})], 5);
+  EXPECT_DEATH(map[(ItemId{1, 3})], "invalid SecondaryMap key used");
+  EXPECT_DEATH(cmap[(ItemId{7, 1})], "invalid SecondaryMap key used");
+}
+
 TEST(SecondaryMap, StoresBySlotAndVersion) {
   SlotMap<ItemId, int> primary;
   SecondaryMap<ItemId, std::string> names;
