@@ -186,12 +186,7 @@ TaskCellBase::Poll TaskCellBase::poll_handle_locked(const Waker& waker, Waker& r
 }  // namespace detail
 
 void log_task_error(const std::source_location& location, std::string_view debug_text, xlog::Level level) {
-  std::string_view path = location.file_name();
-  std::string_view target;
-  if (std::size_t first = path.find('/'); first != std::string_view::npos) {
-    std::string_view rest = path.substr(first + 1);
-    target = rest.substr(0, rest.find('/'));
-  }
+  std::string_view target = xlog::target_from_path(location.file_name());
   XLOG_AT(level, target, location.file_name(), location.line(), debug_text);
 }
 

@@ -115,7 +115,10 @@ class TaskCell : public TaskCellBase {
     std::optional<StoredOutput<T>> dropped;
     {
       std::lock_guard lock(this->mutex_);
-      dropped.swap(output_);
+      if (output_.has_value()) {
+        dropped.emplace(std::move(*output_));
+        output_.reset();
+      }
     }
   }
   std::optional<StoredOutput<T>> output_;

@@ -163,6 +163,14 @@ std::vector<TaskLabel> TestDispatcher::labels() const {
   return labels_;
 }
 
+void TestDispatcher::drop_timers() {
+  std::map<std::pair<Instant, std::uint64_t>, Runnable> timers;
+  {
+    std::lock_guard lock(mutex_);
+    timers.swap(timers_);
+  }
+}
+
 void TestDispatcher::clear() {
   // Discarding can queue more (closed tasks wake their awaiters): repeat until empty.
   for (;;) {

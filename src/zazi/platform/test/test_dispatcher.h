@@ -54,6 +54,8 @@ class TestDispatcher final : public PlatformDispatcher, public std::enable_share
 
   // Discards everything queued (closing those tasks).
   void clear();
+  // Discards the armed timers only, as a platform does with timers it cannot arm.
+  void drop_timers();
 
  private:
   mutable std::mutex mutex_;

@@ -1,0 +1,222 @@
+#include "zazi/future/future.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zazi {
+namespace {
+
+// A waker that counts its wakes.
+class CountingTarget final : public WakeTarget {
+ public:
+  void wake() override { ++wakes; }
+  void retain() override { ++refs; }
+  void release() override { --refs; }
+  int wakes = 0;
+  int refs = 1;
+};
+
+struct CountingWaker {
+  CountingTarget target;
+  Waker waker = Waker::adopt(&target);
+};
+
+// Pending until opened; keeps the latest waker.
+struct Gate {
+  bool open = false;
+  int polls = 0;
+  Waker waker;
+  bool poll(const Waker& w) {
+    ++polls;
+    if (open) return true;
+    waker = w;
+    return false;
+  }
+  void take() {}
+  void release() {
+    open = true;
+    waker.wake();
+  }
+};
+
+struct Tracker {
+  explicit Tracker(int& destroyed) : destroyed(destroyed) {}
+  ~Tracker() { ++destroyed; }
+  int& destroyed;
+};
+
+Future<int> constant(std::vector<std::string>& log, int value) {
+  log.push_back("constant " + std::to_string(value));
+  co_return value;
+}
+
+Future<int> sum_of_two(std::vector<std::string>& log) {
+  log.push_back("sum starts");
+  int a = co_await constant(log, 2);
+  int b = co_await constant(log, 3);
+  co_return a + b;
+}
+
+TEST(FutureTest, IsLazyAndRunsNestedFuturesInline) {
+  std::vector<std::string> log;
+  Future<int> future = sum_of_two(log);
+  EXPECT_TRUE(log.empty());
+  CountingWaker w;
+  ASSERT_TRUE(future.poll(w.waker));
+  EXPECT_EQ(log, (std::vector<std::string>{"sum starts", "constant 2", "constant 3"}));
+  EXPECT_EQ(future.take(), 5);
+  EXPECT_EQ(w.target.wakes, 0);
+}
+
+Future<void> wait_on(Gate& gate, int& resumed) {
+  co_await poll_leaf(gate);
+  ++resumed;
+}
+
+Future<void> nested_wait(Gate& gate, int& resumed) {
+  co_await wait_on(gate, resumed);
+  ++resumed;
+}
+
+TEST(FutureTest, ResumesOnlyOnceTheLeafIsReadyWhateverTheWakes) {
+  Gate gate;
+  int resumed = 0;
+  Future<void> future = nested_wait(gate, resumed);
+  CountingWaker w;
+  EXPECT_FALSE(future.poll(w.waker));
+  EXPECT_FALSE(future.poll(w.waker));  // spurious poll: the leaf is asked again, nothing resumes
+  EXPECT_EQ(gate.polls, 2);
+  EXPECT_EQ(resumed, 0);
+  gate.release();
+  EXPECT_EQ(w.target.wakes, 1);
+  EXPECT_TRUE(future.poll(w.waker));
+  EXPECT_EQ(resumed, 2);
+  EXPECT_EQ(gate.polls, 3);
+}
+
+Future<std::unique_ptr<int>> boxed(int value) { co_return std::make_unique<int>(value); }
+Future<std::unique_ptr<int>> rebox(int value) {
+  std::unique_ptr<int> inner = co_await boxed(value);
+  ++*inner;
+  co_return inner;
+}
+
+TEST(FutureTest, CarriesMoveOnlyOutputs) {
+  Future<std::unique_ptr<int>> future = rebox(6);
+  CountingWaker w;
+  ASSERT_TRUE(future.poll(w.waker));
+  EXPECT_EQ(*future.take(), 7);
+}
+
+Future<void> hold_then_wait(Gate& gate, int& destroyed) {
+  Tracker tracker(destroyed);
+  co_await poll_leaf(gate);
+}
+
+Future<void> outer_holder(Gate& gate, int& destroyed) {
+  Tracker tracker(destroyed);
+  co_await hold_then_wait(gate, destroyed);
+}
+
+TEST(FutureTest, DroppingASuspendedChainDestroysEveryFrame) {
+  CountingWaker w;
+  Gate gate;
+  int destroyed = 0;
+  {
+    Future<void> future = outer_holder(gate, destroyed);
+    EXPECT_FALSE(future.poll(w.waker));
+    EXPECT_EQ(destroyed, 0);
+  }
+  EXPECT_EQ(destroyed, 2);
+}
+
+Future<int> poll_fn_counter(int& polls) {
+  int value = co_await poll_fn([&polls](const Waker& w) -> std::optional<int> {
+    if (++polls < 3) {
+      w.wake();
+      return std::nullopt;
+    }
+    return polls * 10;
+  });
+  co_return value;
+}
+
+TEST(FutureTest, PollFnIsPolledUntilItAnswers) {
+  int polls = 0;
+  Future<int> future = poll_fn_counter(polls);
+  CountingWaker w;
+  EXPECT_FALSE(future.poll(w.waker));
+  EXPECT_FALSE(future.poll(w.waker));
+  EXPECT_TRUE(future.poll(w.waker));
+  EXPECT_EQ(future.take(), 30);
+  EXPECT_EQ(w.target.wakes, 2);
+}
+
+Future<void> suspend_and_mark(std::vector<Waker>& handed_out, int& calls, bool& done) {
+  co_await suspend_with([&](Waker w) {
+    ++calls;
+    handed_out.push_back(std::move(w));
+  });
+  done = true;
+}
+
+TEST(FutureTest, SuspendWithCallsItsFunctionOnceAndResumesAfterTheWake) {
+  std::vector<Waker> handed_out;
+  int calls = 0;
+  bool done = false;
+  Future<void> future = suspend_and_mark(handed_out, calls, done);
+  CountingWaker w;
+  EXPECT_FALSE(future.poll(w.waker));
+  EXPECT_FALSE(future.poll(w.waker));
+  EXPECT_EQ(calls, 1);
+  ASSERT_EQ(handed_out.size(), 1u);
+  Waker copy = handed_out[0];  // clones wake the same task
+  copy.wake();
+  EXPECT_EQ(w.target.wakes, 1);
+  EXPECT_TRUE(future.poll(w.waker));
+  EXPECT_TRUE(done);
+}
+
+Future<void> suspend_woken_at_once(bool& done) {
+  co_await suspend_with([](Waker w) { w.wake(); });
+  done = true;
+}
+
+TEST(FutureTest, SuspendWithWokenInsideItsFunctionCompletesAtOnce) {
+  bool done = false;
+  Future<void> future = suspend_woken_at_once(done);
+  CountingWaker w;
+  EXPECT_TRUE(future.poll(w.waker));
+  EXPECT_TRUE(done);
+}
+
+Future<void> awaits_plain_suspend() { co_await std::suspend_always{}; }
+
+TEST(FutureDeathTest, SuspendingOnSomethingThatCannotWakeIsFatal) {
+  EXPECT_DEATH(
+      {
+        Future<void> future = awaits_plain_suspend();
+        CountingWaker w;
+        future.poll(w.waker);
+      },
+      "a future suspended on something that cannot wake it");
+}
+
+TEST(FutureDeathTest, TakingTwiceIsFatal) {
+  EXPECT_DEATH(
+      {
+        std::vector<std::string> log;
+        Future<int> future = constant(log, 1);
+        CountingWaker w;
+        future.poll(w.waker);
+        (void)future.take();
+        (void)future.take();
+      },
+      "future polled after its output was taken");
+}
+
+}  // namespace
+}  // namespace zazi
