@@ -242,5 +242,17 @@ TEST(ModelTables, ParseIsExact) {
   fails(parse_model<XAIImageModel>("Grok2Image1212"));
 }
 
+TEST(ModelTables, IdLookupsOfTheRequestBuilders) {
+  EXPECT_EQ(google_ai_model_id(GoogleAIModel::Gemini20FlashLite), "gemini-2.0-flash-lite");
+  EXPECT_EQ(google_ai_model_from_id("gemini-2.5-flash-image-preview"), GoogleAIModel::Gemini25FlashImagePreview);
+  EXPECT_EQ(google_ai_model_from_id("gemini-2.5"), std::nullopt);
+  EXPECT_EQ(open_ai_image_model_from_id("gpt-image-1"), OpenAIImageModel::GPTImage1);
+  EXPECT_EQ(open_ai_image_model_from_id("dall-e-3"), OpenAIImageModel::DallE3);
+  EXPECT_EQ(open_ai_image_model_from_id("DALL-E 3"), std::nullopt);
+  EXPECT_EQ(open_ai_image_model_from_id("gpt-5"), std::nullopt);
+  EXPECT_EQ(x_ai_image_model_from_id("grok-2-image-1212"), XAIImageModel::Grok2Image1212);
+  EXPECT_EQ(x_ai_image_model_from_id("grok-2-image"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace ai

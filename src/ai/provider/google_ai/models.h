@@ -1,6 +1,8 @@
 #pragma once
 // The built-in Google models: members 1 to 4 chat, members 5 and 6 image generation.
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "ai/provider/model_table.h"
@@ -32,5 +34,12 @@ struct ModelTable<GoogleAIModel> {
 
 std::vector<ProviderModel> google_ai_language_models();  // members 1 to 4
 std::vector<ProviderModel> google_ai_image_models();     // members 5 and 6
+
+// The id text of a model ("gemini-2.5-pro", ...), and the model whose id text equals `id` exactly.
+inline std::string_view google_ai_model_id(GoogleAIModel model) { return model_text(model); }
+inline std::optional<GoogleAIModel> google_ai_model_from_id(std::string_view id) {
+  auto parsed = parse_model<GoogleAIModel>(id);
+  return parsed ? std::optional<GoogleAIModel>(*parsed) : std::nullopt;
+}
 
 }  // namespace ai

@@ -1,6 +1,8 @@
 #pragma once
 // The built-in OpenAI models: chat models, then image models.
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "ai/provider/model_table.h"
@@ -61,5 +63,11 @@ struct ModelTable<OpenAIImageModel> {
 
 std::vector<ProviderModel> open_ai_language_models();
 std::vector<ProviderModel> open_ai_image_models();
+
+// "gpt-image-1", "dall-e-3" or "dall-e-2" exactly; anything else gives none.
+inline std::optional<OpenAIImageModel> open_ai_image_model_from_id(std::string_view id) {
+  auto parsed = parse_model<OpenAIImageModel>(id);
+  return parsed ? std::optional<OpenAIImageModel>(*parsed) : std::nullopt;
+}
 
 }  // namespace ai

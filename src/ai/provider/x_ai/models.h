@@ -2,6 +2,8 @@
 // The built-in xAI models. Chat members are stored under their own names; the chat request sends the
 // vendor's wire id (x_ai_model_wire_id) instead.
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <string_view>
 #include <vector>
 
@@ -48,5 +50,11 @@ std::string_view x_ai_model_wire_id(XAIModel model);
 
 std::vector<ProviderModel> x_ai_language_models();
 std::vector<ProviderModel> x_ai_image_models();
+
+// "grok-2-image-1212" exactly; anything else gives none.
+inline std::optional<XAIImageModel> x_ai_image_model_from_id(std::string_view id) {
+  auto parsed = parse_model<XAIImageModel>(id);
+  return parsed ? std::optional<XAIImageModel>(*parsed) : std::nullopt;
+}
 
 }  // namespace ai
