@@ -453,6 +453,15 @@ tl::expected<E, Error> decode_enum(const Value& v, std::string_view enum_name, c
   return tl::unexpected(detail::enum_error(v, enum_name, texts, *text));
 }
 
+// The value named by `text` (exact, case-sensitive), if the table lists it.
+template <class E, std::size_t N>
+std::optional<E> enum_from_text(std::string_view text, const EnumEntry<E> (&entries)[N]) {
+  for (const auto& e : entries) {
+    if (e.text == text) return e.value;
+  }
+  return std::nullopt;
+}
+
 // The text of `value`; a value missing from the table is a broken invariant.
 template <class E, std::size_t N>
 std::string_view enum_text(E value, const EnumEntry<E> (&entries)[N]) {

@@ -561,6 +561,12 @@ TEST(DecodeEnum, TextsAndErrors) {
   EXPECT_EQ(theme_of("{\"DARK\":null,\"LIGHT\":null}"), "invalid value: map, expected map with a single key at line 1 column 26");
 }
 
+TEST(DecodeEnum, FromText) {
+  EXPECT_EQ(enum_from_text("DARK", kThemeModes), AppThemeMode::Dark);
+  EXPECT_EQ(enum_from_text("Dark", kThemeModes), std::nullopt);
+  EXPECT_EQ(enum_from_text("", kThemeModes), std::nullopt);
+}
+
 TEST(DecodeEnum, UnknownVariantListsByCount) {
   Value at;
   std::string_view none[] = {"a"};

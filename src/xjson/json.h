@@ -65,7 +65,8 @@ class Value {
   // Member lookup on an object (nullptr when absent or not an object).
   const Value* find(std::string_view key) const;
 
-  // Where the value starts and ends in the parsed text (1-based line, column of its last character).
+  // Where the value ends in the parsed text: 1-based line and the column (in bytes) of its last
+  // character; decoding errors about the value are reported there. 0 for values built in code.
   std::size_t line() const noexcept { return line_; }
   std::size_t column() const noexcept { return column_; }
   void set_position(std::size_t line, std::size_t column) noexcept { line_ = line; column_ = column; }
@@ -113,6 +114,17 @@ class Writer {
     if (v) {
       key(k);
       write(*this, *v);
+    }
+    return *this;
+  }
+  // Optional members that are always written: null when absent.
+  template <class T, class F>
+  Writer& nullable(std::string_view k, const std::optional<T>& v, F&& write) {
+    key(k);
+    if (v) {
+      write(*this, *v);
+    } else {
+      null();
     }
     return *this;
   }

@@ -348,6 +348,15 @@ TEST(Writer, OptionalMembersOmittedWhenAbsent) {
   EXPECT_EQ(w2.str(), "{}");
 }
 
+TEST(Writer, NullableMembersWriteNullWhenAbsent) {
+  std::optional<float> none;
+  std::optional<float> width = 280.0f;
+  auto write = [](Writer& w, float f) { w.f32(f); };
+  Writer w;
+  w.begin_object().nullable("a", none, write).nullable("b", width, write).end_object();
+  EXPECT_EQ(w.str(), "{\"a\":null,\"b\":280.0}");
+}
+
 TEST(Writer, ValueRoundTrip) {
   const std::string text = "{\"type\":\"file\",\"path\":\"p\",\"name\":null,\"n\":[1.50,-0,1e5],\"o\":{}}";
   auto v = parse(text);
