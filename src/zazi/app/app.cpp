@@ -1,0 +1,199 @@
+#include "zazi/app/app.h"
+
+#include <chrono>
+
+#include "xstd/fatal.h"
+
+namespace zazi {
+
+namespace detail {
+
+void fatal_missing_global(const char* piece, std::string_view type_name, std::source_location location) {
+  xstd::fatal_with_backtrace(xstd::str(piece, type_name, " exists\nat ", location.file_name(), ":",
+                                       static_cast<std::uint32_t>(location.line()), ":",
+                                       static_cast<std::uint32_t>(location.column()), "\n"));
+}
+
+void fatal_invalid_event_type() { xstd::fatal("invalid event type"); }
+
+void fatal_lease_type_mismatch() { xstd::fatal("called `Option::unwrap()` on a `None` value"); }
+
+void log_spawn_after_quit(const char* target, std::source_location location) {
+  if (!xlog::enabled(xlog::Level::Error, target)) return;
+  std::string message = "Can't spawn on main thread after on_app_quit\n" + xstd::capture_backtrace();
+  xlog::write(xlog::Level::Error, target, location.file_name(), static_cast<std::uint32_t>(location.line()),
+              message);
+}
+
+namespace {
+
+// Completes when every future has completed; polls each unfinished one on every poll.
+struct JoinAll {
+  std::vector<Future<void>> futures;
+  bool poll(const Waker& waker) {
+    bool all = true;
+    for (Future<void>& f : futures) {
+      if (!f.poll(waker)) all = false;
+    }
+    return all;
+  }
+  void take() {}
+};
+
+// The leaf is a named local: a temporary inside a co_await expression is destroyed twice by g++ 12
+// when a suspended coroutine is destroyed.
+Future<void> join_all(std::vector<Future<void>> futures) {
+  JoinAll join{std::move(futures)};
+  co_await poll_leaf(join);
+}
+
+}  // namespace
+}  // namespace detail
+
+App::App(std::shared_ptr<Platform> platform)
+    : platform_(std::move(platform)),
+      background_executor_(platform_->background_executor()),
+      foreground_executor_(platform_->foreground_executor()),
+      action_manager_(std::make_shared<ActionManager>()),
+      window_ids_(std::make_shared<WindowIdTable>()) {}
+
+App::~App() {
+  // Undelivered effects and stored callbacks may hold handles; release them while the entity
+  // store still exists.
+  pending_effects_.clear();
+  window_layer_.reset();
+  globals_.clear();
+}
+
+std::shared_ptr<AppCell> App::create(std::shared_ptr<Platform> platform) {
+  if (!platform->background_executor().dispatcher()->is_main_thread()) xstd::fatal("app should run on main thread");
+  auto cell = std::make_shared<AppCell>(std::move(platform));
+  cell->borrow_mut()->this_ = cell;
+  return cell;
+}
+
+void App::notify(EntityId id) {
+  auto it = window_invalidators_by_entity_.find(id);
+  if (it != window_invalidators_by_entity_.end()) {
+    for (auto& [window, invalidator] : it->second) {
+      auto inv = invalidator->borrow_mut();
+      inv->dirty_views.insert(id);
+      // A window that is drawing picks the change up from dirty_views; observers still hear it.
+      if (!inv->drawing) inv->dirty = true;
+    }
+  }
+  push_effect(NotifyEffect{id});
+}
+
+void App::push_effect(Effect effect) {
+  if (auto* n = std::get_if<NotifyEffect>(&effect)) {
+    if (!pending_notifications_.insert(n->emitter).second) return;
+  } else if (auto* g = std::get_if<NotifyGlobalObserversEffect>(&effect)) {
+    if (!pending_global_notifications_.insert(g->global_type).second) return;
+  }
+  pending_effects_.push_back(std::move(effect));
+}
+
+Subscription App::subscribe_event_listener(EntityId emitter, TypeId event_type,
+                                           UniqueFunction<bool(const AnyBox&, App&)> listener) {
+  auto [subscription, activate] = event_listeners_.insert(emitter, EventListener{event_type, std::move(listener)});
+  push_effect(DeferEffect{[activate = std::move(activate)](App&) { activate(); }});
+  return std::move(subscription);
+}
+
+Subscription App::observe_entity_id(EntityId observed, UniqueFunction<bool(App&)> callback) {
+  auto [subscription, activate] = observers_.insert(observed, std::move(callback));
+  push_effect(DeferEffect{[activate = std::move(activate)](App&) { activate(); }});
+  return std::move(subscription);
+}
+
+Subscription App::on_app_quit(UniqueFunction<Future<void>(App&)> callback) {
+  auto [subscription, activate] = quit_observers_.insert(UnitKey{}, std::move(callback));
+  activate();
+  return std::move(subscription);
+}
+
+void App::flush_effects() {
+  for (;;) {
+    auto dropped = entities_.take_dropped();
+    if (!dropped.empty()) {
+      for (auto& [id, value] : dropped) {
+        { auto listeners = event_listeners_.remove(id); }
+        { auto callbacks = observers_.remove(id); }
+        auto release = release_listeners_.remove(id);
+        for (auto& callback : release) callback(*value, *this);
+        value.reset();
+      }
+      continue;
+    }
+    if (window_layer_) window_layer_->release_dropped_focus_handles(*this);
+    if (pending_effects_.empty()) return;
+    Effect effect = std::move(pending_effects_.front());
+    pending_effects_.pop_front();
+    apply(effect);
+  }
+}
+
+void App::apply(Effect& effect) {
+  std::visit(
+      [this](auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, NotifyEffect>) {
+          pending_notifications_.erase(e.emitter);
+          retain(observers_, e.emitter, [this](auto& callback) { return callback(*this); });
+        } else if constexpr (std::is_same_v<E, EmitEffect>) {
+          retain(event_listeners_, e.emitter, [this, &e](EventListener& listener) {
+            if (listener.event_type != e.event_type) return true;
+            return listener.callback(*e.event, *this);
+          });
+        } else if constexpr (std::is_same_v<E, EntityCreatedEffect>) {
+          retain(new_entity_observers_, e.entity_type,
+                 [this, &e](auto& callback) { return callback(e.entity, e.window, *this); });
+        } else if constexpr (std::is_same_v<E, RefreshWindowsEffect>) {
+          if (window_layer_) window_layer_->refresh_windows(*this);
+        } else if constexpr (std::is_same_v<E, NotifyGlobalObserversEffect>) {
+          pending_global_notifications_.erase(e.global_type);
+          retain(global_observers_, e.global_type, [this](auto& callback) { return callback(*this); });
+        } else {
+          auto callback = std::move(e.callback);
+          callback(*this);
+        }
+      },
+      effect);
+}
+
+void App::process_pending_windows() {
+  if (window_layer_) window_layer_->process_pending_windows(*this);
+}
+
+WeakApp App::to_weak_app() const { return WeakApp(this_, background_executor_, foreground_executor_); }
+
+const ForegroundExecutor& App::foreground_executor(std::source_location location) const {
+  if (quitting_) detail::log_spawn_after_quit("zazi::app::app::app_fields", location);
+  return foreground_executor_;
+}
+
+void App::shutdown() {
+  // The callbacks outlive their futures: a coroutine lambda's future refers to its captures.
+  auto callbacks = quit_observers_.remove(UnitKey{});
+  std::vector<Future<void>> futures;
+  for (auto& callback : callbacks) futures.push_back(callback(*this));
+  if (window_layer_) window_layer_->drop_all_windows(*this);
+  flush_effects();
+  quitting_ = true;
+  auto result =
+      background_executor_.block_with_timeout(std::chrono::milliseconds(100), detail::join_all(std::move(futures)));
+  if (!result) {
+    { Future<void> unfinished = std::move(result.error()); }
+    XLOG_ERROR("zazi::app::app_manager", "timed out waiting on app shutdown");
+  }
+  quitting_ = false;
+}
+
+tl::expected<std::shared_ptr<AppCell>, Error> WeakApp::upgrade() const {
+  auto cell = cell_.lock();
+  if (!cell) return tl::unexpected(Error(kAppReleased));
+  return cell;
+}
+
+}  // namespace zazi

@@ -1,0 +1,66 @@
+#pragma once
+// The App's queued side effects, delivered in queue order by App::flush_effects. Dropping an
+// undelivered effect releases what it owns (an event, an entity handle, an unrun closure).
+#include <memory>
+#include <optional>
+#include <unordered_set>
+#include <variant>
+
+#include "xstd/cell.h"
+#include "zazi/app/unique_function.h"
+#include "zazi/app/window_id.h"
+#include "zazi/entity/any_box.h"
+#include "zazi/entity/entity.h"
+#include "zazi/entity/entity_manager.h"
+
+namespace zazi {
+
+class App;
+
+struct NotifyEffect {
+  EntityId emitter;
+};
+struct EmitEffect {
+  TypeId event_type;
+  EntityId emitter;
+  std::unique_ptr<AnyBox> event;
+};
+struct EntityCreatedEffect {
+  AnyEntity entity;
+  TypeId entity_type;
+  std::optional<AnyWindowHandle> window;
+};
+struct RefreshWindowsEffect {};
+struct NotifyGlobalObserversEffect {
+  TypeId global_type;
+};
+struct DeferEffect {
+  UniqueFunction<void(App&)> callback;
+};
+
+using Effect = std::variant<NotifyEffect, EmitEffect, EntityCreatedEffect, RefreshWindowsEffect,
+                            NotifyGlobalObserversEffect, DeferEffect>;
+
+// What a window shares with the App so that notifying an entity it rendered marks it dirty.
+struct WindowInvalidator {
+  EntityIdSet dirty_views;
+  bool drawing = false;  // a frame of the window is being drawn
+  bool dirty = false;    // the window must draw again
+};
+using WindowInvalidatorCell = xstd::RefCell<WindowInvalidator>;
+
+// The window layer's part of the flush and of quitting; the App runs without one.
+class WindowLayer {
+ public:
+  virtual ~WindowLayer() = default;
+  // Flush step after entity release: drop focus handles whose count reached zero.
+  virtual void release_dropped_focus_handles(App& app) = 0;
+  // RefreshWindowsEffect: every open window redraws.
+  virtual void refresh_windows(App& app) = 0;
+  // End of every entry into the App: open queued windows, release closed ones.
+  virtual void process_pending_windows(App& app) = 0;
+  // Quitting: drop every window without calling window-closed observers.
+  virtual void drop_all_windows(App& app) = 0;
+};
+
+}  // namespace zazi
