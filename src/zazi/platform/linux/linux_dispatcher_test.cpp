@@ -1,0 +1,210 @@
+#include "zazi/platform/linux/linux_dispatcher.h"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "zazi/executor/background_executor.h"
+#include "zazi/executor/foreground_executor.h"
+#include "zazi/platform/linux/linux_platform.h"
+
+namespace zazi {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// Runs the main-thread queue until `done` or the time limit.
+bool drive(LinuxDispatcher& dispatcher, const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+  Instant deadline = Clock::now() + limit;
+  while (!done()) {
+    if (Clock::now() > deadline) return false;
+    pollfd fd{dispatcher.main_queue_fd(), POLLIN, 0};
+    ::poll(&fd, 1, 10);
+    dispatcher.drain_main_queue();
+  }
+  return true;
+}
+
+template <class T>
+bool finished(Task<T>& task) {
+  Waker none;
+  return task.poll(none);
+}
+
+class LinuxDispatcherTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<LinuxDispatcher> dispatcher = std::make_shared<LinuxDispatcher>();
+  ForegroundExecutor foreground{dispatcher};
+  BackgroundExecutor background{dispatcher};
+  void TearDown() override { dispatcher->shutdown(); }
+};
+
+Future<bool> on_main_thread(std::shared_ptr<LinuxDispatcher> dispatcher) { co_return dispatcher->is_main_thread(); }
+
+TEST_F(LinuxDispatcherTest, PoolHasAtLeastTwoWorkersAndIsNotTheMainThread) {
+  EXPECT_GE(dispatcher->worker_count(), 2u);
+  EXPECT_TRUE(dispatcher->is_main_thread());
+  auto result = background.block_with_timeout(5s, into_future(background.spawn(on_main_thread(dispatcher))));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(*result);
+}
+
+Future<int> hop(BackgroundExecutor background, std::shared_ptr<LinuxDispatcher> dispatcher, bool& resumed_on_main) {
+  auto work = [](std::shared_ptr<LinuxDispatcher> d) -> Future<int> { co_return d->is_main_thread() ? -1 : 21; };
+  int value = co_await background.spawn(work(dispatcher));
+  resumed_on_main = dispatcher->is_main_thread();
+  co_return value * 2;
+}
+
+TEST_F(LinuxDispatcherTest, BackgroundResultHopsBackToTheMainThread) {
+  bool resumed_on_main = false;
+  Task<int> task = foreground.spawn(hop(background, dispatcher, resumed_on_main));
+  ASSERT_TRUE(drive(*dispatcher, [&] { return finished(task); }));
+  EXPECT_EQ(task.take(), 42);
+  EXPECT_TRUE(resumed_on_main);
+}
+
+Future<void> sleep_for(BackgroundExecutor background, Duration duration) { co_await background.timer(duration); }
+
+TEST_F(LinuxDispatcherTest, TimersFireAfterTheirDurationInDeadlineOrder) {
+  std::vector<int> order;
+  std::mutex mutex;
+  auto sleeper = [&](Duration d, int id) -> Future<void> {
+    co_await background.timer(d);
+    std::lock_guard lock(mutex);
+    order.push_back(id);
+  };
+  Instant start = Clock::now();
+  Task<void> slow = background.spawn(sleeper(80ms, 2));
+  Task<void> fast = background.spawn(sleeper(30ms, 1));
+  auto both = [](Task<void> a, Task<void> b) -> Future<void> {
+    co_await a;
+    co_await b;
+  };
+  auto result = background.block_with_timeout(5s, both(std::move(slow), std::move(fast)));
+  ASSERT_TRUE(result.has_value());
+  EXPECT_GE(Clock::now() - start, 80ms);
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+TEST_F(LinuxDispatcherTest, DroppedTimerFiresHarmlessly) {
+  { Task<void> dropped = background.timer(10ms); }
+  auto result = background.block_with_timeout(5s, sleep_for(background, 40ms));
+  EXPECT_TRUE(result.has_value());
+}
+
+TEST_F(LinuxDispatcherTest, BlockWithTimeoutGivesAHungFutureBackAfterTheDeadline) {
+  auto hung = []() -> Future<void> { co_await suspend_with([](Waker) {}); };
+  Instant start = Clock::now();
+  auto result = background.block_with_timeout(100ms, hung());
+  Duration waited = Clock::now() - start;
+  EXPECT_FALSE(result.has_value());
+  EXPECT_GE(waited, 100ms);
+  EXPECT_LT(waited, 2s);
+}
+
+// A leaf that many threads wake: ready once every thread has finished.
+struct SharedCounter {
+  std::mutex mutex;
+  Waker waker;
+  std::atomic<int> done_threads{0};
+  std::atomic<int> polls{0};
+  int total_threads = 0;
+  void wake() {
+    Waker copy;
+    {
+      std::lock_guard lock(mutex);
+      copy = waker;
+    }
+    copy.wake();
+  }
+};
+
+Future<int> wait_for_all(SharedCounter& counter) {
+  co_await poll_fn([&counter](const Waker& w) {
+    counter.polls.fetch_add(1);
+    std::lock_guard lock(counter.mutex);
+    if (counter.done_threads.load() == counter.total_threads) return true;
+    counter.waker = w;
+    return false;
+  });
+  co_return counter.polls.load();
+}
+
+TEST_F(LinuxDispatcherTest, ManyThreadsWakingOneLocalTaskNeverPollItConcurrently) {
+  SharedCounter counter;
+  counter.total_threads = 8;
+  constexpr int kWakesPerThread = 2000;
+  Task<int> task = foreground.spawn(wait_for_all(counter));
+  ASSERT_TRUE(drive(*dispatcher, [&] { return counter.polls.load() >= 1; }));
+  std::vector<std::thread> wakers;
+  for (int t = 0; t < counter.total_threads; ++t) {
+    wakers.emplace_back([&] {
+      for (int i = 0; i < kWakesPerThread; ++i) counter.wake();
+      counter.done_threads.fetch_add(1);
+      counter.wake();
+    });
+  }
+  ASSERT_TRUE(drive(*dispatcher, [&] { return finished(task); }));
+  for (std::thread& t : wakers) t.join();
+  int polls = task.take();
+  EXPECT_LE(polls, counter.total_threads * (kWakesPerThread + 1) + 1);  // coalesced, never more than wakes
+}
+
+TEST_F(LinuxDispatcherTest, ManyThreadsWakingOneBackgroundTask) {
+  SharedCounter counter;
+  counter.total_threads = 6;
+  Task<int> task = background.spawn(wait_for_all(counter));
+  std::vector<std::thread> wakers;
+  for (int t = 0; t < counter.total_threads; ++t) {
+    wakers.emplace_back([&] {
+      for (int i = 0; i < 1000; ++i) counter.wake();
+      counter.done_threads.fetch_add(1);
+      counter.wake();
+    });
+  }
+  auto result = background.block_with_timeout(10s, into_future(std::move(task)));
+  for (std::thread& t : wakers) t.join();
+  EXPECT_TRUE(result.has_value());
+}
+
+TEST_F(LinuxDispatcherTest, ShutdownClosesTasksStillWaitingOnTimers) {
+  bool resumed = false;
+  auto sleeper = [&]() -> Future<void> {
+    co_await background.timer(1h);
+    resumed = true;
+  };
+  Task<void> task = background.spawn(sleeper());
+  ASSERT_TRUE(drive(*dispatcher, [&] { return true; }));
+  dispatcher->shutdown();
+  EXPECT_FALSE(resumed);
+}
+
+TEST(LinuxPlatformTest, RunCallsLaunchThenLoopsUntilQuitThenTheQuitCallback) {
+  LinuxPlatform platform;
+  std::vector<std::string> events;
+  platform.on_quit([&] { events.push_back("quit callback"); });
+  ForegroundExecutor foreground = platform.foreground_executor();
+  BackgroundExecutor background = platform.background_executor();
+  auto body = [&]() -> Future<void> {
+    co_await background.timer(20ms);
+    events.push_back("timer on main");
+    platform.quit();
+    events.push_back("after quit");  // the call that asked to quit finishes first
+  };
+  platform.run([&] {
+    events.push_back("launched");
+    foreground.spawn(body()).detach();
+  });
+  EXPECT_EQ(events, (std::vector<std::string>{"launched", "timer on main", "after quit", "quit callback"}));
+}
+
+}  // namespace
+}  // namespace zazi
