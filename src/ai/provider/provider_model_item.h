@@ -17,6 +17,11 @@ class ProviderModelItem {
   const ProviderModel& model() const noexcept { return model_; }
   const Provider& provider() const noexcept { return provider_; }
   std::int64_t score() const noexcept { return score_; }
+  ProviderModelItem with_score(std::int64_t score) const& {
+    ProviderModelItem copy = *this;
+    copy.score_ = score;
+    return copy;
+  }
   ProviderModelItem with_score(std::int64_t score) && {
     score_ = score;
     return std::move(*this);

@@ -449,6 +449,9 @@ TEST(ProviderModelItem, FindByIds) {
   items.push_back(ProviderModelItem(provider_models(anthropic)[0], anthropic).with_score(7));
   EXPECT_EQ(items[0].score(), 0);
   EXPECT_EQ(items[2].score(), 7);
+  ProviderModelItem rescored = items[2].with_score(-3);
+  EXPECT_EQ(rescored.score(), -3);
+  EXPECT_EQ(items[2].score(), 7);
 
   EXPECT_EQ(find_provider_model_by_ids(items, "anthropic", "claude-sonnet-4-5"), &items[1]);  // the first match
   EXPECT_EQ(find_provider_model_by_ids(items, "open-ai", "gpt-5"), &items[0]);
