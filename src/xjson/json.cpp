@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <tuple>
 #include <unordered_set>
 
 #include "xstd/fatal.h"
@@ -121,6 +122,16 @@ const Value* Value::find(std::string_view key) const {
 
 bool operator==(const Value& a, const Value& b) { return a.v_ == b.v_; }
 
+namespace detail {
+struct ValueAccess {
+  static void set_bool(Value& v, bool b) { v.v_.emplace<1>(b); }
+  static std::string& set_number(Value& v) { return v.v_.emplace<2>(); }
+  static std::string& set_string(Value& v) { return v.v_.emplace<3>().second; }
+  static Array& set_array(Value& v) { return v.v_.emplace<4>(); }
+  static Object& set_object(Value& v) { return v.v_.emplace<5>(); }
+};
+}  // namespace detail
+
 // ---------------------------------------------------------------------------------------------------
 // Reader
 
@@ -207,24 +218,21 @@ class Parser {
     switch (s_[i_]) {
       case 'n':
         if (!literal("null")) return false;
-        out = Value();
         place(out);
         return true;
       case 't':
         if (!literal("true")) return false;
-        out = Value::boolean(true);
+        detail::ValueAccess::set_bool(out, true);
         place(out);
         return true;
       case 'f':
         if (!literal("false")) return false;
-        out = Value::boolean(false);
+        detail::ValueAccess::set_bool(out, false);
         place(out);
         return true;
       case '"': {
-        std::string s;
         ++i_;
-        if (!parse_string(s)) return false;
-        out = Value::string(std::move(s));
+        if (!parse_string(detail::ValueAccess::set_string(out))) return false;
         place(out);
         return true;
       }
@@ -279,7 +287,7 @@ class Parser {
       }
       while (i_ < n_ && is_digit(s_[i_])) ++i_;
     }
-    out = Value::number_text(std::string(s_ + start, i_ - start));
+    detail::ValueAccess::set_number(out).assign(s_ + start, i_ - start);
     place(out);
     return true;
   }
@@ -404,7 +412,7 @@ class Parser {
 
   bool parse_array(Value& out) {
     if (!enter()) return false;
-    Array items;
+    Array& items = detail::ValueAccess::set_array(out);
     skip_ws();
     if (i_ >= n_) return fail_peek("EOF while parsing a list");
     if (s_[i_] != ']') {
@@ -423,14 +431,13 @@ class Parser {
     }
     ++i_;
     --depth_;
-    out = Value::array(std::move(items));
     place(out);
     return true;
   }
 
   bool parse_object(Value& out) {
     if (!enter()) return false;
-    Object members;
+    Object& members = detail::ValueAccess::set_object(out);
     std::unordered_set<std::string> seen;  // only for large objects, where a linear check would be slow
     constexpr std::size_t kLinear = 16;
     skip_ws();
@@ -463,7 +470,7 @@ class Parser {
         if (i_ >= n_) return fail_peek("EOF while parsing an object");
         if (s_[i_] != ':') return fail_peek("expected `:`");
         ++i_;
-        members.emplace_back(std::move(key), Value());
+        members.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)), std::forward_as_tuple());
         if (!parse_value(members.back().second)) return false;
         skip_ws();
         if (i_ >= n_) return fail_peek("EOF while parsing an object");
@@ -477,7 +484,6 @@ class Parser {
     }
     ++i_;
     --depth_;
-    out = Value::object(std::move(members));
     place(out);
     return true;
   }

@@ -26,6 +26,9 @@ struct Error {
 };
 
 class Value;
+namespace detail {
+struct ValueAccess;  // lets the reader build values in place
+}
 using Member = std::pair<std::string, Value>;
 using Object = std::vector<Member>;  // in document order; keys unique after parse()
 using Array = std::vector<Value>;
@@ -72,6 +75,7 @@ class Value {
   void set_position(std::size_t line, std::size_t column) noexcept { line_ = line; column_ = column; }
 
   friend bool operator==(const Value& a, const Value& b);
+  friend struct detail::ValueAccess;
 
  private:
   std::variant<std::monostate, bool, std::string /*number*/, std::pair<int, std::string> /*string*/,
