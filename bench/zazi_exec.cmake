@@ -1,0 +1,1 @@
+tovana_benchmark(zazi_exec SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/zazi_exec_bench.cpp DEPS zazi)
