@@ -1,6 +1,7 @@
 #include "xjson/json.h"
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 
@@ -374,6 +375,85 @@ TEST(Writer, BuiltValues) {
                            {"b", Value::array({Value::boolean(true), Value(), Value::integer(-3)})},
                            {"c", Value::string("q\"")}});
   EXPECT_EQ(to_string(v), "{\"a\":0.1,\"b\":[true,null,-3],\"c\":\"q\\\"\"}");
+}
+
+// Random token soup: whatever the reader accepts must write back to text that reads as an equal
+// value and writes the same again; nothing may crash on the way.
+TEST(RoundTrip, RandomTokenSoup) {
+  const char* const tokens[] = {"{", "}", "[", "]", ",", ":", "\"", "\"k\"", "\"v\"", "\\", "\\u", "D83D",
+                                "\\uDE00", "00e9", "0", "1", "-", ".", "e", "E+", "true", "null", "false",
+                                " ", "\n", "\xC3\xA9", "\x01", "\xFF", "\\n", "\\\"", "/", "9"};
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  int accepted = 0;
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    std::size_t len = 1 + next() % 12;
+    for (std::size_t i = 0; i < len; ++i) text += tokens[next() % std::size(tokens)];
+    auto v = parse(text);
+    if (!v) {
+      EXPECT_FALSE(v.error().message.empty());
+      EXPECT_GE(v.error().line, 1u) << text;
+      continue;
+    }
+    ++accepted;
+    std::string written = to_string(*v);
+    auto again = parse(written);
+    ASSERT_TRUE(again.has_value()) << text << " -> " << written << ": " << again.error().to_string();
+    EXPECT_EQ(*again, *v) << text;
+    EXPECT_EQ(to_string(*again), written) << text;
+  }
+  EXPECT_GT(accepted, 100);
+}
+
+// Generated values with every kind of string content survive a write and a read unchanged.
+TEST(RoundTrip, GeneratedValues) {
+  std::uint32_t seed = 777;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  auto random_string = [&] {
+    std::string s;
+    std::size_t len = next() % 8;
+    for (std::size_t i = 0; i < len; ++i) {
+      switch (next() % 4) {
+        case 0: s.push_back(static_cast<char>(next() % 0x80)); break;  // any ASCII, controls included
+        case 1: s += "\xC3\xA9"; break;
+        case 2: s += "\xF0\x9F\x98\x80"; break;
+        default: s.push_back("\"\\/ab"[next() % 6]);
+      }
+    }
+    return s;
+  };
+  std::function<Value(int)> random_value = [&](int depth) -> Value {
+    switch (next() % (depth > 4 ? 4 : 6)) {
+      case 0: return Value();
+      case 1: return Value::boolean(next() % 2);
+      case 2: return Value::integer(static_cast<std::int64_t>(next()) - 5000000);
+      case 3: return Value::string(random_string());
+      case 4: {
+        Array a;
+        for (std::size_t n = next() % 4; n > 0; --n) a.push_back(random_value(depth + 1));
+        return Value::array(std::move(a));
+      }
+      default: {
+        Object o;
+        for (std::size_t n = next() % 4; n > 0; --n) o.emplace_back("k" + std::to_string(n), random_value(depth + 1));
+        return Value::object(std::move(o));
+      }
+    }
+  };
+  for (int round = 0; round < 2000; ++round) {
+    Value v = random_value(0);
+    std::string text = to_string(v);
+    auto back = parse(text);
+    ASSERT_TRUE(back.has_value()) << text << ": " << back.error().to_string();
+    EXPECT_EQ(*back, v) << text;
+  }
 }
 
 }  // namespace
