@@ -57,7 +57,14 @@ TEST(Conversions, HslaToRgba) {
   EXPECT_EQ(over.r, 1.0f);
   EXPECT_EQ(over.g, 0.0f);
   EXPECT_EQ(hsla_to_rgba({1.5f / 6.0f, 1.0f, 0.5f, 1.0f}), (Rgba{0.5f, 1.0f, 0.0f, 1.0f}));
-  EXPECT_EQ(hsla_to_rgba({5.5f / 6.0f, 1.0f, 0.5f, 1.0f}).b, hsla_to_rgba({5.5f / 6.0f, 1.0f, 0.5f, 1.0f}).b);
+  // Sectors outside 0..6 take the last branch: (c+m, m, x+m), clamped.
+  EXPECT_EQ(hsla_to_rgba({-0.1f, 1.0f, 0.5f, 1.0f}), (Rgba{1.0f, 0.0f, 0.0f, 1.0f}));
+  EXPECT_EQ(hsla_to_rgba({1e12f, 1.0f, 0.5f, 0.25f}).a, 0.25f);
+  // A NaN hue lands in sector 0; the NaN passes through the clamp.
+  Rgba nan_hue = hsla_to_rgba({kNan, 1.0f, 0.5f, 1.0f});
+  EXPECT_EQ(nan_hue.r, 1.0f);
+  EXPECT_TRUE(std::isnan(nan_hue.g));
+  EXPECT_EQ(nan_hue.b, 0.0f);
 }
 
 TEST(Arithmetic, BlendAndInterpolate) {
