@@ -25,9 +25,23 @@
 // a streaming reader would meet them. Values returned after an error are defaults, so field types must
 // be default-constructible; use finish() to learn the outcome.
 //
-// Unions: decode_untagged() tries alternatives in order; decode_tagged() reads a tag member (anywhere
-// in the object) and hands the whole object to the variant's decoder. Enumerations read as strings
-// through a table of EnumEntry pairs.
+// Building the record inside finish() works too when the fields are given in a braced list, which is
+// evaluated left to right: `return r.finish(Point{r.required<float>("x"), r.required<float>("y")});`
+// (not with parentheses, whose argument order is unspecified). Every field reader also takes a
+// decoder of its own as a second argument: `r.required<Mode>("mode", decode_mode)`.
+//
+// Unions and enumerations:
+//
+//     using ResponseStream = std::variant<Chunk, ResponseError>;
+//     xjson::decode_untagged<ResponseStream>(v, "ResponseStream", &xjson::decode<Chunk>,
+//                                            &xjson::decode<ResponseError>);
+//     xjson::decode_tagged<Part>(v, "Part", "type", {{"text", &decode_text_part},
+//                                                    {"file", &xjson::into<Part, File>}});
+//     constexpr xjson::EnumEntry<Mode> kModes[] = {{"LIGHT", Mode::Light}, {"DARK", Mode::Dark}};
+//     xjson::decode_enum(v, "AppThemeMode", kModes);   xjson::enum_text(Mode::Dark, kModes);
+//
+// decode_untagged() tries alternatives in order and keeps the first that fits; decode_tagged() reads
+// the tag member (anywhere in the object) and hands the whole object to the variant's decoder.
 //
 // Positions: errors about a value carry the position of its last character; an error made by a
 // decoder without a position (Error::line == 0) gets the position of the member or element it came
