@@ -296,7 +296,9 @@ template <class AppLike>
 void Task<T>::detach_with_error_log(AppLike& app, std::source_location location) && {
   using E = typename T::error_type;
   auto logged = detail::logged_task<E>(std::move(*this), xlog::Level::Error, location);
-  if constexpr (requires { app.foreground_executor(); }) {
+  if constexpr (requires { app.foreground_executor(location); }) {
+    app.foreground_executor(location).spawn(std::move(logged), location).detach();
+  } else if constexpr (requires { app.foreground_executor(); }) {
     app.foreground_executor().spawn(std::move(logged), location).detach();
   } else {
     app.spawn(std::move(logged), location).detach();
