@@ -121,6 +121,26 @@ TEST(RopeBuild, ChunksHoldWholeCharacters) {
   }
 }
 
+TEST(RopeBuild, LargeMultibyteTextIsCutIntoLongestPieces) {
+  // Large enough for the parallel path and its worker threads.
+  const std::string text = mixed_text(400000, 11);
+  Rope rope = Rope::from_str(text);
+  ASSERT_EQ(rope.len(), text.size());
+  auto chunks = chunks_of(rope);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < chunks.size(); ++i) {
+    ASSERT_EQ(text.compare(at, chunks[i].size(), chunks[i]), 0);
+    at += chunks[i].size();
+    if (i + 1 < chunks.size()) {
+      // The longest prefix of at most 32 bytes: the next character would not have fitted.
+      std::size_t next = 1;
+      while (at + next < text.size() && is_continuation(text[at + next])) ++next;
+      ASSERT_GT(chunks[i].size() + next, kChunkCapacity) << "chunk " << i;
+    }
+  }
+  EXPECT_EQ(at, text.size());
+}
+
 // Built one 32-byte piece per push: always the sequential path.
 Rope sequential(const std::string& text) {
   Rope rope;
