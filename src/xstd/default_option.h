@@ -3,6 +3,7 @@
 // in one; laying a component out takes the state, and any later access through the emptied holder is a
 // broken invariant that stops the program with the access kind and a backtrace.
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "xstd/fatal.h"
