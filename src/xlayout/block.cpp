@@ -1,0 +1,178 @@
+// Block flow: children stacked vertically, each filling the content width, with vertical margins
+// collapsing between siblings and through a parent without padding or border on that side.
+
+#include "xlayout/solver.h"
+
+namespace xlayout::detail {
+
+Output Solver::block(std::uint32_t id, const Inputs& in) {
+  const Style& s = nodes_[id].style;
+  const Box b = resolve_box(s, in.parent);
+  const Size<OptF> k = own_known(s, b, in);
+  const Size<float> ins = b.insets();
+  const std::vector<std::uint32_t>& children = nodes_[id].children;
+  Output out;
+
+  if (in.mode == Mode::Size && k.width && k.height && !in.in_block_flow && !in.need_baseline) {
+    out.size = {*k.width, *k.height};
+    return out;
+  }
+
+  float width;
+  if (k.width) {
+    width = *k.width;
+  } else {
+    auto intrinsic = [&](AvailableSpace kind) {
+      float widest = 0;
+      for (const std::uint32_t c : children) {
+        const Style& cs = nodes_[c].style;
+        if (!in_flow(cs)) continue;
+        const Box cb = resolve_box(cs, {});
+        Inputs ci;
+        ci.available = {kind, AvailableSpace::max_content()};
+        const Output co = compute(c, ci);
+        widest = std::max(widest, co.size.width + cb.margin_sum().width);
+      }
+      return widest + ins.width;
+    };
+    const AvailableSpace a = in.available.width;
+    if (a.kind == AvailableSpace::Kind::MinContent) {
+      width = intrinsic(a);
+    } else if (a.kind == AvailableSpace::Kind::MaxContent) {
+      width = intrinsic(a);
+    } else {
+      const float min_c = intrinsic(AvailableSpace::min_content());
+      const float max_c = intrinsic(AvailableSpace::max_content());
+      width = std::min(max_c, std::max(min_c, a.value));
+    }
+    if (!in.content_sizing) width = clamp_size(width, b.min.width, b.max.width);
+    width = std::max(width, ins.width);
+  }
+
+  const float content_w = std::max(0.0f, width - ins.width);
+  const OptF content_h = minus(k.height, ins.height);
+  const Size<OptF> child_parent{content_w, content_h};
+  const bool top_escapes = in.in_block_flow && b.inset_top() == 0;
+  const bool bottom_escapes = in.in_block_flow && !k.height && b.inset_bottom() == 0;
+
+  float y = b.inset_top();
+  MarginPair pending;
+  bool at_top = true;  // no box with height placed yet
+  for (const std::uint32_t c : children) {
+    const Style& cs = nodes_[c].style;
+    if (cs.display == Display::None) {
+      if (in.mode == Mode::Layout) hide_subtree(c);
+      continue;
+    }
+    if (cs.position == Position::Absolute) continue;
+    const Box cb = resolve_box(cs, child_parent);
+    const float fill = std::max(0.0f, content_w - cb.margin_sum().width);
+    Inputs ci;
+    ci.parent = child_parent;
+    ci.mode = in.mode;
+    ci.in_block_flow = joins_block_flow(cs);
+    ci.available = {AvailableSpace::definite(fill),
+                    content_h ? AvailableSpace::definite(std::max(
+                                    0.0f, *content_h - cb.margin_sum().height))
+                              : in.available.height.is_definite()
+                                    ? shrink(in.available.height, ins.height + cb.margin_sum().height)
+                                    : in.available.height};
+    if (!cb.size.width && !(cs.aspect_ratio && cb.size.height)) {
+      ci.known.width = std::max(clamp_size(fill, cb.min.width, cb.max.width), 0.0f);
+    }
+    const Output co = compute(c, ci);
+
+    float x = b.inset_left() + cb.margin.left;
+    const float free = content_w - co.size.width - cb.margin_sum().width;
+    if (free > 0) {
+      if (cb.margin_auto.left && cb.margin_auto.right) {
+        x += free / 2;
+      } else if (cb.margin_auto.left) {
+        x += free;
+      }
+    }
+    MarginPair top;
+    top.add(cb.margin.top);
+    MarginPair bottom;
+    bottom.add(cb.margin.bottom);
+    if (ci.in_block_flow) {
+      top.add(co.escaped_top);
+      bottom.add(co.escaped_bottom);
+    }
+    float child_y;
+    if (ci.in_block_flow && co.collapses_through) {
+      pending.add(top);
+      pending.add(bottom);
+      child_y = y + (at_top && top_escapes ? 0.0f : pending.value());
+    } else {
+      pending.add(top);
+      if (at_top && top_escapes) {
+        out.escaped_top = pending;
+        child_y = y;
+      } else {
+        child_y = y + pending.value();
+      }
+      pending = bottom;
+      y = child_y + co.size.height;
+      at_top = false;
+    }
+    if (!out.baseline && co.baseline) out.baseline = child_y + *co.baseline;
+    if (in.mode == Mode::Layout) {
+      const Point rel = relative_offset(cs, child_parent);
+      set_layout(c, {x + rel.x, child_y + rel.y}, co.size);
+    }
+  }
+
+  if (at_top && top_escapes && bottom_escapes) {
+    // Nothing with height inside: every child margin passes through this box.
+    out.collapses_through = !k.height && b.padding_border().height == 0;
+    if (out.collapses_through) {
+      out.escaped_top = pending;
+      out.escaped_bottom = MarginPair{};
+    } else {
+      out.escaped_top = pending;
+      pending = {};
+    }
+  }
+  float content_end;
+  if (bottom_escapes && !out.collapses_through) {
+    out.escaped_bottom = pending;
+    content_end = y;
+  } else if (out.collapses_through) {
+    content_end = y;
+  } else {
+    content_end = y + pending.value();
+  }
+  float height;
+  if (k.height) {
+    height = *k.height;
+  } else {
+    height = content_end + b.inset_bottom();
+    if (!in.content_sizing) height = clamp_size(height, b.min.height, b.max.height);
+    height = std::max(height, ins.height);
+  }
+  if (out.collapses_through && height > 0) {
+    out.collapses_through = false;
+    out.escaped_bottom = {};
+  }
+  out.size = {width, height};
+
+  if (in.mode == Mode::Layout) {
+    // Absolutely positioned children: their static position is where the next in-flow box
+    // would start.
+    float flow_y = b.inset_top();
+    for (const std::uint32_t c : children) {
+      const Style& cs = nodes_[c].style;
+      if (cs.display == Display::None) continue;
+      if (cs.position == Position::Absolute) {
+        layout_absolute(c, b, out.size, {b.inset_left(), flow_y});
+      } else {
+        const Layout& l = nodes_[c].unrounded;
+        flow_y = l.location.y - relative_offset(cs, child_parent).y + l.size.height;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace xlayout::detail

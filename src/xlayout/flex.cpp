@@ -1,0 +1,604 @@
+// Flex layout: base sizes, line breaking, resolving flexible lengths, cross sizes and alignment.
+// Item geometry is kept in flow-relative terms (main and cross, start at the flow's start) and
+// turned into x and y only when the items are placed.
+
+#include <algorithm>
+
+#include "xlayout/solver.h"
+
+namespace xlayout::detail {
+
+void distribute(AlignContent a, float free, std::size_t count, bool reversed, float& start,
+                float& between) {
+  start = 0;
+  between = 0;
+  if (a == AlignContent::Start) a = reversed ? AlignContent::FlexEnd : AlignContent::FlexStart;
+  if (a == AlignContent::End) a = reversed ? AlignContent::FlexStart : AlignContent::FlexEnd;
+  switch (a) {
+    case AlignContent::Start:
+    case AlignContent::End:
+    case AlignContent::FlexStart:
+    case AlignContent::Stretch:
+      break;
+    case AlignContent::FlexEnd:
+      start = free;
+      break;
+    case AlignContent::Center:
+      start = free / 2;
+      break;
+    case AlignContent::SpaceBetween:
+      if (free > 0 && count > 1) between = free / static_cast<float>(count - 1);
+      break;
+    // Distributed space never pushes boxes out before the start edge.
+    case AlignContent::SpaceAround:
+      if (free > 0 && count > 0) {
+        between = free / static_cast<float>(count);
+        start = between / 2;
+      }
+      break;
+    case AlignContent::SpaceEvenly:
+      if (free > 0 && count > 0) {
+        between = free / static_cast<float>(count + 1);
+        start = between;
+      }
+      break;
+  }
+}
+
+namespace {
+
+struct Item {
+  std::uint32_t id = 0;
+  Box box;
+  AlignItems align = AlignItems::Stretch;
+  float m_main_start = 0, m_main_end = 0, m_cross_start = 0, m_cross_end = 0;
+  bool auto_main_start = false, auto_main_end = false;
+  bool auto_cross_start = false, auto_cross_end = false;
+  OptF own_cross;    // cross size fixed by the item's own properties
+  OptF cross_known;  // own_cross, or the stretched size when it is definite up front
+  float pb_main = 0, pb_cross = 0;
+  float base = 0, hyp = 0, target = 0;
+  float min_main = 0, max_main = kInfinity;
+  OptF min_cross, max_cross;
+  float cross = 0;
+  float ascent = 0;
+  OptF baseline;
+  float main_pos = 0, cross_pos = 0;
+  bool frozen = false;
+  bool stretches = false;  // cross size auto and aligned stretch
+  float violation = 0;
+
+  float margins_main() const { return m_main_start + m_main_end; }
+  float margins_cross() const { return m_cross_start + m_cross_end; }
+  bool auto_cross() const { return auto_cross_start || auto_cross_end; }
+};
+
+struct Line {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  float cross = 0;
+  float pos = 0;
+  float max_ascent = 0;
+};
+
+template <typename T>
+T& axis(Size<T>& s, bool width) {
+  return width ? s.width : s.height;
+}
+template <typename T>
+const T& axis(const Size<T>& s, bool width) {
+  return width ? s.width : s.height;
+}
+
+}  // namespace
+
+Output Solver::flex(std::uint32_t id, const Inputs& in) {
+  const Node& n = nodes_[id];
+  const Style& s = n.style;
+  const Box b = resolve_box(s, in.parent);
+  const Size<OptF> k = own_known(s, b, in);
+  Output out;
+  if (in.mode == Mode::Size && k.width && k.height && !in.need_baseline) {
+    out.size = {*k.width, *k.height};
+    return out;
+  }
+
+  const bool row = s.flex_direction == FlexDirection::Row ||
+                   s.flex_direction == FlexDirection::RowReverse;
+  const bool main_rev = s.flex_direction == FlexDirection::RowReverse ||
+                        s.flex_direction == FlexDirection::ColumnReverse;
+  const bool wrap = s.flex_wrap != FlexWrap::NoWrap;
+  const bool wrap_rev = s.flex_wrap == FlexWrap::WrapReverse;
+  const Size<float> ins = b.insets();
+  const Size<OptF> inner{minus(k.width, ins.width), minus(k.height, ins.height)};
+  Size<OptF> inner_min;
+  Size<OptF> inner_max;
+  if (!in.content_sizing) {
+    inner_min = {minus(b.min.width, ins.width), minus(b.min.height, ins.height)};
+    inner_max = {minus(b.max.width, ins.width), minus(b.max.height, ins.height)};
+  }
+  const Size<AvailableSpace> avail{
+      inner.width ? AvailableSpace::definite(*inner.width) : shrink(in.available.width, ins.width),
+      inner.height ? AvailableSpace::definite(*inner.height)
+                   : shrink(in.available.height, ins.height)};
+  const float col_gap = resolve_or_zero(s.gap.width, inner.width);
+  const float row_gap = resolve_or_zero(s.gap.height, inner.height);
+  const float main_gap = row ? col_gap : row_gap;
+  const float cross_gap = row ? row_gap : col_gap;
+  const AlignItems default_align = s.align_items.value_or(AlignItems::Stretch);
+
+  // Items and their base sizes.
+  std::vector<Item> items;
+  for (const std::uint32_t c : n.children) {
+    const Style& cs = nodes_[c].style;
+    if (cs.display == Display::None) {
+      if (in.mode == Mode::Layout) hide_subtree(c);
+      continue;
+    }
+    if (cs.position == Position::Absolute) continue;
+    Item it;
+    it.id = c;
+    it.box = resolve_box(cs, inner);
+    const Box& cb = it.box;
+    it.align = cs.align_self.value_or(default_align);
+    if (it.align == AlignItems::Baseline) {
+      // Baselines only line up across a row; otherwise baseline falls back to start.
+      if (!row) it.align = AlignItems::Start;
+      if (row && wrap_rev) it.align = AlignItems::FlexStart;
+    }
+    if (row) {
+      it.m_main_start = main_rev ? cb.margin.right : cb.margin.left;
+      it.m_main_end = main_rev ? cb.margin.left : cb.margin.right;
+      it.auto_main_start = main_rev ? cb.margin_auto.right : cb.margin_auto.left;
+      it.auto_main_end = main_rev ? cb.margin_auto.left : cb.margin_auto.right;
+      it.m_cross_start = wrap_rev ? cb.margin.bottom : cb.margin.top;
+      it.m_cross_end = wrap_rev ? cb.margin.top : cb.margin.bottom;
+      it.auto_cross_start = wrap_rev ? cb.margin_auto.bottom : cb.margin_auto.top;
+      it.auto_cross_end = wrap_rev ? cb.margin_auto.top : cb.margin_auto.bottom;
+    } else {
+      it.m_main_start = main_rev ? cb.margin.bottom : cb.margin.top;
+      it.m_main_end = main_rev ? cb.margin.top : cb.margin.bottom;
+      it.auto_main_start = main_rev ? cb.margin_auto.bottom : cb.margin_auto.top;
+      it.auto_main_end = main_rev ? cb.margin_auto.top : cb.margin_auto.bottom;
+      it.m_cross_start = wrap_rev ? cb.margin.right : cb.margin.left;
+      it.m_cross_end = wrap_rev ? cb.margin.left : cb.margin.right;
+      it.auto_cross_start = wrap_rev ? cb.margin_auto.right : cb.margin_auto.left;
+      it.auto_cross_end = wrap_rev ? cb.margin_auto.left : cb.margin_auto.right;
+    }
+    const Size<float> pb = cb.padding_border();
+    it.pb_main = axis(pb, row) + axis(cb.scrollbar, row);
+    it.pb_cross = axis(pb, !row) + axis(cb.scrollbar, !row);
+    it.min_cross = axis(cb.min, !row);
+    it.max_cross = axis(cb.max, !row);
+    const OptF ratio = cs.aspect_ratio && *cs.aspect_ratio > 0 ? cs.aspect_ratio : OptF();
+    OptF own_cross = clamp_size(axis(cb.size, !row), it.min_cross, it.max_cross);
+    const OptF own_main = axis(cb.size, row);
+    if (!own_cross && own_main && ratio) {
+      own_cross = clamp_size(row ? *own_main / *ratio : *own_main * *ratio, it.min_cross,
+                             it.max_cross);
+    }
+    if (own_cross) own_cross = std::max(*own_cross, it.pb_cross);
+    it.own_cross = own_cross;
+    it.cross_known = own_cross;
+    it.stretches = it.align == AlignItems::Stretch && !it.auto_cross() &&
+                   (row ? cs.size.height : cs.size.width).is_auto();
+    if (!it.cross_known && it.stretches && !wrap &&
+        axis(inner, !row)) {
+      it.cross_known = std::max(
+          clamp_size(*axis(inner, !row) - it.margins_cross(), it.min_cross, it.max_cross),
+          it.pb_cross);
+    }
+    const AvailableSpace cross_avail = it.cross_known
+                                           ? AvailableSpace::definite(*it.cross_known)
+                                           : shrink(axis(avail, !row), it.margins_cross());
+    auto content_main = [&](AvailableSpace main_kind, bool content_sizing) {
+      Inputs ci;
+      ci.parent = inner;
+      axis(ci.available, row) = main_kind;
+      axis(ci.available, !row) = cross_avail;
+      axis(ci.known, !row) = it.cross_known;
+      ci.content_sizing = content_sizing;
+      return axis(compute(c, ci).size, row);
+    };
+
+    OptF basis;
+    if (cs.flex_basis.kind == Dimension::Kind::Auto) {
+      basis = own_main;
+    } else {
+      basis = resolve(cs.flex_basis, axis(inner, row));
+    }
+    if (basis) {
+      it.base = std::max(*basis, it.pb_main);
+    } else if (ratio && it.cross_known) {
+      it.base = row ? *it.cross_known * *ratio : *it.cross_known / *ratio;
+    } else {
+      const AvailableSpace kind = axis(avail, row).kind == AvailableSpace::Kind::MinContent
+                                      ? AvailableSpace::min_content()
+                                      : AvailableSpace::max_content();
+      it.base = content_main(kind, true);
+    }
+
+    if (const OptF m = axis(cb.min, row)) {
+      it.min_main = *m;
+    } else if (is_scroll_container(cs)) {
+      it.min_main = 0;
+    } else {
+      // Automatic minimum: the content's min-content size, capped by the specified size.
+      float suggestion;
+      if (ratio && it.cross_known) {
+        suggestion = row ? *it.cross_known * *ratio : *it.cross_known / *ratio;
+      } else {
+        suggestion = content_main(AvailableSpace::min_content(), true);
+      }
+      if (own_main) suggestion = std::min(suggestion, *own_main);
+      if (const OptF mx = axis(cb.max, row)) suggestion = std::min(suggestion, *mx);
+      it.min_main = suggestion;
+    }
+    it.min_main = std::max(it.min_main, it.pb_main);
+    it.max_main = axis(cb.max, row).value_or(kInfinity);
+    it.hyp = std::max(clamp_size(it.base, it.min_main, it.max_main), it.pb_main);
+    items.push_back(it);
+  }
+
+  // The container's main size.
+  OptF inner_main = axis(inner, row);
+  float line_limit = kInfinity;
+  if (inner_main) {
+    line_limit = *inner_main;
+  } else if (row) {
+    auto contributions = [&](AvailableSpace kind, bool largest) {
+      float total = 0;
+      for (const Item& it : items) {
+        Inputs ci;
+        ci.parent = inner;
+        ci.available = {kind, it.cross_known ? AvailableSpace::definite(*it.cross_known)
+                                             : shrink(avail.height, it.margins_cross())};
+        ci.known.height = it.cross_known;
+        const float size = std::max(compute(it.id, ci).size.width, it.min_main) +
+                           it.margins_main();
+        total = largest ? std::max(total, size) : total + size;
+      }
+      if (!largest && items.size() > 1) total += main_gap * static_cast<float>(items.size() - 1);
+      return total;
+    };
+    const AvailableSpace a = avail.width;
+    float main;
+    if (a.kind == AvailableSpace::Kind::MinContent) {
+      main = contributions(a, wrap);
+    } else if (a.kind == AvailableSpace::Kind::MaxContent) {
+      main = contributions(a, false);
+    } else {
+      const float max_c = contributions(AvailableSpace::max_content(), false);
+      const float min_c = contributions(AvailableSpace::min_content(), wrap);
+      main = std::min(max_c, std::max(min_c, a.value));
+    }
+    main = std::max(0.0f, clamp_size(main, inner_min.width, inner_max.width));
+    inner_main = main;
+    line_limit = main;
+  } else if (inner_max.height) {
+    line_limit = *inner_max.height;
+  }
+
+  // Lines.
+  std::vector<Line> lines;
+  {
+    Line line;
+    float used = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const float outer = items[i].hyp + items[i].margins_main();
+      const std::size_t count = i - line.begin;
+      if (wrap && count > 0 && used + main_gap + outer > line_limit + 0.001f) {
+        line.end = i;
+        lines.push_back(line);
+        line = Line{};
+        line.begin = i;
+        used = outer;
+      } else {
+        used += (count > 0 ? main_gap : 0.0f) + outer;
+      }
+    }
+    line.end = items.size();
+    if (!items.empty()) lines.push_back(line);
+  }
+  auto line_used = [&](const Line& l, auto size_of) {
+    float used = 0;
+    for (std::size_t i = l.begin; i < l.end; ++i) used += size_of(items[i]) + items[i].margins_main();
+    if (l.end > l.begin) used += main_gap * static_cast<float>(l.end - l.begin - 1);
+    return used;
+  };
+  if (!inner_main) {
+    float longest = 0;
+    for (const Line& l : lines) {
+      longest = std::max(longest, line_used(l, [](const Item& it) { return it.hyp; }));
+    }
+    inner_main = std::max(0.0f, clamp_size(longest, inner_min.height, inner_max.height));
+  }
+  const float main_size = *inner_main;
+
+  // Resolving flexible lengths, line by line.
+  for (const Line& l : lines) {
+    const bool grow = line_used(l, [](const Item& it) { return it.hyp; }) < main_size;
+    float gaps = l.end > l.begin ? main_gap * static_cast<float>(l.end - l.begin - 1) : 0.0f;
+    for (std::size_t i = l.begin; i < l.end; ++i) {
+      Item& it = items[i];
+      const Style& cs = nodes_[it.id].style;
+      const float factor = grow ? cs.flex_grow : cs.flex_shrink;
+      it.target = it.hyp;
+      it.frozen = factor == 0 || (grow && it.base > it.hyp) || (!grow && it.base < it.hyp);
+    }
+    auto free_space = [&] {
+      float used = gaps;
+      for (std::size_t i = l.begin; i < l.end; ++i) {
+        const Item& it = items[i];
+        used += (it.frozen ? it.target : it.base) + it.margins_main();
+      }
+      return main_size - used;
+    };
+    const float initial_free = free_space();
+    for (;;) {
+      bool all_frozen = true;
+      float factors = 0;
+      for (std::size_t i = l.begin; i < l.end; ++i) {
+        const Item& it = items[i];
+        if (it.frozen) continue;
+        all_frozen = false;
+        const Style& cs = nodes_[it.id].style;
+        factors += grow ? cs.flex_grow : cs.flex_shrink;
+      }
+      if (all_frozen) break;
+      float remaining = free_space();
+      if (factors < 1) {
+        const float scaled = initial_free * factors;
+        if (std::abs(scaled) < std::abs(remaining)) remaining = scaled;
+      }
+      float scaled_sum = 0;
+      if (!grow) {
+        for (std::size_t i = l.begin; i < l.end; ++i) {
+          const Item& it = items[i];
+          if (!it.frozen) {
+            scaled_sum += nodes_[it.id].style.flex_shrink * std::max(0.0f, it.base - it.pb_main);
+          }
+        }
+      }
+      float total_violation = 0;
+      for (std::size_t i = l.begin; i < l.end; ++i) {
+        Item& it = items[i];
+        if (it.frozen) continue;
+        const Style& cs = nodes_[it.id].style;
+        float target = it.base;
+        if (grow) {
+          if (factors > 0) target = it.base + remaining * cs.flex_grow / factors;
+        } else if (scaled_sum > 0) {
+          const float scaled = cs.flex_shrink * std::max(0.0f, it.base - it.pb_main);
+          target = it.base + remaining * scaled / scaled_sum;
+        }
+        const float clamped = std::max(clamp_size(target, it.min_main, it.max_main), it.pb_main);
+        it.violation = clamped - target;
+        it.target = clamped;
+        total_violation += it.violation;
+      }
+      for (std::size_t i = l.begin; i < l.end; ++i) {
+        Item& it = items[i];
+        if (it.frozen) continue;
+        if (total_violation == 0 || (total_violation > 0 && it.violation > 0) ||
+            (total_violation < 0 && it.violation < 0)) {
+          it.frozen = true;
+        }
+      }
+    }
+  }
+
+  // Hypothetical cross sizes.
+  const OptF inner_cross_known = axis(inner, !row);
+  for (Item& it : items) {
+    const bool baseline = row && it.align == AlignItems::Baseline && !it.auto_cross();
+    if (it.cross_known && !baseline) {
+      it.cross = *it.cross_known;
+      continue;
+    }
+    Inputs ci;
+    ci.parent = inner;
+    axis(ci.known, row) = it.target;
+    axis(ci.known, !row) = it.cross_known;
+    axis(ci.available, row) = AvailableSpace::definite(it.target);
+    axis(ci.available, !row) =
+        inner_cross_known
+            ? AvailableSpace::definite(std::max(0.0f, *inner_cross_known - it.margins_cross()))
+            : shrink(axis(avail, !row), it.margins_cross());
+    ci.need_baseline = baseline;
+    const Output co = compute(it.id, ci);
+    it.cross = axis(co.size, !row);
+    it.baseline = co.baseline;
+  }
+
+  // Line cross sizes.
+  for (Line& l : lines) {
+    if (!wrap && inner_cross_known) {
+      l.cross = *inner_cross_known;
+    }
+    float largest = 0;
+    float max_descent = 0;
+    for (std::size_t i = l.begin; i < l.end; ++i) {
+      Item& it = items[i];
+      if (row && it.align == AlignItems::Baseline && !it.auto_cross()) {
+        it.ascent = it.baseline.value_or(it.cross) + it.m_cross_start;
+        l.max_ascent = std::max(l.max_ascent, it.ascent);
+        max_descent = std::max(max_descent, it.cross + it.margins_cross() - it.ascent);
+      } else {
+        largest = std::max(largest, it.cross + it.margins_cross());
+      }
+    }
+    if (!(!wrap && inner_cross_known)) {
+      l.cross = std::max(largest, l.max_ascent + max_descent);
+      if (!wrap) {
+        l.cross = std::max(0.0f, clamp_size(l.cross, axis(inner_min, !row), axis(inner_max, !row)));
+      }
+    }
+  }
+  float inner_cross;
+  if (inner_cross_known) {
+    inner_cross = *inner_cross_known;
+  } else {
+    float total = 0;
+    for (const Line& l : lines) total += l.cross;
+    if (lines.size() > 1) total += cross_gap * static_cast<float>(lines.size() - 1);
+    inner_cross = std::max(0.0f, clamp_size(total, axis(inner_min, !row), axis(inner_max, !row)));
+  }
+
+  // Lines along the cross axis.
+  {
+    float total = 0;
+    for (const Line& l : lines) total += l.cross;
+    if (lines.size() > 1) total += cross_gap * static_cast<float>(lines.size() - 1);
+    float free = inner_cross - total;
+    const AlignContent ac = s.align_content.value_or(AlignContent::Stretch);
+    float start = 0;
+    float between = 0;
+    if (wrap) {
+      if (ac == AlignContent::Stretch && free > 0 && !lines.empty()) {
+        for (Line& l : lines) l.cross += free / static_cast<float>(lines.size());
+        free = 0;
+      }
+      distribute(ac, free, lines.size(), wrap_rev, start, between);
+    }
+    float pos = start;
+    for (Line& l : lines) {
+      l.pos = pos;
+      pos += l.cross + cross_gap + between;
+    }
+  }
+
+  // Stretch, then place along both axes.
+  for (const Line& l : lines) {
+    float free = main_size - line_used(l, [](const Item& it) { return it.target; });
+    int auto_margins = 0;
+    for (std::size_t i = l.begin; i < l.end; ++i) {
+      auto_margins += (items[i].auto_main_start ? 1 : 0) + (items[i].auto_main_end ? 1 : 0);
+    }
+    float per_auto = 0;
+    if (free > 0 && auto_margins > 0) {
+      per_auto = free / static_cast<float>(auto_margins);
+      free = 0;
+    }
+    float start = 0;
+    float between = 0;
+    if (auto_margins == 0) {
+      distribute(s.justify_content.value_or(AlignContent::FlexStart), free, l.end - l.begin,
+                 main_rev, start, between);
+    }
+    float pos = start;
+    for (std::size_t i = l.begin; i < l.end; ++i) {
+      Item& it = items[i];
+      if (it.auto_main_start) pos += per_auto;
+      it.main_pos = pos + it.m_main_start;
+      pos = it.main_pos + it.target + it.m_main_end + main_gap + between;
+      if (it.auto_main_end) pos += per_auto;
+
+      if (it.stretches) {
+        it.cross = std::max(clamp_size(l.cross - it.margins_cross(), it.min_cross, it.max_cross),
+                            it.pb_cross);
+      }
+      const float cfree = l.cross - it.cross - it.margins_cross();
+      float off = 0;
+      if (it.auto_cross()) {
+        if (cfree > 0) {
+          if (it.auto_cross_start && it.auto_cross_end) {
+            off = cfree / 2;
+          } else if (it.auto_cross_start) {
+            off = cfree;
+          }
+        }
+      } else {
+        AlignItems a = it.align;
+        if (a == AlignItems::Start) a = wrap_rev ? AlignItems::FlexEnd : AlignItems::FlexStart;
+        if (a == AlignItems::End) a = wrap_rev ? AlignItems::FlexStart : AlignItems::FlexEnd;
+        switch (a) {
+          case AlignItems::FlexEnd:
+            off = cfree;
+            break;
+          case AlignItems::Center:
+            off = cfree / 2;
+            break;
+          case AlignItems::Baseline:
+            if (row) off = l.max_ascent - it.ascent;
+            break;
+          default:
+            break;
+        }
+      }
+      it.cross_pos = l.pos + off + it.m_cross_start;
+    }
+  }
+
+  const float width = k.width ? *k.width : ins.width + (row ? main_size : inner_cross);
+  const float height = k.height ? *k.height : ins.height + (row ? inner_cross : main_size);
+  out.size = {width, height};
+
+  auto physical = [&](const Item& it) {
+    const float m = main_rev ? main_size - it.main_pos - it.target : it.main_pos;
+    const float c = wrap_rev ? inner_cross - it.cross_pos - it.cross : it.cross_pos;
+    return row ? Point{b.inset_left() + m, b.inset_top() + c}
+               : Point{b.inset_left() + c, b.inset_top() + m};
+  };
+  if (!lines.empty() && lines.front().end > lines.front().begin) {
+    const Item& first = items[lines.front().begin];
+    const Point p = physical(first);
+    if (row) {
+      out.baseline = p.y + first.baseline.value_or(first.cross);
+    } else {
+      out.baseline = p.y + first.baseline.value_or(first.target);
+    }
+  }
+
+  if (in.mode == Mode::Layout) {
+    const Size<OptF> containing{row ? OptF(main_size) : inner.width,
+                                row ? inner.height : OptF(main_size)};
+    for (const Item& it : items) {
+      Inputs ci;
+      ci.parent = inner;
+      ci.mode = Mode::Layout;
+      axis(ci.known, row) = it.target;
+      axis(ci.known, !row) = it.cross;
+      ci.available = {AvailableSpace::definite(*ci.known.width),
+                      AvailableSpace::definite(*ci.known.height)};
+      const Output co = compute(it.id, ci);
+      const Point p = physical(it);
+      const Point rel = relative_offset(nodes_[it.id].style, containing);
+      set_layout(it.id, {p.x + rel.x, p.y + rel.y}, co.size);
+    }
+    // Absolutely positioned children sit where they would as the only item.
+    for (const std::uint32_t c : n.children) {
+      const Style& cs = nodes_[c].style;
+      if (cs.display == Display::None || cs.position != Position::Absolute) continue;
+      layout_absolute(c, b, out.size, {b.inset_left(), b.inset_top()});
+      Layout& l = nodes_[c].unrounded;
+      const Box cb = resolve_box(cs, {std::max(0.0f, width - b.border.left - b.border.right),
+                                      std::max(0.0f, height - b.border.top - b.border.bottom)});
+      const bool main_static = row ? cs.inset.left.is_auto() && cs.inset.right.is_auto()
+                                   : cs.inset.top.is_auto() && cs.inset.bottom.is_auto();
+      const bool cross_static = row ? cs.inset.top.is_auto() && cs.inset.bottom.is_auto()
+                                    : cs.inset.left.is_auto() && cs.inset.right.is_auto();
+      if (main_static) {
+        const float free = main_size - axis(l.size, row) - axis(cb.margin_sum(), row);
+        float start = 0;
+        float between = 0;
+        distribute(s.justify_content.value_or(AlignContent::FlexStart), free, 1, main_rev, start,
+                   between);
+        if (main_rev) start = free - start;
+        (row ? l.location.x : l.location.y) += start;
+      }
+      if (cross_static) {
+        const float free = inner_cross - axis(l.size, !row) - axis(cb.margin_sum(), !row);
+        AlignItems a = cs.align_self.value_or(default_align);
+        if (a == AlignItems::Start) a = wrap_rev ? AlignItems::FlexEnd : AlignItems::FlexStart;
+        if (a == AlignItems::End) a = wrap_rev ? AlignItems::FlexStart : AlignItems::FlexEnd;
+        float off = a == AlignItems::FlexEnd ? free : a == AlignItems::Center ? free / 2 : 0.0f;
+        if (wrap_rev) off = free - off;
+        (row ? l.location.y : l.location.x) += off;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace xlayout::detail

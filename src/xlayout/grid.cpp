@@ -1,0 +1,570 @@
+// Grid layout: explicit tracks of minmax(0, 1fr), implicit tracks sized auto, placement by line,
+// span or the row-major auto-placement cursor, then track sizing and alignment per axis.
+
+#include <algorithm>
+
+#include "xlayout/solver.h"
+
+namespace xlayout::detail {
+
+namespace {
+
+struct AxisPlacement {
+  bool definite = false;
+  int start = 0;  // 0-based line index into the explicit grid; negative before it
+  int span = 1;
+};
+
+AxisPlacement resolve_placement(const GridLine& line, int explicit_count) {
+  auto index = [&](int l) { return l > 0 ? l - 1 : explicit_count + 1 + l; };
+  GridPlacement s = line.start;
+  GridPlacement e = line.end;
+  // Line 0 does not exist and a span of 0 is not a span: both mean auto.
+  if (s.kind == GridPlacement::Kind::Line && s.value == 0) s = GridPlacement::automatic();
+  if (e.kind == GridPlacement::Kind::Line && e.value == 0) e = GridPlacement::automatic();
+  if (s.kind == GridPlacement::Kind::Span && s.value <= 0) s = GridPlacement::automatic();
+  if (e.kind == GridPlacement::Kind::Span && e.value <= 0) e = GridPlacement::automatic();
+  using K = GridPlacement::Kind;
+  AxisPlacement p;
+  if (s.kind == K::Line && e.kind == K::Line) {
+    int a = index(s.value);
+    int b = index(e.value);
+    if (a > b) std::swap(a, b);
+    if (a == b) b = a + 1;
+    p = {true, a, b - a};
+  } else if (s.kind == K::Line) {
+    p = {true, index(s.value), e.kind == K::Span ? static_cast<int>(e.value) : 1};
+  } else if (e.kind == K::Line) {
+    const int span = s.kind == K::Span ? static_cast<int>(s.value) : 1;
+    p = {true, index(e.value) - span, span};
+  } else {
+    p = {false, 0, s.kind == K::Span ? static_cast<int>(s.value)
+                                     : e.kind == K::Span ? static_cast<int>(e.value) : 1};
+  }
+  return p;
+}
+
+struct Track {
+  bool flexible = false;
+  float base = 0;
+  float limit = kInfinity;
+  float pos = 0;
+};
+
+struct Span {
+  int start = 0;
+  int count = 1;
+  float min_c = 0;    // min-content contribution
+  float max_c = 0;    // max-content contribution
+  float minimum = 0;  // minimum contribution
+};
+
+float gaps_in(int count, float gap) { return count > 1 ? gap * static_cast<float>(count - 1) : 0.0f; }
+
+float find_fr(const std::vector<Track>& tracks, int start, int count, float gap, float space) {
+  float leftover = space - gaps_in(count, gap);
+  std::vector<bool> excluded(static_cast<std::size_t>(count), false);
+  float factors = 0;
+  for (int i = 0; i < count; ++i) {
+    const Track& t = tracks[static_cast<std::size_t>(start + i)];
+    if (t.flexible) {
+      factors += 1;
+    } else {
+      leftover -= t.base;
+    }
+  }
+  for (;;) {
+    const float fr = leftover / std::max(1.0f, factors);
+    bool changed = false;
+    for (int i = 0; i < count; ++i) {
+      const Track& t = tracks[static_cast<std::size_t>(start + i)];
+      if (!t.flexible || excluded[static_cast<std::size_t>(i)]) continue;
+      if (t.base > fr) {
+        excluded[static_cast<std::size_t>(i)] = true;
+        leftover -= t.base;
+        factors -= 1;
+        changed = true;
+      }
+    }
+    if (!changed) return std::max(0.0f, fr);
+  }
+}
+
+void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace space, OptF min_inner,
+                 OptF max_inner, const std::vector<Span>& spans) {
+  for (Track& t : tracks) {
+    t.base = 0;
+    t.limit = kInfinity;
+  }
+  const bool min_constraint = space.kind == AvailableSpace::Kind::MinContent;
+  const bool intrinsic = !space.is_definite();
+  auto crosses_flexible = [&](const Span& s) {
+    for (int i = s.start; i < s.start + s.count; ++i) {
+      if (tracks[static_cast<std::size_t>(i)].flexible) return true;
+    }
+    return false;
+  };
+  int widest = 0;
+  for (const Span& s : spans) widest = std::max(widest, s.count);
+  for (int count = 1; count <= widest; ++count) {
+    for (const Span& s : spans) {
+      if (s.count != count || crosses_flexible(s)) continue;
+      const float want = intrinsic ? s.min_c : s.minimum;
+      float have = gaps_in(count, gap);
+      for (int i = s.start; i < s.start + count; ++i) have += tracks[static_cast<std::size_t>(i)].base;
+      if (want > have) {
+        const float each = (want - have) / static_cast<float>(count);
+        for (int i = s.start; i < s.start + count; ++i) tracks[static_cast<std::size_t>(i)].base += each;
+      }
+    }
+    for (const Span& s : spans) {
+      if (s.count != count || crosses_flexible(s)) continue;
+      const float want = min_constraint ? s.min_c : s.max_c;
+      float have = gaps_in(count, gap);
+      for (int i = s.start; i < s.start + count; ++i) {
+        const Track& t = tracks[static_cast<std::size_t>(i)];
+        have += t.limit == kInfinity ? t.base : t.limit;
+      }
+      const float each = want > have ? (want - have) / static_cast<float>(count) : 0.0f;
+      for (int i = s.start; i < s.start + count; ++i) {
+        Track& t = tracks[static_cast<std::size_t>(i)];
+        if (t.limit == kInfinity) t.limit = t.base;
+        t.limit += each;
+      }
+    }
+    for (Track& t : tracks) {
+      if (t.limit != kInfinity && t.limit < t.base) t.limit = t.base;
+    }
+  }
+  for (Track& t : tracks) {
+    if (t.limit == kInfinity || t.flexible) t.limit = t.base;
+  }
+
+  auto total = [&] {
+    float sum = gaps_in(static_cast<int>(tracks.size()), gap);
+    for (const Track& t : tracks) sum += t.base;
+    return sum;
+  };
+  // Grow tracks towards their limits.
+  if (space.is_definite()) {
+    float free = space.value - total();
+    while (free > 0.001f) {
+      int growing = 0;
+      for (const Track& t : tracks) growing += t.base < t.limit ? 1 : 0;
+      if (growing == 0) break;
+      const float each = free / static_cast<float>(growing);
+      for (Track& t : tracks) {
+        if (t.base >= t.limit) continue;
+        const float add = std::min(each, t.limit - t.base);
+        t.base += add;
+        free -= add;
+      }
+    }
+  } else if (!min_constraint) {
+    for (Track& t : tracks) t.base = t.limit;
+  }
+
+  const int n = static_cast<int>(tracks.size());
+  bool any_flexible = false;
+  for (const Track& t : tracks) any_flexible = any_flexible || t.flexible;
+  if (any_flexible && !min_constraint) {
+    float fr;
+    if (space.is_definite()) {
+      fr = find_fr(tracks, 0, n, gap, space.value);
+    } else {
+      fr = 0;
+      for (const Track& t : tracks) {
+        if (t.flexible) fr = std::max(fr, t.base);
+      }
+      for (const Span& s : spans) {
+        if (crosses_flexible(s)) fr = std::max(fr, find_fr(tracks, s.start, s.count, gap, s.max_c));
+      }
+      float sum = gaps_in(n, gap);
+      for (const Track& t : tracks) sum += t.flexible ? std::max(t.base, fr) : t.base;
+      if (min_inner && sum < *min_inner) fr = find_fr(tracks, 0, n, gap, *min_inner);
+      if (max_inner && sum > *max_inner) fr = find_fr(tracks, 0, n, gap, *max_inner);
+    }
+    for (Track& t : tracks) {
+      if (t.flexible) t.base = std::max(t.base, fr);
+    }
+  }
+}
+
+// Stretches auto tracks over the free space (content distribution normal or stretch).
+void stretch_auto_tracks(std::vector<Track>& tracks, float gap, OptF size) {
+  if (!size) return;
+  float used = gaps_in(static_cast<int>(tracks.size()), gap);
+  int autos = 0;
+  for (const Track& t : tracks) {
+    used += t.base;
+    autos += t.flexible ? 0 : 1;
+  }
+  const float free = *size - used;
+  if (free <= 0 || autos == 0) return;
+  for (Track& t : tracks) {
+    if (!t.flexible) t.base += free / static_cast<float>(autos);
+  }
+}
+
+void position_tracks(std::vector<Track>& tracks, float gap, float inner, float origin,
+                     std::optional<AlignContent> align) {
+  float used = gaps_in(static_cast<int>(tracks.size()), gap);
+  for (const Track& t : tracks) used += t.base;
+  float start = 0;
+  float between = 0;
+  distribute(align.value_or(AlignContent::Stretch), inner - used, tracks.size(), false, start,
+             between);
+  float pos = origin + start;
+  for (Track& t : tracks) {
+    t.pos = pos;
+    pos += t.base + gap + between;
+  }
+}
+
+struct GridItem {
+  std::uint32_t id = 0;
+  AxisPlacement row;
+  AxisPlacement col;
+};
+
+}  // namespace
+
+Output Solver::grid(std::uint32_t id, const Inputs& in) {
+  const Node& n = nodes_[id];
+  const Style& s = n.style;
+  const Box b = resolve_box(s, in.parent);
+  const Size<OptF> k = own_known(s, b, in);
+  Output out;
+  if (in.mode == Mode::Size && k.width && k.height && !in.need_baseline) {
+    out.size = {*k.width, *k.height};
+    return out;
+  }
+  const Size<float> ins = b.insets();
+  const Size<OptF> inner{minus(k.width, ins.width), minus(k.height, ins.height)};
+  Size<OptF> inner_min;
+  Size<OptF> inner_max;
+  if (!in.content_sizing) {
+    inner_min = {minus(b.min.width, ins.width), minus(b.min.height, ins.height)};
+    inner_max = {minus(b.max.width, ins.width), minus(b.max.height, ins.height)};
+  }
+
+  // Placement.
+  const int ncols = s.grid_template_columns;
+  const int nrows = s.grid_template_rows;
+  std::vector<GridItem> items;
+  for (const std::uint32_t c : n.children) {
+    const Style& cs = nodes_[c].style;
+    if (cs.display == Display::None) {
+      if (in.mode == Mode::Layout) hide_subtree(c);
+      continue;
+    }
+    if (cs.position == Position::Absolute) continue;
+    items.push_back({c, resolve_placement(cs.grid_row, nrows), resolve_placement(cs.grid_column, ncols)});
+  }
+  int row_offset = 0;
+  int col_offset = 0;
+  for (const GridItem& it : items) {
+    if (it.row.definite) row_offset = std::max(row_offset, -it.row.start);
+    if (it.col.definite) col_offset = std::max(col_offset, -it.col.start);
+  }
+  int cols = ncols + col_offset;
+  for (GridItem& it : items) {
+    if (it.row.definite) it.row.start += row_offset;
+    if (it.col.definite) {
+      it.col.start += col_offset;
+      cols = std::max(cols, it.col.start + it.col.span);
+    } else {
+      cols = std::max(cols, it.col.span);
+    }
+  }
+  std::vector<std::vector<char>> occupied;
+  auto cell = [&](int r, int c) -> char& {
+    while (static_cast<int>(occupied.size()) <= r) occupied.emplace_back();
+    auto& rowv = occupied[static_cast<std::size_t>(r)];
+    if (static_cast<int>(rowv.size()) <= c) rowv.resize(static_cast<std::size_t>(c + 1), 0);
+    return rowv[static_cast<std::size_t>(c)];
+  };
+  auto overlaps = [&](int r, int rs, int c, int cs) {
+    for (int i = r; i < r + rs; ++i) {
+      for (int j = c; j < c + cs; ++j) {
+        if (cell(i, j)) return true;
+      }
+    }
+    return false;
+  };
+  auto occupy = [&](const GridItem& it) {
+    for (int i = it.row.start; i < it.row.start + it.row.span; ++i) {
+      for (int j = it.col.start; j < it.col.start + it.col.span; ++j) cell(i, j) = 1;
+    }
+  };
+  for (GridItem& it : items) {
+    if (it.row.definite && it.col.definite) occupy(it);
+  }
+  std::vector<int> row_cursor;
+  for (GridItem& it : items) {
+    if (!it.row.definite || it.col.definite) continue;
+    while (static_cast<int>(row_cursor.size()) <= it.row.start) row_cursor.push_back(0);
+    int c = row_cursor[static_cast<std::size_t>(it.row.start)];
+    while (overlaps(it.row.start, it.row.span, c, it.col.span)) ++c;
+    it.col = {true, c, it.col.span};
+    cols = std::max(cols, c + it.col.span);
+    row_cursor[static_cast<std::size_t>(it.row.start)] = c + it.col.span;
+    occupy(it);
+  }
+  {
+    int cr = 0;
+    int cc = 0;
+    for (GridItem& it : items) {
+      if (it.row.definite) continue;
+      if (it.col.definite) {
+        if (it.col.start < cc) ++cr;
+        while (overlaps(cr, it.row.span, it.col.start, it.col.span)) ++cr;
+        cc = it.col.start;
+      } else {
+        for (;;) {
+          while (cc + it.col.span <= cols && overlaps(cr, it.row.span, cc, it.col.span)) ++cc;
+          if (cc + it.col.span <= cols) break;
+          ++cr;
+          cc = 0;
+        }
+        it.col = {true, cc, it.col.span};
+      }
+      it.row = {true, cr, it.row.span};
+      occupy(it);
+      cc = it.col.start + it.col.span;
+    }
+  }
+  int rows = nrows + row_offset;
+  for (const GridItem& it : items) rows = std::max(rows, it.row.start + it.row.span);
+  std::vector<Track> col_tracks(static_cast<std::size_t>(cols));
+  std::vector<Track> row_tracks(static_cast<std::size_t>(rows));
+  for (int i = 0; i < cols; ++i) {
+    col_tracks[static_cast<std::size_t>(i)].flexible = i >= col_offset && i < col_offset + ncols;
+  }
+  for (int i = 0; i < rows; ++i) {
+    row_tracks[static_cast<std::size_t>(i)].flexible = i >= row_offset && i < row_offset + nrows;
+  }
+
+  const float col_gap = resolve_or_zero(s.gap.width, inner.width);
+  const float row_gap = resolve_or_zero(s.gap.height, inner.height);
+
+  // Columns.
+  std::vector<Span> col_spans;
+  for (const GridItem& it : items) {
+    const Style& cs = nodes_[it.id].style;
+    const Box cb = resolve_box(cs, {});
+    Span sp{it.col.start, it.col.span};
+    Inputs ci;
+    ci.available = {AvailableSpace::min_content(), AvailableSpace::max_content()};
+    sp.min_c = compute(it.id, ci).size.width + cb.margin_sum().width;
+    ci.available.width = AvailableSpace::max_content();
+    sp.max_c = compute(it.id, ci).size.width + cb.margin_sum().width;
+    if (is_scroll_container(cs)) {
+      sp.minimum = std::max(cb.min.width.value_or(0), cb.padding_border().width + cb.scrollbar.width) +
+                   cb.margin_sum().width;
+    } else {
+      sp.minimum = sp.min_c;
+    }
+    col_spans.push_back(sp);
+  }
+  auto sum_tracks = [](const std::vector<Track>& t, float gap) {
+    float sum = gaps_in(static_cast<int>(t.size()), gap);
+    for (const Track& x : t) sum += x.base;
+    return sum;
+  };
+  float inner_w;
+  if (inner.width) {
+    inner_w = *inner.width;
+    size_tracks(col_tracks, col_gap, AvailableSpace::definite(inner_w), inner_min.width,
+                inner_max.width, col_spans);
+  } else {
+    const AvailableSpace a = shrink(in.available.width, ins.width);
+    float w;
+    if (a.is_definite()) {
+      size_tracks(col_tracks, col_gap, AvailableSpace::min_content(), {}, {}, col_spans);
+      const float min_c = sum_tracks(col_tracks, col_gap);
+      size_tracks(col_tracks, col_gap, AvailableSpace::max_content(), {}, {}, col_spans);
+      const float max_c = sum_tracks(col_tracks, col_gap);
+      w = std::min(max_c, std::max(min_c, a.value));
+    } else {
+      size_tracks(col_tracks, col_gap, a, inner_min.width, inner_max.width, col_spans);
+      w = sum_tracks(col_tracks, col_gap);
+    }
+    inner_w = std::max(0.0f, clamp_size(w, inner_min.width, inner_max.width));
+    if (a.is_definite() || inner_w != w) {
+      size_tracks(col_tracks, col_gap, AvailableSpace::definite(inner_w), inner_min.width,
+                  inner_max.width, col_spans);
+    }
+  }
+  const std::optional<AlignContent> justify = s.justify_content;
+  if (!justify || *justify == AlignContent::Stretch) {
+    stretch_auto_tracks(col_tracks, col_gap, inner_w);
+  }
+  position_tracks(col_tracks, col_gap, inner_w, b.inset_left(), justify);
+  auto area = [](const std::vector<Track>& t, const AxisPlacement& p) {
+    const Track& first = t[static_cast<std::size_t>(p.start)];
+    const Track& last = t[static_cast<std::size_t>(p.start + p.span - 1)];
+    return std::pair<float, float>{first.pos, last.pos + last.base - first.pos};
+  };
+
+  // Item widths within their column areas.
+  struct Placed {
+    float x = 0, w = 0;
+    Box box;
+    bool stretch_h = false;
+  };
+  std::vector<Placed> placed(items.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const GridItem& it = items[i];
+    const Style& cs = nodes_[it.id].style;
+    const auto [ax, aw] = area(col_tracks, it.col);
+    Placed& p = placed[i];
+    p.box = resolve_box(cs, {aw, {}});
+    const Box& cb = p.box;
+    const float fill = std::max(0.0f, aw - cb.margin_sum().width);
+    float w;
+    if (!cb.size.width && !cb.margin_auto.left && !cb.margin_auto.right &&
+        !(cs.aspect_ratio && cb.size.height)) {
+      w = std::max(clamp_size(fill, cb.min.width, cb.max.width),
+                   cb.padding_border().width + cb.scrollbar.width);
+    } else {
+      Inputs ci;
+      ci.parent = {aw, {}};
+      ci.available = {AvailableSpace::definite(fill), AvailableSpace::max_content()};
+      w = compute(it.id, ci).size.width;
+    }
+    float x = ax + cb.margin.left;
+    const float free = aw - w - cb.margin_sum().width;
+    if (cb.margin_auto.left && cb.margin_auto.right) {
+      x += std::max(0.0f, free / 2);
+    } else if (cb.margin_auto.left) {
+      x += std::max(0.0f, free);
+    }
+    p.x = x;
+    p.w = w;
+  }
+
+  // Rows.
+  std::vector<Span> row_spans;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const GridItem& it = items[i];
+    const Style& cs = nodes_[it.id].style;
+    const Box& cb = placed[i].box;
+    Span sp{it.row.start, it.row.span};
+    Inputs ci;
+    ci.parent = {area(col_tracks, it.col).second, {}};
+    ci.known.width = placed[i].w;
+    ci.available = {AvailableSpace::definite(placed[i].w), AvailableSpace::max_content()};
+    sp.min_c = sp.max_c = compute(it.id, ci).size.height + cb.margin_sum().height;
+    if (is_scroll_container(cs)) {
+      sp.minimum = std::max(cb.min.height.value_or(0),
+                            cb.padding_border().height + cb.scrollbar.height) +
+                   cb.margin_sum().height;
+    } else {
+      sp.minimum = sp.min_c;
+    }
+    row_spans.push_back(sp);
+  }
+  float inner_h;
+  if (inner.height) {
+    inner_h = *inner.height;
+    size_tracks(row_tracks, row_gap, AvailableSpace::definite(inner_h), inner_min.height,
+                inner_max.height, row_spans);
+  } else {
+    size_tracks(row_tracks, row_gap, AvailableSpace::max_content(), inner_min.height,
+                inner_max.height, row_spans);
+    inner_h = std::max(0.0f, clamp_size(sum_tracks(row_tracks, row_gap), inner_min.height,
+                                        inner_max.height));
+  }
+  const std::optional<AlignContent> align_content = s.align_content;
+  if (!align_content || *align_content == AlignContent::Stretch) {
+    stretch_auto_tracks(row_tracks, row_gap, inner_h);
+  }
+  position_tracks(row_tracks, row_gap, inner_h, b.inset_top(), align_content);
+
+  out.size = {k.width ? *k.width : inner_w + ins.width, k.height ? *k.height : inner_h + ins.height};
+
+  const AlignItems default_align = s.align_items.value_or(AlignItems::Stretch);
+  struct Sized {
+    Output out;
+    Box box;
+    AlignItems align = AlignItems::Stretch;
+    float ascent = 0;
+  };
+  std::vector<Sized> sized(items.size());
+  std::vector<float> row_ascent(static_cast<std::size_t>(rows), 0.0f);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const GridItem& it = items[i];
+    const Style& cs = nodes_[it.id].style;
+    const float ah = area(row_tracks, it.row).second;
+    Sized& z = sized[i];
+    z.box = resolve_box(cs, {area(col_tracks, it.col).second, ah});
+    const Box& cb = z.box;
+    z.align = cs.align_self.value_or(default_align);
+    Inputs ci;
+    ci.parent = {area(col_tracks, it.col).second, ah};
+    ci.mode = in.mode;
+    ci.known.width = placed[i].w;
+    const float fill = std::max(0.0f, ah - cb.margin_sum().height);
+    const bool auto_margin = cb.margin_auto.top || cb.margin_auto.bottom;
+    if (z.align == AlignItems::Stretch && cs.size.height.is_auto() && !auto_margin) {
+      ci.known.height = std::max(clamp_size(fill, cb.min.height, cb.max.height),
+                                 cb.padding_border().height + cb.scrollbar.height);
+    }
+    ci.available = {AvailableSpace::definite(placed[i].w), AvailableSpace::definite(fill)};
+    ci.need_baseline = z.align == AlignItems::Baseline;
+    z.out = compute(it.id, ci);
+    if (z.align == AlignItems::Baseline && !auto_margin) {
+      z.ascent = cb.margin.top + z.out.baseline.value_or(z.out.size.height);
+      float& shared = row_ascent[static_cast<std::size_t>(it.row.start)];
+      shared = std::max(shared, z.ascent);
+    }
+  }
+  std::optional<std::pair<int, float>> first_baseline;  // (row, baseline)
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const GridItem& it = items[i];
+    const Style& cs = nodes_[it.id].style;
+    const Placed& p = placed[i];
+    const Sized& z = sized[i];
+    const Box& cb = z.box;
+    const auto [ay, ah] = area(row_tracks, it.row);
+    const float h = z.out.size.height;
+    const float free = ah - h - cb.margin_sum().height;
+    const bool auto_margin = cb.margin_auto.top || cb.margin_auto.bottom;
+    float y = ay + cb.margin.top;
+    if (auto_margin) {
+      if (free > 0) {
+        if (cb.margin_auto.top && cb.margin_auto.bottom) {
+          y += free / 2;
+        } else if (cb.margin_auto.top) {
+          y += free;
+        }
+      }
+    } else if (z.align == AlignItems::End || z.align == AlignItems::FlexEnd) {
+      y += free;
+    } else if (z.align == AlignItems::Center) {
+      y += free / 2;
+    } else if (z.align == AlignItems::Baseline) {
+      y += row_ascent[static_cast<std::size_t>(it.row.start)] - z.ascent;
+    }
+    if (!first_baseline || it.row.start < first_baseline->first) {
+      first_baseline = {it.row.start, y + z.out.baseline.value_or(h)};
+    }
+    if (in.mode == Mode::Layout) {
+      const Point rel = relative_offset(cs, {area(col_tracks, it.col).second, ah});
+      set_layout(it.id, {p.x + rel.x, y + rel.y}, {p.w, h});
+    }
+  }
+  if (first_baseline) out.baseline = first_baseline->second;
+
+  if (in.mode == Mode::Layout) {
+    for (const std::uint32_t c : n.children) {
+      const Style& cs = nodes_[c].style;
+      if (cs.display == Display::None || cs.position != Position::Absolute) continue;
+      layout_absolute(c, b, out.size, {b.border.left, b.border.top});
+    }
+  }
+  return out;
+}
+
+}  // namespace xlayout::detail

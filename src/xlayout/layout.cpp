@@ -1,0 +1,459 @@
+#include "xlayout/layout.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <thread>
+
+#include "xlayout/solver.h"
+
+namespace xlayout {
+
+using detail::kNoNode;
+using detail::Node;
+
+struct Tree::Impl {
+  std::vector<Node> nodes;
+  std::uint32_t generation = 1;
+  bool rounding = true;
+
+  [[noreturn]] static void invalid(const char* what) {
+    std::fprintf(stderr, "xlayout: %s names no live node\n", what);
+    std::abort();
+  }
+  std::uint32_t check(NodeId id, const char* what) const {
+    if (id.generation != generation || id.index >= nodes.size()) invalid(what);
+    return id.index;
+  }
+  NodeId add(Style style) {
+    nodes.emplace_back();
+    nodes.back().style = std::move(style);
+    return NodeId{static_cast<std::uint32_t>(nodes.size() - 1), generation};
+  }
+  void dirty(std::uint32_t i) {
+    while (i != kNoNode) {
+      Node& n = nodes[i];
+      for (auto& e : n.size_cache) e.valid = false;
+      n.layout_cache.valid = false;
+      i = n.parent;
+    }
+  }
+};
+
+Tree::Tree() : impl_(new Impl) {}
+Tree::~Tree() { delete impl_; }
+
+NodeId Tree::new_leaf(Style style) { return impl_->add(std::move(style)); }
+
+NodeId Tree::new_leaf_with_measure(Style style, MeasureFunction measure) {
+  NodeId id = impl_->add(std::move(style));
+  impl_->nodes[id.index].measure = std::move(measure);
+  return id;
+}
+
+std::variant<NodeId, Error> Tree::new_node(Style style, const std::vector<NodeId>& children) {
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    const NodeId c = children[i];
+    if (!contains(c)) return Error{"child " + std::to_string(i) + " names no live node"};
+    if (impl_->nodes[c.index].parent != kNoNode) {
+      return Error{"child " + std::to_string(i) + " already has a parent"};
+    }
+    for (std::size_t j = 0; j < i; ++j) {
+      if (children[j] == c) return Error{"child " + std::to_string(i) + " is listed twice"};
+    }
+  }
+  NodeId id = impl_->add(std::move(style));
+  Node& n = impl_->nodes[id.index];
+  n.children.reserve(children.size());
+  for (const NodeId c : children) {
+    n.children.push_back(c.index);
+    impl_->nodes[c.index].parent = id.index;
+  }
+  return id;
+}
+
+std::optional<Error> Tree::add_child(NodeId parent, NodeId child) {
+  const std::uint32_t p = impl_->check(parent, "add_child parent");
+  if (!contains(child)) return Error{"child names no live node"};
+  if (impl_->nodes[child.index].parent != kNoNode) return Error{"child already has a parent"};
+  // Walking up from the parent must not meet the child, or the tree would become a cycle.
+  for (std::uint32_t i = p; i != kNoNode; i = impl_->nodes[i].parent) {
+    if (i == child.index) return Error{"child is an ancestor of the parent"};
+  }
+  impl_->nodes[p].children.push_back(child.index);
+  impl_->nodes[child.index].parent = p;
+  impl_->dirty(p);
+  return std::nullopt;
+}
+
+void Tree::set_style(NodeId id, Style style) {
+  const std::uint32_t i = impl_->check(id, "set_style");
+  impl_->nodes[i].style = std::move(style);
+  impl_->dirty(i);
+}
+
+void Tree::set_measure(NodeId id, MeasureFunction measure) {
+  const std::uint32_t i = impl_->check(id, "set_measure");
+  impl_->nodes[i].measure = std::move(measure);
+  impl_->dirty(i);
+}
+
+void Tree::mark_dirty(NodeId id) { impl_->dirty(impl_->check(id, "mark_dirty")); }
+
+bool Tree::contains(NodeId id) const {
+  return id.generation == impl_->generation && id.index < impl_->nodes.size();
+}
+
+const Style& Tree::style(NodeId id) const { return impl_->nodes[impl_->check(id, "style")].style; }
+
+std::vector<NodeId> Tree::children(NodeId id) const {
+  const Node& n = impl_->nodes[impl_->check(id, "children")];
+  std::vector<NodeId> out;
+  out.reserve(n.children.size());
+  for (const std::uint32_t c : n.children) out.push_back(NodeId{c, impl_->generation});
+  return out;
+}
+
+std::optional<NodeId> Tree::parent(NodeId id) const {
+  const Node& n = impl_->nodes[impl_->check(id, "parent")];
+  if (n.parent == kNoNode) return std::nullopt;
+  return NodeId{n.parent, impl_->generation};
+}
+
+std::size_t Tree::node_count() const { return impl_->nodes.size(); }
+
+const Layout& Tree::layout(NodeId id) const {
+  const Node& n = impl_->nodes[impl_->check(id, "layout")];
+  return impl_->rounding ? n.rounded : n.unrounded;
+}
+
+const Layout& Tree::unrounded_layout(NodeId id) const {
+  return impl_->nodes[impl_->check(id, "unrounded_layout")].unrounded;
+}
+
+void Tree::set_rounding(bool on) { impl_->rounding = on; }
+
+void Tree::clear() {
+  impl_->nodes.clear();
+  ++impl_->generation;
+}
+
+namespace {
+
+// Rounds absolute edges rather than each box on its own, so boxes that touch before rounding
+// still touch after it.
+void round_tree(std::vector<Node>& nodes, std::uint32_t root) {
+  struct Item {
+    std::uint32_t id;
+    float parent_x;  // unrounded absolute position of the parent
+    float parent_y;
+  };
+  std::vector<Item> stack{{root, 0, 0}};
+  while (!stack.empty()) {
+    const Item it = stack.back();
+    stack.pop_back();
+    Node& n = nodes[it.id];
+    const float x = it.parent_x + n.unrounded.location.x;
+    const float y = it.parent_y + n.unrounded.location.y;
+    n.rounded.location = {std::round(x) - std::round(it.parent_x),
+                          std::round(y) - std::round(it.parent_y)};
+    n.rounded.size = {std::round(x + n.unrounded.size.width) - std::round(x),
+                      std::round(y + n.unrounded.size.height) - std::round(y)};
+    for (const std::uint32_t c : n.children) stack.push_back({c, x, y});
+  }
+}
+
+}  // namespace
+
+void Tree::compute_layout(NodeId root, Size<AvailableSpace> available) {
+  using namespace detail;
+  const std::uint32_t r = impl_->check(root, "compute_layout");
+  Solver solver(impl_->nodes);
+  Node& n = impl_->nodes[r];
+  const Size<OptF> parent{available.width.is_definite() ? OptF(available.width.value) : OptF(),
+                          available.height.is_definite() ? OptF(available.height.value) : OptF()};
+  if (n.style.display == Display::None) {
+    solver.hide_subtree(r);
+  } else {
+    const Box b = resolve_box(n.style, parent);
+    Inputs in;
+    in.parent = parent;
+    in.mode = Mode::Layout;
+    in.available = {shrink(available.width, b.margin_sum().width),
+                    shrink(available.height, b.margin_sum().height)};
+    // The root sits in its containing block like a block child: it fills the width.
+    if (!b.size.width && available.width.is_definite() &&
+        !(n.style.aspect_ratio && b.size.height)) {
+      in.known.width = clamp_size(in.available.width.value, b.min.width, b.max.width);
+    }
+    in.in_block_flow = joins_block_flow(n.style);
+    const Output out = solver.compute(r, in);
+    MarginPair top;
+    top.add(b.margin.top);
+    if (in.in_block_flow) top.add(out.escaped_top);
+    Point location{b.margin.left, top.value()};
+    const Point rel = n.style.position == Position::Relative ? relative_offset(n.style, parent)
+                                                              : Point{};
+    solver.set_layout(r, {location.x + rel.x, location.y + rel.y}, out.size);
+  }
+  round_tree(impl_->nodes, r);
+}
+
+namespace detail {
+
+Box resolve_box(const Style& s, Size<OptF> parent) {
+  Box b;
+  // Percentage padding and margins resolve against the containing block's width on every side.
+  const OptF w = parent.width;
+  b.padding = {resolve_or_zero(s.padding.top, w), resolve_or_zero(s.padding.right, w),
+               resolve_or_zero(s.padding.bottom, w), resolve_or_zero(s.padding.left, w)};
+  b.border = {resolve_or_zero(s.border.top, w), resolve_or_zero(s.border.right, w),
+              resolve_or_zero(s.border.bottom, w), resolve_or_zero(s.border.left, w)};
+  auto margin = [&](Dimension d) { return d.is_auto() ? 0.0f : resolve(d, w).value_or(0.0f); };
+  b.margin = {margin(s.margin.top), margin(s.margin.right), margin(s.margin.bottom),
+              margin(s.margin.left)};
+  b.margin_auto = {s.margin.top.is_auto(), s.margin.right.is_auto(), s.margin.bottom.is_auto(),
+                   s.margin.left.is_auto()};
+  b.size = {resolve(s.size.width, parent.width), resolve(s.size.height, parent.height)};
+  b.min = {resolve(s.min_size.width, parent.width), resolve(s.min_size.height, parent.height)};
+  b.max = {resolve(s.max_size.width, parent.width), resolve(s.max_size.height, parent.height)};
+  b.scrollbar = {s.overflow_y == Overflow::Scroll ? s.scrollbar_width : 0.0f,
+                 s.overflow_x == Overflow::Scroll ? s.scrollbar_width : 0.0f};
+  return b;
+}
+
+Size<OptF> own_known(const Style& s, const Box& b, const Inputs& in) {
+  Size<OptF> k = in.known;
+  if (!in.content_sizing) {
+    const bool had_w = k.width.has_value();
+    const bool had_h = k.height.has_value();
+    if (!k.width) k.width = clamp_size(b.size.width, b.min.width, b.max.width);
+    if (!k.height) k.height = clamp_size(b.size.height, b.min.height, b.max.height);
+    if (s.aspect_ratio && *s.aspect_ratio > 0) {
+      if (k.width && !k.height) {
+        k.height = clamp_size(*k.width / *s.aspect_ratio, b.min.height, b.max.height);
+      } else if (k.height && !k.width) {
+        k.width = clamp_size(*k.height * *s.aspect_ratio, b.min.width, b.max.width);
+      }
+    }
+    (void)had_w;
+    (void)had_h;
+  }
+  const Size<float> pb = b.padding_border();
+  const Size<float> floor{pb.width + b.scrollbar.width, pb.height + b.scrollbar.height};
+  if (k.width) k.width = std::max(*k.width, floor.width);
+  if (k.height) k.height = std::max(*k.height, floor.height);
+  return k;
+}
+
+Point relative_offset(const Style& s, Size<OptF> containing) {
+  Point p;
+  if (const OptF l = resolve(s.inset.left, containing.width)) {
+    p.x = *l;
+  } else if (const OptF r = resolve(s.inset.right, containing.width)) {
+    p.x = -*r;
+  }
+  if (const OptF t = resolve(s.inset.top, containing.height)) {
+    p.y = *t;
+  } else if (const OptF bt = resolve(s.inset.bottom, containing.height)) {
+    p.y = -*bt;
+  }
+  return p;
+}
+
+namespace {
+
+// Each thread runs at most this many nested node computations; deeper trees continue on a new
+// thread, so the depth a tree can have does not depend on the caller's stack size.
+constexpr int kDepthPerThread = 48;
+thread_local int t_depth = 0;
+
+}  // namespace
+
+Output Solver::compute(std::uint32_t id, const Inputs& in) {
+  if (t_depth >= kDepthPerThread) {
+    Output out;
+    std::exception_ptr error;
+    std::thread worker([&] {
+      try {
+        out = compute(id, in);
+      } catch (...) {
+        error = std::current_exception();
+      }
+    });
+    worker.join();
+    if (error) std::rethrow_exception(error);
+    return out;
+  }
+  ++t_depth;
+  struct DepthGuard {
+    ~DepthGuard() { --t_depth; }
+  } guard;
+
+  Node& n = nodes_[id];
+  if (in.mode == Mode::Layout) {
+    if (n.layout_cache.valid && n.layout_cache.inputs == in) return n.layout_cache.output;
+  } else {
+    for (const CacheEntry& e : n.size_cache) {
+      if (e.valid && e.inputs == in) return e.output;
+    }
+    if (n.layout_cache.valid) {
+      Inputs as_layout = in;
+      as_layout.mode = Mode::Layout;
+      if (n.layout_cache.inputs == as_layout) return n.layout_cache.output;
+    }
+  }
+  const Output out = compute_uncached(id, in);
+  Node& again = nodes_[id];
+  if (in.mode == Mode::Layout) {
+    again.layout_cache = {true, in, out};
+  } else {
+    CacheEntry& slot = again.size_cache[again.next_cache_slot];
+    again.next_cache_slot = static_cast<std::uint8_t>((again.next_cache_slot + 1) %
+                                                      Node::kSizeCacheEntries);
+    slot = {true, in, out};
+  }
+  return out;
+}
+
+Output Solver::compute_uncached(std::uint32_t id, const Inputs& in) {
+  const Node& n = nodes_[id];
+  if (n.measure || n.children.empty()) return leaf(id, in);
+  switch (n.style.display) {
+    case Display::Flex:
+      return flex(id, in);
+    case Display::Grid:
+      return grid(id, in);
+    case Display::Block:
+    case Display::None:
+      break;
+  }
+  return block(id, in);
+}
+
+void Solver::set_layout(std::uint32_t id, Point location, Size<float> size) {
+  nodes_[id].unrounded = {location, size};
+}
+
+void Solver::hide_subtree(std::uint32_t id) {
+  std::vector<std::uint32_t> stack{id};
+  while (!stack.empty()) {
+    const std::uint32_t i = stack.back();
+    stack.pop_back();
+    nodes_[i].unrounded = {};
+    for (const std::uint32_t c : nodes_[i].children) stack.push_back(c);
+  }
+}
+
+Output Solver::leaf(std::uint32_t id, const Inputs& in) {
+  const Node& n = nodes_[id];
+  const Style& s = n.style;
+  const Box b = resolve_box(s, in.parent);
+  const Size<OptF> k = own_known(s, b, in);
+  const Size<float> ins = b.insets();
+  Output out;
+  if (in.mode == Mode::Layout) {
+    for (const std::uint32_t c : n.children) hide_subtree(c);
+  }
+  if (k.width && k.height) {
+    out.size = {*k.width, *k.height};
+    return out;
+  }
+  const bool ratio = s.aspect_ratio && *s.aspect_ratio > 0;
+  auto measure = [&](OptF width) -> Size<float> {
+    if (!n.measure) return {0, 0};
+    const Size<OptF> known{minus(width, ins.width), minus(k.height, ins.height)};
+    const Size<AvailableSpace> avail{
+        known.width ? AvailableSpace::definite(*known.width) : shrink(in.available.width, ins.width),
+        known.height ? AvailableSpace::definite(*known.height)
+                     : shrink(in.available.height, ins.height)};
+    return n.measure(known, avail);
+  };
+  Size<float> content = measure(k.width);
+  float w = k.width ? *k.width : content.width + ins.width;
+  if (!k.width && !in.content_sizing) {
+    const float clamped = std::max(clamp_size(w, b.min.width, b.max.width), ins.width);
+    if (clamped != w && !k.height) content = measure(clamped);
+    w = clamped;
+  }
+  float h;
+  if (k.height) {
+    h = *k.height;
+  } else if (ratio && !in.content_sizing) {
+    h = w / *s.aspect_ratio;
+  } else {
+    h = content.height + ins.height;
+  }
+  if (!k.height && !in.content_sizing) h = clamp_size(h, b.min.height, b.max.height);
+  out.size = {std::max(w, ins.width), std::max(h, ins.height)};
+  return out;
+}
+
+void Solver::layout_absolute(std::uint32_t child, const Box& parent_box, Size<float> parent_size,
+                             Point static_position) {
+  const Style& s = nodes_[child].style;
+  const Size<float> cb{
+      std::max(0.0f, parent_size.width - parent_box.border.left - parent_box.border.right -
+                         parent_box.scrollbar.width),
+      std::max(0.0f, parent_size.height - parent_box.border.top - parent_box.border.bottom -
+                         parent_box.scrollbar.height)};
+  const Size<OptF> cbo{cb.width, cb.height};
+  const Box b = resolve_box(s, cbo);
+  const OptF left = resolve(s.inset.left, cb.width);
+  const OptF right = resolve(s.inset.right, cb.width);
+  const OptF top = resolve(s.inset.top, cb.height);
+  const OptF bottom = resolve(s.inset.bottom, cb.height);
+  const Size<float> ms = b.margin_sum();
+
+  Inputs in;
+  in.parent = cbo;
+  in.mode = Mode::Layout;
+  Size<OptF> known{b.size.width, b.size.height};
+  if (s.aspect_ratio && *s.aspect_ratio > 0) {
+    if (known.width && !known.height) known.height = *known.width / *s.aspect_ratio;
+    if (known.height && !known.width) known.width = *known.height * *s.aspect_ratio;
+  }
+  if (!known.width && left && right) known.width = std::max(0.0f, cb.width - *left - *right - ms.width);
+  if (!known.height && top && bottom) {
+    known.height = std::max(0.0f, cb.height - *top - *bottom - ms.height);
+  }
+  if (s.aspect_ratio && *s.aspect_ratio > 0) {
+    if (known.width && !known.height) known.height = *known.width / *s.aspect_ratio;
+    if (known.height && !known.width) known.width = *known.height * *s.aspect_ratio;
+  }
+  in.known = {clamp_size(known.width, b.min.width, b.max.width),
+              clamp_size(known.height, b.min.height, b.max.height)};
+  in.available = {AvailableSpace::definite(std::max(
+                      0.0f, cb.width - left.value_or(0) - right.value_or(0) - ms.width)),
+                  AvailableSpace::definite(std::max(
+                      0.0f, cb.height - top.value_or(0) - bottom.value_or(0) - ms.height))};
+  const Output out = compute(child, in);
+  const Size<float> sz = out.size;
+
+  auto place = [](OptF start, OptF end, bool auto_start, bool auto_end, float m_start,
+                  float m_end, float size, float extent, float cb_origin, float static_pos) {
+    if (start && end) {
+      float free = extent - *start - *end - size - m_start - m_end;
+      float ms = m_start;
+      if (auto_start && auto_end) {
+        ms = std::max(0.0f, free / 2);
+      } else if (auto_start) {
+        ms = free;
+      }
+      return cb_origin + *start + ms;
+    }
+    if (start) return cb_origin + *start + m_start;
+    if (end) return cb_origin + extent - *end - m_end - size;
+    return static_pos + m_start;
+  };
+  const float x = place(left, right, b.margin_auto.left, b.margin_auto.right, b.margin.left,
+                        b.margin.right, sz.width, cb.width, parent_box.border.left,
+                        static_position.x);
+  const float y = place(top, bottom, b.margin_auto.top, b.margin_auto.bottom, b.margin.top,
+                        b.margin.bottom, sz.height, cb.height, parent_box.border.top,
+                        static_position.y);
+  set_layout(child, {x, y}, sz);
+}
+
+}  // namespace detail
+}  // namespace xlayout

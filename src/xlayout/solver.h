@@ -1,0 +1,197 @@
+#pragma once
+
+// Internal to the solver: node storage, the per-node inputs and outputs of a layout pass, and the
+// helpers shared by the block, flex and grid algorithms.
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "xlayout/layout.h"
+
+namespace xlayout::detail {
+
+using OptF = std::optional<float>;
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr std::uint32_t kNoNode = 0xffffffffu;
+
+enum class Mode : std::uint8_t { Size, Layout };
+
+struct Inputs {
+  Size<OptF> known;              // border-box sizes fixed by the parent
+  Size<OptF> parent;             // percentage base (the containing block's content size)
+  Size<AvailableSpace> available;  // space for the border box (margins already taken off)
+  Mode mode = Mode::Size;
+  bool content_sizing = false;  // ignore the node's own size, min and max properties
+  bool in_block_flow = false;   // a block child of a block: its margins may collapse with ours
+  bool need_baseline = false;
+  bool operator==(const Inputs&) const = default;
+};
+
+// Collapsed vertical margins: the largest positive and the most negative part.
+struct MarginPair {
+  float positive = 0;
+  float negative = 0;
+  void add(float m) {
+    if (m > 0) {
+      positive = std::max(positive, m);
+    } else {
+      negative = std::min(negative, m);
+    }
+  }
+  void add(const MarginPair& o) {
+    positive = std::max(positive, o.positive);
+    negative = std::min(negative, o.negative);
+  }
+  float value() const { return positive + negative; }
+};
+
+struct Output {
+  Size<float> size;
+  OptF baseline;  // first baseline from the border-box top
+  // Margins of the first and last child that escaped through this box (block flow only).
+  MarginPair escaped_top;
+  MarginPair escaped_bottom;
+  bool collapses_through = false;
+};
+
+struct CacheEntry {
+  bool valid = false;
+  Inputs inputs;
+  Output output;
+};
+
+struct Node {
+  Style style;
+  std::vector<std::uint32_t> children;
+  std::uint32_t parent = kNoNode;
+  MeasureFunction measure;
+  Layout unrounded;
+  Layout rounded;
+  static constexpr std::size_t kSizeCacheEntries = 8;
+  std::array<CacheEntry, kSizeCacheEntries> size_cache;
+  std::uint8_t next_cache_slot = 0;
+  CacheEntry layout_cache;
+};
+
+// Box properties resolved against a containing block.
+struct Box {
+  Edges<float> padding;
+  Edges<float> border;
+  Edges<float> margin;  // auto margins are 0 here
+  Edges<bool> margin_auto;
+  Size<OptF> size;
+  Size<OptF> min;
+  Size<OptF> max;
+  Size<float> scrollbar;  // space taken by scrollbars: width on the right, height at the bottom
+
+  float inset_left() const { return padding.left + border.left; }
+  float inset_top() const { return padding.top + border.top; }
+  float inset_right() const { return padding.right + border.right + scrollbar.width; }
+  float inset_bottom() const { return padding.bottom + border.bottom + scrollbar.height; }
+  Size<float> insets() const {
+    return {inset_left() + inset_right(), inset_top() + inset_bottom()};
+  }
+  Size<float> padding_border() const {
+    return {padding.left + padding.right + border.left + border.right,
+            padding.top + padding.bottom + border.top + border.bottom};
+  }
+  Size<float> margin_sum() const { return {margin.left + margin.right, margin.top + margin.bottom}; }
+};
+
+inline OptF resolve(Dimension d, OptF base) {
+  switch (d.kind) {
+    case Dimension::Kind::Length:
+      return d.value;
+    case Dimension::Kind::Percent:
+      if (base) return d.value * *base;
+      return std::nullopt;
+    case Dimension::Kind::Auto:
+      break;
+  }
+  return std::nullopt;
+}
+
+inline float resolve_or_zero(LengthPercentage lp, OptF base) {
+  if (lp.kind == LengthPercentage::Kind::Length) return lp.value;
+  return base ? lp.value * *base : 0.0f;
+}
+
+inline float clamp_size(float v, OptF min, OptF max) {
+  if (max) v = std::min(v, *max);
+  if (min) v = std::max(v, *min);
+  return v;
+}
+
+inline OptF clamp_size(OptF v, OptF min, OptF max) {
+  if (!v) return v;
+  return clamp_size(*v, min, max);
+}
+
+inline OptF minus(OptF v, float d) {
+  if (!v) return v;
+  return std::max(0.0f, *v - d);
+}
+
+inline AvailableSpace shrink(AvailableSpace a, float by) {
+  if (a.is_definite()) return AvailableSpace::definite(std::max(0.0f, a.value - by));
+  return a;
+}
+
+inline bool is_scroll_container(const Style& s) {
+  auto scrolls = [](Overflow o) { return o == Overflow::Hidden || o == Overflow::Scroll; };
+  return scrolls(s.overflow_x) || scrolls(s.overflow_y);
+}
+
+inline bool in_flow(const Style& s) {
+  return s.display != Display::None && s.position != Position::Absolute;
+}
+
+// A block box whose vertical margins can collapse with its parent's and its children's.
+inline bool joins_block_flow(const Style& s) {
+  return s.display == Display::Block && s.position == Position::Relative &&
+         !is_scroll_container(s) && s.overflow_x != Overflow::Clip && s.overflow_y != Overflow::Clip;
+}
+
+Box resolve_box(const Style& s, Size<OptF> parent);
+
+// The node's own border-box size where its properties fix it: known sizes win, then the size
+// properties clamped by min and max, then the aspect ratio; never below padding plus border.
+Size<OptF> own_known(const Style& s, const Box& b, const Inputs& in);
+
+class Solver {
+ public:
+  explicit Solver(std::vector<Node>& nodes) : nodes_(nodes) {}
+
+  Output compute(std::uint32_t id, const Inputs& in);
+  void set_layout(std::uint32_t id, Point location, Size<float> size);
+  void hide_subtree(std::uint32_t id);
+  Node& node(std::uint32_t id) { return nodes_[id]; }
+
+  // Lays out an absolutely positioned child against its containing block (the parent's padding
+  // box); static_position is the child's position, relative to the parent's border box, when
+  // its insets are auto.
+  void layout_absolute(std::uint32_t child, const Box& parent_box, Size<float> parent_size,
+                       Point static_position);
+
+ private:
+  Output compute_uncached(std::uint32_t id, const Inputs& in);
+  Output leaf(std::uint32_t id, const Inputs& in);
+  Output block(std::uint32_t id, const Inputs& in);
+  Output flex(std::uint32_t id, const Inputs& in);
+  Output grid(std::uint32_t id, const Inputs& in);
+
+  std::vector<Node>& nodes_;
+};
+
+// Distributes free space among count boxes: the offset of the first and the extra space between
+// neighbours. reversed: the axis runs against the writing direction (Start and End swap).
+void distribute(AlignContent a, float free, std::size_t count, bool reversed, float& start,
+                float& between);
+
+// Relative offset from the inset properties of a relatively positioned box.
+Point relative_offset(const Style& s, Size<OptF> containing);
+
+}  // namespace xlayout::detail

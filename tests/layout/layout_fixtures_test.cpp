@@ -1,0 +1,84 @@
+// Every fixture under tests/fixtures/layout, laid out by the solver and compared with the boxes
+// Chromium produced for the same styles.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "fixture_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace layout_fixture;
+
+const fs::path kDir = fs::path(TOVANA_SOURCE_DIR) / "tests" / "fixtures" / "layout";
+constexpr float kTolerance = 0.5f;
+
+std::vector<std::string> fixture_names() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(kDir)) {
+    const std::string f = e.path().filename().string();
+    if (f.size() > 5 && f.ends_with(".json") && !f.ends_with(".boxes.json")) {
+      names.push_back(f.substr(0, f.size() - 5));
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string describe(const Box& b) {
+  std::ostringstream s;
+  s << "[" << b.x << ", " << b.y << ", " << b.width << ", " << b.height << "]";
+  return s.str();
+}
+
+// Differences of more than `tolerance` on any edge, one line per box.
+std::string compare(const std::vector<Box>& got, const std::vector<Box>& want, float tolerance) {
+  std::ostringstream s;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const Box& g = got[i];
+    const Box& w = want[i];
+    if (!w.rendered) {
+      // Not rendered: only the size is meaningful.
+      if (g.width != 0 || g.height != 0) s << "  node " << i << ": got " << describe(g) << ", want no size\n";
+      continue;
+    }
+    const float d = std::max({std::abs(g.x - w.x), std::abs(g.y - w.y),
+                              std::abs(g.x + g.width - w.x - w.width),
+                              std::abs(g.y + g.height - w.y - w.height)});
+    if (!(d <= tolerance)) s << "  node " << i << ": got " << describe(g) << ", want " << describe(w) << "\n";
+  }
+  return s.str();
+}
+
+class LayoutFixture : public testing::TestWithParam<std::string> {};
+
+TEST_P(LayoutFixture, MatchesBrowser) {
+  const std::string name = GetParam();
+  Fixture f = build_fixture(parse_json(read_file((kDir / (name + ".json")).string())));
+  const std::vector<Box> want =
+      parse_boxes(parse_json(read_file((kDir / (name + ".boxes.json")).string())));
+  ASSERT_EQ(f.nodes.size(), want.size()) << "node count differs from the browser's";
+
+  f.tree->compute_layout(f.root, {xlayout::AvailableSpace::definite(f.viewport_width),
+                                  xlayout::AvailableSpace::definite(f.viewport_height)});
+  EXPECT_EQ(compare(absolute_boxes(f, false), want, kTolerance), "") << name << " (exact layout)";
+  // Rounding moves each edge by at most half a pixel.
+  EXPECT_EQ(compare(absolute_boxes(f, true), want, kTolerance + 0.5f), "") << name << " (rounded)";
+}
+
+std::string test_name(const testing::TestParamInfo<std::string>& info) {
+  std::string n = info.param;
+  for (char& c : n) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, LayoutFixture, testing::ValuesIn(fixture_names()), test_name);
+
+}  // namespace
