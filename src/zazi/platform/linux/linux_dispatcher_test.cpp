@@ -1,5 +1,6 @@
 #include "zazi/platform/linux/linux_dispatcher.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "xlog/log.h"
 #include "zazi/executor/background_executor.h"
 #include "zazi/executor/foreground_executor.h"
 #include "zazi/platform/linux/linux_platform.h"
@@ -185,6 +187,35 @@ TEST_F(LinuxDispatcherTest, ShutdownClosesTasksStillWaitingOnTimers) {
   ASSERT_TRUE(drive(*dispatcher, [&] { return true; }));
   dispatcher->shutdown();
   EXPECT_FALSE(resumed);
+}
+
+TEST_F(LinuxDispatcherTest, ZeroDelayDispatchAfterStillRunsThroughTheTimer) {
+  // The executor's zero-duration shortcut bypasses the dispatcher; the dispatcher itself still
+  // honours a zero delay.
+  auto* cell = new detail::TimerTaskCell(dispatcher, Duration::zero());
+  cell->schedule_first();
+  Task<void> timer = Task<void>::from_cell(cell);
+  auto result = background.block_with_timeout(5s, into_future(std::move(timer)));
+  EXPECT_TRUE(result.has_value());
+}
+
+TEST_F(LinuxDispatcherTest, LabelledDispatchWritesOneDebugRecord) {
+  std::vector<std::string> lines;
+  std::mutex mutex;
+  xlog::init("zazi=debug", "never");
+  xlog::set_sink([&](std::string_view line) {
+    std::lock_guard lock(mutex);
+    lines.emplace_back(line);
+  });
+  auto noop = []() -> Future<void> { co_return; };
+  auto labelled = background.block_with_timeout(5s, into_future(background.spawn_labeled(TaskLabel{7}, noop())));
+  auto plain = background.block_with_timeout(5s, into_future(background.spawn(noop())));
+  xlog::set_sink(nullptr);
+  xlog::init("error", "never");
+  EXPECT_TRUE(labelled.has_value());
+  EXPECT_TRUE(plain.has_value());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_THAT(lines[0], ::testing::HasSubstr("DEBUG - TaskLabel: TaskLabel(7)"));
 }
 
 TEST(LinuxPlatformTest, RunCallsLaunchThenLoopsUntilQuitThenTheQuitCallback) {
