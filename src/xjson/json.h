@@ -43,8 +43,8 @@ class Value {
   static Value number_text(std::string text);  // a valid JSON number literal
   static Value integer(std::int64_t i);
   static Value unsigned_integer(std::uint64_t u);
-  static Value f64(double d);
-  static Value f32(float f);  // written from the f32's own shortest form
+  static Value f64(double d);  // non-finite gives null
+  static Value f32(float f);  // written from the f32's own shortest form; non-finite gives null
   static Value string(std::string s);
   static Value array(Array a);
   static Value object(Object o);

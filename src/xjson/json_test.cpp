@@ -442,7 +442,7 @@ TEST(RoundTrip, GeneratedValues) {
       }
       default: {
         Object o;
-        for (std::size_t n = next() % 4; n > 0; --n) o.emplace_back("k" + std::to_string(n), random_value(depth + 1));
+        for (std::size_t n = next() % 4; n > 0; --n) o.emplace_back(std::string(1, 'k').append(std::to_string(n)), random_value(depth + 1));
         return Value::object(std::move(o));
       }
     }
