@@ -6,8 +6,11 @@ function(tovana_project_flags target)
   if(type STREQUAL "INTERFACE_LIBRARY")
     return()
   endif()
+  # g++ 12's optimiser reports maybe-uninitialized on std::variant and std::optional members that
+  # are always initialised; keep the check where it is reliable (unoptimised builds).
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
-    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
+    $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>)
   if(TOVANA_SANITIZE STREQUAL "address")
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
