@@ -69,6 +69,7 @@ class SubscriberSet {
   struct State {
     std::map<Key, Slot> emitters;
     std::set<std::pair<Key, std::uint64_t>> pending_drops;
+    std::set<Key> running;  // emitters whose pass is running (their slot may have been removed)
     std::uint64_t next_id = 0;
   };
   using Cell = xstd::RefCell<State>;
@@ -102,6 +103,7 @@ class SubscriberSet {
       walked = std::move(it->second.map);
       it->second.map.clear();
       it->second.taken = true;
+      state->running.insert(key);
     }
     for (auto entry = walked.begin(); entry != walked.end();) {
       if (!*entry->second.active || dropped_during_pass(key, entry->first)) {
@@ -118,6 +120,7 @@ class SubscriberSet {
     std::vector<typename Map::node_type> dropped;
     {
       auto state = state_->borrow_mut();
+      state->running.erase(key);
       auto it = state->emitters.find(key);
       if (it != state->emitters.end()) {
         added = std::move(it->second.map);
@@ -163,10 +166,10 @@ class SubscriberSet {
     typename Map::node_type node;
     {
       auto state = cell->borrow_mut();
+      if (state->running.count(key) != 0) state->pending_drops.insert({key, id});
       auto it = state->emitters.find(key);
       if (it == state->emitters.end()) return;
       if (it->second.taken) {
-        state->pending_drops.insert({key, id});
         node = it->second.map.extract(id);
       } else {
         node = it->second.map.extract(id);

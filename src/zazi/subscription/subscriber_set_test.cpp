@@ -226,6 +226,20 @@ TEST(SubscriberSetTest, RemovingTheEmitterDuringItsPassYieldsOnlyActiveAdditions
   EXPECT_EQ(set.len(), 1u);
 }
 
+TEST(SubscriberSetTest, SubscriptionDroppedAfterItsEmitterWasRemovedMidPassStaysGone) {
+  Set set;
+  std::optional<Subscription> victim;
+  Subscription remover = add(set, 1, [&](std::vector<std::string>& log) {
+    log.push_back("remover");
+    set.remove(1);
+    victim.reset();
+    return true;
+  });
+  victim = add(set, 1, says("victim"));
+  EXPECT_THAT(pass(set, 1), ElementsAre("remover"));
+  EXPECT_THAT(pass(set, 1), ElementsAre("remover"));  // the pass's subscribers are back, less the dropped
+}
+
 TEST(SubscriberSetTest, CallbacksOwningSubscriptionsOfTheSameSetAreDestroyedSafely) {
   // Destroying a removed callback drops a Subscription of the same set: that must happen while
   // the set is not borrowed.
