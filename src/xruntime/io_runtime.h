@@ -1,0 +1,153 @@
+#pragma once
+// IoRuntime: the process's async runtime for network, store and file work, kept as an App global.
+// A fixed pool of worker threads polls spawned futures; a timer thread fires sleeps; blocking jobs
+// (SQLite, file system, keychain calls) run on extra threads started on demand, so they never hold
+// a worker.
+//
+//   auto job = runtime.spawn(fetch());                  // Task<T>: dropping it aborts the future
+//   co_await xruntime::sleep(std::chrono::seconds(1));  // inside a runtime future
+//   auto n = co_await runtime.run_blocking([] { return count_rows(); });
+//
+// Dropping the IoRuntime stops it: queued work is discarded (those tasks are closed), running polls
+// finish, the threads are joined.
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "xstd/type_name.h"
+#include "zazi/future/future.h"
+#include "zazi/future/task.h"
+
+namespace zazi {
+class App;
+}
+
+namespace xruntime {
+
+class Scheduler;
+
+namespace detail {
+
+void schedule(Scheduler& scheduler, zazi::Runnable runnable);
+void run_blocking_job(Scheduler& scheduler, std::function<void()> job);
+
+template <class T>
+class RuntimeTaskCell final : public zazi::detail::FutureTaskCell<T> {
+ public:
+  RuntimeTaskCell(std::shared_ptr<Scheduler> scheduler, zazi::Future<T> future)
+      : zazi::detail::FutureTaskCell<T>(std::move(future)), scheduler_(std::move(scheduler)) {}
+
+ private:
+  void schedule(zazi::Runnable runnable) override { detail::schedule(*scheduler_, std::move(runnable)); }
+  std::shared_ptr<Scheduler> scheduler_;
+};
+
+// The hand-over slot between a blocking job and the future that awaits it.
+template <class R>
+struct BlockingSlot {
+  std::mutex mutex;
+  std::optional<zazi::StoredOutput<R>> output;
+  zazi::Waker waker;
+};
+
+}  // namespace detail
+
+class IoRuntime {
+ public:
+  // Starts `workers` worker threads (at least 1) and the timer thread. A failure to start them is
+  // fatal: "runtime should be initialized: <cause>".
+  static IoRuntime create(std::size_t workers);
+
+  IoRuntime(IoRuntime&&) noexcept = default;
+  IoRuntime& operator=(IoRuntime&&) noexcept;
+  IoRuntime(const IoRuntime&) = delete;
+  IoRuntime& operator=(const IoRuntime&) = delete;
+  ~IoRuntime();
+
+  // Hands the future to the workers at once; the Task yields its output. Dropping the Task aborts
+  // the future at its next suspension (it is destroyed on a worker); detaching lets it finish.
+  template <class T>
+  zazi::Task<T> spawn(zazi::Future<T> future) const {
+    auto* cell = new detail::RuntimeTaskCell<T>(scheduler_, std::move(future));
+    cell->schedule_first();
+    return zazi::Task<T>::from_cell(cell);
+  }
+
+  // Runs `f()` on a blocking thread; the returned future yields its result. The job runs to its end
+  // even when the future is dropped first.
+  template <class F>
+  auto run_blocking(F f) const -> zazi::Future<std::invoke_result_t<F&>> {
+    return run_blocking_on(scheduler_, std::move(f));
+  }
+
+  std::size_t worker_count() const;
+  // Worker threads currently alive (tests).
+  std::size_t live_worker_threads() const;
+  const std::shared_ptr<Scheduler>& scheduler() const noexcept { return scheduler_; }
+
+  template <class F>
+  static auto run_blocking_on(std::shared_ptr<Scheduler> scheduler, F f) -> zazi::Future<std::invoke_result_t<F&>>;
+
+ private:
+  explicit IoRuntime(std::shared_ptr<Scheduler> scheduler) : scheduler_(std::move(scheduler)) {}
+  void stop();
+  std::shared_ptr<Scheduler> scheduler_;
+};
+
+// Worker threads of `scheduler` still alive (0 once its runtime was dropped).
+std::size_t live_worker_threads(const Scheduler& scheduler);
+
+// The scheduler whose worker or blocking thread is running the caller, if any.
+std::shared_ptr<Scheduler> current_scheduler();
+
+// Completes once `duration` has passed; a runtime's timer thread wakes it. Usable from any thread
+// (it finds the running runtime, else a process-wide timer thread).
+zazi::Future<void> sleep(std::chrono::nanoseconds duration);
+
+// Builds the runtime with 5 workers and stores it as the App's global, replacing (and stopping) an
+// earlier one.
+void init(zazi::App& app);
+
+inline constexpr std::size_t kIoRuntimeWorkers = 5;
+
+template <class F>
+auto IoRuntime::run_blocking_on(std::shared_ptr<Scheduler> scheduler, F f)
+    -> zazi::Future<std::invoke_result_t<F&>> {
+  using R = std::invoke_result_t<F&>;
+  auto slot = std::make_shared<detail::BlockingSlot<R>>();
+  detail::run_blocking_job(*scheduler, [slot, f = std::move(f)]() mutable {
+    std::optional<zazi::StoredOutput<R>> out;
+    if constexpr (std::is_void_v<R>) {
+      f();
+      out.emplace();
+    } else {
+      out.emplace(f());
+    }
+    zazi::Waker waker;
+    {
+      std::lock_guard lock(slot->mutex);
+      slot->output = std::move(out);
+      waker = std::move(slot->waker);
+    }
+    waker.wake();
+  });
+  // The poll function holds a plain pointer: temporaries with destructors inside a co_await
+  // expression are not safe with this compiler.
+  detail::BlockingSlot<R>* shared = slot.get();
+  auto result = co_await zazi::poll_fn([shared](const zazi::Waker& waker) -> std::optional<zazi::StoredOutput<R>> {
+    std::lock_guard lock(shared->mutex);
+    if (shared->output.has_value()) return std::move(shared->output);
+    if (!shared->waker.will_wake(waker)) shared->waker = waker;
+    return std::nullopt;
+  });
+  if constexpr (!std::is_void_v<R>) co_return std::move(result);
+}
+
+}  // namespace xruntime
+
+XSTD_TYPE_NAME(xruntime::IoRuntime, "xruntime::io_runtime::IoRuntime");
