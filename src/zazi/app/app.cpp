@@ -113,6 +113,16 @@ Subscription App::on_app_quit(UniqueFunction<Future<void>(App&)> callback) {
   return std::move(subscription);
 }
 
+Subscription App::on_keyboard_layout_change(UniqueFunction<bool(App&)> callback) {
+  auto [subscription, activate] = keyboard_layout_observers_.insert(UnitKey{}, std::move(callback));
+  activate();
+  return std::move(subscription);
+}
+
+void App::keyboard_layout_changed() {
+  retain(keyboard_layout_observers_, UnitKey{}, [this](auto& callback) { return callback(*this); });
+}
+
 void App::flush_effects() {
   for (;;) {
     auto dropped = entities_.take_dropped();

@@ -258,6 +258,10 @@ class App {
   Subscription on_app_quit(UniqueFunction<Future<void>(App&)> callback);
   void shutdown();
   void quit() { platform_->quit(); }
+
+  // callback(App&) -> keep flag, run after the platform's keyboard layout changed; active at once.
+  Subscription on_keyboard_layout_change(UniqueFunction<bool(App&)> callback);
+  void keyboard_layout_changed();
   bool quitting() const noexcept { return quitting_; }
 
   // ---- misc ------------------------------------------------------------------------------
@@ -306,6 +310,7 @@ class App {
       new_entity_observers_;
   SubscriberSet<TypeId, UniqueFunction<bool(App&)>> global_observers_;
   SubscriberSet<UnitKey, UniqueFunction<Future<void>(App&)>> quit_observers_;
+  SubscriberSet<UnitKey, UniqueFunction<bool(App&)>> keyboard_layout_observers_;
 
   std::deque<Effect> pending_effects_;
   EntityIdSet pending_notifications_;

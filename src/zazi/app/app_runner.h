@@ -1,0 +1,34 @@
+#pragma once
+// AppRunner: what the program's main function builds and runs. It installs the logger, creates the
+// App on the main thread (fatal "app should run on main thread" elsewhere), connects the platform's
+// callbacks (quit runs the App's shutdown; keyboard-layout changes reach their observers), then
+// hands control to the platform's run loop with the start-up closure. No flush follows the
+// start-up closure: what it queues is delivered by the next entry into the App.
+//
+//   zazi::AppRunner runner;
+//   runner.run([](zazi::App& app) { ... open the first window ... });
+#include <memory>
+
+#include "zazi/app/app.h"
+#include "zazi/app/unique_function.h"
+#include "zazi/platform/platform.h"
+
+namespace zazi {
+
+class AppRunner {
+ public:
+  AppRunner();  // on the Linux platform
+  explicit AppRunner(std::shared_ptr<Platform> platform);
+
+  // Runs until the application ends.
+  void run(UniqueFunction<void(App&)> on_finish_launching);
+
+  const std::shared_ptr<AppCell>& app() const noexcept { return app_; }
+  const std::shared_ptr<Platform>& platform() const noexcept { return platform_; }
+
+ private:
+  std::shared_ptr<Platform> platform_;
+  std::shared_ptr<AppCell> app_;
+};
+
+}  // namespace zazi
