@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <functional>
@@ -235,6 +236,33 @@ TEST(LinuxPlatformTest, RunCallsLaunchThenLoopsUntilQuitThenTheQuitCallback) {
     foreground.spawn(body()).detach();
   });
   EXPECT_EQ(events, (std::vector<std::string>{"launched", "timer on main", "after quit", "quit callback"}));
+}
+
+}  // namespace
+}  // namespace zazi
+
+namespace zazi {
+namespace {
+
+TEST(LinuxPlatformTest, WatchedDescriptorRunsItsCallbackOnTheMainThread) {
+  LinuxPlatform platform;
+  int pipe_fds[2];
+  ASSERT_EQ(::pipe(pipe_fds), 0);
+  std::thread::id main = std::this_thread::get_id();
+  std::thread::id seen;
+  platform.watch_fd(pipe_fds[0], [&] {
+    char byte;
+    ASSERT_EQ(::read(pipe_fds[0], &byte, 1), 1);
+    seen = std::this_thread::get_id();
+    platform.unwatch_fd(pipe_fds[0]);
+    platform.quit();
+  });
+  std::thread writer([&] { ASSERT_EQ(::write(pipe_fds[1], "x", 1), 1); });
+  platform.run(nullptr);
+  writer.join();
+  ::close(pipe_fds[0]);
+  ::close(pipe_fds[1]);
+  EXPECT_EQ(seen, main);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "xlog/log.h"
 
@@ -27,17 +28,42 @@ LinuxPlatform::~LinuxPlatform() { dispatcher_->shutdown(); }
 
 void LinuxPlatform::run(std::function<void()> on_finish_launching) {
   if (on_finish_launching) on_finish_launching();
-  pollfd fds[1] = {{dispatcher_->main_queue_fd(), POLLIN, 0}};
+  std::vector<pollfd> fds;
+  std::vector<std::shared_ptr<std::function<void()>>> callbacks;
   while (!quit_) {
-    int ready = ::poll(fds, 1, -1);
+    fds.assign(1, pollfd{dispatcher_->main_queue_fd(), POLLIN, 0});
+    callbacks.clear();
+    for (const auto& [fd, callback] : watched_) {
+      fds.push_back(pollfd{fd, POLLIN, 0});
+      callbacks.push_back(callback);
+    }
+    int ready = ::poll(fds.data(), fds.size(), -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       XLOG_ERROR(kTarget, std::string("run loop poll failed: ") + std::strerror(errno));
       break;
     }
     if (fds[0].revents & POLLIN) dispatcher_->drain_main_queue();
+    for (std::size_t i = 1; i < fds.size() && !quit_; ++i) {
+      if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) (*callbacks[i - 1])();
+    }
   }
   if (on_quit_) on_quit_();
+}
+
+void LinuxPlatform::watch_fd(int fd, std::function<void()> on_ready) {
+  auto callback = std::make_shared<std::function<void()>>(std::move(on_ready));
+  for (auto& [watched_fd, existing] : watched_) {
+    if (watched_fd == fd) {
+      existing = std::move(callback);
+      return;
+    }
+  }
+  watched_.emplace_back(fd, std::move(callback));
+}
+
+void LinuxPlatform::unwatch_fd(int fd) {
+  std::erase_if(watched_, [fd](const auto& entry) { return entry.first == fd; });
 }
 
 void LinuxPlatform::quit() { foreground_executor().spawn(set_flag(&quit_)).detach(); }

@@ -40,9 +40,15 @@ class LinuxPlatform final : public Platform {
 
   const std::shared_ptr<LinuxDispatcher>& dispatcher() const { return dispatcher_; }
 
+  // Adds a descriptor to the run loop (the X11 connection): `on_ready` runs on the main thread
+  // whenever it is readable or hung up. Watching a descriptor again replaces its callback.
+  void watch_fd(int fd, std::function<void()> on_ready);
+  void unwatch_fd(int fd);
+
  private:
   std::shared_ptr<LinuxDispatcher> dispatcher_;
   bool quit_ = false;
+  std::vector<std::pair<int, std::shared_ptr<std::function<void()>>>> watched_;
   std::function<void(std::vector<std::string>)> on_open_urls_;
   std::function<void()> on_quit_;
   std::function<void()> on_reopen_;
