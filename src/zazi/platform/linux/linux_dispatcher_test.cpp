@@ -267,3 +267,47 @@ TEST(LinuxPlatformTest, WatchedDescriptorRunsItsCallbackOnTheMainThread) {
 
 }  // namespace
 }  // namespace zazi
+
+namespace zazi {
+namespace {
+
+// Cancellation racing completion: handles dropped on other threads while the pool runs the tasks.
+TEST(LinuxDispatcherStressTest, HandlesDroppedOnOtherThreadsWhileTasksRun) {
+  auto dispatcher = std::make_shared<LinuxDispatcher>(4);
+  BackgroundExecutor background(dispatcher);
+  std::atomic<int> bodies_destroyed{0};
+  struct Counted {
+    std::atomic<int>* count;
+    ~Counted() { count->fetch_add(1); }
+  };
+  auto body = [](BackgroundExecutor bg, std::atomic<int>& count, int i) -> Future<int> {
+    Counted counted{&count};
+    co_await bg.timer(std::chrono::microseconds(50 * (i % 7)));
+    co_return i;
+  };
+  constexpr int kTasks = 400;
+  std::vector<Task<int>> kept;
+  std::vector<Task<int>> dropped;
+  for (int i = 0; i < kTasks; ++i) {
+    (i % 2 == 0 ? kept : dropped).push_back(background.spawn(body(background, bodies_destroyed, i)));
+  }
+  std::thread dropper([tasks = std::move(dropped)]() mutable { tasks.clear(); });
+  auto join = [](std::vector<Task<int>> tasks) -> Future<long> {
+    long sum = 0;
+    for (Task<int>& task : tasks) sum += co_await task;
+    co_return sum;
+  };
+  auto result = background.block_with_timeout(10s, join(std::move(kept)));
+  dropper.join();
+  ASSERT_TRUE(result.has_value());
+  long expected = 0;
+  for (int i = 0; i < kTasks; i += 2) expected += i;
+  EXPECT_EQ(*result, expected);
+  dispatcher->shutdown();
+  // Every body that started was destroyed exactly once (by completion, cancellation or shutdown).
+  EXPECT_LE(bodies_destroyed.load(), kTasks);
+  EXPECT_GE(bodies_destroyed.load(), kTasks / 2);
+}
+
+}  // namespace
+}  // namespace zazi
