@@ -172,6 +172,17 @@ class App {
   template <class U, class F>
   Subscription observe(const Entity<U>& observed, F callback);
   Subscription observe_entity_id(EntityId observed, UniqueFunction<bool(App&)> callback);
+  // One observer per id, each with its own copy of `callback(App&) -> keep flag`, in list order.
+  template <class F>
+    requires std::is_copy_constructible_v<F>
+  std::vector<Subscription> observe_all(const std::vector<EntityId>& ids, F callback) {
+    std::vector<Subscription> out;
+    out.reserve(ids.size());
+    for (EntityId id : ids) {
+      out.push_back(observe_entity_id(id, [callback](App& app) mutable { return detail::call_keep(callback, app); }));
+    }
+    return out;
+  }
 
   // Runs once with the released entity's value, when it is released at a flush.
   template <class U, class F>
@@ -732,6 +743,18 @@ auto update_weak_entity(const WeakEntity<T>& weak, const WeakApp& app, F&& f)
   auto entity = weak.upgrade();
   if (!entity) return tl::unexpected(Error(kEntityReleased));
   return app.update_entity(*entity, std::forward<F>(f));
+}
+
+template <class T>
+template <class F>
+auto WeakEntity<T>::update(const WeakApp& app, F&& f) const {
+  return update_weak_entity(*this, app, std::forward<F>(f));
+}
+
+template <class T>
+template <class F>
+auto Entity<T>::update(const WeakApp& app, F&& f) const {
+  return app.update_entity(*this, std::forward<F>(f));
 }
 
 }  // namespace zazi

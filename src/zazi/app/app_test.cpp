@@ -492,7 +492,7 @@ TEST(SpawnTest, ClosureRunsLaterAndSeesStateChangedAfterSpawn) {
   Task<int> task = t.update([&](App& app) {
     auto task = e.update(app, [](Counter&, Context<Counter>& cx) {
       return cx.spawn([](WeakEntity<Counter> self, AsyncApp cx) -> Future<int> {
-        auto r = update_weak_entity(self, cx, [](Counter& c, Context<Counter>& cx) {
+        auto r = self.update(cx, [](Counter& c, Context<Counter>& cx) {
           cx.notify();
           return c.n * 10;
         });
@@ -528,7 +528,7 @@ TEST(SpawnTest, DetachedTaskRunsToItsEndAcrossATimer) {
     e.update(app, [](Counter&, Context<Counter>& cx) {
        cx.spawn([](WeakEntity<Counter> self, AsyncApp cx) -> Future<void> {
            co_await cx.background_executor().timer(std::chrono::milliseconds(500));
-           (void)update_weak_entity(self, cx, [](Counter& c, Context<Counter>&) { c.n = 9; });
+           (void)self.update(cx, [](Counter& c, Context<Counter>&) { c.n = 9; });
          }).detach();
     });
   });
@@ -629,6 +629,74 @@ TEST(ShutdownTest, SpawningWhileQuittingIsLoggedAndStillSpawns) {
   t.run_until_parked();
   Waker none;
   EXPECT_TRUE(spawned->poll(none));
+}
+
+TEST(ShutdownTest, ReachingTheForegroundExecutorWhileQuittingIsLogged) {
+  LogCapture logs;
+  TestApp t;
+  t.with_app([&](App& app) {
+    app.on_app_quit([](App& app) -> Future<void> {
+         (void)app.foreground_executor();
+         co_return;
+       }).detach();
+    app.shutdown();
+    (void)app.foreground_executor();  // no longer quitting: nothing logged
+  });
+  ASSERT_EQ(logs.lines.size(), 1u);
+  EXPECT_THAT(logs.lines[0], ::testing::HasSubstr("Can't spawn on main thread after on_app_quit"));
+}
+
+TEST(ObserveTest, NewEntityObserversSeeEntitiesOfTheirTypeOnly) {
+  TestApp t;
+  std::vector<int> created;
+  Subscription s = t.update([&](App& app) {
+    return app.observe_new<Counter>([&](Entity<Counter> e, const std::optional<AnyWindowHandle>& window, App& app) {
+      EXPECT_FALSE(window.has_value());
+      created.push_back(e.read(app).n);
+    });
+  });
+  t.update([](App& app) {
+    new_counter(app, 1);
+    app.new_entity<Settings>([](Context<Settings>&) { return Settings{}; });
+    new_counter(app, 2);
+  });
+  EXPECT_THAT(created, ElementsAre(1, 2));
+}
+
+TEST(ObserveTest, ObserveAllRegistersOneCopyPerId) {
+  TestApp t;
+  auto [a, b] = t.update([](App& app) { return std::pair(new_counter(app), new_counter(app)); });
+  auto calls = std::make_shared<int>(0);
+  auto subs = t.update([&](App& app) {
+    return app.observe_all({a.entity_id(), b.entity_id()}, [calls](App&) { ++*calls; });
+  });
+  EXPECT_EQ(subs.size(), 2u);
+  t.update([&](App& app) {
+    app.notify(a.entity_id());
+    app.notify(b.entity_id());
+  });
+  EXPECT_EQ(*calls, 2);
+  subs.clear();
+  t.update([&](App& app) { app.notify(a.entity_id()); });
+  EXPECT_EQ(*calls, 2);
+}
+
+TEST(WeakAppTest, ReadGlobalCopiesAndWeakEntityUpdateReportsRelease) {
+  TestApp t;
+  t.with_app([](App& app) { app.set_global(Settings{20}); });
+  WeakApp weak = t.weak_app();
+  EXPECT_EQ(weak.read_global<Settings>().value().size, 20);
+  auto e = t.update([](App& app) { return new_counter(app); });
+  WeakEntity<Counter> w = e.downgrade();
+  ASSERT_TRUE(w.update(weak, [](Counter& c, Context<Counter>&) { c.n = 3; }).has_value());
+  EXPECT_EQ(t.read(e).n, 3);
+  e = Entity<Counter>();
+  t.update([](App&) {});
+  auto gone = w.update(weak, [](Counter&, Context<Counter>&) { ADD_FAILURE() << "must not run"; });
+  ASSERT_FALSE(gone.has_value());
+  EXPECT_EQ(gone.error().message(), "entity was released");
+  t.drop_app();
+  EXPECT_EQ(weak.update([](App&) { return 1; }).error().message(), "app was released");
 }
 
 }  // namespace

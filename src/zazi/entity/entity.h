@@ -20,6 +20,7 @@
 namespace zazi {
 
 class App;
+class WeakApp;
 template <class T>
 class Context;
 template <class T>
@@ -74,10 +75,13 @@ class Entity : public AnyEntity {
 
   WeakEntity<T> downgrade() const;
 
-  // Defined in zazi/app/app.h.
+  // Defined in zazi/app/app.h. Through a WeakApp (in a task) the update flushes like any entry
+  // and fails with "app was released" once the App is gone.
   const T& read(const App& app) const;
   template <class F>
   decltype(auto) update(App& app, F&& f) const;
+  template <class F>
+  auto update(const WeakApp& app, F&& f) const;
 };
 
 static_assert(sizeof(Entity<int>) == sizeof(AnyEntity));
@@ -122,9 +126,12 @@ class WeakEntity : public AnyWeakEntity {
     return Entity<T>(std::move(*any));
   }
 
-  // Defined in zazi/app/app.h: run `f` on the entity when it is still alive.
+  // Defined in zazi/app/app.h: run `f` on the entity when it is still alive; fails with
+  // "entity was released" otherwise (and with "app was released" through a WeakApp).
   template <class F>
   auto update(App& app, F&& f) const;
+  template <class F>
+  auto update(const WeakApp& app, F&& f) const;
 };
 
 template <class T>
