@@ -1,0 +1,79 @@
+#include "http_client/http_client.h"
+
+#include <cctype>
+
+#include <curl/curl.h>
+
+namespace http_client {
+
+namespace {
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string_view> header_value(const Headers& headers, std::string_view name) {
+  for (const auto& [key, value] : headers) {
+    if (same_name(key, name)) return std::string_view(value);
+  }
+  return std::nullopt;
+}
+
+std::size_t header_count(const Headers& headers, std::string_view name) {
+  std::size_t n = 0;
+  for (const auto& header : headers) n += same_name(header.first, name) ? 1 : 0;
+  return n;
+}
+
+tl::expected<Request, Error> Request::build(std::string method, std::string_view uri) {
+  std::string text(uri);
+  CURLU* parsed = curl_url();
+  if (parsed == nullptr) return tl::unexpected(Error("invalid URI: out of memory"));
+  CURLUcode code = curl_url_set(parsed, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
+  char* host = nullptr;
+  if (code == CURLUE_OK) code = curl_url_get(parsed, CURLUPART_HOST, &host, 0);
+  curl_free(host);
+  curl_url_cleanup(parsed);
+  if (code != CURLUE_OK) return tl::unexpected(Error(std::string("invalid URI: ") + curl_url_strerror(code)));
+  Request request;
+  request.method = std::move(method);
+  request.uri = std::move(text);
+  return request;
+}
+
+std::string redact_url(std::string_view url) {
+  std::size_t cut = url.find_first_of("?#");
+  return std::string(url.substr(0, cut));
+}
+
+ResponseFuture failed_response(Error error) { co_return tl::unexpected(std::move(error)); }
+
+ResponseFuture HttpClient::http_client_get(std::string_view uri, AsyncBody body, bool follow_redirects) const {
+  auto request = Request::build("GET", uri);
+  if (!request) {
+    { AsyncBody released = std::move(body); }
+    return failed_response(std::move(request.error()));
+  }
+  request->extensions.redirect_rule = follow_redirects ? RedirectRule::always() : RedirectRule::never();
+  request->body = std::move(body);
+  return send(std::move(*request));
+}
+
+ResponseFuture HttpClient::http_client_post_json(std::string_view uri, AsyncBody body) const {
+  auto request = Request::build("POST", uri);
+  if (!request) {
+    { AsyncBody released = std::move(body); }
+    return failed_response(std::move(request.error()));
+  }
+  request->headers.emplace_back("Content-Type", "application/json");
+  request->body = std::move(body);
+  return send(std::move(*request));
+}
+
+}  // namespace http_client
