@@ -10,5 +10,6 @@ void fatal_suspended_without_leaf() {
 }
 void fatal_exception_in_future() { xstd::fatal("an exception escaped a future"); }
 void fatal_future_taken() { xstd::fatal("future polled after its output was taken"); }
+void fatal_future_awaited_twice() { xstd::fatal("a future was awaited after it had started"); }
 
 }  // namespace zazi::detail

@@ -52,6 +52,7 @@ namespace detail {
 [[noreturn]] void fatal_suspended_without_leaf();
 [[noreturn]] void fatal_exception_in_future();
 [[noreturn]] void fatal_future_taken();
+[[noreturn]] void fatal_future_awaited_twice();
 
 struct PendingLeaf {
   virtual bool poll_again(const Waker& waker) = 0;
@@ -210,7 +211,8 @@ class [[nodiscard]] Future {
     }
   };
   Awaiter operator co_await() && {
-    if (!handle_ || handle_.promise().context != nullptr) detail::fatal_future_taken();
+    if (!handle_) detail::fatal_future_taken();
+    if (handle_.promise().context != nullptr) detail::fatal_future_awaited_twice();
     return Awaiter{handle_};
   }
   Awaiter operator co_await() & { return std::move(*this).operator co_await(); }

@@ -218,5 +218,20 @@ TEST(FutureDeathTest, TakingTwiceIsFatal) {
       "future polled after its output was taken");
 }
 
+Future<int> await_started(Future<int>& child) { co_return co_await child; }
+
+TEST(FutureDeathTest, AwaitingAFutureThatAlreadyRanIsFatal) {
+  EXPECT_DEATH(
+      {
+        std::vector<std::string> log;
+        Future<int> child = constant(log, 1);
+        CountingWaker w;
+        child.poll(w.waker);
+        Future<int> parent = await_started(child);
+        parent.poll(w.waker);
+      },
+      "a future was awaited after it had started");
+}
+
 }  // namespace
 }  // namespace zazi

@@ -19,8 +19,10 @@
 //   42 should_auto_hide_scrollbars 43-44 clipboard              45-47 credentials
 //   48-49 keyboard layout/mapper (input layer)                  50 on_keyboard_layout_change
 //   51 mouse_position (window layer)
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>

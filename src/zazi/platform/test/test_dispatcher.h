@@ -8,6 +8,7 @@
 //   them) until unparked or the deadline is reached; main-thread runnables wait, as they do on a
 //   real main thread that is blocked. Parking with no deadline and nothing left to run is fatal.
 // The main thread is the thread that built the dispatcher. Thread-safe to dispatch from anywhere.
+// Own it through a shared_ptr (its parkers keep it alive).
 #include <cstddef>
 #include <deque>
 #include <map>
