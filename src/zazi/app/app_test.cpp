@@ -412,6 +412,41 @@ TEST(FlushTest, DeferQueuedByADeferRunsInTheSameFlushAfterEarlierEffects) {
   EXPECT_EQ(t.with_app([](App& app) { return app.pending_effect_count(); }), 0u);
 }
 
+// Records the window layer's part of each flush pass.
+class RecordingWindowLayer final : public WindowLayer {
+ public:
+  explicit RecordingWindowLayer(std::vector<std::string>& log) : log_(log) {}
+  void release_dropped_focus_handles(App&) override { log_.push_back("sweep"); }
+  void refresh_windows(App&) override { log_.push_back("refresh"); }
+  void process_pending_windows(App&) override { log_.push_back("pending windows"); }
+  void drop_all_windows(App&) override { log_.push_back("drop windows"); }
+
+ private:
+  std::vector<std::string>& log_;
+};
+
+TEST(FlushTest, EachPassReleasesThenSweepsFocusThenAppliesOneEffect) {
+  TestApp t;
+  std::vector<std::string> log;
+  std::optional<Entity<Counter>> doomed = t.update([](App& app) { return new_counter(app, 4); });
+  t.with_app([&](App& app) {
+    app.set_window_layer(std::make_unique<RecordingWindowLayer>(log));
+    app.observe_release(*doomed, [&](Counter&, App&) { log.push_back("released"); }).detach();
+  });
+  t.update([&](App& app) {
+    doomed.reset();
+    app.refresh_windows();
+    app.refresh_windows();
+    app.defer([&](App&) { log.push_back("defer"); });
+  });
+  EXPECT_THAT(log, ElementsAre("released", "sweep", "refresh", "sweep", "refresh", "sweep", "defer", "sweep",
+                               "pending windows"))
+      << "refreshes are never merged; pending windows are processed after the flush";
+  log.clear();
+  t.with_app([](App& app) { app.shutdown(); });
+  EXPECT_THAT(log, ElementsAre("drop windows", "sweep"));
+}
+
 TEST(TrackAccessedTest, ReportsOnlyFirstAccessesAndNests) {
   TestApp t;
   auto [a, b, c] = t.update([](App& app) { return std::tuple(new_counter(app), new_counter(app), new_counter(app)); });
