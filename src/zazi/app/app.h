@@ -561,6 +561,11 @@ Subscription App::propagate_notify(const Entity<A>& followed, const Entity<B>& t
       }
       app.notify(b->entity_id());
     }
+    a.reset();
+    b.reset();
+    // The target's observers hear of it before the followed entity's next observer runs.
+    app.flush_effects();
+    app.process_pending_windows();
     return alive;
   });
 }
@@ -574,6 +579,8 @@ Subscription App::forward_event(const Entity<A>& from, const Entity<B>& to) {
                                     if (!e) return true;
                                     auto to = target.upgrade();
                                     if (!to) return false;
+                                    XLOG_DEBUG("zazi::event::propagate_notify_entity_event",
+                                               "propagate_notify_entity_event");
                                     app.emit<E>(to->entity_id(), E(*e));
                                     return true;
                                   });

@@ -287,10 +287,15 @@ TEST(PropagateNotifyTest, FollowsWhileBothLive) {
   int target_notified = 0;
   Subscription watch = t.update([&](App& app) { return app.observe(target, [&](App&) { ++target_notified; }); });
   Subscription s = t.update([&](App& app) { return app.propagate_notify(followed, target); });
+  std::vector<std::string> order;
+  Subscription later = t.update([&](App& app) { return app.observe(followed, [&](App&) { order.push_back("second observer"); }); });
+  Subscription watch_order = t.update([&](App& app) { return app.observe(target, [&](App&) { order.push_back("target"); }); });
   t.update([&](App& app) { app.notify(followed.entity_id()); });
   EXPECT_EQ(target_notified, 1);
+  EXPECT_THAT(order, ElementsAre("target", "second observer")) << "the propagation flushes at once";
   target = Entity<Counter>();
   t.update([&](App& app) { app.notify(followed.entity_id()); });
+  later = Subscription();
   EXPECT_EQ(t.with_app([](App& app) { return app.observers().len(); }), 0u) << "the propagation removed itself";
 }
 
