@@ -448,3 +448,25 @@ TEST_F(ExecutorTest, DetachWithErrorLogTakesAnAppAndLetsTheTaskRunOn) {
 
 }  // namespace
 }  // namespace zazi
+
+namespace zazi {
+namespace {
+
+TEST(TestPlatformLifetimeTest, TaskOutlivingItsPlatformIsDestroyedWhenDropped) {
+  Gate gate;
+  bool ran = false;
+  int destroyed = 0;
+  std::optional<Task<void>> task;
+  {
+    TestPlatform platform;
+    task.emplace(platform.foreground_executor().spawn(body_with_tracker(ran, destroyed, &gate)));
+    platform.run_until_parked();
+  }
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(destroyed, 0);
+  task.reset();  // the closed dispatcher discards the closing run at once, on this (main) thread
+  EXPECT_EQ(destroyed, 1);
+}
+
+}  // namespace
+}  // namespace zazi

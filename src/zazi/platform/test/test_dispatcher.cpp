@@ -50,19 +50,42 @@ TestDispatcher::~TestDispatcher() { clear(); }
 bool TestDispatcher::is_main_thread() { return std::this_thread::get_id() == main_thread_; }
 
 void TestDispatcher::dispatch(Runnable runnable, std::optional<TaskLabel> label) {
+  Runnable dropped;
   std::lock_guard lock(mutex_);
+  if (closed_) {
+    dropped = std::move(runnable);
+    return;
+  }
   if (label.has_value()) labels_.push_back(*label);
   background_.push_back(std::move(runnable));
 }
 
 void TestDispatcher::dispatch_on_main_thread(Runnable runnable) {
+  Runnable dropped;
   std::lock_guard lock(mutex_);
+  if (closed_ && is_main_thread()) {
+    dropped = std::move(runnable);
+    return;
+  }
   main_.push_back(std::move(runnable));
 }
 
 void TestDispatcher::dispatch_after(Duration duration, Runnable runnable) {
+  Runnable dropped;
   std::lock_guard lock(mutex_);
+  if (closed_) {
+    dropped = std::move(runnable);
+    return;
+  }
   timers_.emplace(std::pair{now_ + duration, timer_sequence_++}, std::move(runnable));
+}
+
+void TestDispatcher::close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  clear();
 }
 
 Instant TestDispatcher::now() {

@@ -55,6 +55,9 @@ class TestDispatcher final : public PlatformDispatcher, public std::enable_share
 
   // Discards everything queued (closing those tasks).
   void clear();
+  // Discards everything queued and everything dispatched from now on (what is dispatched to the
+  // main thread from another thread is kept, unrun). The platform does this when it goes away.
+  void close();
   // Discards the armed timers only, as a platform does with timers it cannot arm.
   void drop_timers();
 
@@ -67,6 +70,7 @@ class TestDispatcher final : public PlatformDispatcher, public std::enable_share
   std::uint64_t timer_sequence_ = 0;
   Instant now_;
   std::vector<TaskLabel> labels_;
+  bool closed_ = false;
 };
 
 }  // namespace zazi

@@ -13,7 +13,7 @@ Future<void> set_flag(bool* flag) {
 
 TestPlatform::TestPlatform() : dispatcher_(std::make_shared<TestDispatcher>()) {}
 
-TestPlatform::~TestPlatform() { dispatcher_->clear(); }
+TestPlatform::~TestPlatform() { dispatcher_->close(); }
 
 void TestPlatform::run(std::function<void()> on_finish_launching) {
   if (on_finish_launching) on_finish_launching();
