@@ -10,7 +10,6 @@ namespace zazi {
 namespace {
 
 constexpr std::array<std::string_view, 3> kWindowBoundsTags{"windowed", "maximized", "fullscreen"};
-constexpr std::string_view kWindowBoundsEnum = "WindowBounds";
 
 }  // namespace
 
@@ -59,17 +58,21 @@ std::string to_json(const WindowBounds& b) {
 }
 
 tl::expected<WindowBounds, xjson::Error> decode_window_bounds(const xjson::Value& v) {
-  auto tag = xjson::detail::find_tag(v, kWindowBoundsEnum, "type");
-  if (!tag) return tl::unexpected(std::move(tag.error()));
-  // Only the three names: a variant index is no placement a window ever stored.
-  if (!(*tag)->is_string()) {
-    return tl::unexpected(xjson::invalid_type(**tag, "internally tagged enum WindowBounds"));
+  constexpr std::string_view expected = "internally tagged enum WindowBounds";
+  if (!v.is_object()) return tl::unexpected(xjson::invalid_type(v, expected));
+  const xjson::Value* tag = v.find("type");
+  if (!tag) return tl::unexpected(xjson::error_at("missing field `type`, expected " + std::string(expected), v));
+  // Only the three names: neither a variant index nor another letter case names a placement.
+  std::optional<WindowBoundsKind> kind;
+  if (tag->is_string()) {
+    for (std::size_t i = 0; i < kWindowBoundsTags.size(); ++i) {
+      if (kWindowBoundsTags[i] == tag->as_string()) kind = static_cast<WindowBoundsKind>(i);
+    }
   }
-  auto index = xjson::detail::tag_index(**tag, kWindowBoundsTags, v);
-  if (!index) return tl::unexpected(std::move(index.error()));
+  if (!kind) return tl::unexpected(xjson::invalid_value(*tag, expected));
   auto bounds = geometry::decode_bounds(v);
   if (!bounds) return tl::unexpected(xjson::with_position(std::move(bounds.error()), v));
-  return WindowBounds{static_cast<WindowBoundsKind>(*index), *bounds};
+  return WindowBounds{*kind, *bounds};
 }
 
 std::string_view debug_name(TouchPhase phase) {
