@@ -159,7 +159,8 @@ class App {
   }
 
   // handler(Entity<U> emitter, const E& event, App&) or handler(const E& event, App&); a bool
-  // result says whether to stay registered.
+  // result says whether to stay registered. E is read from the handler's parameters; name it with
+  // subscribe_to<E> when the handler is generic.
   template <class U, class F>
   Subscription subscribe(const Entity<U>& emitter, F handler);
   template <class E, class U, class F>
