@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
 #include "tovana_ai_chat/xdb/migrate.h"
 #include "xdb/init.h"
 #include "xdb/pool.h"
 #include "xdb/test_support.h"
+#include "xlog/log.h"
 
 namespace tovana_ai_chat::xdb::testing {
 
@@ -49,6 +52,44 @@ class StoreTest : public ::testing::Test {
   ::xdb::testing::TempDir dir;
   std::string path = dir.file("main.sqlite");
   std::shared_ptr<::xdb::Pool> pool;
+};
+
+// Captures debug records of the store's modules while alive.
+class LogCapture {
+ public:
+  LogCapture() {
+    xlog::init("tovana_ai_chat::xdb=debug", "never");
+    xlog::set_sink([this](std::string_view line) {
+      std::lock_guard lock(mutex_);
+      lines_.emplace_back(line);
+    });
+  }
+  ~LogCapture() {
+    xlog::set_sink(nullptr);
+    xlog::init("error", "never");
+  }
+  // True when a record's message is exactly `message`.
+  bool has(const std::string& message) {
+    std::lock_guard lock(mutex_);
+    for (const auto& l : lines_) {
+      auto at = l.find(" - DEBUG - ");
+      if (at == std::string::npos) continue;
+      std::string text = l.substr(at + 11);
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      if (text == message) return true;
+    }
+    return false;
+  }
+  std::string all() {
+    std::lock_guard lock(mutex_);
+    std::string out;
+    for (const auto& l : lines_) out += l;
+    return out;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
 };
 
 }  // namespace tovana_ai_chat::xdb::testing
