@@ -1,0 +1,696 @@
+#include "network_http_client/network_http_client.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "xlog/log.h"
+#include "xstd/fatal.h"
+#include "xstd/str.h"
+
+namespace network_http_client {
+
+using http_client::AsyncBody;
+using http_client::Error;
+using http_client::Headers;
+using http_client::ReadPoll;
+using http_client::RedirectRule;
+using http_client::Request;
+using http_client::Response;
+using http_client::ResponseFuture;
+using http_client::ResponseResult;
+using http_client::Version;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr std::size_t kUploadChunk = 4096;
+// A response body that its reader does not keep up with is paused above this many buffered bytes.
+constexpr std::size_t kPauseAbove = 4 << 20;
+constexpr std::size_t kResumeBelow = 1 << 20;
+constexpr long kDefaultRedirects = 10;
+constexpr long kAlwaysRedirects = 100;
+
+bool iequals(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
+
+void global_init() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) xstd::fatal("HTTP client should be initialized");
+  });
+}
+
+}  // namespace
+
+// One exchange: shared by the send future / body reader (any thread) and the transfer thread.
+class Engine;
+
+struct Transfer {
+  // Fixed before the start.
+  std::string url;
+  std::string shown_url;  // without query
+  std::string method;
+  Headers headers;
+  std::shared_ptr<const std::string> bytes;  // whole request body, kept alive for curl
+  std::unique_ptr<http_client::AsyncRead> upload;
+  bool follow = false;
+  long max_redirects = kDefaultRedirects;
+  bool streamed = false;
+  // For the upload waker.
+  std::weak_ptr<Engine> engine_ref;
+  std::weak_ptr<Transfer> self_ref;
+
+  // Transfer thread only.
+  CURL* easy = nullptr;
+  curl_slist* header_list = nullptr;
+  char error_buffer[CURL_ERROR_SIZE] = {0};
+  std::uint16_t parsing_status = 0;
+  Version parsing_version = Version::Http11;
+  Headers parsing_headers;
+  long redirects_seen = 0;
+  Clock::time_point started;
+  Clock::time_point last_byte;
+  bool upload_paused = false;
+
+  // Shared, under `mutex`.
+  std::mutex mutex;
+  bool head_ready = false;
+  std::uint16_t status = 0;
+  Version version = Version::Http11;
+  Headers response_headers;
+  std::optional<std::string> failure;  // the description
+  bool finished = false;
+  bool cancelled = false;
+  bool paused = false;  // response side paused for back-pressure
+  std::deque<std::string> chunks;
+  std::size_t chunk_offset = 0;
+  std::size_t buffered = 0;
+  zazi::Waker head_waker;
+  zazi::Waker body_waker;
+};
+
+class Engine : public std::enable_shared_from_this<Engine> {
+ public:
+  explicit Engine(Options options) : options_(std::move(options)) {}
+  ~Engine() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    if (multi_ != nullptr) curl_multi_wakeup(multi_);
+    if (thread_.joinable()) {
+      if (thread_.get_id() == std::this_thread::get_id()) {
+        thread_.detach();
+      } else {
+        thread_.join();
+      }
+    }
+    for (auto& [easy, transfer] : transfers_) {
+      finish(*transfer, "the HTTP client was dropped");
+      release_handle(*transfer);
+    }
+    transfers_.clear();
+    if (multi_ != nullptr) curl_multi_cleanup(multi_);
+  }
+
+  void start_thread() {
+    global_init();
+    multi_ = curl_multi_init();
+    if (multi_ == nullptr) xstd::fatal("HTTP client should be initialized");
+    try {
+      thread_ = std::thread([this] { loop(); });
+    } catch (const std::system_error& e) {
+      xstd::fatal(xstd::str("HTTP client should be initialized: ", e.what()));
+    }
+  }
+
+  void post(std::function<void()> command) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      commands_.push_back(std::move(command));
+    }
+    curl_multi_wakeup(multi_);
+  }
+
+  void start(std::shared_ptr<Transfer> transfer) {
+    post([this, transfer = std::move(transfer)]() mutable { add(std::move(transfer)); });
+  }
+  void cancel(std::shared_ptr<Transfer> transfer) {
+    {
+      std::lock_guard lock(transfer->mutex);
+      transfer->cancelled = true;
+    }
+    post([this, transfer = std::move(transfer)] { remove(*transfer); });
+  }
+  void resume_body(std::shared_ptr<Transfer> transfer) {
+    post([transfer = std::move(transfer)] {
+      if (transfer->easy == nullptr) return;
+      {
+        std::lock_guard lock(transfer->mutex);
+        transfer->paused = false;
+      }
+      transfer->last_byte = Clock::now();
+      curl_easy_pause(transfer->easy, transfer->upload_paused ? CURLPAUSE_SEND : CURLPAUSE_CONT);
+    });
+  }
+  void resume_upload(std::shared_ptr<Transfer> transfer) {
+    post([transfer = std::move(transfer)] {
+      if (transfer->easy == nullptr || !transfer->upload_paused) return;
+      transfer->upload_paused = false;
+      bool recv_paused;
+      {
+        std::lock_guard lock(transfer->mutex);
+        recv_paused = transfer->paused;
+      }
+      curl_easy_pause(transfer->easy, recv_paused ? CURLPAUSE_RECV : CURLPAUSE_CONT);
+    });
+  }
+
+  std::size_t active() const { return active_.load(); }
+  const Options& options() const { return options_; }
+
+ private:
+  void loop() {
+    for (;;) {
+      std::vector<std::function<void()>> commands;
+      {
+        std::lock_guard lock(mutex_);
+        if (stopping_) return;
+        commands.swap(commands_);
+      }
+      for (auto& command : commands) command();
+      commands.clear();
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        auto it = transfers_.find(message->easy_handle);
+        if (it == transfers_.end()) continue;
+        std::shared_ptr<Transfer> transfer = it->second;
+        completed(*transfer, message->data.result);
+        remove(*transfer);
+      }
+      check_deadlines();
+      long wait_ms = 1000;
+      long suggested = -1;
+      curl_multi_timeout(multi_, &suggested);
+      if (suggested >= 0) wait_ms = std::min(wait_ms, suggested);
+      wait_ms = std::min(wait_ms, next_deadline_ms());
+      if (wait_ms > 0) curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait_ms), nullptr);
+    }
+  }
+
+  long next_deadline_ms() const {
+    long best = 1000;
+    auto now = Clock::now();
+    for (const auto& [easy, transfer] : transfers_) {
+      Clock::time_point deadline = deadline_of(*transfer);
+      long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1;
+      best = std::min(best, std::max(ms, 0L));
+    }
+    return best;
+  }
+
+  Clock::time_point deadline_of(Transfer& transfer) const {
+    bool head_ready, paused;
+    {
+      std::lock_guard lock(transfer.mutex);
+      head_ready = transfer.head_ready;
+      paused = transfer.paused;
+    }
+    if (!head_ready || !transfer.streamed) return transfer.started + options_.time_limit;
+    if (paused) return Clock::time_point::max();
+    return transfer.last_byte + options_.time_limit;
+  }
+
+  void check_deadlines() {
+    auto now = Clock::now();
+    std::vector<std::shared_ptr<Transfer>> expired;
+    for (const auto& [easy, transfer] : transfers_) {
+      if (deadline_of(*transfer) <= now) expired.push_back(transfer);
+    }
+    for (auto& transfer : expired) {
+      bool head_ready;
+      {
+        std::lock_guard lock(transfer->mutex);
+        head_ready = transfer->head_ready;
+      }
+      std::string what = head_ready && transfer->streamed
+                             ? xstd::str("no data received for ", options_.time_limit.count(), " ms")
+                             : xstd::str("operation timed out after ", options_.time_limit.count(), " ms");
+      finish(*transfer, what);
+      remove(*transfer);
+    }
+  }
+
+  void add(std::shared_ptr<Transfer> transfer) {
+    {
+      std::lock_guard lock(transfer->mutex);
+      if (transfer->cancelled) return;
+    }
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) {
+      finish(*transfer, "could not create a transfer");
+      return;
+    }
+    transfer->easy = easy;
+    configure(*transfer);
+    transfer->started = Clock::now();
+    transfer->last_byte = transfer->started;
+    transfers_.emplace(easy, transfer);
+    active_.fetch_add(1);
+    CURLMcode code = curl_multi_add_handle(multi_, easy);
+    if (code != CURLM_OK) {
+      finish(*transfer, curl_multi_strerror(code));
+      remove(*transfer);
+    }
+  }
+
+  void configure(Transfer& t) {
+    CURL* easy = t.easy;
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error_buffer);
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
+    curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.time_limit.count()));
+    if (!t.streamed) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.time_limit.count()));
+    if (options_.ca_file) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.ca_file->c_str());
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t.follow ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, t.max_redirects);
+    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::on_header);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::on_write);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+
+    bool has_body = t.upload != nullptr || (t.bytes && !t.bytes->empty());
+    if (t.upload) {
+      curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
+      curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Engine::on_read);
+      curl_easy_setopt(easy, CURLOPT_READDATA, &t);
+      curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+    } else if (iequals(t.method, "HEAD")) {
+      curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+    } else if (iequals(t.method, "GET") && !has_body) {
+      curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    } else {
+      // The buffer is handed over as it is: curl reads it in place.
+      const std::string* bytes = t.bytes.get();
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bytes ? bytes->size() : 0));
+      curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes ? bytes->data() : "");
+      if (!iequals(t.method, "POST")) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+    }
+
+    bool has_agent = false, has_expect = false, has_type = false;
+    for (const auto& [name, value] : t.headers) {
+      has_agent = has_agent || iequals(name, "User-Agent");
+      has_expect = has_expect || iequals(name, "Expect");
+      has_type = has_type || iequals(name, "Content-Type");
+      std::string line = value.empty() ? name + ";" : name + ": " + value;
+      t.header_list = curl_slist_append(t.header_list, line.c_str());
+    }
+    // No waiting for "100 Continue", and no form content type the request did not ask for.
+    if (!has_expect) t.header_list = curl_slist_append(t.header_list, "Expect:");
+    if (!has_type) t.header_list = curl_slist_append(t.header_list, "Content-Type:");
+    if (!has_agent) curl_easy_setopt(easy, CURLOPT_USERAGENT, options_.user_agent.c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.header_list);
+  }
+
+  static bool is_followed_redirect(std::uint16_t status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+  }
+
+  static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    std::size_t n = size * count;
+    std::string_view line(data, n);
+    if (line.rfind("HTTP/", 0) == 0) {
+      t.parsing_headers.clear();
+      std::string_view rest = line.substr(5);
+      std::size_t space = rest.find(' ');
+      std::string_view version = rest.substr(0, space);
+      t.parsing_version = version == "1.0"   ? Version::Http10
+                          : version == "2"   ? Version::Http2
+                          : version == "3"   ? Version::Http3
+                                             : Version::Http11;
+      t.parsing_status = 0;
+      if (space != std::string_view::npos) {
+        std::string_view code = rest.substr(space + 1, 3);
+        std::uint16_t status = 0;
+        for (char c : code) {
+          if (c < '0' || c > '9') break;
+          status = static_cast<std::uint16_t>(status * 10 + (c - '0'));
+        }
+        t.parsing_status = status;
+      }
+      return n;
+    }
+    std::string_view trimmed = trim(line);
+    if (trimmed.empty()) {
+      std::uint16_t status = t.parsing_status;
+      if (status >= 100 && status < 200) return n;
+      bool has_location = http_client::header_value(t.parsing_headers, "Location").has_value();
+      if (t.follow && is_followed_redirect(status) && has_location) {
+        // Followed by curl (or refused over the limit, which then fails the transfer).
+        ++t.redirects_seen;
+        return n;
+      }
+      publish_head(t);
+      return n;
+    }
+    std::size_t colon = trimmed.find(':');
+    if (colon == std::string_view::npos) return n;
+    t.parsing_headers.emplace_back(std::string(trim(trimmed.substr(0, colon))), std::string(trim(trimmed.substr(colon + 1))));
+    return n;
+  }
+
+  static void publish_head(Transfer& t) {
+    zazi::Waker waker;
+    {
+      std::lock_guard lock(t.mutex);
+      if (t.head_ready) return;
+      t.head_ready = true;
+      t.status = t.parsing_status;
+      t.version = t.parsing_version;
+      t.response_headers = std::move(t.parsing_headers);
+      waker = std::move(t.head_waker);
+    }
+    t.parsing_headers.clear();
+    waker.wake();
+  }
+
+  static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& t = *static_cast<Transfer*>(user);
+    std::size_t n = size * count;
+    publish_head(t);
+    zazi::Waker waker;
+    {
+      std::lock_guard lock(t.mutex);
+      if (t.cancelled) return 0;
+      if (t.buffered >= kPauseAbove) {
+        t.paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+      }
+      if (n > 0) {
+        t.chunks.emplace_back(data, n);
+        t.buffered += n;
+      }
+      waker = std::move(t.body_waker);
+    }
+    t.last_byte = Clock::now();
+    waker.wake();
+    return n;
+  }
+
+  static std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* user);
+
+  void completed(Transfer& t, CURLcode code) {
+    if (code == CURLE_OK) {
+      publish_head(t);
+      zazi::Waker body, head;
+      {
+        std::lock_guard lock(t.mutex);
+        t.finished = true;
+        body = std::move(t.body_waker);
+        head = std::move(t.head_waker);
+      }
+      body.wake();
+      head.wake();
+      return;
+    }
+    std::string text = curl_easy_strerror(code);
+    if (t.error_buffer[0] != '\0') text = xstd::str(text, ": ", t.error_buffer);
+    finish(t, text);
+  }
+
+  // Records a failure (first one wins) and wakes both sides.
+  void finish(Transfer& t, std::string description) {
+    // A URL with its query may appear in library texts; show it without.
+    std::size_t at = description.find(t.url);
+    if (!t.url.empty() && at != std::string::npos) description.replace(at, t.url.size(), t.shown_url);
+    zazi::Waker body, head;
+    {
+      std::lock_guard lock(t.mutex);
+      if (!t.finished && !t.failure) t.failure = std::move(description);
+      t.finished = true;
+      body = std::move(t.body_waker);
+      head = std::move(t.head_waker);
+    }
+    body.wake();
+    head.wake();
+  }
+
+  void release_handle(Transfer& t) {
+    if (t.easy != nullptr) {
+      curl_easy_cleanup(std::exchange(t.easy, nullptr));
+    }
+    if (t.header_list != nullptr) curl_slist_free_all(std::exchange(t.header_list, nullptr));
+  }
+
+  void remove(Transfer& t) {
+    if (t.easy == nullptr) return;
+    auto it = transfers_.find(t.easy);
+    std::shared_ptr<Transfer> keep;
+    if (it != transfers_.end()) {
+      keep = it->second;
+      transfers_.erase(it);
+      active_.fetch_sub(1);
+    }
+    curl_multi_remove_handle(multi_, t.easy);
+    release_handle(t);
+    finish(t, "the transfer was aborted");
+    std::unique_ptr<http_client::AsyncRead> upload = std::move(t.upload);
+  }
+
+  Options options_;
+  CURLM* multi_ = nullptr;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::vector<std::function<void()>> commands_;
+  bool stopping_ = false;
+  std::unordered_map<CURL*, std::shared_ptr<Transfer>> transfers_;
+  std::atomic<std::size_t> active_{0};
+
+};
+
+namespace {
+
+// Wakes a paused upload once its reader has data.
+class UploadWaker final : public zazi::WakeTarget {
+ public:
+  UploadWaker(std::weak_ptr<Engine> engine, std::weak_ptr<Transfer> transfer)
+      : engine_(std::move(engine)), transfer_(std::move(transfer)) {}
+  void wake() override {
+    auto engine = engine_.lock();
+    auto transfer = transfer_.lock();
+    if (engine && transfer) engine->resume_upload(std::move(transfer));
+  }
+  void retain() override { refs_.fetch_add(1); }
+  void release() override {
+    if (refs_.fetch_sub(1) == 1) delete this;
+  }
+
+ private:
+  std::weak_ptr<Engine> engine_;
+  std::weak_ptr<Transfer> transfer_;
+  std::atomic<int> refs_{1};
+};
+
+}  // namespace
+
+std::size_t Engine::on_read(char* buffer, std::size_t size, std::size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  if (!t.upload) return 0;
+  std::size_t room = std::min(size * count, kUploadChunk);
+  zazi::Waker waker = zazi::Waker::adopt(new UploadWaker(t.engine_ref, t.self_ref));
+  ReadPoll poll = t.upload->poll_read(waker, std::span<char>(buffer, room));
+  if (!poll.has_value()) {
+    t.upload_paused = true;
+    return CURL_READFUNC_PAUSE;
+  }
+  if (!poll->has_value()) {
+    std::lock_guard lock(t.mutex);
+    if (!t.failure) t.failure = xstd::str("reading the request body failed: ", poll->error().message());
+    return CURL_READFUNC_ABORT;
+  }
+  return **poll;
+}
+
+namespace {
+
+std::string request_error(const Transfer& t, const std::string& description) {
+  return xstd::str("Request error, error sending request for url (", t.shown_url, "): ", description);
+}
+
+// The response body: reads the chunks the transfer thread buffers.
+class BodyReader final : public http_client::AsyncRead {
+ public:
+  BodyReader(std::shared_ptr<Engine> engine, std::shared_ptr<Transfer> transfer)
+      : engine_(std::move(engine)), transfer_(std::move(transfer)) {}
+  ~BodyReader() override {
+    bool running;
+    {
+      std::lock_guard lock(transfer_->mutex);
+      running = !transfer_->finished;
+    }
+    if (running) engine_->cancel(transfer_);
+  }
+
+  ReadPoll poll_read(const zazi::Waker& waker, std::span<char> buffer) override {
+    Transfer& t = *transfer_;
+    bool resume = false;
+    std::size_t n = 0;
+    {
+      std::lock_guard lock(t.mutex);
+      if (!t.chunks.empty()) {
+        while (n < buffer.size() && !t.chunks.empty()) {
+          std::string& front = t.chunks.front();
+          std::size_t take = std::min(buffer.size() - n, front.size() - t.chunk_offset);
+          std::memcpy(buffer.data() + n, front.data() + t.chunk_offset, take);
+          n += take;
+          t.chunk_offset += take;
+          if (t.chunk_offset == front.size()) {
+            t.chunks.pop_front();
+            t.chunk_offset = 0;
+          }
+        }
+        t.buffered -= n;
+        resume = t.paused && t.buffered < kResumeBelow;
+      } else if (t.failure) {
+        return tl::expected<std::size_t, Error>(tl::unexpect, Error(xstd::str("error reading a body from connection: ", *t.failure)));
+      } else if (t.finished) {
+        return std::size_t{0};
+      } else if (buffer.empty()) {
+        return std::size_t{0};
+      } else {
+        if (!t.body_waker.will_wake(waker)) t.body_waker = waker;
+        return std::nullopt;
+      }
+    }
+    if (resume) engine_->resume_body(transfer_);
+    return n;
+  }
+
+ private:
+  std::shared_ptr<Engine> engine_;
+  std::shared_ptr<Transfer> transfer_;
+};
+
+// Cancels a started transfer unless the response took it over.
+struct StartGuard {
+  std::shared_ptr<Engine> engine;
+  std::shared_ptr<Transfer> transfer;
+  bool armed = true;
+  ~StartGuard() {
+    if (!armed) return;
+    engine->cancel(transfer);
+  }
+};
+
+ResponseFuture send_transfer(std::shared_ptr<Engine> engine, std::shared_ptr<Transfer> transfer) {
+  transfer->engine_ref = engine;
+  transfer->self_ref = transfer;
+  StartGuard guard{engine, transfer};
+  engine->start(transfer);
+  Transfer* t = transfer.get();
+  auto head = zazi::poll_fn([t](const zazi::Waker& waker) -> bool {
+    std::lock_guard lock(t->mutex);
+    if (t->head_ready || t->failure || t->finished) return true;
+    if (!t->head_waker.will_wake(waker)) t->head_waker = waker;
+    return false;
+  });
+  co_await head;
+  std::unique_lock lock(t->mutex);
+  if (!t->head_ready) {
+    std::string description = t->failure.value_or("the transfer ended without a response");
+    lock.unlock();
+    co_return tl::unexpected(Error(request_error(*t, description)));
+  }
+  Response response;
+  response.status = t->status;
+  response.version = t->version;
+  response.headers = std::move(t->response_headers);
+  lock.unlock();
+  guard.armed = false;
+  response.body = AsyncBody::from_reader(std::make_unique<BodyReader>(engine, transfer));
+  co_return response;
+}
+
+}  // namespace
+
+std::shared_ptr<NetworkHttpClient> NetworkHttpClient::create(Options options) {
+  auto engine = std::make_shared<Engine>(std::move(options));
+  engine->start_thread();
+  return std::shared_ptr<NetworkHttpClient>(new NetworkHttpClient(std::move(engine)));
+}
+
+NetworkHttpClient::~NetworkHttpClient() = default;
+
+std::size_t NetworkHttpClient::active_transfers() const { return engine_->active(); }
+
+ResponseFuture NetworkHttpClient::send(Request request) const {
+  auto transfer = std::make_shared<Transfer>();
+  transfer->url = request.uri;
+  transfer->shown_url = http_client::redact_url(request.uri);
+  transfer->method = request.method.empty() ? "GET" : request.method;
+  transfer->headers = std::move(request.headers);
+  transfer->streamed = request.extensions.streamed_response;
+  if (const auto& rule = request.extensions.redirect_rule) {
+    switch (rule->tag) {
+      case RedirectRule::Tag::Never:
+        transfer->follow = false;
+        transfer->max_redirects = 0;
+        break;
+      case RedirectRule::Tag::Count:
+        transfer->follow = true;
+        transfer->max_redirects = rule->count;
+        break;
+      case RedirectRule::Tag::Always:
+        transfer->follow = true;
+        transfer->max_redirects = kAlwaysRedirects;
+        break;
+    }
+  } else {
+    transfer->follow = true;
+    transfer->max_redirects = kDefaultRedirects;
+  }
+  switch (request.body.kind()) {
+    case AsyncBody::Kind::Empty:
+      break;
+    case AsyncBody::Kind::Bytes:
+      transfer->bytes = request.body.bytes();  // the whole buffer, whatever was read of it
+      break;
+    case AsyncBody::Kind::Reader:
+      transfer->upload = request.body.take_reader();
+      break;
+  }
+  return send_transfer(engine_, std::move(transfer));
+}
+
+std::shared_ptr<NetworkHttpClient> network_http_client_new() { return NetworkHttpClient::create(); }
+
+}  // namespace network_http_client

@@ -1,0 +1,56 @@
+#pragma once
+// NetworkHttpClient: the HttpClient that talks to servers, over libcurl's multi interface driven
+// by one transfer thread of its own (so a send future may be polled on any thread, runtime or
+// not). HTTP/1.1 and HTTP/2, TLS against the system roots, proxies from the environment, no
+// compressed encodings requested, connections pooled across requests.
+//
+// Time limits: connecting and receiving the response head must finish within `time_limit` of the
+// start; a body read whole must be complete by then too; a body marked streamed
+// (Extensions::streamed_response) fails only when no byte arrives for `time_limit`.
+// Redirects: RedirectRule never / count / always (100); without a rule, 10. Only http and https.
+// Dropping the send future after its first poll, or the response body before its end, aborts the
+// transfer. Error texts show URLs without their query strings.
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "http_client/http_client.h"
+
+namespace network_http_client {
+
+inline constexpr std::string_view kDefaultUserAgent =
+    "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/136.0.0.0 "
+    "Safari/537.36";
+
+struct Options {
+  std::chrono::milliseconds time_limit{60'000};
+  std::string user_agent{kDefaultUserAgent};
+  // Tests only: trust the certificates of this PEM file instead of the system roots.
+  std::optional<std::string> ca_file;
+};
+
+class Engine;
+
+class NetworkHttpClient final : public http_client::HttpClient {
+ public:
+  // Fatal "HTTP client should be initialized" when libcurl cannot be set up.
+  static std::shared_ptr<NetworkHttpClient> create(Options options = {});
+  ~NetworkHttpClient() override;
+
+  std::string_view type_name() const override { return "network_http_client::network_http_client::NetworkHttpClient"; }
+  http_client::ResponseFuture send(http_client::Request request) const override;
+
+  // Transfers in progress (tests).
+  std::size_t active_transfers() const;
+
+ private:
+  explicit NetworkHttpClient(std::shared_ptr<Engine> engine) : engine_(std::move(engine)) {}
+  std::shared_ptr<Engine> engine_;
+};
+
+// `network_http_client_new`: the client with the default options.
+std::shared_ptr<NetworkHttpClient> network_http_client_new();
+
+}  // namespace network_http_client

@@ -1,0 +1,402 @@
+#include "network_http_client/network_http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
+#include "network_http_client/test_server.h"
+#include "xruntime/io_runtime.h"
+#include "xruntime/test_support.h"
+
+namespace network_http_client {
+namespace {
+
+using namespace std::chrono_literals;
+using http_client::AsyncBody;
+using http_client::RedirectRule;
+using http_client::Request;
+using testing::LoopbackServer;
+using testing::RawServer;
+using xruntime::testing::block_on;
+
+std::string body_text(http_client::Response& response) {
+  auto text = block_on(http_client::read_to_end(std::move(response.body)));
+  EXPECT_TRUE(text.has_value()) << text.error().message();
+  return text.value_or("");
+}
+
+bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+class NetworkClient : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto& s = server.server();
+    s.Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("X-Echo-Agent", req.get_header_value("User-Agent"));
+      res.set_header("X-Had-Encoding", req.has_header("Accept-Encoding") ? "yes" : "no");
+      res.set_content("hello world", "text/plain");
+    });
+    s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_header("X-Content-Types", std::to_string(req.get_header_value_count("Content-Type")) + ":" +
+                                            req.get_header_value("Content-Type"));
+      res.set_header("X-Transfer-Encoding", req.get_header_value("Transfer-Encoding"));
+      res.set_content(req.body, "application/octet-stream");
+    });
+    s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+      res.status = 404;
+      res.set_content("<html>not here</html>", "text/html");
+    });
+    // /hop/<n>: n more redirects, then the text "end".
+    s.Get(R"(/hop/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      int n = std::stoi(req.matches[1]);
+      if (n == 0) {
+        res.set_content("end", "text/plain");
+      } else {
+        res.set_redirect("/hop/" + std::to_string(n - 1));
+      }
+    });
+    // Chunked body: "one", then waits for the test's go-ahead, then "two" and "three".
+    s.Get("/chunks", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        sink.write("one", 3);
+        std::unique_lock lock(mutex);
+        go_ahead.wait_for(lock, 5s, [&] { return released; });
+        lock.unlock();
+        sink.write("two", 3);
+        sink.write("three", 5);
+        sink.done();
+        return true;
+      });
+    });
+    // Trickles a byte every 50 ms, 12 times.
+    s.Get("/trickle", [](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [](size_t, httplib::DataSink& sink) {
+        for (int i = 0; i < 12; ++i) {
+          std::this_thread::sleep_for(50ms);
+          if (!sink.write("x", 1)) return false;
+        }
+        sink.done();
+        return true;
+      });
+    });
+    // One chunk, then silence until the client goes away (recorded).
+    s.Get("/stall-body", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        sink.write("first", 5);
+        for (int i = 0; i < 500 && sink.is_writable(); ++i) {
+          std::this_thread::sleep_for(10ms);
+          sink.write("", 0);
+        }
+        client_gone = !sink.is_writable();
+        return false;
+      });
+    });
+    // 16 MiB of a repeating pattern, more than the client buffers before it pauses the transfer.
+    s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content_provider(16 << 20, "application/octet-stream", [](size_t offset, size_t length, httplib::DataSink& sink) {
+        std::string block(std::min<size_t>(length, 65536), '\0');
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((offset + i) % 251);
+        return sink.write(block.data(), block.size());
+      });
+    });
+    server.start();
+  }
+
+  void release_chunks() {
+    {
+      std::lock_guard lock(mutex);
+      released = true;
+    }
+    go_ahead.notify_all();
+  }
+  void TearDown() override {
+    release_chunks();
+    client.reset();  // closes its pooled connections, so the server need not wait them out
+    server.stop();
+  }
+
+  http_client::ResponseResult get(const std::shared_ptr<NetworkHttpClient>& client, const std::string& path,
+                                  std::optional<RedirectRule> rule, bool streamed = false) {
+    auto request = Request::build("GET", server.url(path));
+    EXPECT_TRUE(request.has_value());
+    request->extensions.redirect_rule = rule;
+    request->extensions.streamed_response = streamed;
+    return block_on(client->send(std::move(*request)));
+  }
+
+  LoopbackServer server;
+  std::shared_ptr<NetworkHttpClient> client = NetworkHttpClient::create();
+  std::mutex mutex;
+  std::condition_variable go_ahead;
+  bool released = false;
+  std::atomic<bool> client_gone{false};
+};
+
+TEST_F(NetworkClient, GetReturnsStatusHeadersAndBody) {
+  auto response = block_on(client->http_client_get(server.url("/hello"), AsyncBody::empty(), false));
+  ASSERT_TRUE(response.has_value()) << response.error().message();
+  EXPECT_EQ(response->status, 200);
+  EXPECT_EQ(http_client::header_value(response->headers, "content-type"), std::optional<std::string_view>("text/plain"));
+  EXPECT_EQ(http_client::header_value(response->headers, "X-Had-Encoding"), std::optional<std::string_view>("no"));
+  EXPECT_EQ(http_client::header_value(response->headers, "X-Echo-Agent"), std::optional<std::string_view>(kDefaultUserAgent));
+  EXPECT_EQ(kDefaultUserAgent.size(), 111u);
+  EXPECT_EQ(body_text(*response), "hello world");
+  EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
+}
+
+TEST_F(NetworkClient, OwnUserAgentIsKept) {
+  auto request = Request::build("GET", server.url("/hello"));
+  request->headers.emplace_back("User-Agent", "tovana-test/1");
+  auto response = block_on(client->send(std::move(*request)));
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(http_client::header_value(response->headers, "X-Echo-Agent"), std::optional<std::string_view>("tovana-test/1"));
+}
+
+TEST_F(NetworkClient, PostJsonSendsTheWholeBufferWithOneContentType) {
+  AsyncBody body = AsyncBody::from_bytes(std::string(R"({"model":"m","stream":true})"));
+  char skip[5];
+  ASSERT_TRUE(body.poll_read(zazi::Waker(), std::span<char>(skip, sizeof skip)).has_value());  // partly read already
+  auto response = block_on(client->http_client_post_json(server.url("/echo"), std::move(body)));
+  ASSERT_TRUE(response.has_value()) << response.error().message();
+  EXPECT_EQ(http_client::header_value(response->headers, "X-Content-Types"), std::optional<std::string_view>("1:application/json"));
+  EXPECT_EQ(body_text(*response), R"({"model":"m","stream":true})");
+}
+
+// A request body that arrives in pieces, some of them pending first.
+class PiecesReader final : public http_client::AsyncRead {
+ public:
+  explicit PiecesReader(std::vector<std::string> pieces) : pieces_(std::move(pieces)) {}
+  http_client::ReadPoll poll_read(const zazi::Waker& waker, std::span<char> buffer) override {
+    if (index_ == pieces_.size()) return std::size_t{0};
+    if (!pended_) {
+      pended_ = true;
+      std::thread([waker] {
+        std::this_thread::sleep_for(5ms);
+        waker.wake();
+      }).detach();
+      return std::nullopt;
+    }
+    pended_ = false;
+    std::string& piece = pieces_[index_++];
+    std::size_t n = std::min(piece.size(), buffer.size());
+    std::memcpy(buffer.data(), piece.data(), n);
+    return n;
+  }
+
+ private:
+  std::vector<std::string> pieces_;
+  std::size_t index_ = 0;
+  bool pended_ = false;
+};
+
+TEST_F(NetworkClient, ReaderBodyIsStreamedChunked) {
+  auto request = Request::build("POST", server.url("/echo"));
+  request->headers.emplace_back("Content-Type", "text/plain");
+  request->body = AsyncBody::from_reader(std::make_unique<PiecesReader>(std::vector<std::string>{"alpha-", "beta-", "gamma"}));
+  auto response = block_on(client->send(std::move(*request)));
+  ASSERT_TRUE(response.has_value()) << response.error().message();
+  EXPECT_EQ(http_client::header_value(response->headers, "X-Transfer-Encoding"), std::optional<std::string_view>("chunked"));
+  EXPECT_EQ(body_text(*response), "alpha-beta-gamma");
+}
+
+TEST_F(NetworkClient, NotFoundWithAnHtmlBodyIsAResponse) {
+  auto response = block_on(client->http_client_get(server.url("/missing"), AsyncBody::empty(), true));
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->status, 404);
+  EXPECT_EQ(body_text(*response), "<html>not here</html>");
+}
+
+TEST_F(NetworkClient, ChunkedBodyArrivesAsItIsSent) {
+  auto response = get(client, "/chunks", RedirectRule::never(), true);
+  ASSERT_TRUE(response.has_value());
+  char buffer[64];
+  auto first = block_on(http_client::read_some(response->body, std::span<char>(buffer, sizeof buffer)));
+  ASSERT_TRUE(first.has_value());
+  // The server holds the rest back until we have seen the first chunk.
+  EXPECT_EQ(std::string(buffer, *first), "one");
+  release_chunks();
+  EXPECT_EQ(body_text(*response), "twothree");
+}
+
+TEST_F(NetworkClient, RedirectRules) {
+  struct Case {
+    std::string path;
+    std::optional<RedirectRule> rule;
+    int status;  // 0: a request error
+    std::string body;
+  };
+  const std::vector<Case> cases = {
+      {"/hop/1", RedirectRule::never(), 302, ""},
+      {"/hop/20", RedirectRule::always(), 200, "end"},
+      {"/hop/101", RedirectRule::always(), 0, ""},
+      {"/hop/5", std::nullopt, 200, "end"},
+      {"/hop/11", std::nullopt, 0, ""},
+      {"/hop/3", RedirectRule::limit(3), 200, "end"},
+      {"/hop/4", RedirectRule::limit(3), 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto response = get(client, c.path, c.rule);
+    if (c.status == 0) {
+      ASSERT_FALSE(response.has_value());
+      EXPECT_EQ(response.error().message().rfind("Request error, ", 0), 0u) << response.error().message();
+      continue;
+    }
+    ASSERT_TRUE(response.has_value()) << response.error().message();
+    EXPECT_EQ(response->status, c.status);
+    if (c.status == 302) {
+      EXPECT_EQ(http_client::header_value(response->headers, "Location"), std::optional<std::string_view>("/hop/0"));
+    } else {
+      EXPECT_EQ(body_text(*response), c.body);
+    }
+  }
+}
+
+TEST_F(NetworkClient, ErrorsShowTheUrlWithoutItsQuery) {
+  // Nothing listens on port 1.
+  auto response = block_on(client->http_client_get("http://127.0.0.1:1/v1/x?key=SECRET-KEY", AsyncBody::empty(), false));
+  ASSERT_FALSE(response.has_value());
+  const std::string& message = response.error().message();
+  EXPECT_EQ(message.rfind("Request error, ", 0), 0u);
+  EXPECT_NE(message.find("http://127.0.0.1:1/v1/x"), std::string::npos) << message;
+  EXPECT_EQ(message.find("SECRET"), std::string::npos) << message;
+}
+
+TEST_F(NetworkClient, StreamedBodyMayOutliveTheTimeLimitWhileBytesKeepComing) {
+  Options options;
+  options.time_limit = 300ms;
+  auto quick = NetworkHttpClient::create(options);
+  // 12 bytes over ~600 ms: fine when streamed, a time-out when read as a whole body.
+  auto streamed = get(quick, "/trickle", RedirectRule::never(), true);
+  ASSERT_TRUE(streamed.has_value());
+  EXPECT_EQ(body_text(*streamed), std::string(12, 'x'));
+
+  auto whole = get(quick, "/trickle", RedirectRule::never(), false);
+  ASSERT_TRUE(whole.has_value()) << whole.error().message();
+  auto text = block_on(http_client::read_to_end(std::move(whole->body)));
+  ASSERT_FALSE(text.has_value());
+  EXPECT_NE(text.error().message().find("timed out"), std::string::npos) << text.error().message();
+}
+
+TEST_F(NetworkClient, StalledStreamFailsAfterTheLimitWithoutBytes) {
+  Options options;
+  options.time_limit = 300ms;
+  auto quick = NetworkHttpClient::create(options);
+  auto response = get(quick, "/stall-body", RedirectRule::never(), true);
+  ASSERT_TRUE(response.has_value());
+  auto start = std::chrono::steady_clock::now();
+  auto text = block_on(http_client::read_to_end(std::move(response->body)));
+  ASSERT_FALSE(text.has_value());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
+  EXPECT_NE(text.error().message().find("no data received"), std::string::npos) << text.error().message();
+}
+
+TEST(NetworkClientStall, ServerThatNeverAnswersTimesOutBeforeTheHead) {
+  RawServer silent;
+  Options options;
+  options.time_limit = 300ms;
+  auto client = NetworkHttpClient::create(options);
+  auto start = std::chrono::steady_clock::now();
+  auto response = block_on(client->http_client_get(silent.url("/slow?token=abc"), AsyncBody::empty(), false));
+  ASSERT_FALSE(response.has_value());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  EXPECT_NE(response.error().message().find("timed out"), std::string::npos) << response.error().message();
+  EXPECT_EQ(response.error().message().find("token=abc"), std::string::npos);
+  EXPECT_TRUE(silent.received_request());
+}
+
+TEST(NetworkClientStall, DroppingTheSendFutureAbortsTheExchange) {
+  RawServer silent;
+  auto client = NetworkHttpClient::create();
+  {
+    auto future = client->http_client_get(silent.url("/wait"), AsyncBody::empty(), false);
+    // Dropped unpolled: nothing is sent.
+  }
+  std::this_thread::sleep_for(50ms);
+  EXPECT_FALSE(silent.received_request());
+  {
+    auto future = client->http_client_get(silent.url("/wait"), AsyncBody::empty(), false);
+    EXPECT_FALSE(future.poll(zazi::Waker()));
+    ASSERT_TRUE(eventually([&] { return silent.received_request(); }));
+  }
+  EXPECT_TRUE(eventually([&] { return silent.client_closed(); }));
+  EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
+}
+
+TEST_F(NetworkClient, DroppingTheBodyAbortsTheTransfer) {
+  auto response = get(client, "/stall-body", RedirectRule::never(), true);
+  ASSERT_TRUE(response.has_value());
+  char buffer[16];
+  auto first = block_on(http_client::read_some(response->body, std::span<char>(buffer, sizeof buffer)));
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(std::string(buffer, *first), "first");
+  response->body = AsyncBody::empty();
+  EXPECT_TRUE(eventually([&] { return client_gone.load(); }));
+  EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
+}
+
+TEST_F(NetworkClient, LargeBodyReadSlowlyArrivesWhole) {
+  auto response = get(client, "/big", RedirectRule::never(), true);
+  ASSERT_TRUE(response.has_value());
+  std::this_thread::sleep_for(300ms);  // let the transfer fill its buffer and pause
+  auto text = block_on(http_client::read_to_end(std::move(response->body), 65536));
+  ASSERT_TRUE(text.has_value()) << text.error().message();
+  ASSERT_EQ(text->size(), std::size_t{16} << 20);
+  bool pattern = true;
+  for (size_t i = 0; i < text->size() && pattern; i += 4099) pattern = (*text)[i] == static_cast<char>(i % 251);
+  EXPECT_TRUE(pattern);
+}
+
+TEST_F(NetworkClient, SendsFromRuntimeWorkersRunConcurrently) {
+  auto runtime = xruntime::IoRuntime::create(5);
+  std::vector<zazi::Task<std::string>> tasks;
+  for (int i = 0; i < 8; ++i) {
+    tasks.push_back(runtime.spawn([](std::shared_ptr<NetworkHttpClient> c, std::string url) -> zazi::Future<std::string> {
+      auto response = co_await c->http_client_get(url, AsyncBody::empty(), true);
+      if (!response) co_return response.error().message();
+      auto text = co_await http_client::read_to_end(std::move(response->body));
+      co_return text.value_or("read failed");
+    }(client, server.url("/hop/2"))));
+  }
+  for (auto& task : tasks) EXPECT_EQ(block_on(zazi::into_future(std::move(task))), "end");
+}
+
+TEST(NetworkClientTls, TrustsTheGivenAuthorityAndRefusesUnknownOnes) {
+  LoopbackServer tls(true);
+  tls.server().Get("/secure", [](const httplib::Request&, httplib::Response& res) { res.set_content("over tls", "text/plain"); });
+  tls.start();
+  Options options;
+  options.ca_file = testing::tls_fixture("ca.pem");
+  auto trusting = NetworkHttpClient::create(options);
+  auto ok = block_on(trusting->http_client_get(tls.url("/secure"), AsyncBody::empty(), false));
+  ASSERT_TRUE(ok.has_value()) << ok.error().message();
+  EXPECT_EQ(body_text(*ok), "over tls");
+
+  auto system_roots = NetworkHttpClient::create();
+  auto refused = block_on(system_roots->http_client_get(tls.url("/secure"), AsyncBody::empty(), false));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message().rfind("Request error, ", 0), 0u);
+}
+
+TEST(NetworkClientUrl, UnsupportedSchemesAreRequestErrors) {
+  auto client = NetworkHttpClient::create();
+  auto request = Request::build("GET", "ftp://127.0.0.1:1/file");
+  ASSERT_TRUE(request.has_value());
+  auto response = block_on(client->send(std::move(*request)));
+  ASSERT_FALSE(response.has_value());
+  EXPECT_EQ(response.error().message().rfind("Request error, ", 0), 0u);
+}
+
+}  // namespace
+}  // namespace network_http_client
