@@ -1,0 +1,136 @@
+#include "xdirs/xdirs.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace xdirs {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "xdirs-XXXXXX").string();
+    path_ = ::mkdtemp(pattern.data());
+  }
+  ~TempDir() { fs::remove_all(path_); }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+class EnvGuard {
+ public:
+  explicit EnvGuard(const char* name) : name_(name) {
+    if (const char* v = std::getenv(name)) old_ = v;
+  }
+  ~EnvGuard() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+TEST(Xdirs, HomesFollowTheXdgRules) {
+  EnvGuard home("HOME"), data("XDG_DATA_HOME"), config("XDG_CONFIG_HOME");
+  struct Case {
+    const char* home;
+    const char* data;
+    const char* config;
+    std::optional<fs::path> want_data, want_config;
+  };
+  const std::vector<Case> cases = {
+      {"/home/u", nullptr, nullptr, fs::path("/home/u/.local/share"), fs::path("/home/u/.config")},
+      {"/home/u", "/x/data", "/x/conf", fs::path("/x/data"), fs::path("/x/conf")},
+      {"/home/u", "relative", "", fs::path("/home/u/.local/share"), fs::path("/home/u/.config")},
+      {nullptr, nullptr, nullptr, std::nullopt, std::nullopt},
+      {"not-absolute", nullptr, nullptr, std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+    c.data ? ::setenv("XDG_DATA_HOME", c.data, 1) : ::unsetenv("XDG_DATA_HOME");
+    c.config ? ::setenv("XDG_CONFIG_HOME", c.config, 1) : ::unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(data_home(), c.want_data) << (c.home ? c.home : "(no HOME)");
+    EXPECT_EQ(config_home(), c.want_config);
+  }
+}
+
+TEST(Xdirs, DataDirIsRecomputedAndCreatesNothing) {
+  TempDir tmp;
+  EnvGuard data("XDG_DATA_HOME");
+  ::setenv("XDG_DATA_HOME", tmp.path().c_str(), 1);
+  EXPECT_EQ(data_dir("a"), tmp.path() / "a");
+  EXPECT_EQ(data_dir("b"), tmp.path() / "b");
+  EXPECT_FALSE(fs::exists(tmp.path() / "a"));
+}
+
+TEST(Xdirs, AppDirsCreateDbAndFilesOnFirstUseOnly) {
+  TempDir tmp;
+  AppDirs dirs(tmp.path() / "Tovana-AI-Chat");
+  EXPECT_EQ(dirs.db_dir(), tmp.path() / "Tovana-AI-Chat" / "db");
+  EXPECT_FALSE(fs::exists(dirs.db_dir()));
+  EXPECT_EQ(dirs.db_path(), tmp.path() / "Tovana-AI-Chat" / "db" / "main.sqlite");
+  EXPECT_TRUE(fs::is_directory(dirs.db_dir()));
+  EXPECT_FALSE(fs::exists(dirs.db_path())) << "the store creates its own file";
+  EXPECT_FALSE(fs::exists(tmp.path() / "Tovana-AI-Chat" / "files"));
+  EXPECT_TRUE(fs::is_directory(dirs.files_dir()));
+}
+
+TEST(Xdirs, ExistingFilesFolderKeepsItsContents) {
+  TempDir tmp;
+  fs::create_directories(tmp.path() / "files");
+  std::ofstream(tmp.path() / "files" / "keep.txt") << "kept";
+  AppDirs dirs(tmp.path());
+  EXPECT_TRUE(fs::exists(dirs.files_dir() / "keep.txt"));
+}
+
+TEST(XdirsDeath, PlainFileWhereAFolderShouldBeIsFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir tmp;
+  std::ofstream(tmp.path() / "files") << "x";
+  std::ofstream(tmp.path() / "db") << "x";
+  EXPECT_DEATH(AppDirs(tmp.path()).files_dir(), "files dir should be created: ");
+  EXPECT_DEATH(AppDirs(tmp.path()).db_path(), "db dir should be created: ");
+}
+
+TEST(XdirsDeath, MissingHomesAreFatal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_DATA_HOME");
+        data_dir("x");
+      },
+      "Data directory must exist");
+  EXPECT_DEATH(
+      {
+        ::unsetenv("HOME");
+        ::unsetenv("XDG_CONFIG_HOME");
+        config_dir("x");
+      },
+      "Config directory must exist");
+}
+
+TEST(Xdirs, ConfigDirKeepsTheFirstName) {
+  TempDir tmp;
+  EnvGuard config("XDG_CONFIG_HOME");
+  ::setenv("XDG_CONFIG_HOME", tmp.path().c_str(), 1);
+  const fs::path& first = config_dir("a");
+  EXPECT_EQ(first, tmp.path() / "a");
+  EXPECT_EQ(config_dir("b"), tmp.path() / "a");
+  EXPECT_FALSE(fs::exists(first));
+}
+
+}  // namespace
+}  // namespace xdirs
