@@ -1,0 +1,284 @@
+#include "tovana_ai_chat/app_config_state/app_config_state.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "zazi/app/test_app.h"
+
+namespace tovana_ai_chat {
+namespace {
+
+namespace fs = std::filesystem;
+using geometry::Pixels;
+
+constexpr const char* kAllNull =
+    R"({"ai_chat_window_display_id":null,"ai_chat_window_bounds":null,"ai_chat_sidebar_width":null,)"
+    R"("settings_window_bounds":null,"settings_window_display_id":null,"app_theme_mode":null,)"
+    R"("light_syntax_theme_name":null,"dark_syntax_theme_name":null,"ollama_api_base":null,)"
+    R"("lm_studio_api_base":null})";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void write_file(const fs::path& path, std::string_view bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// XDG_CONFIG_HOME pointed at a fresh folder for the length of a test.
+class ConfigHome : public testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/app-config-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    if (old) old_ = old;
+    ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_) {
+      ::setenv("XDG_CONFIG_HOME", old_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
+    std::error_code ec;
+    fs::permissions(root_ / std::string(kAppIdentifier), fs::perms::owner_all, ec);
+    fs::remove_all(root_, ec);
+  }
+  fs::path config_file() const { return root_ / std::string(kAppIdentifier) / std::string(kAppConfigFileName); }
+
+  fs::path root_;
+  std::optional<std::string> old_;
+};
+
+AppConfigState full_record() {
+  AppConfigState s;
+  s.ai_chat_window_display_id = zazi::DisplayId{2};
+  s.ai_chat_window_bounds = zazi::WindowBounds::windowed({{Pixels(510.0f), Pixels(252.0f)}, {Pixels(900.0f), Pixels(576.0f)}});
+  s.ai_chat_sidebar_width = Pixels(280.0f);
+  s.settings_window_bounds = zazi::WindowBounds::maximized({{Pixels(0.5f), Pixels(-10.0f)}, {Pixels(640.0f), Pixels(480.0f)}});
+  s.settings_window_display_id = zazi::DisplayId{4294967295u};
+  s.app_theme_mode = AppThemeMode::Dark;
+  s.light_syntax_theme_name = xstd::SharedString("Github Light");
+  s.dark_syntax_theme_name = xstd::SharedString("One \"Dark\"");
+  s.ollama_api_base = xstd::SharedString("http://localhost:11434");
+  s.lm_studio_api_base = xstd::SharedString("http://127.0.0.1:1234/");
+  return s;
+}
+
+TEST(AppConfigStateFormat, AllAbsentWritesEveryKeyInOrderAsNull) {
+  EXPECT_EQ(serialize_app_config_state(AppConfigState{}), kAllNull);
+}
+
+TEST(AppConfigStateFormat, FullRecordWritesCompactWithFloatsDotZeroAndReadsBack) {
+  AppConfigState s = full_record();
+  std::string text = serialize_app_config_state(s);
+  EXPECT_EQ(text,
+            R"({"ai_chat_window_display_id":2,)"
+            R"("ai_chat_window_bounds":{"type":"windowed","origin":{"x":510.0,"y":252.0},"size":{"width":900.0,"height":576.0}},)"
+            R"("ai_chat_sidebar_width":280.0,)"
+            R"("settings_window_bounds":{"type":"maximized","origin":{"x":0.5,"y":-10.0},"size":{"width":640.0,"height":480.0}},)"
+            R"("settings_window_display_id":4294967295,"app_theme_mode":"DARK",)"
+            R"("light_syntax_theme_name":"Github Light","dark_syntax_theme_name":"One \"Dark\"",)"
+            R"("ollama_api_base":"http://localhost:11434","lm_studio_api_base":"http://127.0.0.1:1234/"})");
+  auto back = parse_app_config_state(text);
+  ASSERT_TRUE(back.has_value()) << back.error().message();
+  EXPECT_EQ(*back, s);
+}
+
+TEST(AppConfigStateFormat, NonFiniteWidthIsWrittenAsNull) {
+  AppConfigState s;
+  s.ai_chat_sidebar_width = Pixels(std::numeric_limits<float>::infinity());
+  EXPECT_THAT(serialize_app_config_state(s), testing::HasSubstr(R"("ai_chat_sidebar_width":null,)"));
+}
+
+TEST(AppConfigStateFormat, ReadsWhatTheRulesAllow) {
+  struct Case {
+    const char* name;
+    const char* json;
+    AppConfigState expected;
+  };
+  AppConfigState theme;
+  theme.app_theme_mode = AppThemeMode::System;
+  AppConfigState width;
+  width.ai_chat_sidebar_width = Pixels(300.5f);
+  AppConfigState base;
+  base.lm_studio_api_base = xstd::SharedString("http://x");
+  const Case cases[] = {
+      {"empty object", "{}", {}},
+      {"all null", kAllNull, {}},
+      {"white space around", " \n\t{ \"app_theme_mode\" : \"SYSTEM\" }\r\n ", theme},
+      {"integer width", R"({"ai_chat_sidebar_width":300.5})", width},
+      {"unknown keys ignored", R"({"zoom":3,"lm_studio_api_base":"http://x","App_Theme_Mode":"nope"})", base},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = parse_app_config_state(c.json);
+    ASSERT_TRUE(s.has_value()) << s.error().message();
+    EXPECT_EQ(*s, c.expected);
+  }
+}
+
+TEST(AppConfigStateFormat, AnyFaultMakesTheWholeFileUnreadable) {
+  const std::string good_bounds =
+      R"("ai_chat_window_bounds":{"type":"windowed","origin":{"x":1,"y":2},"size":{"width":3,"height":4}})";
+  const std::string cases[] = {
+      "{" + good_bounds + R"(,"app_theme_mode":"dark"})",
+      "{" + good_bounds + R"(,"app_theme_mode":"Dark"})",
+      "{" + good_bounds + R"(,"app_theme_mode":{"DARK":null}})",
+      "{" + good_bounds + R"(,"app_theme_mode":1})",
+      "{" + good_bounds + R"(,"lm_studio_api_base":"a","lm_studio_api_base":"b"})",
+      "{" + good_bounds + "," + good_bounds + "}",
+      "{" + good_bounds + R"(,"ai_chat_window_display_id":-1})",
+      "{" + good_bounds + R"(,"ai_chat_window_display_id":1.5})",
+      "{" + good_bounds + R"(,"ai_chat_window_display_id":4294967296})",
+      "{" + good_bounds + R"(,"settings_window_display_id":"1"})",
+      "{" + good_bounds + R"(,"ai_chat_sidebar_width":"280"})",
+      "{" + good_bounds + R"(,"ollama_api_base":11434})",
+      R"({"ai_chat_window_bounds":{"type":"minimized","origin":{"x":1,"y":2},"size":{"width":3,"height":4}}})",
+      R"({"ai_chat_window_bounds":{"origin":{"x":1,"y":2},"size":{"width":3,"height":4}}})",
+      R"({"ai_chat_window_bounds":{"type":"windowed","origin":{"x":1,"y":2}}})",
+      R"({"ai_chat_window_bounds":{"type":"windowed","origin":{"x":1,"x":2,"y":3},"size":{"width":3,"height":4}}})",
+      "{" + good_bounds + "} x",
+      "{" + good_bounds + "}{}",
+      "[]",
+      "null",
+      "",
+      "{" + good_bounds,
+  };
+  for (const std::string& json : cases) {
+    SCOPED_TRACE(json);
+    EXPECT_FALSE(parse_app_config_state(json).has_value());
+  }
+}
+
+TEST(AppConfigStateFormat, DebugForm) {
+  EXPECT_EQ(debug_string(AppConfigState{}),
+            "AppConfigState { ai_chat_window_display_id: None, ai_chat_window_bounds: None, ai_chat_sidebar_width: "
+            "None, settings_window_bounds: None, settings_window_display_id: None, app_theme_mode: None, "
+            "light_syntax_theme_name: None, dark_syntax_theme_name: None, ollama_api_base: None, "
+            "lm_studio_api_base: None }");
+  EXPECT_EQ(debug_string(full_record()),
+            "AppConfigState { ai_chat_window_display_id: Some(DisplayId(2)), ai_chat_window_bounds: "
+            "Some(Windowed(Bounds { origin: Point { x: 510 px, y: 252 px }, size: Size { 900 px \u00d7 576 px } })), "
+            "ai_chat_sidebar_width: Some(280 px), settings_window_bounds: Some(Maximized(Bounds { origin: Point { "
+            "x: 0.5 px, y: -10 px }, size: Size { 640 px \u00d7 480 px } })), settings_window_display_id: "
+            "Some(DisplayId(4294967295)), app_theme_mode: Some(Dark), light_syntax_theme_name: Some(\"Github "
+            "Light\"), dark_syntax_theme_name: Some(\"One \\\"Dark\\\"\"), ollama_api_base: "
+            "Some(\"http://localhost:11434\"), lm_studio_api_base: Some(\"http://127.0.0.1:1234/\") }");
+}
+
+TEST_F(ConfigHome, MissingFileGivesAllAbsentAndTheEntityDefaults) {
+  EXPECT_FALSE(read_app_config_state(kAppIdentifier).has_value());
+  zazi::TestApp t;
+  auto entity = t.update([](zazi::App& app) { return new_app_config_state_entity(app); });
+  EXPECT_EQ(t.read(entity), AppConfigState{});
+  EXPECT_FALSE(fs::exists(config_file()));
+}
+
+TEST_F(ConfigHome, PathFollowsTheConfigHome) {
+  EXPECT_EQ(app_config_state_path(kAppIdentifier), root_ / "tovana-ai-chat" / "app_config.json");
+}
+
+TEST_F(ConfigHome, UnreadableFileGivesTheAllAbsentEntity) {
+  write_file(config_file(), R"({"app_theme_mode":"DARK","app_theme_mode":"LIGHT"})");
+  zazi::TestApp t;
+  auto entity = t.update([](zazi::App& app) { return new_app_config_state_entity(app); });
+  EXPECT_EQ(t.read(entity), AppConfigState{});
+}
+
+TEST_F(ConfigHome, FirstWriteCreatesTheFolderAndTheEntityReadsItBack) {
+  ASSERT_FALSE(fs::exists(config_file().parent_path()));
+  ASSERT_TRUE(write_app_config_state(kAppIdentifier, AppConfigState{}).has_value());
+  EXPECT_EQ(read_file(config_file()), kAllNull);
+
+  AppConfigState s = full_record();
+  ASSERT_TRUE(write_app_config_state(kAppIdentifier, s).has_value());
+  zazi::TestApp t;
+  auto entity = t.update([](zazi::App& app) { return new_app_config_state_entity(app); });
+  EXPECT_EQ(t.read(entity), s);
+  // Nothing but the file itself is left in the folder.
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(config_file().parent_path())) names.push_back(e.path().filename());
+  EXPECT_THAT(names, testing::ElementsAre("app_config.json"));
+}
+
+TEST_F(ConfigHome, UnknownKeysAreDroppedAndSettingsWindowEntriesSurviveARewrite) {
+  write_file(config_file(),
+             R"({"extra":true,"settings_window_display_id":7,)"
+             R"("settings_window_bounds":{"type":"fullscreen","origin":{"x":1,"y":2},"size":{"width":3,"height":4}}})");
+  auto s = read_app_config_state(kAppIdentifier);
+  ASSERT_TRUE(s.has_value()) << s.error().message();
+  s->lm_studio_api_base = xstd::SharedString("http://127.0.0.1:1234");
+  ASSERT_TRUE(write_app_config_state(kAppIdentifier, *s).has_value());
+  std::string text = read_file(config_file());
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr("extra")));
+  EXPECT_THAT(text, testing::HasSubstr(
+                        R"("settings_window_bounds":{"type":"fullscreen","origin":{"x":1.0,"y":2.0},"size":{"width":3.0,"height":4.0}},"settings_window_display_id":7,)"));
+}
+
+// Runs `f` as an unprivileged user when the test runs as root (root ignores folder permissions);
+// returns f's result.
+template <class F>
+bool run_unprivileged(F f) {
+  if (::geteuid() != 0) return f();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+    ::_exit(f() ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ConfigHome, WriteIntoReadOnlyFolderFailsCleanlyAndKeepsTheOldFile) {
+  AppConfigState old_record;
+  old_record.app_theme_mode = AppThemeMode::Light;
+  ASSERT_TRUE(write_app_config_state(kAppIdentifier, old_record).has_value());
+  const std::string old_text = read_file(config_file());
+  fs::permissions(root_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+  fs::permissions(config_file().parent_path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                                   fs::perms::group_exec | fs::perms::others_read |
+                                                   fs::perms::others_exec);
+
+  bool failed_cleanly = run_unprivileged([&] {
+    auto written = write_app_config_state(kAppIdentifier, full_record());
+    return !written.has_value() && written.error().message().find("Permission denied") != std::string::npos;
+  });
+  EXPECT_TRUE(failed_cleanly);
+  EXPECT_EQ(read_file(config_file()), old_text);
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(config_file().parent_path())) {
+    (void)e;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(ConfigHome, ReplacingAFolderInTheWayFailsAndLeavesNoTemporaryFile) {
+  // A folder where the file should be: the rename cannot replace it.
+  fs::create_directories(config_file() / "inside");
+  auto written = write_app_config_state(kAppIdentifier, full_record());
+  ASSERT_FALSE(written.has_value());
+  EXPECT_THAT(written.error().message(), testing::HasSubstr("failed to replace"));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(config_file().parent_path())) names.push_back(e.path().filename());
+  EXPECT_THAT(names, testing::ElementsAre("app_config.json"));
+}
+
+}  // namespace
+}  // namespace tovana_ai_chat
