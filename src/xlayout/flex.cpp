@@ -192,6 +192,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
                                            ? AvailableSpace::definite(*it.cross_known)
                                            : shrink(axis(avail, !row), it.margins_cross());
     auto content_main = [&](AvailableSpace main_kind, bool content_sizing) {
+      // A box's min-content and max-content heights are the same height.
+      if (!row) main_kind = AvailableSpace::max_content();
       Inputs ci;
       ci.parent = inner;
       axis(ci.available, row) = main_kind;

@@ -268,15 +268,29 @@ namespace {
 constexpr int kDepthPerThread = 48;
 thread_local int t_depth = 0;
 
+// Inputs that give the same result compare equal, so the cache finds them: the space offered
+// in an axis whose size is known does not matter, nor does ignoring size properties a node
+// does not have.
+Inputs canonical(const Style& s, Inputs in) {
+  if (in.known.width) in.available.width = AvailableSpace::definite(*in.known.width);
+  if (in.known.height) in.available.height = AvailableSpace::definite(*in.known.height);
+  if (in.content_sizing && s.size.width.is_auto() && s.size.height.is_auto() &&
+      s.min_size.width.is_auto() && s.min_size.height.is_auto() && s.max_size.width.is_auto() &&
+      s.max_size.height.is_auto() && !s.aspect_ratio) {
+    in.content_sizing = false;
+  }
+  return in;
+}
+
 }  // namespace
 
-Output Solver::compute(std::uint32_t id, const Inputs& in) {
+Output Solver::compute(std::uint32_t id, const Inputs& raw) {
   if (t_depth >= kDepthPerThread) {
     Output out;
     std::exception_ptr error;
     std::thread worker([&] {
       try {
-        out = compute(id, in);
+        out = compute(id, raw);
       } catch (...) {
         error = std::current_exception();
       }
@@ -291,6 +305,7 @@ Output Solver::compute(std::uint32_t id, const Inputs& in) {
   } guard;
 
   Node& n = nodes_[id];
+  const Inputs in = canonical(n.style, raw);
   if (in.mode == Mode::Layout) {
     if (n.layout_cache.valid && n.layout_cache.inputs == in) return n.layout_cache.output;
   } else {

@@ -1,0 +1,313 @@
+#include "xlayout/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+namespace xlayout {
+namespace {
+
+constexpr Size<AvailableSpace> kMaxContent{AvailableSpace::max_content(),
+                                           AvailableSpace::max_content()};
+
+Size<AvailableSpace> definite(float w, float h) {
+  return {AvailableSpace::definite(w), AvailableSpace::definite(h)};
+}
+
+Style sized(float w, float h) {
+  Style s;
+  s.size = {Dimension::length(w), Dimension::length(h)};
+  return s;
+}
+
+NodeId node(Tree& t, Style s, const std::vector<NodeId>& children) {
+  auto made = t.new_node(std::move(s), children);
+  EXPECT_TRUE(std::holds_alternative<NodeId>(made));
+  return std::get<NodeId>(made);
+}
+
+TEST(TreeTest, NewNodeRejectsBadChildren) {
+  Tree t;
+  const NodeId a = t.new_leaf({});
+  const NodeId parent = node(t, {}, {a});
+  struct Case {
+    const char* name;
+    std::vector<NodeId> children;
+    const char* message;
+  };
+  const NodeId fresh = t.new_leaf({});
+  const Case cases[] = {
+      {"already parented", {a}, "child 0 already has a parent"},
+      {"listed twice", {fresh, fresh}, "child 1 is listed twice"},
+      {"unknown index", {NodeId{999, 1}}, "child 0 names no live node"},
+  };
+  for (const Case& c : cases) {
+    auto made = t.new_node({}, c.children);
+    ASSERT_TRUE(std::holds_alternative<Error>(made)) << c.name;
+    EXPECT_EQ(std::get<Error>(made).message, c.message) << c.name;
+  }
+  EXPECT_EQ(t.parent(a), parent);
+  EXPECT_FALSE(t.parent(fresh).has_value());
+}
+
+TEST(TreeTest, AddChildRefusesCycles) {
+  Tree t;
+  const NodeId leaf = t.new_leaf({});
+  const NodeId mid = node(t, {}, {leaf});
+  const NodeId top = node(t, {}, {mid});
+  ASSERT_TRUE(t.add_child(leaf, top).has_value());
+  EXPECT_EQ(t.add_child(leaf, top)->message, "child is an ancestor of the parent");
+  EXPECT_EQ(t.add_child(top, leaf)->message, "child already has a parent");
+  const NodeId other = t.new_leaf({});
+  EXPECT_FALSE(t.add_child(top, other).has_value());
+  EXPECT_EQ(t.children(top), (std::vector<NodeId>{mid, other}));
+}
+
+TEST(TreeTest, ClearInvalidatesOldIds) {
+  Tree t;
+  const NodeId old = t.new_leaf({});
+  t.clear();
+  EXPECT_FALSE(t.contains(old));
+  const NodeId again = t.new_leaf({});
+  EXPECT_EQ(again.index, old.index);
+  EXPECT_NE(again, old);
+  EXPECT_TRUE(t.contains(again));
+}
+
+TEST(TreeDeathTest, StaleIdIsFatal) {
+  Tree t;
+  const NodeId old = t.new_leaf({});
+  t.clear();
+  EXPECT_DEATH(t.layout(old), "layout names no live node");
+  EXPECT_DEATH(t.compute_layout(old, kMaxContent), "compute_layout names no live node");
+}
+
+TEST(LayoutTest, LeafWithoutMeasureIsPaddingAndBorder) {
+  Tree t;
+  Style s;
+  s.padding = {LengthPercentage::length(3), LengthPercentage::length(4),
+               LengthPercentage::length(5), LengthPercentage::length(6)};
+  s.border.top = LengthPercentage::length(1);
+  const NodeId leaf = t.new_leaf(s);
+  Style row;
+  row.display = Display::Flex;
+  row.align_items = AlignItems::Start;
+  const NodeId root = node(t, row, {leaf});
+  t.compute_layout(root, kMaxContent);
+  EXPECT_EQ(t.layout(leaf).size, (Size<float>{10, 9}));
+}
+
+// Three thirds of 100 px: rounding must keep the shared edges shared.
+TEST(LayoutTest, RoundingLeavesNoGapsOrOverlaps) {
+  Tree t;
+  std::vector<NodeId> kids;
+  for (int i = 0; i < 7; ++i) {
+    Style s;
+    s.flex_grow = 1;
+    s.flex_basis = Dimension::length(0);
+    kids.push_back(t.new_leaf(s));
+  }
+  Style row = sized(100.5f, 10);
+  row.display = Display::Flex;
+  Style outer;
+  outer.padding.left = LengthPercentage::length(0.3f);
+  const NodeId inner = node(t, row, kids);
+  const NodeId root = node(t, outer, {inner});
+  t.compute_layout(root, definite(200, 50));
+  float edge = t.layout(inner).location.x;
+  EXPECT_EQ(edge, 0);  // 0.3 rounds down
+  for (const NodeId k : kids) {
+    const Layout& l = t.layout(k);
+    EXPECT_EQ(l.location.x + t.layout(inner).location.x, edge) << "gap or overlap";
+    EXPECT_EQ(l.size.width, std::round(l.size.width));
+    edge += l.size.width;
+  }
+  // The exact right edge is 100.8: the rounded boxes end where that rounds to.
+  EXPECT_EQ(edge, 101);
+  t.set_rounding(false);
+  EXPECT_NEAR(t.layout(kids[0]).size.width, 100.5f / 7, 1e-4);
+}
+
+struct MeasureCall {
+  std::optional<float> known_width;
+  std::optional<float> known_height;
+  AvailableSpace width;
+  AvailableSpace height;
+};
+
+TEST(LayoutTest, MeasureSeesContentBoxSpace) {
+  Tree t;
+  std::vector<MeasureCall> calls;
+  Style leaf_style;
+  leaf_style.padding = {LengthPercentage::length(5), LengthPercentage::length(5),
+                        LengthPercentage::length(5), LengthPercentage::length(5)};
+  const NodeId leaf = t.new_leaf_with_measure(
+      leaf_style, [&](Size<std::optional<float>> known, Size<AvailableSpace> avail) {
+        calls.push_back({known.width, known.height, avail.width, avail.height});
+        const float w = known.width ? *known.width
+                                    : avail.width.is_definite() ? std::min(avail.width.value, 80.0f)
+                                    : avail.width.kind == AvailableSpace::Kind::MinContent ? 20.0f
+                                                                                          : 80.0f;
+        return Size<float>{w, w < 80 ? 20.0f : 10.0f};
+      });
+  Style block = sized(60, 200);
+  const NodeId root = node(t, block, {leaf});
+  t.compute_layout(root, definite(500, 500));
+  // A block child fills the width: the measure gets the content width as known.
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.back().known_width, 50.0f);
+  EXPECT_EQ(t.layout(leaf).size, (Size<float>{60, 30}));
+
+  // In a max-content flex row the measure is asked for its max-content and min-content size.
+  calls.clear();
+  Tree t2;
+  const NodeId leaf2 = t2.new_leaf_with_measure(
+      {}, [&](Size<std::optional<float>> known, Size<AvailableSpace> avail) {
+        calls.push_back({known.width, known.height, avail.width, avail.height});
+        if (known.width) return Size<float>{*known.width, 10};
+        return Size<float>{avail.width.kind == AvailableSpace::Kind::MinContent ? 20.0f : 80.0f, 10};
+      });
+  Style row;
+  row.display = Display::Flex;
+  const NodeId root2 = node(t2, row, {leaf2});
+  t2.compute_layout(root2, kMaxContent);
+  bool saw_min = false;
+  bool saw_max = false;
+  for (const MeasureCall& c : calls) {
+    saw_min = saw_min || c.width.kind == AvailableSpace::Kind::MinContent;
+    saw_max = saw_max || c.width.kind == AvailableSpace::Kind::MaxContent;
+  }
+  EXPECT_TRUE(saw_min);
+  EXPECT_TRUE(saw_max);
+  EXPECT_EQ(t2.layout(root2).size, (Size<float>{80, 10}));
+}
+
+TEST(LayoutTest, RecomputeUsesCacheUntilMarkedDirty) {
+  Tree t;
+  int calls = 0;
+  float width = 30;
+  const NodeId leaf = t.new_leaf_with_measure({}, [&](Size<std::optional<float>> known,
+                                                      Size<AvailableSpace>) {
+    ++calls;
+    return Size<float>{known.width.value_or(width), 10};
+  });
+  Style row;
+  row.display = Display::Flex;
+  const NodeId root = node(t, row, {leaf, t.new_leaf(sized(5, 5))});
+  t.compute_layout(root, definite(300, 100));
+  const int first = calls;
+  EXPECT_GT(first, 0);
+  t.compute_layout(root, definite(300, 100));
+  EXPECT_EQ(calls, first);
+  EXPECT_EQ(t.layout(leaf).size.width, 30);
+
+  width = 70;
+  t.mark_dirty(leaf);
+  t.compute_layout(root, definite(300, 100));
+  EXPECT_GT(calls, first);
+  EXPECT_EQ(t.layout(leaf).size.width, 70);
+
+  // A style change is picked up without an explicit mark.
+  Style wide = sized(120, 10);
+  t.set_style(leaf, wide);
+  t.compute_layout(root, definite(300, 100));
+  EXPECT_EQ(t.layout(leaf).size.width, 120);
+}
+
+TEST(LayoutTest, DisplayNoneHidesTheSubtree) {
+  Tree t;
+  const NodeId deep = t.new_leaf(sized(40, 40));
+  Style none;
+  none.display = Display::None;
+  const NodeId hidden = node(t, none, {deep});
+  const NodeId after = t.new_leaf(sized(10, 10));
+  const NodeId root = node(t, {}, {hidden, after});
+  t.compute_layout(root, definite(100, 100));
+  EXPECT_EQ(t.layout(hidden), Layout{});
+  EXPECT_EQ(t.layout(deep), Layout{});
+  EXPECT_EQ(t.layout(after).location.y, 0);
+}
+
+// Cases the window's layout engine relies on, in device pixels.
+TEST(LayoutTest, GridTracksAndPlacement) {
+  Tree t;
+  Style wide;
+  wide.min_size.width = Dimension::length(250);  // wider than its column
+  const NodeId a = t.new_leaf(wide);
+  const NodeId b = t.new_leaf({});
+  Style placed;
+  placed.grid_row = {GridPlacement::line(2), GridPlacement::span(2)};
+  placed.grid_column = {GridPlacement::line(3), GridPlacement::automatic()};
+  const NodeId c = t.new_leaf(placed);
+  Style grid = sized(300, 300);
+  grid.display = Display::Grid;
+  grid.grid_template_columns = 3;
+  grid.grid_template_rows = 3;
+  const NodeId root = node(t, grid, {a, b, c});
+  t.compute_layout(root, kMaxContent);
+  EXPECT_EQ(t.layout(a).location.x, 0);
+  EXPECT_EQ(t.layout(b).location.x, 100);  // the first column stays 100 px
+  EXPECT_EQ(t.layout(b).size.width, 100);
+  EXPECT_EQ(t.layout(c).location, (Point{200, 100}));
+  EXPECT_EQ(t.layout(c).size, (Size<float>{100, 200}));
+}
+
+TEST(LayoutTest, PercentagesResolveAgainstTheParent) {
+  Tree t;
+  Style half;
+  half.size = {Dimension::percent(0.5f), Dimension::percent(0.25f)};
+  const NodeId leaf = t.new_leaf(half);
+  const NodeId root = node(t, sized(300, 200), {leaf});
+  t.compute_layout(root, kMaxContent);
+  EXPECT_EQ(t.layout(leaf).size, (Size<float>{150, 50}));
+}
+
+// Chains of 5,000 nested nodes of each kind: the solver must neither overflow the stack nor
+// take exponential time.
+TEST(LayoutTest, DeepTreesDoNotOverflowTheStack) {
+  constexpr int kDepth = 5000;
+  for (const Display display : {Display::Block, Display::Flex, Display::Grid}) {
+    Tree t;
+    NodeId current = t.new_leaf_with_measure({}, [](Size<std::optional<float>> known,
+                                                    Size<AvailableSpace>) {
+      return Size<float>{known.width.value_or(10), 10};
+    });
+    const NodeId deepest = current;
+    for (int i = 0; i < kDepth; ++i) {
+      Style s;
+      s.display = display;
+      s.padding.left = LengthPercentage::length(i % 2 == 0 ? 0.0f : 0.5f);
+      if (display == Display::Flex) s.flex_direction = i % 2 ? FlexDirection::Column : FlexDirection::Row;
+      current = node(t, s, {current});
+    }
+    // Run on a thread with a small stack of its own: the depth must not depend on it.
+    std::thread worker([&] { t.compute_layout(current, definite(5000, 100)); });
+    worker.join();
+    float x = 0;
+    for (std::optional<NodeId> n = deepest; n; n = t.parent(*n)) x += t.unrounded_layout(*n).location.x;
+    EXPECT_FLOAT_EQ(x, 0.5f * kDepth / 2) << static_cast<int>(display);
+    EXPECT_EQ(t.layout(deepest).size.height, 10) << static_cast<int>(display);
+  }
+}
+
+TEST(LayoutTest, AbsoluteChildAgainstPaddingBox) {
+  Tree t;
+  Style abs;
+  abs.position = Position::Absolute;
+  abs.inset = {Dimension::length(5), Dimension::percent(0.1f), Dimension::automatic(),
+               Dimension::automatic()};
+  abs.size.height = Dimension::length(20);
+  const NodeId child = t.new_leaf(abs);
+  Style box = sized(120, 80);
+  box.border = {LengthPercentage::length(10), LengthPercentage::length(10),
+                LengthPercentage::length(10), LengthPercentage::length(10)};
+  const NodeId root = node(t, box, {child});
+  t.compute_layout(root, kMaxContent);
+  // Padding box 100 wide: left auto, right 10 % = 10, width fit-content of nothing = 0.
+  EXPECT_EQ(t.layout(child).location, (Point{100, 15}));
+  EXPECT_EQ(t.layout(child).size, (Size<float>{0, 20}));
+}
+
+}  // namespace
+}  // namespace xlayout
