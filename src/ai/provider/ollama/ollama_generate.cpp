@@ -1,0 +1,138 @@
+#include "ai/provider/ollama/ollama_generate.h"
+
+#include <cstring>
+
+#include "ai/provider/xresponse/async_body_source.h"
+#include "ai/provider/xresponse/response_error.h"
+#include "http_client/http_client.h"
+
+namespace ai::ollama {
+
+std::string ollama_url(std::string_view base_url, std::string_view path) {
+  std::string url(base_url);
+  std::size_t scheme = url.find("://");
+  std::size_t authority = scheme == std::string::npos ? 0 : scheme + 3;
+  if (url.find_first_of("/?#", authority) == std::string::npos) url += '/';
+  url += path;
+  return url;
+}
+
+tl::expected<GenerateResponse, xjson::Error> GenerateResponse::decode_json(const xjson::Value& v) {
+  xjson::ObjectReader r(v, "struct GenerateResponse", xjson::ObjectReader::Form::ObjectOnly);
+  GenerateResponse g;
+  g.response = r.optional<std::string>("response");
+  return r.finish(std::move(g));
+}
+
+StreamElement ollama_stream_item(GenerateBatch batch) {
+  if (!batch) return tl::unexpected(std::move(batch.error()));
+  std::string text;
+  for (GenerateResponse& g : *batch) {
+    if (g.response) text += *g.response;
+  }
+  return ResponseStreamItem::text(std::move(text));
+}
+
+namespace {
+
+void parse_line(std::string_view line, std::vector<GenerateResponse>& out) {
+  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+  if (line.empty()) return;
+  if (auto g = xjson::from_json<GenerateResponse>(line)) out.push_back(std::move(*g));
+}
+
+}  // namespace
+
+StreamPoll GenerateStream::poll_next(const zazi::Waker& waker) {
+  for (;;) {
+    if (ended_) return StreamPoll::end();
+    ReadPoll r = body_->poll_read(waker, buffer_);
+    if (r.state == ReadPoll::State::Pending) return StreamPoll::pending();
+    if (r.state == ReadPoll::State::Error) {
+      return StreamPoll::of(ollama_stream_item(tl::unexpected(AppError("Failed to read response: " + r.error))));
+    }
+    std::vector<GenerateResponse> batch;
+    if (r.count == 0) {
+      ended_ = true;
+      if (pending_.empty()) return StreamPoll::end();
+      parse_line(pending_, batch);
+      pending_.clear();
+      return StreamPoll::of(ollama_stream_item(std::move(batch)));
+    }
+    pending_.append(buffer_.data(), r.count);
+    std::size_t start = 0;
+    bool whole_line = false;
+    for (;;) {
+      std::size_t nl = pending_.find('\n', start);
+      if (nl == std::string::npos) break;
+      whole_line = true;
+      parse_line(std::string_view(pending_).substr(start, nl - start), batch);
+      start = nl + 1;
+    }
+    pending_.erase(0, start);
+    // A piece that completes no line yields nothing yet.
+    if (whole_line) return StreamPoll::of(ollama_stream_item(std::move(batch)));
+  }
+}
+
+zazi::Future<tl::expected<ResponseStream, AppError>> ollama_generate_stream(const OllamaClient& client,
+                                                                             GenerateRequest request) {
+  using Result = tl::expected<ResponseStream, AppError>;
+  if (!client.transport()) co_return Result(tl::unexpected(AppError(std::string(kTransportFailure))));
+  request.stream = true;
+  auto http = http_client::Request::build("POST", ollama_url(client.base_url().view(), "api/generate"));
+  if (!http) co_return Result(tl::unexpected(std::move(http.error())));
+  http->headers.emplace_back("Content-Type", "application/json");
+  http->extensions.streamed_response = true;
+  http->body = http_client::AsyncBody::from_bytes(serialize_generate_request(request));
+  auto response = co_await client.transport()->send(std::move(*http));
+  if (!response) {
+    co_return Result(tl::unexpected(AppError(std::string(kTransportFailure) + ": " + response.error().message())));
+  }
+  if (!is_success_status(response->status)) {
+    AsyncBodySource body(std::move(response->body));
+    BodyText text = co_await read_whole_body(body);
+    if (text.error) co_return Result(tl::unexpected(AppError(std::move(*text.error))));
+    co_return Result(tl::unexpected(AppError(std::move(text.bytes))));
+  }
+  co_return Result(ResponseStream(std::make_unique<GenerateStream>(body_source(std::move(response->body)))));
+}
+
+tl::expected<LocalModel, xjson::Error> LocalModel::decode_json(const xjson::Value& v) {
+  xjson::ObjectReader r(v, "struct LocalModel");
+  LocalModel m;
+  m.name = r.required<std::string>("name");
+  m.model = r.optional<std::string>("model");
+  m.size = r.optional<std::uint64_t>("size");
+  m.digest = r.optional<std::string>("digest");
+  m.modified_at = r.optional<std::string>("modified_at");
+  return r.finish(std::move(m));
+}
+
+tl::expected<LocalModels, xjson::Error> LocalModels::decode_json(const xjson::Value& v) {
+  xjson::ObjectReader r(v, "struct LocalModels");
+  LocalModels m;
+  m.models = r.required<std::vector<LocalModel>>("models");
+  return r.finish(std::move(m));
+}
+
+zazi::Future<tl::expected<std::vector<LocalModel>, AppError>> ollama_list_local_models(const OllamaClient& client) {
+  using Result = tl::expected<std::vector<LocalModel>, AppError>;
+  if (!client.transport()) co_return Result(tl::unexpected(AppError(std::string(kTransportFailure))));
+  auto http = http_client::Request::build("GET", ollama_url(client.base_url().view(), "api/tags"));
+  if (!http) co_return Result(tl::unexpected(std::move(http.error())));
+  http->headers.emplace_back("Accept", "application/json");
+  auto response = co_await client.transport()->send(std::move(*http));
+  if (!response) {
+    co_return Result(tl::unexpected(AppError(std::string(kTransportFailure) + ": " + response.error().message())));
+  }
+  AsyncBodySource body(std::move(response->body));
+  BodyText text = co_await read_whole_body(body);
+  if (text.error) co_return Result(tl::unexpected(AppError(std::move(*text.error))));
+  if (!is_success_status(response->status)) co_return Result(tl::unexpected(AppError(std::move(text.bytes))));
+  auto models = xjson::from_json<LocalModels>(text.bytes);
+  if (!models) co_return Result(tl::unexpected(AppError(models.error().to_string())));
+  co_return Result(std::move(models->models));
+}
+
+}  // namespace ai::ollama

@@ -1,0 +1,51 @@
+#pragma once
+// The error body of a failed vendor reply, in the two forms vendors send it: {"error": {"message": M}}
+// and {"error": M}. A body that does not read falls back to the status in display form ("404 Not
+// Found", "599 <unknown status code>").
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include <tl/expected.hpp>
+
+#include "ai/provider/xresponse/response.h"
+#include "ai/provider/xresponse/response_stream.h"
+#include "xjson/decode.h"
+#include "xstd/shared_string.h"
+
+namespace ai {
+
+struct ResponseError {
+  Error error;
+  const xstd::SharedString& message() const noexcept { return error.message; }
+  static tl::expected<ResponseError, xjson::Error> decode_json(const xjson::Value& v);
+};
+
+struct ResponseStringError {
+  xstd::SharedString error;
+  const xstd::SharedString& message() const noexcept { return error; }
+  static tl::expected<ResponseStringError, xjson::Error> decode_json(const xjson::Value& v);
+};
+
+enum class ErrorBodyForm : std::uint8_t { ResponseError, ResponseStringError };
+
+// 200 to 299 inclusive.
+constexpr bool is_success_status(std::uint16_t status) noexcept { return status >= 200 && status <= 299; }
+
+// The standard reason phrase of a code, or "<unknown status code>".
+std::string_view status_reason_phrase(std::uint16_t status) noexcept;
+// "404 Not Found".
+std::string status_display_text(std::uint16_t status);
+
+// ResponseError { error: Error { message: "M" } } / ResponseStringError { error: "M" }.
+std::string response_error_debug_form(ErrorBodyForm form, std::string_view message);
+
+// The message of a failed reply's body in the given form; the status display text when the body
+// (read until a failure, if any) does not decode or is not UTF-8. Writes the error record
+// "response_error=<debug form>, body=<body>".
+std::string response_error_message(std::uint16_t status, const BodyText& body, ErrorBodyForm form);
+
+// Reads the whole body of a failed reply and gives response_error_message of it.
+zazi::Future<std::string> response_error_from_body(std::uint16_t status, ByteSource& body, ErrorBodyForm form);
+
+}  // namespace ai

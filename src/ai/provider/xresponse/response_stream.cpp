@@ -1,0 +1,126 @@
+#include "ai/provider/xresponse/response_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ai {
+
+zazi::Future<std::optional<StreamElement>> next_stream_element(ResponseStream& stream) {
+  StreamPoll p = co_await zazi::poll_fn([&stream](const zazi::Waker& waker) -> std::optional<StreamPoll> {
+    StreamPoll p = stream.poll_next(waker);
+    if (p.state == StreamPoll::State::Pending) return std::nullopt;
+    return p;
+  });
+  if (p.state == StreamPoll::State::End) co_return std::nullopt;
+  co_return std::move(p.element);
+}
+
+ReadPoll MemoryByteSource::poll_read(const zazi::Waker&, std::span<char> buffer) {
+  std::size_t n = std::min(buffer.size(), bytes_.size() - pos_);
+  std::memcpy(buffer.data(), bytes_.data() + pos_, n);
+  pos_ += n;
+  return ReadPoll::bytes(n);
+}
+
+zazi::Future<BodyText> read_whole_body(ByteSource& source) {
+  BodyText out;
+  std::vector<char> buffer(8192);
+  for (;;) {
+    ReadPoll r = co_await zazi::poll_fn([&](const zazi::Waker& waker) -> std::optional<ReadPoll> {
+      ReadPoll r = source.poll_read(waker, buffer);
+      if (r.state == ReadPoll::State::Pending) return std::nullopt;
+      return r;
+    });
+    if (r.state == ReadPoll::State::Error) {
+      out.error = std::move(r.error);
+      co_return out;
+    }
+    if (r.count == 0) co_return out;
+    out.bytes.append(buffer.data(), r.count);
+  }
+}
+
+bool is_valid_utf8(std::string_view bytes) noexcept {
+  const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t n = bytes.size();
+  std::size_t i = 0;
+  while (i < n) {
+    // ASCII runs eight bytes at a time.
+    while (i + 8 <= n) {
+      std::uint64_t chunk;
+      std::memcpy(&chunk, s + i, 8);
+      if (chunk & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    unsigned char c = s[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t len;
+    std::uint32_t min;
+    std::uint32_t cp;
+    if ((c & 0xE0) == 0xC0) {
+      len = 2, min = 0x80, cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+      len = 3, min = 0x800, cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+      len = 4, min = 0x10000, cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + len > n) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+      unsigned char cc = s[i + k];
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += len;
+  }
+  return true;
+}
+
+LinePoll LineReader::next_response_line(const zazi::Waker& waker) {
+  for (;;) {
+    if (pos_ < filled_) {
+      const char* start = buffer_.data() + pos_;
+      std::size_t avail = filled_ - pos_;
+      const void* nl = std::memchr(start, '\n', avail);
+      if (nl == nullptr) {
+        line_.append(start, avail);
+        pos_ = filled_;
+      } else {
+        std::size_t take = static_cast<const char*>(nl) - start;
+        line_.append(start, take);
+        pos_ += take + 1;
+        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+        break;
+      }
+    }
+    if (ended_) {
+      if (line_.empty()) return {LinePoll::State::End, {}};
+      break;
+    }
+    ReadPoll r = body_->poll_read(waker, buffer_);
+    switch (r.state) {
+      case ReadPoll::State::Pending: return {LinePoll::State::Pending, {}};
+      case ReadPoll::State::Error:
+        // The part of the line read before the failure is dropped with it.
+        line_.clear();
+        return {LinePoll::State::Error, std::move(r.error)};
+      case ReadPoll::State::Bytes:
+        pos_ = 0;
+        filled_ = r.count;
+        if (r.count == 0) ended_ = true;
+        break;
+    }
+  }
+  std::string line = std::move(line_);
+  line_.clear();
+  if (!is_valid_utf8(line)) return {LinePoll::State::Error, "stream did not contain valid UTF-8"};
+  return {LinePoll::State::Line, std::move(line)};
+}
+
+}  // namespace ai
