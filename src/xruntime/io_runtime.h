@@ -109,6 +109,29 @@ std::shared_ptr<Scheduler> current_scheduler();
 // (it finds the running runtime, else a process-wide timer thread).
 zazi::Future<void> sleep(std::chrono::nanoseconds duration);
 
+// Runs `f()` as a blocking job of the runtime the caller runs on; outside any runtime, in place.
+// For file system, SQLite and keychain calls made from runtime futures.
+template <class F>
+zazi::Future<std::invoke_result_t<F&>> blocking(F f) {
+  using R = std::invoke_result_t<F&>;
+  std::shared_ptr<Scheduler> scheduler = current_scheduler();
+  if (!scheduler) {
+    if constexpr (std::is_void_v<R>) {
+      f();
+      co_return;
+    } else {
+      co_return f();
+    }
+  }
+  zazi::Future<R> job = IoRuntime::run_blocking_on(std::move(scheduler), std::move(f));
+  if constexpr (std::is_void_v<R>) {
+    co_await job;
+  } else {
+    R result = co_await job;
+    co_return result;
+  }
+}
+
 // Builds the runtime with 5 workers and stores it as the App's global, replacing (and stopping) an
 // earlier one.
 void init(zazi::App& app);
@@ -139,12 +162,13 @@ auto IoRuntime::run_blocking_on(std::shared_ptr<Scheduler> scheduler, F f)
   // The poll function holds a plain pointer: temporaries with destructors inside a co_await
   // expression are not safe with this compiler.
   detail::BlockingSlot<R>* shared = slot.get();
-  auto result = co_await zazi::poll_fn([shared](const zazi::Waker& waker) -> std::optional<zazi::StoredOutput<R>> {
+  auto leaf = zazi::poll_fn([shared](const zazi::Waker& waker) -> std::optional<zazi::StoredOutput<R>> {
     std::lock_guard lock(shared->mutex);
     if (shared->output.has_value()) return std::move(shared->output);
     if (!shared->waker.will_wake(waker)) shared->waker = waker;
     return std::nullopt;
   });
+  zazi::StoredOutput<R> result = co_await leaf;
   if constexpr (!std::is_void_v<R>) co_return std::move(result);
 }
 

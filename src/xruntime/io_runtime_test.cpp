@@ -94,6 +94,18 @@ TEST(IoRuntime, BlockingJobsRunOffTheWorkersAndReturnTheirResult) {
   EXPECT_EQ(block_on(zazi::into_future(std::move(stuck))), 1);
 }
 
+zazi::Future<bool> blocking_runs_elsewhere() {
+  std::thread::id worker = std::this_thread::get_id();
+  std::thread::id job = co_await blocking([] { return std::this_thread::get_id(); });
+  co_return job != worker;
+}
+
+TEST(IoRuntime, BlockingHelperLeavesTheWorkerOnARuntimeAndRunsInPlaceElsewhere) {
+  IoRuntime runtime = IoRuntime::create(1);
+  EXPECT_TRUE(block_on(zazi::into_future(runtime.spawn(blocking_runs_elsewhere()))));
+  EXPECT_FALSE(block_on(blocking_runs_elsewhere()));
+}
+
 struct DropFlag {
   std::atomic<bool>* dropped;
   explicit DropFlag(std::atomic<bool>* d) : dropped(d) {}
