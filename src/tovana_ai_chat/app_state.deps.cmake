@@ -1,1 +1,1 @@
-list(APPEND TOVANA_AI_CHAT_DEPS zazi geometry xjson zizurez)
+list(APPEND TOVANA_AI_CHAT_DEPS zazi geometry xjson zizurez xdirs)

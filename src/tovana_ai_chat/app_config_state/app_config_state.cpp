@@ -14,6 +14,7 @@
 #include "geometry/serde.h"
 #include "xjson/decode.h"
 #include "xjson/json.h"
+#include "xdirs/xdirs.h"
 #include "xstd/str.h"
 
 namespace tovana_ai_chat {
@@ -225,22 +226,18 @@ tl::expected<void, zazi::Error> write_app_config_file(const std::filesystem::pat
 }
 
 std::filesystem::path app_config_state_path(std::string_view app_id) {
-  std::filesystem::path base;
-  const char* xdg = std::getenv("XDG_CONFIG_HOME");
-  if (xdg != nullptr && xdg[0] == '/') {
-    base = xdg;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home != nullptr ? home : "") / ".config";
-  }
-  return base / std::string(app_id) / std::string(kAppConfigFileName);
+  // Asked on every call (not cached) so that the folder follows the environment it runs in.
+  std::filesystem::path home = xdirs::config_home().value_or(std::filesystem::path());
+  return home / std::string(app_id) / std::string(kAppConfigFileName);
 }
 
 tl::expected<AppConfigState, zazi::Error> read_app_config_state(std::string_view app_id) {
+  if (!xdirs::config_home()) return tl::unexpected(zazi::Error("Config directory must exist"));
   return read_app_config_file(app_config_state_path(app_id));
 }
 
 tl::expected<void, zazi::Error> write_app_config_state(std::string_view app_id, const AppConfigState& state) {
+  if (!xdirs::config_home()) return tl::unexpected(zazi::Error("Config directory must exist"));
   return write_app_config_file(app_config_state_path(app_id), state);
 }
 
