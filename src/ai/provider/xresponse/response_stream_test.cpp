@@ -1,0 +1,161 @@
+#include "ai/provider/xresponse/response_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "ai/provider/open_ai/language_model/response.h"
+#include "ai/provider/xresponse/test_support.h"
+
+namespace ai {
+namespace {
+
+using testing::drain;
+using testing::LogCapture;
+using testing::pieces;
+using testing::ScriptedSource;
+using Step = ScriptedSource::Step;
+
+std::vector<std::string> lines_of(std::vector<Step> steps) {
+  LineReader reader(std::make_unique<ScriptedSource>(std::move(steps)));
+  std::vector<std::string> out;
+  zazi::Waker waker;
+  for (int guard = 0; guard < 10000; ++guard) {
+    LinePoll p = reader.next_response_line(waker);
+    if (p.state == LinePoll::State::End) break;
+    if (p.state == LinePoll::State::Pending) {
+      out.push_back("<pending>");
+    } else if (p.state == LinePoll::State::Error) {
+      out.push_back("<error " + p.text + ">");
+    } else {
+      out.push_back(p.text);
+    }
+  }
+  return out;
+}
+
+TEST(LineReader, SplitsLinesWhateverThePieces) {
+  const std::string body = "first\nsecond line\r\n\nthird";
+  const std::vector<std::string> expected{"first", "second line", "", "third"};
+  for (std::size_t size : {1, 2, 3, 5, 8, 64}) {
+    EXPECT_EQ(lines_of(pieces(body, size)), expected) << "piece size " << size;
+  }
+}
+
+TEST(LineReader, LineEndsTable) {
+  struct Case {
+    std::string body;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"", {}},
+      {"\n", {""}},
+      {"a\r\n", {"a"}},
+      {"a\r\r\n", {"a\r"}},      // only one "\r" goes
+      {"a\rb\n", {"a\rb"}},      // a lone "\r" is no line end
+      {"a\r", {"a\r"}},          // the last line keeps a "\r" without "\n"
+      {"a\n\nb\n", {"a", "", "b"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(lines_of({ScriptedSource::bytes(c.body)}), c.lines) << c.body;
+}
+
+TEST(LineReader, PendingKeepsThePartialLine) {
+  EXPECT_EQ(lines_of({ScriptedSource::bytes("dat"), ScriptedSource::pending(), ScriptedSource::bytes("a\nx\n")}),
+            (std::vector<std::string>{"<pending>", "data", "x"}));
+}
+
+TEST(LineReader, InvalidUtf8DropsOnlyThatLine) {
+  EXPECT_EQ(lines_of({ScriptedSource::bytes("ok\nbad\xff\xfe\nnext\n")}),
+            (std::vector<std::string>{"ok", "<error stream did not contain valid UTF-8>", "next"}));
+  // A character split across two reads is not broken.
+  EXPECT_EQ(lines_of({ScriptedSource::bytes("\xc3"), ScriptedSource::bytes("\xa9\n")}),
+            (std::vector<std::string>{"\xc3\xa9"}));
+}
+
+TEST(LineReader, BodyFailureIsReportedAndReadingGoesOn) {
+  EXPECT_EQ(lines_of({ScriptedSource::bytes("par"), ScriptedSource::error("connection reset"),
+                      ScriptedSource::bytes("after\n")}),
+            (std::vector<std::string>{"<error connection reset>", "after"}));
+}
+
+TEST(LineReader, LongLinesGrowPastTheBuffer) {
+  std::string big(3 * LineReader::kBufferSize + 17, 'x');
+  EXPECT_EQ(lines_of({ScriptedSource::bytes(big + "\nend")}), (std::vector<std::string>{big, "end"}));
+}
+
+TEST(Utf8, Table) {
+  struct Case {
+    std::string_view bytes;
+    bool valid;
+  } cases[] = {
+      {"", true},
+      {"plain ascii that is longer than eight bytes", true},
+      {"\xe2\x82\xac", true},
+      {"\xf0\x9f\x98\x80", true},
+      {"\xc0\xaf", false},          // overlong
+      {"\xed\xa0\x80", false},      // surrogate
+      {"\xf4\x90\x80\x80", false},  // beyond U+10FFFF
+      {"\xe2\x82", false},          // cut short
+      {"abcdefgh\x80", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.bytes;
+}
+
+ResponseStream open_ai_stream(std::vector<Step> steps) {
+  return box_response_stream<open_ai::StreamFlavour>(std::make_unique<ScriptedSource>(std::move(steps)));
+}
+
+TEST(SseReader, LineRulesTable) {
+  const std::string chunk_hi = R"({"created":1,"model":"m","choices":[{"index":0,"delta":{"content":"Hi"}}]})";
+  struct Case {
+    std::string name;
+    std::string body;
+    std::vector<std::string> elements;
+  } cases[] = {
+      {"data line", "data: " + chunk_hi + "\n", {"text:Hi"}},
+      {"crlf like lf", "data: " + chunk_hi + "\r\n\r\ndata: " + chunk_hi + "\r\n", {"text:Hi", "text:Hi"}},
+      {"last line without end", "data: " + chunk_hi, {"text:Hi"}},
+      {"done is skipped and reading goes on", "data: [DONE]\ndata: " + chunk_hi + "\n", {"text:Hi"}},
+      {"done with trailing blank is a payload", "data: [DONE] \n", {"error:Unexpected error: Invalid response format"}},
+      {"no blank after the colon", "data:" + chunk_hi + "\n", {}},
+      {"empty payload", "data: \n", {"error:Unexpected error: Invalid response format"}},
+      {"comments and events only", ": keep-alive\nevent: message\nid: 4\nretry: 10\n\n", {}},
+      {"upper-case prefix", "DATA: " + chunk_hi + "\n", {}},
+      {"short line", "data:\n", {}},
+      {"empty body", "", {}},
+  };
+  for (const Case& c : cases) {
+    ResponseStream s = open_ai_stream({ScriptedSource::bytes(c.body)});
+    EXPECT_EQ(drain(s), c.elements) << c.name;
+  }
+}
+
+TEST(SseReader, ErrorsAreLoggedAndTheStreamGoesOn) {
+  LogCapture log("error");
+  ResponseStream s = open_ai_stream({ScriptedSource::bytes("data: {nope}\n"), ScriptedSource::error("reset by peer"),
+                                     ScriptedSource::bytes("data: bad\xff\n"),
+                                     ScriptedSource::bytes(R"(data: {"created":1,"model":"m","choices":[{"index":0,"delta":{"content":"ok"}}]})")});
+  EXPECT_EQ(drain(s), (std::vector<std::string>{"error:Unexpected error: Invalid response format",
+                                                "error:Unexpected error from server",
+                                                "error:Unexpected error from server", "text:ok"}));
+  auto errors = log.messages("ERROR");
+  ASSERT_EQ(errors.size(), 3u);
+  EXPECT_EQ(errors[0].rfind("Invalid response format, error=", 0), 0u) << errors[0];
+  EXPECT_NE(errors[0].find(", string={nope}"), std::string::npos) << errors[0];
+  EXPECT_EQ(errors[1], "Error from server, error=reset by peer");
+  EXPECT_EQ(errors[2], "Error from server, error=stream did not contain valid UTF-8");
+}
+
+TEST(SseReader, ElementOnlyOnceTheWholeLineArrived) {
+  const std::string line = R"(data: {"created":1,"model":"m","choices":[{"index":0,"delta":{"content":"Hi"}}]})";
+  ResponseStream s = open_ai_stream({ScriptedSource::bytes(line.substr(0, 20)), ScriptedSource::pending(),
+                                     ScriptedSource::bytes(line.substr(20) + "\n")});
+  EXPECT_EQ(drain(s, true), (std::vector<std::string>{"pending", "text:Hi"}));
+}
+
+TEST(SseReader, EndIsReportedAgainAfterTheEnd) {
+  ResponseStream s = open_ai_stream({});
+  zazi::Waker waker;
+  EXPECT_EQ(s.poll_next(waker).state, StreamPoll::State::End);
+  EXPECT_EQ(s.poll_next(waker).state, StreamPoll::State::End);
+}
+
+}  // namespace
+}  // namespace ai

@@ -1,0 +1,117 @@
+#pragma once
+// Test helpers: a reply body that hands out scripted pieces, pendings and failures; a poller that
+// drains a stream into readable lines; a capture of log records.
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ai/provider/xresponse/response_stream.h"
+#include "xlog/log.h"
+
+namespace ai::testing {
+
+class ScriptedSource final : public ByteSource {
+ public:
+  struct Step {
+    enum class Kind { Bytes, Pending, Error } kind;
+    std::string text;
+  };
+  static Step bytes(std::string text) { return {Step::Kind::Bytes, std::move(text)}; }
+  static Step pending() { return {Step::Kind::Pending, {}}; }
+  static Step error(std::string text) { return {Step::Kind::Error, std::move(text)}; }
+
+  explicit ScriptedSource(std::vector<Step> steps) : steps_(steps.begin(), steps.end()) {}
+
+  ReadPoll poll_read(const zazi::Waker&, std::span<char> buffer) override {
+    if (steps_.empty()) return ReadPoll::bytes(0);
+    Step& s = steps_.front();
+    switch (s.kind) {
+      case Step::Kind::Pending: steps_.pop_front(); return ReadPoll::pending();
+      case Step::Kind::Error: {
+        std::string e = std::move(s.text);
+        steps_.pop_front();
+        return ReadPoll::failed(std::move(e));
+      }
+      case Step::Kind::Bytes: break;
+    }
+    std::size_t n = std::min(buffer.size(), s.text.size());
+    std::copy_n(s.text.data(), n, buffer.data());
+    s.text.erase(0, n);
+    if (s.text.empty()) steps_.pop_front();
+    return ReadPoll::bytes(n);
+  }
+
+ private:
+  std::deque<Step> steps_;
+};
+
+// Every piece of `body` of at most `size` bytes, as separate reads.
+inline std::vector<ScriptedSource::Step> pieces(std::string_view body, std::size_t size) {
+  std::vector<ScriptedSource::Step> steps;
+  for (std::size_t i = 0; i < body.size(); i += size) steps.push_back(ScriptedSource::bytes(std::string(body.substr(i, size))));
+  return steps;
+}
+
+// "text:<t>" or "error:<e>" per element, until the end; "pending" for each pending poll.
+inline std::vector<std::string> drain(ResponseStream& stream, bool show_pending = false) {
+  std::vector<std::string> out;
+  zazi::Waker waker;
+  for (int guard = 0; guard < 100000; ++guard) {
+    StreamPoll p = stream.poll_next(waker);
+    if (p.state == StreamPoll::State::End) break;
+    if (p.state == StreamPoll::State::Pending) {
+      if (show_pending) out.push_back("pending");
+      continue;
+    }
+    if (*p.element) {
+      out.push_back("text:" + (*p.element)->text());
+    } else {
+      out.push_back("error:" + p.element->error().message());
+    }
+  }
+  return out;
+}
+
+class LogCapture {
+ public:
+  explicit LogCapture(std::string_view filter = "trace") {
+    xlog::init(filter, "never");
+    xlog::set_sink([this](std::string_view line) {
+      std::lock_guard lock(mutex_);
+      lines_.emplace_back(line);
+    });
+  }
+  ~LogCapture() {
+    xlog::set_sink(nullptr);
+    xlog::init("error", "never");
+  }
+  // The messages of the records at `level` ("ERROR", "DEBUG", ...), without the line prefix.
+  std::vector<std::string> messages(std::string_view level) const {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> out;
+    std::string marker = " - " + std::string(level) + " - ";
+    for (const std::string& l : lines_) {
+      auto at = l.find(marker);
+      if (at == std::string::npos) continue;
+      std::string m = l.substr(at + marker.size());
+      while (!m.empty() && m.back() == '\n') m.pop_back();
+      out.push_back(std::move(m));
+    }
+    return out;
+  }
+  std::string all() const {
+    std::lock_guard lock(mutex_);
+    std::string out;
+    for (const std::string& l : lines_) out += l;
+    return out;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace ai::testing
