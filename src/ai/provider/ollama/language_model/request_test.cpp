@@ -1,0 +1,90 @@
+#include "ai/provider/ollama/language_model/request.h"
+
+#include <gtest/gtest.h>
+
+#include "ai/provider/ollama/ollama_generate.h"
+#include "ai/provider/request_test_support.h"
+#include "ai/provider/xresponse/test_support.h"
+
+namespace ai::ollama {
+namespace {
+
+using testing::assistant;
+using testing::request;
+using testing::user;
+using testing::user_parts;
+
+TEST(OllamaRequest, OnlyTheNewestMessageAndTheSamplingOptions) {
+  LanguageModelRequest r = request("llama3.2:latest", {});
+  r.messages.push_back(user("old"));
+  r.messages.push_back(assistant("answer"));
+  r.messages.push_back(user_parts(Part::text(SharedString("one")), Part::base64_file(SharedString("QUJD")),
+                                  Part::text(SharedString("two"))));
+  r.system_prompt = SharedString("sys");
+  r.output_token_limit = 10;
+  r.presence_penalty = 0.5;
+  r.temperature = 0.7;
+  r.frequency_penalty = 0.5;
+  EXPECT_EQ(serialize_generate_request(ollama_generate_request(std::move(r))),
+            R"({"model":"llama3.2:latest","prompt":"one\n\ntwo","options":{"temperature":0.7,"repeat_penalty":0.5},"stream":true})");
+}
+
+TEST(OllamaRequest, OptionsTable) {
+  struct Case {
+    void (*set)(LanguageModelRequest&);
+    std::string options;
+  } cases[] = {
+      {[](LanguageModelRequest&) {}, "{}"},
+      {[](LanguageModelRequest& r) { r.top_k = 40; }, R"({"top_k":40})"},
+      {[](LanguageModelRequest& r) { r.top_k = -1; }, "{}"},
+      {[](LanguageModelRequest& r) { r.top_k = 4294967296; }, "{}"},
+      {[](LanguageModelRequest& r) { r.top_p = 0.9; }, R"({"top_p":0.9})"},
+  };
+  for (const Case& c : cases) {
+    LanguageModelRequest r = request("m", {});
+    c.set(r);
+    EXPECT_EQ(serialize_generate_request(ollama_generate_request(std::move(r))),
+              R"({"model":"m","prompt":"","options":)" + c.options + R"(,"stream":true})");
+  }
+}
+
+TEST(OllamaUrl, JoinTable) {
+  struct Case {
+    std::string base;
+    std::string url;
+  } cases[] = {
+      {"http://localhost:11434", "http://localhost:11434/api/generate"},
+      {"http://localhost:11434/", "http://localhost:11434/api/generate"},
+      {"http://host:1/ollama/", "http://host:1/ollama/api/generate"},
+      {"http://host:1/ollama", "http://host:1/ollamaapi/generate"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ollama_url(c.base, "api/generate"), c.url);
+}
+
+ai::ResponseStream generate_stream(std::vector<ai::testing::ScriptedSource::Step> steps) {
+  return ai::ResponseStream(std::make_unique<GenerateStream>(std::make_unique<ai::testing::ScriptedSource>(std::move(steps))));
+}
+
+TEST(OllamaStream, WholeLinesOnly) {
+  using S = ai::testing::ScriptedSource;
+  // Three objects in one piece give one text; an object split across pieces is kept, not lost.
+  auto s = generate_stream({S::bytes("{\"response\":\"a\"}\n{\"response\":\"b\"}\n{\"response\":\"c\"}\n"),
+                            S::bytes("{\"respo"), S::pending(), S::bytes("nse\":\"d\"}\nnot json\n"),
+                            S::error("connection reset"),
+                            S::bytes("{\"response\":\"\",\"done\":true}")});
+  EXPECT_EQ(ai::testing::drain(s, true),
+            (std::vector<std::string>{"text:abc", "pending", "text:d", "error:Failed to read response: connection reset", "text:"}));
+}
+
+TEST(OllamaStream, BatchesJoinTheirTexts) {
+  std::vector<GenerateResponse> batch;
+  batch.push_back({std::string("x")});
+  batch.push_back({std::nullopt});
+  batch.push_back({std::string("y")});
+  EXPECT_EQ(ollama_stream_item(std::move(batch))->text(), "xy");
+  EXPECT_EQ(ollama_stream_item(std::vector<GenerateResponse>{})->text(), "");
+  EXPECT_EQ(ollama_stream_item(tl::unexpected(AppError("boom"))).error().message(), "boom");
+}
+
+}  // namespace
+}  // namespace ai::ollama
