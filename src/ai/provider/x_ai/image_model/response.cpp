@@ -1,0 +1,34 @@
+#include "ai/provider/x_ai/image_model/response.h"
+
+namespace ai::x_ai {
+
+tl::expected<Image, xjson::Error> Image::decode_json(const xjson::Value& v) {
+  xjson::ObjectReader r(v, "struct Image");
+  Image image;
+  image.revised_prompt = r.optional<SharedString>("revised_prompt");
+  image.url = r.required<SharedString>("url");
+  return r.finish(std::move(image));
+}
+
+tl::expected<Response, xjson::Error> Response::decode_json(const xjson::Value& v) {
+  xjson::ObjectReader r(v, "struct Response");
+  Response response;
+  response.data = r.required<std::vector<Image>>("data");
+  return r.finish(std::move(response));
+}
+
+tl::expected<Response, xjson::Error> decode_x_ai_image_response(std::string_view body) {
+  return xjson::from_json<Response>(body);
+}
+
+Content x_ai_image_response_content_parts(Response response) {
+  std::vector<Part> parts;
+  parts.reserve(response.data.size() * 2);
+  for (Image& image : response.data) {
+    if (image.revised_prompt) parts.push_back(Part::text(std::move(*image.revised_prompt)));
+    parts.push_back(Part::remote_file(std::move(image.url)));
+  }
+  return content_parts(std::move(parts));
+}
+
+}  // namespace ai::x_ai
