@@ -29,17 +29,21 @@ void distribute(AlignContent a, float free, std::size_t count, bool reversed, fl
     case AlignContent::SpaceBetween:
       if (free > 0 && count > 1) between = free / static_cast<float>(count - 1);
       break;
-    // Distributed space never pushes boxes out before the start edge.
+    // Distributed space never pushes boxes out before the writing-mode start edge.
     case AlignContent::SpaceAround:
       if (free > 0 && count > 0) {
         between = free / static_cast<float>(count);
         start = between / 2;
+      } else if (reversed) {
+        start = free;  // the writing-mode start
       }
       break;
     case AlignContent::SpaceEvenly:
       if (free > 0 && count > 0) {
         between = free / static_cast<float>(count + 1);
         start = between;
+      } else if (reversed) {
+        start = free;
       }
       break;
   }
