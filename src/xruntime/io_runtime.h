@@ -57,6 +57,18 @@ struct BlockingSlot {
 
 }  // namespace detail
 
+// A handle that hands plain jobs to a runtime's blocking threads, for code that keeps a job
+// runner of its own (the chat store: its Runner implementation forwards to run()). Copies share
+// the runtime; jobs given after the runtime stopped are dropped unrun.
+class BlockingJobs {
+ public:
+  explicit BlockingJobs(std::shared_ptr<Scheduler> scheduler) : scheduler_(std::move(scheduler)) {}
+  void run(std::function<void()> job) const { detail::run_blocking_job(*scheduler_, std::move(job)); }
+
+ private:
+  std::shared_ptr<Scheduler> scheduler_;
+};
+
 class IoRuntime {
  public:
   // Starts `workers` worker threads (at least 1) and the timer thread. A failure to start them is
@@ -84,6 +96,8 @@ class IoRuntime {
   auto run_blocking(F f) const -> zazi::Future<std::invoke_result_t<F&>> {
     return run_blocking_on(scheduler_, std::move(f));
   }
+
+  BlockingJobs blocking_jobs() const { return BlockingJobs(scheduler_); }
 
   std::size_t worker_count() const;
   // Worker threads currently alive (tests).

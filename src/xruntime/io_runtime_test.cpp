@@ -106,6 +106,24 @@ TEST(IoRuntime, BlockingHelperLeavesTheWorkerOnARuntimeAndRunsInPlaceElsewhere) 
   EXPECT_FALSE(block_on(blocking_runs_elsewhere()));
 }
 
+TEST(IoRuntime, BlockingJobsHandleRunsPlainJobsOffTheCallingThread) {
+  IoRuntime runtime = IoRuntime::create(1);
+  BlockingJobs jobs = runtime.blocking_jobs();
+  std::atomic<int> ran{0};
+  std::atomic<bool> elsewhere{true};
+  std::thread::id caller = std::this_thread::get_id();
+  for (int i = 0; i < 10; ++i) {
+    jobs.run([&] {
+      if (std::this_thread::get_id() == caller) elsewhere = false;
+      ran.fetch_add(1);
+    });
+  }
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (ran.load() < 10 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(ran.load(), 10);
+  EXPECT_TRUE(elsewhere.load());
+}
+
 struct DropFlag {
   std::atomic<bool>* dropped;
   explicit DropFlag(std::atomic<bool>* d) : dropped(d) {}
