@@ -243,6 +243,69 @@ TEST(StreamLanguageRequest, NoRecordHoldsTheKey) {
   for (const std::string& m : log.messages("DEBUG")) EXPECT_EQ(m.find("hello"), std::string::npos) << m;
 }
 
+class FailingClient final : public http_client::HttpClient {
+ public:
+  std::string_view type_name() const override { return "failing"; }
+  http_client::ResponseFuture send(http_client::Request) const override {
+    return http_client::failed_response(AppError("Request error, connection refused"));
+  }
+};
+
+TEST(StreamLanguageRequest, SendFailurePassesTheClientError) {
+  testing::LogCapture log("ai::provider::open_ai::language_model::xrequest=error");
+  auto client = std::make_shared<FailingClient>();
+  for (auto make : {+[](HttpClientHandle c) { return Provider(open_ai_provider(c)); },
+                    +[](HttpClientHandle c) { return Provider(anthropic_provider(c)); }}) {
+    Provider p = with_key(make(client), "k");
+    EXPECT_EQ(texts(run(stream_language_request(p, request(p.kind() == ProviderKind::OpenAI ? "gpt-5" : "m", {})))),
+              std::vector<std::string>{"failed:Request error, connection refused"});
+  }
+  // Only the OpenAI road writes the record.
+  EXPECT_EQ(log.messages("ERROR"), std::vector<std::string>{"error=Request error, connection refused"});
+}
+
+TEST(StreamLanguageRequest, StatusRecordsTable) {
+  struct Case {
+    Provider (*make)(HttpClientHandle);
+    std::string model;
+    std::string target;
+    std::vector<std::string> records;
+  } cases[] = {
+      {[](HttpClientHandle c) { return Provider(open_ai_provider(c)); }, "gpt-5", "ai::provider::open_ai::provider",
+       {"http_response.status=200"}},
+      {[](HttpClientHandle c) { return Provider(open_router_provider(c)); }, "m", "ai::provider::open_router::provider",
+       {"http_response, status=200"}},
+      {[](HttpClientHandle c) { return Provider(anthropic_provider(c)); }, "m", "ai::provider::anthropic::provider",
+       {"http_response, status=200"}},
+      {[](HttpClientHandle c) { return Provider(google_ai_provider(c)); }, "gemini-2.5-pro", "ai::provider::google_ai::provider",
+       {"http_response.status=200"}},
+      {[](HttpClientHandle c) { return Provider(x_ai_provider(c)); }, "Grok4", "ai::provider::x_ai::provider", {}},
+      {[](HttpClientHandle c) { return Provider(vercel_provider(c)); }, "VZeroOnePointFiveLarge", "ai::provider::vercel::provider", {}},
+  };
+  for (const Case& c : cases) {
+    testing::LogCapture log(c.target + "=debug");
+    auto client = std::make_shared<FakeClient>(200, "");
+    run(stream_language_request(with_key(c.make(client), "k"), request(c.model, {})));
+    EXPECT_EQ(log.messages("DEBUG"), c.records) << c.target;
+    EXPECT_TRUE(log.messages("TRACE").empty()) << "bodies are trace records";
+  }
+}
+
+TEST(StreamLanguageRequest, MalformedRequestsSendNothing) {
+  auto client = std::make_shared<FakeClient>(200, "");
+  auto bad_key = run(stream_language_request(with_key(Provider(open_ai_provider(client)), "sk\r\nX-Injected: 1"),
+                                             request("gpt-5", {})));
+  ASSERT_FALSE(bad_key);
+  EXPECT_EQ(bad_key.error().message(), "failed to parse header value");
+  auto bad_base = run(stream_language_request(with_key(Provider(anthropic_provider(client)), "k", "not a url"), request("m", {})));
+  EXPECT_FALSE(bad_base);
+  EXPECT_TRUE(client->sent().empty());
+  // A base ending in "/" is not normalised.
+  run(stream_language_request(with_key(Provider(lm_studio_provider(client)), std::nullopt, "http://h:1/"), request("m", {})));
+  ASSERT_EQ(client->sent().size(), 1u);
+  EXPECT_EQ(client->sent()[0].uri, "http://h:1//v1/chat/completions");
+}
+
 TEST(StreamLanguageRequest, OllamaWithoutItsServerFailsAtOnce) {
   Provider p = ollama_provider();
   auto r = run(stream_language_request(p, request("llama3", {})));
