@@ -306,8 +306,9 @@ TEST(StreamLanguageRequest, MalformedRequestsSendNothing) {
   EXPECT_EQ(client->sent()[0].uri, "http://h:1//v1/chat/completions");
 }
 
-TEST(StreamLanguageRequest, OllamaWithoutItsServerFailsAtOnce) {
+TEST(StreamLanguageRequest, OllamaTransportFailureFailsAtOnce) {
   Provider p = ollama_provider();
+  p.get_if<OllamaProvider>()->client = p.get_if<OllamaProvider>()->client.with_transport(std::make_shared<FailingClient>());
   auto r = run(stream_language_request(p, request("llama3", {})));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message().rfind("Ollama server is not reachable", 0), 0u);

@@ -5,6 +5,7 @@
 #include "ai/provider/xresponse/async_body_source.h"
 #include "ai/provider/xresponse/response_error.h"
 #include "http_client/http_client.h"
+#include "network_http_client/network_http_client.h"
 
 namespace ai::ollama {
 
@@ -15,6 +16,18 @@ std::string ollama_url(std::string_view base_url, std::string_view path) {
   if (url.find_first_of("/?#", authority) == std::string::npos) url += '/';
   url += path;
   return url;
+}
+
+HttpClientHandle ollama_transport(const OllamaClient& client) {
+  if (client.transport()) return client.transport();
+  // The client's own connection pool, apart from the application's client: a local model may take
+  // minutes to load before the first byte.
+  static const HttpClientHandle kOwn = [] {
+    network_http_client::Options options;
+    options.time_limit = std::chrono::minutes(10);
+    return HttpClientHandle(network_http_client::NetworkHttpClient::create(std::move(options)));
+  }();
+  return kOwn;
 }
 
 tl::expected<GenerateResponse, xjson::Error> GenerateResponse::decode_json(const xjson::Value& v) {
@@ -78,14 +91,14 @@ StreamPoll GenerateStream::poll_next(const zazi::Waker& waker) {
 zazi::Future<tl::expected<ResponseStream, AppError>> ollama_generate_stream(const OllamaClient& client,
                                                                              GenerateRequest request) {
   using Result = tl::expected<ResponseStream, AppError>;
-  if (!client.transport()) co_return Result(tl::unexpected(AppError(std::string(kTransportFailure))));
+  HttpClientHandle transport = ollama_transport(client);
   request.stream = true;
   auto http = http_client::Request::build("POST", ollama_url(client.base_url().view(), "api/generate"));
   if (!http) co_return Result(tl::unexpected(std::move(http.error())));
   http->headers.emplace_back("Content-Type", "application/json");
   http->extensions.streamed_response = true;
   http->body = http_client::AsyncBody::from_bytes(serialize_generate_request(request));
-  auto response = co_await client.transport()->send(std::move(*http));
+  auto response = co_await transport->send(std::move(*http));
   if (!response) {
     co_return Result(tl::unexpected(AppError(std::string(kTransportFailure) + ": " + response.error().message())));
   }
@@ -118,11 +131,11 @@ tl::expected<LocalModels, xjson::Error> LocalModels::decode_json(const xjson::Va
 
 zazi::Future<tl::expected<std::vector<LocalModel>, AppError>> ollama_list_local_models(const OllamaClient& client) {
   using Result = tl::expected<std::vector<LocalModel>, AppError>;
-  if (!client.transport()) co_return Result(tl::unexpected(AppError(std::string(kTransportFailure))));
+  HttpClientHandle transport = ollama_transport(client);
   auto http = http_client::Request::build("GET", ollama_url(client.base_url().view(), "api/tags"));
   if (!http) co_return Result(tl::unexpected(std::move(http.error())));
   http->headers.emplace_back("Accept", "application/json");
-  auto response = co_await client.transport()->send(std::move(*http));
+  auto response = co_await transport->send(std::move(*http));
   if (!response) {
     co_return Result(tl::unexpected(AppError(std::string(kTransportFailure) + ": " + response.error().message())));
   }
