@@ -372,6 +372,22 @@ TEST_F(NetworkClient, SendsFromRuntimeWorkersRunConcurrently) {
   for (auto& task : tasks) EXPECT_EQ(block_on(zazi::into_future(std::move(task))), "end");
 }
 
+TEST(NetworkClientProxy, ProxyFromTheEnvironmentCarriesPlainRequests) {
+  RawServer proxy("HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\nproxied");
+  std::optional<std::string> old_proxy, old_no_proxy;
+  if (const char* v = std::getenv("http_proxy")) old_proxy = v;
+  if (const char* v = std::getenv("no_proxy")) old_no_proxy = v;
+  ::setenv("http_proxy", proxy.url("").c_str(), 1);
+  ::unsetenv("no_proxy");
+  auto client = NetworkHttpClient::create();
+  auto response = block_on(client->http_client_get("http://example.invalid/models", AsyncBody::empty(), false));
+  old_proxy ? ::setenv("http_proxy", old_proxy->c_str(), 1) : ::unsetenv("http_proxy");
+  if (old_no_proxy) ::setenv("no_proxy", old_no_proxy->c_str(), 1);
+  ASSERT_TRUE(response.has_value()) << response.error().message();
+  EXPECT_EQ(body_text(*response), "proxied");
+  EXPECT_EQ(proxy.request().rfind("GET http://example.invalid/models HTTP/1.1\r\n", 0), 0u) << proxy.request();
+}
+
 TEST(NetworkClientTls, TrustsTheGivenAuthorityAndRefusesUnknownOnes) {
   LoopbackServer tls(true);
   tls.server().Get("/secure", [](const httplib::Request&, httplib::Response& res) { res.set_content("over tls", "text/plain"); });
