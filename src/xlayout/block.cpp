@@ -56,6 +56,7 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
   const bool bottom_escapes = in.in_block_flow && !k.height && b.inset_bottom() == 0;
 
   float y = b.inset_top();
+  std::vector<float> static_y;
   MarginPair pending;
   bool at_top = true;  // no box with height placed yet
   for (const std::uint32_t c : children) {
@@ -64,7 +65,11 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
       if (in.mode == Mode::Layout) hide_subtree(c);
       continue;
     }
-    if (cs.position == Position::Absolute) continue;
+    if (cs.position == Position::Absolute) {
+      // Its static position: where the next in-flow box would start.
+      static_y.push_back(at_top && top_escapes ? y : y + pending.value());
+      continue;
+    }
     const Box cb = resolve_box(cs, child_parent);
     const float fill = std::max(0.0f, content_w - cb.margin_sum().width);
     Inputs ci;
@@ -102,8 +107,8 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
     float child_y;
     if (ci.in_block_flow && co.collapses_through) {
       pending.add(top);
-      pending.add(bottom);
       child_y = y + (at_top && top_escapes ? 0.0f : pending.value());
+      pending.add(bottom);
     } else {
       pending.add(top);
       if (at_top && top_escapes) {
@@ -158,18 +163,11 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
   out.size = {width, height};
 
   if (in.mode == Mode::Layout) {
-    // Absolutely positioned children: their static position is where the next in-flow box
-    // would start.
-    float flow_y = b.inset_top();
+    std::size_t next = 0;
     for (const std::uint32_t c : children) {
       const Style& cs = nodes_[c].style;
-      if (cs.display == Display::None) continue;
-      if (cs.position == Position::Absolute) {
-        layout_absolute(c, b, out.size, {b.inset_left(), flow_y});
-      } else {
-        const Layout& l = nodes_[c].unrounded;
-        flow_y = l.location.y - relative_offset(cs, child_parent).y + l.size.height;
-      }
+      if (cs.display == Display::None || cs.position != Position::Absolute) continue;
+      layout_absolute(c, b, out.size, {b.inset_left(), static_y[next++]});
     }
   }
   return out;

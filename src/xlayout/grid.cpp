@@ -561,7 +561,55 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     for (const std::uint32_t c : n.children) {
       const Style& cs = nodes_[c].style;
       if (cs.display == Display::None || cs.position != Position::Absolute) continue;
-      layout_absolute(c, b, out.size, {b.border.left, b.border.top});
+      // The containing block is the grid area its lines name, the padding box where they are
+      // auto or outside the grid.
+      const Size<float> padding_box{
+          std::max(0.0f, out.size.width - b.border.left - b.border.right - b.scrollbar.width),
+          std::max(0.0f, out.size.height - b.border.top - b.border.bottom - b.scrollbar.height)};
+      auto edges = [](const std::vector<Track>& tracks, const GridLine& gl, int explicit_count,
+                      int offset, float origin, float extent) {
+        using K = GridPlacement::Kind;
+        const int count = static_cast<int>(tracks.size());
+        auto index = [&](int l) { return (l > 0 ? l - 1 : explicit_count + 1 + l) + offset; };
+        const GridPlacement ps = gl.start;
+        const GridPlacement pe = gl.end;
+        const bool s_line = ps.kind == K::Line && ps.value != 0;
+        const bool e_line = pe.kind == K::Line && pe.value != 0;
+        std::optional<int> first;
+        std::optional<int> last;
+        if (s_line && e_line) {
+          int x = index(ps.value);
+          int y = index(pe.value);
+          if (x > y) std::swap(x, y);
+          if (x == y) y = x + 1;
+          first = x;
+          last = y;
+        } else if (s_line) {
+          first = index(ps.value);
+          if (pe.kind == K::Span && pe.value > 0) last = *first + pe.value;
+        } else if (e_line) {
+          last = index(pe.value);
+          if (ps.kind == K::Span && ps.value > 0) first = *last - ps.value;
+        }
+        // Auto lines, and lines outside the grid, are the padding edges. A start line is the
+        // start of the track after it, an end line the end of the track before it.
+        auto end_of = [&](int track) {
+          return tracks[static_cast<std::size_t>(track)].pos +
+                 tracks[static_cast<std::size_t>(track)].base;
+        };
+        float start = origin;
+        if (first && *first >= 0 && *first < count) start = tracks[static_cast<std::size_t>(*first)].pos;
+        if (first && *first == count && count > 0) start = end_of(count - 1);
+        float end = origin + extent;
+        if (last && *last > 0 && *last <= count) end = end_of(*last - 1);
+        if (last && *last == 0 && count > 0) end = tracks[0].pos;
+        return std::pair<float, float>{start, std::max(0.0f, end - start)};
+      };
+      const auto [cx, cw] = edges(col_tracks, cs.grid_column, ncols, col_offset, b.border.left,
+                                  padding_box.width);
+      const auto [cy, ch] = edges(row_tracks, cs.grid_row, nrows, row_offset, b.border.top,
+                                  padding_box.height);
+      layout_absolute_in(c, {cx, cy}, {cw, ch}, {cx, cy});
     }
   }
   return out;

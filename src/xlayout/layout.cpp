@@ -401,17 +401,24 @@ Output Solver::leaf(std::uint32_t id, const Inputs& in) {
   }
   if (!k.height && !in.content_sizing) h = clamp_size(h, b.min.height, b.max.height);
   out.size = {std::max(w, ins.width), std::max(h, ins.height)};
+  // An empty box with no height lets the margins on either side of it meet.
+  out.collapses_through = in.in_block_flow && out.size.height == 0;
   return out;
 }
 
 void Solver::layout_absolute(std::uint32_t child, const Box& parent_box, Size<float> parent_size,
                              Point static_position) {
-  const Style& s = nodes_[child].style;
   const Size<float> cb{
       std::max(0.0f, parent_size.width - parent_box.border.left - parent_box.border.right -
                          parent_box.scrollbar.width),
       std::max(0.0f, parent_size.height - parent_box.border.top - parent_box.border.bottom -
                          parent_box.scrollbar.height)};
+  layout_absolute_in(child, {parent_box.border.left, parent_box.border.top}, cb, static_position);
+}
+
+void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float> cb,
+                                Point static_position) {
+  const Style& s = nodes_[child].style;
   const Size<OptF> cbo{cb.width, cb.height};
   const Box b = resolve_box(s, cbo);
   const OptF left = resolve(s.inset.left, cb.width);
@@ -462,11 +469,9 @@ void Solver::layout_absolute(std::uint32_t child, const Box& parent_box, Size<fl
     return static_pos + m_start;
   };
   const float x = place(left, right, b.margin_auto.left, b.margin_auto.right, b.margin.left,
-                        b.margin.right, sz.width, cb.width, parent_box.border.left,
-                        static_position.x);
+                        b.margin.right, sz.width, cb.width, cb_origin.x, static_position.x);
   const float y = place(top, bottom, b.margin_auto.top, b.margin_auto.bottom, b.margin.top,
-                        b.margin.bottom, sz.height, cb.height, parent_box.border.top,
-                        static_position.y);
+                        b.margin.bottom, sz.height, cb.height, cb_origin.y, static_position.y);
   set_layout(child, {x, y}, sz);
 }
 

@@ -175,6 +175,9 @@ class Solver {
   // its insets are auto.
   void layout_absolute(std::uint32_t child, const Box& parent_box, Size<float> parent_size,
                        Point static_position);
+  // The same against an explicit containing block (origin relative to the parent's border box).
+  void layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float> cb,
+                          Point static_position);
 
  private:
   Output compute_uncached(std::uint32_t id, const Inputs& in);
