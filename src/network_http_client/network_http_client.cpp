@@ -126,6 +126,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     for (auto& [easy, transfer] : transfers_) {
       finish(*transfer, "the HTTP client was dropped");
+      curl_multi_remove_handle(multi_, easy);
       release_handle(*transfer);
     }
     transfers_.clear();
