@@ -30,6 +30,7 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
         const Box cb = resolve_box(cs, {});
         Inputs ci;
         ci.available = {kind, AvailableSpace::max_content()};
+        ci.width_only = true;
         const Output co = compute(c, ci);
         widest = std::max(widest, co.size.width + cb.margin_sum().width);
       }
@@ -47,6 +48,10 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
     }
     if (!in.content_sizing) width = clamp_size(width, b.min.width, b.max.width);
     width = std::max(width, ins.width);
+  }
+  if (in.mode == Mode::Size && in.width_only) {
+    out.size = {width, 0};
+    return out;
   }
 
   const float content_w = std::max(0.0f, width - ins.width);

@@ -102,8 +102,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
   const Box b = resolve_box(s, in.parent);
   const Size<OptF> k = own_known(s, b, in);
   Output out;
-  if (in.mode == Mode::Size && k.width && k.height && !in.need_baseline) {
-    out.size = {*k.width, *k.height};
+  if (in.mode == Mode::Size && k.width && ((k.height && !in.need_baseline) || in.width_only)) {
+    out.size = {*k.width, k.height.value_or(0)};
     return out;
   }
 
@@ -204,6 +204,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       axis(ci.available, !row) = cross_avail;
       axis(ci.known, !row) = it.cross_known;
       ci.content_sizing = content_sizing;
+      ci.width_only = row;
       return axis(compute(c, ci).size, row);
     };
 
@@ -260,6 +261,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
         ci.available = {kind, it.cross_known ? AvailableSpace::definite(*it.cross_known)
                                              : shrink(avail.height, it.margins_cross())};
         ci.known.height = it.cross_known;
+        ci.width_only = true;
         const float size = std::max(compute(it.id, ci).size.width, it.min_main) +
                            it.margins_main();
         total = largest ? std::max(total, size) : total + size;
@@ -283,6 +285,41 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     line_limit = main;
   } else if (inner_max.height) {
     line_limit = *inner_max.height;
+  }
+  if (in.mode == Mode::Size && in.width_only) {
+    if (row) {
+      out.size = {k.width ? *k.width : ins.width + *inner_main, 0};
+      return out;
+    }
+    // A single-line column is as wide as its widest item, whatever the items' heights, unless
+    // an item's width follows from its height.
+    bool widths_stand_alone = !wrap;
+    for (const Item& it : items) {
+      const Style& cs = nodes_[it.id].style;
+      if (cs.aspect_ratio || (cs.display == Display::Flex && cs.flex_wrap != FlexWrap::NoWrap &&
+                              (cs.flex_direction == FlexDirection::Column ||
+                               cs.flex_direction == FlexDirection::ColumnReverse))) {
+        widths_stand_alone = false;
+      }
+    }
+    if (widths_stand_alone) {
+      float widest = 0;
+      for (const Item& it : items) {
+        float w;
+        if (it.cross_known) {
+          w = *it.cross_known;
+        } else {
+          Inputs ci;
+          ci.parent = inner;
+          ci.available = {shrink(avail.width, it.margins_cross()), AvailableSpace::max_content()};
+          ci.width_only = true;
+          w = compute(it.id, ci).size.width;
+        }
+        widest = std::max(widest, w + it.margins_cross());
+      }
+      out.size = {ins.width + std::max(0.0f, clamp_size(widest, inner_min.width, inner_max.width)), 0};
+      return out;
+    }
   }
 
   // Lines.
@@ -412,6 +449,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
             ? AvailableSpace::definite(std::max(0.0f, *inner_cross_known - it.margins_cross()))
             : shrink(axis(avail, !row), it.margins_cross());
     ci.need_baseline = baseline;
+    ci.width_only = !row;
     const Output co = compute(it.id, ci);
     it.cross = axis(co.size, !row);
     it.baseline = co.baseline;

@@ -235,8 +235,8 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
   const Box b = resolve_box(s, in.parent);
   const Size<OptF> k = own_known(s, b, in);
   Output out;
-  if (in.mode == Mode::Size && k.width && k.height && !in.need_baseline) {
-    out.size = {*k.width, *k.height};
+  if (in.mode == Mode::Size && k.width && ((k.height && !in.need_baseline) || in.width_only)) {
+    out.size = {*k.width, k.height.value_or(0)};
     return out;
   }
   const Size<float> ins = b.insets();
@@ -356,6 +356,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     Span sp{it.col.start, it.col.span};
     Inputs ci;
     ci.available = {AvailableSpace::min_content(), AvailableSpace::max_content()};
+    ci.width_only = true;
     sp.min_c = compute(it.id, ci).size.width + cb.margin_sum().width;
     ci.available.width = AvailableSpace::max_content();
     sp.max_c = compute(it.id, ci).size.width + cb.margin_sum().width;
@@ -396,6 +397,10 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
                   inner_max.width, col_spans);
     }
   }
+  if (in.mode == Mode::Size && in.width_only) {
+    out.size = {k.width ? *k.width : inner_w + ins.width, 0};
+    return out;
+  }
   const std::optional<AlignContent> justify = s.justify_content;
   if (!justify || *justify == AlignContent::Stretch) {
     stretch_auto_tracks(col_tracks, col_gap, inner_w);
@@ -431,6 +436,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
       Inputs ci;
       ci.parent = {aw, {}};
       ci.available = {AvailableSpace::definite(fill), AvailableSpace::max_content()};
+      ci.width_only = true;
       w = compute(it.id, ci).size.width;
     }
     float x = ax + cb.margin.left;

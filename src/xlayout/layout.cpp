@@ -271,7 +271,22 @@ thread_local int t_depth = 0;
 // Inputs that give the same result compare equal, so the cache finds them: the space offered
 // in an axis whose size is known does not matter, nor does ignoring size properties a node
 // does not have.
-Inputs canonical(const Style& s, Inputs in) {
+bool uses_percent(const Style& s) {
+  auto d = [](Dimension x) { return x.kind == Dimension::Kind::Percent; };
+  auto lp = [](LengthPercentage x) { return x.kind == LengthPercentage::Kind::Percent; };
+  return d(s.size.width) || d(s.size.height) || d(s.min_size.width) || d(s.min_size.height) ||
+         d(s.max_size.width) || d(s.max_size.height) || d(s.margin.top) || d(s.margin.right) ||
+         d(s.margin.bottom) || d(s.margin.left) || lp(s.padding.top) || lp(s.padding.right) ||
+         lp(s.padding.bottom) || lp(s.padding.left) || lp(s.border.top) || lp(s.border.right) ||
+         lp(s.border.bottom) || lp(s.border.left);
+}
+
+Inputs canonical(const Node& n, Inputs in) {
+  const Style& s = n.style;
+  // The percentage base only matters to a node that has percentages; a leaf places no
+  // children, so laying it out is measuring it.
+  if (!uses_percent(s)) in.parent = {};
+  if (n.children.empty()) in.mode = Mode::Size;
   if (in.known.width) in.available.width = AvailableSpace::definite(*in.known.width);
   if (in.known.height) in.available.height = AvailableSpace::definite(*in.known.height);
   if (in.content_sizing && s.size.width.is_auto() && s.size.height.is_auto() &&
@@ -305,7 +320,7 @@ Output Solver::compute(std::uint32_t id, const Inputs& raw) {
   } guard;
 
   Node& n = nodes_[id];
-  const Inputs in = canonical(n.style, raw);
+  const Inputs in = canonical(n, raw);
   if (in.mode == Mode::Layout) {
     if (n.layout_cache.valid && n.layout_cache.inputs == in) return n.layout_cache.output;
   } else {

@@ -27,6 +27,7 @@ struct Inputs {
   bool content_sizing = false;  // ignore the node's own size, min and max properties
   bool in_block_flow = false;   // a block child of a block: its margins may collapse with ours
   bool need_baseline = false;
+  bool width_only = false;  // the caller reads only the width (size mode)
   bool operator==(const Inputs&) const = default;
 };
 
