@@ -1,0 +1,1 @@
+list(APPEND TOVANA_AI_CHAT_DEPS ai xruntime zazi)
