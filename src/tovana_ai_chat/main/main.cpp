@@ -1,6 +1,139 @@
+// The program. There is no window yet: the start-up wires what exists (logger, Linux platform,
+// HTTP client, application state, updater, keychain, actions, I/O runtime, chat store, the loading
+// and update tasks) and runs the platform's loop until SIGINT or SIGTERM, which quit through the
+// App's quit path (quit callbacks, then the end of the loop).
+#include <pthread.h>
+#include <signal.h>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "network_http_client/network_http_client.h"
+#include "tovana_ai_chat/app_config_state/app_config_state.h"
+#include "tovana_ai_chat/app_state/app_state.h"
+#include "tovana_ai_chat/xapp/app_state/read_prompt_vec_entity.h"
+#include "tovana_ai_chat/xapp/app_state/read_provider_api_keys.h"
+#include "tovana_ai_chat/xdb/init.h"
+#include "tovana_ai_chat/xdb/runner.h"
+#include "xapp/action.h"
+#include "xapp/app_release.h"
+#include "xdirs/xdirs.h"
+#include "xkeychain/keychain.h"
 #include "xlog/log.h"
+#include "xruntime/io_runtime.h"
+#include "xruntime/spawn_io.h"
+#include "xupdate/update_manager.h"
+#include "zazi/app/app_runner.h"
+
+namespace {
+
+// The chat store's blocking jobs go to the I/O runtime's blocking threads.
+class RuntimeRunner final : public tovana_ai_chat::xdb::Runner {
+ public:
+  void attach(xruntime::BlockingJobs jobs) { jobs_.emplace(std::move(jobs)); }
+  void run(std::function<void()> job) override {
+    if (jobs_) jobs_->run(std::move(job));
+  }
+
+ private:
+  std::optional<xruntime::BlockingJobs> jobs_;
+};
+
+// A termination request seen by the signal thread, handed to the main thread through a waker.
+struct QuitRequest {
+  std::mutex mutex;
+  bool requested = false;
+  zazi::Waker waker;
+
+  void request() {
+    zazi::Waker w;
+    {
+      std::lock_guard lock(mutex);
+      requested = true;
+      w = waker;
+    }
+    w.wake();
+  }
+};
+
+zazi::Future<void> quit_on_request(std::shared_ptr<QuitRequest> request, zazi::WeakApp app) {
+  QuitRequest* shared = request.get();
+  auto requested = zazi::poll_fn([shared](const zazi::Waker& waker) -> bool {
+    std::lock_guard lock(shared->mutex);
+    if (shared->requested) return true;
+    if (!shared->waker.will_wake(waker)) shared->waker = waker;
+    return false;
+  });
+  co_await requested;
+  auto quit = app.update([](zazi::App& a) { xapp::quit(a); });
+  (void)quit;
+}
+
+zazi::Future<void> await_store_start(zazi::Task<void> init) { co_await init; }
+
+zazi::Future<void> close_main_db_on_quit(zazi::Task<void> close) { co_await close; }
+
+void app_start(zazi::App& app, RuntimeRunner& store_runner, const std::shared_ptr<QuitRequest>& quit_request) {
+  using namespace tovana_ai_chat;
+  std::shared_ptr<http_client::HttpClient> http_client = network_http_client::network_http_client_new();
+
+  zazi::Entity<AppState> app_state = new_app_state(app, http_client);
+  zazi::Entity<xupdate::UpdateState> update_state = app_state.read(app).update_state;
+  if (xlog::enabled(xlog::Level::Debug, "tovana_ai_chat")) {
+    XLOG_DEBUG("tovana_ai_chat", "app_config_state=" + debug_string(app_state.read(app).app_config_state.read(app)));
+  }
+
+  xupdate::init(update_state, http_client, app);
+  xkeychain::init(app);
+  xapp::xapp_init(xapp::app_release(), app);
+  xruntime::init(app);
+
+  store_runner.attach(app.global<xruntime::IoRuntime>().blocking_jobs());
+  tovana_ai_chat::xdb::configure_main_db(store_runner, [] { return xdirs::app_db_path(); });
+  zazi::Task<void> store_start = xruntime::spawn_io(app, tovana_ai_chat::xdb::main_db_init_task());
+  app.foreground_executor().spawn(await_store_start(std::move(store_start))).detach();
+
+  app.on_app_quit([](zazi::App& app) -> zazi::Future<void> {
+       return close_main_db_on_quit(xruntime::spawn_io(app, tovana_ai_chat::xdb::close_main_db()));
+     }).detach();
+
+  // What the chat window starts when it opens.
+  load_prompts(app, app_state);
+  read_provider_api_keys(app, app_state);
+  xupdate::update_manager_start(app).detach();
+
+  app.spawn([quit_request](zazi::WeakApp& cx) { return quit_on_request(quit_request, cx); }).detach();
+}
+
+}  // namespace
 
 int main() {
-  xlog::init_from_env();
+  // Blocked before any thread starts, so that only the signal thread receives them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGUSR1);  // the program's own "stop watching"
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  auto quit_request = std::make_shared<QuitRequest>();
+  std::thread signal_thread([signals, quit_request] {
+    for (;;) {
+      int received = 0;
+      if (sigwait(&signals, &received) != 0) continue;
+      if (received == SIGUSR1) return;
+      quit_request->request();
+    }
+  });
+
+  RuntimeRunner store_runner;
+  {
+    zazi::AppRunner runner;
+    runner.run([&](zazi::App& app) { app_start(app, store_runner, quit_request); });
+  }
+
+  pthread_kill(signal_thread.native_handle(), SIGUSR1);
+  signal_thread.join();
   return 0;
 }
