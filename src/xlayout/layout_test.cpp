@@ -281,7 +281,7 @@ TEST(LayoutTest, DeepTreesDoNotOverflowTheStack) {
       if (display == Display::Flex) s.flex_direction = i % 2 ? FlexDirection::Column : FlexDirection::Row;
       current = node(t, s, {current});
     }
-    // Run on a thread with a small stack of its own: the depth must not depend on it.
+    // On a fresh thread: the depth must not depend on the stack the caller happens to have.
     std::thread worker([&] { t.compute_layout(current, definite(5000, 100)); });
     worker.join();
     float x = 0;

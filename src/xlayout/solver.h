@@ -152,8 +152,8 @@ inline bool in_flow(const Style& s) {
 
 // A block box whose vertical margins can collapse with its parent's and its children's.
 inline bool joins_block_flow(const Style& s) {
-  return s.display == Display::Block && s.position == Position::Relative &&
-         !is_scroll_container(s) && s.overflow_x != Overflow::Clip && s.overflow_y != Overflow::Clip;
+  // Clipping does not make a box a scroll container, so its margins still collapse.
+  return s.display == Display::Block && s.position == Position::Relative && !is_scroll_container(s);
 }
 
 Box resolve_box(const Style& s, Size<OptF> parent);
