@@ -1,0 +1,55 @@
+#include "tovana_ai_chat/xmodels/message/message.h"
+
+#include "xstd/str.h"
+
+namespace tovana_ai_chat {
+
+std::string_view async_status_name(AsyncStatus status) noexcept {
+  switch (status) {
+    case AsyncStatus::Ready: return "Ready";
+    case AsyncStatus::Awaiting: return "Awaiting";
+    case AsyncStatus::Completed: return "Completed";
+  }
+  return "Ready";
+}
+
+void append_text(Message& message, std::string_view text) {
+  if (!message.content) {
+    message.content = ai::Content::text(xstd::SharedString(text));
+    return;
+  }
+  if (xstd::SharedString* old = message.content->as_text()) {
+    std::string joined;
+    joined.reserve(old->size() + text.size());
+    joined.append(old->view()).append(text);
+    *old = xstd::SharedString(std::move(joined));
+    return;
+  }
+  std::vector<ai::Part>& parts = *message.content->as_parts();
+  if (!parts.empty()) {
+    if (xstd::SharedString* last = parts.back().as_text()) {
+      std::string joined;
+      joined.reserve(last->size() + text.size());
+      joined.append(last->view()).append(text);
+      *last = xstd::SharedString(std::move(joined));
+      return;
+    }
+  }
+  parts.push_back(ai::Part::text(xstd::SharedString(text)));
+}
+
+bool toggle_flag(std::optional<bool>& flag) {
+  bool next = !flag.value_or(false);
+  flag = next;
+  return next;
+}
+
+std::string debug_string(const Message& message) {
+  std::string pinned = !message.is_pinned ? "None" : (*message.is_pinned ? "Some(true)" : "Some(false)");
+  std::string content = message.content ? "Some(" + ai::to_log_string(*message.content) + ")" : "None";
+  return xstd::str("Message { id: ", message.id, ", thread_id: ", message.thread_id,
+                   ", role: ", ai::message_role_as_str(message.role), ", content: ", content,
+                   ", is_pinned: ", pinned, ", async_status: ", async_status_name(message.async_status), " }");
+}
+
+}  // namespace tovana_ai_chat

@@ -1,0 +1,74 @@
+#pragma once
+// A model thread of a conversation and the unsaved settings of a thread-to-be.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ai/api/reasoning_effort.h"
+#include "tovana_ai_chat/xmodels/message/message.h"
+#include "xstd/shared_string.h"
+#include "xstd/type_name.h"
+#include "zazi/app/vec_entity.h"
+
+namespace tovana_ai_chat {
+
+// The eleven settings a thread is created with.
+struct TransientThread {
+  std::optional<xstd::SharedString> provider_id;
+  std::optional<xstd::SharedString> model_id;
+  std::optional<ai::ReasoningEffort> reasoning_effort;
+  std::optional<std::int64_t> message_context_limit;
+  std::optional<xstd::SharedString> system_prompt;
+  std::optional<std::int64_t> output_token_limit;
+  std::optional<double> temperature;
+  std::optional<double> presence_penalty;
+  std::optional<double> frequency_penalty;
+  std::optional<double> top_p;
+  std::optional<std::int64_t> top_k;
+  friend bool operator==(const TransientThread&, const TransientThread&) = default;
+};
+
+// A copy shares the message list entity.
+struct Thread {
+  std::int64_t id = 0;
+  std::int64_t conversation_id = 0;
+  zazi::VecEntity<Message> message_vec_entity;
+  std::optional<xstd::SharedString> provider_id;
+  std::optional<xstd::SharedString> model_id;
+  std::optional<ai::ReasoningEffort> reasoning_effort;
+  std::optional<std::int64_t> message_context_limit;
+  std::optional<xstd::SharedString> system_prompt;
+  std::optional<std::int64_t> output_token_limit;
+  std::optional<double> temperature;
+  std::optional<double> presence_penalty;
+  std::optional<double> frequency_penalty;
+  std::optional<double> top_p;
+  std::optional<std::int64_t> top_k;
+};
+
+// The settings of a thread, in the shape a new thread is made from.
+TransientThread thread_settings(const Thread& thread);
+// A thread with the given ids, a new empty message list and the settings.
+Thread thread_from_settings(zazi::App& app, std::int64_t id, std::int64_t conversation_id, const TransientThread& s);
+
+// The first message with the id in the list, or nothing.
+std::optional<zazi::Entity<Message>> find_entity_by_id(const zazi::App& app, const zazi::EntityList<Message>& list,
+                                                       std::int64_t message_id);
+
+// One text piece of a streamed reply: appended to the message with the id, which becomes Completed
+// (debug record "message=..."). Sends no notification; an unknown id changes nothing.
+void finish_message(zazi::App& app, const Thread& thread, std::int64_t message_id, std::string_view text);
+
+// A copy of the content of the message with the id: absent when the message has none, nothing at
+// all when it is not in the list.
+std::optional<std::optional<ai::Content>> message_content_copy(const zazi::App& app, const Thread& thread,
+                                                               std::int64_t message_id);
+
+std::string debug_string(const TransientThread& thread);
+std::string debug_string(const Thread& thread);
+
+}  // namespace tovana_ai_chat
+
+XSTD_TYPE_NAME(tovana_ai_chat::Thread, "tovana_ai_chat::xmodels::thread::thread::Thread");
+XSTD_TYPE_NAME(tovana_ai_chat::TransientThread, "tovana_ai_chat::xmodels::transient_thread::TransientThread");
