@@ -12,6 +12,8 @@
 #include "network_http_client/network_http_client.h"
 #include "tovana_ai_chat/app_config_state/app_config_state.h"
 #include "tovana_ai_chat/app_state/app_state.h"
+#include "tovana_ai_chat/model_lists/schedule_update_models.h"
+#include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
 #include "tovana_ai_chat/xapp/app_state/read_prompt_vec_entity.h"
 #include "tovana_ai_chat/xapp/app_state/read_provider_api_keys.h"
 #include "tovana_ai_chat/xdb/init.h"
@@ -78,6 +80,7 @@ void app_start(zazi::App& app, RuntimeRunner& store_runner, const std::shared_pt
   using namespace tovana_ai_chat;
   std::shared_ptr<http_client::HttpClient> http_client = network_http_client::network_http_client_new();
 
+  install_provider_models_compute();
   zazi::Entity<AppState> app_state = new_app_state(app, http_client);
   zazi::Entity<xupdate::UpdateState> update_state = app_state.read(app).update_state;
   if (xlog::enabled(xlog::Level::Debug, "tovana_ai_chat")) {
@@ -101,6 +104,10 @@ void app_start(zazi::App& app, RuntimeRunner& store_runner, const std::shared_pt
   // What the chat window starts when it opens.
   load_prompts(app, app_state);
   read_provider_api_keys(app, app_state);
+  {
+    const AppState& s = app_state.read(app);
+    schedule_update_models({s.open_router_provider, s.ollama_provider, s.public_ai_provider, s.lm_studio_provider}, app);
+  }
   xupdate::update_manager_start(app).detach();
 
   app.spawn([quit_request](zazi::WeakApp& cx) { return quit_on_request(quit_request, cx); }).detach();
