@@ -520,13 +520,14 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       auto_margins += (items[i].auto_main_start ? 1 : 0) + (items[i].auto_main_end ? 1 : 0);
     }
     float per_auto = 0;
-    if (free > 0 && auto_margins > 0) {
+    const bool margins_take_free = free > 0 && auto_margins > 0;
+    if (margins_take_free) {
       per_auto = free / static_cast<float>(auto_margins);
       free = 0;
     }
     float start = 0;
     float between = 0;
-    if (auto_margins == 0) {
+    if (!margins_take_free) {
       distribute(s.justify_content.value_or(AlignContent::FlexStart), free, l.end - l.begin,
                  main_rev, start, between);
     }
