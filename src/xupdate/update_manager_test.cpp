@@ -336,6 +336,21 @@ TEST_F(Updater, OneRunAtATimeAndTicksAreNotQueued) {
   ASSERT_TRUE(pump_until(t_, [&] { return server_.requests() == 2 && !in_progress(); }));
 }
 
+TEST_F(Updater, TheLoopOutlivesTheAppLoggingEachTick) {
+  auto state = make_state("0.9.4", xapp::AppChannel::BETA);
+  install(state, server_.origin());
+  server_.reply(200, release_body("0.9.4"));
+  auto loop = t_.update([](zazi::App& app) { return update_manager_start(app); });
+  ASSERT_TRUE(pump_until(t_, [&] { return server_.requests() == 1 && !in_progress(); }));
+  subscriptions_.clear();
+  LogCapture log;
+  t_.drop_app();
+  t_.advance_clock(60s);
+  t_.advance_clock(60s);
+  EXPECT_TRUE(log.contains("ERROR - app was released"));
+  EXPECT_EQ(server_.requests(), 1);
+}
+
 TEST(UpdaterDeathTest, StartWithoutInitIsFatal) {
   EXPECT_DEATH(
       {
