@@ -346,7 +346,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
   }
 
   const float col_gap = resolve_or_zero(s.gap.width, inner.width);
-  const float row_gap = resolve_or_zero(s.gap.height, inner.height);
+  float row_gap = resolve_or_zero(s.gap.height, inner.height);
 
   // Columns.
   std::vector<Span> col_spans;
@@ -481,6 +481,9 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
                 inner_max.height, row_spans);
     inner_h = std::max(0.0f, clamp_size(sum_tracks(row_tracks, row_gap), inner_min.height,
                                         inner_max.height));
+    // A percentage gap counts as zero while the height depends on the rows, then resolves
+    // against the height they gave.
+    row_gap = resolve_or_zero(s.gap.height, inner_h);
   }
   const std::optional<AlignContent> align_content = s.align_content;
   if (!align_content || *align_content == AlignContent::Stretch) {
@@ -616,6 +619,15 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
       const auto [cy, ch] = edges(row_tracks, cs.grid_row, nrows, row_offset, b.border.top,
                                   padding_box.height);
       layout_absolute_in(c, {cx, cy}, {cw, ch}, {cx, cy});
+      if (cs.inset.top.is_auto() && cs.inset.bottom.is_auto()) {
+        // Static position: aligned in its area as the only item would be.
+        Layout& l = nodes_[c].unrounded;
+        const Box cb = resolve_box(cs, {cw, ch});
+        const float free = ch - l.size.height - cb.margin_sum().height;
+        const AlignItems a = cs.align_self.value_or(s.align_items.value_or(AlignItems::Start));
+        if (a == AlignItems::Center) l.location.y += free / 2;
+        if (a == AlignItems::End || a == AlignItems::FlexEnd) l.location.y += free;
+      }
     }
   }
   return out;
