@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 #include <thread>
 
 namespace xlayout {
@@ -49,6 +50,33 @@ TEST(TreeTest, NewNodeRejectsBadChildren) {
   }
   EXPECT_EQ(t.parent(a), parent);
   EXPECT_FALSE(t.parent(fresh).has_value());
+}
+
+TEST(TreeTest, NewNodeRejectsChildFromBeforeClear) {
+  Tree t;
+  const NodeId stale = t.new_leaf({});
+  t.clear();
+  const NodeId fresh = t.new_leaf({});
+  ASSERT_EQ(fresh.index, stale.index);
+  auto made = t.new_node({}, {stale});
+  ASSERT_TRUE(std::holds_alternative<Error>(made));
+  EXPECT_EQ(std::get<Error>(made).message, "child 0 names no live node");
+  EXPECT_FALSE(t.parent(fresh).has_value());
+}
+
+// A measure that throws deep in the tree, where the work runs on helper threads, reaches the
+// caller as the same exception.
+TEST(LayoutTest, MeasureExceptionReachesTheCaller) {
+  Tree t;
+  NodeId current = t.new_leaf_with_measure({}, [](Size<std::optional<float>>, Size<AvailableSpace>)
+                                                   -> Size<float> { throw std::runtime_error("no font"); });
+  for (int i = 0; i < 300; ++i) current = node(t, {}, {current});
+  try {
+    t.compute_layout(current, definite(100, 100));
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "no font");
+  }
 }
 
 TEST(TreeTest, AddChildRefusesCycles) {
