@@ -21,18 +21,49 @@ struct SentRequest {
   http_client::AsyncBody::Kind body_kind = http_client::AsyncBody::Kind::Empty;
 };
 
+// Holds a reply back until opened (to make two exchanges finish in a chosen order).
+class Gate {
+ public:
+  void open() {
+    zazi::Waker waker;
+    {
+      std::lock_guard lock(mutex_);
+      open_ = true;
+      waker = std::move(waker_);
+    }
+    waker.wake();
+  }
+  bool poll(const zazi::Waker& waker) {
+    std::lock_guard lock(mutex_);
+    if (!open_) waker_ = waker;
+    return open_;
+  }
+
+ private:
+  std::mutex mutex_;
+  bool open_ = false;
+  zazi::Waker waker_;
+};
+
 struct CannedReply {
   std::uint16_t status = 200;
   std::string body;
   std::optional<std::string> failure;  // the send fails with this text
+  std::shared_ptr<Gate> gate;          // the reply waits until it is opened
 };
 
 class FakeHttpClient final : public http_client::HttpClient {
  public:
   std::string_view type_name() const override { return "ai::testing::FakeHttpClient"; }
 
-  void reply(std::uint16_t status, std::string body) { replies_.push_back({status, std::move(body), std::nullopt}); }
-  void fail(std::string text) { replies_.push_back({0, {}, std::move(text)}); }
+  void reply(std::uint16_t status, std::string body, std::shared_ptr<Gate> gate = nullptr) {
+    std::lock_guard lock(mutex_);
+    replies_.push_back({status, std::move(body), std::nullopt, std::move(gate)});
+  }
+  void fail(std::string text) {
+    std::lock_guard lock(mutex_);
+    replies_.push_back({0, {}, std::move(text), nullptr});
+  }
 
   http_client::ResponseFuture send(http_client::Request request) const override {
     SentRequest sent{request.method, request.uri, request.headers, {}, request.body.kind()};
@@ -45,7 +76,7 @@ class FakeHttpClient final : public http_client::HttpClient {
         canned = std::move(replies_.front());
         replies_.pop_front();
       } else {
-        canned = {404, "no reply queued", std::nullopt};
+        canned = {404, "no reply queued", std::nullopt, nullptr};
       }
     }
     return answer(std::move(canned));
@@ -58,6 +89,11 @@ class FakeHttpClient final : public http_client::HttpClient {
 
  private:
   static http_client::ResponseFuture answer(CannedReply canned) {
+    if (canned.gate) {
+      std::shared_ptr<Gate> gate = canned.gate;
+      auto waiting = zazi::poll_fn([gate](const zazi::Waker& waker) { return gate->poll(waker); });
+      co_await waiting;
+    }
     if (canned.failure) co_return tl::unexpected(http_client::Error(std::move(*canned.failure)));
     http_client::Response response;
     response.status = canned.status;
