@@ -49,10 +49,16 @@ class AppStateTest : public testing::Test {
     char pattern[] = "/tmp/app-state-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root_ = pattern;
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_config_home_ = old;
     ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
   }
   void TearDown() override {
     set_provider_models_compute(nullptr);
+    if (old_config_home_) {
+      ::setenv("XDG_CONFIG_HOME", old_config_home_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -80,6 +86,7 @@ class AppStateTest : public testing::Test {
   }
 
   fs::path root_;
+  std::optional<std::string> old_config_home_;
   zazi::TestApp t_;
 };
 

@@ -60,11 +60,17 @@ class Loading : public testing::Test {
     char pattern[] = "/tmp/app-loading-XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root_ = pattern;
+    if (const char* old = std::getenv("XDG_CONFIG_HOME")) old_config_home_ = old;
     ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
     t_.update([](zazi::App& app) { xruntime::init(app); });
     state_ = t_.update([](zazi::App& app) { return new_app_state(app, nullptr); });
   }
   void TearDown() override {
+    if (old_config_home_) {
+      ::setenv("XDG_CONFIG_HOME", old_config_home_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_CONFIG_HOME");
+    }
     std::error_code ec;
     fs::remove_all(root_, ec);
   }
@@ -92,6 +98,7 @@ class Loading : public testing::Test {
   }
 
   fs::path root_;
+  std::optional<std::string> old_config_home_;
   zazi::TestApp t_;
   zazi::Entity<AppState> state_;
   std::vector<zazi::Subscription> subscriptions_;
