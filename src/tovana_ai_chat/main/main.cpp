@@ -101,6 +101,8 @@ void app_start(zazi::App& app, RuntimeRunner& store_runner, const std::shared_pt
        return close_main_db_on_quit(xruntime::spawn_io(app, tovana_ai_chat::xdb::close_main_db()));
      }).detach();
 
+  app.platform()->activate(true);
+
   // What the chat window starts when it opens.
   load_prompts(app, app_state);
   read_provider_api_keys(app, app_state);
