@@ -121,8 +121,16 @@ TEST(AppActionsDeathTest, AboutWithoutTheReleaseIsFatal) {
       "no global of type xapp::app_release::AppRelease exists");
 }
 
-TEST(AppActions, LastWindowClosedQuits) {
+TEST(AppActions, OnlyTheLastWindowClosedQuits) {
   zazi::TestApp t;
+  // Two windows open; one closes: the other keeps the program running.
+  zazi::WindowId first = t.with_app([](zazi::App& app) { return app.window_ids()->reserve(); });
+  zazi::WindowId second = t.with_app([](zazi::App& app) { return app.window_ids()->reserve(); });
+  t.with_app([&](zazi::App& app) { return app.window_ids()->release(first); });
+  t.update([](zazi::App& app) { quit_when_last_window_closed(app); });
+  t.run_until_parked();
+  EXPECT_FALSE(t.platform().quit_requested());
+  t.with_app([&](zazi::App& app) { return app.window_ids()->release(second); });
   t.update([](zazi::App& app) { quit_when_last_window_closed(app); });
   t.run_until_parked();
   EXPECT_TRUE(t.platform().quit_requested());
