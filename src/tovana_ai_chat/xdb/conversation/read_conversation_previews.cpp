@@ -9,8 +9,11 @@ namespace tovana_ai_chat::xdb {
 namespace {
 constexpr const char* kTarget = "tovana_ai_chat::xdb::conversation::read_conversation_previews";
 // Ties within one second of updated_at fall back to the id, so the newest-created comes first.
+// The unary plus keeps SQLite off the is_temporary index: nearly every row passes the filter, and
+// one scan is faster than two index walks. The sort runs over (updated_at, id) pairs only; the
+// names are read for the 1000 rows kept.
 constexpr const char* kSql =
-    R"sql(SELECT "id", "name", "provider_id", "is_pinned", "is_temporary" FROM "conversations" WHERE ("conversations"."is_temporary" IS NULL) OR ("conversations"."is_temporary" = ?) ORDER BY "updated_at" DESC, "id" DESC LIMIT ?)sql";
+    R"sql(SELECT "id", "name", "provider_id", "is_pinned", "is_temporary" FROM "conversations" WHERE "id" IN (SELECT "id" FROM "conversations" WHERE (+"conversations"."is_temporary" IS NULL) OR (+"conversations"."is_temporary" = ?) ORDER BY "updated_at" DESC, "id" DESC LIMIT ?) ORDER BY "updated_at" DESC, "id" DESC)sql";
 }  // namespace
 
 DbResult<std::vector<ConversationPreviewRecord>> read_conversation_previews(::xdb::Connection& conn) {
