@@ -6,49 +6,13 @@
 #include "xdirs/xdirs.h"
 #include "xlog/log.h"
 #include "xstd/str.h"
+#include "xstd/utf8.h"
 
 namespace xfile {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// Decodes one UTF-8 sequence at `i`; false for any malformed, overlong or surrogate form.
-bool valid_utf8(std::string_view s) {
-  std::size_t i = 0;
-  const std::size_t n = s.size();
-  while (i < n) {
-    auto c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    std::size_t len;
-    std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + len > n) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-      auto cc = static_cast<unsigned char>(s[i + k]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return false;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return false;
-    i += len;
-  }
-  return true;
-}
 
 std::string io_error_text(const std::error_code& ec) { return xstd::str(ec.message(), " (os error ", ec.value(), ")"); }
 
@@ -83,7 +47,7 @@ std::string replace_all(std::string text, std::string_view from, std::string_vie
 }  // namespace
 
 bool is_text_file(std::string_view bytes) {
-  bool text = valid_utf8(bytes);
+  bool text = xstd::valid_utf8(bytes);
   XLOG_DEBUG("xfile::text::is_text_file", xstd::str("is_text=", text ? "true" : "false"));
   return text;
 }

@@ -9,6 +9,7 @@
 
 #include "xstd/fatal.h"
 #include "xstd/float_text.h"
+#include "xstd/utf8.h"
 
 namespace xjson {
 
@@ -367,40 +368,15 @@ class Parser {
 
   // One multi-byte UTF-8 character, checked for overlong forms, surrogates and the upper bound.
   bool utf8_sequence(std::string& out) {
-    const auto* u = reinterpret_cast<const unsigned char*>(s_);
-    unsigned char c = u[i_];
-    std::size_t len;
-    std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      cp = c & 0x07;
-    } else {
-      ++i_;
-      return fail("invalid unicode code point");
-    }
     std::size_t start = i_;
-    ++i_;
-    for (std::size_t k = 1; k < len; ++k) {
-      if (i_ >= n_) return fail("EOF while parsing a string");
-      unsigned char cc = u[i_];
-      if ((cc & 0xC0) != 0x80) {
-        ++i_;
-        return fail("invalid unicode code point");
-      }
-      cp = (cp << 6) | (cc & 0x3F);
-      ++i_;
+    xstd::Utf8Sequence seq = xstd::read_utf8_sequence(std::string_view(s_, n_), i_);
+    i_ += seq.length;
+    switch (seq.fault) {
+      case xstd::Utf8Fault::None: break;
+      case xstd::Utf8Fault::Truncated: return fail("EOF while parsing a string");
+      default: return fail("invalid unicode code point");
     }
-    if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return fail("invalid unicode code point");
-    }
-    out.append(s_ + start, len);
+    out.append(s_ + start, seq.length);
     return true;
   }
 

@@ -1,0 +1,29 @@
+#pragma once
+// Strict UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
+#include <cstddef>
+#include <string_view>
+
+namespace xstd {
+
+enum class Utf8Fault {
+  None,
+  BadLead,          // a byte that cannot start a sequence
+  Truncated,        // the text ends inside the sequence
+  BadContinuation,  // a byte inside the sequence is not 10xxxxxx
+  BadCodePoint,     // an overlong form, a surrogate or a value above U+10FFFF
+};
+
+struct Utf8Sequence {
+  Utf8Fault fault;
+  // The bytes read: the whole sequence, or up to and including the byte that broke it (to the end
+  // of the text when it is truncated).
+  std::size_t length;
+};
+
+// Reads the multi-byte sequence that starts at `s[i]` (a byte of 0x80 or more). Faults are found
+// in byte order, so a broken continuation is reported before a truncation after it.
+Utf8Sequence read_utf8_sequence(std::string_view s, std::size_t i);
+
+bool valid_utf8(std::string_view s);
+
+}  // namespace xstd

@@ -1,0 +1,55 @@
+#include "xstd/utf8.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using xstd::Utf8Fault;
+
+struct SequenceCase {
+  const char* name;
+  std::string text;
+  Utf8Fault fault;
+  std::size_t length;
+};
+
+TEST(Utf8Test, ReadsOneSequenceAndSaysWhereItBroke) {
+  const SequenceCase cases[] = {
+      {"two bytes", "\xC3\xA9", Utf8Fault::None, 2},
+      {"three bytes", "\xE2\x82\xAC", Utf8Fault::None, 3},
+      {"four bytes, highest", "\xF4\x8F\xBF\xBF", Utf8Fault::None, 4},
+      {"reads one sequence only", "\xC3\xA9\xC3\xA9", Utf8Fault::None, 2},
+      {"lone continuation", "\x80", Utf8Fault::BadLead, 1},
+      {"overlong two-byte lead", "\xC1\xBF", Utf8Fault::BadLead, 1},
+      {"lead above F4", "\xF5\x80\x80\x80", Utf8Fault::BadLead, 1},
+      {"ends after the lead", "\xE2", Utf8Fault::Truncated, 1},
+      {"ends inside", "\xF0\x9F\x98", Utf8Fault::Truncated, 3},
+      {"second byte not a continuation", "\xE2\x41\x82", Utf8Fault::BadContinuation, 2},
+      {"broken before truncated", "\xF0\x9F\x41", Utf8Fault::BadContinuation, 3},
+      {"overlong three bytes", "\xE0\x9F\xBF", Utf8Fault::BadCodePoint, 3},
+      {"overlong four bytes", "\xF0\x8F\xBF\xBF", Utf8Fault::BadCodePoint, 4},
+      {"above U+10FFFF", "\xF4\x90\x80\x80", Utf8Fault::BadCodePoint, 4},
+      {"surrogate", "\xED\xA0\x80", Utf8Fault::BadCodePoint, 3},
+  };
+  for (const auto& c : cases) {
+    std::string text = "a" + c.text;
+    xstd::Utf8Sequence seq = xstd::read_utf8_sequence(text, 1);
+    EXPECT_EQ(seq.fault, c.fault) << c.name;
+    EXPECT_EQ(seq.length, c.length) << c.name;
+  }
+}
+
+TEST(Utf8Test, ValidTextIsShortestFormsOnly) {
+  EXPECT_TRUE(xstd::valid_utf8(""));
+  EXPECT_TRUE(xstd::valid_utf8("plain ascii\n"));
+  EXPECT_TRUE(xstd::valid_utf8("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 \xED\x9F\xBF \xEE\x80\x80"));
+  EXPECT_FALSE(xstd::valid_utf8("ab\x80"));
+  EXPECT_FALSE(xstd::valid_utf8("ab\xC3"));
+  EXPECT_FALSE(xstd::valid_utf8("\xC0\x80"));
+  EXPECT_FALSE(xstd::valid_utf8("x\xED\xBF\xBFy"));
+  EXPECT_FALSE(xstd::valid_utf8("\xF4\x90\x80\x80"));
+}
+
+}  // namespace
