@@ -27,6 +27,43 @@ concept SlotKey = requires(K k) {
   { k.version } -> std::convertible_to<std::uint32_t>;
 };
 
+namespace detail {
+
+// Walks the live slots of a map (const or not) in slot order. The map answers `slot_count()`,
+// `live_at(pos)` and `entry_at(pos)`.
+template <class Map, class K, class Ref>
+class SlotIter {
+ public:
+  using value_type = std::pair<K, Ref>;
+  using reference = value_type;
+  using difference_type = std::ptrdiff_t;
+  using iterator_category = std::forward_iterator_tag;
+
+  SlotIter() = default;
+  SlotIter(Map* map, std::size_t pos) : map_(map), pos_(pos) { skip(); }
+  value_type operator*() const { return map_->entry_at(pos_); }
+  SlotIter& operator++() {
+    ++pos_;
+    skip();
+    return *this;
+  }
+  SlotIter operator++(int) {
+    SlotIter old = *this;
+    ++*this;
+    return old;
+  }
+  friend bool operator==(const SlotIter& a, const SlotIter& b) noexcept { return a.pos_ == b.pos_; }
+
+ private:
+  void skip() {
+    while (pos_ < map_->slot_count() && !map_->live_at(pos_)) ++pos_;
+  }
+  Map* map_ = nullptr;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace detail
+
 }  // namespace xstd
 
 // Declares a key type: XSTD_SLOT_KEY(EntityId); A default key (index 0, version 0) never names a value.
@@ -221,44 +258,8 @@ class SlotMap {
     }
   }
 
-  template <bool Const>
-  class Iter {
-    using MapPtr = std::conditional_t<Const, const SlotMap*, SlotMap*>;
-    using Ref = std::conditional_t<Const, const V&, V&>;
-
-   public:
-    using value_type = std::pair<K, Ref>;
-    using reference = value_type;
-    using difference_type = std::ptrdiff_t;
-    using iterator_category = std::forward_iterator_tag;
-
-    Iter() = default;
-    Iter(MapPtr map, std::size_t pos) : map_(map), pos_(pos) { skip(); }
-    value_type operator*() const {
-      auto& slot = map_->slots_[pos_];
-      return value_type(K{static_cast<std::uint32_t>(pos_ + 1), slot.version}, slot.value);
-    }
-    Iter& operator++() {
-      ++pos_;
-      skip();
-      return *this;
-    }
-    Iter operator++(int) {
-      Iter old = *this;
-      ++*this;
-      return old;
-    }
-    friend bool operator==(const Iter& a, const Iter& b) noexcept { return a.pos_ == b.pos_; }
-
-   private:
-    void skip() {
-      while (pos_ < map_->slots_.size() && !map_->slots_[pos_].occupied()) ++pos_;
-    }
-    MapPtr map_ = nullptr;
-    std::size_t pos_ = 0;
-  };
-  using iterator = Iter<false>;
-  using const_iterator = Iter<true>;
+  using iterator = detail::SlotIter<SlotMap, K, V&>;
+  using const_iterator = detail::SlotIter<const SlotMap, K, const V&>;
 
   iterator begin() { return iterator(this, 0); }
   iterator end() { return iterator(this, slots_.size()); }
@@ -268,6 +269,17 @@ class SlotMap {
  private:
   // Indices run from 1 to 2^32 - 2.
   static constexpr std::size_t kMaxLive = 0xfffffffeu;
+
+  template <class, class, class>
+  friend class detail::SlotIter;
+  std::size_t slot_count() const noexcept { return slots_.size(); }
+  bool live_at(std::size_t pos) const noexcept { return slots_[pos].occupied(); }
+  std::pair<K, V&> entry_at(std::size_t pos) noexcept {
+    return {K{static_cast<std::uint32_t>(pos + 1), slots_[pos].version}, slots_[pos].value};
+  }
+  std::pair<K, const V&> entry_at(std::size_t pos) const noexcept {
+    return {K{static_cast<std::uint32_t>(pos + 1), slots_[pos].version}, slots_[pos].value};
+  }
 
   Slot& at(std::uint32_t index) noexcept { return slots_[index - 1u]; }
   const Slot& at(std::uint32_t index) const noexcept { return slots_[index - 1u]; }
@@ -351,44 +363,8 @@ class SecondaryMap {
     size_ = 0;
   }
 
-  template <bool Const>
-  class Iter {
-    using MapPtr = std::conditional_t<Const, const SecondaryMap*, SecondaryMap*>;
-    using Ref = std::conditional_t<Const, const V&, V&>;
-
-   public:
-    using value_type = std::pair<K, Ref>;
-    using reference = value_type;
-    using difference_type = std::ptrdiff_t;
-    using iterator_category = std::forward_iterator_tag;
-
-    Iter() = default;
-    Iter(MapPtr map, std::size_t i) : map_(map), i_(i) { skip(); }
-    value_type operator*() const {
-      auto& slot = map_->slots_[i_];
-      return value_type(K{static_cast<std::uint32_t>(i_), slot.version}, *slot.value);
-    }
-    Iter& operator++() {
-      ++i_;
-      skip();
-      return *this;
-    }
-    Iter operator++(int) {
-      Iter old = *this;
-      ++*this;
-      return old;
-    }
-    friend bool operator==(const Iter& a, const Iter& b) noexcept { return a.i_ == b.i_; }
-
-   private:
-    void skip() {
-      while (i_ < map_->slots_.size() && !map_->slots_[i_].value) ++i_;
-    }
-    MapPtr map_ = nullptr;
-    std::size_t i_ = 0;
-  };
-  using iterator = Iter<false>;
-  using const_iterator = Iter<true>;
+  using iterator = detail::SlotIter<SecondaryMap, K, V&>;
+  using const_iterator = detail::SlotIter<const SecondaryMap, K, const V&>;
 
   iterator begin() { return iterator(this, 0); }
   iterator end() { return iterator(this, slots_.size()); }
@@ -396,6 +372,17 @@ class SecondaryMap {
   const_iterator end() const { return const_iterator(this, slots_.size()); }
 
  private:
+  template <class, class, class>
+  friend class detail::SlotIter;
+  std::size_t slot_count() const noexcept { return slots_.size(); }
+  bool live_at(std::size_t pos) const noexcept { return slots_[pos].value.has_value(); }
+  std::pair<K, V&> entry_at(std::size_t pos) noexcept {
+    return {K{static_cast<std::uint32_t>(pos), slots_[pos].version}, *slots_[pos].value};
+  }
+  std::pair<K, const V&> entry_at(std::size_t pos) const noexcept {
+    return {K{static_cast<std::uint32_t>(pos), slots_[pos].version}, *slots_[pos].value};
+  }
+
   std::vector<Slot> slots_;
   std::size_t size_ = 0;
 };
