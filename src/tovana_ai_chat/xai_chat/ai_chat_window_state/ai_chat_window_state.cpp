@@ -1,0 +1,52 @@
+#include "tovana_ai_chat/xai_chat/ai_chat_window_state/ai_chat_window_state.h"
+
+#include <mutex>
+
+namespace tovana_ai_chat {
+
+namespace {
+ToastPresenter& presenter() {
+  static ToastPresenter p;
+  return p;
+}
+}  // namespace
+
+zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app) {
+  AIChatWindowState s;
+  s.conversation = app.new_entity<Conversation>([&](zazi::Context<Conversation>& cx) {
+    Conversation c;
+    c.thread_vec_entity = zazi::VecEntity<Thread>::create(cx);
+    return c;
+  });
+  s.conversation_preview_vec_entity = zazi::VecEntity<ConversationPreview>::create(app);
+  s.bookmarked_message_vec_entity = zazi::VecEntity<Message>::create(app);
+  s.transient_conversation = app.new_entity<TransientConversation>([&](zazi::Context<TransientConversation>& cx) {
+    TransientConversation t;
+    t.file_path_vec_entity = zazi::VecEntity<FilePath>::create(cx);
+    return t;
+  });
+  s.transient_thread = app.new_entity<TransientThread>([](auto&) { return TransientThread{}; });
+  s.content_tab = app.new_entity<AIChatContentTab>([](auto&) { return AIChatContentTab{}; });
+  s.threads_resizable_group = app.new_entity<ResizableGroup>([](auto&) { return ResizableGroup{}; });
+  s.toaster = app.new_entity<Toaster>([](auto&) { return Toaster{}; });
+  return app.new_entity<AIChatWindowState>([&](auto&) { return std::move(s); });
+}
+
+void set_toast_presenter(ToastPresenter p) { presenter() = std::move(p); }
+
+void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::string text) {
+  if (presenter()) {
+    presenter()(app, toaster, text);
+    return;
+  }
+  toaster.update(app, [&](Toaster& t, zazi::Context<Toaster>& cx) {
+    t.toasts.push_back(std::move(text));
+    cx.notify();
+  });
+}
+
+void show_error_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, const zazi::Error& error) {
+  show_toast(app, toaster, error.message());
+}
+
+}  // namespace tovana_ai_chat

@@ -1,0 +1,68 @@
+#pragma once
+// The members of the chat window's state that the engine reads and writes, and the toasts it
+// raises. The chat window adopts this record when it is built.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tovana_ai_chat/xmodels/conversation/conversation.h"
+#include "tovana_ai_chat/xmodels/message/message.h"
+#include "tovana_ai_chat/xmodels/thread/thread.h"
+#include "xstd/type_name.h"
+#include "zazi/app/vec_entity.h"
+#include "zazi/future/error.h"
+
+namespace tovana_ai_chat {
+
+struct Toaster {
+  std::vector<std::string> toasts;  // the texts shown, oldest first
+};
+
+// 0 welcome page, 1 new-conversation page, 2 conversation page.
+struct AIChatContentTab {
+  int tab = 0;
+};
+
+struct ResizableGroup {
+  std::vector<std::int64_t> panels;
+  std::vector<double> sizes;
+  double layout_a = 0;
+  double layout_b = 0;
+};
+
+struct ComposerAnimator {
+  bool top_started = false;
+  bool width_started = false;
+};
+
+struct AIChatWindowState {
+  zazi::Entity<Conversation> conversation;
+  zazi::VecEntity<ConversationPreview> conversation_preview_vec_entity;
+  zazi::VecEntity<Message> bookmarked_message_vec_entity;
+  zazi::Entity<TransientConversation> transient_conversation;
+  zazi::Entity<TransientThread> transient_thread;
+  ComposerAnimator composer_animator;
+  zazi::Entity<AIChatContentTab> content_tab;
+  zazi::Entity<ResizableGroup> threads_resizable_group;
+  zazi::Entity<Toaster> toaster;
+  // Bumped by every conversation load: only the newest load applies its result.
+  std::uint64_t load_generation = 0;
+};
+
+zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app);
+
+// The UI kit installs how a toast is shown; until then (and in tests) the text is kept in the
+// toaster's list. Either way the toaster is notified.
+using ToastPresenter = std::function<void(zazi::App&, const zazi::Entity<Toaster>&, const std::string&)>;
+void set_toast_presenter(ToastPresenter presenter);
+void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::string text);
+// The error's own message, without its causes.
+void show_error_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, const zazi::Error& error);
+
+}  // namespace tovana_ai_chat
+
+XSTD_TYPE_NAME(tovana_ai_chat::Toaster, "tovana_ui::toast::Toaster");
+XSTD_TYPE_NAME(tovana_ai_chat::AIChatContentTab, "tovana_ai_chat::ai_chat::ai_chat_content_tab::AIChatContentTab");
+XSTD_TYPE_NAME(tovana_ai_chat::ResizableGroup, "headless::components::resizable::ResizableGroup");
+XSTD_TYPE_NAME(tovana_ai_chat::AIChatWindowState, "tovana_ai_chat::ai_chat::ai_chat_window_state::AIChatWindowState");

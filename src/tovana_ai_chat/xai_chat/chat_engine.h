@@ -1,0 +1,62 @@
+#pragma once
+// What the conversation engine's background jobs need, kept as an App global: the chat store's
+// pool, the files folder, the application's HTTP client and the web-fetch settings. Jobs get copies.
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <tl/expected.hpp>
+
+#include "http_client/http_client.h"
+#include "xdb/pool.h"
+#include "xstd/type_name.h"
+#include "zazi/app/app.h"
+#include "zazi/future/error.h"
+
+namespace tovana_ai_chat {
+
+using EngineError = zazi::Error;
+template <class T>
+using EngineResult = tl::expected<T, EngineError>;
+
+struct WebFetchSettings {
+  // The search engine's HTML results page is search_base + "/html?q=" + the encoded text.
+  std::string search_base = "https://html.duckduckgo.com";
+  // Result links naming the engine itself are passed over.
+  std::string engine_domain = "duckduckgo.com";
+  std::size_t max_typed_links = 5;
+  std::size_t max_search_results = 3;
+  std::size_t max_redirects = 5;
+  std::size_t max_body_bytes = 2u << 20;
+  std::chrono::milliseconds page_time_limit{20'000};
+  // Whether a host may be fetched when it came from a search result or a redirect. The default
+  // resolves it and accepts only public addresses (no loopback, link-local or private ranges).
+  std::function<bool(const std::string& host)> is_public_host;
+};
+
+struct ChatEngine {
+  std::shared_ptr<::xdb::Pool> pool;
+  std::filesystem::path files_dir;
+  std::shared_ptr<http_client::HttpClient> http_client;
+  WebFetchSettings web;
+  // One content write per delta instead of the newest content after each write (for comparison).
+  bool write_every_delta = false;
+};
+
+// Installs the engine global and the quit hook that finishes the final content writes.
+void install_chat_engine(zazi::App& app, ChatEngine engine);
+
+// True when every address `host` resolves to is public.
+bool host_resolves_to_public_addresses(const std::string& host);
+// The checks behind it, on one textual address.
+bool is_public_address(std::string_view ip);
+
+EngineError store_error(const ::xdb::Error& error);
+
+}  // namespace tovana_ai_chat
+
+XSTD_TYPE_NAME(tovana_ai_chat::ChatEngine, "tovana_ai_chat::xai_chat::chat_engine::ChatEngine");

@@ -1,0 +1,136 @@
+#include "tovana_ai_chat/xai_chat/conversation/send_conversation_threads_message.h"
+
+#include "ai/debug_text.h"
+#include "tovana_ai_chat/xai_chat/conversation/send_image_model_message.h"
+#include "tovana_ai_chat/xai_chat/conversation/send_language_model_message.h"
+#include "xlog/log.h"
+#include "xstd/str.h"
+
+namespace tovana_ai_chat {
+
+namespace {
+
+constexpr const char* kTarget = "tovana_ai_chat::xai_chat::conversation::send_conversation_threads_message";
+
+zazi::Future<EngineResult<std::int64_t>> thread_task(zazi::Task<EngineResult<std::int64_t>> send,
+                                                     zazi::Entity<Thread> thread, zazi::AsyncApp cx) {
+  EngineResult<std::int64_t> result = co_await send;
+  XLOG_DEBUG(kTarget, result ? xstd::str("response=Ok(", *result, ")") : "response=Err(" + result.error().message() + ")");
+  auto marked = cx.update([&](zazi::App& app) {
+    for (const auto& m : thread.read(app).message_vec_entity.read(app)) {
+      m.update(app, [](Message& message, zazi::Context<Message>&) { message.async_status = AsyncStatus::Completed; });
+    }
+  });
+  if (!marked) zazi::log_task_error(std::source_location::current(), marked.error().debug_text());
+  co_return result;
+}
+
+zazi::Future<EngineResult<void>> send_follow_up(zazi::Task<EngineResult<std::int64_t>> task, zazi::Entity<Toaster> toaster,
+                                                zazi::AsyncApp cx) {
+  EngineResult<std::int64_t> result = co_await task;
+  if (result) co_return EngineResult<void>{};
+  auto shown = cx.update([&](zazi::App& app) { show_error_toast(app, toaster, result.error()); });
+  if (!shown) zazi::log_task_error(std::source_location::current(), shown.error().debug_text());
+  co_return tl::unexpected(result.error());
+}
+
+bool blank(std::string_view s) {
+  for (unsigned char c : s) {
+    if (!(c == ' ' || (c >= 0x09 && c <= 0x0d))) {
+      // Non-ASCII white space (such as U+3000) is rare in a composer; treat any other byte as text
+      // unless it starts one of the common Unicode spaces.
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<ai::ProviderModelItem> find_provider_model(const zazi::App& app, const ProviderModels& models,
+                                                         const std::optional<xstd::SharedString>& provider_id,
+                                                         const std::optional<xstd::SharedString>& model_id) {
+  if (!provider_id || !model_id) return std::nullopt;
+  for (const auto& e : models.read(app)) {
+    const ai::ProviderModelItem& item = e.read(app);
+    if (ai::provider_id(item.provider()) == provider_id->view() && ai::model_id(item.model()) == model_id->view()) {
+      return item;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<zazi::Task<EngineResult<std::int64_t>>> send_conversation_threads_message(zazi::App& app,
+                                                                                     const ThreadsMessage& m) {
+  if (xlog::enabled(xlog::Level::Trace, kTarget)) {
+    std::string text = "message_content=";
+    ai::append_debug_quoted(text, ai::cut_text(m.text));
+    XLOG_TRACE(kTarget, text + xstd::str(", is_web_search_enabled=", m.web_search));
+  }
+  std::vector<zazi::Task<EngineResult<std::int64_t>>> out;
+  zazi::EntityList<Thread> threads = m.conversation.read(app).thread_vec_entity.read(app);
+  if (threads.empty()) {
+    show_toast(app, m.toaster, "Unable to proceed with empty conversation threads");
+    return out;
+  }
+  for (const auto& thread : threads) {
+    const Thread& t = thread.read(app);
+    std::int64_t thread_id = t.id;
+    auto found = find_provider_model(app, m.provider_models, t.provider_id, t.model_id);
+    if (!found) {
+      show_toast(app, m.toaster, "Please select a model");
+      continue;
+    }
+    XLOG_DEBUG(kTarget, xstd::str("thread_id=", thread_id));
+    zazi::Task<EngineResult<std::int64_t>> send;
+    if (const ai::ImageModel* image = found->model().image()) {
+      send = send_image_model_message(app, ImageModelSend{thread_id, m.text, image->id, found->provider(), thread});
+    } else {
+      LanguageModelSend s{thread_id,     m.text,       m.web_search, found->provider(), *found->model().language(),
+                          m.attachments, thread,       m.conversation, m.toaster};
+      send = send_language_model_message(app, std::move(s));
+    }
+    out.push_back(app.spawn([send = std::move(send), thread](zazi::AsyncApp& cx) mutable {
+      return thread_task(std::move(send), thread, cx);
+    }));
+  }
+  return out;
+}
+
+void send_conversation_message(zazi::App& app, const zazi::Entity<AIChatWindowState>& window_state,
+                               const ProviderModels& provider_models) {
+  const AIChatWindowState& state = window_state.read(app);
+  zazi::Entity<Toaster> toaster = state.toaster;
+  zazi::Entity<TransientConversation> transient = state.transient_conversation;
+  zazi::Entity<Conversation> conversation = state.conversation;
+  const TransientConversation& composer = transient.read(app);
+  if (conversation.read(app).id == 0) {
+    show_toast(app, toaster, "Unable to find conversation");
+    return;
+  }
+  ThreadsMessage message;
+  for (const auto& f : composer.file_path_vec_entity.read(app)) message.attachments.push_back(f.read(app).path);
+  if (!composer.message_content || blank(composer.message_content->view())) {
+    show_toast(app, toaster, "Please enter a message");
+    return;
+  }
+  message.text = composer.message_content->str();
+  message.web_search = composer.is_web_search_enabled;
+  message.conversation = conversation;
+  message.toaster = toaster;
+  message.provider_models = provider_models;
+  auto tasks = send_conversation_threads_message(app, message);
+  if (tasks.empty()) return;  // nothing was sent: the composer keeps the text
+  transient.update(app, [](TransientConversation& t, zazi::Context<TransientConversation>& cx) {
+    t.message_content.reset();
+    t.is_web_search_enabled = false;
+    t.file_path_vec_entity.clear(cx);
+  });
+  for (auto& task : tasks) {
+    app.spawn([task = std::move(task), toaster](zazi::AsyncApp& cx) mutable {
+         return send_follow_up(std::move(task), toaster, cx);
+       }).detach_with_error_log(app);
+  }
+}
+
+}  // namespace tovana_ai_chat

@@ -1,0 +1,226 @@
+#include "tovana_ai_chat/xai_chat/conversation/send_language_model_message.h"
+
+#include "ai/debug_text.h"
+#include "ai/provider/stream_language_request.h"
+#include "tovana_ai_chat/xai/language_model/request_from_message.h"
+#include "tovana_ai_chat/xai_chat/blocking.h"
+#include "tovana_ai_chat/xai_chat/thread/compute_user_content.h"
+#include "tovana_ai_chat/xai_chat/thread/content_writes.h"
+#include "tovana_ai_chat/xdb/message/create_message.h"
+#include "xlog/log.h"
+#include "xruntime/spawn_io.h"
+#include "xstd/str.h"
+
+namespace tovana_ai_chat {
+
+namespace {
+
+constexpr const char* kTarget = "tovana_ai_chat::xai_chat::conversation::send_language_model_message";
+
+struct Snapshot {
+  std::vector<Message> messages;
+  RequestSettings settings;
+};
+
+zazi::Future<EngineResult<CreatedMessages>> create_job(std::shared_ptr<::xdb::Pool> pool, std::int64_t thread_id,
+                                                      std::string text) {
+  XLOG_DEBUG("tovana_ai_chat::xai_chat::thread::create_user_assistant_messages", "create_user_assistant_messages");
+  auto job = run_blocking([pool, thread_id, text] { return create_user_assistant_messages(*pool, thread_id, text); });
+  auto out = co_await job;
+  co_return out;
+}
+
+zazi::Future<ai::LanguageModelRequest> request_job(Snapshot snapshot, ai::LanguageModel model) {
+  auto job = run_blocking([snapshot = std::move(snapshot), model = std::move(model)] {
+    return request_from_message(snapshot.messages, model, snapshot.settings);
+  });
+  auto out = co_await job;
+  co_return out;
+}
+
+zazi::Future<tl::expected<ai::ResponseStream, ai::AppError>> provider_job(ai::Provider provider,
+                                                                           ai::LanguageModelRequest request) {
+  auto answer = ai::stream_language_request(std::move(provider), std::move(request));
+  auto out = co_await answer;
+  co_return out;
+}
+
+template <class T>
+zazi::Task<T> io(zazi::AsyncApp& cx, zazi::Future<T> future, EngineError& gone) {
+  auto task = cx.update([&](zazi::App& app) { return xruntime::spawn_io(app, std::move(future)); });
+  if (!task) {
+    gone = task.error();
+    return zazi::Task<T>();
+  }
+  return std::move(*task);
+}
+
+zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi::AsyncApp cx) {
+  auto engine_global = cx.read_global<ChatEngine>();
+  if (!engine_global) co_return tl::unexpected(engine_global.error());
+  ChatEngine engine = std::move(*engine_global);
+  EngineError gone;
+
+  // Store the two messages.
+  zazi::Task<EngineResult<CreatedMessages>> create = io(cx, create_job(engine.pool, s.thread_id, s.text), gone);
+  if (!gone.message().empty()) co_return tl::unexpected(gone);
+  EngineResult<CreatedMessages> created = co_await create;
+  if (!created) co_return tl::unexpected(created.error());
+
+  // Show them.
+  auto added = cx.update([&](zazi::App& app) { add_user_assistant_messages(app, s.thread, *created); });
+  if (!added) zazi::log_task_error(std::source_location::current(), added.error().debug_text());
+  MessageIds ids{created->user_message_id, created->assistant_message_id};
+
+  // Links, web search and attachments, stored with the user message.
+  zazi::Task<EngineResult<std::pair<MessageIds, ai::Content>>> content_task =
+      io(cx, user_content_job(ids, s.text, s.attachments, s.web_search, engine), gone);
+  if (!gone.message().empty()) co_return tl::unexpected(gone);
+  auto content = co_await content_task;
+  if (!content) co_return tl::unexpected(content.error());
+
+  // The user message gets its full content; the request is built from copies of the history.
+  auto snapshot = cx.update([&](zazi::App& app) {
+    Snapshot snap;
+    const Thread& thread = s.thread.read(app);
+    for (const auto& m : thread.message_vec_entity.read(app)) {
+      m.update(app, [&](Message& message, zazi::Context<Message>&) {
+        if (message.id == ids.user_message_id) message.content = content->second;
+      });
+    }
+    for (const auto& m : thread.message_vec_entity.read(app)) snap.messages.push_back(m.read(app));
+    snap.settings = RequestSettings{thread.message_context_limit, thread.system_prompt,  thread.reasoning_effort,
+                                    thread.temperature,           thread.output_token_limit, thread.presence_penalty,
+                                    thread.frequency_penalty,     thread.top_p,          thread.top_k};
+    return snap;
+  });
+  if (!snapshot) co_return tl::unexpected(snapshot.error());
+  zazi::Task<ai::LanguageModelRequest> build = io(cx, request_job(std::move(*snapshot), s.model), gone);
+  if (!gone.message().empty()) co_return tl::unexpected(gone);
+  ai::LanguageModelRequest request = co_await build;
+  XLOG_DEBUG(kTarget, xstd::str("user_message_id=", ids.user_message_id,
+                                ", assistant_message_id=", ids.assistant_message_id));
+
+  // The provider request.
+  zazi::Task<tl::expected<ai::ResponseStream, ai::AppError>> ask =
+      io(cx, provider_job(std::move(s.provider), std::move(request)), gone);
+  if (!gone.message().empty()) co_return tl::unexpected(gone);
+  tl::expected<ai::ResponseStream, ai::AppError> answer = co_await ask;
+  if (!answer) {
+    auto shown = cx.update([&](zazi::App& app) { show_error_toast(app, s.toaster, answer.error()); });
+    if (!shown) co_return tl::unexpected(shown.error());
+    co_return s.thread_id;
+  }
+
+  // The reply: each delta lands in the message at once; the store gets the newest content after
+  // each write completes, and the final content at the end.
+  ai::ResponseStream stream = std::move(*answer);
+  auto slot = std::make_shared<ContentWriteSlot>(ids.assistant_message_id);
+  content_write_registry().add(slot);
+  auto started = cx.update([&](zazi::App& app) { xruntime::spawn_io(app, run_content_writer(slot, engine.pool)).detach(); });
+  if (!started) co_return tl::unexpected(started.error());
+  std::optional<EngineError> failure;
+  for (;;) {
+    auto next = ai::next_stream_element(stream);
+    std::optional<ai::StreamElement> element = co_await next;
+    if (!element) break;
+    if (xlog::enabled(xlog::Level::Trace, kTarget)) {
+      XLOG_TRACE(kTarget, "response_stream_next=" + (*element ? ((*element)->is_text() ? "Ok(Text(" + ai::cut_text((*element)->text()) + "))"
+                                                                                        : std::string("Ok(Finish)"))
+                                                              : "Err(" + element->error().message() + ")"));
+    }
+    if (!*element) {
+      failure = element->error();
+      break;
+    }
+    if (!(*element)->is_text()) continue;
+    const std::string& delta = (*element)->text();
+    auto copy = cx.update([&](zazi::App& app) {
+      return s.thread.update(app, [&](Thread& thread, zazi::Context<Thread>& tcx) {
+        finish_message(tcx, thread, ids.assistant_message_id, delta);
+        tcx.notify();
+        return message_content_copy(tcx, thread, ids.assistant_message_id);
+      });
+    });
+    if (!copy) {
+      failure = copy.error();
+      break;
+    }
+    if (*copy) {
+      std::uint64_t version = slot->put(std::move(**copy));
+      if (engine.write_every_delta) {
+        auto written = slot->written(version);
+        co_await written;
+      }
+    }
+    if (auto e = slot->error()) {
+      failure = *e;
+      break;
+    }
+    auto notified = cx.update([&](zazi::App& app) { app.notify(s.conversation.entity_id()); });
+    if (!notified) {
+      failure = notified.error();
+      break;
+    }
+  }
+  stream = ai::ResponseStream();  // closes the reply
+  // What arrived is always stored, also when the reply ended with an error.
+  auto last = cx.update([&](zazi::App& app) { return message_content_copy(app, s.thread.read(app), ids.assistant_message_id); });
+  if (last && *last) {
+    slot->close(std::move(**last));
+  } else {
+    slot->close_with_latest();
+  }
+  auto final_write = slot->written(~std::uint64_t{0} >> 1);
+  co_await final_write;
+  if (failure) co_return tl::unexpected(*failure);
+  if (auto e = slot->error()) co_return tl::unexpected(*e);
+  if (!last) co_return tl::unexpected(last.error());
+  XLOG_DEBUG(kTarget, xstd::str("response_stream completed, thread_id=", s.thread_id));
+  co_return s.thread_id;
+}
+
+}  // namespace
+
+EngineResult<CreatedMessages> create_user_assistant_messages(::xdb::Pool& pool, std::int64_t thread_id,
+                                                             const std::string& text) {
+  auto conn = pool.acquire();
+  if (!conn) return tl::unexpected(store_error(conn.error()));
+  CreatedMessages out;
+  out.user_content = ai::Content::text(xstd::SharedString(text));
+  auto json = ai::content_to_json(out.user_content);
+  auto user = xdb::create_message(conn->get(), thread_id, xdb::MessageRole::User, json ? std::optional(*json) : std::nullopt);
+  if (!user) return tl::unexpected(store_error(user.error()));
+  auto assistant = xdb::create_message(conn->get(), thread_id, xdb::MessageRole::Assistant, std::nullopt);
+  if (!assistant) return tl::unexpected(store_error(assistant.error()));
+  out.user_message_id = *user;
+  out.assistant_message_id = *assistant;
+  return out;
+}
+
+void add_user_assistant_messages(zazi::App& app, const zazi::Entity<Thread>& thread, const CreatedMessages& created) {
+  XLOG_DEBUG("tovana_ai_chat::xai_chat::thread::add_user_assistant_messages",
+             xstd::str("add_user_assistant_messages, user_message_id=", created.user_message_id,
+                       ", assistant_message_id=", created.assistant_message_id));
+  zazi::VecEntity<Message> list = thread.read(app).message_vec_entity;
+  std::int64_t thread_id = thread.read(app).id;
+  Message user;
+  user.id = created.user_message_id;
+  user.thread_id = thread_id;
+  user.role = ai::MessageRole::User;
+  user.content = created.user_content;
+  user.async_status = AsyncStatus::Ready;
+  Message assistant;
+  assistant.id = created.assistant_message_id;
+  assistant.thread_id = thread_id;
+  assistant.role = ai::MessageRole::Assistant;
+  assistant.async_status = AsyncStatus::Awaiting;
+  list.push(app, app.new_entity<Message>([&](auto&) { return user; }));
+  list.push(app, app.new_entity<Message>([&](auto&) { return assistant; }));
+}
+
+zazi::Task<EngineResult<std::int64_t>> send_language_model_message(zazi::App& app, LanguageModelSend send) {
+  return app.spawn([send = std::move(send)](zazi::AsyncApp& cx) mutable { return language_send(std::move(send), cx); });
+}
+
+}  // namespace tovana_ai_chat

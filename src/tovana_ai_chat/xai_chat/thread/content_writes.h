@@ -1,0 +1,85 @@
+#pragma once
+// The store writes of one streamed reply: at most one write of the message's content is in flight;
+// when it completes and the content changed meanwhile, the newest content is written next. The
+// final content is always written. The writer runs on the IoRuntime with its own pooled connection
+// per write; the reply loop only hands over content copies and never waits for the disk, unless it
+// asks to (write_every_delta).
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "ai/api/content.h"
+#include "tovana_ai_chat/xai_chat/chat_engine.h"
+#include "zazi/future/future.h"
+#include "zazi/future/task.h"
+#include "zazi/future/waker.h"
+
+namespace tovana_ai_chat {
+
+class ContentWriteSlot {
+ public:
+  explicit ContentWriteSlot(std::int64_t message_id) : message_id_(message_id) {}
+
+  // Main thread: the newest content (a copy). Returns its version.
+  std::uint64_t put(std::optional<ai::Content> content);
+  // Main thread: the final content; the writer writes it and ends.
+  void close(std::optional<ai::Content> content);
+  // Closes with the newest content handed over (quit).
+  void close_with_latest();
+  // The first failed write, if any.
+  std::optional<EngineError> error() const;
+  std::uint64_t written_version() const;
+  // Completes once `version` (or a newer one) is in the store, or a write failed.
+  zazi::Future<void> written(std::uint64_t version);
+  std::int64_t message_id() const { return message_id_; }
+
+  // The writer's side.
+  struct Job {
+    std::uint64_t version = 0;
+    std::optional<ai::Content> content;
+    bool last = false;
+  };
+  std::optional<std::optional<Job>> poll_job(const zazi::Waker& waker);
+  void finish_job(std::uint64_t version, std::optional<EngineError> error);
+
+ private:
+  mutable std::mutex mutex_;
+  std::int64_t message_id_;
+  std::optional<ai::Content> latest_;
+  std::uint64_t version_ = 0;
+  std::uint64_t taken_ = 0;
+  std::uint64_t written_ = 0;
+  bool closed_ = false;
+  bool done_ = false;
+  std::optional<EngineError> error_;
+  zazi::Waker writer_;
+  std::vector<zazi::Waker> waiters_;
+};
+
+// The writer of one slot; spawn it on the IoRuntime. Ends after the final content was written
+// (or a write failed), with the first error.
+zazi::Future<EngineResult<void>> run_content_writer(std::shared_ptr<ContentWriteSlot> slot,
+                                                    std::shared_ptr<::xdb::Pool> pool);
+
+// One write: the content's JSON (NULL when absent or not storable) into the message's row.
+EngineResult<void> write_message_content(::xdb::Pool& pool, std::int64_t message_id,
+                                         const std::optional<ai::Content>& content);
+
+// The slots of the replies streaming now, so that quitting can finish their final writes.
+class ContentWriteRegistry {
+ public:
+  void add(const std::shared_ptr<ContentWriteSlot>& slot, zazi::Task<EngineResult<void>>* writer_task_unused = nullptr);
+  void remove(const ContentWriteSlot* slot);
+  // Closes every open slot with its newest content; returns the slots closed.
+  std::vector<std::shared_ptr<ContentWriteSlot>> close_all();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::weak_ptr<ContentWriteSlot>> slots_;
+};
+
+ContentWriteRegistry& content_write_registry();
+
+}  // namespace tovana_ai_chat
