@@ -6,22 +6,16 @@
 #include <fstream>
 #include <string>
 
+#include "xstd/test_temp_dir.h"
+
 namespace xdirs {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
+class TempDir : public xstd::testing::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "xdirs-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { fs::remove_all(path_); }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
+  TempDir() : xstd::testing::TempDir("xdirs") {}
 };
 
 class EnvGuard {

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+#include "xstd/test_temp_dir.h"
+
 namespace xfile::testing {
 
 inline std::string png_bytes() { return std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\1\0\0\0\1\x08\x02\0\0\0", 29); }
@@ -13,17 +15,9 @@ inline std::string wav_bytes() { return std::string("RIFF\x24\0\0\0WAVEfmt ", 16
 inline std::string pdf_bytes() { return "%PDF-1.7\n1 0 obj\n<<>>\nendobj\n%%EOF\n"; }
 inline std::string ico_bytes() { return std::string("\0\0\1\0\1\0\x10\x10", 8); }
 
-class TempDir {
+class TempDir : public xstd::testing::TempDir {
  public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "xfile-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : xstd::testing::TempDir("xfile") {}
 };
 
 }  // namespace xfile::testing

@@ -8,6 +8,7 @@
 #include "xkeychain/keychain.h"
 #include "xruntime/spawn_io_task.h"
 #include "xruntime/test_support.h"
+#include "xstd/test_temp_dir.h"
 #include "zazi/app/test_app.h"
 
 namespace xkeychain {
@@ -18,18 +19,14 @@ using xruntime::testing::block_on;
 
 class FileKeychain : public ::testing::Test {
  protected:
-  FileKeychain() {
-    std::string pattern = (fs::temp_directory_path() / "xkeychain-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
-    path = dir / "keychain.json";
-  }
-  ~FileKeychain() override { fs::remove_all(dir); }
+  FileKeychain() : dir(tmp.path()), path(dir / "keychain.json") {}
   std::string text() {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
   void put(const std::string& content) { std::ofstream(path, std::ios::binary) << content; }
 
+  xstd::testing::TempDir tmp{"xkeychain"};
   fs::path dir;
   fs::path path;
   Keychain keychain = Keychain::file(fs::path(), "tovana-ai-chat");
