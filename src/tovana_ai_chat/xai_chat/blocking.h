@@ -19,3 +19,17 @@ zazi::Future<std::invoke_result_t<F&>> run_blocking(F f) {
 }
 
 }  // namespace tovana_ai_chat
+
+#include "tovana_ai_chat/xai_chat/chat_engine.h"
+#include "xruntime/spawn_io.h"
+
+namespace tovana_ai_chat {
+
+// A store job on the IoRuntime: f(pool) -> EngineResult<R>, on a blocking thread.
+template <class F>
+auto store_task(zazi::App& app, F f) {
+  std::shared_ptr<::xdb::Pool> pool = app.global<ChatEngine>().pool;
+  return xruntime::spawn_io(app, run_blocking([pool, f = std::move(f)]() mutable { return f(*pool); }));
+}
+
+}  // namespace tovana_ai_chat

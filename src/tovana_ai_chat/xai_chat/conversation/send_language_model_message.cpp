@@ -4,6 +4,7 @@
 #include "ai/provider/stream_language_request.h"
 #include "tovana_ai_chat/xai/language_model/request_from_message.h"
 #include "tovana_ai_chat/xai_chat/blocking.h"
+#include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xai_chat/thread/compute_user_content.h"
 #include "tovana_ai_chat/xai_chat/thread/content_writes.h"
 #include "tovana_ai_chat/xdb/message/create_message.h"
@@ -55,7 +56,19 @@ zazi::Task<T> io(zazi::AsyncApp& cx, zazi::Future<T> future, EngineError& gone) 
   return std::move(*task);
 }
 
+// While a send runs its conversation counts as streaming (temporary conversations are then kept).
+struct StreamingMark {
+  std::int64_t conversation_id;
+  explicit StreamingMark(std::int64_t id) : conversation_id(id) { mark_streaming(id, 1); }
+  ~StreamingMark() { mark_streaming(conversation_id, -1); }
+  StreamingMark(const StreamingMark&) = delete;
+  StreamingMark& operator=(const StreamingMark&) = delete;
+};
+
 zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi::AsyncApp cx) {
+  auto conversation_id = cx.read_entity(s.thread, [](const Thread& t, zazi::App&) { return t.conversation_id; });
+  if (!conversation_id) co_return tl::unexpected(conversation_id.error());
+  StreamingMark streaming(*conversation_id);
   auto engine_global = cx.read_global<ChatEngine>();
   if (!engine_global) co_return tl::unexpected(engine_global.error());
   ChatEngine engine = std::move(*engine_global);

@@ -1,0 +1,72 @@
+#pragma once
+// What the chat window's actions call: the loaders of its lists, the start of a conversation, the
+// addition of a thread, the title request, and the management operations. The management
+// operations change the entities at once and hand the store work to a detached task whose error
+// is logged.
+#include <cstdint>
+#include <optional>
+
+#include "tovana_ai_chat/xai_chat/ai_chat_window_state/ai_chat_window_state.h"
+#include "tovana_ai_chat/xai_chat/chat_engine.h"
+#include "tovana_ai_chat/xai_chat/conversation/send_conversation_threads_message.h"
+
+namespace tovana_ai_chat {
+
+using LoadTask = zazi::Task<EngineResult<void>>;
+
+// Loaders: each replaces one list in one update.
+LoadTask read_conversation_preview_vec_entity(zazi::App& app, const zazi::Entity<AIChatWindowState>& window);
+LoadTask read_bookmarked_message_vec_entity(zazi::App& app, const zazi::Entity<AIChatWindowState>& window);
+// Opens a conversation of the preview list: its id, name and provider are set together with its
+// threads once they are read; of two overlapping loads only the newer applies.
+LoadTask read_conversation_thread_vec_entity(zazi::App& app, std::int64_t conversation_id,
+                                             const zazi::Entity<AIChatWindowState>& window);
+
+// The new-conversation composer's Send.
+void start_conversation(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, const ProviderModels& models);
+// Stores a conversation with `thread_count` (at most 3) threads of the composer's settings and
+// opens it; the output is its id.
+zazi::Task<EngineResult<std::int64_t>> create_conversation_and_threads(zazi::App& app,
+                                                                       const zazi::Entity<AIChatWindowState>& window,
+                                                                       std::size_t thread_count);
+// Adds a thread (at most 3 per conversation) and reloads the conversation.
+zazi::Task<EngineResult<std::int64_t>> create_thread(zazi::App& app, const zazi::Entity<AIChatWindowState>& window,
+                                                     std::int64_t conversation_id,
+                                                     std::optional<xstd::SharedString> provider_id,
+                                                     std::optional<xstd::SharedString> model_id);
+// The title of a new conversation from its first thread's reply; a finished task when no title
+// is to be made.
+zazi::Task<EngineResult<void>> summarize_title_task(zazi::App& app, std::int64_t conversation_id, std::int64_t thread_id,
+                                                    const zazi::Entity<Conversation>& conversation,
+                                                    const zazi::VecEntity<ConversationPreview>& previews,
+                                                    const ProviderModels& models);
+inline constexpr const char* kTitlePrompt = "Summarize title with max 5 words without punctuation.\n";
+
+void delete_conversation(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t conversation_id);
+// Every temporary conversation but `keep` (the one being opened) and those whose replies stream.
+void delete_temporary_conversations(zazi::App& app, const zazi::Entity<AIChatWindowState>& window,
+                                    std::optional<std::int64_t> keep = std::nullopt);
+void delete_thread(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t thread_id);
+void delete_message(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t thread_id,
+                    std::int64_t message_id);
+void change_conversation_is_pinned(zazi::App& app, const zazi::Entity<AIChatWindowState>& window,
+                                   std::int64_t conversation_id);
+void update_conversation_is_temporary(zazi::App& app, const zazi::Entity<AIChatWindowState>& window,
+                                      std::int64_t conversation_id, bool is_temporary);
+void change_bookmarked_message(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t thread_id,
+                               std::int64_t message_id);
+void delete_bookmarked_message(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t thread_id,
+                               std::int64_t message_id);
+zazi::Task<EngineResult<void>> update_conversation_provider_id(zazi::App& app, xstd::SharedString provider_id,
+                                                               std::int64_t conversation_id);
+zazi::Task<EngineResult<void>> update_thread(zazi::App& app, const Thread& thread);
+
+// The thread of the open conversation with the id, and the message of that thread.
+std::optional<zazi::Entity<Thread>> find_open_thread(const zazi::App& app, const AIChatWindowState& window,
+                                                     std::int64_t thread_id);
+
+// Conversations whose replies are streaming now (their threads hold a message still Awaiting).
+bool conversation_is_streaming(std::int64_t conversation_id);
+void mark_streaming(std::int64_t conversation_id, int delta);
+
+}  // namespace tovana_ai_chat

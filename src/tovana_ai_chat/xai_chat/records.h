@@ -1,0 +1,16 @@
+#pragma once
+// Store records into chat models (main thread), and thread settings into store settings.
+#include "tovana_ai_chat/xdb/records.h"
+#include "tovana_ai_chat/xmodels/conversation/conversation.h"
+#include "tovana_ai_chat/xmodels/message/message.h"
+#include "tovana_ai_chat/xmodels/thread/thread.h"
+
+namespace tovana_ai_chat {
+
+// Ready; an unreadable stored content reads as absent.
+Message message_from_record(const xdb::MessageRecord& record);
+Thread thread_from_record(zazi::App& app, const xdb::ThreadRecord& record);
+ConversationPreview preview_from_record(const xdb::ConversationPreviewRecord& record);
+xdb::ThreadSettings store_settings(const TransientThread& settings);
+
+}  // namespace tovana_ai_chat
