@@ -156,6 +156,16 @@ TEST(ImageRequest, FailsBeforeSending) {
   }
 }
 
+TEST(ImageRequest, BaseThatFormsNoAddressFailsUnsent) {
+  Fixture f;
+  Provider p = f.provider(ProviderKind::HuggingFace);
+  p.record().api_base = SharedString(std::string_view("not a url"));
+  auto result = run(image_request(std::move(p), request("m/x")));
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message().rfind("invalid URI", 0), 0u) << result.error().message();
+  EXPECT_TRUE(f.client->sent().empty());
+}
+
 TEST(ImageRequest, EmptyKeyIsSentAsIs) {
   Fixture f;
   f.client->reply(401, R"({"error":{"message":"Incorrect API key provided","code":"invalid_api_key"}})");

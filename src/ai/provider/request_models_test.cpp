@@ -155,6 +155,15 @@ TEST(RequestModels, Failures) {
       EXPECT_TRUE(rows.error().causes().empty()) << c.body;
     }
   }
+  Fixture bad_key;
+  auto injected = run(request_models(bad_key.provider(ProviderKind::PublicAICo, "k\n")));
+  ASSERT_FALSE(injected);
+  EXPECT_EQ(injected.error().message(), "invalid HTTP header value for Authorization");
+  auto bad_base = run(request_models(bad_key.provider(ProviderKind::OpenRouter, std::nullopt, "::")));
+  ASSERT_FALSE(bad_base);
+  EXPECT_EQ(bad_base.error().message().rfind("invalid URI", 0), 0u) << bad_base.error().message();
+  EXPECT_TRUE(bad_key.client->sent().empty());
+
   Fixture f;
   f.client->fail("Request error, Couldn't connect to server");
   auto rows = run(request_models(f.provider(ProviderKind::LMStudio)));
