@@ -11,6 +11,7 @@
 #include "tovana_ai_chat/xai_chat/ai_chat_window_state/ai_chat_window_state.h"
 #include "tovana_ai_chat/xai_chat/chat_engine.h"
 #include "tovana_ai_chat/xai_chat/conversation/send_conversation_threads_message.h"
+#include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xdb/conversation/create_conversation.h"
 #include "tovana_ai_chat/xdb/migrate.h"
 #include "tovana_ai_chat/xdb/thread/create_thread.h"
@@ -37,7 +38,7 @@ inline vendor_server::Reply open_ai_reply(const std::vector<std::string>& deltas
 }
 
 class EngineTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     xlog::init("off", "never");
     auto p = ::xdb::open_database(dir.file("main.sqlite"));
@@ -67,6 +68,43 @@ class EngineTest : public ::testing::Test {
     ai::set_provider_api_base(p, ai::SharedString(server.base_url()));
     ai::set_provider_api_key(p, key ? std::optional<ai::SharedString>(ai::SharedString(*key)) : std::nullopt);
     return p;
+  }
+
+  void offer_image(ai::Provider p, std::string model_id) {
+    ai::ImageModel m;
+    m.id = ai::SharedString(model_id);
+    m.name = m.id;
+    t.update([&](zazi::App& app) {
+      models.push(app, app.new_entity<ai::ProviderModelItem>([&](auto&) { return ai::ProviderModelItem(m, p); }));
+    });
+  }
+
+  // Awaits a main-thread task while the dispatcher and the runtime run.
+  template <class T>
+  std::optional<T> await(zazi::Task<T> task) {
+    auto out = std::make_shared<std::optional<T>>();
+    auto run = t.update([&](zazi::App& app) {
+      return app.spawn([task = std::move(task), out](zazi::AsyncApp&) mutable { return collect(std::move(task), out); });
+    });
+    std::move(run).detach();
+    xruntime::testing::pump_until(t, [&] { return out->has_value(); });
+    return std::move(*out);
+  }
+  template <class T>
+  static zazi::Future<void> collect(zazi::Task<T> task, std::shared_ptr<std::optional<T>> out) {
+    T value = co_await task;
+    *out = std::move(value);
+  }
+
+  std::int64_t count(const std::string& sql) {
+    auto c = pool->acquire();
+    return *c->get().fetch_one_i64(sql);
+  }
+
+  std::vector<std::filesystem::path> files() {
+    std::vector<std::filesystem::path> out;
+    for (const auto& e : std::filesystem::directory_iterator(files_dir)) out.push_back(e.path());
+    return out;
   }
 
   void offer(ai::Provider p, std::string model_id) {

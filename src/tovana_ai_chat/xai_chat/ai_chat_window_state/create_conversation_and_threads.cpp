@@ -1,0 +1,87 @@
+#include "tovana_ai_chat/xai_chat/blocking.h"
+#include "tovana_ai_chat/xai_chat/operations.h"
+#include "tovana_ai_chat/xai_chat/records.h"
+#include "tovana_ai_chat/xdb/conversation/create_conversation.h"
+#include "tovana_ai_chat/xdb/query.h"
+#include "tovana_ai_chat/xdb/thread/create_thread.h"
+#include "xlog/log.h"
+#include "xstd/str.h"
+
+namespace tovana_ai_chat {
+
+namespace {
+
+constexpr const char* kTarget = "tovana_ai_chat::xai_chat::ai_chat_window_state::create_conversation_and_threads";
+
+struct Created {
+  std::int64_t conversation_id = 0;
+  std::vector<std::int64_t> thread_ids;
+};
+
+zazi::Future<EngineResult<std::int64_t>> complete(zazi::Task<EngineResult<Created>> job,
+                                                  zazi::Entity<AIChatWindowState> window, TransientThread settings,
+                                                  bool is_temporary, zazi::AsyncApp cx) {
+  EngineResult<Created> created = co_await job;
+  if (!created) co_return tl::unexpected(created.error());
+  XLOG_DEBUG(kTarget, xstd::str("conversation_id=", created->conversation_id,
+                                ", thread_ids=", xdb::id_list_text(created->thread_ids)));
+  std::int64_t id = created->conversation_id;
+  auto filled = cx.update([&](zazi::App& app) {
+    const AIChatWindowState& w = window.read(app);
+    // The threads get the settings the store received, not the composer's later values.
+    w.conversation.update(app, [&](Conversation& c, zazi::Context<Conversation>& ccx) {
+      c.thread_vec_entity.clear(ccx);
+      for (std::int64_t thread_id : created->thread_ids) {
+        Thread t = thread_from_settings(ccx, thread_id, id, settings);
+        c.thread_vec_entity.push(ccx, ccx.new_entity<Thread>([&](auto&) { return t; }));
+      }
+      c.id = id;
+      c.provider_id = settings.provider_id;
+      c.is_temporary = is_temporary;
+    });
+    ConversationPreview p;
+    p.id = id;
+    p.provider_id = settings.provider_id;
+    p.is_pinned = false;
+    p.is_temporary = is_temporary;
+    w.conversation_preview_vec_entity.insert_first(app, app.new_entity<ConversationPreview>([&](auto&) { return p; }));
+    app.notify(w.conversation_preview_vec_entity.entity().entity_id());
+  });
+  (void)filled;
+  co_return id;
+}
+
+}  // namespace
+
+zazi::Task<EngineResult<std::int64_t>> create_conversation_and_threads(zazi::App& app,
+                                                                       const zazi::Entity<AIChatWindowState>& window,
+                                                                       std::size_t thread_count) {
+  const AIChatWindowState& w = window.read(app);
+  bool is_temporary = w.transient_conversation.read(app).is_temporary;
+  w.transient_conversation.update(app, [](TransientConversation& t, auto&) { t.is_temporary = false; });
+  TransientThread settings = w.transient_thread.read(app);
+  std::size_t count = std::min<std::size_t>(thread_count, 3);
+  auto job = store_task(app, [settings, count, is_temporary](::xdb::Pool& pool) -> EngineResult<Created> {
+    XLOG_DEBUG(kTarget, "create_conversation_and_thread, transient_thread=" + debug_string(settings));
+    auto tx = pool.begin();
+    if (!tx) return tl::unexpected(store_error(tx.error()));
+    xdb::ThreadSettings s = store_settings(settings);
+    auto id = xdb::create_conversation(tx->connection(), s.provider_id, is_temporary);
+    if (!id) return tl::unexpected(store_error(id.error()));
+    Created out;
+    out.conversation_id = *id;
+    for (std::size_t i = 0; i < count; ++i) {
+      auto t = xdb::create_thread(tx->connection(), *id, s);
+      if (!t) return tl::unexpected(store_error(t.error()));
+      out.thread_ids.push_back(*t);
+    }
+    auto committed = tx->commit();
+    if (!committed) return tl::unexpected(store_error(committed.error()));
+    return out;
+  });
+  return app.spawn([job = std::move(job), window, settings, is_temporary](zazi::AsyncApp& cx) mutable {
+    return complete(std::move(job), window, settings, is_temporary, cx);
+  });
+}
+
+}  // namespace tovana_ai_chat
