@@ -9,6 +9,7 @@
 #include "xlog/log.h"
 #include "zazi/executor/background_executor.h"
 #include "zazi/executor/foreground_executor.h"
+#include "zazi/future/test_gate.h"
 #include "zazi/platform/test/test_platform.h"
 
 namespace zazi {
@@ -17,23 +18,7 @@ namespace {
 using std::chrono::milliseconds;
 using ::testing::ElementsAre;
 
-// Pending until the test opens it; counts its polls and keeps the latest waker.
-struct Gate {
-  bool open = false;
-  int polls = 0;
-  Waker waker;
-  bool poll(const Waker& w) {
-    ++polls;
-    if (open) return true;
-    waker = w;
-    return false;
-  }
-  void take() {}
-  void release() {
-    open = true;
-    waker.wake();
-  }
-};
+using Gate = TestGate;
 
 struct Tracker {
   explicit Tracker(int& destroyed) : destroyed(&destroyed) {}

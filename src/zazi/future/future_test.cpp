@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "zazi/future/test_gate.h"
+
 namespace zazi {
 namespace {
 
@@ -24,23 +26,7 @@ struct CountingWaker {
   Waker waker = Waker::adopt(&target);
 };
 
-// Pending until opened; keeps the latest waker.
-struct Gate {
-  bool open = false;
-  int polls = 0;
-  Waker waker;
-  bool poll(const Waker& w) {
-    ++polls;
-    if (open) return true;
-    waker = w;
-    return false;
-  }
-  void take() {}
-  void release() {
-    open = true;
-    waker.wake();
-  }
-};
+using Gate = TestGate;
 
 struct Tracker {
   explicit Tracker(int& destroyed) : destroyed(destroyed) {}
