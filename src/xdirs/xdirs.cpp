@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "xstd/os_error.h"
 #include "xstd/fatal.h"
 #include "xstd/str.h"
 
@@ -18,10 +19,6 @@ std::optional<std::filesystem::path> xdg_home(const char* variable, const char* 
     return std::filesystem::path(home) / fallback;
   }
   return std::nullopt;
-}
-
-std::string system_error_text(const std::error_code& ec) {
-  return xstd::str(ec.message(), " (os error ", ec.value(), ")");
 }
 
 }  // namespace
@@ -47,10 +44,10 @@ const std::filesystem::path& config_dir(std::string_view name) {
 tl::expected<void, std::string> ensure_dir(const std::filesystem::path& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
-  if (ec) return tl::unexpected(system_error_text(ec));
+  if (ec) return tl::unexpected(xstd::os_error_text(ec));
   // create_directories reports success for an existing non-folder on some paths: check.
   if (!std::filesystem::is_directory(dir, ec)) {
-    return tl::unexpected(system_error_text(std::make_error_code(std::errc::not_a_directory)));
+    return tl::unexpected(xstd::os_error_text(std::make_error_code(std::errc::not_a_directory)));
   }
   return {};
 }

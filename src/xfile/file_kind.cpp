@@ -5,6 +5,7 @@
 
 #include "xdirs/xdirs.h"
 #include "xlog/log.h"
+#include "xstd/os_error.h"
 #include "xstd/str.h"
 #include "xstd/utf8.h"
 
@@ -13,8 +14,6 @@ namespace xfile {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string io_error_text(const std::error_code& ec) { return xstd::str(ec.message(), " (os error ", ec.value(), ")"); }
 
 std::optional<ImageFormat> drawable_format(const Kind& kind) {
   if (kind == kinds::kPng) return ImageFormat::Png;
@@ -75,18 +74,18 @@ tl::expected<ImageSource, Error> read_image_source(std::string_view reference, c
   std::string path_text = replace_all(replace_all(std::string(reference), "%20", " "), "file://", "");
   std::error_code ec;
   fs::path path = fs::canonical(fs::path(path_text), ec);
-  if (ec) return tl::unexpected(Error(io_error_text(ec)));
+  if (ec) return tl::unexpected(Error(xstd::os_error_text(ec)));
   fs::path folder = fs::canonical(files_dir, ec);
   if (ec || !inside(path, folder)) {
     return tl::unexpected(Error(xstd::str("image file is outside the files folder: ", path.string())));
   }
   std::uintmax_t size = fs::file_size(path, ec);
-  if (ec) return tl::unexpected(Error(io_error_text(ec)));
+  if (ec) return tl::unexpected(Error(xstd::os_error_text(ec)));
   if (size > kMaxImageFileBytes) {
     return tl::unexpected(Error(xstd::str("image file is too large: ", size, " bytes")));
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) return tl::unexpected(Error(io_error_text(std::error_code(errno, std::generic_category()))));
+  if (!in) return tl::unexpected(Error(xstd::os_error_text(errno)));
   auto bytes = std::make_shared<std::string>(static_cast<std::size_t>(size), '\0');
   in.read(bytes->data(), static_cast<std::streamsize>(size));
   if (static_cast<std::uintmax_t>(in.gcount()) != size) {

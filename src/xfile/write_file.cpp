@@ -13,6 +13,7 @@
 #include "xfile/file_kind.h"
 #include "xfile/sniff.h"
 #include "xruntime/io_runtime.h"
+#include "xstd/os_error.h"
 #include "xstd/str.h"
 
 namespace xfile {
@@ -23,15 +24,10 @@ namespace {
 
 constexpr std::size_t kRemoteChunk = 8 * 1024;
 
-std::string io_error_text(int error) {
-  std::error_code ec(error, std::generic_category());
-  return xstd::str(ec.message(), " (os error ", error, ")");
-}
-
 // Creates (or truncates) `path` and writes every byte; on failure removes what it created.
 tl::expected<void, Error> write_all(const fs::path& path, std::string_view bytes) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return tl::unexpected(Error(io_error_text(errno)));
+  if (fd < 0) return tl::unexpected(Error(xstd::os_error_text(errno)));
   std::size_t done = 0;
   int error = 0;
   while (done < bytes.size()) {
@@ -47,14 +43,14 @@ tl::expected<void, Error> write_all(const fs::path& path, std::string_view bytes
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error != 0) {
     ::unlink(path.c_str());
-    return tl::unexpected(Error(io_error_text(error)));
+    return tl::unexpected(Error(xstd::os_error_text(error)));
   }
   return {};
 }
 
 tl::expected<std::string, Error> read_all(const fs::path& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return tl::unexpected(Error(io_error_text(errno)));
+  if (fd < 0) return tl::unexpected(Error(xstd::os_error_text(errno)));
   std::string out;
   char buffer[65536];
   for (;;) {
@@ -63,7 +59,7 @@ tl::expected<std::string, Error> read_all(const fs::path& path) {
       if (errno == EINTR) continue;
       int error = errno;
       ::close(fd);
-      return tl::unexpected(Error(io_error_text(error)));
+      return tl::unexpected(Error(xstd::os_error_text(error)));
     }
     if (n == 0) break;
     out.append(buffer, static_cast<std::size_t>(n));
