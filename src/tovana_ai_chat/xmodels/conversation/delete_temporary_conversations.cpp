@@ -1,3 +1,7 @@
+// g++ 12 at -O2 misreads the release of a coroutine frame holding a vector as a free of a
+// non-heap pointer.
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+
 #include "tovana_ai_chat/xai_chat/blocking.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xdb/conversation/read_temporary_conversations.h"
