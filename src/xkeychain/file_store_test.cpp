@@ -124,5 +124,20 @@ TEST_F(FileKeychain, AppOperationsRunOnTheRuntimeAndReturnTasks) {
   EXPECT_EQ(result->value()->user, "Bearer");
 }
 
+TEST_F(FileKeychain, FuturesOutliveTheKeychainThatMadeThem) {
+  // The futures are lazy: the I/O runtime may first run them after the Keychain value (often a
+  // copy of the global) is gone.
+  zazi::Future<VoidResult> write = chain().create_or_update_future("https://a", "Bearer", "kept");
+  zazi::Future<ReadResult> read = chain().read_future("https://a");
+  zazi::Future<VoidResult> remove = chain().delete_future("https://a");
+  ASSERT_TRUE(block_on(std::move(write)).has_value());
+  auto found = block_on(std::move(read));
+  ASSERT_TRUE(found.has_value());
+  ASSERT_TRUE(found->has_value());
+  EXPECT_EQ(std::string((*found)->secret.begin(), (*found)->secret.end()), "kept");
+  ASSERT_TRUE(block_on(std::move(remove)).has_value());
+  EXPECT_FALSE(block_on(chain().read_future("https://a"))->has_value());
+}
+
 }  // namespace
 }  // namespace xkeychain

@@ -18,9 +18,11 @@ std::string Keychain::entry_key(std::string_view url) const {
   return xstd::str(url, "#", service);
 }
 
-zazi::Future<VoidResult> Keychain::create_or_update_future(std::string url, std::string user, std::string secret) const {
-  std::string key = entry_key(url);
-  std::variant<SystemStore, FileStore> backend = backend_;
+// The futures are lazy and may first run on a worker after this Keychain is gone, so everything they
+// need is copied out of it before the coroutine starts; the coroutines take no `this`.
+using Backend = std::variant<SystemStore, FileStore>;
+
+static zazi::Future<VoidResult> create_or_update_job(Backend backend, std::string key, std::string user, std::string secret) {
   auto job = xruntime::blocking([backend, key, user, secret]() -> VoidResult {
     if (const auto* file = std::get_if<FileStore>(&backend)) return file_create_or_update(file->path, key, user, secret);
     XLOG_DEBUG(kTarget, xstd::str("create_or_update, url=", key));
@@ -30,9 +32,7 @@ zazi::Future<VoidResult> Keychain::create_or_update_future(std::string url, std:
   co_return result;
 }
 
-zazi::Future<ReadResult> Keychain::read_future(std::string url) const {
-  std::string key = entry_key(url);
-  std::variant<SystemStore, FileStore> backend = backend_;
+static zazi::Future<ReadResult> read_job(Backend backend, std::string key) {
   auto job = xruntime::blocking([backend, key]() -> ReadResult {
     if (const auto* file = std::get_if<FileStore>(&backend)) return file_read(file->path, key);
     XLOG_DEBUG(kTarget, xstd::str("read, url=", key));
@@ -42,9 +42,7 @@ zazi::Future<ReadResult> Keychain::read_future(std::string url) const {
   co_return result;
 }
 
-zazi::Future<VoidResult> Keychain::delete_future(std::string url) const {
-  std::string key = entry_key(url);
-  std::variant<SystemStore, FileStore> backend = backend_;
+static zazi::Future<VoidResult> delete_job(Backend backend, std::string key) {
   auto job = xruntime::blocking([backend, key]() -> VoidResult {
     if (const auto* file = std::get_if<FileStore>(&backend)) return file_delete(file->path, key);
     XLOG_DEBUG(kTarget, xstd::str("delete, url=", key));
@@ -53,6 +51,14 @@ zazi::Future<VoidResult> Keychain::delete_future(std::string url) const {
   VoidResult result = co_await job;
   co_return result;
 }
+
+zazi::Future<VoidResult> Keychain::create_or_update_future(std::string url, std::string user, std::string secret) const {
+  return create_or_update_job(backend_, entry_key(url), std::move(user), std::move(secret));
+}
+
+zazi::Future<ReadResult> Keychain::read_future(std::string url) const { return read_job(backend_, entry_key(url)); }
+
+zazi::Future<VoidResult> Keychain::delete_future(std::string url) const { return delete_job(backend_, entry_key(url)); }
 
 zazi::Task<VoidResult> Keychain::create_or_update(zazi::App& app, std::string url, std::string user,
                                                   std::string secret) const {
