@@ -210,6 +210,7 @@ class EngineTest : public ::testing::Test {
   zazi::Entity<AIChatWindowState> window;
   ProviderModels models;
   std::int64_t conversation_id = 0;
+  std::atomic<bool> raw_stop_{false};
 };
 
 }  // namespace tovana_ai_chat::testing

@@ -1,0 +1,111 @@
+#include "tovana_ai_chat/xai_chat/thread/content_writes.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "tovana_ai_chat/xai_chat/chat_engine.h"
+#include "tovana_ai_chat/xdb/conversation/create_conversation.h"
+#include "tovana_ai_chat/xdb/message/create_message.h"
+#include "tovana_ai_chat/xdb/store_test_support.h"
+#include "tovana_ai_chat/xdb/thread/create_thread.h"
+#include "xruntime/io_runtime.h"
+#include "xruntime/test_support.h"
+
+namespace tovana_ai_chat {
+namespace {
+
+ai::Content text(const std::string& s) { return ai::Content::text(xstd::SharedString(s)); }
+
+class ContentWrites : public xdb::testing::StoreTest {
+ protected:
+  std::int64_t message() {
+    auto c = conn();
+    auto conv = xdb::create_conversation(c.get(), std::nullopt, false);
+    auto thread = xdb::create_thread(c.get(), *conv, {});
+    return *xdb::create_message(c.get(), *thread, xdb::MessageRole::Assistant, std::nullopt);
+  }
+  std::string stored(std::int64_t id) { return typed("SELECT content AS v FROM messages WHERE id = " + std::to_string(id)); }
+};
+
+TEST_F(ContentWrites, OneWriteInFlightThenTheNewestThenTheFinal) {
+  std::int64_t id = message();
+  auto slot = std::make_shared<ContentWriteSlot>(id);
+  // The writer takes the first version; later versions pile up while it is busy and only the
+  // newest is written next.
+  slot->put(text("a"));
+  auto first = slot->poll_job(zazi::Waker());
+  ASSERT_TRUE(first && *first);
+  EXPECT_EQ((*first)->version, 1u);
+  slot->put(text("ab"));
+  slot->put(text("abc"));
+  ASSERT_TRUE(write_message_content(*pool, id, (*first)->content));
+  slot->finish_job((*first)->version, std::nullopt);
+  EXPECT_EQ(stored(id), "text:\"a\"");
+  auto second = slot->poll_job(zazi::Waker());
+  ASSERT_TRUE(second && *second);
+  EXPECT_EQ((*second)->version, 3u);
+  EXPECT_EQ(*(*second)->content, text("abc"));
+  slot->finish_job(3, std::nullopt);
+  // Nothing new: the writer waits.
+  EXPECT_FALSE(slot->poll_job(zazi::Waker()));
+  slot->close(text("abcd"));
+  auto last = slot->poll_job(zazi::Waker());
+  ASSERT_TRUE(last && *last);
+  EXPECT_TRUE((*last)->last);
+  EXPECT_EQ(*(*last)->content, text("abcd"));
+}
+
+TEST_F(ContentWrites, WriterOnTheRuntimeEndsWithTheFinalContent) {
+  std::int64_t id = message();
+  auto runtime = xruntime::IoRuntime::create(2);
+  auto slot = std::make_shared<ContentWriteSlot>(id);
+  auto writer = runtime.spawn(run_content_writer(slot, pool));
+  for (int i = 1; i <= 500; ++i) slot->put(text(std::string(static_cast<std::size_t>(i), 'x')));
+  slot->close(text("final"));
+  auto result = xruntime::testing::block_on(zazi::into_future(std::move(writer)));
+  EXPECT_TRUE(result);
+  EXPECT_EQ(stored(id), "text:\"final\"");
+  EXPECT_EQ(slot->written_version(), 501u);
+}
+
+TEST_F(ContentWrites, FailedWriteIsReportedAndEndsTheWriter) {
+  std::int64_t id = message();
+  auto runtime = xruntime::IoRuntime::create(1);
+  auto slot = std::make_shared<ContentWriteSlot>(id);
+  exec("DROP TABLE messages");
+  auto writer = runtime.spawn(run_content_writer(slot, pool));
+  slot->put(text("x"));
+  auto result = xruntime::testing::block_on(zazi::into_future(std::move(writer)));
+  EXPECT_FALSE(result);
+  EXPECT_TRUE(slot->error());
+}
+
+TEST_F(ContentWrites, AbsentContentAndInMemoryPartsAreStoredAsNull) {
+  std::int64_t id = message();
+  ASSERT_TRUE(write_message_content(*pool, id, text("t")));
+  ASSERT_TRUE(write_message_content(*pool, id, std::nullopt));
+  EXPECT_EQ(stored(id), "null:");
+  ASSERT_TRUE(write_message_content(*pool, id, ai::Content::parts({ai::Part::base64_file(xstd::SharedString("AA=="))})));
+  EXPECT_EQ(stored(id), "null:");
+}
+
+struct AddressCase {
+  const char* ip;
+  bool is_public;
+};
+
+TEST(PublicAddresses, PrivateRangesRefused) {
+  const AddressCase cases[] = {
+      {"8.8.8.8", true},        {"93.184.216.34", true}, {"127.0.0.1", false},   {"10.1.2.3", false},
+      {"172.16.0.1", false},    {"172.32.0.1", true},    {"192.168.1.1", false}, {"169.254.169.254", false},
+      {"100.64.0.1", false},    {"0.0.0.0", false},      {"224.0.0.1", false},   {"::1", false},
+      {"::", false},            {"fe80::1", false},      {"fd00::1", false},     {"::ffff:127.0.0.1", false},
+      {"::ffff:8.8.8.8", true}, {"2606:4700::1111", true}, {"not an ip", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_public_address(c.ip), c.is_public) << c.ip;
+  EXPECT_FALSE(host_resolves_to_public_addresses("localhost"));
+}
+
+}  // namespace
+}  // namespace tovana_ai_chat

@@ -1,0 +1,126 @@
+// Replies that go wrong on the wire, and a process killed in the middle of a reply.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+
+#include "engine_fixture.h"
+#include "raw_server.h"
+
+extern char** environ;
+
+namespace tovana_ai_chat::testing {
+namespace {
+
+ai::Provider provider_at(const std::string& base, std::shared_ptr<http_client::HttpClient> client) {
+  ai::Provider p = ai::catalogue_provider(ai::ProviderKind::OpenAI, client);
+  ai::set_provider_api_base(p, ai::SharedString(base));
+  ai::set_provider_api_key(p, ai::SharedString("sk-test"));
+  return p;
+}
+
+TEST_F(EngineTest, DroppedConnectionKeepsWhatArrived) {
+  RawServer raw([](int fd) {
+    RawServer::send_all(fd, kStreamHead + RawServer::chunk(sse_text_chunk("Hel")) + RawServer::chunk(sse_text_chunk("lo")));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::shutdown(fd, SHUT_RDWR);  // gone in the middle of the body
+  });
+  offer(provider_at(raw.base_url(), client), "gpt-5");
+  auto ids = open_conversation({{"open-ai", "gpt-5"}});
+  type("Hi");
+  send();
+  ASSERT_TRUE(xruntime::testing::pump_until(t, [&] { return replies_done(1); }));
+  EXPECT_EQ(*messages(0)[1].content, ai::Content::text(xstd::SharedString("Hello")));
+  EXPECT_EQ(stored_contents(ids[0]).at(1), "\"Hello\"");
+}
+
+TEST_F(EngineTest, ServerThatNeverAnswersEndsWithAToast) {
+  RawServer raw([&](int) {
+    for (int i = 0; i < 300 && !raw_stop_.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  });
+  network_http_client::Options options;
+  options.time_limit = std::chrono::milliseconds(500);
+  auto impatient = network_http_client::NetworkHttpClient::create(options);
+  offer(provider_at(raw.base_url(), impatient), "gpt-5");
+  auto ids = open_conversation({{"open-ai", "gpt-5"}});
+  type("Hi");
+  send();
+  ASSERT_TRUE(xruntime::testing::pump_until(t, [&] { return replies_done(1) && !toasts().empty(); }));
+  EXPECT_EQ(toasts().size(), 1u);
+  EXPECT_FALSE(messages(0)[1].content);
+  EXPECT_EQ(stored_contents(ids[0]).at(1), std::nullopt);
+  raw_stop_ = true;
+}
+
+// The child half of the kill test: streams a slow reply into the store named by the environment
+// until it is killed.
+TEST_F(EngineTest, KilledChildStreams) {
+  const char* store = std::getenv("ENGINE_KILL_STORE");
+  const char* base = std::getenv("ENGINE_KILL_BASE");
+  if (!store || !base) GTEST_SKIP() << "run by KillMidStreamLeavesTheLastWrittenContent";
+  auto p = ::xdb::open_database(store);
+  ASSERT_TRUE(p);
+  t.update([&](zazi::App& app) { app.global_mut<ChatEngine>().pool = *p; });
+  pool = *p;
+  offer(provider_at(base, client), "gpt-5");
+  open_conversation({{"open-ai", "gpt-5"}});
+  type("Hi");
+  send();
+  xruntime::testing::pump_until(t, [] { return false; }, std::chrono::seconds(30));
+}
+
+TEST_F(EngineTest, KillMidStreamLeavesTheLastWrittenContent) {
+  std::string all;
+  RawServer raw([&](int fd) {
+    RawServer::send_all(fd, kStreamHead);
+    for (int i = 0; i < 2000 && !raw.stopping(); ++i) {
+      RawServer::send_all(fd, RawServer::chunk(sse_text_chunk("w" + std::to_string(i) + " ")));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  std::string store = dir.file("main.sqlite");
+  std::string env_store = "ENGINE_KILL_STORE=" + store, env_base = "ENGINE_KILL_BASE=" + raw.base_url();
+  std::vector<char*> envp;
+  for (char** e = environ; *e; ++e) envp.push_back(*e);
+  envp.push_back(env_store.data());
+  envp.push_back(env_base.data());
+  envp.push_back(nullptr);
+  std::string filter = "--gtest_filter=EngineTest.KilledChildStreams";
+  char self[] = "/proc/self/exe";
+  char* argv[] = {self, filter.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, self, nullptr, nullptr, argv, envp.data()), 0);
+  // Wait until a good part of the reply is in the store, then kill the child mid-stream.
+  bool streaming = false;
+  for (int i = 0; i < 3000 && !streaming; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto c = pool->acquire();
+    auto n = c->get().fetch_one_i64("SELECT coalesce(max(length(content)), 0) FROM messages WHERE role = 'Assistant'");
+    streaming = n && *n > 200;
+  }
+  ::kill(child, SIGKILL);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(streaming);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  // The store is readable and holds a JSON text that is a prefix of the reply, ending on a delta.
+  auto c = pool->acquire();
+  auto rows = c->get().fetch_all("SELECT content FROM messages WHERE role = 'Assistant'");
+  ASSERT_TRUE(rows && rows->size() == 1);
+  std::string json = std::get<std::string>(rows->front().at(0));
+  auto content = ai::content_from_json(json);
+  ASSERT_TRUE(content) << json;
+  std::string text = content->as_text()->str();
+  std::string expected;
+  for (int i = 0; expected.size() < text.size(); ++i) expected += "w" + std::to_string(i) + " ";
+  EXPECT_EQ(text, expected);
+  auto check = c->get().fetch_all("PRAGMA integrity_check");
+  ASSERT_TRUE(check);
+  EXPECT_EQ(std::get<std::string>(check->front().at(0)), "ok");
+  raw.stopping() = true;
+}
+
+}  // namespace
+}  // namespace tovana_ai_chat::testing
