@@ -155,3 +155,37 @@ TEST_F(EngineTest, SearchResultsOnPrivateAddressesAreNotFetched) {
 
 }  // namespace
 }  // namespace tovana_ai_chat::testing
+
+namespace tovana_ai_chat::testing {
+namespace {
+
+TEST_F(EngineTest, TypedLinkIsFetchedAsTypedAndARedirectWithoutTargetGivesNothing) {
+  server.route("POST", "/v1/chat/completions", open_ai_reply({"ok"}));
+  vendor_server::Reply redirect;
+  redirect.status = 302;
+  redirect.content_type = "text/html";
+  redirect.chunked = false;
+  redirect.pieces = {"moved"};
+  server.route("GET", "/moved", redirect);
+  t.update([&](zazi::App& app) { app.global_mut<ChatEngine>().web.is_public_host = [](const std::string&) { return false; }; });
+  offer(provider(ai::ProviderKind::OpenAI), "gpt-5");
+  open_conversation({{"open-ai", "gpt-5"}});
+  std::string base = server.base_url();
+  type("look at " + base + "/typed-target and " + base + "/moved");
+  vendor_server::Reply page;
+  page.content_type = "text/plain";
+  page.chunked = false;
+  page.pieces = {"typed body"};
+  server.route("GET", "/typed-target", page);
+  send();
+  ASSERT_TRUE(xruntime::testing::pump_until(t, [&] { return replies_done(1); }));
+  auto m = messages(0);
+  const auto* parts = m[0].content->as_parts();
+  ASSERT_TRUE(parts);
+  // The typed link is fetched although no host counts as public; the 302 without a target gives no part.
+  ASSERT_EQ(parts->size(), 2u);
+  EXPECT_EQ(parts->at(1).as_link()->content, xstd::SharedString("typed body"));
+}
+
+}  // namespace
+}  // namespace tovana_ai_chat::testing

@@ -34,16 +34,7 @@ zazi::Future<EngineResult<void>> send_follow_up(zazi::Task<EngineResult<std::int
   co_return tl::unexpected(result.error());
 }
 
-bool blank(std::string_view s) {
-  for (unsigned char c : s) {
-    if (!(c == ' ' || (c >= 0x09 && c <= 0x0d))) {
-      // Non-ASCII white space (such as U+3000) is rare in a composer; treat any other byte as text
-      // unless it starts one of the common Unicode spaces.
-      return false;
-    }
-  }
-  return true;
-}
+bool blank(std::string_view s) { return is_blank_text(s); }
 
 }  // namespace
 

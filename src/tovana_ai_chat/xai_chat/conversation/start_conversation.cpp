@@ -7,12 +7,7 @@ namespace {
 
 constexpr const char* kTarget = "tovana_ai_chat::xai_chat::conversation::start_conversation";
 
-bool blank(std::string_view s) {
-  for (unsigned char c : s) {
-    if (!(c == ' ' || (c >= 0x09 && c <= 0x0d))) return false;
-  }
-  return true;
-}
+bool blank(std::string_view s) { return is_blank_text(s); }
 
 zazi::Future<EngineResult<void>> follow_up(zazi::Task<EngineResult<std::int64_t>> send, std::int64_t conversation_id,
                                            zazi::Entity<AIChatWindowState> window, ProviderModels models,

@@ -45,6 +45,14 @@ std::string debug_string(const ConversationPreview& p) {
   return out + ", is_temporary: " + opt_bool(p.is_temporary) + ", is_pinned: " + opt_bool(p.is_pinned) + " }";
 }
 
+bool is_blank_text(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!unicode_space(decode(text, i))) return false;
+  }
+  return true;
+}
+
 std::string shorten_conversation_name(std::string_view name) {
   std::string out;
   std::size_t chars = 0;

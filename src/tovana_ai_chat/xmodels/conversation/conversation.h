@@ -51,6 +51,9 @@ struct TransientConversation {
 std::string debug_string(const Conversation& conversation);
 std::string debug_string(const ConversationPreview& preview);
 
+// Empty, or only Unicode white space.
+bool is_blank_text(std::string_view text);
+
 // The display form of a title: line feeds removed, white-space runs as one space, trimmed, and more
 // than 50 characters cut to 50 followed by "…".
 std::string shorten_conversation_name(std::string_view name);

@@ -47,3 +47,17 @@ TEST(DebugForms, ConversationShowsNoThreads) {
 
 }  // namespace
 }  // namespace tovana_ai_chat
+
+namespace tovana_ai_chat {
+namespace {
+
+TEST(BlankText, UnicodeWhiteSpaceOnly) {
+  EXPECT_TRUE(is_blank_text(""));
+  EXPECT_TRUE(is_blank_text(" \n\t\r"));
+  EXPECT_TRUE(is_blank_text("\u3000\u00a0\u2003"));
+  EXPECT_FALSE(is_blank_text("  a "));
+  EXPECT_FALSE(is_blank_text("\xc3\xa9"));
+}
+
+}  // namespace
+}  // namespace tovana_ai_chat
