@@ -54,6 +54,36 @@ TEST_F(EngineTest, ServerThatNeverAnswersEndsWithAToast) {
   raw_stop_ = true;
 }
 
+TEST_F(EngineTest, QuittingFinishesTheFinalWriteOfAStreamingReply) {
+  std::atomic<bool> stop{false};
+  RawServer raw([&](int fd) {
+    RawServer::send_all(fd, kStreamHead);
+    for (int i = 0; i < 3000 && !stop; ++i) {
+      RawServer::send_all(fd, RawServer::chunk(sse_text_chunk("q" + std::to_string(i) + " ")));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  offer(provider_at(raw.base_url(), client), "gpt-5");
+  auto ids = open_conversation({{"open-ai", "gpt-5"}});
+  type("Hi");
+  send();
+  ASSERT_TRUE(xruntime::testing::pump_until(t, [&] {
+    auto m = messages(0);
+    return m.size() == 2 && m[1].content && m[1].content->as_text()->size() > 300;
+  }));
+  std::string shown = messages(0)[1].content->as_text()->str();
+  t.update([](zazi::App& app) { app.shutdown(); });
+  stop = true;
+  // The store holds at least what the window showed when quitting began, as one consistent text.
+  auto stored = stored_contents(ids[0]).at(1);
+  ASSERT_TRUE(stored);
+  auto content = ai::content_from_json(*stored);
+  ASSERT_TRUE(content);
+  std::string text = content->as_text()->str();
+  EXPECT_GE(text.size(), shown.size());
+  EXPECT_EQ(text.substr(0, shown.size()), shown);
+}
+
 // The child half of the kill test: streams a slow reply into the store named by the environment
 // until it is killed.
 TEST_F(EngineTest, KilledChildStreams) {
