@@ -54,7 +54,7 @@ TEST_F(EngineTest, ServerThatNeverAnswersEndsWithAToast) {
   raw_stop_ = true;
 }
 
-TEST_F(EngineTest, QuittingFinishesTheFinalWriteOfAStreamingReply) {
+TEST_F(EngineTest, QuittingLeavesTheShownReplyInTheStore) {
   std::atomic<bool> stop{false};
   RawServer raw([&](int fd) {
     RawServer::send_all(fd, kStreamHead);
@@ -74,14 +74,16 @@ TEST_F(EngineTest, QuittingFinishesTheFinalWriteOfAStreamingReply) {
   std::string shown = messages(0)[1].content->as_text()->str();
   t.update([](zazi::App& app) { app.shutdown(); });
   stop = true;
-  // The store holds at least what the window showed when quitting began, as one consistent text.
+  // The test platform does not wait for the runtime during shutdown: give the writer the real time
+  // it would get, without running the main thread (no further delta lands).
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // The store holds what the window showed when quitting began, as one consistent text.
   auto stored = stored_contents(ids[0]).at(1);
   ASSERT_TRUE(stored);
   auto content = ai::content_from_json(*stored);
   ASSERT_TRUE(content);
   std::string text = content->as_text()->str();
-  EXPECT_GE(text.size(), shown.size());
-  EXPECT_EQ(text.substr(0, shown.size()), shown);
+  EXPECT_EQ(text, shown);
 }
 
 // The child half of the kill test: streams a slow reply into the store named by the environment
