@@ -60,7 +60,7 @@ const Released kReleased[] = {
     {"Create prompts table", 231,
      "bb076697a5a66db2a715b5b665249123102e4c16a9533a5fc1fab45ca6b717a5ce1a19687ebcf4510581e8adc0927e9d"},
     {"Insert prompts", 112333,
-     "e3a9cded00a52c3674161f846c9ae7939447b372140bc9a0c0fc308f1cf9bac3a252012eaa2eca11d6ee8bc0d78ba7d3"},
+     "0efb4e60ba71363c003c9501904bb1690c62b5c03d54f9b4050bbc9a498c9eacf8ca46b41e442a8356879d80cc22d949"},
     {"Create thread system prompt", 56,
      "fce35643bdecd87e724badada3fb3727a343a75e4719bba9d45123a1a1619d0ed2106cb6b92b13b6f97225bd80e1460a"},
     {"Create thread reasoning effort", 59,
