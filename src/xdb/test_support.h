@@ -3,29 +3,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
+
+#include "xstd/test_temp_dir.h"
 
 namespace xdb::testing {
 
-class TempDir {
+// The shared temp-folder fixture, with a helper that names a file inside it.
+class TempDir : public xstd::testing::TempDir {
  public:
-  TempDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("xdb-test-" + std::to_string(rd()) + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
+  TempDir() : xstd::testing::TempDir("xdb-test") {}
+  std::string file(const std::string& name) const { return (path() / name).string(); }
 };
 
 inline std::string read_file(const std::string& path) {
