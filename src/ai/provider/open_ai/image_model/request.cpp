@@ -1,26 +1,15 @@
 #include "ai/provider/open_ai/image_model/request.h"
 
 #include "ai/provider/debug_form.h"
-#include "xjson/json.h"
+#include "ai/provider/image_request_body.h"
 
 namespace ai::open_ai {
 
 tl::expected<ImageRequest, AppError> open_ai_image_request(const ai::ImageRequest& request) {
-  auto model = open_ai_image_model_from_id(request.model_id.view());
-  if (!model) return tl::unexpected(AppError("model id should be valid"));
-  return ImageRequest{*model, request.n, request.prompt, request.size};
+  return image_request_body<ImageRequest>(request, &open_ai_image_model_from_id);
 }
 
-std::string serialize_image_request(const ImageRequest& request) {
-  xjson::Writer w;
-  w.begin_object();
-  w.key("model").string(model_text(request.model));
-  w.key("n").i64(request.n);
-  w.key("prompt").string(request.prompt.view());
-  w.optional("size", request.size, [](xjson::Writer& w, const SharedString& s) { w.string(s.view()); });
-  w.end_object();
-  return std::move(w).str();
-}
+std::string serialize_image_request(const ImageRequest& request) { return serialize_image_request_body(request); }
 
 std::string_view image_model_variant_name(OpenAIImageModel model) noexcept {
   switch (model) {

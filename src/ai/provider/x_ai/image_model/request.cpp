@@ -1,24 +1,13 @@
 #include "ai/provider/x_ai/image_model/request.h"
 
-#include "xjson/json.h"
+#include "ai/provider/image_request_body.h"
 
 namespace ai::x_ai {
 
 tl::expected<ImageRequest, AppError> x_ai_image_request(const ai::ImageRequest& request) {
-  auto model = x_ai_image_model_from_id(request.model_id.view());
-  if (!model) return tl::unexpected(AppError("model id should be valid"));
-  return ImageRequest{*model, request.n, request.prompt, request.size};
+  return image_request_body<ImageRequest>(request, &x_ai_image_model_from_id);
 }
 
-std::string serialize_image_request(const ImageRequest& request) {
-  xjson::Writer w;
-  w.begin_object();
-  w.key("model").string(model_text(request.model));
-  w.key("n").i64(request.n);
-  w.key("prompt").string(request.prompt.view());
-  w.optional("size", request.size, [](xjson::Writer& w, const SharedString& s) { w.string(s.view()); });
-  w.end_object();
-  return std::move(w).str();
-}
+std::string serialize_image_request(const ImageRequest& request) { return serialize_image_request_body(request); }
 
 }  // namespace ai::x_ai
