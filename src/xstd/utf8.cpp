@@ -4,22 +4,19 @@
 
 namespace xstd {
 
+std::size_t utf8_sequence_length(unsigned char lead) noexcept {
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
 Utf8Sequence read_utf8_sequence(std::string_view s, std::size_t i) {
   auto c = static_cast<unsigned char>(s[i]);
-  std::size_t len;
-  std::uint32_t cp;
-  if (c >= 0xC2 && c <= 0xDF) {
-    len = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    len = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    len = 4;
-    cp = c & 0x07;
-  } else {
-    return {Utf8Fault::BadLead, 1};
-  }
+  std::size_t len = utf8_sequence_length(c);
+  if (len == 0) return {Utf8Fault::BadLead, 1};
+  // The lead carries 5, 4 or 3 bits of the code point.
+  std::uint32_t cp = c & (0x7Fu >> len);
   for (std::size_t k = 1; k < len; ++k) {
     if (i + k >= s.size()) return {Utf8Fault::Truncated, s.size() - i};
     auto cc = static_cast<unsigned char>(s[i + k]);

@@ -20,6 +20,10 @@ struct Utf8Sequence {
   std::size_t length;
 };
 
+// How many bytes a sequence that starts with `lead` takes: 2 to 4, or 0 where the byte cannot start
+// a multi-byte sequence (below 0x80, a continuation byte, 0xC0, 0xC1, 0xF5 and above).
+std::size_t utf8_sequence_length(unsigned char lead) noexcept;
+
 // Reads the multi-byte sequence that starts at `s[i]` (a byte of 0x80 or more). Faults are found
 // in byte order, so a broken continuation is reported before a truncation after it.
 Utf8Sequence read_utf8_sequence(std::string_view s, std::size_t i);

@@ -52,4 +52,17 @@ TEST(Utf8Test, ValidTextIsShortestFormsOnly) {
   EXPECT_FALSE(xstd::valid_utf8("\xF4\x90\x80\x80"));
 }
 
+TEST(Utf8Test, SequenceLengthFromTheLeadByte) {
+  const struct {
+    unsigned char lead;
+    std::size_t length;
+  } cases[] = {
+      {0x00, 0}, {0x7F, 0}, {0x80, 0}, {0xBF, 0}, {0xC0, 0}, {0xC1, 0}, {0xC2, 2}, {0xDF, 2},
+      {0xE0, 3}, {0xED, 3}, {0xEF, 3}, {0xF0, 4}, {0xF4, 4}, {0xF5, 0}, {0xFF, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(xstd::utf8_sequence_length(c.lead), c.length) << static_cast<int>(c.lead);
+  }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "xupdate/release.h"
 
 #include "xjson/decode.h"
+#include "xstd/utf8.h"
 
 namespace xupdate {
 
@@ -34,27 +35,20 @@ std::string utf8_lossy(std::string_view s) {
   static constexpr const char* kReplacement = "\xEF\xBF\xBD";
   while (i < n) {
     unsigned char c = p[i];
-    std::size_t len = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
     if (c < 0x80) {
       out += static_cast<char>(c);
       ++i;
       continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      len = 2;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      len = 3;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      len = 4;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
+    }
+    std::size_t len = xstd::utf8_sequence_length(c);
+    if (len == 0) {
       out += kReplacement;
       ++i;
       continue;
     }
+    // The second byte's range also rules out overlong forms, surrogates and values above U+10FFFF.
+    unsigned char lo = c == 0xE0 ? 0xA0 : c == 0xF0 ? 0x90 : 0x80;
+    unsigned char hi = c == 0xED ? 0x9F : c == 0xF4 ? 0x8F : 0xBF;
     // The longest valid prefix of a broken sequence is replaced once.
     std::size_t j = 1;
     for (; j < len && i + j < n; ++j) {
