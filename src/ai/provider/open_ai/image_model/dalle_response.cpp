@@ -1,5 +1,7 @@
 #include "ai/provider/open_ai/image_model/dalle_response.h"
 
+#include "ai/provider/image_response_parts.h"
+
 namespace ai::open_ai {
 
 tl::expected<DALLEImage, xjson::Error> DALLEImage::decode_json(const xjson::Value& v) {
@@ -23,13 +25,8 @@ tl::expected<DALLEResponse, xjson::Error> decode_dalle_response(std::string_view
 }
 
 Content dalle_response_content_parts(DALLEResponse response) {
-  std::vector<Part> parts;
-  parts.reserve(response.data.size() * 2);
-  for (DALLEImage& image : response.data) {
-    if (image.revised_prompt) parts.push_back(Part::text(std::move(*image.revised_prompt)));
-    parts.push_back(Part::remote_file(std::move(image.url)));
-  }
-  return content_parts(std::move(parts));
+  return revised_prompt_and_image_parts(response.data,
+                                        [](DALLEImage& image) { return Part::remote_file(std::move(image.url)); });
 }
 
 }  // namespace ai::open_ai

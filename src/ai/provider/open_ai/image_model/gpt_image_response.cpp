@@ -1,5 +1,7 @@
 #include "ai/provider/open_ai/image_model/gpt_image_response.h"
 
+#include "ai/provider/image_response_parts.h"
+
 namespace ai::open_ai {
 
 tl::expected<GptImageImage, xjson::Error> GptImageImage::decode_json(const xjson::Value& v) {
@@ -47,13 +49,8 @@ tl::expected<GptImageResponse, xjson::Error> decode_gpt_image_response(std::stri
 }
 
 Content gpt_image_response_content_parts(GptImageResponse response) {
-  std::vector<Part> parts;
-  parts.reserve(response.data.size() * 2);
-  for (GptImageImage& image : response.data) {
-    if (image.revised_prompt) parts.push_back(Part::text(std::move(*image.revised_prompt)));
-    parts.push_back(Part::base64_file(std::move(image.b64_json)));
-  }
-  return content_parts(std::move(parts));
+  return revised_prompt_and_image_parts(response.data,
+                                        [](GptImageImage& image) { return Part::base64_file(std::move(image.b64_json)); });
 }
 
 }  // namespace ai::open_ai

@@ -1,5 +1,7 @@
 #include "ai/provider/x_ai/image_model/response.h"
 
+#include "ai/provider/image_response_parts.h"
+
 namespace ai::x_ai {
 
 tl::expected<Image, xjson::Error> Image::decode_json(const xjson::Value& v) {
@@ -22,13 +24,8 @@ tl::expected<Response, xjson::Error> decode_x_ai_image_response(std::string_view
 }
 
 Content x_ai_image_response_content_parts(Response response) {
-  std::vector<Part> parts;
-  parts.reserve(response.data.size() * 2);
-  for (Image& image : response.data) {
-    if (image.revised_prompt) parts.push_back(Part::text(std::move(*image.revised_prompt)));
-    parts.push_back(Part::remote_file(std::move(image.url)));
-  }
-  return content_parts(std::move(parts));
+  return revised_prompt_and_image_parts(response.data,
+                                        [](Image& image) { return Part::remote_file(std::move(image.url)); });
 }
 
 }  // namespace ai::x_ai
