@@ -9,6 +9,7 @@
 #include "network_http_client/network_http_client.h"
 #include "network_http_client/test_server.h"
 #include "xlog/log.h"
+#include "xlog/test_capture.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
 #include "xupdate/xrequest_release.h"
@@ -80,30 +81,9 @@ std::string release_body(std::string_view version) {
   return std::string(R"({"appVersion":")") + std::string(version) + R"(","url":"https://downloads.test/setup"})";
 }
 
-class LogCapture {
+class LogCapture : public xlog::testing::LogCapture {
  public:
-  LogCapture() {
-    xlog::init("xupdate=debug", "never");
-    xlog::set_sink([this](std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(line);
-    });
-  }
-  ~LogCapture() {
-    xlog::set_sink(nullptr);
-    xlog::init("error", "never");
-  }
-  bool contains(std::string_view text) {
-    std::lock_guard lock(mutex_);
-    for (const auto& l : lines_) {
-      if (l.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
+  LogCapture() : xlog::testing::LogCapture("xupdate=debug") {}
 };
 
 class Updater : public testing::Test {

@@ -9,6 +9,7 @@
 
 #include "ai/provider/catalogue.h"
 #include "xlog/log.h"
+#include "xlog/test_capture.h"
 #include "zazi/app/test_app.h"
 
 namespace tovana_ai_chat {
@@ -23,24 +24,9 @@ std::string read_file(const fs::path& path) {
   return out.str();
 }
 
-class Logs {
+class Logs : public xlog::testing::LogCapture {
  public:
-  Logs() {
-    xlog::init("error", "never");
-    xlog::set_sink([this](std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(line);
-    });
-  }
-  ~Logs() { xlog::set_sink(nullptr); }
-  std::vector<std::string> lines() {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
+  Logs() : xlog::testing::LogCapture("error") {}
 };
 
 class AppStateTest : public testing::Test {

@@ -13,6 +13,7 @@
 #include "xdb/pool.h"
 #include "xdb/test_support.h"
 #include "xlog/log.h"
+#include "xlog/test_capture.h"
 
 namespace tovana_ai_chat::xdb::testing {
 
@@ -55,41 +56,16 @@ class StoreTest : public ::testing::Test {
 };
 
 // Captures debug records of the store's modules while alive.
-class LogCapture {
+class LogCapture : public xlog::testing::LogCapture {
  public:
-  LogCapture() {
-    xlog::init("tovana_ai_chat::xdb=debug", "never");
-    xlog::set_sink([this](std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(line);
-    });
-  }
-  ~LogCapture() {
-    xlog::set_sink(nullptr);
-    xlog::init("error", "never");
-  }
-  // True when a record's message is exactly `message`.
-  bool has(const std::string& message) {
-    std::lock_guard lock(mutex_);
-    for (const auto& l : lines_) {
-      auto at = l.find(" - DEBUG - ");
-      if (at == std::string::npos) continue;
-      std::string text = l.substr(at + 11);
-      while (!text.empty() && text.back() == '\n') text.pop_back();
-      if (text == message) return true;
+  LogCapture() : xlog::testing::LogCapture("tovana_ai_chat::xdb=debug") {}
+  // True when a debug record's message is exactly `message`.
+  bool has(const std::string& message) const {
+    for (const std::string& m : messages("DEBUG")) {
+      if (m == message) return true;
     }
     return false;
   }
-  std::string all() {
-    std::lock_guard lock(mutex_);
-    std::string out;
-    for (const auto& l : lines_) out += l;
-    return out;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
 };
 
 }  // namespace tovana_ai_chat::xdb::testing

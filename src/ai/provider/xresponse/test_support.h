@@ -10,6 +10,7 @@
 
 #include "ai/provider/xresponse/response_stream.h"
 #include "xlog/log.h"
+#include "xlog/test_capture.h"
 
 namespace ai::testing {
 
@@ -75,43 +76,6 @@ inline std::vector<std::string> drain(ResponseStream& stream, bool show_pending 
   return out;
 }
 
-class LogCapture {
- public:
-  explicit LogCapture(std::string_view filter = "trace") {
-    xlog::init(filter, "never");
-    xlog::set_sink([this](std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(line);
-    });
-  }
-  ~LogCapture() {
-    xlog::set_sink(nullptr);
-    xlog::init("error", "never");
-  }
-  // The messages of the records at `level` ("ERROR", "DEBUG", ...), without the line prefix.
-  std::vector<std::string> messages(std::string_view level) const {
-    std::lock_guard lock(mutex_);
-    std::vector<std::string> out;
-    std::string marker = " - " + std::string(level) + " - ";
-    for (const std::string& l : lines_) {
-      auto at = l.find(marker);
-      if (at == std::string::npos) continue;
-      std::string m = l.substr(at + marker.size());
-      while (!m.empty() && m.back() == '\n') m.pop_back();
-      out.push_back(std::move(m));
-    }
-    return out;
-  }
-  std::string all() const {
-    std::lock_guard lock(mutex_);
-    std::string out;
-    for (const std::string& l : lines_) out += l;
-    return out;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-};
+using LogCapture = xlog::testing::LogCapture;
 
 }  // namespace ai::testing

@@ -16,6 +16,7 @@
 #include "xkeychain/file_store.h"
 #include "xkeychain/keychain.h"
 #include "xlog/log.h"
+#include "xlog/test_capture.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
 #include "zazi/app/test_app.h"
@@ -26,32 +27,9 @@ namespace {
 namespace fs = std::filesystem;
 using xruntime::testing::pump_until;
 
-class Logs {
+class Logs : public xlog::testing::LogCapture {
  public:
-  explicit Logs(std::string_view filter = "error") {
-    xlog::init(filter, "never");
-    xlog::set_sink([this](std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(line);
-    });
-  }
-  ~Logs() {
-    xlog::set_sink(nullptr);
-    xlog::init("error", "never");
-  }
-  std::vector<std::string> lines() {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  std::size_t count(std::string_view text) {
-    std::size_t n = 0;
-    for (const auto& l : lines()) n += l.find(text) != std::string::npos;
-    return n;
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
+  explicit Logs(std::string_view filter = "error") : xlog::testing::LogCapture(filter) {}
 };
 
 class Loading : public testing::Test {
