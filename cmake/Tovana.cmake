@@ -7,10 +7,11 @@ function(tovana_project_flags target)
     return()
   endif()
   # g++ 12's optimiser reports maybe-uninitialized on std::variant and std::optional members that
-  # are always initialised; keep the check where it is reliable (unoptimised builds).
+  # are always initialised, and restrict/bounds/overflow/free warnings inside inlined std::string and
+  # coroutine-frame code that cannot happen; keep those checks where they are reliable (Debug).
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
     -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
-    $<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized>)
+    "$<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized;-Wno-restrict;-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-free-nonheap-object>")
   if(TOVANA_SANITIZE STREQUAL "address")
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)
