@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "xlog/log.h"
+#include "xlog/test_capture.h"
 #include "zazi/app/test_app.h"
 
 namespace xapp {
@@ -60,27 +61,9 @@ TEST(AppActions, RegisteredUnderTheirNamesAndEqualByType) {
   EXPECT_TRUE(action::Quit{}.equals(action::Quit{}));
 }
 
-class LogCapture {
- public:
-  LogCapture() {
-    xlog::init("debug", "never");
-    xlog::set_sink([this](std::string_view line) { lines.emplace_back(line); });
-  }
-  ~LogCapture() {
-    xlog::set_sink(nullptr);
-    xlog::init("error", "never");
-  }
-  std::size_t count_containing(std::string_view text) const {
-    std::size_t n = 0;
-    for (const auto& l : lines) n += l.find(text) != std::string::npos;
-    return n;
-  }
-  std::vector<std::string> lines;
-};
-
 TEST(AppActions, QuitActsOnlyOnBubblingQuitAndLogsOnce) {
   zazi::TestApp t;
-  LogCapture log;
+  xlog::testing::LogCapture log("debug");
   struct Case {
     std::unique_ptr<zazi::Action> action;
     DispatchPhase phase;
@@ -95,7 +78,7 @@ TEST(AppActions, QuitActsOnlyOnBubblingQuitAndLogsOnce) {
     t.run_until_parked();
     EXPECT_EQ(t.platform().quit_requested(), c.quits);
   }
-  EXPECT_EQ(log.count_containing("DEBUG - quit"), 1u);
+  EXPECT_EQ(log.count("DEBUG - quit"), 1u);
 }
 
 TEST(AppActions, InitStoresTheReleaseForAbout) {

@@ -2,38 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <vector>
+#include <string>
 
 #include "xdb/test_support.h"
-#include "xlog/log.h"
+#include "xlog/test_capture.h"
 
 namespace xdb {
 namespace {
 
 class InitTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    xlog::init("xdb=debug", "never");
-    xlog::set_sink([this](std::string_view line) {
-      std::lock_guard lock(m);
-      lines.emplace_back(line);
-    });
-  }
-  void TearDown() override {
-    xlog::set_sink(nullptr);
-    xlog::init("error", "never");
-  }
-  bool logged(const std::string& text) {
-    std::lock_guard lock(m);
-    for (const auto& l : lines) {
-      if (l.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
+  bool logged(const std::string& text) const { return log.contains(text); }
+  xlog::testing::LogCapture log{"xdb=debug"};
   testing::TempDir dir;
-  std::mutex m;
-  std::vector<std::string> lines;
 };
 
 TEST_F(InitTest, CreatesAMissingStoreInWalModeThenOpensThePool) {
@@ -53,7 +34,7 @@ TEST_F(InitTest, OpensAnExistingStoreWithoutRecreatingIt) {
     auto pool = open_database(path);
     ASSERT_TRUE((*pool)->acquire()->get().execute_script("CREATE TABLE keep (v); INSERT INTO keep VALUES (1)"));
   }
-  lines.clear();
+  log.clear();
   auto pool = open_database(path);
   ASSERT_TRUE(pool);
   EXPECT_TRUE(logged("db is already present: db_path=" + path));
