@@ -7,6 +7,7 @@
 
 #include "ai/xmessage_content/normalize_web_search_url.h"
 #include "tovana_ai_chat/xai_chat/thread/content_writes.h"
+#include "tovana_ai_chat/xmodels/content/content_md.h"
 #include "xfile/file_kind.h"
 #include "xfile/write_file.h"
 #include "xlinkify/linkify.h"
@@ -190,22 +191,7 @@ std::vector<std::string> typed_link_urls(std::string_view text, std::size_t max)
   return out;
 }
 
-std::string percent_encode(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : text) {
-    auto c = static_cast<unsigned char>(ch);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~') {
-      out += ch;
-    } else {
-      out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    }
-  }
-  return out;
-}
+std::string percent_encode(std::string_view text) { return percent_encode_bytes(text); }
 
 std::vector<std::string> result_anchor_hrefs(std::string_view html) {
   std::vector<std::string> out;

@@ -35,13 +35,13 @@ std::string escape_markup(std::string_view text) {
   return out;
 }
 
-std::string file_uri(std::string_view path) {
+std::string percent_encode_bytes(std::string_view text, std::string_view also_kept) {
   static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (char ch : path) {
+  std::string out;
+  for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
     bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                c == '.' || c == '_' || c == '~' || c == '/';
+                c == '.' || c == '_' || c == '~' || also_kept.find(ch) != std::string_view::npos;
     if (keep) {
       out += ch;
     } else {
@@ -52,6 +52,8 @@ std::string file_uri(std::string_view path) {
   }
   return out;
 }
+
+std::string file_uri(std::string_view path) { return "file://" + percent_encode_bytes(path, "/"); }
 
 std::string attachment_markup(const ai::File& file, ai::MessageRole role) {
   constexpr const char* kTarget = "tovana_ai_chat::xai_chat::content::content_md";

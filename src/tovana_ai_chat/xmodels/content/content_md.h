@@ -17,6 +17,10 @@ std::string link_content_md(const ai::Link& link);
 // &, <, >, " and ' as character references, for attribute values and text of markup.
 std::string escape_markup(std::string_view text);
 
+// Every byte outside the unreserved set (A-Z a-z 0-9 - . _ ~) and `also_kept` as %XX in upper-case
+// hex, UTF-8 bytes included.
+std::string percent_encode_bytes(std::string_view text, std::string_view also_kept = {});
+
 // "file://" + the absolute path with every byte outside the unreserved set and "/" percent-encoded
 // (UTF-8 bytes included), so the reference always names the same file.
 std::string file_uri(std::string_view path);
