@@ -1,12 +1,10 @@
 #include "tovana_ai_chat/model_lists/schedule_update_models.h"
 
-#include <mutex>
-
 #include <gtest/gtest.h>
 
 #include "ai/provider/fake_http_client_test_support.h"
 #include "ai/provider/provider_entities.h"
-#include "xlog/log.h"
+#include "xlog/test_capture.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
 #include "zazi/app/test_app.h"
@@ -32,20 +30,11 @@ std::string lm_list(std::initializer_list<const char*> ids) {
 class RefreshLoopTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    xlog::init("error", "never");
-    xlog::set_sink([this](std::string_view line) {
-      std::lock_guard lock(mutex_);
-      lines_.emplace_back(line);
-    });
     t_.update([](zazi::App& app) { app.set_global(xruntime::IoRuntime::create(1)); });
     provider_ = t_.update([&](zazi::App& app) { return ai::new_lm_studio_provider(app, client_); });
   }
-  void TearDown() override { xlog::set_sink(nullptr); }
 
-  std::vector<std::string> errors() {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
+  std::vector<std::string> errors() { return log_.lines(); }
   std::size_t sent() { return client_->sent().size(); }
   // The ids of the provider's fetched list; "placeholder" before any.
   std::string models() {
@@ -70,8 +59,8 @@ class RefreshLoopTest : public ::testing::Test {
   std::shared_ptr<ai::testing::FakeHttpClient> client_ = std::make_shared<ai::testing::FakeHttpClient>();
   zazi::TestApp t_;
   std::optional<zazi::Entity<ai::Provider>> provider_;
-  std::mutex mutex_;
-  std::vector<std::string> lines_;
+  // Last, so the sink goes before the app does.
+  xlog::testing::LogCapture log_{"error"};
 };
 
 TEST_F(RefreshLoopTest, FirstAfterOneSecondThenAfterEachHour) {
