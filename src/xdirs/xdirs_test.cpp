@@ -90,7 +90,9 @@ TEST(Xdirs, ExistingFilesFolderKeepsItsContents) {
 }
 
 TEST(XdirsDeath, PlainFileWhereAFolderShouldBeIsFatal) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Forked children share the parent's folder, which the parent removes; a re-executed child would
+  // make a folder of its own and die before removing it.
+  GTEST_FLAG_SET(death_test_style, "fast");
   TempDir tmp;
   std::ofstream(tmp.path() / "files") << "x";
   std::ofstream(tmp.path() / "db") << "x";
