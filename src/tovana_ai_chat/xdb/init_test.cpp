@@ -11,49 +11,12 @@
 #include "tovana_ai_chat/xdb/run.h"
 #include "tovana_ai_chat/xdb/store_test_support.h"
 #include "tovana_ai_chat/xdb/tasks.h"
+#include "xruntime/test_support.h"
 
 namespace tovana_ai_chat::xdb {
 namespace {
 
-// A counted wake target that a polling thread can sleep on.
-class Parker final : public zazi::WakeTarget {
- public:
-  static Parker* make() { return new Parker(); }
-  void wake() override {
-    {
-      std::lock_guard lock(mutex_);
-      woken_ = true;
-    }
-    cv_.notify_all();
-  }
-  void retain() override { refs_.fetch_add(1); }
-  void release() override {
-    if (refs_.fetch_sub(1) == 1) delete this;
-  }
-  void park() {
-    std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] { return woken_; });
-    woken_ = false;
-  }
-
- private:
-  Parker() = default;
-  std::atomic<int> refs_{1};
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  bool woken_ = false;
-};
-
-// Polls `future` on the calling thread until it is ready, sleeping between wakes.
-template <class T>
-T block_on(zazi::Future<T> future) {
-  Parker* parker = Parker::make();
-  parker->retain();  // ours, besides the waker's
-  zazi::Waker waker = zazi::Waker::adopt(parker);
-  while (!future.poll(waker)) parker->park();
-  parker->release();
-  return future.take();
-}
+using xruntime::testing::block_on;
 
 class MainDbTest : public ::testing::Test {
  protected:
