@@ -23,12 +23,21 @@ function(tovana_project_flags target)
 endfunction()
 
 # tovana_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [TEST_ENV <VAR=value...>]
-#                [EXCLUDE <regex>])
-# Sources: every .cpp below the folder except *_test.cpp; tests: the *_test.cpp files, in one binary
-# <name>_tests labelled <name>.
+#                [DIRS <subfolders...>] [EXCLUDE <regex>])
+# Sources: every .cpp below the folder (or below each of DIRS, so that one folder can hold several
+# link targets by layer) except *_test.cpp; tests: the *_test.cpp files, in one binary <name>_tests
+# labelled <name>.
 function(tovana_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;TEST_DEPS;TEST_ENV" ${ARGN})
-  file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;TEST_DEPS;TEST_ENV;DIRS" ${ARGN})
+  if(ARG_DIRS)
+    set(all_sources)
+    foreach(dir ${ARG_DIRS})
+      file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+      list(APPEND all_sources ${dir_sources})
+    endforeach()
+  else()
+    file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(ARG_EXCLUDE)
     list(FILTER all_sources EXCLUDE REGEX "${ARG_EXCLUDE}")
   endif()
