@@ -1,0 +1,309 @@
+#include "zazi/scene/scene.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "xstd/fatal.h"
+
+namespace zazi {
+
+namespace {
+
+template <class T>
+const ScaledBounds& clip_rectangle(const T& primitive) {
+  if constexpr (std::is_same_v<T, Shadow>) {
+    // A shadow is visible only where its element is.
+    return primitive.element_bounds;
+  } else {
+    return primitive.bounds;
+  }
+}
+
+// Width and height above +0 in the total order of f32: a +0 or −0 size is empty.
+bool is_visible(const ScaledBounds& b) {
+  return b.size.width > ScaledPixels(0.0f) && b.size.height > ScaledPixels(0.0f);
+}
+
+}  // namespace
+
+template <>
+std::vector<Shadow>& Scene::list_mut<Shadow>() noexcept { return shadows_; }
+template <>
+std::vector<Quad>& Scene::list_mut<Quad>() noexcept { return quads_; }
+template <>
+std::vector<Path>& Scene::list_mut<Path>() noexcept { return paths_; }
+template <>
+std::vector<Underline>& Scene::list_mut<Underline>() noexcept { return underlines_; }
+template <>
+std::vector<MonochromeSprite>& Scene::list_mut<MonochromeSprite>() noexcept { return monochrome_sprites_; }
+template <>
+std::vector<PolychromeSprite>& Scene::list_mut<PolychromeSprite>() noexcept { return polychrome_sprites_; }
+template <>
+std::vector<ReservedPrimitive>& Scene::list_mut<ReservedPrimitive>() noexcept { return reserved_; }
+
+template <class T>
+void Scene::insert(T primitive) {
+  ScaledBounds clipped = bounds_intersect(clip_rectangle(primitive), primitive.content_mask.bounds);
+  if (!is_visible(clipped)) return;
+  primitive.order = layer_stack_.empty() ? primitive_bounds_.insert(clipped) : layer_stack_.back();
+  std::vector<T>& target = list_mut<T>();
+  if constexpr (std::is_same_v<T, Path>) primitive.id = target.size();
+  target.push_back(primitive);
+  paint_operations_.emplace_back(Primitive(std::in_place_type<T>, std::move(primitive)));
+}
+
+void Scene::insert_primitive(Shadow shadow) { insert(std::move(shadow)); }
+void Scene::insert_primitive(Quad quad) { insert(std::move(quad)); }
+void Scene::insert_primitive(Path path) { insert(std::move(path)); }
+void Scene::insert_primitive(Underline underline) { insert(std::move(underline)); }
+void Scene::insert_primitive(MonochromeSprite sprite) { insert(std::move(sprite)); }
+void Scene::insert_primitive(PolychromeSprite sprite) { insert(std::move(sprite)); }
+void Scene::insert_primitive(ReservedPrimitive primitive) { insert(std::move(primitive)); }
+void Scene::insert_primitive(Primitive primitive) {
+  std::visit([this](auto&& p) { insert(std::move(p)); }, std::move(primitive));
+}
+
+void Scene::push_layer(const ScaledBounds& bounds) {
+  layer_stack_.push_back(primitive_bounds_.insert(bounds));
+  paint_operations_.emplace_back(StartLayer{bounds});
+}
+
+void Scene::pop_layer() {
+  if (!layer_stack_.empty()) layer_stack_.pop_back();
+  paint_operations_.emplace_back(EndLayer{});
+}
+
+void Scene::replay(std::size_t start, std::size_t end, const Scene& previous) {
+  if (start > end || end > previous.paint_operations_.size()) {
+    xstd::fatal("scene replay range " + std::to_string(start) + ".." + std::to_string(end) +
+                " is outside the previous frame's " + std::to_string(previous.paint_operations_.size()) +
+                " paint operations");
+  }
+  for (std::size_t i = start; i < end; ++i) {
+    const PaintOperation& op = previous.paint_operations_[i];
+    if (const auto* primitive = std::get_if<Primitive>(&op)) {
+      insert_primitive(*primitive);
+    } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
+      push_layer(layer->bounds);
+    } else {
+      pop_layer();
+    }
+  }
+}
+
+void Scene::clear() {
+  paint_operations_.clear();
+  layer_stack_.clear();
+  shadows_.clear();
+  quads_.clear();
+  paths_.clear();
+  underlines_.clear();
+  monochrome_sprites_.clear();
+  polychrome_sprites_.clear();
+  reserved_.clear();
+  primitive_bounds_ = bounds_tree::BoundsTree();
+}
+
+void Scene::finish() {
+  auto by_order = [](const auto& a, const auto& b) { return a.order < b.order; };
+  auto by_order_then_tile = [](const auto& a, const auto& b) {
+    return a.order != b.order ? a.order < b.order : a.tile.tile_id < b.tile.tile_id;
+  };
+  std::stable_sort(shadows_.begin(), shadows_.end(), by_order);
+  std::stable_sort(quads_.begin(), quads_.end(), by_order);
+  std::stable_sort(paths_.begin(), paths_.end(), by_order);
+  std::stable_sort(underlines_.begin(), underlines_.end(), by_order);
+  std::stable_sort(reserved_.begin(), reserved_.end(), by_order);
+  std::stable_sort(monochrome_sprites_.begin(), monochrome_sprites_.end(), by_order_then_tile);
+  std::stable_sort(polychrome_sprites_.begin(), polychrome_sprites_.end(), by_order_then_tile);
+}
+
+std::size_t Scene::primitive_count(PrimitiveKind kind) const noexcept {
+  switch (kind) {
+    case PrimitiveKind::Shadow:
+      return shadows_.size();
+    case PrimitiveKind::Quad:
+      return quads_.size();
+    case PrimitiveKind::Path:
+      return paths_.size();
+    case PrimitiveKind::Underline:
+      return underlines_.size();
+    case PrimitiveKind::MonochromeSprite:
+      return monochrome_sprites_.size();
+    case PrimitiveKind::PolychromeSprite:
+      return polychrome_sprites_.size();
+    case PrimitiveKind::Reserved:
+      return reserved_.size();
+  }
+  return 0;
+}
+
+// --- Batches ----------------------------------------------------------------------------------------
+
+void batch_kind_mismatch() { xstd::fatal("primitive batch read as another kind than its own"); }
+
+namespace {
+
+constexpr DrawOrder kExhausted = std::numeric_limits<DrawOrder>::max();
+
+struct Key {
+  DrawOrder order;
+  std::size_t kind;
+};
+constexpr bool key_less(const Key& a, const Key& b) {
+  return a.order != b.order ? a.order < b.order : a.kind < b.kind;
+}
+
+template <class T>
+bool same_texture(const T& a, const T& b) {
+  if constexpr (std::is_same_v<T, MonochromeSprite> || std::is_same_v<T, PolychromeSprite>) {
+    return a.tile.texture_id == b.tile.texture_id;
+  } else {
+    (void)a;
+    (void)b;
+    return true;
+  }
+}
+
+// The run of list `all` from `start` that stays below the limit key and, for sprites, in the first
+// sprite's texture.
+template <class T>
+std::size_t run_length(const std::vector<T>& all, std::size_t start, std::size_t kind, const Key& limit) {
+  std::size_t end = start + 1;
+  while (end < all.size() && key_less(Key{all[end].order, kind}, limit) && same_texture(all[start], all[end])) {
+    ++end;
+  }
+  return end - start;
+}
+
+}  // namespace
+
+std::optional<PrimitiveBatch> BatchIterator::next() noexcept {
+  const Scene& s = *scene_;
+  const std::size_t sizes[kPrimitiveKindCount] = {
+      s.shadows().size(),          s.quads().size(),
+      s.paths().size(),            s.underlines().size(),
+      s.monochrome_sprites().size(), s.polychrome_sprites().size(),
+      s.reserved_primitives().size()};
+  auto head_order = [&](std::size_t kind) -> DrawOrder {
+    std::size_t i = starts_[kind];
+    if (i >= sizes[kind]) return kExhausted;
+    switch (kind) {
+      case 0:
+        return s.shadows()[i].order;
+      case 1:
+        return s.quads()[i].order;
+      case 2:
+        return s.paths()[i].order;
+      case 3:
+        return s.underlines()[i].order;
+      case 4:
+        return s.monochrome_sprites()[i].order;
+      case 5:
+        return s.polychrome_sprites()[i].order;
+      default:
+        return s.reserved_primitives()[i].order;
+    }
+  };
+
+  // The smallest and second-smallest of the seven (order, kind) keys.
+  Key first{kExhausted, kPrimitiveKindCount};
+  Key second{kExhausted, kPrimitiveKindCount};
+  for (std::size_t kind = 0; kind < kPrimitiveKindCount; ++kind) {
+    Key key{head_order(kind), kind};
+    if (key_less(key, first)) {
+      second = first;
+      first = key;
+    } else if (key_less(key, second)) {
+      second = key;
+    }
+  }
+  const std::size_t f = first.kind;
+  if (starts_[f] >= sizes[f]) return std::nullopt;
+
+  PrimitiveBatch batch;
+  batch.kind = static_cast<PrimitiveKind>(f);
+  batch.start = starts_[f];
+  batch.scene = scene_;
+  switch (batch.kind) {
+    case PrimitiveKind::Shadow:
+      batch.count = run_length(s.shadows(), batch.start, f, second);
+      break;
+    case PrimitiveKind::Quad:
+      batch.count = run_length(s.quads(), batch.start, f, second);
+      break;
+    case PrimitiveKind::Path:
+      batch.count = run_length(s.paths(), batch.start, f, second);
+      break;
+    case PrimitiveKind::Underline:
+      batch.count = run_length(s.underlines(), batch.start, f, second);
+      break;
+    case PrimitiveKind::MonochromeSprite:
+      batch.texture_id = s.monochrome_sprites()[batch.start].tile.texture_id;
+      batch.count = run_length(s.monochrome_sprites(), batch.start, f, second);
+      break;
+    case PrimitiveKind::PolychromeSprite:
+      batch.texture_id = s.polychrome_sprites()[batch.start].tile.texture_id;
+      batch.count = run_length(s.polychrome_sprites(), batch.start, f, second);
+      break;
+    case PrimitiveKind::Reserved:
+      batch.count = run_length(s.reserved_primitives(), batch.start, f, second);
+      break;
+  }
+  starts_[f] += batch.count;
+  return batch;
+}
+
+// --- Fills ------------------------------------------------------------------------------------------
+
+Background background_solid(Hsla color) {
+  Background b{};
+  b.fill_type = FillType::Solid;
+  b.color = color;
+  return b;
+}
+
+Background background_linear(const LinearGradient& gradient) {
+  Background b{};
+  b.fill_type = FillType::LinearGradient;
+  b.linear_gradient = gradient;
+  return b;
+}
+
+Background background_radial(const RadialGradient& gradient) {
+  Background b{};
+  b.fill_type = FillType::RadialGradient;
+  b.radial_gradient = gradient;
+  return b;
+}
+
+Background background_slash_pattern(Hsla color, float height) {
+  Background b{};
+  b.fill_type = FillType::SlashPattern;
+  b.color = color;
+  b.slash_pattern.color = color;
+  b.slash_pattern.height = height;
+  return b;
+}
+
+std::array<ColorStop, 2> color_stops_with_opacity(const std::array<ColorStop, 2>& stops, float opacity) {
+  float x = color::clamped_unit_offset(opacity);
+  return {color::color_stop_adjust_alpha(stops[0], x), color::color_stop_adjust_alpha(stops[1], x)};
+}
+
+Background background_with_opacity(const Background& fill, float opacity) {
+  float x = color::clamped_unit_offset(opacity);
+  Background b = fill;
+  b.color = color::adjust_alpha(b.color, x);
+  b.linear_gradient.color_stops = color_stops_with_opacity(b.linear_gradient.color_stops, opacity);
+  b.radial_gradient.color_stops = color_stops_with_opacity(b.radial_gradient.color_stops, opacity);
+  b.slash_pattern.color = color::adjust_alpha(b.slash_pattern.color, x);
+  return b;
+}
+
+// Bit for bit, as the GPU sees the record.
+bool operator==(const Background& a, const Background& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace zazi

@@ -1,0 +1,149 @@
+#pragma once
+// One window frame's record of everything it draws: a list per primitive kind with draw orders from
+// a bounds tree, layers that give a group one order, and a log of every insertion so that the next
+// frame can replay a cached view's output.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <variant>
+#include <vector>
+
+#include "bounds_tree/bounds_tree.h"
+#include "zazi/scene/primitives.h"
+
+namespace zazi {
+
+struct StartLayer {
+  ScaledBounds bounds;
+};
+struct EndLayer {};
+
+// One entry of the paint log: a copy of an inserted primitive, or a layer boundary.
+using PaintOperation = std::variant<Primitive, StartLayer, EndLayer>;
+
+class BatchIterator;
+
+class Scene {
+ public:
+  // Each takes a primitive with order 0; it is dropped when its clip rectangle (a shadow's element
+  // bounds, every other kind's bounds) and its content mask do not overlap.
+  void insert_primitive(Shadow shadow);
+  void insert_primitive(Quad quad);
+  void insert_primitive(Path path);
+  void insert_primitive(Underline underline);
+  void insert_primitive(MonochromeSprite sprite);
+  void insert_primitive(PolychromeSprite sprite);
+  void insert_primitive(ReservedPrimitive primitive);
+  void insert_primitive(Primitive primitive);
+
+  // Callers open a layer only when its rectangle, clipped to their content mask, is non-empty.
+  void push_layer(const ScaledBounds& bounds);
+  // Without an open layer this only logs the end.
+  void pop_layer();
+
+  // Re-inserts operations [start, end) of the previous frame's log; orders and path ids are
+  // computed anew. A range outside that log stops the program.
+  void replay(std::size_t start, std::size_t end, const Scene& previous);
+
+  // Empties the scene for the next frame, keeping the lists' capacity.
+  void clear();
+  // Sorts every list by draw order (sprites then by tile id), keeping insertion order for ties.
+  void finish();
+
+  // The batch walk of a finished scene; the scene must not change while it runs.
+  BatchIterator batches() const;
+
+  const std::vector<Shadow>& shadows() const noexcept { return shadows_; }
+  const std::vector<Quad>& quads() const noexcept { return quads_; }
+  const std::vector<Path>& paths() const noexcept { return paths_; }
+  const std::vector<Underline>& underlines() const noexcept { return underlines_; }
+  const std::vector<MonochromeSprite>& monochrome_sprites() const noexcept { return monochrome_sprites_; }
+  const std::vector<PolychromeSprite>& polychrome_sprites() const noexcept { return polychrome_sprites_; }
+  const std::vector<ReservedPrimitive>& reserved_primitives() const noexcept { return reserved_; }
+  const std::vector<PaintOperation>& paint_operations() const noexcept { return paint_operations_; }
+  std::size_t paint_operation_count() const noexcept { return paint_operations_.size(); }
+  // The number of primitives of one kind.
+  std::size_t primitive_count(PrimitiveKind kind) const noexcept;
+
+  template <class T>
+  const std::vector<T>& list() const noexcept;
+
+ private:
+  template <class T>
+  void insert(T primitive);
+  template <class T>
+  std::vector<T>& list_mut() noexcept;
+
+  bounds_tree::BoundsTree primitive_bounds_;
+  std::vector<PaintOperation> paint_operations_;
+  std::vector<DrawOrder> layer_stack_;
+  std::vector<Shadow> shadows_;
+  std::vector<Quad> quads_;
+  std::vector<Path> paths_;
+  std::vector<Underline> underlines_;
+  std::vector<MonochromeSprite> monochrome_sprites_;
+  std::vector<PolychromeSprite> polychrome_sprites_;
+  std::vector<ReservedPrimitive> reserved_;
+};
+
+template <>
+inline const std::vector<Shadow>& Scene::list<Shadow>() const noexcept { return shadows_; }
+template <>
+inline const std::vector<Quad>& Scene::list<Quad>() const noexcept { return quads_; }
+template <>
+inline const std::vector<Path>& Scene::list<Path>() const noexcept { return paths_; }
+template <>
+inline const std::vector<Underline>& Scene::list<Underline>() const noexcept { return underlines_; }
+template <>
+inline const std::vector<MonochromeSprite>& Scene::list<MonochromeSprite>() const noexcept {
+  return monochrome_sprites_;
+}
+template <>
+inline const std::vector<PolychromeSprite>& Scene::list<PolychromeSprite>() const noexcept {
+  return polychrome_sprites_;
+}
+template <>
+inline const std::vector<ReservedPrimitive>& Scene::list<ReservedPrimitive>() const noexcept {
+  return reserved_;
+}
+
+// A run of consecutive primitives of one kind that draws with one pipeline and, for sprites, one
+// atlas texture: a slice [start, start + count) of the scene's list of that kind.
+struct PrimitiveBatch {
+  PrimitiveKind kind = PrimitiveKind::Shadow;
+  AtlasTextureId texture_id;  // sprites only
+  std::size_t start = 0;
+  std::size_t count = 0;
+  const Scene* scene = nullptr;
+
+  // The run; asking for another kind than the batch's stops the program.
+  template <class T>
+  std::span<const T> primitives() const;
+};
+
+// Hands out a finished scene's batches in ascending (draw order, kind) of their first primitive.
+// Holds seven positions and allocates nothing.
+class BatchIterator {
+ public:
+  explicit BatchIterator(const Scene& scene) noexcept : scene_(&scene) {}
+  // The next batch, or nothing at the end (and after it).
+  std::optional<PrimitiveBatch> next() noexcept;
+
+ private:
+  const Scene* scene_;
+  std::size_t starts_[kPrimitiveKindCount] = {};
+};
+
+inline BatchIterator Scene::batches() const { return BatchIterator(*this); }
+
+[[noreturn]] void batch_kind_mismatch();
+
+template <class T>
+std::span<const T> PrimitiveBatch::primitives() const {
+  if (kind != primitive_kind_of<T> || scene == nullptr) batch_kind_mismatch();
+  const std::vector<T>& all = scene->list<T>();
+  return std::span<const T>(all.data() + start, count);
+}
+
+}  // namespace zazi

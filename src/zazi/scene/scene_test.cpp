@@ -1,0 +1,429 @@
+#include "zazi/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zazi {
+namespace {
+
+using geometry::px;
+
+ScaledBounds rect(float x, float y, float w, float h) { return {{px(x), px(y)}, {px(w), px(h)}}; }
+ContentMask mask(float x, float y, float w, float h) { return {rect(x, y, w, h)}; }
+const ContentMask kWide = mask(-1000, -1000, 4000, 4000);
+
+Quad quad(ScaledBounds b, ContentMask m = kWide) {
+  Quad q;
+  q.bounds = b;
+  q.content_mask = m;
+  q.fill = background_solid(color::red());
+  return q;
+}
+
+MonochromeSprite mono(ScaledBounds b, std::uint32_t tile_id, std::uint32_t texture = 0) {
+  MonochromeSprite s;
+  s.bounds = b;
+  s.content_mask = kWide;
+  s.tile.tile_id = tile_id;
+  s.tile.texture_id = {texture, AtlasTextureKind::Monochrome};
+  return s;
+}
+
+Path path(ScaledBounds b) {
+  Path p;
+  p.bounds = b;
+  p.content_mask = kWide;
+  p.vertices = {{{b.origin.x, b.origin.y}, {px(0), px(1)}}, {{b.right(), b.bottom()}, {px(1), px(1)}}};
+  return p;
+}
+
+std::vector<DrawOrder> quad_orders(const Scene& s) {
+  std::vector<DrawOrder> out;
+  for (const Quad& q : s.quads()) out.push_back(q.order);
+  return out;
+}
+
+// Each batch as "<kind>:<first order>x<count>@<texture>".
+std::vector<std::string> batch_list(const Scene& scene) {
+  static const char* names[] = {"shadows", "quads", "paths", "underlines", "mono", "poly", "reserved"};
+  std::vector<std::string> out;
+  BatchIterator it = scene.batches();
+  while (auto batch = it.next()) {
+    std::string item = names[static_cast<int>(batch->kind)];
+    item += "x" + std::to_string(batch->count);
+    if (batch->kind == PrimitiveKind::MonochromeSprite || batch->kind == PrimitiveKind::PolychromeSprite) {
+      item += "@" + std::to_string(batch->texture_id.index);
+    }
+    out.push_back(item);
+  }
+  EXPECT_FALSE(it.next().has_value()) << "the walk stays at its end";
+  return out;
+}
+
+TEST(SceneInsert, VisibilityAgainstTheContentMask) {
+  struct Case {
+    const char* name;
+    ScaledBounds bounds;
+    ContentMask mask;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"inside", rect(10, 10, 5, 5), mask(0, 0, 100, 100), true},
+      {"zero width", rect(10, 10, 0, 5), mask(0, 0, 100, 100), false},
+      {"negative zero height", rect(10, 10, 5, -0.0f), mask(0, 0, 100, 100), false},
+      {"entirely outside", rect(200, 10, 5, 5), mask(0, 0, 100, 100), false},
+      {"touching the mask edge", rect(100, 10, 5, 5), mask(0, 0, 100, 100), false},
+      {"a sliver inside", rect(99.5f, 10, 50, 5), mask(0, 0, 100, 100), true},
+      {"empty mask", rect(10, 10, 5, 5), mask(0, 0, 0, 100), false},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    scene.insert_primitive(quad(c.bounds, c.mask));
+    EXPECT_EQ(scene.quads().size(), c.stored ? 1u : 0u) << c.name;
+    EXPECT_EQ(scene.paint_operation_count(), c.stored ? 1u : 0u) << c.name;
+    if (c.stored) {
+      EXPECT_EQ(scene.quads()[0].bounds, c.bounds) << c.name << ": bounds are kept unclipped";
+    }
+  }
+}
+
+TEST(SceneInsert, ShadowsClipByTheirElementBounds) {
+  Scene scene;
+  Shadow outside;
+  outside.element_bounds = rect(200, 200, 10, 10);
+  outside.bounds = rect(50, 50, 200, 200);  // reaches into the mask, but the element does not
+  outside.content_mask = mask(0, 0, 100, 100);
+  scene.insert_primitive(outside);
+  Shadow inside = outside;
+  inside.element_bounds = rect(10, 10, 10, 10);
+  inside.bounds = rect(500, 500, 10, 10);
+  scene.insert_primitive(inside);
+  ASSERT_EQ(scene.shadows().size(), 1u);
+  EXPECT_EQ(scene.shadows()[0].bounds, rect(500, 500, 10, 10));
+}
+
+TEST(SceneInsert, DrawOrdersFollowOverlap) {
+  Scene scene;
+  scene.insert_primitive(quad(rect(0, 0, 10, 10)));
+  scene.insert_primitive(quad(rect(10, 0, 10, 10)));  // only touches the first
+  scene.insert_primitive(quad(rect(5, 0, 10, 10)));   // overlaps both
+  scene.insert_primitive(quad(rect(100, 100, 1, 1)));
+  EXPECT_EQ(quad_orders(scene), (std::vector<DrawOrder>{1, 1, 2, 1}));
+}
+
+TEST(SceneLayers, PrimitivesInsideALayerShareItsOrder) {
+  Scene scene;
+  scene.insert_primitive(quad(rect(0, 0, 100, 20)));  // order 1, under the line
+  scene.push_layer(rect(0, 0, 100, 20));               // order 2
+  for (int i = 0; i < 10; ++i) scene.insert_primitive(mono(rect(i * 10.0f, 0, 8, 16), 10 - i));
+  scene.pop_layer();
+  scene.insert_primitive(quad(rect(50, 10, 10, 10)));  // overlaps the layer
+  scene.insert_primitive(quad(rect(500, 0, 10, 10)));  // overlaps nothing
+  for (const MonochromeSprite& s : scene.monochrome_sprites()) EXPECT_EQ(s.order, 2u);
+  EXPECT_EQ(quad_orders(scene), (std::vector<DrawOrder>{1, 3, 1}));
+  EXPECT_EQ(scene.paint_operation_count(), 1u + 1u + 10u + 1u + 2u);
+}
+
+TEST(SceneLayers, PopWithoutALayerOnlyLogs) {
+  Scene scene;
+  scene.pop_layer();
+  scene.insert_primitive(quad(rect(0, 0, 10, 10)));
+  ASSERT_EQ(scene.paint_operation_count(), 2u);
+  EXPECT_TRUE(std::holds_alternative<EndLayer>(scene.paint_operations()[0]));
+  EXPECT_EQ(scene.quads()[0].order, 1u);
+}
+
+TEST(SceneLayers, NestedLayersUseTheInnermost) {
+  Scene scene;
+  scene.push_layer(rect(0, 0, 100, 100));  // 1
+  scene.push_layer(rect(0, 0, 50, 50));    // 2
+  scene.insert_primitive(quad(rect(0, 0, 10, 10)));
+  scene.pop_layer();
+  scene.insert_primitive(quad(rect(0, 0, 10, 10)));
+  scene.pop_layer();
+  EXPECT_EQ(quad_orders(scene), (std::vector<DrawOrder>{2, 1}));
+}
+
+TEST(SceneFinish, SortsStablyAndSpritesByTile) {
+  Scene scene;
+  Quad a = quad(rect(0, 0, 10, 10));
+  a.border_color = {0.1f, 0, 0, 1};
+  scene.insert_primitive(a);                             // 1
+  scene.insert_primitive(quad(rect(0, 0, 10, 10)));      // 2
+  Quad b = quad(rect(50, 0, 10, 10));
+  b.border_color = {0.2f, 0, 0, 1};
+  scene.insert_primitive(b);                             // 1, after a
+  scene.push_layer(rect(200, 0, 100, 10));
+  for (std::uint32_t tile : {5u, 3u, 9u, 1u}) scene.insert_primitive(mono(rect(200 + tile * 10.0f, 0, 5, 5), tile));
+  scene.pop_layer();
+  scene.finish();
+  EXPECT_EQ(quad_orders(scene), (std::vector<DrawOrder>{1, 1, 2}));
+  EXPECT_EQ(scene.quads()[0].border_color, a.border_color);
+  EXPECT_EQ(scene.quads()[1].border_color, b.border_color);
+  std::vector<std::uint32_t> tiles;
+  for (const MonochromeSprite& s : scene.monochrome_sprites()) tiles.push_back(s.tile.tile_id);
+  EXPECT_EQ(tiles, (std::vector<std::uint32_t>{1, 3, 5, 9}));
+}
+
+TEST(SceneReplay, ReplayEqualsPaintingAfresh) {
+  auto paint = [](Scene& scene) {
+    scene.insert_primitive(quad(rect(0, 0, 100, 100)));
+    scene.insert_primitive(path(rect(10, 10, 20, 20)));
+    scene.push_layer(rect(0, 0, 50, 10));
+    scene.insert_primitive(mono(rect(0, 0, 8, 8), 4));
+    scene.insert_primitive(path(rect(20, 0, 5, 5)));
+    scene.pop_layer();
+    Underline u;
+    u.bounds = rect(0, 9, 50, 1);
+    u.content_mask = kWide;
+    scene.insert_primitive(u);
+  };
+  Scene previous;
+  paint(previous);
+  Scene fresh;
+  paint(fresh);
+  Scene replayed;
+  replayed.replay(0, previous.paint_operation_count(), previous);
+
+  EXPECT_EQ(quad_orders(replayed), quad_orders(fresh));
+  ASSERT_EQ(replayed.paths().size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(replayed.paths()[i].id, i);
+    EXPECT_EQ(replayed.paths()[i].order, fresh.paths()[i].order);
+    EXPECT_EQ(replayed.paths()[i].vertices, fresh.paths()[i].vertices);
+  }
+  EXPECT_EQ(replayed.monochrome_sprites()[0].order, fresh.monochrome_sprites()[0].order);
+  EXPECT_EQ(replayed.underlines()[0].order, fresh.underlines()[0].order);
+  EXPECT_EQ(replayed.paint_operation_count(), fresh.paint_operation_count());
+}
+
+TEST(SceneReplay, OrdersAreRecomputedAgainstTheNewFrame) {
+  Scene previous;
+  previous.insert_primitive(quad(rect(0, 0, 10, 10)));  // order 1 there
+  Scene next;
+  next.insert_primitive(quad(rect(0, 0, 20, 20)));
+  next.replay(0, 1, previous);
+  EXPECT_EQ(quad_orders(next), (std::vector<DrawOrder>{1, 2}));
+}
+
+TEST(SceneReplayDeathTest, RangeOutsideTheLogStops) {
+  Scene previous;
+  previous.insert_primitive(quad(rect(0, 0, 10, 10)));
+  Scene next;
+  EXPECT_DEATH(next.replay(0, 2, previous), "outside the previous frame");
+  EXPECT_DEATH(next.replay(1, 0, previous), "outside the previous frame");
+}
+
+TEST(SceneClear, EmptiesEverythingAndRestartsPathIds) {
+  Scene scene;
+  for (int i = 0; i < 3; ++i) scene.insert_primitive(path(rect(i * 10.0f, 0, 5, 5)));
+  EXPECT_EQ(scene.paths()[2].id, 2u);
+  scene.push_layer(rect(0, 0, 10, 10));
+  scene.clear();
+  EXPECT_EQ(scene.paint_operation_count(), 0u);
+  EXPECT_EQ(scene.paths().size(), 0u);
+  scene.insert_primitive(path(rect(0, 0, 5, 5)));
+  scene.insert_primitive(quad(rect(0, 0, 5, 5)));
+  EXPECT_EQ(scene.paths()[0].id, 0u);
+  EXPECT_EQ(scene.paths()[0].order, 1u) << "the bounds tree is empty again";
+  EXPECT_EQ(scene.quads()[0].order, 2u) << "no layer stays open";
+}
+
+TEST(SceneBackground, OpacityScalesTheFiveColours) {
+  LinearGradient linear;
+  linear.angle = 45;
+  linear.color_stops = {ColorStop{0.0f, {0.1f, 0.2f, 0.3f, 0.8f}}, ColorStop{1.0f, {0.4f, 0.5f, 0.6f, 1.0f}}};
+  Background fill = background_linear(linear);
+  fill.color = {0, 0, 0, 1};
+  fill.radial_gradient.color_stops = linear.color_stops;
+  fill.radial_gradient.shape = RadialShape::Circle;
+  fill.slash_pattern = {{0.5f, 0.5f, 0.5f, 0.5f}, 3.0f};
+
+  Background half = background_with_opacity(fill, 0.5f);
+  EXPECT_FLOAT_EQ(half.color.a, 0.5f);
+  EXPECT_FLOAT_EQ(half.linear_gradient.color_stops[0].color.a, 0.4f);
+  EXPECT_FLOAT_EQ(half.linear_gradient.color_stops[1].color.a, 0.5f);
+  EXPECT_FLOAT_EQ(half.radial_gradient.color_stops[0].color.a, 0.4f);
+  EXPECT_FLOAT_EQ(half.slash_pattern.color.a, 0.25f);
+  EXPECT_EQ(half.fill_type, FillType::LinearGradient);
+  EXPECT_EQ(half.linear_gradient.angle, 45.0f);
+  EXPECT_EQ(half.radial_gradient.shape, RadialShape::Circle);
+  EXPECT_EQ(half.slash_pattern.height, 3.0f);
+  EXPECT_EQ(half.linear_gradient.color_stops[1].position, 1.0f);
+
+  EXPECT_EQ(background_with_opacity(fill, 1.5f), fill) << "above 1 acts as 1";
+  EXPECT_EQ(background_with_opacity(fill, -1.0f).color.a, 0.0f);
+}
+
+TEST(SceneBackground, ConstructorsZeroWhatTheyDoNotSet) {
+  Background slash = background_slash_pattern({0.3f, 0.4f, 0.5f, 1.0f}, 4.0f);
+  EXPECT_EQ(slash.fill_type, FillType::SlashPattern);
+  EXPECT_EQ(slash.color, slash.slash_pattern.color);
+  EXPECT_EQ(slash.linear_gradient.angle, 0.0f);
+  EXPECT_EQ(slash.pad, 0u);
+  Background solid = background_solid(color::white());
+  EXPECT_EQ(solid.slash_pattern.color, Hsla{});
+}
+
+// --- Batches ------------------------------------------------------------------------------------------
+
+Shadow shadow(ScaledBounds b) {
+  Shadow s;
+  s.element_bounds = b;
+  s.bounds = b;
+  s.content_mask = kWide;
+  return s;
+}
+
+TEST(SceneBatches, EmptySceneEndsAtOnce) {
+  Scene scene;
+  scene.finish();
+  EXPECT_TRUE(batch_list(scene).empty());
+}
+
+TEST(SceneBatches, WalkInDrawOrder) {
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> paint;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"quads 1, 1, 3 around a sprite of order 2",
+       [](Scene& s) {
+         s.insert_primitive(quad(rect(0, 0, 10, 10)));
+         s.insert_primitive(quad(rect(20, 0, 10, 10)));
+         s.insert_primitive(mono(rect(0, 0, 30, 10), 1));    // 2
+         s.insert_primitive(quad(rect(0, 0, 30, 10)));        // 3
+       },
+       {"quadsx2", "monox1@0", "quadsx1"}},
+      {"a quad and a sprite of equal order: the quad first",
+       [](Scene& s) {
+         s.insert_primitive(mono(rect(0, 0, 10, 10), 1));
+         s.insert_primitive(quad(rect(20, 0, 10, 10)));
+       },
+       {"quadsx1", "monox1@0"}},
+      {"five sprites of one order in textures A, A, B, B, A",
+       [](Scene& s) {
+         const std::uint32_t textures[] = {0, 0, 1, 1, 0};
+         for (std::uint32_t i = 0; i < 5; ++i) s.insert_primitive(mono(rect(i * 10.0f, 0, 5, 5), i, textures[i]));
+       },
+       {"monox2@0", "monox2@1", "monox1@0"}},
+      {"a shadow of order 2 between quads of orders 1 and 2",
+       [](Scene& s) {
+         s.insert_primitive(quad(rect(0, 0, 10, 10)));       // 1
+         s.insert_primitive(shadow(rect(0, 0, 10, 10)));     // 2
+         s.insert_primitive(quad(rect(50, 0, 10, 10)));      // 1
+         s.insert_primitive(quad(rect(55, 0, 10, 10)));      // 2
+       },
+       {"quadsx2", "shadowsx1", "quadsx1"}},
+      {"one list left: the rest in one batch",
+       [](Scene& s) {
+         s.insert_primitive(quad(rect(0, 0, 10, 10)));
+         for (int i = 0; i < 4; ++i) s.insert_primitive(quad(rect(0, 0, 10, 10)));
+       },
+       {"quadsx5"}},
+      {"all kinds at one order: the fixed kind sequence",
+       [](Scene& s) {
+         s.push_layer(rect(0, 0, 100, 100));
+         PolychromeSprite poly;
+         poly.bounds = rect(0, 0, 5, 5);
+         poly.content_mask = kWide;
+         poly.tile.texture_id = {2, AtlasTextureKind::Polychrome};
+         s.insert_primitive(poly);
+         s.insert_primitive(mono(rect(0, 0, 5, 5), 1));
+         Underline u;
+         u.bounds = rect(0, 0, 5, 1);
+         u.content_mask = kWide;
+         s.insert_primitive(u);
+         s.insert_primitive(path(rect(0, 0, 5, 5)));
+         s.insert_primitive(quad(rect(0, 0, 5, 5)));
+         s.insert_primitive(shadow(rect(0, 0, 5, 5)));
+         s.insert_primitive(ReservedPrimitive{rect(0, 0, 5, 5), kWide, 0});
+         s.pop_layer();
+       },
+       {"shadowsx1", "quadsx1", "pathsx1", "underlinesx1", "monox1@0", "polyx1@2", "reservedx1"}},
+  };
+  for (const Case& c : cases) {
+    Scene scene;
+    c.paint(scene);
+    scene.finish();
+    EXPECT_EQ(batch_list(scene), c.expected) << c.name;
+  }
+}
+
+TEST(SceneBatches, EveryPrimitiveLiesInExactlyOneBatchInAscendingOrder) {
+  Scene scene;
+  for (int i = 0; i < 40; ++i) {
+    float x = static_cast<float>((i * 37) % 90);
+    if (i % 3 == 0) scene.insert_primitive(quad(rect(x, 0, 15, 10)));
+    if (i % 3 == 1) scene.insert_primitive(mono(rect(x, 0, 15, 10), static_cast<std::uint32_t>(i % 5), i % 2));
+    if (i % 3 == 2) scene.insert_primitive(shadow(rect(x, 0, 15, 10)));
+  }
+  scene.finish();
+  std::size_t total = 0;
+  std::pair<DrawOrder, int> last{0, -1};
+  BatchIterator it = scene.batches();
+  while (auto batch = it.next()) {
+    DrawOrder first_order = 0;
+    switch (batch->kind) {
+      case PrimitiveKind::Quad:
+        first_order = batch->primitives<Quad>()[0].order;
+        break;
+      case PrimitiveKind::Shadow:
+        first_order = batch->primitives<Shadow>()[0].order;
+        break;
+      case PrimitiveKind::MonochromeSprite:
+        first_order = batch->primitives<MonochromeSprite>()[0].order;
+        for (const auto& s : batch->primitives<MonochromeSprite>()) EXPECT_EQ(s.tile.texture_id, batch->texture_id);
+        break;
+      default:
+        ADD_FAILURE();
+    }
+    std::pair<DrawOrder, int> key{first_order, static_cast<int>(batch->kind)};
+    EXPECT_LE(last, key) << "texture breaks may repeat a key, never go back";
+    last = key;
+    total += batch->count;
+  }
+  EXPECT_EQ(total, scene.quads().size() + scene.shadows().size() + scene.monochrome_sprites().size());
+  EXPECT_EQ(total, 40u);
+}
+
+TEST(SceneBatchesDeathTest, ReadingAnotherKindStops) {
+  Scene scene;
+  scene.insert_primitive(quad(rect(0, 0, 5, 5)));
+  scene.finish();
+  auto batch = scene.batches().next();
+  ASSERT_TRUE(batch.has_value());
+  EXPECT_EQ(batch->primitives<Quad>().size(), 1u);
+  EXPECT_DEATH((void)batch->primitives<Shadow>(), "another kind");
+}
+
+TEST(AtlasKey, KindsAndHashing) {
+  GlyphRasterParams glyph{FontId{3}, 42, 14.0f, 2.0f, {1, 0}, false};
+  GlyphRasterParams emoji = glyph;
+  emoji.is_emoji = true;
+  EXPECT_EQ(atlas_key_texture_kind(AtlasKey(AtlasGlyphKey{glyph})), AtlasTextureKind::Monochrome);
+  EXPECT_EQ(atlas_key_texture_kind(AtlasKey(AtlasGlyphKey{emoji})), AtlasTextureKind::Polychrome);
+  EXPECT_EQ(atlas_key_texture_kind(AtlasKey(AtlasSvgKey{xstd::SharedString("icons/x.svg"), {}})),
+            AtlasTextureKind::Monochrome);
+  EXPECT_EQ(atlas_key_texture_kind(AtlasKey(AtlasImageKey{7, 0})), AtlasTextureKind::Polychrome);
+
+  GlyphRasterParams negative_zero = glyph;
+  negative_zero.font_size = 0.0f;
+  GlyphRasterParams positive_zero = negative_zero;
+  negative_zero.font_size = -0.0f;
+  EXPECT_EQ(negative_zero, positive_zero);
+  EXPECT_EQ(std::hash<GlyphRasterParams>{}(negative_zero), std::hash<GlyphRasterParams>{}(positive_zero));
+
+  AtlasKey a = AtlasSvgKey{xstd::SharedString("a.svg"), {DevicePixels(32), DevicePixels(32)}};
+  AtlasKey b = AtlasSvgKey{xstd::SharedString("a.svg"), {DevicePixels(32), DevicePixels(32)}};
+  AtlasKey c = AtlasSvgKey{xstd::SharedString("a.svg"), {DevicePixels(32), DevicePixels(48)}};
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  EXPECT_EQ(std::hash<AtlasKey>{}(a), std::hash<AtlasKey>{}(b));
+}
+
+}  // namespace
+}  // namespace zazi
