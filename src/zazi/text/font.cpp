@@ -1,0 +1,48 @@
+#include "zazi/text/font.h"
+
+#include <bit>
+
+#include "zazi/text/platform_text_system.h"
+
+namespace zazi {
+
+namespace {
+const std::shared_ptr<const std::vector<FontFeature>>& empty_features() {
+  static const auto empty = std::make_shared<const std::vector<FontFeature>>();
+  return empty;
+}
+
+void hash_mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+}  // namespace
+
+FontFeatures::FontFeatures() : list_(empty_features()) {}
+FontFeatures::FontFeatures(std::vector<FontFeature> features)
+    : list_(std::make_shared<const std::vector<FontFeature>>(std::move(features))) {}
+
+Font font(xstd::SharedString family) {
+  Font f;
+  f.family = std::move(family);
+  return f;
+}
+
+std::span<const std::uint8_t> FontData::view() const {
+  if (const auto* span = std::get_if<std::span<const std::uint8_t>>(&bytes)) return *span;
+  return std::get<std::vector<std::uint8_t>>(bytes);
+}
+
+}  // namespace zazi
+
+std::size_t std::hash<zazi::Font>::operator()(const zazi::Font& font) const noexcept {
+  std::size_t h = std::hash<std::string_view>{}(font.family.view());
+  for (const auto& feature : font.features.items()) {
+    zazi::hash_mix(h, std::hash<std::string>{}(feature.tag));
+    zazi::hash_mix(h, feature.value);
+  }
+  zazi::hash_mix(h, font.fallbacks.has_value());
+  if (font.fallbacks) {
+    for (const auto& family : font.fallbacks->families()) zazi::hash_mix(h, std::hash<std::string>{}(family));
+  }
+  zazi::hash_mix(h, std::bit_cast<std::uint32_t>(font.weight.value));
+  zazi::hash_mix(h, static_cast<std::size_t>(font.style));
+  return h;
+}

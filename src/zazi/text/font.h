@@ -1,0 +1,161 @@
+#pragma once
+// Font descriptions and the values the platform text system hands back: metrics in design units,
+// shaped glyphs and the laid-out line.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geometry/geometry.h"
+#include "xstd/shared_string.h"
+#include "xstd/small_vector.h"
+#include "zazi/scene/atlas.h"
+
+namespace zazi {
+
+using geometry::Pixels;
+using GlyphId = std::uint32_t;
+
+enum class FontStyle : std::uint8_t { Normal = 0, Italic = 1, Oblique = 2 };
+
+// CSS scale: 400 regular, 700 bold.
+struct FontWeight {
+  float value = 400.0f;
+  static constexpr FontWeight thin() { return {100.0f}; }
+  static constexpr FontWeight light() { return {300.0f}; }
+  static constexpr FontWeight normal() { return {400.0f}; }
+  static constexpr FontWeight medium() { return {500.0f}; }
+  static constexpr FontWeight semibold() { return {600.0f}; }
+  static constexpr FontWeight bold() { return {700.0f}; }
+  friend bool operator==(FontWeight a, FontWeight b) { return a.value == b.value; }
+};
+
+struct FontFeature {
+  std::string tag;
+  std::uint32_t value = 0;
+  friend bool operator==(const FontFeature&, const FontFeature&) = default;
+};
+
+// A shared list of OpenType feature settings; copies share it, the default is one shared empty list.
+class FontFeatures {
+ public:
+  FontFeatures();
+  explicit FontFeatures(std::vector<FontFeature> features);
+  std::span<const FontFeature> items() const { return *list_; }
+  bool empty() const { return list_->empty(); }
+  friend bool operator==(const FontFeatures& a, const FontFeatures& b) {
+    return a.list_ == b.list_ || *a.list_ == *b.list_;
+  }
+
+ private:
+  std::shared_ptr<const std::vector<FontFeature>> list_;
+};
+
+// Family names to try, in order, for characters the font lacks.
+class FontFallbacks {
+ public:
+  FontFallbacks() : list_(std::make_shared<const std::vector<std::string>>()) {}
+  explicit FontFallbacks(std::vector<std::string> families)
+      : list_(std::make_shared<const std::vector<std::string>>(std::move(families))) {}
+  std::span<const std::string> families() const { return *list_; }
+  friend bool operator==(const FontFallbacks& a, const FontFallbacks& b) {
+    return a.list_ == b.list_ || *a.list_ == *b.list_;
+  }
+
+ private:
+  std::shared_ptr<const std::vector<std::string>> list_;
+};
+
+struct Font {
+  xstd::SharedString family;
+  FontFeatures features;
+  std::optional<FontFallbacks> fallbacks;
+  FontWeight weight;
+  FontStyle style = FontStyle::Normal;
+  friend bool operator==(const Font&, const Font&) = default;
+};
+
+// A font of the given family, regular weight, normal style, no features or fallbacks.
+Font font(xstd::SharedString family);
+
+// Design units; descent is negative below the baseline.
+struct FontMetrics {
+  std::uint32_t units_per_em = 0;
+  float ascent = 0;
+  float descent = 0;
+  float line_gap = 0;
+  float underline_position = 0;
+  float underline_thickness = 0;
+  float cap_height = 0;
+  float x_height = 0;
+  geometry::Bounds<float> bounding_box;
+  friend bool operator==(const FontMetrics&, const FontMetrics&) = default;
+};
+
+// What the platform needs to lay one stretch of a line out.
+struct LineLayoutRun {
+  std::size_t len = 0;
+  FontId font_id;
+  Pixels font_size;
+  Pixels line_height;
+  friend bool operator==(const LineLayoutRun&, const LineLayoutRun&) = default;
+};
+
+struct ShapedGlyph {
+  GlyphId id = 0;
+  geometry::Point<Pixels> position;  // relative to the line's origin on the baseline, y downwards
+  std::size_t utf8_ix = 0;           // first byte of the glyph's cluster
+  bool is_emoji = false;             // drawn as a colour sprite
+  friend bool operator==(const ShapedGlyph&, const ShapedGlyph&) = default;
+};
+
+// One run of a laid-out line: glyphs of one font, or the room kept for an inline element.
+struct GlyphRun {
+  enum class Kind : std::uint8_t { Glyphs, Element };
+  Kind kind = Kind::Glyphs;
+  std::vector<ShapedGlyph> glyphs;  // visual order
+  std::size_t run_ix = 0;
+  FontId font_id;
+  std::size_t utf8_ix = 0;  // first byte covered (for right-to-left runs the lowest byte)
+  std::size_t len = 0;      // bytes covered
+  Pixels font_size;
+  Pixels ascent;
+  Pixels descent;  // positive distance below the baseline
+  Pixels line_height;
+  Pixels x;
+  Pixels width;
+  // Element runs only.
+  Pixels y;
+  Pixels height;
+
+  bool is_element() const { return kind == Kind::Element; }
+  Pixels end_x() const { return x + width; }
+};
+
+struct LineLayout {
+  xstd::SmallVector<GlyphRun, 4> runs;
+  std::size_t len = 0;
+  Pixels width;
+  Pixels height;  // the line height
+};
+
+// How a glyph is rasterised: the atlas key of its bitmap.
+using RenderGlyphParams = GlyphRasterParams;
+
+struct RasterizedGlyph {
+  geometry::Size<DevicePixels> size;
+  // Monochrome: one coverage byte per pixel. Emoji: four bytes per pixel, R, G, B, A, straight alpha.
+  std::vector<std::uint8_t> bytes;
+};
+
+}  // namespace zazi
+
+template <>
+struct std::hash<zazi::Font> {
+  std::size_t operator()(const zazi::Font& font) const noexcept;
+};

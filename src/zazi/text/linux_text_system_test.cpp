@@ -1,0 +1,136 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "xlog/test_capture.h"
+#include "zazi/text/embedded_fonts.h"
+#include "zazi/text/text_test_support.h"
+
+namespace zazi {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class LinuxTextSystemTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { system_ = test_text_system(); }
+  static void TearDownTestSuite() { system_.reset(); }
+  static FontId id(std::string_view family, float weight = 400, FontStyle style = FontStyle::Normal) {
+    Font f = font(xstd::SharedString(family));
+    f.weight = FontWeight{weight};
+    f.style = style;
+    auto result = system_->font_id(f);
+    EXPECT_TRUE(result.has_value());
+    return *result;
+  }
+  static GlyphId glyph(FontId font, char32_t c) { return system_->glyph_for_char(font, c).value(); }
+  static inline std::shared_ptr<PlatformTextSystem> system_;
+};
+
+TEST_F(LinuxTextSystemTest, EmbeddedFontsAreSortedByPathAndAllRead) {
+  auto fonts = embedded_fonts();
+  ASSERT_EQ(fonts.size(), 14u + 2u + 10u + 6u);
+  for (std::size_t i = 1; i < fonts.size(); ++i) EXPECT_LT(fonts[i - 1].path, fonts[i].path);
+  EXPECT_EQ(embedded_font_data("fonts/ibm-plex-mono/").size(), 10u);
+  auto names = system_->all_font_names();
+  for (const char* family : {"IBM Plex Sans", "IBM Plex Serif", "IBM Plex Mono", "Lora"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), family), names.end()) << family;
+  }
+}
+
+// Design-unit values read from the embedded files.
+TEST_F(LinuxTextSystemTest, MetricsAndAdvancesOfKnownGlyphs) {
+  FontId sans = id("IBM Plex Sans");
+  auto m = system_->font_metrics(sans);
+  EXPECT_EQ(m.units_per_em, 1000u);
+  EXPECT_EQ(m.ascent, 1025);
+  EXPECT_EQ(m.descent, -275);
+  EXPECT_EQ(m.line_gap, 0);
+  EXPECT_GT(m.cap_height, 600);
+  EXPECT_GT(m.x_height, 400);
+  EXPECT_LT(m.underline_position, 0);
+  EXPECT_GT(m.underline_thickness, 0);
+
+  struct Case {
+    const char* family;
+    char32_t ch;
+    float advance;
+  };
+  for (auto c : {Case{"IBM Plex Mono", U'a', 600}, Case{"IBM Plex Mono", U'W', 600}, Case{"IBM Plex Sans", U' ', 236}}) {
+    FontId f = id(c.family);
+    auto adv = system_->advance(f, glyph(f, c.ch));
+    ASSERT_TRUE(adv.has_value());
+    EXPECT_EQ(adv->width, c.advance) << c.family << " " << static_cast<std::uint32_t>(c.ch);
+    EXPECT_EQ(adv->height, 0);
+  }
+  FontId mono = id("IBM Plex Mono");
+  auto bounds = system_->typographic_bounds(mono, glyph(mono, U'l'));
+  ASSERT_TRUE(bounds.has_value());
+  EXPECT_GT(bounds->size.height, 500);
+  EXPECT_GE(bounds->origin.y, -1);
+}
+
+TEST_F(LinuxTextSystemTest, MissingCharacterIsGlyphZero) {
+  FontId sans = id("IBM Plex Sans");
+  EXPECT_EQ(system_->glyph_for_char(sans, U'一'), GlyphId{0});
+  EXPECT_NE(system_->glyph_for_char(sans, U'A'), GlyphId{0});
+}
+
+TEST_F(LinuxTextSystemTest, MatchingPicksWeightAndStyleAndCachesIds) {
+  FontId regular = id("IBM Plex Sans");
+  EXPECT_EQ(id("IBM Plex Sans"), regular);
+  FontId bold = id("IBM Plex Sans", 700);
+  FontId italic = id("IBM Plex Sans", 400, FontStyle::Italic);
+  EXPECT_NE(bold, regular);
+  EXPECT_NE(italic, regular);
+  // 650 sits between semibold and bold; above 500 the heavier one wins.
+  auto m650 = system_->advance(id("IBM Plex Sans", 650), glyph(id("IBM Plex Sans", 650), U'W'));
+  auto m700 = system_->advance(bold, glyph(bold, U'W'));
+  EXPECT_EQ(m650->width, m700->width);
+  // The alias and the family resolve to the same face but separate entries.
+  FontId alias = id(".TovanaSans");
+  EXPECT_NE(alias, regular);
+  EXPECT_EQ(system_->font_metrics(alias), system_->font_metrics(regular));
+}
+
+TEST_F(LinuxTextSystemTest, CodeFontAliasesUseIbmPlexMono) {
+  FontId mono = id("IBM Plex Mono");
+  for (const char* family : {"Lilex", ".TovanaMono"}) {
+    FontId f = id(family);
+    EXPECT_EQ(system_->advance(f, glyph(f, U'i'))->width, 600) << family;
+    EXPECT_EQ(system_->font_metrics(f), system_->font_metrics(mono));
+  }
+}
+
+TEST_F(LinuxTextSystemTest, UnknownFamilyLogsOnceAndUsesTheUiFont) {
+  xlog::testing::LogCapture capture("error");
+  FontId missing = id("No Such Family Anywhere");
+  FontId again = id("No Such Family Anywhere");
+  EXPECT_EQ(missing, again);
+  EXPECT_EQ(capture.count("No Such Family Anywhere not found, use "), 1u);
+  FontId ui = id(".SystemUIFont");
+  EXPECT_EQ(system_->font_metrics(missing), system_->font_metrics(ui));
+}
+
+TEST_F(LinuxTextSystemTest, FallbacksThatAreNotInstalledAreLoggedAndSkipped) {
+  xlog::testing::LogCapture capture("error");
+  Font f = font("IBM Plex Sans");
+  f.fallbacks = FontFallbacks({"Noto Color Emoji", "Not Installed Family"});
+  ASSERT_TRUE(system_->font_id(f).has_value());
+  EXPECT_EQ(capture.count("No matching font found for Not Installed Family"), 1u);
+  EXPECT_EQ(capture.count("No matching font found for Noto Color Emoji"), 0u);
+}
+
+TEST_F(LinuxTextSystemTest, BrokenFontFileAddsNothing) {
+  auto before = system_->all_font_names();
+  std::vector<FontData> files;
+  files.push_back(embedded_font_data("fonts/lora/").front());
+  files.push_back(FontData::owned({1, 2, 3, 4}));
+  auto result = system_->add_fonts(std::move(files));
+  ASSERT_FALSE(result.has_value());
+  EXPECT_THAT(result.error().message(), HasSubstr("font file 1 cannot be read"));
+  EXPECT_EQ(system_->all_font_names(), before);
+}
+
+}  // namespace
+}  // namespace zazi
