@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -102,6 +103,11 @@ int heading_level(GumboTag tag) {
   }
 }
 
+// Nesting deeper than this carries no structure a reader could use; below it the content is kept as
+// plain text, so a hostile page cannot exhaust the stack or make the walk quadratic.
+constexpr int kMaxDepth = 100;
+constexpr int kMaxParsedDepth = 128;
+
 struct ListState {
   bool ordered = false;
   long next = 1;
@@ -114,6 +120,16 @@ class Writer {
   std::string finish() { return trim(out_); }
 
   void node(const GumboNode* n) {
+    if (full()) return;
+    if (depth_ >= kMaxDepth && (n->type == GUMBO_NODE_ELEMENT || n->type == GUMBO_NODE_TEMPLATE)) {
+      flat_text(n);
+      return;
+    }
+    ++depth_;
+    struct Leave {
+      int& depth;
+      ~Leave() { --depth; }
+    } leave{depth_};
     switch (n->type) {
       case GUMBO_NODE_DOCUMENT:
         children(n->v.document.children);
@@ -137,11 +153,40 @@ class Writer {
     for (unsigned i = 0; i < v.length; ++i) node(static_cast<const GumboNode*>(v.data[i]));
   }
 
+  // The text below `n`, walked with an explicit stack, skipping what the writer drops anyway.
+  void flat_text(const GumboNode* root) {
+    std::vector<const GumboNode*> stack{root};
+    while (!stack.empty() && !full()) {
+      const GumboNode* n = stack.back();
+      stack.pop_back();
+      if (n->type == GUMBO_NODE_TEXT || n->type == GUMBO_NODE_CDATA || n->type == GUMBO_NODE_WHITESPACE) {
+        text(n->v.text.text);
+        continue;
+      }
+      if (n->type != GUMBO_NODE_ELEMENT && n->type != GUMBO_NODE_TEMPLATE) continue;
+      if (skipped(n->v.element.tag)) continue;
+      // A nested element still separates words.
+      space_pending_ = true;
+      const GumboVector& v = n->v.element.children;
+      for (unsigned i = v.length; i > 0; --i) stack.push_back(static_cast<const GumboNode*>(v.data[i - 1]));
+    }
+  }
+
+  bool full() const { return out_.size() >= options_.max_bytes; }
+
+  // A writer for a part of this one's output, sharing its depth and limits.
+  Writer sub_writer() const {
+    Writer sub(options_);
+    sub.depth_ = depth_;
+    sub.in_code_ = in_code_;
+    sub.in_cell_ = in_cell_;
+    return sub;
+  }
+
   // Everything below `el` as one line of inline text.
   // Leading and trailing white space inside the element still separates it from its neighbours.
   std::string inline_text(const GumboElement& el) {
-    Writer sub(options_);
-    sub.in_code_ = in_code_;
+    Writer sub = sub_writer();
     sub.children(el.children);
     if (sub.leading_space_) space_pending_ = true;
     trailing_space_after_inline_ = sub.space_pending_;
@@ -215,7 +260,7 @@ class Writer {
         return;
       case GUMBO_TAG_PRE: {
         block(2);
-        Writer sub(options_);
+        Writer sub = sub_writer();
         sub.in_pre_ = true;
         sub.children(el.children);
         std::string body = sub.out_;
@@ -312,21 +357,27 @@ class Writer {
   void table(const GumboElement& el) {
     std::vector<const GumboElement*> rows;
     collect_rows(el, rows);
+    if (in_cell_) {
+      // A table inside a cell cannot keep its rows; its cells become words of the outer cell.
+      space_pending_ = true;
+      for (const GumboElement* row : rows) {
+        for (const GumboElement* cell : cells_of(*row)) {
+          std::string body = inline_text(*cell);
+          if (!body.empty()) emit_inline(body);
+          space_pending_ = true;
+        }
+      }
+      return;
+    }
     block(2);
     bool first = true;
     for (const GumboElement* row : rows) {
       std::vector<std::string> cells;
-      for (unsigned i = 0; i < row->children.length; ++i) {
-        const auto* c = static_cast<const GumboNode*>(row->children.data[i]);
-        if (c->type != GUMBO_NODE_ELEMENT) continue;
-        if (c->v.element.tag != GUMBO_TAG_TD && c->v.element.tag != GUMBO_TAG_TH) continue;
-        std::string cell = inline_text(c->v.element);
-        std::string escaped;
-        for (char ch : cell) {
-          if (ch == '|') escaped += '\\';
-          escaped += ch;
-        }
-        cells.push_back(std::move(escaped));
+      for (const GumboElement* cell : cells_of(*row)) {
+        in_cell_ = true;
+        std::string body = inline_text(*cell);
+        in_cell_ = false;
+        cells.push_back(escape_cell(body));
       }
       if (cells.empty()) continue;
       std::string line = "|";
@@ -342,6 +393,31 @@ class Writer {
       }
     }
     block(2);
+  }
+
+  static std::vector<const GumboElement*> cells_of(const GumboElement& row) {
+    std::vector<const GumboElement*> cells;
+    for (unsigned i = 0; i < row.children.length; ++i) {
+      const auto* c = static_cast<const GumboNode*>(row.children.data[i]);
+      if (c->type != GUMBO_NODE_ELEMENT) continue;
+      if (c->v.element.tag != GUMBO_TAG_TD && c->v.element.tag != GUMBO_TAG_TH) continue;
+      cells.push_back(&c->v.element);
+    }
+    return cells;
+  }
+
+  // A '|' inside a cell would end it: escape each one that is not escaped already (an odd run of
+  // backslashes before it), so the text is escaped once however it was produced.
+  static std::string escape_cell(const std::string& cell) {
+    std::string out;
+    out.reserve(cell.size());
+    std::size_t backslashes = 0;
+    for (char ch : cell) {
+      if (ch == '|' && backslashes % 2 == 0) out += '\\';
+      out += ch;
+      backslashes = ch == '\\' ? backslashes + 1 : 0;
+    }
+    return out;
   }
 
   void text(const char* raw) {
@@ -425,6 +501,7 @@ class Writer {
   }
 
   void put(char c) {
+    if (full()) return;
     if (out_.empty() && !prefixes_.empty()) write_prefix();
     if (pending_ > 0 && !out_.empty()) {
       // Drop trailing blanks of the line that ends here.
@@ -460,21 +537,143 @@ class Writer {
   bool seen_text_ = false;
   bool leading_space_ = false;
   bool trailing_space_after_inline_ = false;
+  bool in_cell_ = false;
+  int depth_ = 0;
   std::vector<std::string> prefixes_;
   std::vector<ListState> lists_;
 };
+
+bool ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool tag_is(std::string_view name, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+// Elements that never hold children, or that the parser closes by itself when a sibling starts, do
+// not deepen the tree the way an unclosed container does.
+bool deepens(std::string_view name) {
+  return !tag_is(name, {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param",
+                        "source", "track", "wbr", "li", "p", "td", "th", "tr", "dt", "dd", "option", "optgroup",
+                        "thead", "tbody", "tfoot", "colgroup", "caption", "rb", "rt", "rp", "html", "head", "body"});
+}
+
+// The parser's cost grows with the square of the nesting depth of some shapes (unclosed formatting
+// elements, lists, tables), so start tags beyond `max_depth` open containers are left out, with their
+// end tags, before parsing. Text is never dropped. The scan knows just enough HTML to find tags:
+// comments, quoted attribute values and the raw text of scripts and styles.
+std::string limit_nesting(std::string_view html, int max_depth) {
+  std::string out;
+  out.reserve(html.size());
+  int depth = 0;
+  int dropped = 0;
+  std::size_t i = 0;
+  const std::size_t n = html.size();
+  auto find_ci = [&](std::size_t from, std::string_view needle) {
+    for (std::size_t k = from; k + needle.size() <= n; ++k) {
+      std::size_t m = 0;
+      while (m < needle.size() && ascii_lower(html[k + m]) == needle[m]) ++m;
+      if (m == needle.size()) return k;
+    }
+    return n;
+  };
+  while (i < n) {
+    std::size_t lt = html.find('<', i);
+    if (lt == std::string_view::npos) lt = n;
+    out.append(html.substr(i, lt - i));
+    i = lt;
+    if (i >= n) break;
+    if (html.substr(i, 4) == "<!--") {
+      std::size_t end = html.find("-->", i + 4);
+      end = end == std::string_view::npos ? n : end + 3;
+      out.append(html.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    bool closing = i + 1 < n && html[i + 1] == '/';
+    std::size_t name_start = i + (closing ? 2 : 1);
+    if (name_start >= n || !ascii_alpha(html[name_start])) {
+      out += '<';
+      ++i;
+      continue;
+    }
+    std::size_t name_end = name_start;
+    std::string name;
+    while (name_end < n && html[name_end] != '>' && html[name_end] != '/' && !is_space(html[name_end])) {
+      name += ascii_lower(html[name_end]);
+      ++name_end;
+    }
+    std::size_t end = name_end;
+    char quote = 0;
+    while (end < n && (quote || html[end] != '>')) {
+      if (quote) {
+        if (html[end] == quote) quote = 0;
+      } else if (html[end] == '"' || html[end] == '\'') {
+        quote = html[end];
+      }
+      ++end;
+    }
+    bool self_closing = end > name_end && html[end - 1] == '/';
+    end = end < n ? end + 1 : n;
+    bool keep = true;
+    if (deepens(name) && !self_closing) {
+      if (closing) {
+        if (dropped > 0) {
+          --dropped;
+          keep = false;
+        } else if (depth > 0) {
+          --depth;
+        }
+      } else if (depth >= max_depth) {
+        ++dropped;
+        keep = false;
+      } else {
+        ++depth;
+      }
+    }
+    if (keep) out.append(html.substr(i, end - i));
+    i = end;
+    if (!closing && keep && tag_is(name, {"script", "style", "textarea", "title", "xmp", "noscript"})) {
+      std::size_t close = find_ci(i, "</" + name);
+      out.append(html.substr(i, close - i));
+      i = close;
+    }
+  }
+  return out;
+}
+
+// The output limit may fall inside a multi-byte character: end before it.
+std::string cut_at_character(std::string s, std::size_t max_bytes) {
+  if (s.size() < max_bytes) return s;
+  s.resize(max_bytes);
+  std::size_t lead = s.size();
+  while (lead > 0 && (static_cast<unsigned char>(s[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead == 0) return s;
+  --lead;
+  auto b = static_cast<unsigned char>(s[lead]);
+  std::size_t length = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+  if (lead + length > s.size()) s.resize(lead);
+  return s;
+}
 
 }  // namespace
 
 tl::expected<std::string, std::string> convert(std::string_view html, Options options) {
   GumboOptions gumbo_options = kGumboDefaultOptions;
+  // The parser's error list keeps a copy of the open-element stack per error; nobody reads it.
+  gumbo_options.max_errors = 0;
+  const std::string limited = limit_nesting(html, kMaxParsedDepth);
   std::unique_ptr<GumboOutput, void (*)(GumboOutput*)> output(
-      gumbo_parse_with_options(&gumbo_options, html.data(), html.size()),
+      gumbo_parse_with_options(&gumbo_options, limited.data(), limited.size()),
       [](GumboOutput* o) { gumbo_destroy_output(&kGumboDefaultOptions, o); });
   if (!output || !output->document) return tl::unexpected(std::string("html should be parsed"));
   Writer writer(options);
   writer.node(output->document);
-  return writer.finish();
+  return cut_at_character(writer.finish(), options.max_bytes);
 }
 
 }  // namespace xhtml_markdown

@@ -7,6 +7,7 @@
 //
 // Plain mode (the default) writes text as it is. CommonMark mode escapes the characters that would
 // otherwise start markdown syntax, so the output renders back to the same text.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ namespace xhtml_markdown {
 
 struct Options {
   bool commonmark = false;
+  // The most markdown one page produces; the walk stops there.
+  std::size_t max_bytes = std::size_t{1} << 20;
 };
 
 // Fails only when the parser gives no document (its error text).

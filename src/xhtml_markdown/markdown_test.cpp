@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <string>
+
 namespace xhtml_markdown {
 namespace {
 
@@ -75,6 +78,70 @@ TEST(PlainMode, InvalidUtf8DoesNotFail) {
   auto md = convert(std::string("<p>a\xff\xfe b</p>"));
   ASSERT_TRUE(md);
   EXPECT_EQ(md->front(), 'a');
+}
+
+std::string repeat(std::string_view piece, int n) {
+  std::string s;
+  s.reserve(piece.size() * static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) s += piece;
+  return s;
+}
+
+// Hostile shapes of about 100 KB each: deep nesting must neither exhaust the stack nor make the
+// parser or the writer quadratic.
+struct Hostile {
+  const char* name;
+  std::string html;
+  const char* must_contain;
+};
+
+class HostilePages : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(HostilePages, FinishQuicklyAndKeepTheText) {
+  auto start = std::chrono::steady_clock::now();
+  auto md = convert(GetParam().html);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  ASSERT_TRUE(md) << md.error();
+  EXPECT_NE(md->find(GetParam().must_contain), std::string::npos);
+  // Tens of milliseconds in an optimised build; the bound leaves room for sanitizers and a loaded
+  // machine while still catching the quadratic cases, which took from seconds to minutes.
+  EXPECT_LT(elapsed, std::chrono::seconds(3));
+  EXPECT_LE(md->size(), Options{}.max_bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, HostilePages,
+    ::testing::Values(Hostile{"nested_bold", repeat("<b>", 30000) + "deep" + repeat("</b>", 30000), "deep"},
+                      Hostile{"nested_div", repeat("<div>x", 10000) + "deep" + repeat("</div>", 10000), "deep"},
+                      Hostile{"nested_tables", repeat("<table><tr><td>a|", 3000) + "deep", "deep"},
+                      Hostile{"nested_lists", repeat("<ul><li>", 12000) + "deep", "deep"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Tables, NestedTableCellsAreEscapedOnce) {
+  auto md = convert("<table><tr><td>out|er<table><tr><td>in|ner</td><td>b</td></tr></table></td></tr></table>");
+  ASSERT_TRUE(md) << md.error();
+  EXPECT_EQ(*md, "| out\\|er in\\|ner b |\n| --- |");
+}
+
+TEST(Tables, CommonMarkPipesAreNotEscapedTwice) {
+  auto md = convert("<table><tr><td>a|b</td></tr></table>", Options{.commonmark = true});
+  ASSERT_TRUE(md) << md.error();
+  EXPECT_EQ(*md, "| a\\|b |\n| --- |");
+}
+
+TEST(Limits, OutputStopsAtTheLimitOnACharacterBoundary) {
+  std::string html = "<p>" + repeat("\xc3\xa9", 1000) + "</p>";
+  auto md = convert(html, Options{.max_bytes = 101});
+  ASSERT_TRUE(md) << md.error();
+  EXPECT_EQ(md->size(), 100u);
+  EXPECT_EQ(*md, repeat("\xc3\xa9", 50));
+}
+
+TEST(Limits, DeepContentStaysInOrder) {
+  auto md = convert(repeat("<div><span>", 300) + "a <b>b</b> c" + repeat("</span></div>", 300) + "<p>after</p>");
+  ASSERT_TRUE(md) << md.error();
+  EXPECT_NE(md->find("a b c"), std::string::npos) << *md;
+  EXPECT_GT(md->find("after"), md->find("a b c"));
 }
 
 }  // namespace
