@@ -189,6 +189,14 @@ tl::expected<const Value*, Error> find_tag(const Value& v, std::string_view enum
   if (!v.is_object()) return tl::unexpected(invalid_type(v, "internally tagged enum " + std::string(enum_name)));
   const Value* tag = v.find(tag_key);
   if (!tag) return tl::unexpected(missing_field(tag_key, v));
+  if (v.has_duplicate_keys()) {
+    bool seen = false;
+    for (const auto& [key, value] : v.as_object()) {
+      if (key != tag_key) continue;
+      if (seen) return tl::unexpected(error_at("duplicate field `" + std::string(tag_key) + "`", value));
+      seen = true;
+    }
+  }
   return tag;
 }
 
@@ -346,6 +354,20 @@ const Value* ObjectReader::next(std::string_view key, Presence presence) {
         std::size_t idx = cursor_ + k < n ? cursor_ + k : cursor_ + k - n;
         if (members[idx].first == key) {
           cursor_ = idx + 1 < n ? idx + 1 : 0;
+          if (value_.has_duplicate_keys()) {
+            // A key the record reads may occur once; the second occurrence is the error.
+            std::size_t first = n;
+            for (std::size_t j = 0; j < n; ++j) {
+              if (members[j].first != key) continue;
+              if (first == n) {
+                first = j;
+                continue;
+              }
+              note(error_at("duplicate field `" + std::string(key) + "`", members[j].second), j);
+              return nullptr;
+            }
+            idx = first;
+          }
           if (error_ && idx >= error_rank_) return nullptr;  // an earlier error wins anyway
           current_ = idx;
           return &members[idx].second;

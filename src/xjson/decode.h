@@ -115,8 +115,8 @@ tl::expected<T, Error> decode(const Value& v) {
 
 // Parses `text` (one JSON value, white space around it) and decodes it as a T.
 template <Decodable T>
-tl::expected<T, Error> from_json(std::string_view text) {
-  auto v = parse(text);
+tl::expected<T, Error> from_json(std::string_view text, DuplicateKeys duplicates = DuplicateKeys::Reject) {
+  auto v = parse(text, duplicates);
   if (!v) return tl::unexpected(std::move(v.error()));
   return Decode<T>::decode(*v);
 }

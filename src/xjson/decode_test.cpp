@@ -387,6 +387,40 @@ INSTANTIATE_TEST_SUITE_P(
                    "invalid type: string \"9\", expected f32 at line 1 column 43"},
         RecordCase{"{\"origin\":{\"x\":1,\"y\":2},\"size\":[1,2]} x", "trailing characters at line 1 column 39"}));
 
+std::string kept_bounds_text(std::string_view text) {
+  auto b = from_json<Bounds>(text, DuplicateKeys::Keep);
+  if (!b) return b.error().to_string();
+  auto f = [](float v) { return xstd::f32_text(v); };
+  return f(b->origin.x) + " " + f(b->origin.y) + " " + f(b->size.width) + " " + f(b->size.height);
+}
+
+// Replies from vendors: a key the record does not read is skipped with its value however often it
+// occurs; one it reads may occur once (the error stands where the second value ends).
+TEST(KeptDuplicates, OnlyKeysTheRecordReadsMustBeUnique) {
+  struct Case {
+    const char* input;
+    const char* result;
+  } cases[] = {
+      {"{\"extra\":1,\"origin\":[1,2],\"extra\":2,\"size\":[3,4]}", "1 2 3 4"},
+      {"{\"origin\":{\"x\":1,\"y\":2,\"q\":1,\"q\":2},\"size\":[3,4],\"z\":{\"a\":1,\"a\":{}}}", "1 2 3 4"},
+      {"{\"origin\":[1,2],\"size\":[3,4],\"origin\":[5,6]}", "duplicate field `origin` at line 1 column 43"},
+      // The first occurrence found later than the cursor still counts.
+      {"{\"size\":[3,4],\"origin\":[1,2],\"size\":[7,8]}", "duplicate field `size` at line 1 column 41"},
+      {"{\"origin\":{\"x\":1,\"x\":9,\"y\":2},\"size\":[3,4]}", "duplicate field `x` at line 1 column 22"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(kept_bounds_text(c.input), c.result) << c.input;
+  // The strict reader still refuses any repeated key.
+  EXPECT_EQ(bounds_text(cases[0].input), "duplicate field `extra` at line 1 column 33");
+}
+
+TEST(KeptDuplicates, RepeatedTagIsAnError) {
+  auto v = parse("{\"type\":\"text\",\"type\":\"text\",\"text\":\"a\"}", DuplicateKeys::Keep);
+  ASSERT_TRUE(v);
+  auto part = decode<Part>(*v);
+  ASSERT_FALSE(part);
+  EXPECT_EQ(part.error().message, "duplicate field `type`");
+}
+
 TEST(ObjectReader, FirstErrorInDocumentOrderWins) {
   // "size" comes first in the text although "origin" is read first.
   EXPECT_EQ(bounds_text("{\"size\":1,\"origin\":2}"), "invalid type: integer `1`, expected struct Size at line 1 column 9");

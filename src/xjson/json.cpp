@@ -130,6 +130,7 @@ struct ValueAccess {
   static std::string& set_string(Value& v) { return v.v_.emplace<3>().second; }
   static Array& set_array(Value& v) { return v.v_.emplace<4>(); }
   static Object& set_object(Value& v) { return v.v_.emplace<5>(); }
+  static void mark_duplicate_keys(Value& v) { v.duplicate_keys_ = true; }
 };
 }  // namespace detail
 
@@ -172,7 +173,8 @@ void append_utf8(std::string& out, std::uint32_t cp) {
 // position is its last character, which is where decoding errors about it are reported.
 class Parser {
  public:
-  explicit Parser(std::string_view text) : s_(text.data()), n_(text.size()) {}
+  Parser(std::string_view text, DuplicateKeys duplicates)
+      : s_(text.data()), n_(text.size()), duplicates_(duplicates) {}
 
   tl::expected<Value, Error> run() {
     Value v;
@@ -439,8 +441,11 @@ class Parser {
           duplicate = !seen.insert(key).second;
         }
         if (duplicate) {
-          error_ = Error{"duplicate field `" + key + "`", line_, i_ - line_start_};
-          return false;
+          if (duplicates_ == DuplicateKeys::Reject) {
+            error_ = Error{"duplicate field `" + key + "`", line_, i_ - line_start_};
+            return false;
+          }
+          detail::ValueAccess::mark_duplicate_keys(out);
         }
         skip_ws();
         if (i_ >= n_) return fail_peek("EOF while parsing an object");
@@ -466,6 +471,7 @@ class Parser {
 
   const char* s_;
   std::size_t n_;
+  DuplicateKeys duplicates_;
   std::size_t i_ = 0;
   std::size_t line_ = 1;
   std::size_t line_start_ = 0;
@@ -475,7 +481,9 @@ class Parser {
 
 }  // namespace
 
-tl::expected<Value, Error> parse(std::string_view text) { return Parser(text).run(); }
+tl::expected<Value, Error> parse(std::string_view text, DuplicateKeys duplicates) {
+  return Parser(text, duplicates).run();
+}
 
 // ---------------------------------------------------------------------------------------------------
 // Writer

@@ -35,6 +35,11 @@ using Array = std::vector<Value>;
 
 enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
 
+// What the reader does with a key that occurs twice in one object. Stored and configuration data
+// reject it; vendor replies keep every member, because a record skips the keys it does not read,
+// whatever they hold, and only a repeated key it reads is an error (found by the record's reader).
+enum class DuplicateKeys : std::uint8_t { Reject, Keep };
+
 class Value {
  public:
   Value() = default;  // null
@@ -65,8 +70,10 @@ class Value {
   const Object& as_object() const;          // precondition: is_object()
   Object& as_object();
 
-  // Member lookup on an object (nullptr when absent or not an object).
+  // Member lookup on an object (nullptr when absent or not an object); the first of repeated keys.
   const Value* find(std::string_view key) const;
+  // An object read with DuplicateKeys::Keep in which some key occurs more than once.
+  bool has_duplicate_keys() const noexcept { return duplicate_keys_; }
 
   // Where the value ends in the parsed text: 1-based line and the column (in bytes) of its last
   // character; decoding errors about the value are reported there. 0 for values built in code.
@@ -83,11 +90,13 @@ class Value {
       v_;
   std::size_t line_ = 0;
   std::size_t column_ = 0;
+  bool duplicate_keys_ = false;
 };
 
-// Parses one JSON text. Duplicate keys are an error ("duplicate field `k`"), as is anything but white
-// space after the value ("trailing characters"), and nesting deeper than 127 ("recursion limit exceeded").
-tl::expected<Value, Error> parse(std::string_view text);
+// Parses one JSON text. Duplicate keys are an error ("duplicate field `k`") unless kept, as is anything
+// but white space after the value ("trailing characters"), and nesting deeper than 127 ("recursion limit
+// exceeded").
+tl::expected<Value, Error> parse(std::string_view text, DuplicateKeys duplicates = DuplicateKeys::Reject);
 
 // Compact text of a value, members in order.
 std::string to_string(const Value& value);

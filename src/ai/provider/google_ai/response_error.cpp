@@ -13,7 +13,7 @@ tl::expected<ResponseError, xjson::Error> ResponseError::decode_json(const xjson
 }
 
 tl::expected<ResponseError, xjson::Error> decode_google_ai_response_error(std::string_view body) {
-  return xjson::from_json<ResponseError>(body);
+  return xjson::from_json<ResponseError>(body, xjson::DuplicateKeys::Keep);
 }
 
 std::string google_ai_response_error_message(std::uint16_t status, const BodyText& body) {

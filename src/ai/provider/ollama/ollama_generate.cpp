@@ -51,7 +51,7 @@ namespace {
 void parse_line(std::string_view line, std::vector<GenerateResponse>& out) {
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
   if (line.empty()) return;
-  if (auto g = xjson::from_json<GenerateResponse>(line)) out.push_back(std::move(*g));
+  if (auto g = xjson::from_json<GenerateResponse>(line, xjson::DuplicateKeys::Keep)) out.push_back(std::move(*g));
 }
 
 }  // namespace
@@ -143,7 +143,7 @@ zazi::Future<tl::expected<std::vector<LocalModel>, AppError>> ollama_list_local_
   BodyText text = co_await read_whole_body(body);
   if (text.error) co_return Result(tl::unexpected(AppError(std::move(*text.error))));
   if (!is_success_status(response->status)) co_return Result(tl::unexpected(AppError(std::move(text.bytes))));
-  auto models = xjson::from_json<LocalModels>(text.bytes);
+  auto models = xjson::from_json<LocalModels>(text.bytes, xjson::DuplicateKeys::Keep);
   if (!models) co_return Result(tl::unexpected(AppError(models.error().to_string())));
   co_return Result(std::move(models->models));
 }

@@ -25,7 +25,7 @@ tl::expected<Model, xjson::Error> Model::decode_json(const xjson::Value& v) {
 }
 
 tl::expected<std::vector<Model>, xjson::Error> decode_open_router_models(std::string_view body) {
-  auto response = xjson::from_json<ModelsResponse<Model>>(body);
+  auto response = xjson::from_json<ModelsResponse<Model>>(body, xjson::DuplicateKeys::Keep);
   if (!response) return tl::unexpected(std::move(response.error()));
   return std::move(response->data);
 }

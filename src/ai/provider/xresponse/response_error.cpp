@@ -113,7 +113,7 @@ std::string response_error_message(std::uint16_t status, const BodyText& body, E
   // Bytes that are not UTF-8 count as an empty body.
   std::string_view text = is_valid_utf8(body.bytes) ? std::string_view(body.bytes) : std::string_view();
   std::string message;
-  auto value = xjson::parse(text);
+  auto value = xjson::parse(text, xjson::DuplicateKeys::Keep);
   bool decoded = false;
   if (value) {
     if (form == ErrorBodyForm::ResponseError) {

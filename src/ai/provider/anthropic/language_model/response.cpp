@@ -188,7 +188,7 @@ tl::expected<Error, xjson::Error> Error::decode_json(const xjson::Value& v) {
 }
 
 tl::expected<ResponseStream, xjson::Error> decode_anthropic_event(std::string_view payload) {
-  auto v = xjson::parse(payload);
+  auto v = xjson::parse(payload, xjson::DuplicateKeys::Keep);
   if (!v) return tl::unexpected(std::move(v.error()));
   if (!v->is_object()) return tl::unexpected(xjson::invalid_type(*v, "internally tagged enum ResponseStream"));
   return xjson::decode_tagged<ResponseStream>(*v, "ResponseStream", "type",

@@ -83,7 +83,7 @@ tl::expected<Response, xjson::Error> Response::decode_json(const xjson::Value& v
 }
 
 tl::expected<Response, xjson::Error> decode_google_ai_response(std::string_view text) {
-  return xjson::from_json<Response>(text);
+  return xjson::from_json<Response>(text, xjson::DuplicateKeys::Keep);
 }
 
 std::string response_text(const Response& response) {

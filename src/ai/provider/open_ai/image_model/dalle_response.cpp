@@ -21,7 +21,7 @@ tl::expected<DALLEResponse, xjson::Error> DALLEResponse::decode_json(const xjson
 }
 
 tl::expected<DALLEResponse, xjson::Error> decode_dalle_response(std::string_view body) {
-  return xjson::from_json<DALLEResponse>(body);
+  return xjson::from_json<DALLEResponse>(body, xjson::DuplicateKeys::Keep);
 }
 
 Content dalle_response_content_parts(DALLEResponse response) {

@@ -45,7 +45,7 @@ tl::expected<GptImageResponse, xjson::Error> GptImageResponse::decode_json(const
 }
 
 tl::expected<GptImageResponse, xjson::Error> decode_gpt_image_response(std::string_view body) {
-  return xjson::from_json<GptImageResponse>(body);
+  return xjson::from_json<GptImageResponse>(body, xjson::DuplicateKeys::Keep);
 }
 
 Content gpt_image_response_content_parts(GptImageResponse response) {

@@ -55,7 +55,7 @@ tl::expected<Usage, xjson::Error> Usage::decode_json(const xjson::Value& v) {
 }
 
 tl::expected<ResponseStream, xjson::Error> decode_open_ai_chunk(std::string_view payload) {
-  auto v = xjson::parse(payload);
+  auto v = xjson::parse(payload, xjson::DuplicateKeys::Keep);
   if (!v) return tl::unexpected(std::move(v.error()));
   return xjson::decode_untagged<ResponseStream>(*v, "ResponseStream", &decode_chunk, &decode_error);
 }

@@ -42,6 +42,9 @@ TEST(OpenAIChunk, AcceptanceTable) {
       {R"({"created":1,"model":"m","choices":[],"error":{"message":"ignored"}})", "chunk"},
       {R"({"created":1,"model":"m","choices":[]} x)", "fail:trailing characters at line 1 column 40"},
       {"{\"created\":1,\"model\":\"m\",\"choices\":[]} \r\n", "chunk"},
+      // Keys the chunk does not read may repeat, also inside values it skips; keys it reads may not.
+      {R"({"x":1,"created":1,"x":[2],"model":"m","choices":[{"index":0,"p":{"q":1,"q":2},"delta":{"content":"Hi"}}]})", "chunk"},
+      {R"({"created":1,"model":"m","model":"n","choices":[]})", kUntagged},
   };
   for (const Case& c : cases) EXPECT_EQ(outcome(c.payload), c.outcome) << c.payload;
 }

@@ -65,7 +65,7 @@ tl::expected<ResponseStream, xjson::Error> ResponseStream::decode_json(const xjs
 }
 
 tl::expected<ResponseStream, xjson::Error> decode_open_router_chunk(std::string_view payload) {
-  return xjson::from_json<ResponseStream>(payload);
+  return xjson::from_json<ResponseStream>(payload, xjson::DuplicateKeys::Keep);
 }
 
 tl::expected<StreamFlavour::Record, std::string> StreamFlavour::decode(std::string_view payload) {

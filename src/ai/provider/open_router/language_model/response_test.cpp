@@ -33,7 +33,8 @@ TEST(OpenRouterChunk, AcceptanceTable) {
       {R"({"created":1,"model":"m","choices":[{"index":0,"delta":{"tool_calls":[{"index":18446744073709551615,"function":null}]}}]})", true},
       {R"({"created":1,"model":"m","choices":[{"index":0,"delta":{"tool_calls":[{"function":{"name":null}}]}}]})", false},
       {R"({"created":1,"model":"m","choices":[{"index":0,"delta":{"content":"a","content":"b"}}]})", false},
-      {R"({"created":1,"model":"m","choices":[],"x":1,"x":2})", false},  // the reader rejects any duplicate key
+      {R"({"created":1,"model":"m","choices":[],"x":1,"x":2})", true},  // unread keys may repeat
+      {R"({"created":1,"model":"m","model":"n","choices":[]})", false},  // read keys may not
       {"{\"created\":1,\"model\":\"m\",\"choices\":[]} \n", true},
       {R"({"created":1,"model":"m","choices":[]} {})", false},
   };

@@ -20,7 +20,7 @@ tl::expected<Response, xjson::Error> Response::decode_json(const xjson::Value& v
 }
 
 tl::expected<Response, xjson::Error> decode_x_ai_image_response(std::string_view body) {
-  return xjson::from_json<Response>(body);
+  return xjson::from_json<Response>(body, xjson::DuplicateKeys::Keep);
 }
 
 Content x_ai_image_response_content_parts(Response response) {
