@@ -31,6 +31,36 @@ std::size_t header_count(const Headers& headers, std::string_view name) {
   return n;
 }
 
+bool is_valid_header_value(std::string_view value) noexcept {
+  for (char c : value) {
+    auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\t') || b == 0x7f) return false;
+  }
+  return true;
+}
+
+namespace {
+
+bool is_token_char(unsigned char c) {
+  if (std::isalnum(c)) return true;
+  for (char t : std::string_view("!#$%&'*+-.^_`|~")) {
+    if (c == static_cast<unsigned char>(t)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+tl::expected<void, Error> check_headers(const Headers& headers) {
+  for (const auto& [name, value] : headers) {
+    bool name_ok = !name.empty();
+    for (char c : name) name_ok = name_ok && is_token_char(static_cast<unsigned char>(c));
+    if (!name_ok) return tl::unexpected(Error("invalid HTTP header name"));
+    if (!is_valid_header_value(value)) return tl::unexpected(Error("invalid HTTP header value for " + name));
+  }
+  return {};
+}
+
 tl::expected<Request, Error> Request::build(std::string method, std::string_view uri) {
   std::string text(uri);
   CURLU* parsed = curl_url();

@@ -51,6 +51,11 @@ using Headers = std::vector<std::pair<std::string, std::string>>;
 // The first value of `name`, if any.
 std::optional<std::string_view> header_value(const Headers& headers, std::string_view name);
 std::size_t header_count(const Headers& headers, std::string_view name);
+// A value may hold no control character but tab: a CR or LF would start a header of its own.
+bool is_valid_header_value(std::string_view value) noexcept;
+// Every name is a token and every value valid; else "invalid HTTP header name" or
+// "invalid HTTP header value for <name>". Clients call it before anything is sent.
+tl::expected<void, Error> check_headers(const Headers& headers);
 
 struct Request {
   std::string method = "GET";

@@ -654,6 +654,9 @@ NetworkHttpClient::~NetworkHttpClient() = default;
 std::size_t NetworkHttpClient::active_transfers() const { return engine_->active(); }
 
 ResponseFuture NetworkHttpClient::send(Request request) const {
+  if (auto checked = http_client::check_headers(request.headers); !checked) {
+    return http_client::failed_response(std::move(checked.error()));
+  }
   auto transfer = std::make_shared<Transfer>();
   transfer->url = request.uri;
   transfer->shown_url = http_client::redact_url(request.uri);

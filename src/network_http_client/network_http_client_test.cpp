@@ -65,6 +65,10 @@ class NetworkClient : public ::testing::Test {
         res.set_redirect("/hop/" + std::to_string(n - 1));
       }
     });
+    s.Get("/injected", [this](const httplib::Request&, httplib::Response& res) {
+      reached_injected = true;
+      res.set_content("reached", "text/plain");
+    });
     // Chunked body: "one", then waits for the test's go-ahead, then "two" and "three".
     s.Get("/chunks", [this](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
@@ -140,6 +144,7 @@ class NetworkClient : public ::testing::Test {
   std::condition_variable go_ahead;
   bool released = false;
   std::atomic<bool> client_gone{false};
+  std::atomic<bool> reached_injected{false};
 };
 
 TEST_F(NetworkClient, GetReturnsStatusHeadersAndBody) {
@@ -160,6 +165,37 @@ TEST_F(NetworkClient, OwnUserAgentIsKept) {
   auto response = block_on(client->send(std::move(*request)));
   ASSERT_TRUE(response.has_value());
   EXPECT_EQ(http_client::header_value(response->headers, "X-Echo-Agent"), std::optional<std::string_view>("tovana-test/1"));
+}
+
+// A CR or LF in a header would let whoever chose the value add headers or a request of their own.
+TEST_F(NetworkClient, HeadersThatCouldSplitTheRequestAreRefusedBeforeSending) {
+  struct Case {
+    std::string name;
+    std::string value;
+    std::string error;
+  } cases[] = {
+      {"X-Key", "abc\r\nX-Admin: 1", "invalid HTTP header value for X-Key"},
+      {"X-Key", "abc\nGET /other", "invalid HTTP header value for X-Key"},
+      {"X-Key", std::string("a\0b", 3), "invalid HTTP header value for X-Key"},
+      {"X-Bad\r\nName", "v", "invalid HTTP header name"},
+      {"X Key", "v", "invalid HTTP header name"},
+      {"", "v", "invalid HTTP header name"},
+  };
+  for (const auto& c : cases) {
+    auto request = Request::build("GET", server.url("/injected"));
+    ASSERT_TRUE(request.has_value());
+    request->headers.emplace_back(c.name, c.value);
+    auto response = block_on(client->send(std::move(*request)));
+    ASSERT_FALSE(response.has_value()) << c.name;
+    EXPECT_EQ(response.error().message(), c.error);
+  }
+  EXPECT_FALSE(reached_injected.load());
+  // A tab inside a value is allowed.
+  auto request = Request::build("GET", server.url("/injected"));
+  request->headers.emplace_back("X-Key", "a\tb");
+  auto response = block_on(client->send(std::move(*request)));
+  ASSERT_TRUE(response.has_value()) << response.error().message();
+  EXPECT_TRUE(reached_injected.load());
 }
 
 TEST_F(NetworkClient, PostJsonSendsTheWholeBufferWithOneContentType) {

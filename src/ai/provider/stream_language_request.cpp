@@ -56,13 +56,6 @@ std::string quoted(std::string_view text) {
   return out;
 }
 
-bool valid_header_value(std::string_view value) {
-  for (unsigned char c : value) {
-    if ((c < 0x20 && c != '\t') || c == 0x7F) return false;
-  }
-  return true;
-}
-
 std::optional<std::string> missing_key(const Provider& provider) {
   return missing_api_key_message(provider, RequestKind::StreamLanguage);
 }
@@ -85,7 +78,7 @@ zazi::Future<Result> exchange(Exchange x) {
   if (!request) co_return Result(tl::unexpected(std::move(request.error())));
   request->headers.emplace_back("Content-Type", "application/json");
   for (auto& [name, value] : x.headers) {
-    if (!valid_header_value(value)) co_return Result(tl::unexpected(error("failed to parse header value")));
+    if (!http_client::is_valid_header_value(value)) co_return Result(tl::unexpected(error("failed to parse header value")));
     request->headers.emplace_back(std::move(name), std::move(value));
   }
   request->extensions.streamed_response = true;

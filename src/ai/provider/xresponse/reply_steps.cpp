@@ -1,5 +1,7 @@
 #include "ai/provider/xresponse/reply_steps.h"
 
+#include "http_client/http_client.h"
+
 #include <span>
 #include <vector>
 
@@ -41,12 +43,6 @@ zazi::Future<tl::expected<http_client::AsyncBody, AppError>> bytes_reply(http_cl
   co_return tl::unexpected(std::move(error));
 }
 
-bool is_valid_header_value(std::string_view value) noexcept {
-  for (char c : value) {
-    auto b = static_cast<unsigned char>(c);
-    if ((b < 0x20 && b != '\t') || b == 0x7f) return false;
-  }
-  return true;
-}
+bool is_valid_header_value(std::string_view value) noexcept { return http_client::is_valid_header_value(value); }
 
 }  // namespace ai
