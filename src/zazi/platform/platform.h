@@ -33,8 +33,20 @@
 #include "zazi/executor/foreground_executor.h"
 #include "zazi/future/error.h"
 #include "zazi/future/task.h"
+#include "zazi/platform/clipboard.h"
+#include "zazi/platform/platform_window.h"
 
 namespace zazi {
+
+struct PathPromptOptions {
+  bool files = true;
+  bool directories = false;
+  bool multiple = false;
+  std::optional<std::string> prompt;
+};
+// None: the user chose nothing.
+using PathsAnswer = Task<tl::expected<std::optional<std::vector<std::filesystem::path>>, Error>>;
+using NewPathAnswer = Task<tl::expected<std::optional<std::filesystem::path>, Error>>;
 
 class Platform {
  public:
@@ -53,15 +65,30 @@ class Platform {
   virtual void reserved_no_op_1() {}
   [[noreturn]] virtual void reserved_unimplemented_1();
   [[noreturn]] virtual void reserved_unimplemented_2();
+  // The window layer's operations answer as a platform without windows would.
+  virtual std::vector<std::shared_ptr<PlatformDisplay>> displays() { return {}; }
+  virtual std::shared_ptr<PlatformDisplay> primary_display() { return nullptr; }
+  // The raw handle of this process's active window, if one is active.
+  virtual std::optional<std::uint64_t> active_window() { return std::nullopt; }
   virtual std::optional<std::uint64_t> reserved_none_query() { return std::nullopt; }
   virtual std::uint64_t reserved_false_query_1() { return 0; }
   // Always the feature error; never waits for the system.
   virtual Task<tl::expected<std::vector<std::string>, Error>> screen_capture_sources();
 
+  virtual tl::expected<std::unique_ptr<PlatformWindow>, Error> open_window(const WindowParams&) {
+    return tl::unexpected(Error("this platform has no windows"));
+  }
+  virtual WindowAppearance window_appearance() { return WindowAppearance::Light; }
   virtual void open_url(std::string_view url) = 0;
   virtual void on_open_urls(std::function<void(std::vector<std::string>)> callback) = 0;
   // A ready task holding "register_url_scheme unimplemented".
   virtual Task<tl::expected<void, Error>> register_url_scheme(std::string_view scheme);
+  virtual PathsAnswer prompt_for_paths(PathPromptOptions) {
+    return PathsAnswer::ready(tl::unexpected(Error("this platform has no file dialogs")));
+  }
+  virtual NewPathAnswer prompt_for_new_path(std::filesystem::path, std::optional<std::string>) {
+    return NewPathAnswer::ready(tl::unexpected(Error("this platform has no file dialogs")));
+  }
   virtual std::uint64_t reserved_false_query_2() { return 0; }
   virtual void reveal_path(const std::filesystem::path& path) = 0;
   virtual void open_with_system(const std::filesystem::path& path) = 0;
@@ -73,8 +100,13 @@ class Platform {
   virtual tl::expected<std::filesystem::path, Error> reserved_path_query() {
     return tl::unexpected(Error("not yet implemented"));
   }
+  virtual void set_cursor_style(CursorStyle) {}
   virtual bool should_auto_hide_scrollbars() { return false; }
+  virtual void write_to_clipboard(ClipboardItem) {}
+  virtual std::optional<ClipboardItem> read_from_clipboard() { return std::nullopt; }
+  virtual KeyboardLayoutInfo keyboard_layout() { return {"unknown", "unknown"}; }
   virtual void on_keyboard_layout_change(std::function<void()> callback) = 0;
+  virtual geometry::Point<geometry::Pixels> mouse_position() { return {}; }
 };
 
 }  // namespace zazi

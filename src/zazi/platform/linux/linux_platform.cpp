@@ -31,6 +31,8 @@ void LinuxPlatform::run(std::function<void()> on_finish_launching) {
   std::vector<pollfd> fds;
   std::vector<std::shared_ptr<std::function<void()>>> callbacks;
   while (!quit_) {
+    before_poll();
+    if (quit_) break;
     fds.assign(1, pollfd{dispatcher_->main_queue_fd(), POLLIN, 0});
     callbacks.clear();
     for (const auto& [fd, callback] : watched_) {

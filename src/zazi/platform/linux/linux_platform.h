@@ -1,7 +1,8 @@
 #pragma once
 // LinuxPlatform: the platform of the real program. Its run loop polls the dispatcher's
 // main-queue eventfd (and, once windows exist, the X11 connection), draining the main-thread
-// queue on each wake-up, until `quit`. There is no hidden window.
+// queue on each wake-up, until `quit`. There is no hidden window. The X11 platform derives from it
+// and adds the display server's connection.
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -15,7 +16,7 @@
 
 namespace zazi {
 
-class LinuxPlatform final : public Platform {
+class LinuxPlatform : public Platform {
  public:
   // Built on the thread that will call `run`.
   LinuxPlatform();
@@ -44,6 +45,11 @@ class LinuxPlatform final : public Platform {
   // whenever it is readable or hung up. Watching a descriptor again replaces its callback.
   void watch_fd(int fd, std::function<void()> on_ready);
   void unwatch_fd(int fd);
+
+ protected:
+  // Runs before each wait of the loop: work queued elsewhere (an X event queue, unsent
+  // requests) must be handled before the loop sleeps.
+  virtual void before_poll() {}
 
  private:
   std::shared_ptr<LinuxDispatcher> dispatcher_;

@@ -1,0 +1,392 @@
+#include "zazi/platform/linux/x11_clipboard.h"
+
+#include <cstring>
+
+#include "xlog/log.h"
+#include "xstd/str.h"
+#include "zazi/platform/linux/x11_client.h"
+
+#include <X11/Xatom.h>
+
+namespace zazi {
+
+namespace {
+
+constexpr const char* kTarget = "zazi::platform::linux::clipboard";
+constexpr std::chrono::milliseconds kReadTimeout{1000};
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percent_decode(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
+      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
+      i += 2;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  return out;
+}
+
+std::string percent_encode_path(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    bool keep = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+                c == '_' || c == '.' || c == '~';
+    if (keep) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> to_bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+std::string to_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+
+}  // namespace
+
+std::vector<std::string> paths_from_uri_list(std::string_view list) {
+  std::vector<std::string> paths;
+  while (!list.empty()) {
+    auto end = list.find('\n');
+    auto line = list.substr(0, end);
+    list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.substr(0, 7) != "file://") continue;
+    line.remove_prefix(7);
+    // file://host/path: only this machine's files (no host, or "localhost").
+    auto slash = line.find('/');
+    if (slash == std::string_view::npos) continue;
+    auto host = line.substr(0, slash);
+    if (!host.empty() && host != "localhost") continue;
+    auto path = percent_decode(line.substr(slash));
+    if (path.find('\0') != std::string::npos) continue;
+    paths.push_back(std::move(path));
+  }
+  return paths;
+}
+
+std::string uri_list_from_paths(const std::vector<std::string>& paths) {
+  std::string out;
+  for (const auto& p : paths) out += "file://" + percent_encode_path(p) + "\r\n";
+  return out;
+}
+
+X11Clipboard::X11Clipboard(X11Client& client) : client_(client) {}
+
+void X11Clipboard::write(ClipboardItem item) {
+  const auto& a = client_.atoms();
+  targets_.clear();
+  incr_sends_.clear();
+  if (!item.entries.empty()) item.entries.resize(1);  // only the first entry travels
+  if (!item.entries.empty()) {
+    if (const auto* text = std::get_if<ClipboardString>(&item.entries.front())) {
+      targets_.push_back({a.utf8_string, a.utf8_string, to_bytes(text->text)});
+      targets_.push_back({a.text_plain_utf8, a.text_plain_utf8, to_bytes(text->text)});
+      if (text->metadata) {
+        std::uint64_t hash = clipboard_text_hash(text->text);
+        std::vector<std::uint8_t> le(8);
+        for (int i = 0; i < 8; ++i) le[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(hash >> (8 * i));
+        targets_.push_back({a.text_hash, a.text_hash, std::move(le)});
+        targets_.push_back({a.metadata, a.metadata, to_bytes(*text->metadata)});
+      }
+    } else if (const auto* image = std::get_if<ClipboardImage>(&item.entries.front())) {
+      Atom atom = 0;
+      switch (image->format) {
+        case ImageFormat::Png:
+          atom = a.image_png;
+          break;
+        case ImageFormat::Jpeg:
+          atom = a.image_jpeg;
+          break;
+        case ImageFormat::Gif:
+          atom = a.image_gif;
+          break;
+        case ImageFormat::Svg:
+          atom = a.image_svg;
+          break;
+        default:
+          XLOG_WARN(kTarget, xstd::str("Clipboard unsupported image format: ", debug_name(image->format),
+                                       ", convert to PNG instead."));
+          break;
+      }
+      if (atom != 0) targets_.push_back({atom, atom, image->bytes});
+    }
+  }
+  item_ = std::move(item);
+  XSetSelectionOwner(client_.display(), a.clipboard, client_.helper_window(), client_.last_event_time());
+  if (XGetSelectionOwner(client_.display(), a.clipboard) != client_.helper_window()) {
+    XLOG_ERROR(kTarget, "unable to take the clipboard selection");
+    item_.reset();
+    targets_.clear();
+  }
+  XFlush(client_.display());
+}
+
+std::optional<ClipboardItem> X11Clipboard::read_owned() const {
+  if (!item_ || item_->entries.empty()) return std::nullopt;
+  ClipboardItem copy;
+  copy.entries.push_back(item_->entries.front());
+  if (auto* image = std::get_if<ClipboardImage>(&copy.entries.front())) image->id = image_identity_hash(image->bytes);
+  return copy;
+}
+
+std::optional<ClipboardItem> X11Clipboard::read() {
+  const auto& a = client_.atoms();
+  Window owner = XGetSelectionOwner(client_.display(), a.clipboard);
+  if (owner == None) return std::nullopt;
+  if (owner == client_.helper_window()) return read_owned();
+  auto targets = convert(a.clipboard, a.targets, kReadTimeout);
+  if (!targets) {
+    xlog::log_error_at_location(__FILE__, __LINE__, targets.error().debug_text());
+    return std::nullopt;
+  }
+  if (targets->format != 32 || targets->bytes.size() % sizeof(long) != 0) {
+    XLOG_ERROR(kTarget, "the clipboard owner answered TARGETS with a malformed list");
+    return std::nullopt;
+  }
+  std::vector<Atom> list(targets->bytes.size() / sizeof(long));
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    long value = 0;
+    std::memcpy(&value, targets->bytes.data() + i * sizeof(long), sizeof(long));
+    list[i] = static_cast<Atom>(value);
+  }
+  for (Atom target : list) {
+    if (auto entry = read_target(target)) return ClipboardItem{{std::move(*entry)}};
+  }
+  for (Atom target : list) {
+    char* name = XGetAtomName(client_.display(), target);
+    XLOG_WARN(kTarget, xstd::str("Try to paste with unsupported clipboard format: ", target, ", ", name ? name : "", "."));
+    if (name) XFree(name);
+  }
+  return std::nullopt;
+}
+
+std::optional<ClipboardEntry> X11Clipboard::read_target(Atom target) {
+  const auto& a = client_.atoms();
+  auto fetch = [&](Atom t) -> std::optional<SelectionData> {
+    auto data = convert(a.clipboard, t, kReadTimeout);
+    if (!data) {
+      xlog::log_error_at_location(__FILE__, __LINE__, data.error().debug_text());
+      return std::nullopt;
+    }
+    if (data->format != 8) {
+      XLOG_ERROR(kTarget, xstd::str("clipboard data in format ", data->format, " where bytes were expected"));
+      return std::nullopt;
+    }
+    return std::move(*data);
+  };
+  if (target == a.utf8_string || target == a.text_plain_utf8) {
+    auto data = fetch(target);
+    if (!data) return std::nullopt;
+    ClipboardString entry{to_text(data->bytes), std::nullopt};
+    // Metadata only while the text is the one it was written with.
+    auto hash = convert(a.clipboard, a.text_hash, kReadTimeout);
+    if (hash && hash->format == 8 && hash->bytes.size() == 8) {
+      std::uint64_t stored = 0;
+      for (int i = 0; i < 8; ++i) stored |= static_cast<std::uint64_t>(hash->bytes[static_cast<std::size_t>(i)]) << (8 * i);
+      if (stored == clipboard_text_hash(entry.text)) {
+        auto metadata = convert(a.clipboard, a.metadata, kReadTimeout);
+        if (metadata && metadata->format == 8) entry.metadata = to_text(metadata->bytes);
+      }
+    }
+    return entry;
+  }
+  std::optional<ImageFormat> format;
+  if (target == a.image_png) format = ImageFormat::Png;
+  if (target == a.image_jpeg) format = ImageFormat::Jpeg;
+  if (target == a.image_gif) format = ImageFormat::Gif;
+  if (target == a.image_svg) format = ImageFormat::Svg;
+  if (format) {
+    auto data = fetch(target);
+    if (!data) return std::nullopt;
+    ClipboardImage image{*format, std::move(data->bytes), 0};
+    image.id = image_identity_hash(image.bytes);
+    return image;
+  }
+  if (target == a.uri_list) {
+    auto data = fetch(target);
+    if (!data) return std::nullopt;
+    auto paths = paths_from_uri_list(to_text(data->bytes));
+    std::string joined;
+    for (const auto& p : paths) joined += (joined.empty() ? "" : "\n") + p;
+    return ClipboardString{std::move(joined), std::nullopt};
+  }
+  return std::nullopt;
+}
+
+tl::expected<SelectionData, Error> X11Clipboard::read_property(Window window, Atom property, bool remove) {
+  Display* dpy = client_.display();
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  // Ask for the size first, then for exactly that much: the read never exceeds the property.
+  if (XGetWindowProperty(dpy, window, property, 0, 0, False, AnyPropertyType, &type, &format, &count, &after, &data) !=
+      Success) {
+    return tl::unexpected(Error("unable to read the selection property"));
+  }
+  if (data) XFree(data);
+  if (type == None) return tl::unexpected(Error("the selection property is missing"));
+  if (after > kMaxRead) return tl::unexpected(Error(xstd::str("the selection data is too large (", after, " bytes)")));
+  long words = static_cast<long>((after + 3) / 4);
+  data = nullptr;
+  if (XGetWindowProperty(dpy, window, property, 0, words, remove ? True : False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) != Success) {
+    return tl::unexpected(Error("unable to read the selection property"));
+  }
+  SelectionData out;
+  out.type = type;
+  out.format = format;
+  std::size_t unit = format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
+  if (data != nullptr && (format == 8 || format == 16 || format == 32)) {
+    out.bytes.assign(data, data + count * unit);
+  }
+  if (data) XFree(data);
+  if (format != 8 && format != 16 && format != 32 && count > 0) {
+    return tl::unexpected(Error(xstd::str("the selection property has the invalid format ", format)));
+  }
+  return out;
+}
+
+tl::expected<SelectionData, Error> X11Clipboard::convert(Atom selection, Atom target,
+                                                        std::chrono::milliseconds timeout) {
+  Display* dpy = client_.display();
+  Window helper = client_.helper_window();
+  Atom property = client_.atoms().zazi_selection;
+  XDeleteProperty(dpy, helper, property);
+  XConvertSelection(dpy, selection, target, property, helper, client_.last_event_time());
+  XFlush(dpy);
+  XEvent event{};
+  bool answered = client_.wait_for_event(
+      timeout,
+      [helper](const XEvent& e) { return e.type == SelectionNotify && e.xselection.requestor == helper; }, event);
+  if (!answered) return tl::unexpected(Error("the selection owner did not answer in time"));
+  if (event.xselection.property == None) return tl::unexpected(Error("the selection owner refused the request"));
+  auto data = read_property(helper, property, false);
+  if (!data) return data;
+  if (data->type != client_.atoms().incr) {
+    XDeleteProperty(dpy, helper, property);
+    XFlush(dpy);
+    return data;
+  }
+  // INCR: deleting the property asks for each next chunk; an empty chunk ends the transfer.
+  SelectionData whole;
+  whole.format = 8;
+  XDeleteProperty(dpy, helper, property);
+  XFlush(dpy);
+  while (true) {
+    XEvent notify{};
+    bool more = client_.wait_for_event(
+        timeout,
+        [helper, property](const XEvent& e) {
+          return e.type == PropertyNotify && e.xproperty.window == helper && e.xproperty.atom == property &&
+                 e.xproperty.state == PropertyNewValue;
+        },
+        notify);
+    if (!more) return tl::unexpected(Error("the selection owner stopped in the middle of a transfer"));
+    auto chunk = read_property(helper, property, true);
+    XFlush(dpy);
+    if (!chunk) return tl::unexpected(std::move(chunk.error()));
+    if (chunk->bytes.empty()) break;
+    whole.type = chunk->type;
+    whole.format = chunk->format;
+    if (whole.bytes.size() + chunk->bytes.size() > kMaxRead) {
+      return tl::unexpected(Error("the selection data is too large"));
+    }
+    whole.bytes.insert(whole.bytes.end(), chunk->bytes.begin(), chunk->bytes.end());
+  }
+  return whole;
+}
+
+bool X11Clipboard::send_target(Window requestor, Atom property, const Target& target) {
+  Display* dpy = client_.display();
+  if (target.bytes.size() >= kChunk) {
+    long size = static_cast<long>(target.bytes.size());
+    XSelectInput(dpy, requestor, PropertyChangeMask);
+    XChangeProperty(dpy, requestor, property, client_.atoms().incr, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&size), 1);
+    incr_sends_[{requestor, property}] = IncrSend{requestor, property, target.type, target.bytes, 0};
+    return true;
+  }
+  XChangeProperty(dpy, requestor, property, target.type, 8, PropModeReplace, target.bytes.data(),
+                  static_cast<int>(target.bytes.size()));
+  return true;
+}
+
+void X11Clipboard::answer_request(const XSelectionRequestEvent& request) {
+  const auto& a = client_.atoms();
+  Display* dpy = client_.display();
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.requestor = request.requestor;
+  reply.xselection.selection = request.selection;
+  reply.xselection.target = request.target;
+  reply.xselection.time = request.time;
+  // Obsolete clients name no property: the target's name is used.
+  Atom property = request.property == None ? request.target : request.property;
+  reply.xselection.property = None;
+  if (request.selection == a.clipboard && item_) {
+    if (request.target == a.targets) {
+      std::vector<long> list{static_cast<long>(a.targets)};
+      for (const auto& t : targets_) list.push_back(static_cast<long>(t.atom));
+      XChangeProperty(dpy, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(list.data()), static_cast<int>(list.size()));
+      reply.xselection.property = property;
+    } else {
+      for (const auto& t : targets_) {
+        if (t.atom == request.target && send_target(request.requestor, property, t)) {
+          reply.xselection.property = property;
+          break;
+        }
+      }
+    }
+  }
+  XSendEvent(dpy, request.requestor, False, NoEventMask, &reply);
+  XFlush(dpy);
+}
+
+bool X11Clipboard::handle_event(const XEvent& event) {
+  const auto& a = client_.atoms();
+  if (event.type == SelectionRequest && event.xselectionrequest.owner == client_.helper_window()) {
+    answer_request(event.xselectionrequest);
+    return true;
+  }
+  if (event.type == SelectionClear && event.xselectionclear.window == client_.helper_window()) {
+    if (event.xselectionclear.selection == a.clipboard) {
+      item_.reset();
+      targets_.clear();
+    }
+    return true;
+  }
+  if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
+    auto it = incr_sends_.find({event.xproperty.window, event.xproperty.atom});
+    if (it == incr_sends_.end()) return false;
+    IncrSend& send = it->second;
+    std::size_t n = std::min(kChunk, send.bytes.size() - send.offset);
+    XChangeProperty(client_.display(), send.requestor, send.property, send.type, 8, PropModeReplace,
+                    send.bytes.data() + send.offset, static_cast<int>(n));
+    send.offset += n;
+    // The empty chunk after the last one ends the transfer.
+    if (n == 0) incr_sends_.erase(it);
+    XFlush(client_.display());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace zazi

@@ -1,0 +1,130 @@
+#include "zazi/platform/linux/x11_platform.h"
+
+#include <algorithm>
+
+#include "xlog/log.h"
+#include "xstd/str.h"
+#include "zazi/platform/linux/desktop_shell.h"
+#include "zazi/platform/linux/x11_clipboard.h"
+#include "zazi/platform/linux/x11_window.h"
+
+namespace zazi {
+
+namespace {
+
+constexpr const char* kTarget = "zazi::platform::linux::platform";
+
+}  // namespace
+
+tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
+  auto platform = std::shared_ptr<X11Platform>(new X11Platform());
+  auto client = X11Client::open(platform->foreground_executor());
+  if (!client) return tl::unexpected(std::move(client.error()));
+  platform->client_ = std::move(*client);
+  platform->watch_fd(platform->client_->fd(), [raw = platform.get()] { raw->client_->process_events(); });
+  // Closing the last window ends the loop.
+  platform->client_->on_last_window_closed = [raw = platform.get()] { raw->quit(); };
+  return platform;
+}
+
+X11Platform::~X11Platform() {
+  if (client_) unwatch_fd(client_->fd());
+}
+
+void X11Platform::before_poll() { client_->process_events(); }
+
+std::vector<std::shared_ptr<PlatformDisplay>> X11Platform::displays() {
+  auto all = client_->displays();
+  return {all.begin(), all.end()};
+}
+
+std::shared_ptr<PlatformDisplay> X11Platform::primary_display() { return client_->primary_display(); }
+
+std::optional<std::uint64_t> X11Platform::active_window() {
+  for (const auto& core : client_->windows()) {
+    if (core->focused) return core->window;
+  }
+  return std::nullopt;
+}
+
+tl::expected<std::unique_ptr<PlatformWindow>, Error> X11Platform::open_window(const WindowParams& params) {
+  auto window = X11Window::open(client_, params, window_appearance());
+  if (!window) return tl::unexpected(std::move(window.error()));
+  return std::unique_ptr<PlatformWindow>(std::move(*window));
+}
+
+WindowAppearance X11Platform::window_appearance() { return WindowAppearance::Light; }
+
+void X11Platform::open_url(std::string_view url) {
+  if (url.empty()) return;
+  if (!is_openable_url(url)) {
+    XLOG_ERROR(kTarget, xstd::str("Opening url: ", url, ": only http, https and mailto links are opened"));
+    return;
+  }
+  if (auto started = spawn_detached({"xdg-open", std::string(url)}); !started) {
+    xlog::log_error_at_location(__FILE__, __LINE__,
+                                std::move(started.error()).context(xstd::str("Opening url: ", url)).debug_text());
+  }
+}
+
+void X11Platform::open_with_system(const std::filesystem::path& path) {
+  if (path.empty()) return;
+  if (!openable_folder_ || !is_inside_folder(path, *openable_folder_)) {
+    XLOG_ERROR(kTarget, xstd::str("Opening ", path.string(), " with system: only files of the program's files folder are opened"));
+    return;
+  }
+  if (auto started = spawn_detached({"xdg-open", path.string()}); !started) {
+    xlog::log_error_at_location(
+        __FILE__, __LINE__, std::move(started.error()).context(xstd::str("Opening ", path.string(), " with system")).debug_text());
+  }
+}
+
+void X11Platform::reveal_path(const std::filesystem::path& path) {
+  if (path.empty()) return;
+  auto parent = path.parent_path();
+  if (parent.empty() || parent == path) {
+    XLOG_ERROR(kTarget, xstd::str("Revealing path ", path.string(), " in file manager: No parent folder found"));
+    return;
+  }
+  if (auto started = spawn_detached({"xdg-open", parent.string()}); !started) {
+    xlog::log_error_at_location(__FILE__, __LINE__,
+                                std::move(started.error()).context("Opening target parent folder").debug_text());
+  }
+}
+
+void X11Platform::restart(std::optional<std::filesystem::path> binary) {
+  auto path = binary ? tl::expected<std::filesystem::path, Error>(*binary) : app_path();
+  if (!path) {
+    xlog::log_error_at_location(__FILE__, __LINE__, path.error().debug_text());
+    return;
+  }
+  auto arguments = own_arguments();
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  if (auto started = spawn_restart_helper(*path, arguments); !started) {
+    XLOG_ERROR(kTarget, started.error().debug_text());
+    return;
+  }
+  quit();
+}
+
+PathsAnswer X11Platform::prompt_for_paths(PathPromptOptions) {
+  return PathsAnswer::ready(tl::unexpected(Error("no file chooser portal answered")));
+}
+
+NewPathAnswer X11Platform::prompt_for_new_path(std::filesystem::path, std::optional<std::string>) {
+  return NewPathAnswer::ready(tl::unexpected(Error("no file chooser portal answered")));
+}
+
+void X11Platform::set_cursor_style(CursorStyle style) { client_->set_cursor_style(style); }
+
+void X11Platform::write_to_clipboard(ClipboardItem item) { client_->clipboard().write(std::move(item)); }
+
+std::optional<ClipboardItem> X11Platform::read_from_clipboard() { return client_->clipboard().read(); }
+
+KeyboardLayoutInfo X11Platform::keyboard_layout() { return client_->keyboard().layout(); }
+
+void X11Platform::on_keyboard_layout_change(std::function<void()> callback) {
+  client_->on_keyboard_layout_change = std::move(callback);
+}
+
+}  // namespace zazi
