@@ -1,0 +1,147 @@
+#include "syntax/language_syntax.h"
+
+#include <algorithm>
+
+#include "xstd/str.h"
+
+namespace syntax {
+
+namespace {
+
+std::string_view capture_name(const TSQuery* q, std::uint32_t id) {
+  std::uint32_t len = 0;
+  const char* s = ts_query_capture_name_for_id(q, id, &len);
+  return {s, len};
+}
+
+std::string_view string_value(const TSQuery* q, std::uint32_t id) {
+  std::uint32_t len = 0;
+  const char* s = ts_query_string_value_for_id(q, id, &len);
+  return {s, len};
+}
+
+std::string_view query_error_kind(TSQueryError e) {
+  switch (e) {
+    case TSQueryErrorSyntax: return "Syntax";
+    case TSQueryErrorNodeType: return "NodeType";
+    case TSQueryErrorField: return "Field";
+    case TSQueryErrorCapture: return "Capture";
+    case TSQueryErrorStructure: return "Structure";
+    case TSQueryErrorLanguage: return "Language";
+    default: return "None";
+  }
+}
+
+// Row and column (from 1) of a byte offset, and the text of that line from the offset on.
+std::string query_error_text(std::string_view name, std::string_view text, std::uint32_t offset, TSQueryError e) {
+  offset = std::min<std::uint32_t>(offset, static_cast<std::uint32_t>(text.size()));
+  std::size_t row = 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + offset, '\n'));
+  std::size_t line_start = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+  line_start = line_start == std::string_view::npos || offset == 0 ? 0 : line_start + 1;
+  std::size_t column = offset - line_start + 1;
+  std::string_view rest = text.substr(offset);
+  rest = rest.substr(0, std::min(rest.find('\n'), std::size_t{60}));
+  return xstd::str("query error, name=", name, ", kind=", query_error_kind(e), ", row=", row, ", column=", column,
+                   ", offset=", offset, ", at=", rest);
+}
+
+tl::expected<std::vector<std::vector<TextPredicate>>, std::string> read_predicates(const TSQuery* q,
+                                                                                   std::string_view name) {
+  const std::uint32_t patterns = ts_query_pattern_count(q);
+  std::vector<std::vector<TextPredicate>> out(patterns);
+  for (std::uint32_t p = 0; p < patterns; ++p) {
+    std::uint32_t count = 0;
+    const TSQueryPredicateStep* steps = ts_query_predicates_for_pattern(q, p, &count);
+    std::uint32_t i = 0;
+    while (i < count) {
+      std::uint32_t end = i;
+      while (end < count && steps[end].type != TSQueryPredicateStepTypeDone) ++end;
+      // steps[i] names the predicate; steps[i + 1 .. end] are its arguments.
+      if (end > i && steps[i].type == TSQueryPredicateStepTypeString) {
+        const std::string_view op = string_value(q, steps[i].value_id);
+        const bool eq = op == "eq?", match = op == "match?" || op == "lua-match?", any_of = op == "any-of?";
+        if ((eq || match || any_of) && end - i >= 3 && steps[i + 1].type == TSQueryPredicateStepTypeCapture) {
+          TextPredicate pred;
+          pred.kind = eq ? TextPredicate::Kind::Eq : match ? TextPredicate::Kind::Match : TextPredicate::Kind::AnyOf;
+          pred.capture = steps[i + 1].value_id;
+          for (std::uint32_t a = i + 2; a < end; ++a) {
+            if (steps[a].type == TSQueryPredicateStepTypeCapture) pred.other_capture = steps[a].value_id;
+            else pred.values.emplace_back(string_value(q, steps[a].value_id));
+          }
+          if (match) {
+            if (pred.values.size() != 1)
+              return tl::unexpected(xstd::str("query error, name=", name, ", predicate #", op, " needs one pattern"));
+            re2::RE2::Options options;
+            options.set_log_errors(false);
+            auto regex = std::make_shared<re2::RE2>(pred.values.front(), options);
+            if (!regex->ok())
+              return tl::unexpected(xstd::str("query error, name=", name, ", regex=", pred.values.front(),
+                                              ", error=", regex->error()));
+            pred.regex = std::move(regex);
+          }
+          out[p].push_back(std::move(pred));
+        }
+        // Property predicates (#is-not?, #set!) and others have no effect on highlighting.
+      }
+      i = end + 1;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+tl::expected<LanguageSyntax, std::string> compile_language_syntax(std::string name, std::string_view query_text,
+                                                                  const TSLanguage* language,
+                                                                  const SyntaxTheme& theme) {
+  std::uint32_t error_offset = 0;
+  TSQueryError error = TSQueryErrorNone;
+  TSQuery* raw = ts_query_new(language, query_text.data(), static_cast<std::uint32_t>(query_text.size()),
+                              &error_offset, &error);
+  if (!raw) return tl::unexpected(query_error_text(name, query_text, error_offset, error));
+  std::unique_ptr<TSQuery, QueryDeleter> query(raw);
+
+  auto predicates = read_predicates(query.get(), name);
+  if (!predicates) return tl::unexpected(predicates.error());
+
+  std::vector<std::string> names;
+  for (std::uint32_t i = 0, n = ts_query_capture_count(query.get()); i < n; ++i)
+    names.emplace_back(capture_name(query.get(), i));
+
+  LanguageSyntax out;
+  out.name = std::move(name);
+  out.capture_styles = map_captures_to_styles(names, theme);
+  out.query = std::move(query);
+  out.language = language;
+  out.predicates = std::move(*predicates);
+  return out;
+}
+
+std::unordered_map<std::uint32_t, SyntaxHighlightStyle> map_captures_to_styles(
+    const std::vector<std::string>& capture_names, const SyntaxTheme& theme) {
+  std::unordered_map<std::uint32_t, SyntaxHighlightStyle> out;
+  for (std::uint32_t i = 0; i < capture_names.size(); ++i) {
+    const std::string& name = capture_names[i];
+    // The longest whole-segment prefix: try the name, then drop its last segment, and so on.
+    const syntax_theme::Style* style = nullptr;
+    std::string_view key = name;
+    while (!key.empty()) {
+      if (auto found = theme.styles.find(std::string(key)); found != theme.styles.end()) {
+        style = &found->second;
+        break;
+      }
+      const std::size_t dot = key.rfind('.');
+      if (dot == std::string_view::npos) break;
+      key = key.substr(0, dot);
+    }
+    if (!style) continue;
+    SyntaxHighlightStyle s;
+    s.name = xstd::SharedString(name);
+    if (style->fg) s.text_color = syntax_theme::color_to_rgba(*style->fg);
+    if (style->bg) s.text_bg = syntax_theme::color_to_rgba(*style->bg);
+    out.insert_or_assign(i, std::move(s));
+  }
+  return out;
+}
+
+}  // namespace syntax

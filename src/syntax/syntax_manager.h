@@ -1,0 +1,87 @@
+#pragma once
+// The application-wide syntax manager: the current code colour theme and the registry of the 21
+// languages built from it, and highlighting of code against that registry.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "color/color.h"
+#include "ropex/rope.h"
+#include "syntax/language_syntax.h"
+#include "syntax/syntax_theme.h"
+#include "xstd/type_name.h"
+
+namespace syntax {
+
+using SyntaxRegistry = std::unordered_map<std::string, LanguageSyntax>;
+
+// A highlighted stretch: bytes counted from the start of the requested range.
+struct HighlightSpan {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  SyntaxHighlightStyle style;
+  friend bool operator==(const HighlightSpan&, const HighlightSpan&) = default;
+};
+
+class SyntaxManager {
+ public:
+  // Logs the theme, builds the registry for it and keeps a copy of the theme.
+  static tl::expected<SyntaxManager, std::string> create(const SyntaxTheme& theme);
+
+  SyntaxManager(SyntaxManager&&) noexcept = default;
+  SyntaxManager& operator=(SyntaxManager&&) noexcept = default;
+
+  const SyntaxTheme& theme() const noexcept { return theme_; }
+  const SyntaxRegistry& registry() const noexcept { return registry_; }
+
+ private:
+  friend tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager, const SyntaxTheme& theme);
+  friend std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::string_view name,
+                                                      const ropex::Rope& rope, std::size_t start, std::size_t end);
+
+  SyntaxManager(SyntaxTheme theme, SyntaxRegistry registry) : theme_(std::move(theme)), registry_(std::move(registry)) {}
+
+  struct CachedHighlights {
+    std::string name;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string text;
+    std::vector<HighlightSpan> spans;
+    std::uint64_t last_use = 0;
+  };
+
+  SyntaxTheme theme_;
+  SyntaxRegistry registry_;
+  // The spans of code blocks highlighted lately, so that an unchanged block is not parsed again on
+  // every frame. Main thread only, like the manager itself.
+  mutable std::vector<CachedHighlights> cache_;
+  mutable std::uint64_t cache_clock_ = 0;
+};
+
+// Builds a registry for `theme` first and changes nothing when that fails.
+tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager, const SyntaxTheme& theme);
+
+// The 21 languages, compiled in registry order; the first failure is the result.
+tl::expected<SyntaxRegistry, std::string> build_syntax_registry(const SyntaxTheme& theme);
+
+// The styled stretches of rope[start, end) in the language registered as `name`, parsed from the whole
+// rope; an unregistered name gives none. Results are kept for unchanged texts.
+std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::string_view name,
+                                             const ropex::Rope& rope, std::size_t start, std::size_t end);
+// The same, always parsed afresh.
+std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& registry, std::string_view name,
+                                                     const ropex::Rope& rope, std::size_t start, std::size_t end);
+
+// The "ui.text" foreground and the "ui.background" background of a theme.
+std::optional<color::Rgba> syntax_theme_text_color(const SyntaxTheme& theme);
+std::optional<color::Rgba> syntax_theme_background_color(const SyntaxTheme& theme);
+
+}  // namespace syntax
+
+XSTD_TYPE_NAME(syntax::SyntaxManager, "syntax::syntax_manager::SyntaxManager");
