@@ -83,6 +83,41 @@ const Palette& default_palette() {
 }
 
 std::string toml_text(const toml::node& value) {
+  if (auto s = value.value_exact<std::string>()) {
+    std::string out = "\"";
+    for (unsigned char c : *s) {
+      if (c == '"' || c == '\\') {
+        out += '\\';
+        out += static_cast<char>(c);
+      } else if (c == '\n') {
+        out += "\\n";
+      } else if (c == '\t') {
+        out += "\\t";
+      } else if (c < 0x20 || c == 0x7f) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+      } else {
+        out += static_cast<char>(c);
+      }
+    }
+    return out + "\"";
+  }
+  if (const toml::array* a = value.as_array()) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < a->size(); ++i) out += (i ? ", " : "") + toml_text((*a)[i]);
+    return out + "]";
+  }
+  if (const toml::table* t = value.as_table()) {
+    std::string out = "{ ";
+    bool first = true;
+    for (const auto& [k, v] : *t) {
+      out += (first ? "" : ", ") + std::string(k.str()) + " = " + toml_text(v);
+      first = false;
+    }
+    return out + (first ? "}" : " }");
+  }
   std::ostringstream os;
   value.visit([&](const auto& concrete) { os << concrete; });
   return os.str();

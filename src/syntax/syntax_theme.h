@@ -45,11 +45,11 @@ enum class Modifier : std::uint16_t {
 enum class UnderlineStyle : std::uint8_t { Line = 0, Curl = 1, Dotted = 2, Dashed = 3, DoubleLine = 4 };
 
 struct Style {
-  std::optional<Color> fg;
-  std::optional<Color> bg;
-  std::optional<Color> underline_color;
-  std::optional<UnderlineStyle> underline_style;
-  std::vector<Modifier> modifiers;  // file order, duplicates kept
+  std::optional<Color> fg = std::nullopt;
+  std::optional<Color> bg = std::nullopt;
+  std::optional<Color> underline_color = std::nullopt;
+  std::optional<UnderlineStyle> underline_style = std::nullopt;
+  std::vector<Modifier> modifiers = {};  // file order, duplicates kept
   friend bool operator==(const Style&, const Style&) = default;
 };
 
