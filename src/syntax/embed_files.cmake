@@ -1,6 +1,6 @@
 # Writes a C++ table of embedded files: cmake -DMANIFEST=<file> -DOUTPUT=<file> -DSYMBOL=<name> -P
-# Each manifest line is "name|path" or "name|path|first line": the file's bytes, after the optional
-# first line and a line feed, become one record; every record is followed by a NUL that its size leaves
+# Each manifest line is "name|path" or "name|path|base": the file's bytes become one record, after a
+# first line "; inherits: <base>" when a base query is named; every record is followed by a NUL that its size leaves
 # out, so that its text can also be handed on as a C string.
 cmake_minimum_required(VERSION 3.25)
 file(STRINGS "${MANIFEST}" lines)
@@ -17,8 +17,9 @@ foreach(line ${lines})
   endif()
   file(READ "${path}" hex HEX)
   if(n GREATER 2)
-    list(GET fields 2 header)
-    string(HEX "${header}\n" header_hex)
+    list(GET fields 2 base)
+    string(ASCII 59 semicolon)
+    string(HEX "${semicolon} inherits: ${base}\n" header_hex)
     set(hex "${header_hex}${hex}")
   endif()
   string(LENGTH "${hex}" hex_len)

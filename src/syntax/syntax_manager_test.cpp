@@ -1,0 +1,420 @@
+#include "syntax/syntax_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "syntax/language.h"
+#include "syntax/parser_pool.h"
+#include "syntax/syntax_highlight.h"
+#include "syntax/syntax_highlight_fixture.h"
+#include "syntax/syntax_themes.h"
+#include "xlog/test_capture.h"
+
+namespace syntax {
+namespace {
+
+using syntax::testing::Token;
+using syntax_theme::Color;
+
+SyntaxTheme theme_with(std::initializer_list<std::pair<std::string, Color>> fgs) {
+  SyntaxTheme t{"fixture", std::nullopt, {}};
+  for (const auto& [k, c] : fgs) t.styles[k].fg = c;
+  return t;
+}
+
+const SyntaxManager& every_capture_manager() {
+  static const SyntaxManager manager = *SyntaxManager::create(syntax::testing::every_capture_theme());
+  return manager;
+}
+
+std::vector<Token> highlight(const SyntaxManager& m, std::string_view lang, std::string_view text) {
+  auto rope = ropex::Rope::from_str(text);
+  return syntax::testing::tokens(syntax_highlights(m, lang, rope, 0, rope.len()), text);
+}
+
+// A registry of one language ("python") compiled from a query of the test's own.
+SyntaxRegistry python_with_query(std::string_view query, const SyntaxTheme& theme) {
+  auto syntax = compile_language_syntax("python", query, registered_languages()[14].entry_point(), theme);
+  EXPECT_TRUE(syntax) << syntax.error();
+  SyntaxRegistry r;
+  r.emplace("python", std::move(*syntax));
+  return r;
+}
+
+std::vector<Token> highlight_with(const SyntaxRegistry& r, std::string_view text) {
+  auto rope = ropex::Rope::from_str(text);
+  return syntax::testing::tokens(compute_syntax_highlights(r, "python", rope, 0, rope.len()), text);
+}
+
+TEST(SyntaxRegistry, TheTwentyOneKeysExactly) {
+  auto registry = build_syntax_registry(github_light_theme());
+  ASSERT_TRUE(registry) << registry.error();
+  std::vector<std::string> keys;
+  for (const RegisteredLanguage& l : registered_languages()) keys.push_back(language_key(l.language));
+  EXPECT_EQ(keys, (std::vector<std::string>{"bash", "c", "cpp", "css", "elixir", "go", "html", "java", "javascript",
+                                            "typescript", "json", "lua", "markdown", "php", "python", "ruby", "rust",
+                                            "scala", "sql", "yaml", "zig"}));
+  EXPECT_EQ(registry->size(), 21u);
+  for (const std::string& k : keys) EXPECT_EQ(registry->at(k).name, k);
+  for (std::string_view k : {"Rust", "rs", "js", "ts", "py", "sh", "tsx", "toml", "Bash"})
+    EXPECT_FALSE(registry->contains(std::string(k))) << k;
+  for (std::string_view k : {"css", "elixir", "go"})
+    EXPECT_EQ(ts_query_capture_count(registry->at(std::string(k)).query.get()), 0u) << k;
+}
+
+TEST(SyntaxRegistry, QueriesJoinTheirBaseQuery) {
+  // The C++ and TypeScript queries hold only their own patterns and name C and JavaScript as base.
+  EXPECT_TRUE(highlight_query("cpp").find("\"return\" @keyword") != std::string::npos);
+  EXPECT_TRUE(highlight_query("typescript").find("(this) @variable.builtin") != std::string::npos);
+  EXPECT_EQ(highlight_query("css"), "");
+  EXPECT_EQ(highlight_query("toml"), "");
+
+  auto lookup = [](std::string_view k) -> std::optional<std::string_view> {
+    if (k == "a") return std::string_view("; inherits: b\n(a) @a\n");
+    if (k == "b") return std::string_view("(b) @b");
+    if (k == "loop") return std::string_view("; inherits: loop\n(l) @l\n");
+    return std::nullopt;
+  };
+  EXPECT_EQ(resolve_query_inherits("; inherits: a, nosuch\n(c) @c\n", lookup),
+            "(b) @b\n; inherits: b\n(a) @a\n; inherits: a, nosuch\n(c) @c\n");
+  EXPECT_EQ(resolve_query_inherits("(c) @c", lookup), "(c) @c");
+  EXPECT_EQ(resolve_query_inherits("; inherits: loop\n", lookup), "; inherits: loop\n(l) @l\n; inherits: loop\n");
+}
+
+TEST(FenceLanguageKey, AliasesAndCase) {
+  struct Case {
+    std::string_view info;
+    std::string_view key;
+  };
+  const Case cases[] = {
+      {"js", "javascript"}, {"TS", "typescript"}, {"py", "python"},  {"sh", "bash"},    {"rs", "rust"},
+      {"yml", "yaml"},      {"c++", "cpp"},       {"Rust", "rust"},  {"golang", "go"},  {" python title=x", "python"},
+      {"json{1}", "json"},  {"toml", "toml"},     {"", ""},          {"md", "markdown"}, {"Bash", "bash"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fence_language_key(c.info), c.key) << c.info;
+}
+
+TEST(MapCapturesToStyles, LongestWholeSegmentKeyWins) {
+  const SyntaxTheme theme = theme_with({{"string", Color::rgb(1, 0, 0)},
+                                        {"string.special", Color::rgb(2, 0, 0)},
+                                        {"type", Color::rgb(3, 0, 0)},
+                                        {"keyword.control", Color::rgb(4, 0, 0)}});
+  const std::vector<std::string> names = {"string", "string.special", "string.special.key", "typeface",
+                                          "type.builtin", "keyword", "keyword.control.repeat", "strings"};
+  auto styles = map_captures_to_styles(names, theme);
+  auto fg = [&](std::uint32_t i) -> std::optional<color::Rgba> {
+    auto f = styles.find(i);
+    if (f == styles.end()) return std::nullopt;
+    EXPECT_EQ(f->second.name, names[i]);
+    return f->second.text_color;
+  };
+  EXPECT_EQ(fg(0), color::rgb_from_255(1, 0, 0));
+  EXPECT_EQ(fg(1), color::rgb_from_255(2, 0, 0));
+  EXPECT_EQ(fg(2), color::rgb_from_255(2, 0, 0));
+  EXPECT_EQ(fg(3), std::nullopt);  // "type" is no segment of "typeface"
+  EXPECT_EQ(fg(4), color::rgb_from_255(3, 0, 0));
+  EXPECT_EQ(fg(5), std::nullopt);
+  EXPECT_EQ(fg(6), color::rgb_from_255(4, 0, 0));
+  EXPECT_EQ(fg(7), std::nullopt);
+  EXPECT_TRUE(map_captures_to_styles(names, SyntaxTheme{}).empty());
+}
+
+TEST(SyntaxManager, ThemeColoursAndThemeChange) {
+  SyntaxTheme theme{"t", std::nullopt, {}};
+  theme.styles["ui.text"].bg = Color::rgb(9, 9, 9);        // a text colour needs fg
+  theme.styles["ui.background"].fg = Color::rgb(9, 9, 9);  // a background needs bg
+  theme.styles["keyword"].fg = Color::rgb(1, 2, 3);
+  EXPECT_EQ(syntax_theme_text_color(theme), std::nullopt);
+  EXPECT_EQ(syntax_theme_background_color(theme), std::nullopt);
+  EXPECT_EQ(syntax_theme_text_color(SyntaxTheme{}), std::nullopt);
+  theme.styles["ui.text"].fg = Color::rgb(10, 20, 30);
+  theme.styles["ui.background"].bg = Color::named(Color::Kind::White);
+  EXPECT_EQ(syntax_theme_text_color(theme), color::rgb_from_255(10, 20, 30));
+  EXPECT_EQ(syntax_theme_background_color(theme), color::rgb_from_255(255, 255, 255));
+
+  auto manager = SyntaxManager::create(theme);
+  ASSERT_TRUE(manager);
+  const std::string code = "def f():\n    return 1\n";
+  auto before = highlight(*manager, "python", code);
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(before.front(), (Token{"def", "keyword"}));
+
+  SyntaxTheme recoloured = theme;
+  recoloured.name = "t2";
+  recoloured.styles["keyword"].fg = Color::rgb(7, 7, 7);
+  ASSERT_TRUE(set_syntax_manager_theme(*manager, recoloured));
+  EXPECT_EQ(manager->theme().name, "t2");
+  auto rope = ropex::Rope::from_str(code);
+  auto spans = syntax_highlights(*manager, "python", rope, 0, rope.len());
+  ASSERT_FALSE(spans.empty());
+  EXPECT_EQ(spans.front().style.name, "keyword");
+  EXPECT_EQ(spans.front().style.text_color, color::rgb_from_255(7, 7, 7));
+}
+
+TEST(SyntaxManager, EmptyThemeGivesNoHighlights) {
+  auto manager = SyntaxManager::create(SyntaxTheme{});
+  ASSERT_TRUE(manager);
+  for (const auto& [_, l] : manager->registry()) EXPECT_TRUE(l.capture_styles.empty()) << l.name;
+  EXPECT_TRUE(highlight(*manager, "python", "def f(): pass\n").empty());
+}
+
+// For each language a snippet and captures its highlights must hold, in text order.
+struct LanguageCase {
+  std::string_view lang;
+  std::string_view code;
+  std::vector<Token> want;
+};
+
+TEST(SyntaxHighlights, EveryLanguage) {
+  const LanguageCase cases[] = {
+      {"bash", "# note\nif [ -f \"$HOME/x\" ]; then echo hi; fi\n",
+       {{"# note", "comment"}, {"if", "keyword"}, {"HOME", "property"}, {"echo", "function"}, {"fi", "keyword"}}},
+      {"c", "#include <stdio.h>\nint main(void) { return 42; } // c\n",
+       {{"#include", "keyword"}, {"<stdio.h>", "string"}, {"int", "type"}, {"main", "function"}, {"42", "number"},
+        {"// c", "comment"}}},
+      {"cpp", "namespace n { template <class T> auto f() -> T { return nullptr; } } // c\n",
+       {{"namespace", "keyword"}, {"template", "keyword"}, {"auto", "type"}, {"return", "keyword"},
+        {"nullptr", "constant"}, {"// c", "comment"}}},
+      {"css", "a { color: red; }\n", {}},
+      {"elixir", "defmodule A do\nend\n", {}},
+      {"go", "package main\nfunc main() {}\n", {}},
+      {"html", "<div class=\"x\">hi</div><!-- c -->\n",
+       {{"div", "tag"}, {"class", "attribute"}, {"x", "string"}, {"<!-- c -->", "comment"}}},
+      {"java", "public class A { int f() { return 1; } } // c\n",
+       {{"public", "keyword"}, {"A", "type"}, {"int", "type.builtin"}, {"f", "function.method"}, {"1", "number"},
+        {"// c", "comment"}}},
+      {"javascript", "const x = require('y'); function f(a) { return this; } // c\n",
+       {{"const", "keyword"}, {"require", "function.builtin"}, {"'y'", "string"}, {"f", "function"},
+        {"this", "variable.builtin"}, {"// c", "comment"}}},
+      {"typescript", "interface P { n: number }\nlet v: Array<string> = [];\n",
+       {{"interface", "keyword"}, {"P", "type"}, {"number", "type.builtin"}, {"let", "keyword"}, {"Array", "type"},
+        {"<", "punctuation.bracket"}, {"string", "type.builtin"}, {">", "punctuation.bracket"}}},
+      {"json", "{\"k\": [1, true, null, \"s\"]}\n",
+       {{"\"k\"", "string"}, {"1", "number"}, {"true", "constant.builtin"}, {"null", "constant.builtin"}}},
+      {"lua", "local function f(a) return nil end -- c\n",
+       {{"local", "keyword"}, {"f", "function"}, {"a", "parameter"}, {"nil", "constant.builtin"}, {"-- c", "comment"}}},
+      {"markdown", "# Title\n\n- item\n", {{"#", "punctuation.special"}, {"Title", "text.title"}, {"- ", "punctuation.special"}}},
+      {"php", "<?php\nfunction f($a) { return true; } // c\n",
+       {{"<?php", "tag"}, {"function", "keyword"}, {"f", "function"}, {"true", "constant.builtin"}, {"// c", "comment"}}},
+      {"python", "import os\ndef f(a):\n    return None  # c\nCONST = print(\"s\")\n",
+       {{"import", "keyword"}, {"def", "keyword"}, {"f", "function"}, {"None", "constant.builtin"}, {"# c", "comment"},
+        {"CONST", "constant"}, {"print", "function.builtin"}, {"\"s\"", "string"}}},
+      {"ruby", "def f(a)\n  puts :sym, \"s\"\nend # c\n",
+       {{"def", "keyword"}, {"f", "function.method"}, {"a", "variable.parameter"}, {":sym", "string.special.symbol"},
+        {"\"s\"", "string"}, {"# c", "comment"}}},
+      {"rust", "fn main() { let mut x: u32 = 1; println!(\"{}\", x); } // c\n",
+       {{"fn", "keyword"}, {"main", "function"}, {"u32", "type.builtin"}, {"println!", "function.macro"},
+        {"\"{}\"", "string"}, {"// c", "comment"}}},
+      {"scala", "object A { def f(x: Int): Int = x + 1 } // c\n",
+       {{"object", "keyword"}, {"def", "keyword.function"}, {"f", "method"}, {"x", "parameter"}, {"Int", "type"},
+        {"1", "number"}, {"// c", "comment"}}},
+      {"sql", "SELECT id FROM users WHERE id = 1;\n",
+       {{"SELECT", "keyword"}, {"id", "field"}, {"FROM", "keyword"}, {"users", "type"}, {"WHERE", "keyword"}}},
+      {"yaml", "key: value # c\nlist:\n  - 1\n",
+       {{"key", "property"}, {"value", "string"}, {"# c", "comment"}, {"1", "number"}}},
+      {"zig", "const std = @import(\"std\");\npub fn main() void {}\n",
+       {{"const", "keyword"}, {"std", "module"}, {"@import", "keyword.import"}, {"\"std\"", "string"},
+        {"fn", "keyword.function"}, {"main", "function"}, {"void", "type.builtin"}}},
+  };
+  for (const LanguageCase& c : cases) {
+    const std::vector<Token> got = highlight(every_capture_manager(), c.lang, c.code);
+    if (c.want.empty()) {
+      EXPECT_TRUE(got.empty()) << c.lang;
+      continue;
+    }
+    // Each wanted token appears, in order.
+    auto at = got.begin();
+    for (const Token& w : c.want) {
+      at = std::find(at, got.end(), w);
+      EXPECT_NE(at, got.end()) << c.lang << ": no " << w.first << " as " << w.second;
+      if (at == got.end()) break;
+    }
+  }
+}
+
+TEST(SyntaxHighlights, UnregisteredNamesAndEmptyInput) {
+  const std::size_t idle = idle_parsers();
+  for (std::string_view name : {"toml", "Bash", "rs", ""}) EXPECT_TRUE(highlight(every_capture_manager(), name, "x = 1").empty());
+  EXPECT_EQ(idle_parsers(), idle);  // no parser taken
+  EXPECT_TRUE(highlight(every_capture_manager(), "python", "").empty());
+  auto rope = ropex::Rope::from_str("x = 1\n");
+  EXPECT_TRUE(syntax_highlights(every_capture_manager(), "python", rope, 3, 3).empty());
+}
+
+TEST(SyntaxHighlights, Predicates) {
+  const SyntaxTheme theme = theme_with({{"eq", Color::rgb(1, 0, 0)},
+                                        {"same", Color::rgb(2, 0, 0)},
+                                        {"caps", Color::rgb(3, 0, 0)},
+                                        {"listed", Color::rgb(4, 0, 0)},
+                                        {"any", Color::rgb(5, 0, 0)}});
+  struct Case {
+    std::string_view query;
+    std::string_view code;
+    std::vector<Token> want;
+  };
+  const Case cases[] = {
+      {R"(((identifier) @eq (#eq? @eq "self")))", "self.x = other\n", {{"self", "eq"}}},
+      {R"((assignment left: (identifier) @same right: (identifier) @same2 (#eq? @same @same2)))",
+       "a = a\nb = c\n", {{"a", "same"}}},
+      {R"(((identifier) @caps (#match? @caps "^[A-Z][A-Z_]*$")))", "MAX = low + Mixed + TOP_2\n", {{"MAX", "caps"}}},
+      {R"(((identifier) @listed (#any-of? @listed "foo" "bar")))", "foo + baz + bar\n", {{"foo", "listed"}, {"bar", "listed"}}},
+      // A property predicate is not evaluated.
+      {R"(((identifier) @any (#is-not? local)))", "p + q\n", {{"p", "any"}, {"q", "any"}}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(highlight_with(python_with_query(c.query, theme), c.code), c.want) << c.query;
+}
+
+TEST(SyntaxHighlights, NestingAndGaps) {
+  const SyntaxTheme both = theme_with({{"outer", Color::rgb(1, 0, 0)}, {"inner", Color::rgb(2, 0, 0)}});
+  const SyntaxTheme outer_only = theme_with({{"outer", Color::rgb(1, 0, 0)}});
+  const std::string_view query = "(call) @outer\n(identifier) @inner\n";
+  // The innermost capture decides, also when it has no style.
+  EXPECT_EQ(highlight_with(python_with_query(query, both), "f(x)\n"),
+            (std::vector<Token>{{"f", "inner"}, {"(", "outer"}, {"x", "inner"}, {")", "outer"}}));
+  EXPECT_EQ(highlight_with(python_with_query(query, outer_only), "f(x)\n"),
+            (std::vector<Token>{{"(", "outer"}, {")", "outer"}}));
+}
+
+TEST(SyntaxHighlights, SpansSplitAtRopeChunksAndCountFromTheRangeStart) {
+  const SyntaxRegistry r = python_with_query("(string) @str\n(module) @whole\n(identifier) @id\n",
+                                             theme_with({{"str", Color::rgb(1, 0, 0)}, {"whole", Color::rgb(2, 0, 0)},
+                                                         {"id", Color::rgb(3, 0, 0)}}));
+  // A token across the 32-byte chunk boundary gives two adjacent spans, not merged.
+  const std::string code = "x = \"" + std::string(40, 'a') + "\"\n";
+  auto rope = ropex::Rope::from_str(code);
+  auto spans = compute_syntax_highlights(r, "python", rope, 0, rope.len());
+  std::vector<std::tuple<std::size_t, std::size_t, std::string>> got;
+  for (const auto& s : spans) got.emplace_back(s.start, s.end, s.style.name.str());
+  EXPECT_EQ(got, (std::vector<std::tuple<std::size_t, std::size_t, std::string>>{
+                     {0, 1, "id"}, {1, 4, "whole"}, {4, 32, "str"}, {32, 46, "str"}, {46, 47, "whole"}}));
+
+  // Offsets count from the range start; the module capture that began before it styles its first text.
+  const std::string two = "aa = 1\nbb = 2\n";
+  auto rope2 = ropex::Rope::from_str(two);
+  auto ranged = compute_syntax_highlights(r, "python", rope2, 7, two.size());
+  ASSERT_GE(ranged.size(), 2u);
+  EXPECT_EQ(std::make_tuple(ranged[0].start, ranged[0].end, ranged[0].style.name.str()), std::make_tuple(0, 2, "id"));
+  EXPECT_EQ(std::make_tuple(ranged[1].start, ranged[1].end, ranged[1].style.name.str()), std::make_tuple(2, 7, "whole"));
+}
+
+TEST(SyntaxHighlights, ZeroWidthCaptureGivesAnEmptySpan) {
+  // The parser completes the broken definition with a node that holds no bytes.
+  const SyntaxRegistry r = python_with_query("(_) @node\n", theme_with({{"node", Color::rgb(1, 0, 0)}}));
+  auto rope = ropex::Rope::from_str("def f(:\n");
+  auto spans = compute_syntax_highlights(r, "python", rope, 0, rope.len());
+  auto empty = std::find_if(spans.begin(), spans.end(), [](const HighlightSpan& s) { return s.start == s.end; });
+  ASSERT_NE(empty, spans.end());
+  EXPECT_EQ(empty->start, 7u);
+  auto runs = highlight_runs(spans, rope.len());
+  EXPECT_TRUE(std::any_of(runs.begin(), runs.end(), [](const HighlightRun& h) { return h.len == 0 && h.style; }));
+  std::size_t total = 0;
+  for (const HighlightRun& h : runs) total += h.len;
+  EXPECT_EQ(total, rope.len());
+}
+
+TEST(SyntaxHighlights, UnchangedTextsAreNotParsedAgain) {
+  xlog::testing::LogCapture logs("syntax=debug");
+  auto manager = SyntaxManager::create(theme_with({{"keyword", Color::rgb(1, 0, 0)}}));
+  ASSERT_TRUE(manager);
+  auto rope = ropex::Rope::from_str("def f(): pass\n");
+  auto first = syntax_highlights(*manager, "python", rope, 0, rope.len());
+  const std::size_t parsed = logs.count("syntax_chunk=");
+  EXPECT_GT(parsed, 0u);
+  EXPECT_EQ(syntax_highlights(*manager, "python", rope, 0, rope.len()), first);
+  EXPECT_EQ(logs.count("syntax_chunk="), parsed);
+  EXPECT_EQ(logs.count("syntax_highlights, name=python"), 2u);
+  // Another text, range or language is highlighted afresh.
+  auto other = ropex::Rope::from_str("def g(): pass\n");
+  syntax_highlights(*manager, "python", other, 0, other.len());
+  EXPECT_GT(logs.count("syntax_chunk="), parsed);
+  const std::size_t after = logs.count("syntax_chunk=");
+  syntax_highlights(*manager, "ruby", rope, 0, rope.len());
+  EXPECT_GT(logs.count("syntax_chunk="), after);
+}
+
+TEST(HighlightRuns, GapsAndLengths) {
+  SyntaxHighlightStyle a{"a", color::rgb_from_255(1, 2, 3), std::nullopt, std::nullopt, std::nullopt};
+  SyntaxHighlightStyle b{"b", std::nullopt, color::rgb_from_255(4, 5, 6), zazi::FontWeight{700}, zazi::FontStyle::Italic};
+  const std::vector<HighlightSpan> spans = {{2, 5, a}, {5, 9, b}};
+  auto runs = highlight_runs(spans, 12);
+  ASSERT_EQ(runs.size(), 4u);
+  EXPECT_EQ(runs[0], (HighlightRun{2, nullptr}));
+  EXPECT_EQ(runs[1].len, 3u);
+  EXPECT_EQ(runs[2].len, 4u);
+  EXPECT_EQ(runs[3], (HighlightRun{3, nullptr}));
+  EXPECT_TRUE(highlight_runs({}, 0).empty());
+  EXPECT_EQ(highlight_runs({}, 7), (std::vector<HighlightRun>{{7, nullptr}}));
+  const std::vector<HighlightSpan> backwards = {{5, 3, a}};
+  EXPECT_EQ(highlight_runs(backwards, 6)[1].len, 0u);
+
+  // Through a stand-in text style: refinements set only what the span's style has.
+  struct Style {
+    std::optional<color::Hsla> color;
+    std::optional<color::Hsla> background;
+    float weight = 400;
+  };
+  const Style base{color::black(), std::nullopt, 400};
+  auto styled = syntax_highlight_runs(
+      spans, base, 12,
+      [](Style s, const HighlightRefinement& r) {
+        if (r.color) s.color = r.color;
+        if (r.background_color) s.background = r.background_color;
+        if (r.font_weight) s.weight = r.font_weight->value;
+        return s;
+      },
+      [](std::size_t len, const Style& s) { return std::make_pair(len, s); });
+  ASSERT_EQ(styled.size(), 4u);
+  EXPECT_EQ(styled[0].second.color, color::black());
+  EXPECT_EQ(styled[1].second.color, color::rgba_to_hsla(color::rgb_from_255(1, 2, 3)));
+  EXPECT_EQ(styled[2].second.color, color::black());
+  EXPECT_EQ(styled[2].second.background, color::rgba_to_hsla(color::rgb_from_255(4, 5, 6)));
+  EXPECT_EQ(styled[2].second.weight, 700);
+}
+
+TEST(SyntaxHighlightStyle, DebugForm) {
+  SyntaxHighlightStyle s{"keyword", color::rgb_from_255(255, 0, 0), std::nullopt, std::nullopt, std::nullopt};
+  EXPECT_EQ(debug_string(s),
+            "SyntaxHighlightStyle { name: \"keyword\", text_color: Some(rgba(0xff0000ff)), text_bg: None, "
+            "font_weight: None, font_style: None }");
+}
+
+TEST(ParserPoolDeathTest, InvariantsAreFatal) {
+  EXPECT_DEATH(
+      {
+        ParserHandle h = take_parser();
+        return_parser(h);
+        return_parser(h);
+      },
+      "parser should exist");
+  EXPECT_DEATH(
+      {
+        QueryCursorHandle h = take_query_cursor();
+        return_query_cursor(h);
+        return_query_cursor(h);
+      },
+      "query cursor should exist");
+  // A grammar of a version the runtime does not load.
+  EXPECT_DEATH(
+      {
+        alignas(8) static unsigned char zeroed[4096] = {};
+        SyntaxRegistry r;
+        LanguageSyntax bad;
+        bad.name = "bad";
+        bad.language = reinterpret_cast<const TSLanguage*>(zeroed);
+        r.emplace("bad", std::move(bad));
+        auto rope = ropex::Rope::from_str("x");
+        compute_syntax_highlights(r, "bad", rope, 0, 1);
+      },
+      "parser language should be set");
+}
+
+TEST(ParserPool, ItemsAreReused) {
+  { ParserHandle warm = take_parser(); }
+  const std::size_t idle = idle_parsers();
+  ParserHandle h = take_parser();
+  EXPECT_EQ(idle_parsers(), idle - 1);
+  return_parser(h);
+  EXPECT_EQ(idle_parsers(), idle);
+}
+
+}  // namespace
+}  // namespace syntax
