@@ -18,5 +18,8 @@ struct EmbeddedFile {
 std::span<const EmbeddedFile> embedded_theme_files();
 // The highlight queries, by registry key ("cpp"); languages whose query is empty have none.
 std::span<const EmbeddedFile> embedded_highlight_queries();
+// The code font faces under their asset paths ("fonts/lilex/Lilex-Bold.ttf"), sorted by path; linked
+// with the syntax_fonts target.
+std::span<const EmbeddedFile> embedded_code_font_files();
 
 }  // namespace syntax
