@@ -52,15 +52,18 @@ struct LinearGradient {
   float angle = 0.0f;
   ColorSpace color_space = ColorSpace::Srgb;
   std::array<ColorStop, 2> color_stops{};
+  friend constexpr bool operator==(const LinearGradient&, const LinearGradient&) = default;
 };
 struct RadialGradient {
   ColorSpace color_space = ColorSpace::Srgb;
   std::array<ColorStop, 2> color_stops{};
   RadialShape shape = RadialShape::Eclipse;
+  friend constexpr bool operator==(const RadialGradient&, const RadialGradient&) = default;
 };
 struct SlashPattern {
   Hsla color;
   float height = 0.0f;
+  friend constexpr bool operator==(const SlashPattern&, const SlashPattern&) = default;
 };
 
 // The fill of quads and paths. Every part is always present; fill_type selects the one the shader
