@@ -1,0 +1,262 @@
+#include "zazi/layout/layout_engine.h"
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+#include <vector>
+
+#include "xstd/fatal.h"
+#include "xstd/small_vector.h"
+#include "zazi/layout/stack_guard.h"
+
+namespace zazi {
+
+namespace {
+
+static_assert(static_cast<int>(Display::None) == static_cast<int>(xlayout::Display::None));
+static_assert(static_cast<int>(Position::Absolute) == static_cast<int>(xlayout::Position::Absolute));
+static_assert(static_cast<int>(Overflow::Scroll) == static_cast<int>(xlayout::Overflow::Scroll));
+static_assert(static_cast<int>(FlexDirection::ColumnReverse) == static_cast<int>(xlayout::FlexDirection::ColumnReverse));
+static_assert(static_cast<int>(FlexWrap::WrapReverse) == static_cast<int>(xlayout::FlexWrap::WrapReverse));
+static_assert(static_cast<int>(AlignItems::Stretch) == static_cast<int>(xlayout::AlignItems::Stretch));
+static_assert(static_cast<int>(AlignContent::SpaceAround) == static_cast<int>(xlayout::AlignContent::SpaceAround));
+
+template <class To, class From>
+std::optional<To> same_variant(const std::optional<From>& v) {
+  if (!v) return std::nullopt;
+  return static_cast<To>(*v);
+}
+
+float device(FixedLength l, float rem_size, float scale) {
+  return geometry::to_device_scaled(l, scale, Pixels(rem_size));
+}
+
+xlayout::LengthPercentage convert(DefiniteLength l, float rem_size, float scale) {
+  if (l.is_fraction()) return xlayout::LengthPercentage::percent(l.value);
+  FixedLength f;
+  f.tag = l.tag;
+  f.value = l.value;
+  return xlayout::LengthPercentage::length(device(f, rem_size, scale));
+}
+
+xlayout::LengthPercentage convert(FixedLength l, float rem_size, float scale) {
+  return xlayout::LengthPercentage::length(device(l, rem_size, scale));
+}
+
+xlayout::Dimension convert(Length l, float rem_size, float scale) {
+  if (l.is_auto()) return xlayout::Dimension::automatic();
+  if (l.tag == geometry::LengthTag::Fraction) return xlayout::Dimension::percent(l.value);
+  FixedLength f;
+  f.tag = l.tag;
+  f.value = l.value;
+  return xlayout::Dimension::length(device(f, rem_size, scale));
+}
+
+template <class T>
+auto convert_edges(const Edges<T>& e, float rem_size, float scale) {
+  using Out = decltype(convert(e.top, rem_size, scale));
+  return xlayout::Edges<Out>{convert(e.top, rem_size, scale), convert(e.right, rem_size, scale),
+                             convert(e.bottom, rem_size, scale), convert(e.left, rem_size, scale)};
+}
+
+template <class T>
+auto convert_size(const Size<T>& s, float rem_size, float scale) {
+  using Out = decltype(convert(s.width, rem_size, scale));
+  return xlayout::Size<Out>{convert(s.width, rem_size, scale), convert(s.height, rem_size, scale)};
+}
+
+xlayout::GridPlacement convert(GridPlacement p) {
+  switch (p.kind) {
+    case GridPlacement::Kind::Line:
+      return xlayout::GridPlacement::line(p.line);
+    case GridPlacement::Kind::Span:
+      return xlayout::GridPlacement::span(p.span);
+    default:
+      return xlayout::GridPlacement::automatic();
+  }
+}
+
+xlayout::NodeId node(LayoutId id) { return {id.index, id.generation}; }
+LayoutId layout_id(xlayout::NodeId n) { return {n.index, n.generation}; }
+
+AvailableSpace to_logical(xlayout::AvailableSpace a, float scale) {
+  switch (a.kind) {
+    case xlayout::AvailableSpace::Kind::Definite:
+      return AvailableSpace::definite(Pixels(a.value / scale));
+    case xlayout::AvailableSpace::Kind::MinContent:
+      return AvailableSpace::min_content();
+    default:
+      return AvailableSpace::max_content();
+  }
+}
+
+xlayout::AvailableSpace to_device(AvailableSpace a, float scale) {
+  switch (a.kind) {
+    case AvailableSpace::Kind::Definite:
+      return xlayout::AvailableSpace::definite(a.value.value * scale);
+    case AvailableSpace::Kind::MinContent:
+      return xlayout::AvailableSpace::min_content();
+    default:
+      return xlayout::AvailableSpace::max_content();
+  }
+}
+
+}  // namespace
+
+xlayout::Style style_to_layout_style(const Style& s, float rem_size, float scale) {
+  xlayout::Style out;
+  out.display = static_cast<xlayout::Display>(s.display);
+  out.position = static_cast<xlayout::Position>(s.position);
+  out.overflow_x = static_cast<xlayout::Overflow>(s.overflow.x);
+  out.overflow_y = static_cast<xlayout::Overflow>(s.overflow.y);
+  out.scrollbar_width = device(s.scrollbar_width, rem_size, scale);
+  out.inset = convert_edges(s.inset, rem_size, scale);
+  out.size = convert_size(s.size, rem_size, scale);
+  out.min_size = convert_size(s.min_size, rem_size, scale);
+  out.max_size = convert_size(s.max_size, rem_size, scale);
+  out.aspect_ratio = s.aspect_ratio;
+  out.margin = convert_edges(s.margin, rem_size, scale);
+  out.padding = convert_edges(s.padding, rem_size, scale);
+  out.border = convert_edges(s.border_widths, rem_size, scale);
+  out.align_items = same_variant<xlayout::AlignItems>(s.align_items);
+  out.align_self = same_variant<xlayout::AlignItems>(s.align_self);
+  out.align_content = same_variant<xlayout::AlignContent>(s.align_content);
+  out.justify_content = same_variant<xlayout::AlignContent>(s.justify_content);
+  out.gap = convert_size(s.gap, rem_size, scale);
+  out.flex_direction = static_cast<xlayout::FlexDirection>(s.flex_direction);
+  out.flex_wrap = static_cast<xlayout::FlexWrap>(s.flex_wrap);
+  out.flex_basis = convert(s.flex_basis, rem_size, scale);
+  out.flex_grow = s.flex_grow;
+  out.flex_shrink = s.flex_shrink;
+  out.grid_template_rows = s.grid_rows.value_or(0);
+  out.grid_template_columns = s.grid_cols.value_or(0);
+  if (s.grid_location) {
+    out.grid_row = {convert(s.grid_location->row.start), convert(s.grid_location->row.end)};
+    out.grid_column = {convert(s.grid_location->column.start), convert(s.grid_location->column.end)};
+  }
+  return out;
+}
+
+struct LayoutEngine::State {
+  xlayout::Tree tree;
+  std::unordered_map<LayoutId, geometry::Bounds<Pixels>> absolute_layout_bounds;
+  std::unordered_set<LayoutId> computed_layouts;
+  // What measure callbacks see while a computation runs.
+  float scale_factor = 1.0f;
+  Window* window = nullptr;
+  App* app = nullptr;
+
+  void check(LayoutId id, const char* operation) const {
+    if (!tree.contains(node(id))) {
+      xstd::fatal(std::string("layout engine: ") + operation + " with a layout id that names no live node");
+    }
+  }
+};
+
+LayoutEngine::LayoutEngine() : state_(std::make_unique<State>()) { state_->tree.set_rounding(true); }
+LayoutEngine::~LayoutEngine() = default;
+LayoutEngine::LayoutEngine(LayoutEngine&&) noexcept = default;
+LayoutEngine& LayoutEngine::operator=(LayoutEngine&&) noexcept = default;
+
+LayoutId LayoutEngine::request_layout(Style style, float rem_size, float scale_factor,
+                                      std::span<const LayoutId> children) {
+  xlayout::Style converted = style_to_layout_style(style, rem_size, scale_factor);
+  if (children.empty()) return layout_id(state_->tree.new_leaf(std::move(converted)));
+  std::vector<xlayout::NodeId> nodes;
+  nodes.reserve(children.size());
+  for (LayoutId child : children) nodes.push_back(node(child));
+  auto created = state_->tree.new_node(std::move(converted), nodes);
+  if (auto* error = std::get_if<xlayout::Error>(&created)) {
+    xstd::fatal("the layout solver must not fail creating a node: " + error->message);
+  }
+  return layout_id(std::get<xlayout::NodeId>(created));
+}
+
+LayoutId LayoutEngine::request_measured_layout(Style style, float rem_size, float scale_factor,
+                                               std::unique_ptr<MeasureContext> measure) {
+  xlayout::Style converted = style_to_layout_style(style, rem_size, scale_factor);
+  std::shared_ptr<MeasureContext> context(std::move(measure));
+  State* state = state_.get();
+  auto callback = [state, context](xlayout::Size<std::optional<float>> known,
+                                   xlayout::Size<xlayout::AvailableSpace> available) -> xlayout::Size<float> {
+    const float scale = state->scale_factor;
+    auto logical = [scale](std::optional<float> v) -> std::optional<Pixels> {
+      if (!v) return std::nullopt;
+      return Pixels(*v / scale);
+    };
+    Size<Pixels> size =
+        context->measure({logical(known.width), logical(known.height)},
+                         {to_logical(available.width, scale), to_logical(available.height, scale)}, state->window,
+                         state->app);
+    return {size.width.value * scale, size.height.value * scale};
+  };
+  return layout_id(state_->tree.new_leaf_with_measure(std::move(converted), std::move(callback)));
+}
+
+void LayoutEngine::compute_layout(LayoutId id, Size<AvailableSpace> available_space, float scale_factor,
+                                  Window* window, App* app) {
+  State& s = *state_;
+  s.check(id, "compute_layout");
+  with_stack_guard([&] {
+    if (!s.computed_layouts.insert(id).second) {
+      // The same root again this frame: what was cached below it is stale.
+      xstd::SmallVector<LayoutId, 64> work;
+      work.push_back(id);
+      while (!work.empty()) {
+        LayoutId next = work.back();
+        work.pop_back();
+        s.absolute_layout_bounds.erase(next);
+        for (xlayout::NodeId child : s.tree.children(node(next))) work.push_back(layout_id(child));
+      }
+    }
+    s.scale_factor = scale_factor;
+    s.window = window;
+    s.app = app;
+    s.tree.compute_layout(node(id), {to_device(available_space.width, scale_factor),
+                                     to_device(available_space.height, scale_factor)});
+    s.window = nullptr;
+    s.app = nullptr;
+  });
+}
+
+geometry::Bounds<Pixels> LayoutEngine::layout_bounds(LayoutId id, float scale_factor) {
+  State& s = *state_;
+  s.check(id, "layout_bounds");
+  if (auto hit = s.absolute_layout_bounds.find(id); hit != s.absolute_layout_bounds.end()) return hit->second;
+
+  // Up to the first ancestor whose bounds are known (or the root), then back down, so a deep chain
+  // costs no recursion and lands every ancestor in the cache.
+  std::vector<LayoutId> chain{id};
+  geometry::Point<Pixels> origin;
+  for (;;) {
+    std::optional<xlayout::NodeId> parent = s.tree.parent(node(chain.back()));
+    if (!parent) break;
+    LayoutId parent_id = layout_id(*parent);
+    if (auto hit = s.absolute_layout_bounds.find(parent_id); hit != s.absolute_layout_bounds.end()) {
+      origin = hit->second.origin;
+      break;
+    }
+    chain.push_back(parent_id);
+  }
+  geometry::Bounds<Pixels> bounds;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const xlayout::Layout& layout = s.tree.layout(node(*it));
+    bounds.origin = {origin.x + Pixels(layout.location.x / scale_factor),
+                     origin.y + Pixels(layout.location.y / scale_factor)};
+    bounds.size = {Pixels(layout.size.width / scale_factor), Pixels(layout.size.height / scale_factor)};
+    s.absolute_layout_bounds[*it] = bounds;
+    origin = bounds.origin;
+  }
+  return bounds;
+}
+
+void LayoutEngine::clear() {
+  state_->tree.clear();
+  state_->absolute_layout_bounds.clear();
+  state_->computed_layouts.clear();
+}
+
+std::size_t LayoutEngine::node_count() const { return state_->tree.node_count(); }
+
+}  // namespace zazi

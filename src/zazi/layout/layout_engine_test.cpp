@@ -1,0 +1,417 @@
+#include "zazi/layout/layout_engine.h"
+
+#include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <functional>
+#include <thread>
+
+#include "zazi/layout/stack_guard.h"
+
+namespace zazi {
+namespace {
+
+using geometry::px;
+using geometry::rems;
+using xlayout::Dimension;
+using xlayout::LengthPercentage;
+
+Size<AvailableSpace> definite(float w, float h) {
+  return {AvailableSpace::definite(px(w)), AvailableSpace::definite(px(h))};
+}
+
+geometry::Bounds<Pixels> rect(float x, float y, float w, float h) { return {{px(x), px(y)}, {px(w), px(h)}}; }
+
+// --- Style conversion ---------------------------------------------------------------------------------
+
+TEST(LayoutStyleConversion, EveryFieldOfTheTable) {
+  constexpr float kRem = 16.0f;
+  constexpr float kScale = 2.0f;
+  struct Case {
+    const char* name;
+    std::function<void(Style&)> set;
+    std::function<bool(const xlayout::Style&)> holds;
+  };
+  const std::vector<Case> cases = {
+      {"display", [](Style& s) { s.display = Display::Grid; },
+       [](const auto& o) { return o.display == xlayout::Display::Grid; }},
+      {"position", [](Style& s) { s.position = Position::Absolute; },
+       [](const auto& o) { return o.position == xlayout::Position::Absolute; }},
+      {"overflow", [](Style& s) { s.overflow = {Overflow::Clip, Overflow::Scroll}; },
+       [](const auto& o) { return o.overflow_x == xlayout::Overflow::Clip && o.overflow_y == xlayout::Overflow::Scroll; }},
+      {"scrollbar_width in rems", [](Style& s) { s.scrollbar_width = FixedLength(rems(0.5f)); },
+       [](const auto& o) { return o.scrollbar_width == 16.0f; }},
+      {"inset per side", [](Style& s) { s.inset = {Length(px(1)), Length(rems(1)), geometry::fraction_length(0.25f), geometry::auto_length()}; },
+       [](const auto& o) {
+         return o.inset.top == Dimension::length(2) && o.inset.right == Dimension::length(32) &&
+                o.inset.bottom == Dimension::percent(0.25f) && o.inset.left.is_auto();
+       }},
+      {"size: 1.5 rem at scale 2 is 48", [](Style& s) { s.size = {Length(rems(1.5f)), geometry::fraction_length(0.5f)}; },
+       [](const auto& o) { return o.size.width == Dimension::length(48) && o.size.height == Dimension::percent(0.5f); }},
+      {"min_size", [](Style& s) { s.min_size.width = Length(px(10)); },
+       [](const auto& o) { return o.min_size.width == Dimension::length(20) && o.min_size.height.is_auto(); }},
+      {"max_size", [](Style& s) { s.max_size.height = Length(px(7)); },
+       [](const auto& o) { return o.max_size.height == Dimension::length(14); }},
+      {"aspect_ratio", [](Style& s) { s.aspect_ratio = 1.5f; }, [](const auto& o) { return o.aspect_ratio == 1.5f; }},
+      {"margin with auto", [](Style& s) { s.margin = {geometry::auto_length(), Length(px(1)), Length(px(2)), Length(px(3))}; },
+       [](const auto& o) {
+         return o.margin.top.is_auto() && o.margin.right == Dimension::length(2) && o.margin.left == Dimension::length(6);
+       }},
+      {"padding", [](Style& s) { s.padding.left = DefiniteLength::fraction(0.1f); s.padding.top = DefiniteLength(px(3)); },
+       [](const auto& o) {
+         return o.padding.left == LengthPercentage::percent(0.1f) && o.padding.top == LengthPercentage::length(6);
+       }},
+      {"border_widths", [](Style& s) { s.border_widths.bottom = FixedLength(px(1)); },
+       [](const auto& o) { return o.border.bottom == LengthPercentage::length(2); }},
+      {"align_items and align_self", [](Style& s) { s.align_items = AlignItems::Baseline; s.align_self = AlignItems::End; },
+       [](const auto& o) {
+         return o.align_items == xlayout::AlignItems::Baseline && o.align_self == xlayout::AlignItems::End;
+       }},
+      {"align_content and justify_content",
+       [](Style& s) { s.align_content = AlignContent::SpaceEvenly; s.justify_content = AlignContent::Center; },
+       [](const auto& o) {
+         return o.align_content == xlayout::AlignContent::SpaceEvenly &&
+                o.justify_content == xlayout::AlignContent::Center;
+       }},
+      {"gap: width is the column gap", [](Style& s) { s.gap = {DefiniteLength(px(4)), DefiniteLength(px(6))}; },
+       [](const auto& o) { return o.gap.width == LengthPercentage::length(8) && o.gap.height == LengthPercentage::length(12); }},
+      {"flex_direction and flex_wrap", [](Style& s) { s.flex_direction = FlexDirection::ColumnReverse; s.flex_wrap = FlexWrap::Wrap; },
+       [](const auto& o) {
+         return o.flex_direction == xlayout::FlexDirection::ColumnReverse && o.flex_wrap == xlayout::FlexWrap::Wrap;
+       }},
+      {"flex_basis", [](Style& s) { s.flex_basis = Length(px(5)); },
+       [](const auto& o) { return o.flex_basis == Dimension::length(10); }},
+      {"flex_grow and flex_shrink", [](Style& s) { s.flex_grow = 2; s.flex_shrink = 0; },
+       [](const auto& o) { return o.flex_grow == 2 && o.flex_shrink == 0; }},
+      {"grid_rows and grid_cols", [](Style& s) { s.grid_rows = 2; s.grid_cols = 3; },
+       [](const auto& o) { return o.grid_template_rows == 2 && o.grid_template_columns == 3; }},
+      {"grid_location", [](Style& s) {
+         s.grid_location = GridLocation{{GridPlacement::line_at(2), GridPlacement::span_of(2)},
+                                        {GridPlacement::line_at(-1), GridPlacement::automatic()}};
+       },
+       [](const auto& o) {
+         return o.grid_row.start == xlayout::GridPlacement::line(2) && o.grid_row.end == xlayout::GridPlacement::span(2) &&
+                o.grid_column.start == xlayout::GridPlacement::line(-1) &&
+                o.grid_column.end == xlayout::GridPlacement::automatic();
+       }},
+  };
+  for (const Case& c : cases) {
+    Style style = style_default();
+    c.set(style);
+    EXPECT_TRUE(c.holds(style_to_layout_style(style, kRem, kScale))) << c.name;
+  }
+
+  // Defaults and what never reaches the solver.
+  Style painted = style_default();
+  painted.visibility = Visibility::Hidden;
+  painted.opacity = 0.5f;
+  painted.corner_radii = Corners<FixedLength>::all(FixedLength(px(4)));
+  painted.box_shadow.push_back({});
+  painted.background = Fill(color::red());
+  xlayout::Style converted = style_to_layout_style(painted, kRem, kScale);
+  EXPECT_EQ(converted.grid_template_rows, 0);
+  EXPECT_EQ(converted.grid_row.start, xlayout::GridPlacement::automatic());
+  EXPECT_FALSE(converted.align_items.has_value());
+  EXPECT_TRUE(converted.size.width.is_auto());
+  EXPECT_EQ(converted.margin.top, Dimension::length(0));
+  EXPECT_EQ(converted.flex_shrink, 1.0f);
+  EXPECT_TRUE(converted.flex_basis.is_auto());
+}
+
+// --- Computing and reading bounds ---------------------------------------------------------------------
+
+Style sized(float w, float h) {
+  Style s = style_default();
+  s.size = {Length(px(w)), Length(px(h))};
+  return s;
+}
+
+TEST(LayoutEngine, RemsAtScaleTwoReadBackInLogicalPixels) {
+  LayoutEngine engine;
+  Style s = style_default();
+  s.size = {Length(rems(1.5f)), Length(px(10))};
+  LayoutId leaf = engine.request_layout(s, 16, 2, {});
+  LayoutId root = engine.request_layout(style_default(), 16, 2, std::vector<LayoutId>{leaf});
+  engine.compute_layout(root, definite(500, 500), 2, nullptr, nullptr);
+  EXPECT_EQ(engine.layout_bounds(leaf, 2), rect(0, 0, 24, 10));
+}
+
+TEST(LayoutEngine, FractionsAndGrids) {
+  LayoutEngine engine;
+  Style half = style_default();
+  half.size.width = geometry::fraction_length(0.5f);
+  half.size.height = Length(px(4));
+  LayoutId half_id = engine.request_layout(half, 16, 1, {});
+
+  std::vector<LayoutId> cells;
+  for (int i = 0; i < 3; ++i) {
+    Style cell = style_default();
+    cell.size.height = Length(px(10));
+    if (i == 0) cell.min_size.width = Length(px(250));  // wider than its column
+    cells.push_back(engine.request_layout(cell, 16, 1, {}));
+  }
+  Style spanning = style_default();
+  spanning.grid_location = GridLocation{{GridPlacement::line_at(2), GridPlacement::span_of(2)}, {}};
+  LayoutId spanning_id = engine.request_layout(spanning, 16, 1, {});
+  cells.push_back(spanning_id);
+  Style grid = style_default();
+  grid.display = Display::Grid;
+  grid.grid_cols = 3;
+  grid.grid_rows = 3;
+  grid.size = {Length(px(300)), Length(px(90))};
+  LayoutId grid_id = engine.request_layout(grid, 16, 1, cells);
+
+  Style root = style_default();
+  root.size.width = Length(px(300));
+  LayoutId root_id = engine.request_layout(root, 16, 1, std::vector<LayoutId>{half_id, grid_id});
+  engine.compute_layout(root_id, definite(800, 600), 1, nullptr, nullptr);
+
+  EXPECT_EQ(engine.layout_bounds(half_id, 1), rect(0, 0, 150, 4)) << "50 % of the parent";
+  EXPECT_EQ(engine.layout_bounds(grid_id, 1), rect(0, 4, 300, 90));
+  EXPECT_EQ(engine.layout_bounds(cells[1], 1).origin.x, px(100)) << "equal columns despite the wide first cell";
+  EXPECT_EQ(engine.layout_bounds(cells[2], 1).origin.x, px(200));
+  geometry::Bounds<Pixels> span = engine.layout_bounds(spanning_id, 1);
+  EXPECT_EQ(span.origin.y, px(4 + 30)) << "starts on row line 2";
+  EXPECT_EQ(span.size.height, px(60)) << "spans two rows";
+}
+
+TEST(LayoutEngine, RoundingToDevicePixelsAtEachScale) {
+  struct Case {
+    float scale;
+    std::vector<float> expected_x;  // logical origins of the three children
+    std::vector<float> expected_w;
+  };
+  // Three equal children share 100 logical pixels.
+  const Case cases[] = {
+      {1.0f, {0, 33, 67}, {33, 34, 33}},
+      {1.5f, {0, 33.333334f, 66.666664f}, {33.333334f, 33.333334f, 33.333334f}},
+      {2.0f, {0, 33.5f, 66.5f}, {33.5f, 33.0f, 33.5f}},
+  };
+  for (const Case& c : cases) {
+    LayoutEngine engine;
+    std::vector<LayoutId> children;
+    for (int i = 0; i < 3; ++i) {
+      Style child = style_default();
+      child.flex_grow = 1;
+      child.flex_basis = Length(px(0));
+      child.size.height = Length(px(5));
+      children.push_back(engine.request_layout(child, 16, c.scale, {}));
+    }
+    Style row = style_default();
+    row.display = Display::Flex;
+    row.size.width = Length(px(100));
+    LayoutId root = engine.request_layout(row, 16, c.scale, children);
+    engine.compute_layout(root, definite(1000, 1000), c.scale, nullptr, nullptr);
+    for (int i = 0; i < 3; ++i) {
+      geometry::Bounds<Pixels> b = engine.layout_bounds(children[i], c.scale);
+      // Whole device pixels, read back divided by the scale.
+      float device_x = b.origin.x.value * c.scale;
+      float device_w = b.size.width.value * c.scale;
+      EXPECT_FLOAT_EQ(device_x, std::round(device_x)) << c.scale;
+      EXPECT_FLOAT_EQ(device_w, std::round(device_w)) << c.scale;
+      EXPECT_NEAR(b.origin.x.value, c.expected_x[i], 1e-4) << "scale " << c.scale << " child " << i;
+      EXPECT_NEAR(b.size.width.value, c.expected_w[i], 1e-4) << "scale " << c.scale << " child " << i;
+    }
+    EXPECT_FLOAT_EQ((engine.layout_bounds(children[2], c.scale).origin.x + engine.layout_bounds(children[2], c.scale).size.width).value, 100.0f)
+        << "the row is filled exactly";
+  }
+}
+
+class RecordingMeasure final : public MeasureContext {
+ public:
+  struct Call {
+    Size<std::optional<Pixels>> known;
+    Size<AvailableSpace> available;
+    Window* window;
+    App* app;
+    std::thread::id thread;
+  };
+  explicit RecordingMeasure(std::vector<Call>* calls, Size<Pixels> answer) : calls_(calls), answer_(answer) {}
+  Size<Pixels> measure(Size<std::optional<Pixels>> known, Size<AvailableSpace> available, Window* window,
+                       App* app) override {
+    calls_->push_back({known, available, window, app, std::this_thread::get_id()});
+    return answer_;
+  }
+
+ private:
+  std::vector<Call>* calls_;
+  Size<Pixels> answer_;
+};
+
+TEST(LayoutEngine, MeasuredLeavesSeeLogicalPixelsAndTheirCaller) {
+  std::vector<RecordingMeasure::Call> calls;
+  LayoutEngine engine;
+  LayoutId text = engine.request_measured_layout(style_default(), 16, 2,
+                                                 std::make_unique<RecordingMeasure>(&calls, Size<Pixels>{px(40), px(12.25f)}));
+  Style column = style_default();
+  column.display = Display::Flex;
+  column.flex_direction = FlexDirection::Column;
+  column.align_items = AlignItems::Start;
+  column.size.width = Length(px(150));
+  LayoutId root = engine.request_layout(column, 16, 2, std::vector<LayoutId>{text});
+  auto* fake_window = reinterpret_cast<Window*>(0x1000);
+  auto* fake_app = reinterpret_cast<App*>(0x2000);
+  engine.compute_layout(root, definite(300, 300), 2, fake_window, fake_app);
+
+  ASSERT_FALSE(calls.empty());
+  for (const auto& call : calls) {
+    EXPECT_EQ(call.window, fake_window);
+    EXPECT_EQ(call.app, fake_app);
+    EXPECT_EQ(call.thread, std::this_thread::get_id());
+    if (call.available.width.kind == AvailableSpace::Kind::Definite) {
+      EXPECT_EQ(call.available.width.value, px(150)) << "device 300 divided by the scale";
+    }
+    if (call.known.width) {
+      EXPECT_LE(call.known.width->value, 150.0f);
+    }
+  }
+  // 12.25 logical is 24.5 device, rounded to 25 device: 12.5 logical.
+  EXPECT_EQ(engine.layout_bounds(text, 2), rect(0, 0, 40, 12.5f));
+}
+
+TEST(LayoutEngine, LeafWithoutMeasureIsItsPaddingAndBorder) {
+  LayoutEngine engine;
+  Style s = style_default();
+  s.padding = geometry::Edges<DefiniteLength>::all(DefiniteLength(px(3)));
+  s.border_widths.left = FixedLength(px(1));
+  LayoutId leaf = engine.request_layout(s, 16, 1, {});
+  Style row = style_default();
+  row.display = Display::Flex;
+  row.align_items = AlignItems::Start;
+  LayoutId root = engine.request_layout(row, 16, 1, std::vector<LayoutId>{leaf});
+  engine.compute_layout(root, definite(100, 100), 1, nullptr, nullptr);
+  EXPECT_EQ(engine.layout_bounds(leaf, 1).size, (Size<Pixels>{px(7), px(6)}));
+}
+
+TEST(LayoutEngine, ComputingARootAgainGivesFreshBounds) {
+  LayoutEngine engine;
+  Style half = style_default();
+  half.size = {geometry::fraction_length(0.5f), Length(px(10))};
+  LayoutId child = engine.request_layout(half, 16, 1, {});
+  LayoutId grandchild_holder = engine.request_layout(style_default(), 16, 1, std::vector<LayoutId>{child});
+  Style root_style = style_default();
+  root_style.size.width = geometry::fraction_length(1.0f);
+  LayoutId root = engine.request_layout(root_style, 16, 1, std::vector<LayoutId>{grandchild_holder});
+  engine.compute_layout(root, definite(100, 100), 1, nullptr, nullptr);
+  EXPECT_EQ(engine.layout_bounds(child, 1).size.width, px(50));
+  engine.compute_layout(root, definite(200, 100), 1, nullptr, nullptr);
+  EXPECT_EQ(engine.layout_bounds(child, 1).size.width, px(100));
+  EXPECT_EQ(engine.layout_bounds(root, 1).size.width, px(200));
+}
+
+TEST(LayoutEngine, ChildBoundsAddTheParentsAbsoluteOrigin) {
+  LayoutEngine engine;
+  LayoutId leaf = engine.request_layout(sized(10, 10), 16, 1.5f, {});
+  Style middle = style_default();
+  middle.padding = geometry::Edges<DefiniteLength>::all(DefiniteLength(px(5)));
+  LayoutId mid = engine.request_layout(middle, 16, 1.5f, std::vector<LayoutId>{leaf});
+  Style outer = style_default();
+  outer.padding.top = DefiniteLength(px(7));
+  LayoutId root = engine.request_layout(outer, 16, 1.5f, std::vector<LayoutId>{mid});
+  engine.compute_layout(root, definite(100, 100), 1.5f, nullptr, nullptr);
+  // 7 × 1.5 = 10.5 device → 11 (rounded edges), + 7.5 → 18 device edge for the leaf.
+  geometry::Bounds<Pixels> b = engine.layout_bounds(leaf, 1.5f);
+  EXPECT_FLOAT_EQ(b.origin.y.value, 18.0f / 1.5f);
+  EXPECT_FLOAT_EQ(b.origin.x.value, 8.0f / 1.5f);
+  EXPECT_EQ(engine.layout_bounds(mid, 1.5f).origin.y.value * 1.5f, 11.0f);
+}
+
+TEST(LayoutEngineDeathTest, StaleIdsStop) {
+  LayoutEngine engine;
+  LayoutId old = engine.request_layout(sized(1, 1), 16, 1, {});
+  engine.clear();
+  EXPECT_EQ(engine.node_count(), 0u);
+  EXPECT_DEATH(engine.layout_bounds(old, 1), "names no live node");
+  EXPECT_DEATH(engine.compute_layout(old, definite(1, 1), 1, nullptr, nullptr), "names no live node");
+}
+
+// --- The stack guard ----------------------------------------------------------------------------------
+
+// Runs f on a thread with a stack of `bytes`, so the guard has little room to work with.
+void on_small_stack(std::size_t bytes, std::function<void()> f) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, bytes);
+  pthread_t thread;
+  auto* job = new std::function<void()>(std::move(f));
+  ASSERT_EQ(pthread_create(
+                &thread, &attr,
+                [](void* p) -> void* {
+                  auto* fn = static_cast<std::function<void()>*>(p);
+                  (*fn)();
+                  delete fn;
+                  return nullptr;
+                },
+                job),
+            0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+int deep_recursion(int n) {
+  volatile char pad[512];
+  pad[0] = static_cast<char>(n);
+  if (n == 0) return pad[0];
+  return deep_recursion(n - 1) + pad[0] - static_cast<char>(n) + 1;
+}
+
+TEST(StackGuard, SwitchesOnlyWhenTheStackRunsLow) {
+  std::size_t before = stack_guard_switch_count();
+  bool ran = false;
+  with_stack_guard([&] { ran = true; });
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(stack_guard_switch_count(), before) << "the main test thread has room";
+
+  on_small_stack(256 * 1024, [] {
+    std::optional<std::size_t> left = remaining_stack();
+    ASSERT_TRUE(left.has_value());
+    EXPECT_LT(*left, 256u * 1024u);
+    std::size_t start = stack_guard_switch_count();
+    thread_local int marker = 0;
+    marker = 42;
+    const std::thread::id me = std::this_thread::get_id();
+    int result = -1;
+    // Ask for more than the thread has: the work runs on a 2 MiB segment of this same thread.
+    with_stack_guard(
+        [&] {
+          EXPECT_EQ(std::this_thread::get_id(), me);
+          EXPECT_EQ(marker, 42) << "thread-local state is the caller's";
+          std::optional<std::size_t> on_segment = remaining_stack();
+          ASSERT_TRUE(on_segment.has_value());
+          EXPECT_GT(*on_segment, 1024u * 1024u);
+          result = deep_recursion(1500);  // ~1 MiB of frames: more than the thread's own stack
+        },
+        512 * 1024);
+    EXPECT_EQ(result, 1500);
+    EXPECT_EQ(stack_guard_switch_count(), start + 1);
+  });
+}
+
+TEST(StackGuard, ExceptionsReachTheCaller) {
+  on_small_stack(256 * 1024, [] {
+    EXPECT_THROW(with_stack_guard([] { throw std::runtime_error("inside"); }, 1024 * 1024), std::runtime_error);
+    // And the thread carries on normally afterwards.
+    EXPECT_EQ(deep_recursion(10), 10);
+  });
+}
+
+TEST(LayoutEngine, FiveThousandDeepChainUnderTheGuard) {
+  constexpr int kDepth = 5000;
+  on_small_stack(120 * 1024, [] {
+    LayoutEngine engine;
+    Style link = style_default();
+    link.padding.left = DefiniteLength(px(0.5f));
+    LayoutId current = engine.request_layout(sized(3, 2), 16, 2, {});
+    LayoutId deepest = current;
+    for (int i = 0; i < kDepth; ++i) current = engine.request_layout(link, 16, 2, std::vector<LayoutId>{current});
+    std::size_t start = stack_guard_switch_count();
+    engine.compute_layout(current, definite(4000, 100), 2, nullptr, nullptr);
+    EXPECT_EQ(stack_guard_switch_count(), start + 1) << "this thread's stack is below the guard's minimum";
+    geometry::Bounds<Pixels> b = engine.layout_bounds(deepest, 2);
+    EXPECT_EQ(b.origin.x, px(kDepth * 0.5f));
+    EXPECT_EQ(b.size, (Size<Pixels>{px(3), px(2)}));
+  });
+}
+
+}  // namespace
+}  // namespace zazi

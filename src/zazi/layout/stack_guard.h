@@ -1,0 +1,36 @@
+#pragma once
+// Deep element trees recurse deeply while they lay out. The guard runs such work on a fresh stack
+// segment of the same thread when the current stack is nearly used up, so thread-bound executors and
+// thread-local state stay valid (a second thread would not see them).
+#include <cstddef>
+#include <optional>
+
+#include <memory>
+#include <type_traits>
+
+namespace zazi {
+
+inline constexpr std::size_t kStackGuardMinimum = 128 * 1024;      // below this much left: switch
+inline constexpr std::size_t kStackGuardSegmentSize = 2 * 1024 * 1024;
+
+// Bytes left below the current frame on this thread's stack (or the guard segment it runs on);
+// nothing when the stack's extent is unknown.
+std::optional<std::size_t> remaining_stack();
+
+// Runs `f` in place when at least `minimum` bytes of stack remain, otherwise on a newly allocated
+// segment of `segment_size` bytes (with a guard page below it), switched to on this thread. An
+// exception thrown by `f` reaches the caller.
+void with_stack_guard_raw(void (*fn)(void*), void* data, std::size_t minimum, std::size_t segment_size);
+
+template <class F>
+void with_stack_guard(F&& f, std::size_t minimum = kStackGuardMinimum,
+                      std::size_t segment_size = kStackGuardSegmentSize) {
+  using Fn = std::remove_reference_t<F>;
+  with_stack_guard_raw([](void* p) { (*static_cast<Fn*>(p))(); },
+                       const_cast<void*>(static_cast<const void*>(std::addressof(f))), minimum, segment_size);
+}
+
+// How many times this thread switched to a guard segment (for tests).
+std::size_t stack_guard_switch_count();
+
+}  // namespace zazi
