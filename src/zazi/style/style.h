@@ -10,7 +10,7 @@
 
 #include "color/color.h"
 #include "geometry/geometry.h"
-#include "zazi/platform/cursor_style.h"
+#include "zazi/platform/platform_window.h"
 #include "zazi/scene/primitives.h"
 #include "zazi/style/text_style.h"
 
