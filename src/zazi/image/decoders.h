@@ -1,0 +1,44 @@
+#pragma once
+// Raster decoders over the system's image libraries. Every decoder yields straight RGBA frames and
+// refuses a picture whose declared size is beyond its limit before it decodes any pixel.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "zazi/image/image.h"
+
+namespace zazi {
+
+// One decoded picture must fit in this many bytes of RGBA.
+inline constexpr std::uint64_t kRasterAllocationLimit = 536'870'912;
+// The GIF decoder's limit for its canvas; all frames of one image together stay below the raster
+// limit.
+inline constexpr std::uint64_t kGifMemoryLimit = 50'000'000;
+
+struct RgbaFrame {
+  std::vector<std::uint8_t> pixels;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  FrameDelay delay;
+};
+
+using DecodeResult = tl::expected<std::vector<RgbaFrame>, std::string>;
+
+DecodeResult decode_png(std::span<const std::uint8_t> bytes);
+DecodeResult decode_jpeg(std::span<const std::uint8_t> bytes);
+// Every frame composed onto the canvas, with its own delay.
+DecodeResult decode_gif(std::span<const std::uint8_t> bytes);
+// Every frame of an animation with its delay, or the one picture.
+DecodeResult decode_webp(std::span<const std::uint8_t> bytes);
+DecodeResult decode_tiff(std::span<const std::uint8_t> bytes);
+DecodeResult decode_bmp(std::span<const std::uint8_t> bytes);
+// The largest picture of the icon (PNG or bitmap entries).
+DecodeResult decode_ico(std::span<const std::uint8_t> bytes);
+
+// The decoder for a recognised format; "image format unsupported: <Name>" for formats without one.
+DecodeResult decode_raster(DecoderFormat format, std::span<const std::uint8_t> bytes);
+
+}  // namespace zazi

@@ -1,0 +1,56 @@
+#pragma once
+// The two image loaders: one decodes an in-memory image, the other fetches or reads an image
+// resource and decodes it. Both are futures; the asset logger wraps either and logs its failure.
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <variant>
+
+#include <tl/expected.hpp>
+
+#include "http_client/http_client.h"
+#include "xstd/shared_string.h"
+#include "zazi/future/future.h"
+#include "zazi/image/asset_source.h"
+#include "zazi/image/image.h"
+#include "zazi/image/svg.h"
+
+namespace zazi {
+
+// SVG pictures are rasterised at twice their size and tagged so, on both loader paths.
+inline constexpr float kSvgImageScale = 2.0f;
+// Redirects an image fetch follows, each to an https address.
+inline constexpr int kImageRedirectLimit = 5;
+
+struct ImageUri {
+  xstd::SharedString uri;
+};
+struct ImagePath {
+  std::filesystem::path path;
+};
+struct ImageEmbedded {
+  xstd::SharedString path;
+};
+using ImageResource = std::variant<ImageUri, ImagePath, ImageEmbedded>;
+
+// Decodes by the image's own format; any failure is the decoder's text.
+tl::expected<std::shared_ptr<RenderImage>, Error> image_decode(const Image& image, const SvgRenderer& svg);
+
+// Bytes of unknown format: the raster format their signature names, else SVG when they look like
+// XML; anything else is refused without reaching the SVG parser.
+ImageResult decode_image_bytes(std::span<const std::uint8_t> bytes, const SvgRenderer& svg);
+
+// What an image load may reach. Paths load only inside `files_dir`.
+struct ImageLoadServices {
+  std::shared_ptr<const http_client::HttpClient> http;
+  std::shared_ptr<const AssetSource> assets;
+  std::shared_ptr<const SvgRenderer> svg;
+  std::filesystem::path files_dir;
+};
+
+Future<ImageResult> image_decoder_load(std::shared_ptr<const Image> image, std::shared_ptr<const SvgRenderer> svg);
+Future<ImageResult> image_asset_loader_load(ImageResource resource, ImageLoadServices services);
+// Logs a failed load at error level ("Failed to load asset: " and the error) and passes it on.
+Future<ImageResult> asset_logger(Future<ImageResult> load);
+
+}  // namespace zazi
