@@ -5,26 +5,6 @@
 
 namespace zazi {
 
-std::string_view image_format_name(ImageFormat format) {
-  switch (format) {
-    case ImageFormat::Png:
-      return "Png";
-    case ImageFormat::Jpeg:
-      return "Jpeg";
-    case ImageFormat::Webp:
-      return "Webp";
-    case ImageFormat::Gif:
-      return "Gif";
-    case ImageFormat::Svg:
-      return "Svg";
-    case ImageFormat::Bmp:
-      return "Bmp";
-    case ImageFormat::Tiff:
-      return "Tiff";
-  }
-  return "Png";
-}
-
 namespace {
 
 // FNV-1a over the length, then the bytes.

@@ -13,11 +13,12 @@
 #include <tl/expected.hpp>
 
 #include "xstd/small_vector.h"
+#include "zazi/platform/clipboard.h"
 
 namespace zazi {
 
-enum class ImageFormat : std::uint8_t { Png, Jpeg, Webp, Gif, Svg, Bmp, Tiff };
-std::string_view image_format_name(ImageFormat format);
+// ImageFormat (Png, Jpeg, Webp, Gif, Svg, Bmp, Tiff) is the clipboard's.
+inline std::string_view image_format_name(ImageFormat format) { return debug_name(format); }
 
 // An encoded image; equal bytes give equal ids.
 struct Image {

@@ -48,22 +48,22 @@ enum class RadialShape : std::uint32_t { Eclipse = 0, Circle = 1 };
 // The space gradient stops are interpolated in; the quad shader reads the same numbers.
 enum class ColorSpace : std::uint32_t { Srgb = 0, Oklab = 1 };
 
-struct LinearGradient {
+struct LinearGradientFill {
   float angle = 0.0f;
   ColorSpace color_space = ColorSpace::Srgb;
   std::array<ColorStop, 2> color_stops{};
-  friend constexpr bool operator==(const LinearGradient&, const LinearGradient&) = default;
+  friend constexpr bool operator==(const LinearGradientFill&, const LinearGradientFill&) = default;
 };
-struct RadialGradient {
+struct RadialGradientFill {
   ColorSpace color_space = ColorSpace::Srgb;
   std::array<ColorStop, 2> color_stops{};
   RadialShape shape = RadialShape::Eclipse;
-  friend constexpr bool operator==(const RadialGradient&, const RadialGradient&) = default;
+  friend constexpr bool operator==(const RadialGradientFill&, const RadialGradientFill&) = default;
 };
-struct SlashPattern {
+struct SlashPatternFill {
   Hsla color;
   float height = 0.0f;
-  friend constexpr bool operator==(const SlashPattern&, const SlashPattern&) = default;
+  friend constexpr bool operator==(const SlashPatternFill&, const SlashPatternFill&) = default;
 };
 
 // The fill of quads and paths. Every part is always present; fill_type selects the one the shader
@@ -71,15 +71,15 @@ struct SlashPattern {
 struct Background {
   FillType fill_type = FillType::Solid;
   Hsla color;
-  LinearGradient linear_gradient;
-  RadialGradient radial_gradient;
-  SlashPattern slash_pattern;
+  LinearGradientFill linear_gradient;
+  RadialGradientFill radial_gradient;
+  SlashPatternFill slash_pattern;
   std::uint32_t pad = 0;
 };
 
 Background background_solid(Hsla color);
-Background background_linear(const LinearGradient& gradient);
-Background background_radial(const RadialGradient& gradient);
+Background background_linear(const LinearGradientFill& gradient);
+Background background_radial(const RadialGradientFill& gradient);
 // The stripe colour is written both as the colour and as the pattern's colour.
 Background background_slash_pattern(Hsla color, float height);
 // The alpha of all five colours multiplied by clamp(opacity, 0, 1); everything else kept.
@@ -227,9 +227,9 @@ ZAZI_GPU_RECORD(ColorStop, 20);
 ZAZI_GPU_RECORD(AtlasTextureId, 8);
 ZAZI_GPU_RECORD(AtlasTile, 32);
 ZAZI_GPU_RECORD(TransformationMatrix, 24);
-ZAZI_GPU_RECORD(LinearGradient, 48);
-ZAZI_GPU_RECORD(RadialGradient, 48);
-ZAZI_GPU_RECORD(SlashPattern, 20);
+ZAZI_GPU_RECORD(LinearGradientFill, 48);
+ZAZI_GPU_RECORD(RadialGradientFill, 48);
+ZAZI_GPU_RECORD(SlashPatternFill, 20);
 ZAZI_GPU_RECORD(Background, 140);
 ZAZI_GPU_RECORD(Shadow, 108);
 ZAZI_GPU_RECORD(Quad, 228);
@@ -248,14 +248,14 @@ static_assert(offsetof(TransformationMatrix, rotation_scale) == 0 &&
 
 static_assert(offsetof(Background, fill_type) == 0);
 static_assert(offsetof(Background, color) == 4);
-static_assert(offsetof(Background, linear_gradient) + offsetof(LinearGradient, angle) == 20);
-static_assert(offsetof(Background, linear_gradient) + offsetof(LinearGradient, color_space) == 24);
-static_assert(offsetof(Background, linear_gradient) + offsetof(LinearGradient, color_stops) == 28);
-static_assert(offsetof(Background, radial_gradient) + offsetof(RadialGradient, color_space) == 68);
-static_assert(offsetof(Background, radial_gradient) + offsetof(RadialGradient, color_stops) == 72);
-static_assert(offsetof(Background, radial_gradient) + offsetof(RadialGradient, shape) == 112);
-static_assert(offsetof(Background, slash_pattern) + offsetof(SlashPattern, color) == 116);
-static_assert(offsetof(Background, slash_pattern) + offsetof(SlashPattern, height) == 132);
+static_assert(offsetof(Background, linear_gradient) + offsetof(LinearGradientFill, angle) == 20);
+static_assert(offsetof(Background, linear_gradient) + offsetof(LinearGradientFill, color_space) == 24);
+static_assert(offsetof(Background, linear_gradient) + offsetof(LinearGradientFill, color_stops) == 28);
+static_assert(offsetof(Background, radial_gradient) + offsetof(RadialGradientFill, color_space) == 68);
+static_assert(offsetof(Background, radial_gradient) + offsetof(RadialGradientFill, color_stops) == 72);
+static_assert(offsetof(Background, radial_gradient) + offsetof(RadialGradientFill, shape) == 112);
+static_assert(offsetof(Background, slash_pattern) + offsetof(SlashPatternFill, color) == 116);
+static_assert(offsetof(Background, slash_pattern) + offsetof(SlashPatternFill, height) == 132);
 static_assert(offsetof(Background, pad) == 136);
 
 static_assert(offsetof(Shadow, order) == 0);

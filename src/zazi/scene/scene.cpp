@@ -265,14 +265,14 @@ Background background_solid(Hsla color) {
   return b;
 }
 
-Background background_linear(const LinearGradient& gradient) {
+Background background_linear(const LinearGradientFill& gradient) {
   Background b{};
   b.fill_type = FillType::LinearGradient;
   b.linear_gradient = gradient;
   return b;
 }
 
-Background background_radial(const RadialGradient& gradient) {
+Background background_radial(const RadialGradientFill& gradient) {
   Background b{};
   b.fill_type = FillType::RadialGradient;
   b.radial_gradient = gradient;

@@ -232,7 +232,7 @@ TEST(SceneClear, EmptiesEverythingAndRestartsPathIds) {
 }
 
 TEST(SceneBackground, OpacityScalesTheFiveColours) {
-  LinearGradient linear;
+  LinearGradientFill linear;
   linear.angle = 45;
   linear.color_stops = {ColorStop{0.0f, {0.1f, 0.2f, 0.3f, 0.8f}}, ColorStop{1.0f, {0.4f, 0.5f, 0.6f, 1.0f}}};
   Background fill = background_linear(linear);

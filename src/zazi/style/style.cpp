@@ -108,11 +108,11 @@ Background background_from_fill(const Fill& fill) {
     case 0:
       return background_solid(std::get<Hsla>(fill));
     case 1:
-      return background_linear(std::get<LinearGradient>(fill));
+      return background_linear(std::get<LinearGradientFill>(fill));
     case 2:
-      return background_radial(std::get<RadialGradient>(fill));
+      return background_radial(std::get<RadialGradientFill>(fill));
     default: {
-      const SlashPattern& pattern = std::get<SlashPattern>(fill);
+      const SlashPatternFill& pattern = std::get<SlashPatternFill>(fill);
       return background_slash_pattern(pattern.color, pattern.height);
     }
   }
@@ -251,17 +251,17 @@ std::string text_of(const Fill& f) {
     case 0:
       return "Solid(" + text_of(std::get<Hsla>(f)) + ")";
     case 1: {
-      const auto& g = std::get<LinearGradient>(f);
+      const auto& g = std::get<LinearGradientFill>(f);
       return "LinearGradient { angle: " + text_of(g.angle) + ", from: " + text_of(g.color_stops[0]) +
              ", to: " + text_of(g.color_stops[1]) + " }";
     }
     case 2: {
-      const auto& g = std::get<RadialGradient>(f);
+      const auto& g = std::get<RadialGradientFill>(f);
       return std::string("RadialGradient { shape: ") + (g.shape == RadialShape::Circle ? "Circle" : "Eclipse") +
              ", from: " + text_of(g.color_stops[0]) + ", to: " + text_of(g.color_stops[1]) + " }";
     }
     default: {
-      const auto& p = std::get<SlashPattern>(f);
+      const auto& p = std::get<SlashPatternFill>(f);
       return "SlashPattern { color: " + text_of(p.color) + ", height: " + text_of(p.height) + " }";
     }
   }

@@ -10,11 +10,14 @@
 
 #include "color/color.h"
 #include "geometry/geometry.h"
-#include "zazi/platform/platform_window.h"
 #include "zazi/scene/primitives.h"
 #include "zazi/style/text_style.h"
 
 namespace zazi {
+
+// Declared with the platform window; only carried here.
+enum class CursorStyle : std::uint8_t;
+std::string_view debug_name(CursorStyle style);
 
 using geometry::Corners;
 using geometry::CornersRefinement;
@@ -80,9 +83,9 @@ struct GridLocation {
   friend constexpr bool operator==(GridLocation, GridLocation) = default;
 };
 
-// The background value; alternative i is the scene fill type i (Solid, LinearGradient,
-// RadialGradient, SlashPattern).
-using Fill = std::variant<Hsla, LinearGradient, RadialGradient, SlashPattern>;
+// The background value; alternative i is the scene fill type i (Solid, LinearGradientFill,
+// RadialGradientFill, SlashPatternFill).
+using Fill = std::variant<Hsla, LinearGradientFill, RadialGradientFill, SlashPatternFill>;
 // The scene's fill record for a style's background.
 Background background_from_fill(const Fill& fill);
 

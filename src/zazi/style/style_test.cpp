@@ -4,6 +4,9 @@
 
 #include <functional>
 
+// Both headers in one unit: the style carries the platform's cursor style.
+#include "zazi/platform/platform_window.h"
+
 namespace zazi {
 namespace {
 
@@ -63,7 +66,7 @@ std::vector<FieldCase> field_cases() {
       {"flex_grow", [](auto& r) { r.flex_grow = 1.0f; }, [](auto& r) { r.flex_grow = 2.0f; }},
       {"flex_shrink", [](auto& r) { r.flex_shrink = 0.0f; }, [](auto& r) { r.flex_shrink = 3.0f; }},
       {"background", [](auto& r) { r.background = Fill(kRed); },
-       [](auto& r) { r.background = Fill(SlashPattern{kWhite, 2.0f}); }},
+       [](auto& r) { r.background = Fill(SlashPatternFill{kWhite, 2.0f}); }},
       {"border_color", [](auto& r) { r.border_color = kRed; }, [](auto& r) { r.border_color = kWhite; }},
       {"border_style", [](auto& r) { r.border_style = BorderStyle::Dashed; },
        [](auto& r) { r.border_style = BorderStyle::Solid; }},
@@ -233,7 +236,7 @@ TEST(StyleInterpolate, OnlyTheAnimatedFieldsAndTheirRules) {
   EXPECT_EQ(mid.text->font_size, FixedLength(px(12))) << "other text fields are from's";
 
   StyleRefinement gradient_to = to;
-  gradient_to.background = Fill(LinearGradient{});
+  gradient_to.background = Fill(LinearGradientFill{});
   EXPECT_EQ(interpolate_style(from, gradient_to, 0.7f).background, from.background);
   EXPECT_EQ(interpolate_style(StyleRefinement{}, to, 0.5f), StyleRefinement{}) << "nothing set in from";
 }
@@ -251,10 +254,10 @@ TEST(StyleDebug, ListsSetFieldsInOrder) {
 
 TEST(StyleFill, BackgroundRecordsFromFills) {
   EXPECT_EQ(background_from_fill(Fill(kRed)), background_solid(kRed));
-  Background slash = background_from_fill(Fill(SlashPattern{kWhite, 3.0f}));
+  Background slash = background_from_fill(Fill(SlashPatternFill{kWhite, 3.0f}));
   EXPECT_EQ(slash.fill_type, FillType::SlashPattern);
   EXPECT_EQ(slash.color, kWhite);
-  RadialGradient radial;
+  RadialGradientFill radial;
   radial.shape = RadialShape::Circle;
   Background r = background_from_fill(Fill(radial));
   EXPECT_EQ(r.fill_type, FillType::RadialGradient);

@@ -25,6 +25,42 @@ std::optional<Hsla> blend_colors(const std::optional<Hsla>& from, const std::opt
 
 }  // namespace
 
+const SharedFontFeatures& empty_font_features() {
+  static const SharedFontFeatures empty = std::make_shared<const std::vector<FontFeature>>();
+  return empty;
+}
+
+namespace {
+
+bool same(const SharedFontFeatures& a, const SharedFontFeatures& b) { return a == b || (a && b && *a == *b); }
+bool same(const SharedFontFallbacks& a, const SharedFontFallbacks& b) { return a == b || (a && b && *a == *b); }
+bool same(FontWeight a, FontWeight b) { return a.value == b.value; }
+template <class T>
+bool same(const T& a, const T& b) {
+  return a == b;
+}
+template <class T>
+bool same(const std::optional<T>& a, const std::optional<T>& b) {
+  return a.has_value() == b.has_value() && (!a || same(*a, *b));
+}
+
+template <class S>
+bool same_fields(const S& a, const S& b) {
+  return same(a.color, b.color) && same(a.font_family, b.font_family) && same(a.font_features, b.font_features) &&
+         same(a.font_fallbacks, b.font_fallbacks) && same(a.font_size, b.font_size) &&
+         same(a.line_height, b.line_height) && same(a.font_weight, b.font_weight) &&
+         same(a.font_style, b.font_style) && same(a.background_color, b.background_color) &&
+         same(a.underline, b.underline) && same(a.strikethrough, b.strikethrough) &&
+         same(a.white_space, b.white_space) && same(a.text_align, b.text_align) &&
+         same(a.text_overflow, b.text_overflow) && same(a.line_clamp, b.line_clamp) &&
+         same(a.overflow_wrap, b.overflow_wrap);
+}
+
+}  // namespace
+
+bool operator==(const TextStyle& a, const TextStyle& b) { return same_fields(a, b); }
+bool operator==(const TextStyleRefinement& a, const TextStyleRefinement& b) { return same_fields(a, b); }
+
 TextStyle text_style_default() { return TextStyle{}; }
 
 bool TextStyleRefinement::is_empty() const { return *this == TextStyleRefinement{}; }
@@ -90,35 +126,26 @@ namespace {
 
 std::string debug_of(const Hsla& c) { return color::debug_string(c); }
 std::string debug_of(const xstd::SharedString& s) { return "\"" + s.str() + "\""; }
-std::string debug_of(const FontFeatures& f) {
+std::string debug_of(const SharedFontFeatures& f) {
   std::string out = "[";
-  for (const FontFeature& feature : f.items()) {
+  for (const FontFeature& feature : *f) {
     if (out.size() > 1) out += ", ";
-    out += "(\"" + feature.tag + "\", " + std::to_string(feature.value) + ")";
+    out += "(\"" + feature.tag.str() + "\", " + std::to_string(feature.value) + ")";
   }
   return out + "]";
 }
-std::string debug_of(const FontFallbacks& f) {
+std::string debug_of(const SharedFontFallbacks& f) {
   std::string out = "[";
-  for (const std::string& family : f.families()) {
+  for (const xstd::SharedString& family : *f) {
     if (out.size() > 1) out += ", ";
-    out += "\"" + family + "\"";
+    out += "\"" + family.str() + "\"";
   }
   return out + "]";
 }
 std::string debug_of(FixedLength l) { return geometry::debug_string(l); }
 std::string debug_of(DefiniteLength l) { return geometry::debug_string(l); }
-std::string debug_of(FontWeight w) { return "FontWeight(" + xstd::f32_text_dot0(w.value) + ")"; }
-std::string debug_of(FontStyle s) {
-  switch (s) {
-    case FontStyle::Italic:
-      return "Italic";
-    case FontStyle::Oblique:
-      return "Oblique";
-    default:
-      return "Normal";
-  }
-}
+std::string debug_of(FontWeight w) { return debug_string(w); }
+std::string debug_of(FontStyle s) { return debug_string(s); }
 std::string debug_of(const std::optional<Hsla>& c) { return c ? "Some(" + debug_of(*c) + ")" : "None"; }
 std::string debug_of(const UnderlineStyle& u) {
   return "UnderlineStyle { thickness: " + geometry::debug_string(u.thickness) + ", color: " + debug_of(u.color) +

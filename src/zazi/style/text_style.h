@@ -9,7 +9,7 @@
 #include "color/color.h"
 #include "geometry/pixels.h"
 #include "xstd/shared_string.h"
-#include "zazi/style/font_values.h"
+#include "zazi/app/value_forms.h"
 
 namespace zazi {
 
@@ -17,6 +17,12 @@ using color::Hsla;
 using geometry::DefiniteLength;
 using geometry::FixedLength;
 using geometry::Pixels;
+
+// Shared lists: copies share them, and a refinement that sets one replaces the whole list.
+using SharedFontFeatures = std::shared_ptr<const std::vector<FontFeature>>;
+using SharedFontFallbacks = std::shared_ptr<const std::vector<xstd::SharedString>>;
+// The one shared empty feature list of default styles.
+const SharedFontFeatures& empty_font_features();
 
 struct UnderlineStyle {
   Pixels thickness;
@@ -44,8 +50,8 @@ struct TextOverflow {
 struct TextStyle {
   Hsla color = color::black();
   xstd::SharedString font_family = xstd::SharedString::from_static(".SystemUIFont");
-  FontFeatures font_features;
-  std::optional<FontFallbacks> font_fallbacks;
+  SharedFontFeatures font_features = empty_font_features();
+  std::optional<SharedFontFallbacks> font_fallbacks;
   FixedLength font_size = FixedLength(geometry::Rems(1.0f));
   DefiniteLength line_height = geometry::golden_ratio_length();
   FontWeight font_weight;
@@ -58,7 +64,8 @@ struct TextStyle {
   std::optional<TextOverflow> text_overflow;
   std::optional<std::size_t> line_clamp;
   std::optional<OverflowWrap> overflow_wrap;
-  friend bool operator==(const TextStyle&, const TextStyle&) = default;
+  // Lists compare by content, weights as floats.
+  friend bool operator==(const TextStyle& a, const TextStyle& b);
 };
 
 // Every field optional; unset inherits. For the style's own optional fields, a set value is the
@@ -66,8 +73,8 @@ struct TextStyle {
 struct TextStyleRefinement {
   std::optional<Hsla> color{};
   std::optional<xstd::SharedString> font_family{};
-  std::optional<FontFeatures> font_features{};
-  std::optional<FontFallbacks> font_fallbacks{};
+  std::optional<SharedFontFeatures> font_features{};
+  std::optional<SharedFontFallbacks> font_fallbacks{};
   std::optional<FixedLength> font_size{};
   std::optional<DefiniteLength> line_height{};
   std::optional<FontWeight> font_weight{};
@@ -82,7 +89,7 @@ struct TextStyleRefinement {
   std::optional<OverflowWrap> overflow_wrap{};
 
   bool is_empty() const;
-  friend bool operator==(const TextStyleRefinement&, const TextStyleRefinement&) = default;
+  friend bool operator==(const TextStyleRefinement& a, const TextStyleRefinement& b);
 };
 
 TextStyle text_style_default();

@@ -12,10 +12,10 @@ TEST(TextStyle, Defaults) {
   TextStyle s = text_style_default();
   EXPECT_EQ(s.color, color::black());
   EXPECT_EQ(s.font_family.view(), ".SystemUIFont");
-  EXPECT_TRUE(s.font_features.empty());
   EXPECT_EQ(s.font_size, FixedLength(rems(1)));
   EXPECT_EQ(s.line_height, DefiniteLength::fraction(1.618034f));
-  EXPECT_EQ(s.font_weight, FontWeight::normal());
+  EXPECT_EQ(s.font_weight.value, 400.0f);
+  EXPECT_TRUE(s.font_features->empty());
   EXPECT_FALSE(s.underline.has_value());
   EXPECT_EQ(refined_text_style(s, TextStyleRefinement{}), s);
   EXPECT_EQ(refined_text_style(s, std::nullopt), s);
@@ -52,11 +52,11 @@ TEST(TextStyleRefinement, EveryFieldLaterWinsAndAbsentKeeps) {
   const Case cases[] = {
       {"color", [](auto& r, int v) { r.color = v ? color::red() : color::white(); }},
       {"font_family", [](auto& r, int v) { r.font_family = xstd::SharedString(v ? "B" : "A"); }},
-      {"font_features", [](auto& r, int v) { r.font_features = FontFeatures({{"calt", static_cast<std::uint32_t>(v)}}); }},
-      {"font_fallbacks", [](auto& r, int v) { r.font_fallbacks = FontFallbacks({v ? "Y" : "X"}); }},
+      {"font_features", [](auto& r, int v) { r.font_features = std::make_shared<const std::vector<FontFeature>>(std::vector<FontFeature>{{xstd::SharedString("calt"), static_cast<std::uint32_t>(v)}}); }},
+      {"font_fallbacks", [](auto& r, int v) { r.font_fallbacks = std::make_shared<const std::vector<xstd::SharedString>>(std::vector<xstd::SharedString>{xstd::SharedString(v ? "Y" : "X")}); }},
       {"font_size", [](auto& r, int v) { r.font_size = FixedLength(px(10.0f + v)); }},
       {"line_height", [](auto& r, int v) { r.line_height = DefiniteLength(px(20.0f + v)); }},
-      {"font_weight", [](auto& r, int v) { r.font_weight = v ? FontWeight::bold() : FontWeight::light(); }},
+      {"font_weight", [](auto& r, int v) { r.font_weight = v ? FontWeight{700.0f} : FontWeight{300.0f}; }},
       {"font_style", [](auto& r, int v) { r.font_style = v ? FontStyle::Italic : FontStyle::Oblique; }},
       {"background_color", [](auto& r, int v) { r.background_color = v ? color::red() : color::black(); }},
       {"underline", [](auto& r, int v) { r.underline = UnderlineStyle{px(1), std::nullopt, v != 0}; }},
@@ -88,14 +88,14 @@ TEST(TextStyleRefinement, EveryFieldLaterWinsAndAbsentKeeps) {
 
 TEST(TextStyleRefinement, MergingAStackEqualsRefiningInTurn) {
   TextStyleRefinement bottom{.color = color::red(), .font_size = FixedLength(px(12))};
-  TextStyleRefinement middle{.font_weight = FontWeight::bold()};
+  TextStyleRefinement middle{.font_weight = FontWeight{700.0f}};
   TextStyleRefinement top{.color = color::white(), .line_clamp = 3};
   TextStyleRefinement merged = bottom;
   merge_text_style_refinement(merged, middle);
   merge_text_style_refinement(merged, top);
   EXPECT_EQ(merged.color, color::white());
   EXPECT_EQ(merged.font_size, FixedLength(px(12)));
-  EXPECT_EQ(merged.font_weight, FontWeight::bold());
+  EXPECT_EQ(merged.font_weight->value, 700.0f);
 
   TextStyle in_turn = text_style_default();
   for (const auto* r : {&bottom, &middle, &top}) refine_text_style(in_turn, *r);
@@ -116,7 +116,7 @@ TEST(TextStyleRefinement, Interpolation) {
 
 TEST(TextStyleRefinement, DebugForm) {
   EXPECT_EQ(debug_string(TextStyleRefinement{}), "TextStyleRefinement { .. }");
-  TextStyleRefinement r{.font_size = FixedLength(px(14)), .font_weight = FontWeight::bold()};
+  TextStyleRefinement r{.font_size = FixedLength(px(14)), .font_weight = FontWeight{700.0f}};
   EXPECT_EQ(debug_string(r), "TextStyleRefinement { font_size: 14px, font_weight: FontWeight(700.0), .. }");
 }
 
