@@ -1,0 +1,49 @@
+#pragma once
+// One OpenGL 3.3 core context through EGL: either surfaceless (offscreen targets, tests, the headless
+// platform) or bound to an X11 window's EGL surface. Contexts ask for reset notification
+// (robust access, lose-context-on-reset) and fall back to a plain context when the driver has none.
+#include <memory>
+#include <string>
+
+#include <tl/expected.hpp>
+
+#include "zazi/future/error.h"
+#include "zazi/renderer/gl.h"
+
+typedef struct _XDisplay Display;
+
+namespace zazi {
+
+class EglContext {
+ public:
+  static tl::expected<std::unique_ptr<EglContext>, Error> create_surfaceless();
+  // `transparent` asks for a config with an 8-bit alpha channel; the config whose native visual is
+  // the window's own visual is preferred.
+  static tl::expected<std::unique_ptr<EglContext>, Error> create_for_x11_window(Display* display, unsigned long window,
+                                                                            bool transparent);
+  ~EglContext();
+  EglContext(const EglContext&) = delete;
+  EglContext& operator=(const EglContext&) = delete;
+
+  tl::expected<void, Error> make_current();
+  tl::expected<void, Error> swap_buffers();
+
+  bool has_window_surface() const { return surface_ != EGL_NO_SURFACE; }
+  // Whether glGetGraphicsResetStatus reports real resets on this context.
+  bool reset_notification() const { return reset_notification_; }
+  std::string client_apis() const;
+  std::string egl_version() const;
+
+ private:
+  EglContext() = default;
+  EGLDisplay display_ = EGL_NO_DISPLAY;
+  EGLContext context_ = EGL_NO_CONTEXT;
+  EGLSurface surface_ = EGL_NO_SURFACE;
+  bool reset_notification_ = false;
+  bool x11_ = false;
+};
+
+// Text of eglGetError's answer, as "EGL_BAD_MATCH (0x3009)".
+std::string egl_error_text();
+
+}  // namespace zazi

@@ -1,0 +1,69 @@
+#pragma once
+// The renderer's sprite atlas on OpenGL textures: R8 for glyph masks and SVG icons, RGBA8 (straight
+// alpha, bytes R, G, B, A) for colour glyphs and images. Each texture has its own shelf packer; a
+// texture is released when its last key goes, and its slot is reused by the next texture of its kind.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "zazi/renderer/gl.h"
+#include "zazi/renderer/shelf_packer.h"
+#include "zazi/scene/atlas.h"
+
+namespace zazi {
+
+class GlAtlas final : public PlatformAtlas {
+ public:
+  static constexpr std::int32_t kMinTextureSize = 1024;
+  static constexpr std::int32_t kMaxTextureSize = 16384;
+
+  // `make_current` makes the owning renderer's context current; the atlas calls it before any GL work
+  // because paint code may run while another window's context is current.
+  explicit GlAtlas(std::function<bool()> make_current);
+  ~GlAtlas() override;
+
+  tl::expected<std::optional<AtlasTile>, Error> get_or_insert_with(const AtlasKey& key,
+                                                                   const AtlasFillCallback& fill) override;
+  void remove(const AtlasKey& key) override;
+
+  // For the renderer. The texture must exist (a missing one is a programming error and stops).
+  GLuint texture_name(AtlasTextureId id) const;
+  // A scene painted before a context loss may still name textures that are gone.
+  bool has_texture(AtlasTextureId id) const;
+  // Drops every texture and tile (their GL names died with the old context) and takes the new
+  // context's current-maker; every key is rasterised again on its next request.
+  void handle_device_lost(std::function<bool()> make_current);
+
+  // Textures of a kind that are live, and the size of one (tests and the renderer's sampling).
+  std::size_t texture_count(AtlasTextureKind kind) const;
+  std::array<std::int32_t, 2> texture_size(AtlasTextureId id) const;
+
+ private:
+  struct Texture {
+    ShelfPacker packer;
+    AtlasTextureId id;
+    GLuint name = 0;
+    std::uint32_t bytes_per_pixel = 1;
+    std::uint32_t live_key_count = 0;
+  };
+  struct TextureList {
+    std::vector<std::optional<Texture>> textures;
+    std::vector<std::uint32_t> free_slots;
+  };
+
+  TextureList& list(AtlasTextureKind kind) { return lists_[static_cast<std::size_t>(kind)]; }
+  const TextureList& list(AtlasTextureKind kind) const { return lists_[static_cast<std::size_t>(kind)]; }
+  const Texture& texture(AtlasTextureId id) const;
+  void delete_textures();
+
+  mutable std::mutex mutex_;
+  std::array<TextureList, 2> lists_;
+  std::function<bool()> make_current_;
+  std::unordered_map<AtlasKey, AtlasTile> tiles_;
+};
+
+}  // namespace zazi

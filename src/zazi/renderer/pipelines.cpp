@@ -1,0 +1,205 @@
+#include "zazi/renderer/pipelines.h"
+
+#include <vector>
+
+#include "xlog/log.h"
+#include "xstd/str.h"
+
+namespace zazi {
+namespace {
+
+constexpr const char* kTarget = "zazi::renderer::pipelines";
+
+tl::expected<GLuint, Error> compile(GLenum stage, const std::string& source) {
+  GLuint shader = glCreateShader(stage);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    GLint length = 0;
+    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    glGetShaderInfoLog(shader, length, nullptr, log.data());
+    glDeleteShader(shader);
+    return tl::unexpected(Error(xstd::str(stage == GL_VERTEX_SHADER ? "vertex" : "fragment", " shader: ", log.c_str())));
+  }
+  return shader;
+}
+
+tl::expected<GLuint, Error> link_program(ShaderModule module) {
+  auto vertex = compile(GL_VERTEX_SHADER, vertex_shader_source(module));
+  if (!vertex) return tl::unexpected(vertex.error());
+  auto fragment = compile(GL_FRAGMENT_SHADER, fragment_shader_source(module));
+  if (!fragment) {
+    glDeleteShader(*vertex);
+    return tl::unexpected(fragment.error());
+  }
+  GLuint program = glCreateProgram();
+  glAttachShader(program, *vertex);
+  glAttachShader(program, *fragment);
+  glLinkProgram(program);
+  glDeleteShader(*vertex);
+  glDeleteShader(*fragment);
+  GLint ok = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+    glGetProgramInfoLog(program, length, nullptr, log.data());
+    glDeleteProgram(program);
+    return tl::unexpected(Error(xstd::str("linking: ", log.c_str())));
+  }
+  glUseProgram(program);
+  if (GLint at = glGetUniformLocation(program, "instances"); at >= 0) glUniform1i(at, 1);
+  if (GLint at = glGetUniformLocation(program, "sprite_texture"); at >= 0) glUniform1i(at, 0);
+  GLuint block = glGetUniformBlockIndex(program, "GlobalParams");
+  if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, 0);
+  glUseProgram(0);
+  return program;
+}
+
+// Allocates `instances` × stride bytes (at least one word, so the buffer texture is never empty).
+tl::expected<void, Error> allocate_storage(PipelineState& pipeline, std::size_t instances) {
+  GLint max_texels = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &max_texels);
+  std::size_t bytes = instances * pipeline.stride;
+  if (max_texels > 0 && bytes / 4 > static_cast<std::size_t>(max_texels)) {
+    return tl::unexpected(Error(xstd::str(pipeline.label, " buffer of ", instances, " instances exceeds the driver's limit")));
+  }
+  glBindBuffer(GL_TEXTURE_BUFFER, pipeline.buffer);
+  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(bytes < 4 ? 4 : bytes), nullptr, GL_STREAM_DRAW);
+  glBindTexture(GL_TEXTURE_BUFFER, pipeline.buffer_texture);
+  glTexBuffer(GL_TEXTURE_BUFFER, GL_R32UI, pipeline.buffer);
+  if (std::string error = gl::take_error_text(); !error.empty()) return tl::unexpected(Error(error));
+  return {};
+}
+
+tl::expected<PipelineState, Error> pipeline_state_new(std::string label, ShaderModule module, std::size_t stride,
+                                                      std::size_t buffer_size, BlendMode blend) {
+  PipelineState pipeline;
+  pipeline.label = std::move(label);
+  pipeline.stride = stride;
+  pipeline.blend = blend;
+  auto program = link_program(module);
+  if (!program) return tl::unexpected(std::move(program).error().context(xstd::str("Building ", pipeline.label)));
+  pipeline.program = *program;
+  glGenBuffers(1, &pipeline.buffer);
+  glGenTextures(1, &pipeline.buffer_texture);
+  if (auto ok = allocate_storage(pipeline, buffer_size); !ok) {
+    glDeleteProgram(pipeline.program);
+    glDeleteBuffers(1, &pipeline.buffer);
+    glDeleteTextures(1, &pipeline.buffer_texture);
+    return tl::unexpected(ok.error());
+  }
+  pipeline.buffer_size = buffer_size;
+  return pipeline;
+}
+
+void destroy_pipeline(PipelineState& pipeline) {
+  if (pipeline.program != 0) glDeleteProgram(pipeline.program);
+  if (pipeline.buffer != 0) glDeleteBuffers(1, &pipeline.buffer);
+  if (pipeline.buffer_texture != 0) glDeleteTextures(1, &pipeline.buffer_texture);
+  pipeline = PipelineState{};
+}
+
+}  // namespace
+
+std::size_t grown_buffer_size(std::size_t count) {
+  std::size_t size = 1;
+  while (size < count) size <<= 1;
+  return size;
+}
+
+tl::expected<RenderPipelines, Error> create_render_pipelines() {
+  RenderPipelines pipelines;
+  struct Spec {
+    PipelineState RenderPipelines::*member;
+    const char* label;
+    ShaderModule module;
+    std::size_t stride;
+    std::size_t initial;
+    BlendMode blend;
+  };
+  const Spec specs[] = {
+      {&RenderPipelines::shadow, "shadow_pipeline", ShaderModule::Shadow, 108, 4, BlendMode::Common},
+      {&RenderPipelines::quad, "quad_pipeline", ShaderModule::Quad, 228, 64, BlendMode::Common},
+      {&RenderPipelines::path_rasterization, "path_rasterization_pipeline", ShaderModule::PathRasterization, 172, 32,
+       BlendMode::PathRasterization},
+      {&RenderPipelines::path_sprite, "path_sprite_pipeline", ShaderModule::PathSprite, 16, 4, BlendMode::PathSprite},
+      {&RenderPipelines::underline, "underline_pipeline", ShaderModule::Underline, 64, 4, BlendMode::Common},
+      {&RenderPipelines::monochrome_sprite, "monochrome_sprite_pipeline", ShaderModule::MonochromeSprite, 112, 512,
+       BlendMode::Common},
+      {&RenderPipelines::polychrome_sprite, "polychrome_sprite_pipeline", ShaderModule::PolychromeSprite, 96, 16,
+       BlendMode::Common},
+  };
+  for (const Spec& spec : specs) {
+    auto made = pipeline_state_new(spec.label, spec.module, spec.stride, spec.initial, spec.blend);
+    if (!made) {
+      destroy_render_pipelines(pipelines);
+      return tl::unexpected(made.error());
+    }
+    pipelines.*spec.member = std::move(*made);
+  }
+  glGenBuffers(1, &pipelines.global_params);
+  glBindBuffer(GL_UNIFORM_BUFFER, pipelines.global_params);
+  glBufferData(GL_UNIFORM_BUFFER, 32, nullptr, GL_DYNAMIC_DRAW);
+  glGenVertexArrays(1, &pipelines.vertex_array);
+  if (std::string error = gl::take_error_text(); !error.empty()) {
+    destroy_render_pipelines(pipelines);
+    return tl::unexpected(Error(error));
+  }
+  return pipelines;
+}
+
+void destroy_render_pipelines(RenderPipelines& pipelines) {
+  for (PipelineState* pipeline : pipelines.all()) destroy_pipeline(*pipeline);
+  if (pipelines.global_params != 0) glDeleteBuffers(1, &pipelines.global_params);
+  if (pipelines.vertex_array != 0) glDeleteVertexArrays(1, &pipelines.vertex_array);
+  pipelines.global_params = 0;
+  pipelines.vertex_array = 0;
+}
+
+tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const void* data, std::size_t count) {
+  if (pipeline.buffer_size < count) {
+    std::size_t new_size = grown_buffer_size(count);
+    XLOG_INFO(kTarget, xstd::str("Updating ", pipeline.label, " buffer size from ", pipeline.buffer_size, " to ", new_size));
+    if (auto ok = allocate_storage(pipeline, new_size); !ok) {
+      // Put the old capacity back so the pipeline stays usable.
+      (void)allocate_storage(pipeline, pipeline.buffer_size);
+      return tl::unexpected(ok.error());
+    }
+    pipeline.buffer_size = new_size;
+  } else {
+    // Orphan the old storage, so a draw still reading it never stalls this upload.
+    glBindBuffer(GL_TEXTURE_BUFFER, pipeline.buffer);
+    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(pipeline.buffer_size * pipeline.stride < 4 ? 4 : pipeline.buffer_size * pipeline.stride),
+                 nullptr, GL_STREAM_DRAW);
+  }
+  if (count == 0) return {};
+  glBindBuffer(GL_TEXTURE_BUFFER, pipeline.buffer);
+  glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(count * pipeline.stride), data);
+  if (std::string error = gl::take_error_text(); !error.empty()) return tl::unexpected(Error(error));
+  return {};
+}
+
+void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture) {
+  glUseProgram(pipeline.program);
+  glBindVertexArray(pipelines.vertex_array);
+  glBindBufferBase(GL_UNIFORM_BUFFER, 0, pipelines.global_params);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_BUFFER, pipeline.buffer_texture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  switch (pipeline.blend) {
+    case BlendMode::Common: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE); break;
+    case BlendMode::PathRasterization:
+      glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case BlendMode::PathSprite: glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE); break;
+  }
+}
+
+}  // namespace zazi

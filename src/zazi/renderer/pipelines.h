@@ -1,0 +1,63 @@
+#pragma once
+// The seven render pipelines: a GLSL program, a blend mode and a growable instance buffer read by
+// the shaders through a buffer texture. Buffers grow to the next power of two of the largest batch
+// and never shrink.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include <tl/expected.hpp>
+
+#include "zazi/future/error.h"
+#include "zazi/renderer/gl.h"
+#include "zazi/renderer/shaders.h"
+
+namespace zazi {
+
+enum class BlendMode { Common, PathRasterization, PathSprite };
+
+struct PipelineState {
+  std::string label;
+  GLuint program = 0;
+  GLuint buffer = 0;
+  GLuint buffer_texture = 0;
+  std::size_t buffer_size = 0;  // capacity in instances
+  std::size_t stride = 0;       // bytes per instance
+  BlendMode blend = BlendMode::Common;
+};
+
+struct RenderPipelines {
+  PipelineState shadow;
+  PipelineState quad;
+  PipelineState path_rasterization;
+  PipelineState path_sprite;
+  PipelineState underline;
+  PipelineState monochrome_sprite;
+  PipelineState polychrome_sprite;
+  GLuint global_params = 0;  // the 32-byte "GlobalParams" uniform buffer
+  GLuint vertex_array = 0;   // empty: vertices come from gl_VertexID
+
+  std::array<PipelineState*, 7> all() {
+    return {&shadow, &quad, &path_rasterization, &path_sprite, &underline, &monochrome_sprite, &polychrome_sprite};
+  }
+};
+
+// Builds every pipeline on the current context, in table order; the first failure ends it and
+// deletes what was made.
+tl::expected<RenderPipelines, Error> create_render_pipelines();
+// Deletes the GL objects (the context must be current).
+void destroy_render_pipelines(RenderPipelines& pipelines);
+
+// The smallest power of two that holds `count` (1 gives 1, 65 gives 128).
+std::size_t grown_buffer_size(std::size_t count);
+
+// Uploads `count` instances of the pipeline's stride from `data`, first growing the buffer (with its
+// info line "Updating <label> buffer size from <old> to <new>") when it is too small. On failure
+// the old buffer stays.
+tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const void* data, std::size_t count);
+
+// Binds the pipeline's program, blend mode and instance buffer, and `texture` (0: none) on unit 0.
+void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture);
+
+}  // namespace zazi

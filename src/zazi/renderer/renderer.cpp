@@ -1,0 +1,447 @@
+#include "zazi/renderer/renderer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "xlog/log.h"
+#include "xstd/str.h"
+#include "zazi/renderer/device_loss.h"
+#include "zazi/renderer/egl_context.h"
+#include "zazi/renderer/gl_atlas.h"
+#include "zazi/renderer/pipelines.h"
+#include "zazi/renderer/rendering_params.h"
+#include "zazi/scene/scene.h"
+
+namespace zazi {
+namespace {
+
+constexpr const char* kTarget = "zazi::renderer::renderer";
+
+// Built by the renderer from each path vertex; the path shaders read it word by word.
+struct PathRasterizationVertex {
+  ScaledPoint xy_position;
+  ScaledPoint st_position;
+  Background color;
+  ScaledBounds bounds;
+};
+static_assert(sizeof(PathRasterizationVertex) == 172 && std::is_trivially_copyable_v<PathRasterizationVertex>);
+static_assert(offsetof(PathRasterizationVertex, st_position) == 8 && offsetof(PathRasterizationVertex, color) == 16 &&
+              offsetof(PathRasterizationVertex, bounds) == 156);
+
+struct PathSprite {
+  ScaledBounds bounds;
+};
+static_assert(sizeof(PathSprite) == 16);
+
+// The shaders read these records as raw words at these offsets.
+static_assert(sizeof(Shadow) == 108 && offsetof(Shadow, blur_radius) == 8 && offsetof(Shadow, element_bounds) == 12 &&
+              offsetof(Shadow, element_corner_radii) == 28 && offsetof(Shadow, bounds) == 44 &&
+              offsetof(Shadow, corner_radii) == 60 && offsetof(Shadow, content_mask) == 76 &&
+              offsetof(Shadow, color) == 92);
+static_assert(sizeof(Quad) == 228 && offsetof(Quad, border_style) == 4 && offsetof(Quad, bounds) == 8 &&
+              offsetof(Quad, content_mask) == 24 && offsetof(Quad, fill) == 40 && offsetof(Quad, border_color) == 180 &&
+              offsetof(Quad, corner_radii) == 196 && offsetof(Quad, border_widths) == 212);
+static_assert(sizeof(Underline) == 64 && offsetof(Underline, bounds) == 8 && offsetof(Underline, content_mask) == 24 &&
+              offsetof(Underline, color) == 40 && offsetof(Underline, thickness) == 56 && offsetof(Underline, wavy) == 60);
+static_assert(sizeof(MonochromeSprite) == 112 && offsetof(MonochromeSprite, bounds) == 8 &&
+              offsetof(MonochromeSprite, content_mask) == 24 && offsetof(MonochromeSprite, color) == 40 &&
+              offsetof(MonochromeSprite, tile) == 56 && offsetof(MonochromeSprite, transformation) == 88);
+static_assert(sizeof(PolychromeSprite) == 96 && offsetof(PolychromeSprite, grayscale) == 8 &&
+              offsetof(PolychromeSprite, opacity) == 12 && offsetof(PolychromeSprite, bounds) == 16 &&
+              offsetof(PolychromeSprite, content_mask) == 32 && offsetof(PolychromeSprite, corner_radii) == 48 &&
+              offsetof(PolychromeSprite, tile) == 64);
+static_assert(offsetof(Background, color) == 4 && offsetof(Background, linear_gradient) == 20 &&
+              offsetof(Background, radial_gradient) == 68 && offsetof(Background, slash_pattern) == 116 &&
+              offsetof(Background, pad) == 136);
+
+// The 32-byte "GlobalParams" block, std140: vec4, vec2, float, uint.
+struct GlobalParams {
+  float gamma_ratios[4];
+  float viewport_size[2];
+  float grayscale_enhanced_contrast;
+  std::uint32_t pad;
+};
+static_assert(sizeof(GlobalParams) == 32);
+
+const char* reset_reason(GLenum status) {
+  switch (status) {
+    case GL_GUILTY_CONTEXT_RESET: return "the context caused a GPU reset";
+    case GL_INNOCENT_CONTEXT_RESET: return "another context caused a GPU reset";
+    default: return "the GPU was reset";
+  }
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  // What the renderer was created for; recovery makes the same kind again.
+  Display* x_display = nullptr;
+  unsigned long x_window = 0;
+  bool transparent = false;
+  bool offscreen = true;
+
+  std::unique_ptr<EglContext> context;
+  std::shared_ptr<GlAtlas> atlas;
+  RenderPipelines pipelines;
+  std::vector<PathRasterizationVertex> path_vertices;
+  std::vector<PathSprite> path_sprites;
+
+  DeviceSize requested;  // as last asked for, zero sides included
+  DeviceSize target;     // at least 1 x 1
+  GLuint frame_buffer = 0;        // offscreen colour target (0: the window surface)
+  GLuint frame_color = 0;
+  GLuint path_msaa_buffer = 0;    // 4-sample path target
+  GLuint path_msaa_color = 0;
+  GLuint path_resolve_buffer = 0; // its single-sample resolve, read by the path sprites
+  GLuint path_resolve_texture = 0;
+  GLint samples = 4;
+
+  bool lost = false;
+  bool simulate_reset = false;
+
+  tl::expected<void, Error> make_context() {
+    auto made = offscreen ? EglContext::create_surfaceless()
+                          : EglContext::create_for_x11_window(x_display, x_window, transparent);
+    if (!made) return tl::unexpected(std::move(made).error().context("Creating the OpenGL context"));
+    context = std::move(*made);
+    return {};
+  }
+
+  bool make_current() { return context && context->make_current().has_value(); }
+
+  void delete_targets() {
+    if (frame_buffer != 0) glDeleteFramebuffers(1, &frame_buffer);
+    if (frame_color != 0) glDeleteRenderbuffers(1, &frame_color);
+    if (path_msaa_buffer != 0) glDeleteFramebuffers(1, &path_msaa_buffer);
+    if (path_msaa_color != 0) glDeleteRenderbuffers(1, &path_msaa_color);
+    if (path_resolve_buffer != 0) glDeleteFramebuffers(1, &path_resolve_buffer);
+    if (path_resolve_texture != 0) glDeleteTextures(1, &path_resolve_texture);
+    frame_buffer = frame_color = path_msaa_buffer = path_msaa_color = path_resolve_buffer = path_resolve_texture = 0;
+  }
+
+  tl::expected<void, Error> create_targets() {
+    delete_targets();
+    const GLsizei w = target.width;
+    const GLsizei h = target.height;
+    GLint max_samples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
+    samples = std::clamp(max_samples, 1, 4);
+    if (offscreen) {
+      glGenRenderbuffers(1, &frame_color);
+      glBindRenderbuffer(GL_RENDERBUFFER, frame_color);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      glGenFramebuffers(1, &frame_buffer);
+      glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frame_color);
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        return tl::unexpected(Error("the offscreen target is incomplete"));
+      }
+    }
+    glGenRenderbuffers(1, &path_msaa_color);
+    glBindRenderbuffer(GL_RENDERBUFFER, path_msaa_color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glGenFramebuffers(1, &path_msaa_buffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, path_msaa_buffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, path_msaa_color);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      return tl::unexpected(Error("the multisampled path target is incomplete"));
+    }
+    glGenTextures(1, &path_resolve_texture);
+    glBindTexture(GL_TEXTURE_2D, path_resolve_texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenFramebuffers(1, &path_resolve_buffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, path_resolve_buffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, path_resolve_texture, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      return tl::unexpected(Error("the path resolve target is incomplete"));
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
+    if (std::string error = gl::take_error_text(); !error.empty()) return tl::unexpected(Error(error));
+    return {};
+  }
+
+  // Builds everything that lives on the context, on the current one.
+  tl::expected<void, Error> create_resources() {
+    if (auto ok = create_targets(); !ok) return tl::unexpected(std::move(ok).error().context("Creating render targets"));
+    auto pipelines_made = create_render_pipelines();
+    if (!pipelines_made) return tl::unexpected(std::move(pipelines_made).error().context("Creating render pipelines"));
+    pipelines = std::move(*pipelines_made);
+    return {};
+  }
+
+  void destroy_resources() {
+    destroy_render_pipelines(pipelines);
+    delete_targets();
+  }
+
+  bool check_reset() {
+    GLenum status = GL_NO_ERROR;
+    if (simulate_reset) {
+      simulate_reset = false;
+      status = GL_UNKNOWN_CONTEXT_RESET;
+    } else if (context->reset_notification()) {
+      status = glGetGraphicsResetStatus();
+    }
+    if (status == GL_NO_ERROR) return false;
+    lost = true;
+    report_context_loss(reset_reason(status));
+    return true;
+  }
+
+  std::string scene_counts(const Scene& scene) const {
+    return xstd::str("scene too large: ", scene.paths().size(), " paths, ", scene.shadows().size(), " shadows, ",
+                     scene.quads().size(), " quads, ", scene.underlines().size(), " underlines, ",
+                     scene.monochrome_sprites().size(), " mono, ", scene.polychrome_sprites().size(), " poly, ",
+                     scene.reserved_primitives().size(), " surfaces");
+  }
+
+  void bind_frame_target() {
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
+    glViewport(0, 0, target.width, target.height);
+  }
+
+  template <class T>
+  tl::expected<void, Error> draw_rectangles(PipelineState& pipeline, std::span<const T> run, GLuint texture) {
+    if (auto ok = update_instance_buffer(pipeline, run.data(), run.size()); !ok) return ok;
+    bind_pipeline(pipeline, pipelines, texture);
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(run.size()));
+    return {};
+  }
+
+  tl::expected<void, Error> draw_sprites_texture_check(AtlasTextureId id) const {
+    if (!atlas->has_texture(id)) {
+      return tl::unexpected(Error(xstd::str("the scene names atlas texture ", id.index,
+                                            id.kind == AtlasTextureKind::Monochrome ? " (monochrome)" : " (polychrome)",
+                                            ", which no longer exists")));
+    }
+    return {};
+  }
+
+  // Paths of one batch are rasterised together with 4 samples, resolved, then composited onto the
+  // frame once; the vertex upload's failure is answered bare.
+  tl::expected<void, Error> draw_paths(std::span<const Path> paths, bool* bare_error) {
+    glBindFramebuffer(GL_FRAMEBUFFER, path_msaa_buffer);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    path_vertices.clear();
+    for (const Path& path : paths) {
+      ScaledBounds clipped = bounds_intersect(path.bounds, path.content_mask.bounds);
+      for (const PathVertex& vertex : path.vertices) {
+        path_vertices.push_back({vertex.xy_position, vertex.st_position, path.color, clipped});
+      }
+    }
+    if (auto ok = update_instance_buffer(pipelines.path_rasterization, path_vertices.data(), path_vertices.size()); !ok) {
+      *bare_error = true;
+      return ok;
+    }
+    bind_pipeline(pipelines.path_rasterization, pipelines, 0);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(path_vertices.size()));
+
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, path_msaa_buffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, path_resolve_buffer);
+    glBlitFramebuffer(0, 0, target.width, target.height, 0, 0, target.width, target.height, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    bind_frame_target();
+
+    path_sprites.clear();
+    if (paths.front().order == paths.back().order) {
+      for (const Path& path : paths) path_sprites.push_back({bounds_intersect(path.bounds, path.content_mask.bounds)});
+    } else {
+      ScaledBounds all = bounds_intersect(paths.front().bounds, paths.front().content_mask.bounds);
+      for (const Path& path : paths.subspan(1)) all = geometry::bounds_union(all, bounds_intersect(path.bounds, path.content_mask.bounds));
+      path_sprites.push_back({all});
+    }
+    return draw_rectangles(pipelines.path_sprite, std::span<const PathSprite>(path_sprites), path_resolve_texture);
+  }
+
+  tl::expected<void, Error> draw_batch(const PrimitiveBatch& batch, bool* bare_error) {
+    switch (batch.kind) {
+      case PrimitiveKind::Shadow: return draw_rectangles(pipelines.shadow, batch.primitives<Shadow>(), 0);
+      case PrimitiveKind::Quad: return draw_rectangles(pipelines.quad, batch.primitives<Quad>(), 0);
+      case PrimitiveKind::Underline: return draw_rectangles(pipelines.underline, batch.primitives<Underline>(), 0);
+      case PrimitiveKind::Path: return draw_paths(batch.primitives<Path>(), bare_error);
+      case PrimitiveKind::MonochromeSprite:
+        if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
+        return draw_rectangles(pipelines.monochrome_sprite, batch.primitives<MonochromeSprite>(),
+                               atlas->texture_name(batch.texture_id));
+      case PrimitiveKind::PolychromeSprite:
+        if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
+        return draw_rectangles(pipelines.polychrome_sprite, batch.primitives<PolychromeSprite>(),
+                               atlas->texture_name(batch.texture_id));
+      case PrimitiveKind::Reserved: return {};
+    }
+    return {};
+  }
+
+  tl::expected<void, Error> draw(const Scene& scene) {
+    if (requested.width <= 0 || requested.height <= 0) return {};
+    if (lost) return tl::unexpected(Error("the OpenGL context was lost and is not recreated yet"));
+    if (auto ok = context->make_current(); !ok) return ok;
+    if (check_reset()) return tl::unexpected(Error("the OpenGL context was reset; the frame is dropped"));
+
+    const TextRenderingParams& text = rendering_parameters();
+    GlobalParams globals{};
+    std::memcpy(globals.gamma_ratios, text.gamma_ratios.data(), sizeof globals.gamma_ratios);
+    globals.viewport_size[0] = static_cast<float>(target.width);
+    globals.viewport_size[1] = static_cast<float>(target.height);
+    globals.grayscale_enhanced_contrast = text.grayscale_enhanced_contrast;
+    glBindBuffer(GL_UNIFORM_BUFFER, pipelines.global_params);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof globals, &globals, GL_DYNAMIC_DRAW);
+
+    bind_frame_target();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    for (GLenum plane = 0; plane < 4; ++plane) glEnable(GL_CLIP_DISTANCE0 + plane);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    BatchIterator batches = scene.batches();
+    while (std::optional<PrimitiveBatch> batch = batches.next()) {
+      if (batch->count == 0) continue;
+      bool bare_error = false;
+      if (auto ok = draw_batch(*batch, &bare_error); !ok) {
+        if (bare_error) return ok;
+        return tl::unexpected(std::move(ok).error().context(scene_counts(scene)));
+      }
+    }
+    // A reset during the frame means what was drawn cannot be trusted: present nothing.
+    if (check_reset()) return tl::unexpected(Error("the OpenGL context was reset; the frame is dropped"));
+    if (!offscreen) {
+      if (auto ok = context->swap_buffers(); !ok) {
+        return tl::unexpected(std::move(ok).error().context("Presenting the window surface failed"));
+      }
+    }
+    return {};
+  }
+};
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Renderer::~Renderer() {
+  if (impl_->make_current()) impl_->destroy_resources();
+  impl_->atlas->handle_device_lost({});
+}
+
+namespace {
+
+tl::expected<std::unique_ptr<Renderer::Impl>, Error> build(std::unique_ptr<Renderer::Impl> impl, DeviceSize size) {
+  impl->requested = size;
+  impl->target = {std::max(size.width, 1), std::max(size.height, 1)};
+  if (auto ok = impl->make_context(); !ok) return tl::unexpected(ok.error());
+  Renderer::Impl* raw = impl.get();
+  impl->atlas = std::make_shared<GlAtlas>([raw] { return raw->make_current(); });
+  if (auto ok = impl->create_resources(); !ok) {
+    impl->destroy_resources();
+    return tl::unexpected(ok.error());
+  }
+  const GLubyte* name = glGetString(GL_RENDERER);
+  XLOG_INFO(kTarget, xstd::str("Using GPU: ", name != nullptr ? reinterpret_cast<const char*>(name) : "unknown"));
+  return impl;
+}
+
+}  // namespace
+
+tl::expected<std::unique_ptr<Renderer>, Error> Renderer::create_for_window(Display* display, unsigned long window,
+                                                                           DeviceSize size, bool transparent) {
+  auto impl = std::make_unique<Impl>();
+  impl->x_display = display;
+  impl->x_window = window;
+  impl->transparent = transparent;
+  impl->offscreen = false;
+  auto built = build(std::move(impl), size);
+  if (!built) return tl::unexpected(std::move(built).error().context("Creating OpenGL renderer"));
+  return std::unique_ptr<Renderer>(new Renderer(std::move(*built)));
+}
+
+tl::expected<std::unique_ptr<Renderer>, Error> Renderer::create_offscreen(DeviceSize size) {
+  auto built = build(std::make_unique<Impl>(), size);
+  if (!built) return tl::unexpected(std::move(built).error().context("Creating OpenGL renderer"));
+  return std::unique_ptr<Renderer>(new Renderer(std::move(*built)));
+}
+
+tl::expected<void, Error> Renderer::resize(DeviceSize size) {
+  if (size == impl_->requested) return {};
+  impl_->requested = size;
+  DeviceSize target{std::max(size.width, 1), std::max(size.height, 1)};
+  if (target == impl_->target) return {};
+  impl_->target = target;
+  if (impl_->lost) return {};  // recovery builds the targets at the stored size
+  if (auto ok = impl_->context->make_current(); !ok) return ok;
+  if (auto ok = impl_->create_targets(); !ok) return tl::unexpected(std::move(ok).error().context("Failed to resize render targets"));
+  return {};
+}
+
+DeviceSize Renderer::size() const { return impl_->requested; }
+
+tl::expected<void, Error> Renderer::draw(const Scene& scene) { return impl_->draw(scene); }
+
+std::shared_ptr<PlatformAtlas> Renderer::sprite_atlas() const { return impl_->atlas; }
+const std::shared_ptr<GlAtlas>& Renderer::gl_atlas() const { return impl_->atlas; }
+
+tl::expected<GpuSpecs, Error> Renderer::gpu_info() {
+  if (auto ok = impl_->context->make_current(); !ok) return tl::unexpected(ok.error());
+  return current_gpu_specs(impl_->context->client_apis());
+}
+
+bool Renderer::context_lost() const { return impl_->lost; }
+
+tl::expected<void, Error> Renderer::recreate() {
+  Impl& impl = *impl_;
+  // The atlas's textures and every GL object die with the old context.
+  if (impl.make_current()) impl.destroy_resources();
+  impl.atlas->handle_device_lost([raw = &impl] { return raw->make_current(); });
+  impl.pipelines = RenderPipelines{};
+  impl.frame_buffer = impl.frame_color = impl.path_msaa_buffer = impl.path_msaa_color = 0;
+  impl.path_resolve_buffer = impl.path_resolve_texture = 0;
+  impl.context.reset();
+  if (auto ok = impl.make_context(); !ok) return ok;
+  if (auto ok = impl.create_resources(); !ok) {
+    impl.destroy_resources();
+    return ok;
+  }
+  impl.lost = false;
+  return {};
+}
+
+bool Renderer::handle_device_lost() {
+  bool recovered = retry_rebuild("OpenGL renderer handling context loss",
+                                 "OpenGL renderer failed to recover from context loss after multiple attempts", kTarget,
+                                 [this] { return recreate(); });
+  if (recovered) XLOG_INFO(kTarget, "OpenGL renderer recreated after context loss.");
+  return recovered;
+}
+
+void Renderer::simulate_context_reset_for_testing() { impl_->simulate_reset = true; }
+
+tl::expected<RgbaImage, Error> Renderer::read_pixels() {
+  Impl& impl = *impl_;
+  if (!impl.offscreen) return tl::unexpected(Error("only offscreen targets read their pixels back"));
+  if (auto ok = impl.context->make_current(); !ok) return tl::unexpected(ok.error());
+  RgbaImage image;
+  image.width = impl.target.width;
+  image.height = impl.target.height;
+  image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, impl.frame_buffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+  if (std::string error = gl::take_error_text(); !error.empty()) return tl::unexpected(Error(error));
+  // GL's rows run bottom to top.
+  const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+  std::vector<std::uint8_t> swap(row);
+  for (std::int32_t y = 0; y < image.height / 2; ++y) {
+    std::uint8_t* top = image.pixels.data() + static_cast<std::size_t>(y) * row;
+    std::uint8_t* bottom = image.pixels.data() + static_cast<std::size_t>(image.height - 1 - y) * row;
+    std::memcpy(swap.data(), top, row);
+    std::memcpy(top, bottom, row);
+    std::memcpy(bottom, swap.data(), row);
+  }
+  return image;
+}
+
+}  // namespace zazi

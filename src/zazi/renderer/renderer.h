@@ -1,0 +1,76 @@
+#pragma once
+// The GPU renderer of one window (or of one offscreen target): OpenGL 3.3 core through EGL. It draws
+// a finished Scene batch by batch and presents it; offscreen targets read their frame back as RGBA8.
+// Every operation runs on the main thread.
+#include <cstdint>
+#include <memory>
+
+#include <tl/expected.hpp>
+
+#include "zazi/future/error.h"
+#include "zazi/renderer/gpu_info.h"
+#include "zazi/renderer/image.h"
+
+typedef struct _XDisplay Display;
+
+namespace zazi {
+
+class Scene;
+class PlatformAtlas;
+class GlAtlas;
+
+struct DeviceSize {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  friend bool operator==(const DeviceSize&, const DeviceSize&) = default;
+};
+
+class Renderer {
+ public:
+  // A renderer presenting on the X11 window through an EGL window surface. `transparent` asks for
+  // an alpha channel (the window must have a visual with one).
+  static tl::expected<std::unique_ptr<Renderer>, Error> create_for_window(Display* display, unsigned long window,
+                                                                          DeviceSize size, bool transparent);
+  // A renderer drawing into an RGBA8 offscreen target on a surfaceless EGL context; needs no X server.
+  static tl::expected<std::unique_ptr<Renderer>, Error> create_offscreen(DeviceSize size);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Sizes in device pixels. A zero width or height (a minimised window) is kept: such a surface is
+  // not drawn, and draw answers success without drawing.
+  tl::expected<void, Error> resize(DeviceSize size);
+  DeviceSize size() const;
+
+  // Draws the scene and presents it. Nothing is presented when it fails: a scene with more
+  // primitives than the driver can hold ("scene too large: ..."), a scene naming atlas textures that
+  // are gone, or a context that was reset (reported to the frame pacing thread as well).
+  tl::expected<void, Error> draw(const Scene& scene);
+
+  // The sprite atlas that the window's paint code fills; it lives as long as the renderer and
+  // survives context recovery (emptied).
+  std::shared_ptr<PlatformAtlas> sprite_atlas() const;
+  const std::shared_ptr<GlAtlas>& gl_atlas() const;
+
+  tl::expected<GpuSpecs, Error> gpu_info();
+
+  // Context loss. `context_lost` is true from a draw that found a reset until a successful
+  // `recreate`. `handle_device_lost` runs `recreate` under the retry scheme (five attempts, 100 ms
+  // apart) and answers whether it succeeded.
+  bool context_lost() const;
+  tl::expected<void, Error> recreate();
+  bool handle_device_lost();
+  // Test hook: the next draw finds its context reset, as a real GPU reset would show.
+  void simulate_context_reset_for_testing();
+
+  // Offscreen targets only: the last drawn frame, rows top to bottom.
+  tl::expected<RgbaImage, Error> read_pixels();
+
+  struct Impl;
+
+ private:
+  explicit Renderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace zazi

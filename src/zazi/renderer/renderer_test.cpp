@@ -1,0 +1,186 @@
+#include "zazi/renderer/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include "xlog/test_capture.h"
+#include "zazi/renderer/device_loss.h"
+#include "zazi/renderer/gl_atlas.h"
+#include "zazi/renderer/test_scenes.h"
+#include "zazi/scene/scene.h"
+
+namespace zazi {
+namespace {
+
+using namespace test_scenes;
+
+std::unique_ptr<Renderer> offscreen(DeviceSize size) {
+  auto made = Renderer::create_offscreen(size);
+  EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().debug_text());
+  return made ? std::move(*made) : nullptr;
+}
+
+std::array<int, 4> pixel(const RgbaImage& image, int x, int y) {
+  const std::uint8_t* p = image.pixel(x, y);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+TEST(Renderer, ClearsToTransparentAndDrawsAQuadTopDown) {
+  auto renderer = offscreen({32, 16});
+  ASSERT_TRUE(renderer);
+  Scene scene;
+  scene.insert_primitive(quad(rect(0, 0, 8, 4), rgb(1, 0, 0)));
+  scene.finish();
+  ASSERT_TRUE(renderer->draw(scene).has_value());
+  auto image = renderer->read_pixels();
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->width, 32);
+  EXPECT_EQ(image->height, 16);
+  // Row 0 is the top of the frame.
+  EXPECT_EQ(pixel(*image, 2, 1), (std::array<int, 4>{255, 0, 0, 255}));
+  EXPECT_EQ(pixel(*image, 20, 10), (std::array<int, 4>{0, 0, 0, 0}));
+  EXPECT_EQ(pixel(*image, 2, 10), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
+TEST(Renderer, EmptySceneGivesATransparentFrame) {
+  auto renderer = offscreen({8, 8});
+  ASSERT_TRUE(renderer);
+  Scene scene;
+  scene.insert_primitive(quad(rect(0, 0, 8, 8), rgb(0, 1, 0)));
+  scene.finish();
+  ASSERT_TRUE(renderer->draw(scene).has_value());
+  Scene empty;
+  empty.finish();
+  ASSERT_TRUE(renderer->draw(empty).has_value());
+  auto image = renderer->read_pixels();
+  ASSERT_TRUE(image.has_value());
+  for (std::uint8_t byte : image->pixels) ASSERT_EQ(byte, 0);
+}
+
+TEST(Renderer, InstanceBuffersGrowToThePowerOfTwoAndLogIt) {
+  auto renderer = offscreen({64, 64});
+  ASSERT_TRUE(renderer);
+  xlog::testing::LogCapture logs("zazi=info");
+  Scene scene;
+  for (int i = 0; i < 5; ++i) scene.insert_primitive(shadow(rect(i * 10.0f, 0, 8, 8), 2, 0, 0, 0, rgb(0, 0, 0, 0.5f), 1));
+  for (int i = 0; i < 65; ++i) scene.insert_primitive(quad(rect(static_cast<float>(i % 8) * 8, 20, 8, 8), rgb(0, 0, 1)));
+  scene.finish();
+  ASSERT_TRUE(renderer->draw(scene).has_value());
+  auto infos = logs.messages("INFO");
+  EXPECT_EQ(std::count(infos.begin(), infos.end(), "Updating shadow_pipeline buffer size from 4 to 8"), 1);
+  // Sixty-five overlapping quads may split into several batches; none of them exceeds 65.
+  for (const std::string& line : infos) {
+    if (line.rfind("Updating quad_pipeline", 0) == 0) {
+      EXPECT_EQ(line, "Updating quad_pipeline buffer size from 64 to 128");
+    }
+  }
+  // A second, smaller frame keeps the grown buffers and logs nothing.
+  logs.clear();
+  ASSERT_TRUE(renderer->draw(scene).has_value());
+  EXPECT_TRUE(logs.messages("INFO").empty());
+}
+
+TEST(Renderer, OneBatchOf513SpritesGrowsTheMonochromeBufferOnce) {
+  auto renderer = offscreen({64, 64});
+  ASSERT_TRUE(renderer);
+  auto tile = renderer->sprite_atlas()->get_or_insert_with(glyph_key(7), [] {
+    return AtlasFillResult(AtlasFill::owning({DevicePixels(4), DevicePixels(4)}, std::vector<std::uint8_t>(16, 255)));
+  });
+  ASSERT_TRUE(tile.has_value() && tile->has_value());
+  auto draw_sprites = [&](int count) {
+    Scene scene;
+    scene.push_layer(rect(0, 0, 64, 64));
+    for (int i = 0; i < count; ++i) scene.insert_primitive(mono_sprite(rect(static_cast<float>(i % 16) * 4, 0, 4, 4), rgb(1, 1, 1), **tile));
+    scene.pop_layer();
+    scene.finish();
+    return renderer->draw(scene);
+  };
+  xlog::testing::LogCapture logs("zazi=info");
+  ASSERT_TRUE(draw_sprites(512).has_value());
+  EXPECT_TRUE(logs.messages("INFO").empty());
+  ASSERT_TRUE(draw_sprites(513).has_value());
+  EXPECT_EQ(logs.messages("INFO"), std::vector<std::string>{"Updating monochrome_sprite_pipeline buffer size from 512 to 1024"});
+}
+
+TEST(Renderer, ZeroSizedSurfaceIsNotDrawnAndIsNoError) {
+  auto renderer = offscreen({16, 16});
+  ASSERT_TRUE(renderer);
+  ASSERT_TRUE(renderer->resize({0, 0}).has_value());
+  EXPECT_EQ(renderer->size(), (DeviceSize{0, 0}));
+  Scene scene;
+  scene.insert_primitive(quad(rect(0, 0, 4, 4), rgb(1, 0, 0)));
+  scene.finish();
+  EXPECT_TRUE(renderer->draw(scene).has_value());
+  ASSERT_TRUE(renderer->resize({20, 10}).has_value());
+  ASSERT_TRUE(renderer->draw(scene).has_value());
+  auto image = renderer->read_pixels();
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(image->width, 20);
+  EXPECT_EQ(image->height, 10);
+  EXPECT_EQ(pixel(*image, 1, 1), (std::array<int, 4>{255, 0, 0, 255}));
+}
+
+TEST(Renderer, GpuInfoNamesTheDriver) {
+  auto renderer = offscreen({4, 4});
+  ASSERT_TRUE(renderer);
+  auto specs = renderer->gpu_info();
+  ASSERT_TRUE(specs.has_value());
+  EXPECT_FALSE(specs->device_name.empty());
+  EXPECT_FALSE(specs->driver_name.empty());
+  EXPECT_NE(specs->driver_info.find("EGL client APIs: "), std::string::npos) << specs->driver_info;
+  if (specs->device_name.find("llvmpipe") != std::string::npos) {
+    EXPECT_TRUE(specs->is_software_emulated);
+  }
+}
+
+// The test hook makes the next draw see a reset: nothing is drawn, the loss is reported, and after
+// recovery the atlas is empty, stale sprites are refused, and a repainted scene draws correctly.
+TEST(Renderer, ForcedContextLossRecoversAndDrawsTheNextFrame) {
+  auto renderer = offscreen({16, 16});
+  ASSERT_TRUE(renderer);
+  (void)take_context_loss();
+  int fills = 0;
+  auto fill = [&] {
+    ++fills;
+    return AtlasFillResult(AtlasFill::owning({DevicePixels(4), DevicePixels(4)}, std::vector<std::uint8_t>(16, 255)));
+  };
+  auto paint = [&](Scene& scene) {
+    auto tile = renderer->sprite_atlas()->get_or_insert_with(glyph_key(3), fill);
+    ASSERT_TRUE(tile.has_value() && tile->has_value());
+    scene.clear();
+    scene.insert_primitive(quad(rect(0, 0, 16, 16), rgb(0, 0, 1)));
+    scene.insert_primitive(mono_sprite(rect(4, 4, 4, 4), rgb(1, 1, 1), **tile));
+    scene.finish();
+  };
+  Scene scene;
+  paint(scene);
+  ASSERT_TRUE(renderer->draw(scene).has_value());
+
+  renderer->simulate_context_reset_for_testing();
+  auto lost = renderer->draw(scene);
+  ASSERT_FALSE(lost.has_value());
+  EXPECT_TRUE(renderer->context_lost());
+  EXPECT_TRUE(take_context_loss().has_value());
+  EXPECT_FALSE(renderer->draw(scene).has_value()) << "no frame until the context is recreated";
+
+  xlog::testing::LogCapture logs("zazi=info");
+  ASSERT_TRUE(renderer->handle_device_lost());
+  EXPECT_TRUE(logs.contains("OpenGL renderer recreated after context loss."));
+  EXPECT_FALSE(renderer->context_lost());
+  EXPECT_EQ(renderer->gl_atlas()->texture_count(AtlasTextureKind::Monochrome), 0u);
+
+  // The old scene names a texture that died with the context.
+  auto stale = renderer->draw(scene);
+  ASSERT_FALSE(stale.has_value());
+  EXPECT_NE(stale.error().debug_text().find("no longer exists"), std::string::npos) << stale.error().debug_text();
+
+  paint(scene);
+  EXPECT_EQ(fills, 2) << "the sprite is rasterised again after the loss";
+  ASSERT_TRUE(renderer->draw(scene).has_value());
+  auto image = renderer->read_pixels();
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(pixel(*image, 1, 1), (std::array<int, 4>{0, 0, 255, 255}));
+  EXPECT_EQ(pixel(*image, 5, 5)[0], 255);
+}
+
+}  // namespace
+}  // namespace zazi

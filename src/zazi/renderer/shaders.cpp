@@ -1,0 +1,515 @@
+#include "zazi/renderer/shaders.h"
+
+namespace zazi {
+namespace {
+
+// Shared by both stages.
+constexpr const char* kPrelude = R"glsl(#version 330 core
+layout(std140) uniform GlobalParams {
+  vec4 gamma_ratios;
+  vec2 viewport_size;
+  float grayscale_enhanced_contrast;
+  uint global_pad;
+};
+uniform usamplerBuffer instances;
+
+uint word_at(int i) { return texelFetch(instances, i).r; }
+float float_at(int i) { return uintBitsToFloat(texelFetch(instances, i).r); }
+vec2 vec2_at(int i) { return vec2(float_at(i), float_at(i + 1)); }
+vec4 vec4_at(int i) { return vec4(float_at(i), float_at(i + 1), float_at(i + 2), float_at(i + 3)); }
+
+vec4 hsla_to_rgba(vec4 hsla) {
+  float h = hsla.x * 6.0;
+  float chroma = (1.0 - abs(2.0 * hsla.z - 1.0)) * hsla.y;
+  float x = chroma * (1.0 - abs(mod(h, 2.0) - 1.0));
+  float m = hsla.z - chroma / 2.0;
+  vec3 rgb;
+  if (h < 1.0) rgb = vec3(chroma, x, 0.0);
+  else if (h < 2.0) rgb = vec3(x, chroma, 0.0);
+  else if (h < 3.0) rgb = vec3(0.0, chroma, x);
+  else if (h < 4.0) rgb = vec3(0.0, x, chroma);
+  else if (h < 5.0) rgb = vec3(x, 0.0, chroma);
+  else rgb = vec3(chroma, 0.0, x);
+  return vec4(rgb + m, hsla.w);
+}
+
+// radii: top-left, top-right, bottom-right, bottom-left; c is relative to the rectangle's centre.
+float pick_radius(vec2 c, vec4 radii) {
+  if (c.x < 0.0) return c.y < 0.0 ? radii.x : radii.w;
+  return c.y < 0.0 ? radii.y : radii.z;
+}
+
+float rounded_rect_sdf(vec2 p, vec2 origin, vec2 size, vec4 radii) {
+  vec2 half_size = size * 0.5;
+  vec2 c = p - (origin + half_size);
+  float r = min(pick_radius(c, radii), min(half_size.x, half_size.y));
+  vec2 q = abs(c) - half_size + r;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+)glsl";
+
+constexpr const char* kVertexCommon = R"glsl(
+out float gl_ClipDistance[4];
+
+vec2 unit_vertex() { return vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)); }
+
+vec4 device_to_ndc(vec2 position) {
+  return vec4(position / viewport_size * vec2(2.0, -2.0) + vec2(-1.0, 1.0), 0.0, 1.0);
+}
+
+void clip_to(vec2 position, vec4 mask) {
+  gl_ClipDistance[0] = position.x - mask.x;
+  gl_ClipDistance[1] = mask.x + mask.z - position.x;
+  gl_ClipDistance[2] = position.y - mask.y;
+  gl_ClipDistance[3] = mask.y + mask.w - position.y;
+}
+)glsl";
+
+// Fills (quads and paths) read their gradient words in the fragment stage, so solid fills cost
+// nothing extra per pixel.
+constexpr const char* kFragmentFill = R"glsl(
+vec3 srgb_to_linear(vec3 c) {
+  return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+vec3 linear_to_srgb(vec3 c) {
+  return mix(c * 12.92, 1.055 * pow(max(c, vec3(0.0)), vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+vec3 linear_to_oklab(vec3 c) {
+  vec3 lms = vec3(0.4122214708 * c.r + 0.5363325363 * c.g + 0.0514459929 * c.b,
+                  0.2119034982 * c.r + 0.6806995451 * c.g + 0.1073969566 * c.b,
+                  0.0883024619 * c.r + 0.2817188376 * c.g + 0.6299787005 * c.b);
+  lms = sign(lms) * pow(abs(lms), vec3(1.0 / 3.0));
+  return vec3(0.2104542553 * lms.x + 0.7936177850 * lms.y - 0.0040720468 * lms.z,
+              1.9779984951 * lms.x - 2.4285922050 * lms.y + 0.4505937099 * lms.z,
+              0.0259040371 * lms.x + 0.7827717662 * lms.y - 0.8086757660 * lms.z);
+}
+vec3 oklab_to_linear(vec3 c) {
+  vec3 lms = vec3(c.x + 0.3963377774 * c.y + 0.2158037573 * c.z,
+                  c.x - 0.1055613458 * c.y - 0.0638541728 * c.z,
+                  c.x - 0.0894841775 * c.y - 1.2914855480 * c.z);
+  lms = lms * lms * lms;
+  return vec3(4.0767416621 * lms.x - 3.3077115913 * lms.y + 0.2309699292 * lms.z,
+              -1.2684380046 * lms.x + 2.6097574011 * lms.y - 0.3413193965 * lms.z,
+              -0.0041960863 * lms.x - 0.7034186147 * lms.y + 1.7076147010 * lms.z);
+}
+
+vec4 mix_stops(vec4 a, vec4 b, float t, uint color_space) {
+  if (color_space == 1u) {
+    vec3 lab = mix(linear_to_oklab(srgb_to_linear(a.rgb)), linear_to_oklab(srgb_to_linear(b.rgb)), t);
+    return vec4(clamp(linear_to_srgb(oklab_to_linear(lab)), 0.0, 1.0), mix(a.a, b.a, t));
+  }
+  return mix(a, b, t);
+}
+
+float stop_t(float t, float p0, float p1) { return clamp((t - p0) / max(p1 - p0, 1e-6), 0.0, 1.0); }
+
+// b: the word index of a Background record; p, origin, size in device pixels.
+vec4 background_color(int b, vec2 p, vec2 origin, vec2 size, vec4 solid) {
+  uint fill_type = word_at(b);
+  if (fill_type == 0u) return solid;
+  vec2 half_size = size * 0.5;
+  vec2 center = origin + half_size;
+  if (fill_type == 1u) {
+    // 0 degrees points up, 90 to the right; the gradient line spans the box in that direction.
+    float angle = radians(float_at(b + 5));
+    vec2 direction = vec2(sin(angle), -cos(angle));
+    float extent = abs(direction.x) * size.x + abs(direction.y) * size.y;
+    float t = dot(p - center, direction) / max(extent, 1e-6) + 0.5;
+    return mix_stops(hsla_to_rgba(vec4_at(b + 8)), hsla_to_rgba(vec4_at(b + 13)),
+                     stop_t(t, float_at(b + 7), float_at(b + 12)), word_at(b + 6));
+  }
+  if (fill_type == 2u) {
+    vec2 offset = p - center;
+    float t = word_at(b + 28) == 1u ? length(offset) / max(length(half_size), 1e-6)
+                                     : length(offset / max(half_size, vec2(1e-6)));
+    return mix_stops(hsla_to_rgba(vec4_at(b + 19)), hsla_to_rgba(vec4_at(b + 24)),
+                     stop_t(t, float_at(b + 18), float_at(b + 23)), word_at(b + 17));
+  }
+  // Diagonal stripes, each as high as the pattern says, with an equal gap.
+  vec4 stripe = hsla_to_rgba(vec4_at(b + 29));
+  float height = max(float_at(b + 33), 1.0);
+  float d = mod(dot(p - origin, vec2(0.70710678, 0.70710678)), 2.0 * height);
+  float coverage = clamp(min(d, height - d) + 0.5, 0.0, 1.0);
+  return vec4(stripe.rgb, stripe.a * coverage);
+}
+
+// Straight-alpha "top over bottom".
+vec4 over(vec4 top, vec4 bottom) {
+  float a = top.a + bottom.a * (1.0 - top.a);
+  if (a <= 0.0) return vec4(0.0);
+  return vec4((top.rgb * top.a + bottom.rgb * bottom.a * (1.0 - top.a)) / a, a);
+}
+)glsl";
+
+// ---- quads (57 words) ----
+constexpr const char* kQuadVertex = R"glsl(
+flat out vec4 v_bounds;
+flat out vec4 v_radii;
+flat out vec4 v_widths;
+flat out vec4 v_fill;
+flat out vec4 v_border_color;
+flat out int v_base;
+flat out uint v_border_style;
+out vec2 v_position;
+void main() {
+  int base = gl_InstanceID * 57;
+  vec4 bounds = vec4_at(base + 2);
+  vec2 position = bounds.xy + unit_vertex() * bounds.zw;
+  gl_Position = device_to_ndc(position);
+  clip_to(position, vec4_at(base + 6));
+  v_position = position;
+  v_bounds = bounds;
+  v_fill = hsla_to_rgba(vec4_at(base + 11));
+  v_border_color = hsla_to_rgba(vec4_at(base + 45));
+  v_radii = vec4_at(base + 49);
+  v_widths = vec4_at(base + 53);
+  v_base = base;
+  v_border_style = word_at(base + 1);
+}
+)glsl";
+
+constexpr const char* kQuadFragment = R"glsl(
+flat in vec4 v_bounds;
+flat in vec4 v_radii;
+flat in vec4 v_widths;  // top, right, bottom, left
+flat in vec4 v_fill;
+flat in vec4 v_border_color;
+flat in int v_base;
+flat in uint v_border_style;
+in vec2 v_position;
+out vec4 frag_color;
+
+// Dashes along the nearest edge: two border widths on, one off.
+float dash_coverage(vec2 p) {
+  vec4 distances = vec4(p.y - v_bounds.y, v_bounds.x + v_bounds.z - p.x, v_bounds.y + v_bounds.w - p.y, p.x - v_bounds.x);
+  vec4 scaled = distances / max(v_widths, vec4(1e-3));
+  float along;
+  float width;
+  if (min(scaled.x, scaled.z) <= min(scaled.y, scaled.w)) {
+    along = p.x - v_bounds.x;
+    width = scaled.x <= scaled.z ? v_widths.x : v_widths.z;
+  } else {
+    along = p.y - v_bounds.y;
+    width = scaled.w <= scaled.y ? v_widths.w : v_widths.y;
+  }
+  float period = 3.0 * max(width, 1.0);
+  float d = mod(along, period);
+  return clamp(min(d, 2.0 * max(width, 1.0) - d) + 0.5, 0.0, 1.0);
+}
+
+void main() {
+  vec2 origin = v_bounds.xy;
+  vec2 size = v_bounds.zw;
+  float outer = rounded_rect_sdf(v_position, origin, size, v_radii);
+  float outer_alpha = clamp(0.5 - outer, 0.0, 1.0);
+  if (outer_alpha <= 0.0) discard;
+  vec4 color = background_color(v_base + 10, v_position, origin, size, v_fill);
+  if (any(greaterThan(v_widths, vec4(0.0)))) {
+    vec2 inner_origin = origin + vec2(v_widths.w, v_widths.x);
+    vec2 inner_size = size - vec2(v_widths.w + v_widths.y, v_widths.x + v_widths.z);
+    vec4 inner_radii = max(v_radii - vec4(max(v_widths.w, v_widths.x), max(v_widths.y, v_widths.x),
+                                          max(v_widths.y, v_widths.z), max(v_widths.w, v_widths.z)), vec4(0.0));
+    float inner = (inner_size.x > 0.0 && inner_size.y > 0.0)
+                      ? rounded_rect_sdf(v_position, inner_origin, inner_size, inner_radii) : 1e6;
+    float border = clamp(0.5 + inner, 0.0, 1.0);
+    if (v_border_style == 1u && border > 0.0) border *= dash_coverage(v_position);
+    color = over(vec4(v_border_color.rgb, v_border_color.a * border), color);
+  }
+  frag_color = vec4(color.rgb, color.a * outer_alpha);
+}
+)glsl";
+
+// ---- shadows (27 words) ----
+constexpr const char* kShadowVertex = R"glsl(
+flat out int v_base;
+out vec2 v_position;
+void main() {
+  int base = gl_InstanceID * 27;
+  float sigma = float_at(base + 2) * 0.5;
+  vec4 bounds;
+  if (word_at(base + 1) == 1u) {
+    bounds = vec4_at(base + 3);  // an inset shadow stays inside its element
+  } else {
+    bounds = vec4_at(base + 11);
+    bounds.xy -= vec2(3.0 * sigma);
+    bounds.zw += vec2(6.0 * sigma);
+  }
+  vec2 position = bounds.xy + unit_vertex() * bounds.zw;
+  gl_Position = device_to_ndc(position);
+  clip_to(position, vec4_at(base + 19));
+  v_position = position;
+  v_base = base;
+}
+)glsl";
+
+constexpr const char* kShadowFragment = R"glsl(
+flat in int v_base;
+in vec2 v_position;
+out vec4 frag_color;
+
+float gaussian(float x, float sigma) { return exp(-(x * x) / (2.0 * sigma * sigma)) / (2.5066283 * sigma); }
+
+vec2 erf_approx(vec2 x) {
+  vec2 s = sign(x);
+  vec2 a = abs(x);
+  vec2 r = 1.0 + (0.278393 + (0.230389 + 0.078108 * (a * a)) * a) * a;
+  r *= r;
+  return s - s / (r * r);
+}
+
+// The blur of a rounded box is the box's coverage along x, integrated over a few gaussian-weighted
+// rows in y.
+float blur_along_x(float x, float y, float sigma, float corner, vec2 half_size) {
+  float delta = min(half_size.y - corner - abs(y), 0.0);
+  float curved = half_size.x - corner + sqrt(max(0.0, corner * corner - delta * delta));
+  vec2 integral = 0.5 + 0.5 * erf_approx((x + vec2(-curved, curved)) * (0.70710678 / sigma));
+  return integral.y - integral.x;
+}
+
+float blurred_box(vec2 p, vec4 bounds, vec4 radii, float sigma) {
+  if (sigma < 0.05) return clamp(0.5 - rounded_rect_sdf(p, bounds.xy, bounds.zw, radii), 0.0, 1.0);
+  vec2 half_size = bounds.zw * 0.5;
+  vec2 point = p - (bounds.xy + half_size);
+  float corner = min(pick_radius(point, radii), min(half_size.x, half_size.y));
+  float low = point.y - half_size.y;
+  float high = point.y + half_size.y;
+  float start = clamp(-3.0 * sigma, low, high);
+  float end = clamp(3.0 * sigma, low, high);
+  float step_size = (end - start) / 4.0;
+  float y = start + step_size * 0.5;
+  float alpha = 0.0;
+  for (int i = 0; i < 4; i++) {
+    alpha += blur_along_x(point.x, point.y - y, sigma, corner, half_size) * gaussian(y, sigma) * step_size;
+    y += step_size;
+  }
+  return alpha;
+}
+
+void main() {
+  float sigma = float_at(v_base + 2) * 0.5;
+  vec4 shadow_bounds = vec4_at(v_base + 11);
+  vec4 shadow_radii = vec4_at(v_base + 15);
+  vec4 color = hsla_to_rgba(vec4_at(v_base + 23));
+  float alpha;
+  if (word_at(v_base + 1) == 1u) {
+    vec4 element = vec4_at(v_base + 3);
+    float inside = clamp(0.5 - rounded_rect_sdf(v_position, element.xy, element.zw, vec4_at(v_base + 7)), 0.0, 1.0);
+    alpha = inside * (1.0 - blurred_box(v_position, shadow_bounds, shadow_radii, sigma));
+  } else {
+    alpha = blurred_box(v_position, shadow_bounds, shadow_radii, sigma);
+  }
+  frag_color = vec4(color.rgb, color.a * alpha);
+}
+)glsl";
+
+// ---- underlines (16 words) ----
+constexpr const char* kUnderlineVertex = R"glsl(
+flat out int v_base;
+out vec2 v_position;
+void main() {
+  int base = gl_InstanceID * 16;
+  vec4 bounds = vec4_at(base + 2);
+  vec2 position = bounds.xy + unit_vertex() * bounds.zw;
+  gl_Position = device_to_ndc(position);
+  clip_to(position, vec4_at(base + 6));
+  v_position = position;
+  v_base = base;
+}
+)glsl";
+
+constexpr const char* kUnderlineFragment = R"glsl(
+flat in int v_base;
+in vec2 v_position;
+out vec4 frag_color;
+void main() {
+  vec4 bounds = vec4_at(v_base + 2);
+  vec4 color = hsla_to_rgba(vec4_at(v_base + 10));
+  float thickness = float_at(v_base + 14);
+  float alpha = 1.0;
+  if (word_at(v_base + 15) == 1u) {
+    // A sine wave through the middle of the bounds, its amplitude filling what the stroke leaves.
+    float amplitude = max(bounds.w - thickness, 0.0) * 0.5;
+    float wavelength = max(4.0 * bounds.w, 2.0);
+    float k = 6.2831853 / wavelength;
+    float x = v_position.x - bounds.x;
+    float wave = bounds.y + bounds.w * 0.5 + amplitude * sin(k * x);
+    float slope = amplitude * k * cos(k * x);
+    float distance = abs(v_position.y - wave) / sqrt(1.0 + slope * slope);
+    alpha = clamp(thickness * 0.5 + 0.5 - distance, 0.0, 1.0);
+  }
+  frag_color = vec4(color.rgb, color.a * alpha);
+}
+)glsl";
+
+// ---- monochrome sprites (28 words) ----
+constexpr const char* kMonochromeVertex = R"glsl(
+uniform sampler2D sprite_texture;
+flat out vec4 v_color;
+out vec2 v_uv;
+void main() {
+  int base = gl_InstanceID * 28;
+  vec4 bounds = vec4_at(base + 2);
+  vec2 unit = unit_vertex();
+  vec2 position = bounds.xy + unit * bounds.zw;
+  mat2 rotation_scale = mat2(float_at(base + 22), float_at(base + 24), float_at(base + 23), float_at(base + 25));
+  position = rotation_scale * position + vec2_at(base + 26);
+  gl_Position = device_to_ndc(position);
+  clip_to(position, vec4_at(base + 6));
+  vec4 tile = vec4(ivec4(word_at(base + 18), word_at(base + 19), word_at(base + 20), word_at(base + 21)));
+  v_uv = (tile.xy + unit * tile.zw) / vec2(textureSize(sprite_texture, 0));
+  v_color = hsla_to_rgba(vec4_at(base + 10));
+}
+)glsl";
+
+constexpr const char* kMonochromeFragment = R"glsl(
+uniform sampler2D sprite_texture;
+flat in vec4 v_color;
+in vec2 v_uv;
+out vec4 frag_color;
+
+float color_brightness(vec3 color) { return dot(color, vec3(0.30, 0.59, 0.11)); }
+
+// Light text on dark backgrounds gets more contrast; dark text less.
+float light_on_dark_contrast(float enhanced_contrast, vec3 color) {
+  return enhanced_contrast * clamp(4.0 * (0.75 - color_brightness(color)), 0.0, 1.0);
+}
+float enhance_contrast(float alpha, float k) { return alpha * (k + 1.0) / (alpha * k + 1.0); }
+float apply_alpha_correction(float a, float brightness, vec4 g) {
+  float correction = (g.x * brightness + g.y) * a + (g.z * brightness + g.w);
+  return a + a * (1.0 - a) * correction;
+}
+
+void main() {
+  float coverage = texture(sprite_texture, v_uv).r;
+  float contrasted = enhance_contrast(coverage, light_on_dark_contrast(grayscale_enhanced_contrast, v_color.rgb));
+  float alpha = clamp(apply_alpha_correction(contrasted, color_brightness(v_color.rgb), gamma_ratios), 0.0, 1.0);
+  frag_color = vec4(v_color.rgb, v_color.a * alpha);
+}
+)glsl";
+
+// ---- polychrome sprites (24 words) ----
+constexpr const char* kPolychromeVertex = R"glsl(
+uniform sampler2D sprite_texture;
+flat out int v_base;
+out vec2 v_position;
+out vec2 v_uv;
+void main() {
+  int base = gl_InstanceID * 24;
+  vec4 bounds = vec4_at(base + 4);
+  vec2 unit = unit_vertex();
+  vec2 position = bounds.xy + unit * bounds.zw;
+  gl_Position = device_to_ndc(position);
+  clip_to(position, vec4_at(base + 8));
+  vec4 tile = vec4(ivec4(word_at(base + 20), word_at(base + 21), word_at(base + 22), word_at(base + 23)));
+  v_uv = (tile.xy + unit * tile.zw) / vec2(textureSize(sprite_texture, 0));
+  v_position = position;
+  v_base = base;
+}
+)glsl";
+
+constexpr const char* kPolychromeFragment = R"glsl(
+uniform sampler2D sprite_texture;
+flat in int v_base;
+in vec2 v_position;
+in vec2 v_uv;
+out vec4 frag_color;
+void main() {
+  vec4 bounds = vec4_at(v_base + 4);
+  float inside = clamp(0.5 - rounded_rect_sdf(v_position, bounds.xy, bounds.zw, vec4_at(v_base + 12)), 0.0, 1.0);
+  vec4 sampled = texture(sprite_texture, v_uv);
+  if (word_at(v_base + 2) == 1u) sampled.rgb = vec3(dot(sampled.rgb, vec3(0.2126, 0.7152, 0.0722)));
+  frag_color = vec4(sampled.rgb, sampled.a * float_at(v_base + 3) * inside);
+}
+)glsl";
+
+// ---- path rasterisation (43 words per vertex) ----
+constexpr const char* kPathRasterizationVertex = R"glsl(
+flat out int v_base;
+flat out vec4 v_bounds;
+flat out vec4 v_solid;
+out vec2 v_position;
+out vec2 v_st;
+void main() {
+  int base = gl_VertexID * 43;
+  vec2 position = vec2_at(base);
+  vec4 bounds = vec4_at(base + 39);
+  gl_Position = device_to_ndc(position);
+  clip_to(position, bounds);
+  v_position = position;
+  v_st = vec2_at(base + 2);
+  v_base = base;
+  v_bounds = bounds;
+  v_solid = hsla_to_rgba(vec4_at(base + 5));
+}
+)glsl";
+
+constexpr const char* kPathRasterizationFragment = R"glsl(
+flat in int v_base;
+flat in vec4 v_bounds;
+flat in vec4 v_solid;
+in vec2 v_position;
+in vec2 v_st;
+out vec4 frag_color;
+void main() {
+  // s*s - t < 0 inside a quadratic segment; flat triangles carry st = (0, 1).
+  vec2 dx = dFdx(v_st);
+  vec2 dy = dFdy(v_st);
+  vec2 gradient = vec2(2.0 * v_st.x * dx.x - dx.y, 2.0 * v_st.x * dy.x - dy.y);
+  float f = v_st.x * v_st.x - v_st.y;
+  float coverage = clamp(0.5 - f / max(length(gradient), 1e-6), 0.0, 1.0);
+  vec4 color = background_color(v_base + 4, v_position, v_bounds.xy, v_bounds.zw, v_solid);
+  float alpha = color.a * coverage;
+  frag_color = vec4(color.rgb * alpha, alpha);
+}
+)glsl";
+
+// ---- path sprites (4 words) ----
+constexpr const char* kPathSpriteVertex = R"glsl(
+void main() {
+  vec4 bounds = vec4_at(gl_InstanceID * 4);
+  vec2 position = bounds.xy + unit_vertex() * bounds.zw;
+  gl_Position = device_to_ndc(position);
+  clip_to(position, bounds);
+}
+)glsl";
+
+constexpr const char* kPathSpriteFragment = R"glsl(
+uniform sampler2D sprite_texture;
+out vec4 frag_color;
+void main() {
+  // The intermediate target has the frame's size, so the pixel under this fragment is its own.
+  frag_color = texelFetch(sprite_texture, ivec2(gl_FragCoord.xy), 0);
+}
+)glsl";
+
+}  // namespace
+
+std::string vertex_shader_source(ShaderModule module) {
+  std::string source = std::string(kPrelude) + kVertexCommon;
+  switch (module) {
+    case ShaderModule::Quad: return source + kQuadVertex;
+    case ShaderModule::Shadow: return source + kShadowVertex;
+    case ShaderModule::Underline: return source + kUnderlineVertex;
+    case ShaderModule::PathRasterization: return source + kPathRasterizationVertex;
+    case ShaderModule::PathSprite: return source + kPathSpriteVertex;
+    case ShaderModule::MonochromeSprite: return source + kMonochromeVertex;
+    case ShaderModule::PolychromeSprite: return source + kPolychromeVertex;
+  }
+  return source;
+}
+
+std::string fragment_shader_source(ShaderModule module) {
+  std::string source = kPrelude;
+  switch (module) {
+    case ShaderModule::Quad: return source + kFragmentFill + kQuadFragment;
+    case ShaderModule::Shadow: return source + kShadowFragment;
+    case ShaderModule::Underline: return source + kUnderlineFragment;
+    case ShaderModule::PathRasterization: return source + kFragmentFill + kPathRasterizationFragment;
+    case ShaderModule::PathSprite: return source + kPathSpriteFragment;
+    case ShaderModule::MonochromeSprite: return source + kMonochromeFragment;
+    case ShaderModule::PolychromeSprite: return source + kPolychromeFragment;
+  }
+  return source;
+}
+
+}  // namespace zazi

@@ -1,0 +1,14 @@
+#pragma once
+// The GLSL programs of the seven pipelines. Every program reads its instances as raw 32-bit words
+// from a buffer texture (unit 1), in the byte layout the scene stores, and the frame's constants
+// from the "GlobalParams" uniform block (binding 0).
+#include <string>
+
+namespace zazi {
+
+enum class ShaderModule { Quad = 0, Shadow = 1, Underline = 2, PathRasterization = 3, PathSprite = 4, MonochromeSprite = 5, PolychromeSprite = 6 };
+
+std::string vertex_shader_source(ShaderModule module);
+std::string fragment_shader_source(ShaderModule module);
+
+}  // namespace zazi
