@@ -1,0 +1,185 @@
+// One frame of 10,000 quads and 20,000 glyph sprites on the offscreen OpenGL renderer (llvmpipe), and
+// the same picture as an HTML page repainted in headless Chromium (software raster), interleaved
+// round by round in one run. Chromium is driven by bench/renderer_chromium.cjs (playwright-core),
+// started once as a child process; without --chromium only the renderer is timed.
+//   bench_renderer [--rounds N] [--frames F] [--chromium]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+#include "zazi/renderer/gl.h"
+#include "zazi/renderer/renderer.h"
+#include "zazi/renderer/test_scenes.h"
+
+namespace {
+
+using namespace zazi;
+using namespace zazi::test_scenes;
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1000;
+constexpr int kQuadColumns = 100;  // 100 x 100 quads
+constexpr int kGlyphColumns = 200; // 200 x 100 glyphs
+constexpr int kDistinctGlyphs = 64;
+
+struct Layout {
+  static ScaledBounds quad_bounds(int i) {
+    int x = i % kQuadColumns, y = i / kQuadColumns;
+    return rect(static_cast<float>(x * 16), static_cast<float>(y * 10), 14, 8);
+  }
+  static ScaledBounds glyph_bounds(int i) {
+    int x = i % kGlyphColumns, y = i / kGlyphColumns;
+    return rect(static_cast<float>(x * 8), static_cast<float>(y * 10), 7, 9);
+  }
+};
+
+Hsla quad_color(int i) { return rgb(0.2f + 0.6f * static_cast<float>(i % 7) / 7, 0.5f, 0.8f - 0.5f * static_cast<float>(i % 5) / 5); }
+
+void paint(Renderer& renderer, Scene& scene) {
+  PlatformAtlas& atlas = *renderer.sprite_atlas();
+  std::vector<AtlasTile> tiles;
+  for (int g = 0; g < kDistinctGlyphs; ++g) {
+    auto tile = atlas.get_or_insert_with(glyph_key(static_cast<std::uint32_t>(g)), [g] {
+      return AtlasFillResult(AtlasFill::owning({DevicePixels(7), DevicePixels(9)}, ring_glyph(9, static_cast<float>(g % 4) * 0.25f)));
+    });
+    tiles.push_back(**tile);
+  }
+  scene.clear();
+  for (int i = 0; i < kQuadColumns * kQuadColumns; ++i) {
+    Quad q = quad(Layout::quad_bounds(i), quad_color(i));
+    q.corner_radii = corners(3, 3, 3, 3);
+    q.border_widths = edges(1, 1, 1, 1);
+    q.border_color = rgb(0, 0, 0, 0.4f);
+    scene.insert_primitive(q);
+  }
+  // Text lines share their layer's order, as the text painter does.
+  for (int line = 0; line < 100; ++line) {
+    scene.push_layer(rect(0, static_cast<float>(line * 10), kWidth, 10));
+    for (int x = 0; x < kGlyphColumns; ++x) {
+      int i = line * kGlyphColumns + x;
+      scene.insert_primitive(mono_sprite(Layout::glyph_bounds(i), rgb(0, 0, 0), tiles[static_cast<std::size_t>(i % kDistinctGlyphs)]));
+    }
+    scene.pop_layer();
+  }
+  scene.finish();
+}
+
+std::string html_page() {
+  std::string html =
+      "<!doctype html><html><head><style>body{margin:0;width:1600px;height:1000px;overflow:hidden;background:#fff}"
+      ".q{position:absolute;width:12px;height:6px;border:1px solid rgba(0,0,0,.4);border-radius:3px}"
+      ".l{position:absolute;left:0;height:10px;font:9px/10px monospace;letter-spacing:calc(8px - 1ch);white-space:pre;color:#000}"
+      "</style></head><body>";
+  char buffer[256];
+  for (int i = 0; i < kQuadColumns * kQuadColumns; ++i) {
+    color::Rgba c = color::hsla_to_rgba(quad_color(i));
+    ScaledBounds b = Layout::quad_bounds(i);
+    std::snprintf(buffer, sizeof buffer, "<div class=q style=\"left:%dpx;top:%dpx;background:rgb(%d,%d,%d)\"></div>",
+                  static_cast<int>(b.origin.x.value), static_cast<int>(b.origin.y.value), static_cast<int>(c.r * 255),
+                  static_cast<int>(c.g * 255), static_cast<int>(c.b * 255));
+    html += buffer;
+  }
+  const char* glyphs = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789@#";
+  for (int line = 0; line < 100; ++line) {
+    std::snprintf(buffer, sizeof buffer, "<div class=l style=\"top:%dpx\">", line * 10);
+    html += buffer;
+    for (int x = 0; x < kGlyphColumns; ++x) html += glyphs[(line * kGlyphColumns + x) % kDistinctGlyphs];
+    html += "</div>";
+  }
+  return html + "</body></html>";
+}
+
+struct Stats {
+  std::vector<double> samples;
+  double min() const { return *std::min_element(samples.begin(), samples.end()); }
+  double median() const {
+    std::vector<double> s = samples;
+    std::sort(s.begin(), s.end());
+    return s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int rounds = 5;
+  int frames = 20;
+  bool chromium = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--chromium")) chromium = true;
+  }
+  auto renderer = Renderer::create_offscreen({kWidth, kHeight});
+  if (!renderer) {
+    std::fprintf(stderr, "renderer: %s\n", renderer.error().debug_text().c_str());
+    return 1;
+  }
+  Scene scene;
+  paint(**renderer, scene);
+
+  FILE* to_chromium = nullptr;
+  FILE* from_chromium = nullptr;
+  if (chromium) {
+    std::string page = "/tmp/tovana-renderer-bench.html";
+    std::ofstream(page) << html_page();
+    int in_pipe[2], out_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return 1;
+    pid_t child = fork();
+    if (child == 0) {
+      dup2(in_pipe[0], 0);
+      dup2(out_pipe[1], 1);
+      std::string script = std::string(TOVANA_BENCH_DIR) + "/renderer_chromium.cjs";
+      execlp("node", "node", script.c_str(), page.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    to_chromium = fdopen(in_pipe[1], "w");
+    from_chromium = fdopen(out_pipe[0], "r");
+    char ready[64];
+    if (!std::fgets(ready, sizeof ready, from_chromium)) {
+      std::fprintf(stderr, "chromium driver did not start\n");
+      return 1;
+    }
+  }
+
+  // Warm up: shader compilation and buffer growth happen on the first frame.
+  (void)(*renderer)->draw(scene);
+  glFinish();
+  Stats ours, theirs;
+  for (int round = 0; round < rounds; ++round) {
+    auto start = std::chrono::steady_clock::now();
+    for (int f = 0; f < frames; ++f) {
+      if (auto ok = (*renderer)->draw(scene); !ok) {
+        std::fprintf(stderr, "draw: %s\n", ok.error().debug_text().c_str());
+        return 1;
+      }
+      glFinish();
+    }
+    ours.samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames);
+    if (chromium) {
+      std::fprintf(to_chromium, "%d\n", frames);
+      std::fflush(to_chromium);
+      char line[64];
+      if (!std::fgets(line, sizeof line, from_chromium)) return 1;
+      theirs.samples.push_back(std::atof(line));
+    }
+    std::printf("round %d: renderer %.2f ms/frame%s", round + 1, ours.samples.back(), chromium ? "" : "\n");
+    if (chromium) std::printf(", chromium %.2f ms/frame\n", theirs.samples.back());
+  }
+  std::printf("renderer (10,000 quads + 20,000 glyph sprites, %dx%d, llvmpipe): min %.2f ms, median %.2f ms\n", kWidth, kHeight,
+              ours.min(), ours.median());
+  if (chromium) {
+    std::printf("chromium (same page, software raster, full repaint): min %.2f ms, median %.2f ms\n", theirs.min(), theirs.median());
+    std::printf("ratio renderer / chromium (median): %.3f\n", ours.median() / theirs.median());
+    std::fclose(to_chromium);
+  }
+  return 0;
+}
