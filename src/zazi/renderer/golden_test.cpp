@@ -74,9 +74,9 @@ const GoldenCase kCases[] = {
      }},
     {"gradients", {96, 48},
      [](PlatformAtlas&, Scene& s) {
-       LinearGradient srgb{90, ColorSpace::Srgb, {ColorStop{0, rgb(1, 0, 0)}, ColorStop{1, rgb(0, 0, 1)}}};
-       LinearGradient oklab{180, ColorSpace::Oklab, {ColorStop{0.2f, rgb(1, 1, 0)}, ColorStop{0.8f, rgb(0, 0, 1)}}};
-       RadialGradient radial{ColorSpace::Srgb, {ColorStop{0, rgb(1, 1, 1)}, ColorStop{1, rgb(0, 0.5f, 0)}}, RadialShape::Circle};
+       LinearGradientFill srgb{90, ColorSpace::Srgb, {ColorStop{0, rgb(1, 0, 0)}, ColorStop{1, rgb(0, 0, 1)}}};
+       LinearGradientFill oklab{180, ColorSpace::Oklab, {ColorStop{0.2f, rgb(1, 1, 0)}, ColorStop{0.8f, rgb(0, 0, 1)}}};
+       RadialGradientFill radial{ColorSpace::Srgb, {ColorStop{0, rgb(1, 1, 1)}, ColorStop{1, rgb(0, 0.5f, 0)}}, RadialShape::Circle};
        Quad a = quad(rect(2, 2, 44, 20), rgb(0, 0, 0));
        a.fill = background_linear(srgb);
        Quad b = quad(rect(50, 2, 44, 20), rgb(0, 0, 0));
