@@ -46,23 +46,12 @@ Pool<TSQueryCursor>& cursor_pool() {
 
 }  // namespace
 
-ParserHandle::~ParserHandle() {
-  if (parser_) parser_pool().push(parser_);
-}
-
-TSParser* ParserHandle::get() const {
-  if (!parser_) xstd::fatal("parser should exist");
-  return parser_;
-}
-
-QueryCursorHandle::~QueryCursorHandle() {
-  if (cursor_) cursor_pool().push(cursor_);
-}
-
-TSQueryCursor* QueryCursorHandle::get() const {
-  if (!cursor_) xstd::fatal("query cursor should exist");
-  return cursor_;
-}
+namespace detail {
+void give_back(TSParser* parser) { parser_pool().push(parser); }
+void give_back(TSQueryCursor* cursor) { cursor_pool().push(cursor); }
+void missing(TSParser*) { xstd::fatal("parser should exist"); }
+void missing(TSQueryCursor*) { xstd::fatal("query cursor should exist"); }
+}  // namespace detail
 
 ParserHandle take_parser() {
   TSParser* parser = parser_pool().pop();
@@ -73,8 +62,8 @@ ParserHandle take_parser() {
 
 void return_parser(ParserHandle& handle) {
   TSParser* parser = handle.release();
-  if (!parser) xstd::fatal("parser should exist");
-  parser_pool().push(parser);
+  if (!parser) detail::missing(parser);
+  detail::give_back(parser);
 }
 
 QueryCursorHandle take_query_cursor() {
@@ -88,8 +77,8 @@ QueryCursorHandle take_query_cursor() {
 
 void return_query_cursor(QueryCursorHandle& handle) {
   TSQueryCursor* cursor = handle.release();
-  if (!cursor) xstd::fatal("query cursor should exist");
-  cursor_pool().push(cursor);
+  if (!cursor) detail::missing(cursor);
+  detail::give_back(cursor);
 }
 
 std::size_t idle_parsers() { return parser_pool().size(); }

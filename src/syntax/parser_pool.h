@@ -5,43 +5,41 @@
 
 namespace syntax {
 
-// Sole owner of one pooled parser. Dropping a handle that still holds its parser returns it.
-class ParserHandle {
- public:
-  explicit ParserHandle(TSParser* parser) noexcept : parser_(parser) {}
-  ParserHandle(ParserHandle&& o) noexcept : parser_(o.parser_) { o.parser_ = nullptr; }
-  ParserHandle& operator=(ParserHandle&&) = delete;
-  ~ParserHandle();
+namespace detail {
+void give_back(TSParser* parser);
+void give_back(TSQueryCursor* cursor);
+[[noreturn]] void missing(TSParser*);
+[[noreturn]] void missing(TSQueryCursor*);
+}  // namespace detail
 
-  // The parser; a handle already returned has none, which is fatal.
-  TSParser* get() const;
-  TSParser* release() noexcept {
-    TSParser* p = parser_;
-    parser_ = nullptr;
-    return p;
+// Sole owner of one pooled parser or cursor. Dropping a handle that still holds its item returns it.
+template <class T>
+class PoolHandle {
+ public:
+  explicit PoolHandle(T* item) noexcept : item_(item) {}
+  PoolHandle(PoolHandle&& o) noexcept : item_(o.item_) { o.item_ = nullptr; }
+  PoolHandle& operator=(PoolHandle&&) = delete;
+  ~PoolHandle() {
+    if (item_) detail::give_back(item_);
+  }
+
+  // The item; a handle already returned has none, which is fatal.
+  T* get() const {
+    if (!item_) detail::missing(item_);
+    return item_;
+  }
+  T* release() noexcept {
+    T* item = item_;
+    item_ = nullptr;
+    return item;
   }
 
  private:
-  TSParser* parser_;
+  T* item_;
 };
 
-class QueryCursorHandle {
- public:
-  explicit QueryCursorHandle(TSQueryCursor* cursor) noexcept : cursor_(cursor) {}
-  QueryCursorHandle(QueryCursorHandle&& o) noexcept : cursor_(o.cursor_) { o.cursor_ = nullptr; }
-  QueryCursorHandle& operator=(QueryCursorHandle&&) = delete;
-  ~QueryCursorHandle();
-
-  TSQueryCursor* get() const;
-  TSQueryCursor* release() noexcept {
-    TSQueryCursor* c = cursor_;
-    cursor_ = nullptr;
-    return c;
-  }
-
- private:
-  TSQueryCursor* cursor_;
-};
+using ParserHandle = PoolHandle<TSParser>;
+using QueryCursorHandle = PoolHandle<TSQueryCursor>;
 
 // The most recently returned parser, or a new one; its included ranges reset to the whole document.
 ParserHandle take_parser();
