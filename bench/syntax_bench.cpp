@@ -97,8 +97,10 @@ int main(int argc, char** argv) {
         {"highlight, uncached",
          [&] { spans = syntax::compute_syntax_highlights(manager->registry(), in.lang, rope, 0, rope.len()).size(); },
          {}},
-        {"highlight, unchanged (cached)",
+        {"highlight, unchanged (cached copy)",
          [&] { spans = syntax::syntax_highlights(*manager, in.lang, rope, 0, rope.len()).size(); }, {}},
+        {"highlight, unchanged (cached, shared)",
+         [&] { spans = syntax::syntax_highlights_shared(*manager, in.lang, rope, 0, rope.len())->size(); }, {}},
     };
     for (int r = 0; r < rounds; ++r) {
       for (auto& v : vs) v.times.push_back(seconds(v.run));

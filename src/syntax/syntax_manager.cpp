@@ -111,10 +111,13 @@ std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& regis
   return spans;
 }
 
-std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::string_view name,
-                                             const ropex::Rope& rope, std::size_t start, std::size_t end) {
+std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const SyntaxManager& manager,
+                                                                           std::string_view name,
+                                                                           const ropex::Rope& rope, std::size_t start,
+                                                                           std::size_t end) {
   XLOG_DEBUG(kTarget, "syntax_highlights, name=" + std::string(name));
-  if (!manager.registry_.contains(std::string(name))) return {};
+  static const auto kNone = std::make_shared<const std::vector<HighlightSpan>>();
+  if (!manager.registry_.contains(std::string(name))) return kNone;
 
   std::string text = rope.to_string();
   for (auto& entry : manager.cache_) {
@@ -123,7 +126,8 @@ std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::
       return entry.spans;
     }
   }
-  std::vector<HighlightSpan> spans = compute_syntax_highlights(manager.registry_, name, rope, start, end);
+  auto spans = std::make_shared<const std::vector<HighlightSpan>>(
+      compute_syntax_highlights(manager.registry_, name, rope, start, end));
   if (text.size() <= kCacheBytes) {
     auto& cache = manager.cache_;
     auto bytes = [&] {
@@ -138,6 +142,11 @@ std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::
     cache.push_back({std::string(name), start, end, std::move(text), spans, ++manager.cache_clock_});
   }
   return spans;
+}
+
+std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::string_view name,
+                                             const ropex::Rope& rope, std::size_t start, std::size_t end) {
+  return *syntax_highlights_shared(manager, name, rope, start, end);
 }
 
 std::optional<color::Rgba> syntax_theme_text_color(const SyntaxTheme& theme) {

@@ -3,6 +3,7 @@
 // languages built from it, and highlighting of code against that registry.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,8 +43,9 @@ class SyntaxManager {
 
  private:
   friend tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager, const SyntaxTheme& theme);
-  friend std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::string_view name,
-                                                      const ropex::Rope& rope, std::size_t start, std::size_t end);
+  friend std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(
+      const SyntaxManager& manager, std::string_view name, const ropex::Rope& rope, std::size_t start,
+      std::size_t end);
 
   SyntaxManager(SyntaxTheme theme, SyntaxRegistry registry) : theme_(std::move(theme)), registry_(std::move(registry)) {}
 
@@ -52,7 +54,7 @@ class SyntaxManager {
     std::size_t start = 0;
     std::size_t end = 0;
     std::string text;
-    std::vector<HighlightSpan> spans;
+    std::shared_ptr<const std::vector<HighlightSpan>> spans;
     std::uint64_t last_use = 0;
   };
 
@@ -74,6 +76,11 @@ tl::expected<SyntaxRegistry, std::string> build_syntax_registry(const SyntaxThem
 // rope; an unregistered name gives none. Results are kept for unchanged texts.
 std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::string_view name,
                                              const ropex::Rope& rope, std::size_t start, std::size_t end);
+// The same without a copy: what a code block drawn on every frame reads.
+std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const SyntaxManager& manager,
+                                                                           std::string_view name,
+                                                                           const ropex::Rope& rope, std::size_t start,
+                                                                           std::size_t end);
 // The same, always parsed afresh.
 std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& registry, std::string_view name,
                                                      const ropex::Rope& rope, std::size_t start, std::size_t end);
