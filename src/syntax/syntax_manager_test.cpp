@@ -322,10 +322,22 @@ TEST(SyntaxHighlights, UnchangedTextsAreNotParsedAgain) {
   EXPECT_EQ(syntax_highlights(*manager, "python", rope, 0, rope.len()), first);
   EXPECT_EQ(logs.count("syntax_chunk="), parsed);
   EXPECT_EQ(logs.count("syntax_highlights, name=python"), 2u);
+  auto shared = syntax_highlights_shared(*manager, "python", rope, 0, rope.len());
+  EXPECT_EQ(*shared, first);
+  EXPECT_EQ(syntax_highlights_shared(*manager, "python", rope, 0, rope.len()).get(), shared.get());
+  EXPECT_EQ(logs.count("syntax_chunk="), parsed);
+  // A theme change drops what was kept: the styles of the spans change with it.
+  ASSERT_TRUE(set_syntax_manager_theme(*manager, theme_with({{"keyword", Color::rgb(9, 0, 0)}})));
+  auto recoloured = syntax_highlights_shared(*manager, "python", rope, 0, rope.len());
+  EXPECT_NE(recoloured.get(), shared.get());
+  ASSERT_FALSE(recoloured->empty());
+  EXPECT_EQ(recoloured->front().style.text_color, color::rgb_from_255(9, 0, 0));
+  const std::size_t after_theme = logs.count("syntax_chunk=");
+  EXPECT_GT(after_theme, parsed);
   // Another text, range or language is highlighted afresh.
   auto other = ropex::Rope::from_str("def g(): pass\n");
   syntax_highlights(*manager, "python", other, 0, other.len());
-  EXPECT_GT(logs.count("syntax_chunk="), parsed);
+  EXPECT_GT(logs.count("syntax_chunk="), after_theme);
   const std::size_t after = logs.count("syntax_chunk=");
   syntax_highlights(*manager, "ruby", rope, 0, rope.len());
   EXPECT_GT(logs.count("syntax_chunk="), after);
