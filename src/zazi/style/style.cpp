@@ -1,6 +1,7 @@
 #include "zazi/style/style.h"
 
 #include "xstd/float_text.h"
+#include "zazi/style/refine_field.h"
 
 namespace zazi {
 
@@ -8,14 +9,7 @@ namespace {
 
 // --- Overwriting one field ----------------------------------------------------------------------------
 
-template <class T>
-void take(T& target, const std::optional<T>& value) {
-  if (value) target = *value;
-}
-template <class T>
-void take(std::optional<T>& target, const std::optional<T>& value) {
-  if (value) target = value;
-}
+using refine::take;
 template <class P, class T>
 void take_point(P& target, const PointRefinement<T>& value) {
   take(target.x, value.x);

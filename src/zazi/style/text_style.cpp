@@ -3,19 +3,13 @@
 #include <cmath>
 
 #include "xstd/float_text.h"
+#include "zazi/style/refine_field.h"
 
 namespace zazi {
 
 namespace {
 
-template <class T>
-void take(T& target, const std::optional<T>& value) {
-  if (value) target = *value;
-}
-template <class T>
-void take(std::optional<T>& target, const std::optional<T>& value) {
-  if (value) target = value;
-}
+using refine::take;
 
 std::optional<Hsla> blend_colors(const std::optional<Hsla>& from, const std::optional<Hsla>& to, float t) {
   if (!from) return std::nullopt;
