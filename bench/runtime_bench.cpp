@@ -1,12 +1,22 @@
-// Streams a 64 MiB body from a loopback server through NetworkHttpClient (read in 64 KiB reads,
-// as the provider layer reads event streams) and through the `curl` command line into /dev/null,
-// then prints client throughput / command-line throughput.
-#include <benchmark/benchmark.h>
+// The HTTP client against libcurl's easy interface, in one process, on the same loopback server
+// (TCP_NODELAY, keep-alive): the same requests on both sides, run interleaved (A, B, B, A, …) for
+// several repetitions; min and median per side and the ratio client speed / libcurl speed.
+//   64 MiB   one streamed body, read in 64 KiB reads as the provider layer reads event streams;
+//   1 MiB    one body;
+//   100 x 1 KiB  sequential requests on one reused connection.
+// The libcurl side reuses one easy handle (its connection stays open) and only counts the bytes;
+// the client side runs on the IO runtime and copies each body into its reader's buffer.
+// Usage: bench_runtime [repetitions-scale [scenario-name-part]]   (exit status 1 when a body came back short)
+#include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "network_http_client/network_http_client.h"
 #include "network_http_client/test_server.h"
@@ -15,7 +25,7 @@
 
 namespace {
 
-constexpr std::size_t kBodySize = 64u << 20;
+using Clock = std::chrono::steady_clock;
 
 network_http_client::testing::LoopbackServer& server() {
   static auto* s = [] {
@@ -25,8 +35,10 @@ network_http_client::testing::LoopbackServer& server() {
       for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 31 + 7);
       return b;
     }();
-    server->server().Get("/body", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content_provider(kBodySize, "application/octet-stream",
+    // /bytes/<n>: n bytes of a fixed pattern.
+    server->server().Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      std::size_t size = std::stoull(req.matches[1]);
+      res.set_content_provider(size, "application/octet-stream",
                                [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                                  std::size_t at = offset % block.size();
                                  std::size_t n = std::min(length, block.size() - at);
@@ -39,77 +51,131 @@ network_http_client::testing::LoopbackServer& server() {
   return *s;
 }
 
-zazi::Future<std::size_t> stream_body(std::shared_ptr<network_http_client::NetworkHttpClient> client, std::string url) {
-  http_client::Request request = *http_client::Request::build("GET", url);
-  request.extensions.streamed_response = true;
-  auto send = client->send(std::move(request));
-  http_client::ResponseResult response = co_await send;
-  if (!response) co_return 0;
+struct Scenario {
+  const char* name;
+  std::size_t body;      // bytes per response
+  int requests;          // sequential requests per repetition
+  int repetitions;
+};
+
+// Client side ---------------------------------------------------------------------------------
+
+zazi::Future<std::size_t> fetch_all(std::shared_ptr<network_http_client::NetworkHttpClient> client, std::string url,
+                                    int requests) {
   std::vector<char> buffer(1 << 16);
   std::size_t total = 0;
-  for (;;) {
-    auto read = http_client::read_some(response->body, std::span<char>(buffer.data(), buffer.size()));
-    auto n = co_await read;
-    if (!n || *n == 0) break;
-    total += *n;
+  for (int i = 0; i < requests; ++i) {
+    http_client::Request request = *http_client::Request::build("GET", url);
+    request.extensions.streamed_response = true;
+    auto send = client->send(std::move(request));
+    http_client::ResponseResult response = co_await send;
+    if (!response) co_return 0;
+    for (;;) {
+      auto read = http_client::read_some(response->body, std::span<char>(buffer.data(), buffer.size()));
+      auto n = co_await read;
+      if (!n || *n == 0) break;
+      total += *n;
+    }
   }
   co_return total;
 }
 
-void BM_NetworkHttpClient(benchmark::State& state) {
-  auto client = network_http_client::NetworkHttpClient::create();
-  auto runtime = xruntime::IoRuntime::create(5);
-  std::string url = server().url("/body");
-  for (auto _ : state) {
-    auto task = runtime.spawn(stream_body(client, url));
-    std::size_t n = xruntime::testing::block_on(zazi::into_future(std::move(task)));
-    if (n != kBodySize) state.SkipWithError("short body");
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBodySize));
+// libcurl side --------------------------------------------------------------------------------
+
+std::size_t count_bytes(char*, std::size_t size, std::size_t count, void* user) {
+  *static_cast<std::size_t*>(user) += size * count;
+  return size * count;
 }
-BENCHMARK(BM_NetworkHttpClient)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-void BM_CurlCommandLine(benchmark::State& state) {
-  std::string command = "curl -s -o /dev/null " + server().url("/body");
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) state.SkipWithError("curl failed");
+struct Easy {
+  CURL* handle = curl_easy_init();
+  std::size_t received = 0;
+  Easy() {
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &count_bytes);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    // The receive buffer the client uses, so both read the socket the same way.
+    curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, network_http_client::kReceiveBuffer);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kBodySize));
-}
-BENCHMARK(BM_CurlCommandLine)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      auto it = run.counters.find("bytes_per_second");
-      if (it != run.counters.end()) rates_[run.benchmark_name()] = it->second.value;
+  ~Easy() { curl_easy_cleanup(handle); }
+  std::size_t fetch_all(const std::string& url, int requests) {
+    received = 0;
+    curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
+    for (int i = 0; i < requests; ++i) {
+      if (curl_easy_perform(handle) != CURLE_OK) return 0;
     }
-    ConsoleReporter::ReportRuns(runs);
+    return received;
   }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    double client = 0, cli = 0;
-    for (const auto& [name, rate] : rates_) {
-      if (name.find("BM_NetworkHttpClient") == 0) client = rate;
-      if (name.find("BM_CurlCommandLine") == 0) cli = rate;
-    }
-    if (client > 0 && cli > 0) {
-      std::printf("client %.0f MiB/s, curl command line %.0f MiB/s, ratio client/command line = %.2f\n",
-                  client / (1 << 20), cli / (1 << 20), client / cli);
-    }
-  }
-
- private:
-  std::map<std::string, double> rates_;
 };
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  double scale = argc > 1 ? std::atof(argv[1]) : 1.0;
+  if (scale <= 0) scale = 1.0;
+  curl_global_init(CURL_GLOBAL_DEFAULT);
+  const Scenario scenarios[] = {
+      {"64 MiB streamed", 64u << 20, 1, 15},
+      {"1 MiB", 1u << 20, 1, 60},
+      {"100 x 1 KiB, one connection", 1u << 10, 100, 30},
+  };
+  auto client = network_http_client::NetworkHttpClient::create();
+  auto runtime = xruntime::IoRuntime::create(4);
+  Easy easy;
+  bool short_body = false;
+
+  std::printf("%-30s %12s %12s %12s %12s %10s %10s\n", "scenario", "client min", "client med", "libcurl min",
+              "libcurl med", "ratio min", "ratio med");
+  for (const Scenario& s : scenarios) {
+    if (argc > 2 && std::string(s.name).find(argv[2]) == std::string::npos) continue;
+    std::string url = server().url("/bytes/" + std::to_string(s.body));
+    std::size_t expected = s.body * static_cast<std::size_t>(s.requests);
+    auto run_client = [&] {
+      auto start = Clock::now();
+      auto task = runtime.spawn(fetch_all(client, url, s.requests));
+      std::size_t n = xruntime::testing::block_on(zazi::into_future(std::move(task)));
+      double ms = ms_since(start);
+      if (n != expected) short_body = true;
+      return ms;
+    };
+    auto run_curl = [&] {
+      auto start = Clock::now();
+      std::size_t n = easy.fetch_all(url, s.requests);
+      double ms = ms_since(start);
+      if (n != expected) short_body = true;
+      return ms;
+    };
+    // A warm-up of each side opens its connection.
+    run_client();
+    run_curl();
+    std::vector<double> a, b;
+    int reps = std::max(3, static_cast<int>(s.repetitions * scale));
+    for (int r = 0; r < reps; ++r) {
+      if (r % 2 == 0) {
+        a.push_back(run_client());
+        b.push_back(run_curl());
+      } else {
+        b.push_back(run_curl());
+        a.push_back(run_client());
+      }
+    }
+    double amin = *std::min_element(a.begin(), a.end()), bmin = *std::min_element(b.begin(), b.end());
+    double amed = median(a), bmed = median(b);
+    std::printf("%-30s %9.2f ms %9.2f ms %9.2f ms %9.2f ms %10.2f %10.2f\n", s.name, amin, amed, bmin, bmed,
+                bmin / amin, bmed / amed);
+  }
+  std::printf("ratio = libcurl time / client time (client speed as a share of libcurl's); %s\n",
+              short_body ? "A BODY CAME BACK SHORT" : "all bodies complete");
+  curl_global_cleanup();
+  return short_body ? 1 : 0;
 }

@@ -24,6 +24,9 @@ inline constexpr std::string_view kDefaultUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/136.0.0.0 "
     "Safari/537.36";
 
+// Bytes libcurl receives per socket read (CURLOPT_BUFFERSIZE).
+inline constexpr long kReceiveBuffer = 16 * 1024;
+
 struct Options {
   std::chrono::milliseconds time_limit{60'000};
   std::string user_agent{kDefaultUserAgent};

@@ -32,6 +32,10 @@ class LoopbackServer {
       server_ = std::make_unique<httplib::Server>();
     }
     tls_ = tls;
+    // Small replies go out at once (no waiting on the peer's delayed ACK), and one connection
+    // serves a long run of sequential requests.
+    server_->set_tcp_nodelay(true);
+    server_->set_keep_alive_max_count(100000);
   }
   ~LoopbackServer() { stop(); }
 
