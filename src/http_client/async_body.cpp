@@ -52,51 +52,73 @@ ReadPoll AsyncBody::poll_read(const zazi::Waker& waker, std::span<char> buffer) 
   return std::size_t{0};
 }
 
-zazi::Future<tl::expected<std::size_t, Error>> read_some(AsyncBody& body, std::span<char> buffer) {
+namespace {
+
+// A read as a leaf: awaited in place, it costs no coroutine frame, and a read that is ready at once
+// continues the awaiting loop without nesting (a loop over awaited sub-coroutines that complete at
+// once grows the stack per read).
+auto read_leaf(AsyncBody& body, std::span<char> buffer) {
   AsyncBody* target = &body;
-  std::span<char> into = buffer;
+  return zazi::poll_fn([target, buffer](const zazi::Waker& waker) -> ReadPoll { return target->poll_read(waker, buffer); });
+}
+
+}  // namespace
+
+zazi::Future<tl::expected<std::size_t, Error>> read_some(AsyncBody& body, std::span<char> buffer) {
   // A named leaf: temporaries with destructors inside co_await expressions are not safe with this
   // compiler.
-  auto leaf = zazi::poll_fn([target, into](const zazi::Waker& waker) -> ReadPoll { return target->poll_read(waker, into); });
+  auto leaf = read_leaf(body, buffer);
   tl::expected<std::size_t, Error> result = co_await leaf;
   co_return result;
 }
 
 zazi::Future<tl::expected<std::string, Error>> read_to_end(AsyncBody body, std::size_t chunk) {
   std::string out;
-  std::vector<char> buffer(chunk == 0 ? 8192 : chunk);
+  if (chunk == 0) chunk = 8192;
   for (;;) {
-    auto n = co_await read_some(body, std::span<char>(buffer.data(), buffer.size()));
+    // Read straight into the result's spare room: one copy per byte.
+    std::size_t used = out.size();
+    out.resize(used + chunk);
+    auto leaf = read_leaf(body, std::span<char>(out.data() + used, chunk));
+    tl::expected<std::size_t, Error> n = co_await leaf;
     if (!n) co_return tl::unexpected(std::move(n.error()));
+    out.resize(used + *n);
     if (*n == 0) co_return out;
-    out.append(buffer.data(), *n);
   }
 }
 
 zazi::Future<tl::expected<std::optional<std::string>, Error>> BodyLineReader::next_line() {
+  constexpr std::size_t kRead = 4096;
   for (;;) {
-    std::size_t newline = pending_.find('\n');
+    // pending_[start_, end) is unread; lines are cut out of it without moving the rest.
+    std::size_t newline = pending_.find('\n', scanned_);
     if (newline != std::string::npos) {
-      std::string line = pending_.substr(0, newline);
-      pending_.erase(0, newline + 1);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::size_t end = newline > start_ && pending_[newline - 1] == '\r' ? newline - 1 : newline;
+      std::string line(pending_, start_, end - start_);
+      start_ = scanned_ = newline + 1;
       co_return std::optional<std::string>(std::move(line));
     }
+    scanned_ = pending_.size();
     if (ended_) {
-      if (pending_.empty()) co_return std::optional<std::string>();
-      std::string line = std::move(pending_);
+      if (start_ == pending_.size()) co_return std::optional<std::string>();
+      std::string line(pending_, start_);
       pending_.clear();
+      start_ = scanned_ = 0;
       if (!line.empty() && line.back() == '\r') line.pop_back();
       co_return std::optional<std::string>(std::move(line));
     }
-    char buffer[4096];
-    auto n = co_await read_some(body_, std::span<char>(buffer, sizeof buffer));
-    if (!n) co_return tl::unexpected(std::move(n.error()));
-    if (*n == 0) {
-      ended_ = true;
-    } else {
-      pending_.append(buffer, *n);
+    if (start_ > 0) {
+      pending_.erase(0, start_);
+      scanned_ -= start_;
+      start_ = 0;
     }
+    std::size_t used = pending_.size();
+    pending_.resize(used + kRead);
+    auto leaf = read_leaf(body_, std::span<char>(pending_.data() + used, kRead));
+    tl::expected<std::size_t, Error> n = co_await leaf;
+    pending_.resize(used + (n ? *n : 0));
+    if (!n) co_return tl::unexpected(std::move(n.error()));
+    if (*n == 0) ended_ = true;
   }
 }
 

@@ -85,7 +85,9 @@ class BodyLineReader {
 
  private:
   AsyncBody body_;
-  std::string pending_;
+  std::string pending_;     // [start_, size) not yet returned
+  std::size_t start_ = 0;
+  std::size_t scanned_ = 0;  // no newline in [start_, scanned_)
   bool ended_ = false;
 };
 

@@ -64,6 +64,31 @@ TEST(AsyncBody, ReadToEndAndLinesKeepEveryByte) {
   EXPECT_EQ(*all, big);
 }
 
+TEST(AsyncBody, ManyReadsReadyAtOnceKeepTheStackFlat) {
+  // 300,000 one-byte reads that never pend, and lines of every length across the reader's 4096-byte
+  // reads with "\r\n" split between two reads.
+  std::string bytes(300000, 'a');
+  auto all = block_on(read_to_end(AsyncBody::from_bytes(bytes), 1));
+  ASSERT_TRUE(all.has_value());
+  EXPECT_EQ(*all, bytes);
+
+  std::string text;
+  std::vector<std::string> expected;
+  for (std::size_t n = 0; text.size() < 3 * 4096; n += 7) {
+    expected.push_back(std::string(n % 5000, static_cast<char>('a' + n % 26)));
+    text += expected.back() + (n % 2 ? "\r\n" : "\n");
+  }
+  BodyLineReader lines(AsyncBody::from_bytes(text));
+  std::vector<std::string> got;
+  for (;;) {
+    auto line = block_on(lines.next_line());
+    ASSERT_TRUE(line.has_value());
+    if (!line->has_value()) break;
+    got.push_back(**line);
+  }
+  EXPECT_EQ(got, expected);
+}
+
 // Records what reaches send().
 class RecordingClient final : public HttpClient {
  public:

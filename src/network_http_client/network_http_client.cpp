@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cctype>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -90,6 +89,7 @@ struct Transfer {
   Clock::time_point started;
   Clock::time_point last_byte;
   bool upload_paused = false;
+  Engine* owner = nullptr;  // set once the transfer thread took the transfer
 
   // Shared, under `mutex`.
   std::mutex mutex;
@@ -101,9 +101,11 @@ struct Transfer {
   bool finished = false;
   bool cancelled = false;
   bool paused = false;  // response side paused for back-pressure
-  std::deque<std::string> chunks;
-  std::size_t chunk_offset = 0;
-  std::size_t buffered = 0;
+  // Received body bytes not yet read: [inbox_read, inbox.size()). One buffer, reused (emptied
+  // whenever the reader caught up), so a chunk costs one copy in, one copy out, no allocation, and
+  // the buffer stays small and warm in cache while the reader keeps pace.
+  std::vector<char> inbox;
+  std::size_t inbox_read = 0;
   zazi::Waker head_waker;
   zazi::Waker body_waker;
 };
@@ -212,6 +214,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
         completed(*transfer, message->data.result);
         remove(*transfer);
       }
+      wake_round();
       check_deadlines();
       long wait_ms = 1000;
       long suggested = -1;
@@ -276,6 +279,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       return;
     }
     transfer->easy = easy;
+    transfer->owner = this;
     configure(*transfer);
     transfer->started = Clock::now();
     transfer->last_byte = transfer->started;
@@ -307,6 +311,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::on_write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
 
     bool has_body = t.upload != nullptr || (t.bytes && !t.bytes->empty());
     if (t.upload) {
@@ -401,7 +406,23 @@ class Engine : public std::enable_shared_from_this<Engine> {
       waker = std::move(t.head_waker);
     }
     t.parsing_headers.clear();
-    waker.wake();
+    wake_after_round(t, std::move(waker));
+  }
+
+  // Wakes from curl's callbacks wait for the end of the perform round: the awaiting side then finds
+  // everything that round received (a small reply's head, body and end in one wake-up) instead of
+  // being woken per chunk while curl still holds more.
+  static void wake_after_round(Transfer& t, zazi::Waker waker) {
+    if (!waker) return;
+    if (t.owner != nullptr) {
+      t.owner->round_wakers_.push_back(std::move(waker));
+    } else {
+      waker.wake();
+    }
+  }
+  void wake_round() {
+    for (zazi::Waker& waker : round_wakers_) waker.wake();
+    round_wakers_.clear();
   }
 
   static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
@@ -412,18 +433,24 @@ class Engine : public std::enable_shared_from_this<Engine> {
     {
       std::lock_guard lock(t.mutex);
       if (t.cancelled) return 0;
-      if (t.buffered >= kPauseAbove) {
+      if (t.inbox.size() - t.inbox_read >= kPauseAbove) {
         t.paused = true;
         return CURL_WRITEFUNC_PAUSE;
       }
       if (n > 0) {
-        t.chunks.emplace_back(data, n);
-        t.buffered += n;
+        if (t.inbox_read == t.inbox.size()) {
+          t.inbox.clear();
+          t.inbox_read = 0;
+        } else if (t.inbox_read > 0 && t.inbox.size() + n > t.inbox.capacity()) {
+          t.inbox.erase(t.inbox.begin(), t.inbox.begin() + static_cast<std::ptrdiff_t>(t.inbox_read));
+          t.inbox_read = 0;
+        }
+        t.inbox.insert(t.inbox.end(), data, data + n);
       }
       waker = std::move(t.body_waker);
     }
     t.last_byte = Clock::now();
-    waker.wake();
+    wake_after_round(t, std::move(waker));
     return n;
   }
 
@@ -495,6 +522,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   bool stopping_ = false;
   std::unordered_map<CURL*, std::shared_ptr<Transfer>> transfers_;
   std::atomic<std::size_t> active_{0};
+  std::vector<zazi::Waker> round_wakers_;
 
 };
 
@@ -567,20 +595,12 @@ class BodyReader final : public http_client::AsyncRead {
     std::size_t n = 0;
     {
       std::lock_guard lock(t.mutex);
-      if (!t.chunks.empty()) {
-        while (n < buffer.size() && !t.chunks.empty()) {
-          std::string& front = t.chunks.front();
-          std::size_t take = std::min(buffer.size() - n, front.size() - t.chunk_offset);
-          std::memcpy(buffer.data() + n, front.data() + t.chunk_offset, take);
-          n += take;
-          t.chunk_offset += take;
-          if (t.chunk_offset == front.size()) {
-            t.chunks.pop_front();
-            t.chunk_offset = 0;
-          }
-        }
-        t.buffered -= n;
-        resume = t.paused && t.buffered < kResumeBelow;
+      std::size_t waiting = t.inbox.size() - t.inbox_read;
+      if (waiting > 0) {
+        n = std::min(buffer.size(), waiting);
+        std::memcpy(buffer.data(), t.inbox.data() + t.inbox_read, n);
+        t.inbox_read += n;
+        resume = t.paused && waiting - n < kResumeBelow;
       } else if (t.failure) {
         return tl::expected<std::size_t, Error>(tl::unexpect, Error(xstd::str("error reading a body from connection: ", *t.failure)));
       } else if (t.finished) {

@@ -25,7 +25,7 @@ inline constexpr std::string_view kDefaultUserAgent =
     "Safari/537.36";
 
 // Bytes libcurl receives per socket read (CURLOPT_BUFFERSIZE).
-inline constexpr long kReceiveBuffer = 16 * 1024;
+inline constexpr long kReceiveBuffer = 128 * 1024;
 
 struct Options {
   std::chrono::milliseconds time_limit{60'000};

@@ -382,16 +382,25 @@ TEST_F(NetworkClient, DroppingTheBodyAbortsTheTransfer) {
   EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
 }
 
-TEST_F(NetworkClient, LargeBodyReadSlowlyArrivesWhole) {
-  auto response = get(client, "/big", RedirectRule::never(), true);
-  ASSERT_TRUE(response.has_value());
-  std::this_thread::sleep_for(300ms);  // let the transfer fill its buffer and pause
-  auto text = block_on(http_client::read_to_end(std::move(response->body), 65536));
-  ASSERT_TRUE(text.has_value()) << text.error().message();
-  ASSERT_EQ(text->size(), std::size_t{16} << 20);
-  bool pattern = true;
-  for (size_t i = 0; i < text->size() && pattern; i += 4099) pattern = (*text)[i] == static_cast<char>(i % 251);
-  EXPECT_TRUE(pattern);
+TEST_F(NetworkClient, LargeBodyArrivesWholeAndInOrder) {
+  // Reads larger and smaller than what the transfer receives at once (the small ones leave part of
+  // the received bytes behind while more arrive), after a pause for back-pressure or at once.
+  struct Case {
+    std::size_t read;
+    bool fill_first;
+  };
+  for (Case c : {Case{65536, true}, Case{1000, true}, Case{1000, false}, Case{1 << 20, false}}) {
+    SCOPED_TRACE(::testing::Message() << "read " << c.read << (c.fill_first ? ", paused first" : ""));
+    auto response = get(client, "/big", RedirectRule::never(), true);
+    ASSERT_TRUE(response.has_value());
+    if (c.fill_first) std::this_thread::sleep_for(300ms);  // the transfer fills its buffer and pauses
+    auto text = block_on(http_client::read_to_end(std::move(response->body), c.read));
+    ASSERT_TRUE(text.has_value()) << text.error().message();
+    ASSERT_EQ(text->size(), std::size_t{16} << 20);
+    std::size_t wrong = 0;
+    for (size_t i = 0; i < text->size(); ++i) wrong += (*text)[i] != static_cast<char>(i % 251);
+    EXPECT_EQ(wrong, 0u);
+  }
 }
 
 TEST_F(NetworkClient, SendsFromRuntimeWorkersRunConcurrently) {
