@@ -46,17 +46,24 @@ TEST(AsyncBody, BytesBodyReadsInBufferSizedStepsThenZero) {
   EXPECT_EQ(read_counts(empty, 4, 1), std::vector<std::size_t>{0});
 }
 
-TEST(AsyncBody, ReadToEndAndLinesKeepEveryByte) {
-  AsyncBody body = AsyncBody::from_bytes(std::string("data: a\r\n\r\ndata: b\nlast"));
+// Every line of the body; a read error ends the list with "<error>".
+std::vector<std::string> all_lines(AsyncBody body) {
   BodyLineReader lines(std::move(body));
   std::vector<std::string> got;
   for (;;) {
     auto line = block_on(lines.next_line());
-    ASSERT_TRUE(line.has_value());
-    if (!line->has_value()) break;
+    if (!line) {
+      got.push_back("<error>");
+      return got;
+    }
+    if (!line->has_value()) return got;
     got.push_back(**line);
   }
-  EXPECT_EQ(got, (std::vector<std::string>{"data: a", "", "data: b", "last"}));
+}
+
+TEST(AsyncBody, ReadToEndAndLinesKeepEveryByte) {
+  AsyncBody body = AsyncBody::from_bytes(std::string("data: a\r\n\r\ndata: b\nlast"));
+  EXPECT_EQ(all_lines(std::move(body)), (std::vector<std::string>{"data: a", "", "data: b", "last"}));
   std::string big(20000, 'q');
   big[19999] = 'z';
   auto all = block_on(read_to_end(AsyncBody::from_bytes(big), 4096));
@@ -78,15 +85,7 @@ TEST(AsyncBody, ManyReadsReadyAtOnceKeepTheStackFlat) {
     expected.push_back(std::string(n % 5000, static_cast<char>('a' + n % 26)));
     text += expected.back() + (n % 2 ? "\r\n" : "\n");
   }
-  BodyLineReader lines(AsyncBody::from_bytes(text));
-  std::vector<std::string> got;
-  for (;;) {
-    auto line = block_on(lines.next_line());
-    ASSERT_TRUE(line.has_value());
-    if (!line->has_value()) break;
-    got.push_back(**line);
-  }
-  EXPECT_EQ(got, expected);
+  EXPECT_EQ(all_lines(AsyncBody::from_bytes(text)), expected);
 }
 
 // Records what reaches send().
