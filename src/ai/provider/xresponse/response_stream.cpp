@@ -88,6 +88,16 @@ LinePoll LineReader::next_response_line(const zazi::Waker& waker) {
       const char* start = buffer_.data() + pos_;
       std::size_t avail = filled_ - pos_;
       const void* nl = std::memchr(start, '\n', avail);
+      std::size_t take = nl == nullptr ? avail : static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+      if (line_.size() + take > max_line_bytes_) {
+        // Dropping the body closes the connection; what came before this line stays delivered.
+        body_.reset();
+        ended_ = true;
+        pos_ = filled_ = 0;
+        line_.clear();
+        line_.shrink_to_fit();
+        return {LinePoll::State::Error, "stream line longer than " + std::to_string(max_line_bytes_) + " bytes"};
+      }
       if (nl == nullptr) {
         line_.append(start, avail);
         pos_ = filled_;
@@ -103,6 +113,7 @@ LinePoll LineReader::next_response_line(const zazi::Waker& waker) {
       if (line_.empty()) return {LinePoll::State::End, {}};
       break;
     }
+    if (!body_) return {LinePoll::State::End, {}};
     ReadPoll r = body_->poll_read(waker, buffer_);
     switch (r.state) {
       case ReadPoll::State::Pending: return {LinePoll::State::Pending, {}};

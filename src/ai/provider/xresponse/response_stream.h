@@ -146,10 +146,14 @@ struct LinePoll {
 // Splits a body into lines through an 8192-byte buffer. A line ends at "\n"; one "\r" before it is
 // dropped too. A last line without "\n" is still a line. A line that is not UTF-8 is dropped and
 // reported as the error "stream did not contain valid UTF-8"; a failing body reports its own error.
+// A line longer than the limit is reported as the error "stream line longer than <n> bytes" and ends
+// the body: a server that never ends its line must not fill the memory while bytes keep coming.
 class LineReader {
  public:
   static constexpr std::size_t kBufferSize = 8192;
-  explicit LineReader(std::unique_ptr<ByteSource> body) : body_(std::move(body)), buffer_(kBufferSize) {}
+  static constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
+  explicit LineReader(std::unique_ptr<ByteSource> body, std::size_t max_line_bytes = kMaxLineBytes)
+      : body_(std::move(body)), buffer_(kBufferSize), max_line_bytes_(max_line_bytes) {}
 
   LinePoll next_response_line(const zazi::Waker& waker);
 
@@ -159,6 +163,7 @@ class LineReader {
   std::size_t pos_ = 0;
   std::size_t filled_ = 0;
   std::string line_;
+  std::size_t max_line_bytes_;
   bool ended_ = false;
 };
 

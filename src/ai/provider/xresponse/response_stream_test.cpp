@@ -80,6 +80,59 @@ TEST(LineReader, LongLinesGrowPastTheBuffer) {
   EXPECT_EQ(lines_of({ScriptedSource::bytes(big + "\nend")}), (std::vector<std::string>{big, "end"}));
 }
 
+// A server that sends "data: {" and then bytes forever, never a newline.
+class EndlessLine final : public ByteSource {
+ public:
+  explicit EndlessLine(std::shared_ptr<std::size_t> total) : total_(std::move(total)) {}
+  ReadPoll poll_read(const zazi::Waker&, std::span<char> buffer) override {
+    std::size_t n = buffer.size();
+    for (std::size_t i = 0; i < n; ++i) buffer[i] = sent_ + i < kHead.size() ? kHead[sent_ + i] : 'x';
+    sent_ += n;
+    *total_ = sent_;
+    if (first_line_pending_) {
+      first_line_pending_ = false;
+      buffer[0] = 'o';
+      buffer[1] = 'k';
+      buffer[2] = '\n';
+    }
+    return ReadPoll::bytes(n);
+  }
+ private:
+  std::shared_ptr<std::size_t> total_;
+  static constexpr std::string_view kHead = "ok\ndata: {";
+  std::size_t sent_ = 0;
+  bool first_line_pending_ = true;
+};
+
+TEST(LineReader, EndlessLineEndsTheBodyWithAnErrorAfterTheLimit) {
+  auto sent = std::make_shared<std::size_t>(0);
+  auto source = std::make_unique<EndlessLine>(sent);
+  constexpr std::size_t kLimit = 64 * 1024;
+  LineReader reader(std::move(source), kLimit);
+  zazi::Waker waker;
+  LinePoll first = reader.next_response_line(waker);
+  EXPECT_EQ(first.state, LinePoll::State::Line);
+  EXPECT_EQ(first.text, "ok");
+  LinePoll second = reader.next_response_line(waker);
+  EXPECT_EQ(second.state, LinePoll::State::Error);
+  EXPECT_EQ(second.text, "stream line longer than 65536 bytes");
+  // Reading stopped at the limit: the body was dropped, not read on.
+  EXPECT_LE(*sent, kLimit + 2 * LineReader::kBufferSize);
+  EXPECT_EQ(sent.use_count(), 1);
+  EXPECT_EQ(reader.next_response_line(waker).state, LinePoll::State::End);
+  EXPECT_EQ(reader.next_response_line(waker).state, LinePoll::State::End);
+}
+
+TEST(LineReader, LineOfExactlyTheLimitIsALine) {
+  std::string line(100, 'a');
+  LineReader reader(std::make_unique<MemoryByteSource>(line + "\n" + line + "b\nnext\n"), 100);
+  zazi::Waker waker;
+  EXPECT_EQ(reader.next_response_line(waker).text, line);
+  LinePoll over = reader.next_response_line(waker);
+  EXPECT_EQ(over.state, LinePoll::State::Error);
+  EXPECT_EQ(reader.next_response_line(waker).state, LinePoll::State::End);
+}
+
 TEST(Utf8, Table) {
   struct Case {
     std::string_view bytes;
