@@ -121,7 +121,9 @@ tl::expected<ResponseStream, xjson::Error> decode_error_event(const xjson::Value
   xjson::ObjectReader r(v, "struct ResponseError");
   ErrorEvent e;
   e.error.error = r.required<Error>("error");
-  e.error.request_id = r.required<std::string>("request_id");
+  // The error event sent in the middle of a stream carries no request id; requiring one would
+  // replace the vendor's message ("Overloaded") with a format error.
+  e.error.request_id = r.defaulted<std::string>("request_id", {});
   return as_event(r.finish(std::move(e)));
 }
 

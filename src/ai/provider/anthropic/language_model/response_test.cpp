@@ -46,7 +46,9 @@ TEST(AnthropicEvent, AcceptanceTable) {
       {R"({"type":"message_delta","delta":{},"usage":null})", "fail"},
       {R"({"type":"message_start","message":{"id":"m","type":"message","role":"assistant","model":"c","content":[],"usage":null}})", "MessageStart"},
       {R"({"type":"message_start","message":{"id":"m","type":"message","role":"assistant","content":[]}})", "fail"},
-      {R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})", "fail"},
+      {R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})", "Error"},
+      {R"({"type":"error","error":{"type":"overloaded_error"}})", "fail"},
+      {R"({"type":"error","request_id":"r1"})", "fail"},
       {R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"},"request_id":"r1"})", "Error"},
       {"{\"type\":\"ping\"} \r", "Ping"},
       {R"({"type":"ping"}x)", "fail"},
@@ -81,7 +83,9 @@ TEST(AnthropicEvent, ReaderTable) {
       {R"({"type":"content_block_delta","index":0,"delta":{"type":"input_json_delta","partial_json":"{"}})", {}},
       {R"({"type":"message_delta","delta":{"stop_reason":"max_tokens"},"usage":{"output_tokens":15}})", {}},
       {R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"},"request_id":"r"})", {"error:Overloaded"}},
-      {R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})", {"error:Unexpected error: Invalid response format"}},
+      // As sent in the middle of a reply: no request id.
+      {R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})", {"error:Overloaded"}},
+      {R"({"type":"error","error":{"type":"overloaded_error"}})", {"error:Unexpected error: Invalid response format"}},
   };
   for (const Case& c : cases) {
     ai::ResponseStream s = box_response_stream<StreamFlavour>(
