@@ -9,8 +9,12 @@ function(tovana_project_flags target)
   # g++ 12's optimiser reports maybe-uninitialized on std::variant and std::optional members that
   # are always initialised, and restrict/bounds/overflow/free warnings inside inlined std::string and
   # coroutine-frame code that cannot happen; keep those checks where they are reliable (Debug).
+  # Source paths in log records read "src/..." whether the compiler sees them absolute or, under
+  # ccache with a base folder, relative to the build folder.
+  file(RELATIVE_PATH source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
+  string(REGEX REPLACE "/+$" "" source_from_build "${source_from_build}")
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
-    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=
+    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/= -fmacro-prefix-map=${source_from_build}/=
     "$<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized;-Wno-restrict;-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-free-nonheap-object>")
   if(TOVANA_SANITIZE STREQUAL "address")
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer

@@ -548,25 +548,45 @@ void append_value(std::string& out, const Value& v) {
 
 }  // namespace
 
-void append_quoted(std::string& out, std::string_view s) {
+namespace {
+
+// `checked`: the caller has made `s` valid UTF-8 already.
+void append_escaped(std::string& out, std::string_view s, bool checked) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
   std::size_t run = 0;
   for (std::size_t i = 0; i < s.size(); ++i) {
-    char e = kEscapes[static_cast<unsigned char>(s[i])];
+    auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80 && !checked) {
+      xstd::Utf8Sequence seq = xstd::read_utf8_sequence(s, i);
+      if (seq.fault == xstd::Utf8Fault::None) {
+        i += seq.length - 1;
+        continue;
+      }
+      // Never write invalid UTF-8: no reader could take the text back, and peers refuse it.
+      out.append(s.data() + run, i - run);
+      append_escaped(out, xstd::utf8_lossy(s.substr(i)), true);
+      return;
+    }
+    char e = kEscapes[c];
     if (e == 0) continue;
     out.append(s.data() + run, i - run);
     run = i + 1;
     out.push_back('\\');
     out.push_back(e);
     if (e == 'u') {
-      auto c = static_cast<unsigned char>(s[i]);
       out += "00";
       out.push_back(kHex[c >> 4]);
       out.push_back(kHex[c & 0xF]);
     }
   }
   out.append(s.data() + run, s.size() - run);
+}
+
+}  // namespace
+
+void append_quoted(std::string& out, std::string_view s) {
+  out.push_back('"');
+  append_escaped(out, s, false);
   out.push_back('"');
 }
 

@@ -101,7 +101,8 @@ tl::expected<Value, Error> parse(std::string_view text, DuplicateKeys duplicates
 // Compact text of a value, members in order.
 std::string to_string(const Value& value);
 
-// Appends `s` as a quoted JSON string with the standard escapes.
+// Appends `s` as a quoted JSON string with the standard escapes; each invalid UTF-8 sequence is
+// written as U+FFFD.
 void append_quoted(std::string& out, std::string_view s);
 
 // A streaming writer of compact JSON; commas and colons are placed automatically.

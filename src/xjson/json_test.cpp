@@ -370,6 +370,34 @@ TEST(Writer, ValueRoundTrip) {
   EXPECT_EQ(*parse(w.str()), Value::array({*v, Value::string("\x01")}));
 }
 
+// Text from outside may hold any bytes; what is written must read back, each bad sequence as U+FFFD.
+TEST(Writer, InvalidUtf8IsWrittenAsReplacementCharacters) {
+  struct Case {
+    std::string in;
+    std::string out;  // the written JSON
+  } cases[] = {
+      {"ok \xc3\xa9", "\"ok \xc3\xa9\""},
+      {"a\xff" "b", "\"a\xef\xbf\xbd" "b\""},
+      {"\xc3", "\"\xef\xbf\xbd\""},                          // truncated at the end
+      {"\xe6\x97x", "\"\xef\xbf\xbdx\""},                   // broken prefix replaced once
+      {"\xed\xa0\x80", "\"\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd\""},  // a surrogate
+      {"\xc0\xaf\n", "\"\xef\xbf\xbd\xef\xbf\xbd\\n\""},    // overlong, then an escape
+      {"\xff\"", "\"\xef\xbf\xbd\\\"\""},
+  };
+  for (const auto& c : cases) {
+    Writer w;
+    w.string(c.in);
+    EXPECT_EQ(w.str(), c.out);
+    auto back = parse(w.str());
+    ASSERT_TRUE(back) << back.error().to_string();
+    EXPECT_TRUE(back->is_string());
+  }
+  // Keys too.
+  Writer w;
+  w.begin_object().key("k\xfe").i64(1).end_object();
+  EXPECT_EQ(w.str(), "{\"k\xef\xbf\xbd\":1}");
+}
+
 TEST(Writer, BuiltValues) {
   Value v = Value::object({{"a", Value::f32(0.1f)},
                            {"b", Value::array({Value::boolean(true), Value(), Value::integer(-3)})},

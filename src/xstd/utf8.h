@@ -1,6 +1,7 @@
 #pragma once
 // Strict UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace xstd {
@@ -29,5 +30,9 @@ std::size_t utf8_sequence_length(unsigned char lead) noexcept;
 Utf8Sequence read_utf8_sequence(std::string_view s, std::size_t i);
 
 bool valid_utf8(std::string_view s);
+
+// Bytes as text, each invalid sequence (its longest valid prefix, or one bad byte) replaced by
+// U+FFFD: for text that enters from outside and must be stored or sent as UTF-8.
+std::string utf8_lossy(std::string_view bytes);
 
 }  // namespace xstd

@@ -6,6 +6,8 @@
 
 #include <tl/expected.hpp>
 
+#include "xstd/utf8.h"
+
 #include "xjson/json.h"
 #include "xupdate/semver.h"
 
@@ -19,7 +21,6 @@ struct Release {
 
 tl::expected<Release, xjson::Error> parse_release(std::string_view body);
 
-// Bytes as text, each invalid UTF-8 sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
+using xstd::utf8_lossy;
 
 }  // namespace xupdate

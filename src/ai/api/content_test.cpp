@@ -7,6 +7,17 @@
 namespace ai {
 namespace {
 
+// Typed text with bytes that are not UTF-8 is stored as JSON that reads back.
+TEST(ContentJson, InvalidUtf8TextIsStoredReadably) {
+  Content content = Content::text(xstd::SharedString(std::string("caf\xe9 \xff!")));
+  auto written = content_to_json(content);
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(*written, "\"caf\xef\xbf\xbd \xef\xbf\xbd!\"");
+  auto back = content_from_json(*written);
+  ASSERT_TRUE(back) << back.error();
+  EXPECT_EQ(content_to_json(*back).value(), *written);
+}
+
 // Stored texts that must read and be written back byte for byte.
 TEST(ContentJson, RoundTripsByteForByte) {
   const char* cases[] = {
