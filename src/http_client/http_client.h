@@ -10,6 +10,7 @@
 // Status codes are not errors: a 404 comes back as a Response with status 404.
 // Error texts never carry a URL's query string (an API key may travel there).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,10 @@ struct Extensions {
   // A body read as it arrives (server-sent events): it may take as long as it likes as long as
   // bytes keep coming; otherwise the whole exchange is bounded by the client's time limit.
   bool streamed_response = false;
+  // When set, a connection is made only to an address (numeric text) it accepts: checked when the
+  // socket is opened, for the first hop and every redirect, on a connection of its own, so a name
+  // that resolves one way for a check and another way for the connection cannot get past it.
+  std::function<bool(const std::string& address)> allow_peer_address;
 };
 
 enum class Version : std::uint8_t { Http10, Http11, Http2, Http3 };

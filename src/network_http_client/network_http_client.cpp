@@ -10,6 +10,10 @@
 #include <unordered_map>
 #include <vector>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <curl/curl.h>
 
 #include "xlog/log.h"
@@ -74,6 +78,8 @@ struct Transfer {
   bool follow = false;
   long max_redirects = kDefaultRedirects;
   bool streamed = false;
+  std::function<bool(const std::string&)> allow_peer_address;
+  std::string refused_peer;  // transfer thread: the address the filter turned down
   // For the upload waker.
   std::weak_ptr<Engine> engine_ref;
   std::weak_ptr<Transfer> self_ref;
@@ -112,7 +118,9 @@ struct Transfer {
 
 class Engine : public std::enable_shared_from_this<Engine> {
  public:
-  explicit Engine(Options options) : options_(std::move(options)) {}
+  explicit Engine(Options options) : options_(std::move(options)) {
+    for (const std::string& entry : options_.resolve) resolve_list_ = curl_slist_append(resolve_list_, entry.c_str());
+  }
   ~Engine() {
     {
       std::lock_guard lock(mutex_);
@@ -133,6 +141,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     transfers_.clear();
     if (multi_ != nullptr) curl_multi_cleanup(multi_);
+    curl_slist_free_all(resolve_list_);
   }
 
   void start_thread() {
@@ -307,6 +316,13 @@ class Engine : public std::enable_shared_from_this<Engine> {
     if (options_.ca_file) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.ca_file->c_str());
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t.follow ? 1L : 0L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, t.max_redirects);
+    if (t.allow_peer_address) {
+      curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Engine::on_open_socket);
+      curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &t);
+      curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+      curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+    }
+    if (resolve_list_ != nullptr) curl_easy_setopt(easy, CURLOPT_RESOLVE, resolve_list_);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::on_header);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::on_write);
@@ -425,6 +441,20 @@ class Engine : public std::enable_shared_from_this<Engine> {
     round_wakers_.clear();
   }
 
+  static curl_socket_t on_open_socket(void* user, curlsocktype, curl_sockaddr* address) {
+    auto& t = *static_cast<Transfer*>(user);
+    char text[INET6_ADDRSTRLEN] = {0};
+    const void* raw = nullptr;
+    if (address->family == AF_INET) raw = &reinterpret_cast<const sockaddr_in*>(&address->addr)->sin_addr;
+    if (address->family == AF_INET6) raw = &reinterpret_cast<const sockaddr_in6*>(&address->addr)->sin6_addr;
+    if (raw == nullptr || inet_ntop(address->family, raw, text, sizeof text) == nullptr ||
+        !t.allow_peer_address(text)) {
+      t.refused_peer = raw ? text : "an address of another family";
+      return CURL_SOCKET_BAD;
+    }
+    return ::socket(address->family, address->socktype, address->protocol);
+  }
+
   static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
     std::size_t n = size * count;
@@ -470,6 +500,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       head.wake();
       return;
     }
+    if (!t.refused_peer.empty()) return finish(t, "connection to " + t.refused_peer + " refused: not a public address");
     std::string text = curl_easy_strerror(code);
     if (t.error_buffer[0] != '\0') text = xstd::str(text, ": ", t.error_buffer);
     finish(t, text);
@@ -515,6 +546,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
   Options options_;
+  curl_slist* resolve_list_ = nullptr;
   CURLM* multi_ = nullptr;
   std::thread thread_;
   std::mutex mutex_;
@@ -683,6 +715,7 @@ ResponseFuture NetworkHttpClient::send(Request request) const {
   transfer->method = request.method.empty() ? "GET" : request.method;
   transfer->headers = std::move(request.headers);
   transfer->streamed = request.extensions.streamed_response;
+  transfer->allow_peer_address = std::move(request.extensions.allow_peer_address);
   if (const auto& rule = request.extensions.redirect_rule) {
     switch (rule->tag) {
       case RedirectRule::Tag::Never:

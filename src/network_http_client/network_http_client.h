@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "http_client/http_client.h"
 
@@ -32,6 +33,8 @@ struct Options {
   std::string user_agent{kDefaultUserAgent};
   // Tests only: trust the certificates of this PEM file instead of the system roots.
   std::optional<std::string> ca_file;
+  // Tests only: names answered without asking the resolver ("host:port:address" entries).
+  std::vector<std::string> resolve;
 };
 
 class Engine;

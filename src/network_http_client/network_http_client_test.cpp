@@ -450,6 +450,42 @@ TEST(NetworkClientTls, TrustsTheGivenAuthorityAndRefusesUnknownOnes) {
   EXPECT_EQ(refused.error().message().rfind("Request error, ", 0), 0u);
 }
 
+// A checked name that answers a public address to the check and loopback to the connection must not
+// reach loopback: the address is checked when the socket opens. "rebind.test" resolves to 127.0.0.1
+// through the client's test resolver, standing in for a name whose answer changed.
+TEST_F(NetworkClient, PeerAddressFilterRefusesTheAddressActuallyConnectedTo) {
+  auto rebinding = NetworkHttpClient::create(
+      Options{.resolve = {"rebind.test:" + std::to_string(server.port()) + ":127.0.0.1"}});
+  auto public_only = [](const std::string& address) { return address != "127.0.0.1" && address != "::1"; };
+  std::string url = "http://rebind.test:" + std::to_string(server.port()) + "/injected";
+
+  auto request = Request::build("GET", url);
+  ASSERT_TRUE(request.has_value());
+  request->extensions.allow_peer_address = public_only;
+  auto refused = block_on(rebinding->send(std::move(*request)));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message(), "connection to 127.0.0.1 refused: not a public address");
+  EXPECT_FALSE(reached_injected.load());
+
+  // Every redirect hop is checked too: a public first hop that redirects to loopback.
+  auto redirected = Request::build("GET", server.url("/hop/1"));
+  std::vector<std::string> seen;
+  redirected->extensions.allow_peer_address = [&seen](const std::string& address) {
+    seen.push_back(address);
+    return seen.size() == 1;  // the first connection stands in for a public host
+  };
+  redirected->extensions.redirect_rule = RedirectRule::always();
+  auto hop = block_on(client->send(std::move(*redirected)));
+  ASSERT_FALSE(hop.has_value());
+  EXPECT_EQ(seen.size(), 2u);
+
+  // The same name without the filter is fetched: the filter, not the resolver, refused it.
+  auto plain = Request::build("GET", url);
+  auto reached = block_on(rebinding->send(std::move(*plain)));
+  ASSERT_TRUE(reached.has_value()) << reached.error().message();
+  EXPECT_TRUE(reached_injected.load());
+}
+
 TEST(NetworkClientUrl, UnsupportedSchemesAreRequestErrors) {
   auto client = NetworkHttpClient::create();
   auto request = Request::build("GET", "ftp://127.0.0.1:1/file");

@@ -57,6 +57,7 @@ class EngineTest : public ::testing::Test {
       engine.http_client = client;
       engine.web.search_base = server.base_url();
       engine.web.is_public_host = [](const std::string&) { return true; };  // the loopback server stands in
+      engine.web.is_public_peer = [](const std::string&) { return true; };
       install_chat_engine(app, std::move(engine));
       window = new_ai_chat_window_state(app);
       models = zazi::VecEntity<ai::ProviderModelItem>::create(app);

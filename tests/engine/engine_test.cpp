@@ -153,6 +153,29 @@ TEST_F(EngineTest, SearchResultsOnPrivateAddressesAreNotFetched) {
   EXPECT_EQ(*messages(0)[0].content, ai::Content::text(xstd::SharedString("what is new")));
 }
 
+// DNS rebinding: the name check answers "public" (as a name that resolved to a public address
+// would), but the connection goes to loopback; the address connected to is checked too.
+TEST_F(EngineTest, SearchResultWhoseNameRebindsToLoopbackIsNotFetched) {
+  server.route("POST", "/v1/chat/completions", open_ai_reply({"ok"}));
+  std::string base = server.base_url();
+  vendor_server::Reply results;
+  results.content_type = "text/html";
+  results.chunked = false;
+  results.pieces = {"<a class=\"result__a\" href=\"" + base + "/secret\">x</a>"};
+  server.route("GET", "/html", results);
+  t.update([&](zazi::App& app) {
+    auto& web = app.global_mut<ChatEngine>().web;
+    web.is_public_host = [](const std::string&) { return true; };
+    web.is_public_peer = [](const std::string& address) { return is_public_address(address); };
+  });
+  offer(provider(ai::ProviderKind::OpenAI), "gpt-5");
+  open_conversation({{"open-ai", "gpt-5"}});
+  type("what is new", true);
+  send();
+  ASSERT_TRUE(xruntime::testing::pump_until(t, [&] { return replies_done(1); }));
+  for (const auto& r : server.requests()) EXPECT_NE(r.target, "/secret");
+}
+
 }  // namespace
 }  // namespace tovana_ai_chat::testing
 

@@ -26,6 +26,9 @@ EngineError store_error(const ::xdb::Error& error) { return EngineError(error.me
 
 void install_chat_engine(zazi::App& app, ChatEngine engine) {
   if (!engine.web.is_public_host) engine.web.is_public_host = host_resolves_to_public_addresses;
+  if (!engine.web.is_public_peer) {
+    engine.web.is_public_peer = [](const std::string& address) { return is_public_address(address); };
+  }
   app.set_global(std::move(engine));
   // Replies still streaming at quit: their newest content is written before the store closes.
   auto quit = app.on_app_quit([](zazi::App&) { return finish_final_writes(content_write_registry().close_all()); });

@@ -36,6 +36,9 @@ struct WebFetchSettings {
   // Whether a host may be fetched when it came from a search result or a redirect. The default
   // resolves it and accepts only public addresses (no loopback, link-local or private ranges).
   std::function<bool(const std::string& host)> is_public_host;
+  // The same rule on the address a checked fetch actually connects to (numeric text), so a name that
+  // resolves again differently cannot reach a private address. Default: is_public_address.
+  std::function<bool(const std::string& address)> is_public_peer;
 };
 
 struct ChatEngine {

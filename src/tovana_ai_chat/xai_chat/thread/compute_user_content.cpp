@@ -221,8 +221,11 @@ zazi::Future<std::optional<std::string>> fetch_page(std::string url, bool check_
     }
     auto remaining = deadline - Clock::now();
     if (remaining <= Clock::duration::zero()) co_return std::nullopt;
-    TimeLimited<http_client::ResponseResult> request(
-        engine.http_client->http_client_get(url, http_client::AsyncBody::empty(), false), remaining);
+    auto get = http_client::Request::build("GET", url);
+    if (!get) co_return std::nullopt;
+    get->extensions.redirect_rule = http_client::RedirectRule::never();
+    if (check) get->extensions.allow_peer_address = engine.web.is_public_peer;
+    TimeLimited<http_client::ResponseResult> request(engine.http_client->send(std::move(*get)), remaining);
     std::optional<http_client::ResponseResult> response = co_await request;
     if (!response) {
       XLOG_ERROR(kTarget, "url=" + http_client::redact_url(url) + " took too long");
