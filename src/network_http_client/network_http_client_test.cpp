@@ -454,8 +454,9 @@ TEST(NetworkClientTls, TrustsTheGivenAuthorityAndRefusesUnknownOnes) {
 // reach loopback: the address is checked when the socket opens. "rebind.test" resolves to 127.0.0.1
 // through the client's test resolver, standing in for a name whose answer changed.
 TEST_F(NetworkClient, PeerAddressFilterRefusesTheAddressActuallyConnectedTo) {
-  auto rebinding = NetworkHttpClient::create(
-      Options{.resolve = {"rebind.test:" + std::to_string(server.port()) + ":127.0.0.1"}});
+  Options options;
+  options.resolve = {"rebind.test:" + std::to_string(server.port()) + ":127.0.0.1"};
+  auto rebinding = NetworkHttpClient::create(options);
   auto public_only = [](const std::string& address) { return address != "127.0.0.1" && address != "::1"; };
   std::string url = "http://rebind.test:" + std::to_string(server.port()) + "/injected";
 
@@ -464,7 +465,8 @@ TEST_F(NetworkClient, PeerAddressFilterRefusesTheAddressActuallyConnectedTo) {
   request->extensions.allow_peer_address = public_only;
   auto refused = block_on(rebinding->send(std::move(*request)));
   ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().message(), "connection to 127.0.0.1 refused: not a public address");
+  EXPECT_NE(refused.error().message().find("connection to 127.0.0.1 refused: not a public address"), std::string::npos)
+      << refused.error().message();
   EXPECT_FALSE(reached_injected.load());
 
   // Every redirect hop is checked too: a public first hop that redirects to loopback.

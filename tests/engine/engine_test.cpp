@@ -135,14 +135,18 @@ TEST_F(EngineTest, TypedLinkWebSearchAndAttachmentReachTheStoreAndTheRequest) {
   EXPECT_NE(stored[0]->find("typed page"), std::string::npos);
 }
 
-TEST_F(EngineTest, SearchResultsOnPrivateAddressesAreNotFetched) {
+// A chat reply, and a search-results page whose one link points at "/secret" on the loopback server.
+void search_results_link_to_secret(vendor_server::VendorServer& server) {
   server.route("POST", "/v1/chat/completions", open_ai_reply({"ok"}));
-  std::string base = server.base_url();
   vendor_server::Reply results;
   results.content_type = "text/html";
   results.chunked = false;
-  results.pieces = {"<a class=\"result__a\" href=\"" + base + "/secret\">x</a>"};
+  results.pieces = {"<a class=\"result__a\" href=\"" + server.base_url() + "/secret\">x</a>"};
   server.route("GET", "/html", results);
+}
+
+TEST_F(EngineTest, SearchResultsOnPrivateAddressesAreNotFetched) {
+  search_results_link_to_secret(server);
   t.update([&](zazi::App& app) { app.global_mut<ChatEngine>().web.is_public_host = host_resolves_to_public_addresses; });
   offer(provider(ai::ProviderKind::OpenAI), "gpt-5");
   open_conversation({{"open-ai", "gpt-5"}});
@@ -156,13 +160,7 @@ TEST_F(EngineTest, SearchResultsOnPrivateAddressesAreNotFetched) {
 // DNS rebinding: the name check answers "public" (as a name that resolved to a public address
 // would), but the connection goes to loopback; the address connected to is checked too.
 TEST_F(EngineTest, SearchResultWhoseNameRebindsToLoopbackIsNotFetched) {
-  server.route("POST", "/v1/chat/completions", open_ai_reply({"ok"}));
-  std::string base = server.base_url();
-  vendor_server::Reply results;
-  results.content_type = "text/html";
-  results.chunked = false;
-  results.pieces = {"<a class=\"result__a\" href=\"" + base + "/secret\">x</a>"};
-  server.route("GET", "/html", results);
+  search_results_link_to_secret(server);
   t.update([&](zazi::App& app) {
     auto& web = app.global_mut<ChatEngine>().web;
     web.is_public_host = [](const std::string&) { return true; };
