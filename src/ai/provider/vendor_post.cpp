@@ -1,6 +1,6 @@
 #include "ai/provider/vendor_post.h"
 
-#include "ai/provider/xresponse/reply_steps.h"
+#include "http_client/http_client.h"
 
 namespace ai {
 
@@ -9,11 +9,7 @@ zazi::Future<http_client::ResponseResult> vendor_send(HttpClientHandle client, s
   if (!client) co_return tl::unexpected(http_client::Error("http client is not provided"));
   auto request = http_client::Request::build(std::move(method), url);
   if (!request) co_return tl::unexpected(std::move(request.error()));
-  for (const auto& [name, value] : headers) {
-    if (!is_valid_header_value(value)) {
-      co_return tl::unexpected(http_client::Error("invalid HTTP header value for " + name));
-    }
-  }
+  if (auto checked = http_client::check_headers(headers); !checked) co_return tl::unexpected(std::move(checked.error()));
   request->headers = std::move(headers);
   if (!body.empty() || request->method != "GET") request->body = http_client::AsyncBody::from_bytes(std::move(body));
   auto sending = client->send(std::move(*request));

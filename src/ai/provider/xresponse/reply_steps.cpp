@@ -43,6 +43,5 @@ zazi::Future<tl::expected<http_client::AsyncBody, AppError>> bytes_reply(http_cl
   co_return tl::unexpected(std::move(error));
 }
 
-bool is_valid_header_value(std::string_view value) noexcept { return http_client::is_valid_header_value(value); }
 
 }  // namespace ai

@@ -66,7 +66,4 @@ zazi::Future<tl::expected<T, AppError>> json_reply(http_client::Response respons
   co_return decode_reply_text<T>(*text, decode);
 }
 
-// Whether `value` may stand in a request header: no control characters but tab, no DEL.
-bool is_valid_header_value(std::string_view value) noexcept;
-
 }  // namespace ai
