@@ -1,1 +1,1 @@
-tovana_benchmark(zazi_exec SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/zazi_exec_bench.cpp DEPS zazi)
+tovana_benchmark(zazi_exec SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/zazi_exec_bench.cpp DEPS zazi_platform_linux)

@@ -27,17 +27,21 @@ function(tovana_project_flags target)
 endfunction()
 
 # tovana_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [TEST_ENV <VAR=value...>]
-#                [DIRS <subfolders...>] [EXCLUDE <regex>])
-# Sources: every .cpp below the folder (or below each of DIRS, so that one folder can hold several
-# link targets by layer) except *_test.cpp; tests: the *_test.cpp files, in one binary <name>_tests
-# labelled <name>.
+#                [DIRS <subfolders...>] [FILES <globs...>] [EXCLUDE <regex>])
+# Sources: every .cpp below the folder (or below each of DIRS, plus the files matching the
+# non-recursive FILES globs, so that one folder can hold several link targets by layer) except
+# *_test.cpp; tests: the *_test.cpp files, in one binary <name>_tests labelled <name>.
 function(tovana_library name)
-  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;TEST_DEPS;TEST_ENV;DIRS" ${ARGN})
-  if(ARG_DIRS)
+  cmake_parse_arguments(ARG "" "EXCLUDE" "DEPS;TEST_DEPS;TEST_ENV;DIRS;FILES" ${ARGN})
+  if(ARG_DIRS OR ARG_FILES)
     set(all_sources)
     foreach(dir ${ARG_DIRS})
       file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
       list(APPEND all_sources ${dir_sources})
+    endforeach()
+    foreach(pattern ${ARG_FILES})
+      file(GLOB file_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
+      list(APPEND all_sources ${file_sources})
     endforeach()
   else()
     file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -1,1 +1,1 @@
-list(APPEND TOVANA_AI_CHAT_DEPS zazi geometry xjson zizurez xdirs ai xapp xupdate xkeychain xruntime http_client network_http_client)
+list(APPEND TOVANA_AI_CHAT_DEPS zazi_app geometry xjson zizurez xdirs ai xapp xupdate xkeychain xruntime http_client network_http_client)

@@ -1,1 +1,1 @@
-list(APPEND TOVANA_AI_CHAT_DEPS ai xruntime zazi)
+list(APPEND TOVANA_AI_CHAT_DEPS ai xruntime zazi_app)

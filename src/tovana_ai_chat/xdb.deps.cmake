@@ -1,1 +1,1 @@
-list(APPEND TOVANA_AI_CHAT_DEPS xdb zazi)
+list(APPEND TOVANA_AI_CHAT_DEPS xdb zazi_app)

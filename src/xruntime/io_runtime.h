@@ -36,17 +36,6 @@ namespace detail {
 void schedule(Scheduler& scheduler, zazi::Runnable runnable);
 void run_blocking_job(Scheduler& scheduler, std::function<void()> job);
 
-template <class T>
-class RuntimeTaskCell final : public zazi::detail::FutureTaskCell<T> {
- public:
-  RuntimeTaskCell(std::shared_ptr<Scheduler> scheduler, zazi::Future<T> future)
-      : zazi::detail::FutureTaskCell<T>(std::move(future)), scheduler_(std::move(scheduler)) {}
-
- private:
-  void schedule(zazi::Runnable runnable) override { detail::schedule(*scheduler_, std::move(runnable)); }
-  std::shared_ptr<Scheduler> scheduler_;
-};
-
 // The hand-over slot between a blocking job and the future that awaits it.
 template <class R>
 struct BlockingSlot {
@@ -85,9 +74,9 @@ class IoRuntime {
   // the future at its next suspension (it is destroyed on a worker); detaching lets it finish.
   template <class T>
   zazi::Task<T> spawn(zazi::Future<T> future) const {
-    auto* cell = new detail::RuntimeTaskCell<T>(scheduler_, std::move(future));
-    cell->schedule_first();
-    return zazi::Task<T>::from_cell(cell);
+    return zazi::spawn_with(
+        [scheduler = scheduler_](zazi::Runnable runnable) { detail::schedule(*scheduler, std::move(runnable)); },
+        std::move(future));
   }
 
   // Runs `f()` on a blocking thread; the returned future yields its result. The job runs to its end

@@ -27,6 +27,7 @@
 #include "xruntime/spawn_io.h"
 #include "xupdate/update_manager.h"
 #include "zazi/app/app_runner.h"
+#include "zazi/platform/linux/linux_platform.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ int main() {
 
   RuntimeRunner store_runner;
   {
-    zazi::AppRunner runner;
+    zazi::AppRunner runner(std::make_shared<zazi::LinuxPlatform>());
     runner.run([&](zazi::App& app) { app_start(app, store_runner, quit_request); });
   }
 

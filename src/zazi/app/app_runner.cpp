@@ -1,7 +1,6 @@
 #include "zazi/app/app_runner.h"
 
 #include "xlog/log.h"
-#include "zazi/platform/linux/linux_platform.h"
 
 namespace zazi {
 
@@ -23,8 +22,6 @@ std::shared_ptr<AppCell> start_app(const std::shared_ptr<Platform>& platform) {
 }
 
 }  // namespace
-
-AppRunner::AppRunner() : AppRunner(std::make_shared<LinuxPlatform>()) {}
 
 AppRunner::AppRunner(std::shared_ptr<Platform> platform)
     : platform_(std::move(platform)), app_(start_app(platform_)) {}

@@ -5,7 +5,10 @@
 // hands control to the platform's run loop with the start-up closure. No flush follows the
 // start-up closure: what it queues is delivered by the next entry into the App.
 //
-//   zazi::AppRunner runner;
+// The program picks the platform (the Linux one, or the test platform in tests), so this layer
+// links no platform of its own.
+//
+//   zazi::AppRunner runner(std::make_shared<zazi::LinuxPlatform>());
 //   runner.run([](zazi::App& app) { ... open the first window ... });
 #include <memory>
 
@@ -17,7 +20,6 @@ namespace zazi {
 
 class AppRunner {
  public:
-  AppRunner();  // on the Linux platform
   explicit AppRunner(std::shared_ptr<Platform> platform);
 
   // Runs until the application ends.

@@ -23,18 +23,6 @@ namespace zazi {
 
 namespace detail {
 
-template <class T>
-class BackgroundTaskCell final : public FutureTaskCell<T> {
- public:
-  BackgroundTaskCell(std::shared_ptr<PlatformDispatcher> dispatcher, Future<T> future, std::optional<TaskLabel> label)
-      : FutureTaskCell<T>(std::move(future)), dispatcher_(std::move(dispatcher)), label_(label) {}
-
- private:
-  void schedule(Runnable runnable) override { dispatcher_->dispatch(std::move(runnable), label_); }
-  std::shared_ptr<PlatformDispatcher> dispatcher_;
-  std::optional<TaskLabel> label_;
-};
-
 class TimerTaskCell final : public TaskCell<void> {
  public:
   TimerTaskCell(std::shared_ptr<PlatformDispatcher> dispatcher, Duration duration)
@@ -63,15 +51,11 @@ class BackgroundExecutor {
 
   template <class T>
   Task<T> spawn(Future<T> future) const {
-    auto* cell = new detail::BackgroundTaskCell<T>(dispatcher_, std::move(future), std::nullopt);
-    cell->schedule_first();
-    return Task<T>::from_cell(cell);
+    return spawn_on_workers(std::nullopt, std::move(future));
   }
   template <class T>
   Task<T> spawn_labeled(TaskLabel label, Future<T> future) const {
-    auto* cell = new detail::BackgroundTaskCell<T>(dispatcher_, std::move(future), label);
-    cell->schedule_first();
-    return Task<T>::from_cell(cell);
+    return spawn_on_workers(label, std::move(future));
   }
 
   Task<void> timer(Duration duration) const;
@@ -95,6 +79,13 @@ class BackgroundExecutor {
   const std::shared_ptr<PlatformDispatcher>& dispatcher() const { return dispatcher_; }
 
  private:
+  template <class T>
+  Task<T> spawn_on_workers(std::optional<TaskLabel> label, Future<T> future) const {
+    return spawn_with(
+        [dispatcher = dispatcher_, label](Runnable runnable) { dispatcher->dispatch(std::move(runnable), label); },
+        std::move(future));
+  }
+
   template <class T>
   tl::expected<T, Future<T>> block_until(std::optional<Instant> deadline, Future<T> future) const {
     std::shared_ptr<Parker> parker = dispatcher_->parker();

@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,7 +12,7 @@
 #include "zazi/executor/background_executor.h"
 #include "zazi/executor/foreground_executor.h"
 #include "zazi/future/test_gate.h"
-#include "zazi/platform/test/test_platform.h"
+#include "zazi/platform/test/test_dispatcher.h"
 
 namespace zazi {
 namespace {
@@ -57,12 +59,27 @@ bool poll_now(Task<T>& task) {
   return task.poll(none);
 }
 
+// The executors over a test dispatcher, driven as the test platform drives them (the layer above
+// this one); the dispatcher is closed when the harness goes, as the platform closes it.
+struct TestExecutors {
+  TestExecutors() = default;
+  TestExecutors(const TestExecutors&) = delete;
+  TestExecutors& operator=(const TestExecutors&) = delete;
+  ~TestExecutors() { dispatcher->close(); }
+  ForegroundExecutor foreground_executor() const { return ForegroundExecutor(dispatcher); }
+  BackgroundExecutor background_executor() const { return BackgroundExecutor(dispatcher); }
+  void run_until_parked() { dispatcher->run_until_parked(); }
+  void advance_clock(Duration duration) { dispatcher->advance_clock(duration); }
+
+  std::shared_ptr<TestDispatcher> dispatcher = std::make_shared<TestDispatcher>();
+};
+
 class ExecutorTest : public ::testing::Test {
  protected:
-  TestPlatform platform;
+  TestExecutors platform;
   ForegroundExecutor foreground = platform.foreground_executor();
   BackgroundExecutor background = platform.background_executor();
-  TestDispatcher& dispatcher = *platform.dispatcher();
+  TestDispatcher& dispatcher = *platform.dispatcher;
 };
 
 TEST_F(ExecutorTest, SpawnedTaskRunsAfterEverythingQueuedBeforeIt) {
@@ -437,13 +454,49 @@ TEST_F(ExecutorTest, DetachWithErrorLogTakesAnAppAndLetsTheTaskRunOn) {
 namespace zazi {
 namespace {
 
-TEST(TestPlatformLifetimeTest, TaskOutlivingItsPlatformIsDestroyedWhenDropped) {
+// An executor of its own, as the I/O runtime has: a queue it drains by hand.
+TEST(SpawnWithTest, EveryRunnableGoesToTheGivenScheduleAndADroppedOneClosesTheTask) {
+  std::deque<Runnable> queue;
+  auto schedule = [&queue](Runnable runnable) { queue.push_back(std::move(runnable)); };
+  Gate gate;
+  Task<int> task = spawn_with(schedule, value_after_gate(gate, 7));
+  ASSERT_EQ(queue.size(), 1u);  // handed over at once, not yet polled
+  EXPECT_EQ(gate.polls, 0);
+  Runnable first = std::move(queue.front());
+  queue.pop_front();
+  std::move(first).run();
+  EXPECT_EQ(gate.polls, 1);
+  EXPECT_TRUE(queue.empty());
+  gate.release();  // the wake schedules it again through the same callable
+  ASSERT_EQ(queue.size(), 1u);
+  Runnable second = std::move(queue.front());
+  queue.pop_front();
+  std::move(second).run();
+  ASSERT_TRUE(poll_now(task));
+  EXPECT_EQ(task.take(), 7);
+
+  bool ran = false;
+  int destroyed = 0;
+  Gate held;
+  std::optional<Task<void>> cancelled(spawn_with(schedule, body_with_tracker(ran, destroyed, &held)));
+  Runnable start = std::move(queue.front());
+  queue.pop_front();
+  std::move(start).run();
+  EXPECT_TRUE(ran);
+  cancelled.reset();  // cancelling queues one more runnable so the executor destroys the future
+  ASSERT_EQ(queue.size(), 1u);
+  EXPECT_EQ(destroyed, 0);
+  queue.clear();  // an executor that drops it unrun closes the task all the same
+  EXPECT_EQ(destroyed, 1);
+}
+
+TEST(TestDispatcherLifetimeTest, TaskOutlivingItsClosedDispatcherIsDestroyedWhenDropped) {
   Gate gate;
   bool ran = false;
   int destroyed = 0;
   std::optional<Task<void>> task;
   {
-    TestPlatform platform;
+    TestExecutors platform;
     task.emplace(platform.foreground_executor().spawn(body_with_tracker(ran, destroyed, &gate)));
     platform.run_until_parked();
   }

@@ -10,6 +10,9 @@
 // `std::move(task).detach_with_error_log(app)` (T = tl::expected<void, E>) lets it run on and logs
 // the error, if any, with the call site's file and line.
 //
+// `zazi::spawn_with(schedule, future)` is the hook for executors outside the framework (the I/O
+// runtime): `schedule(Runnable)` receives each runnable of the new task, the first at once.
+//
 // Runnable: the permission to poll a task once. At most one exists per task; running it consumes
 // it; dropping an unrun one closes the task (its future is destroyed unpolled, its awaiter woken).
 #include <atomic>
@@ -260,6 +263,33 @@ class [[nodiscard]] Task {
   detail::TaskCell<T>* cell_ = nullptr;
   std::optional<StoredOutput<T>> value_;
 };
+
+namespace detail {
+
+template <class T, class Schedule>
+class ScheduledTaskCell final : public FutureTaskCell<T> {
+ public:
+  ScheduledTaskCell(Schedule schedule, Future<T> future)
+      : FutureTaskCell<T>(std::move(future)), schedule_(std::move(schedule)) {}
+
+ private:
+  void schedule(Runnable runnable) override { schedule_(std::move(runnable)); }
+  Schedule schedule_;
+};
+
+}  // namespace detail
+
+// Spawns `future` as a task whose runnables go to `schedule`, a callable taking a Runnable, which
+// may be called on any thread (a wake from a worker schedules from there). Each runnable must be
+// run once on some thread, or dropped, which closes the task. The first is handed over before
+// this returns.
+template <class T, class Schedule>
+  requires std::is_invocable_v<Schedule&, Runnable>
+Task<T> spawn_with(Schedule schedule, Future<T> future) {
+  auto* cell = new detail::ScheduledTaskCell<T, Schedule>(std::move(schedule), std::move(future));
+  cell->schedule_first();
+  return Task<T>::from_cell(cell);
+}
 
 // A Future that awaits `task` (for blocking waits and joins that take Futures).
 template <class T>

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "zazi/future/test_gate.h"
 #include "zazi/platform/test/test_platform.h"
 
 namespace zazi {
@@ -49,6 +52,34 @@ TEST(TestPlatformTest, QuitIsDeliveredOnALaterTurnAndRunEndsWithTheQuitCallback)
   EXPECT_FALSE(quit_seen_inside);
   EXPECT_TRUE(platform.quit_requested());
   EXPECT_EQ(quit_callbacks, 1);
+}
+
+struct DropCounter {
+  explicit DropCounter(int& dropped) : dropped(&dropped) {}
+  DropCounter(DropCounter&& other) noexcept : dropped(std::exchange(other.dropped, nullptr)) {}
+  ~DropCounter() {
+    if (dropped != nullptr) ++*dropped;
+  }
+  int* dropped;
+};
+
+Future<void> wait_holding(TestGate& gate, DropCounter counter) {
+  DropCounter held = std::move(counter);
+  co_await poll_leaf(gate);
+}
+
+TEST(TestPlatformTest, TaskOutlivingItsPlatformIsDestroyedWhenDropped) {
+  TestGate gate;
+  int dropped = 0;
+  std::optional<Task<void>> task;
+  {
+    TestPlatform platform;
+    task.emplace(platform.foreground_executor().spawn(wait_holding(gate, DropCounter(dropped))));
+    platform.run_until_parked();
+  }
+  EXPECT_EQ(dropped, 0);
+  task.reset();  // the platform closed its dispatcher, which discards the closing run at once
+  EXPECT_EQ(dropped, 1);
 }
 
 }  // namespace
