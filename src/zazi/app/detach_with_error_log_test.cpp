@@ -28,7 +28,7 @@ TEST(DetachWithErrorLogAppTest, LogsTheErrorWithTheCallSiteThroughTheAppsExecuto
   t.run_until_parked();
   xlog::set_sink(nullptr);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_THAT(lines[0], ::testing::StartsWith("src/zazi/executor/detach_with_error_log_app_test.cpp:" +
+  EXPECT_THAT(lines[0], ::testing::StartsWith("src/zazi/app/detach_with_error_log_test.cpp:" +
                                               std::to_string(line) + " "));
   EXPECT_THAT(lines[0], ::testing::HasSubstr("ERROR - saving the prompt\n\nCaused by:\n    disk full"));
 }

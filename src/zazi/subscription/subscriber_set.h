@@ -11,7 +11,8 @@
 // anywhere in the set: subscribers added to the running emitter join after its pass; a
 // subscription dropped during its emitter's pass is never called again (not even later in that
 // pass) and is removed when the pass ends; a pass started for an emitter whose pass is running
-// calls nothing. Removed callbacks are destroyed only while the set is not borrowed.
+// calls nothing, but one can run over a slot made anew after the running one was removed: passes
+// of one emitter nest, and a drop during any of them holds until the outermost ends. Removed callbacks are destroyed only while the set is not borrowed.
 #include <cstdint>
 #include <functional>
 #include <iterator>
@@ -69,7 +70,9 @@ class SubscriberSet {
   struct State {
     std::map<Key, Slot> emitters;
     std::set<std::pair<Key, std::uint64_t>> pending_drops;
-    std::set<Key> running;  // emitters whose pass is running (their slot may have been removed)
+    // Emitters whose pass is running, with the number of nested passes (their slot may have been
+    // removed and made anew, so a nested pass of the same emitter can run).
+    std::map<Key, std::size_t> running;
     std::uint64_t next_id = 0;
   };
   using Cell = xstd::RefCell<State>;
@@ -103,7 +106,7 @@ class SubscriberSet {
       walked = std::move(it->second.map);
       it->second.map.clear();
       it->second.taken = true;
-      state->running.insert(key);
+      ++state->running[key];
     }
     for (auto entry = walked.begin(); entry != walked.end();) {
       if (!*entry->second.active || dropped_during_pass(key, entry->first)) {
@@ -120,7 +123,9 @@ class SubscriberSet {
     std::vector<typename Map::node_type> dropped;
     {
       auto state = state_->borrow_mut();
-      state->running.erase(key);
+      auto depth = state->running.find(key);
+      bool outermost = --depth->second == 0;
+      if (outermost) state->running.erase(depth);
       auto it = state->emitters.find(key);
       if (it != state->emitters.end()) {
         added = std::move(it->second.map);
@@ -134,7 +139,9 @@ class SubscriberSet {
         if (!node.empty()) dropped.push_back(std::move(node));
         ++last;
       }
-      state->pending_drops.erase(first, last);
+      // An outer pass of the same emitter still holds walked subscribers of its own: their drops
+      // must outlive this pass.
+      if (outermost) state->pending_drops.erase(first, last);
       if (!walked.empty()) state->emitters[key].map = std::move(walked);
     }
   }

@@ -192,6 +192,36 @@ TEST(SubscriberSetTest, PassStartedInsideTheSameEmittersPassCallsNothing) {
   EXPECT_THAT(nested, IsEmpty());
 }
 
+// The emitter's slot is removed and made anew inside its pass, so a second pass of the same
+// emitter runs nested; a subscriber of the outer pass dropped after that nested pass ended (or
+// during it) must still never be called again, nor come back.
+TEST(SubscriberSetTest, DropAfterANestedPassOfTheSameEmitterHoldsForTheOuterPass) {
+  for (bool drop_inside_nested : {false, true}) {
+    SCOPED_TRACE(drop_inside_nested ? "dropped during the nested pass" : "dropped after it");
+    Set set;
+    std::optional<Subscription> victim;
+    std::vector<Subscription> added;
+    std::vector<std::string> nested;
+    Subscription outer = add(set, 1, [&](std::vector<std::string>& log) {
+      log.push_back("outer");
+      if (!added.empty()) return true;
+      set.remove(1);
+      added.push_back(add(set, 1, [&](std::vector<std::string>& inner_log) {
+        inner_log.push_back("fresh");
+        if (drop_inside_nested) victim.reset();
+        return true;
+      }));
+      nested = pass(set, 1);
+      if (!drop_inside_nested) victim.reset();
+      return true;
+    });
+    victim = add(set, 1, says("victim"));
+    EXPECT_THAT(pass(set, 1), ElementsAre("outer"));
+    EXPECT_THAT(nested, ElementsAre("fresh"));
+    EXPECT_THAT(pass(set, 1), ElementsAre("outer", "fresh"));
+  }
+}
+
 TEST(SubscriberSetTest, SlotCountsWhileItsPassRuns) {
   Set set;
   std::size_t seen = 0;
