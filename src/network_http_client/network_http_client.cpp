@@ -19,6 +19,7 @@
 #include "xlog/log.h"
 #include "xstd/fatal.h"
 #include "xstd/str.h"
+#include "xstd/text.h"
 
 namespace network_http_client {
 
@@ -42,18 +43,6 @@ constexpr std::size_t kPauseAbove = 4 << 20;
 constexpr std::size_t kResumeBelow = 1 << 20;
 constexpr long kDefaultRedirects = 10;
 constexpr long kAlwaysRedirects = 100;
-
-bool iequals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n')) s.remove_suffix(1);
-  return s;
-}
 
 void global_init() {
   static std::once_flag once;
@@ -335,23 +324,23 @@ class Engine : public std::enable_shared_from_this<Engine> {
       curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Engine::on_read);
       curl_easy_setopt(easy, CURLOPT_READDATA, &t);
       curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method.c_str());
-    } else if (iequals(t.method, "HEAD")) {
+    } else if (xstd::equals_ignore_ascii_case(t.method, "HEAD")) {
       curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
-    } else if (iequals(t.method, "GET") && !has_body) {
+    } else if (xstd::equals_ignore_ascii_case(t.method, "GET") && !has_body) {
       curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else {
       // The buffer is handed over as it is: curl reads it in place.
       const std::string* bytes = t.bytes.get();
       curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bytes ? bytes->size() : 0));
       curl_easy_setopt(easy, CURLOPT_POSTFIELDS, bytes ? bytes->data() : "");
-      if (!iequals(t.method, "POST")) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method.c_str());
+      if (!xstd::equals_ignore_ascii_case(t.method, "POST")) curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method.c_str());
     }
 
     bool has_agent = false, has_expect = false, has_type = false;
     for (const auto& [name, value] : t.headers) {
-      has_agent = has_agent || iequals(name, "User-Agent");
-      has_expect = has_expect || iequals(name, "Expect");
-      has_type = has_type || iequals(name, "Content-Type");
+      has_agent = has_agent || xstd::equals_ignore_ascii_case(name, "User-Agent");
+      has_expect = has_expect || xstd::equals_ignore_ascii_case(name, "Expect");
+      has_type = has_type || xstd::equals_ignore_ascii_case(name, "Content-Type");
       std::string line = value.empty() ? name + ";" : name + ": " + value;
       t.header_list = curl_slist_append(t.header_list, line.c_str());
     }
@@ -391,7 +380,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       }
       return n;
     }
-    std::string_view trimmed = trim(line);
+    std::string_view trimmed = xstd::trim_ascii(line);
     if (trimmed.empty()) {
       std::uint16_t status = t.parsing_status;
       if (status >= 100 && status < 200) return n;
@@ -406,7 +395,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     std::size_t colon = trimmed.find(':');
     if (colon == std::string_view::npos) return n;
-    t.parsing_headers.emplace_back(std::string(trim(trimmed.substr(0, colon))), std::string(trim(trimmed.substr(colon + 1))));
+    t.parsing_headers.emplace_back(std::string(xstd::trim_ascii(trimmed.substr(0, colon))), std::string(xstd::trim_ascii(trimmed.substr(colon + 1))));
     return n;
   }
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "xstd/text.h"
+
 namespace xhtml_markdown {
 
 namespace {
@@ -15,10 +17,7 @@ namespace {
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 std::string trim(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && is_space(s[b])) ++b;
-  while (e > b && is_space(s[e - 1])) --e;
-  return std::string(s.substr(b, e - b));
+  return std::string(xstd::trim_matching(s, [](char32_t c) { return c < 0x80 && is_space(static_cast<char>(c)); }));
 }
 
 std::string_view attr(const GumboElement& el, const char* name) {

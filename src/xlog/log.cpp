@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "xstd/text.h"
+
 namespace xlog {
 
 // Until a configuration is installed every record takes the full check, which installs the one
@@ -39,29 +41,13 @@ bool g_env_installed = false;
 std::mutex g_write_mutex;
 std::function<void(std::string_view)> g_sink;
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignore_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  }
-  return true;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
-
 std::optional<Level> parse_level(std::string_view text) {
   static constexpr std::pair<std::string_view, Level> kLevels[] = {
       {"off", Level::Off},     {"error", Level::Error}, {"warn", Level::Warn},
       {"info", Level::Info},   {"debug", Level::Debug}, {"trace", Level::Trace},
   };
   for (const auto& [name, level] : kLevels) {
-    if (equals_ignore_case(text, name)) return level;
+    if (xstd::equals_ignore_ascii_case(text, name)) return level;
   }
   return std::nullopt;
 }
@@ -79,7 +65,7 @@ std::vector<Directive> parse_filter(std::string_view filter) {
   while (start <= filter.size()) {
     std::size_t comma = filter.find(',', start);
     if (comma == std::string_view::npos) comma = filter.size();
-    std::string_view item = trim(filter.substr(start, comma - start));
+    std::string_view item = xstd::trim_ascii(filter.substr(start, comma - start));
     start = comma + 1;
     if (item.empty()) continue;
 
@@ -92,8 +78,8 @@ std::vector<Directive> parse_filter(std::string_view filter) {
       }
       continue;
     }
-    std::string_view target = trim(item.substr(0, eq));
-    std::string_view level_text = trim(item.substr(eq + 1));
+    std::string_view target = xstd::trim_ascii(item.substr(0, eq));
+    std::string_view level_text = xstd::trim_ascii(item.substr(eq + 1));
     auto level = parse_level(level_text);
     if (target.empty() || !level || level_text.find('=') != std::string_view::npos) {
       warn_stderr("invalid logging directive \"" + std::string(item) + "\" ignored");
@@ -115,9 +101,9 @@ std::vector<Directive> parse_filter(std::string_view filter) {
 }
 
 bool parse_colour(std::string_view style) {
-  style = trim(style);
-  if (equals_ignore_case(style, "always")) return true;
-  if (equals_ignore_case(style, "never")) return false;
+  style = xstd::trim_ascii(style);
+  if (xstd::equals_ignore_ascii_case(style, "always")) return true;
+  if (xstd::equals_ignore_ascii_case(style, "never")) return false;
   return ::isatty(STDERR_FILENO) == 1;  // "auto", and anything unrecognised
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "xstd/text.h"
+
 namespace ai {
 
 namespace {
@@ -15,13 +17,6 @@ constexpr std::array<std::string_view, 12> kIcons{
     "open-ai", "HuggingFace", "Stability", "OpenRouter", "Anthropic", "google-ai",
     "publicai-co", "x-ai", "lm-studio", "V0", "", "Ollama",
 };
-
-bool is_blank(std::string_view s) {
-  for (char c : s) {
-    if (c != ' ' && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != '\v') return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -59,7 +54,7 @@ std::string_view provider_icon(const Provider& provider) noexcept {
 
 std::vector<ProviderModel> provider_models(const Provider& provider) {
   auto placeholder_unless_keyed = [](const auto& record, const ProviderModel& placeholder) {
-    if (!record.api_key || is_blank(record.api_key->view())) return std::vector<ProviderModel>{placeholder};
+    if (!record.api_key || xstd::is_blank(record.api_key->view())) return std::vector<ProviderModel>{placeholder};
     return record.models;
   };
   auto placeholder_until_fetched = [](const auto& record, const ProviderModel& placeholder) {

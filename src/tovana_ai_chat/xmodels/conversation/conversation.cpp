@@ -4,6 +4,7 @@
 
 #include "ai/debug_text.h"
 #include "xstd/str.h"
+#include "xstd/text.h"
 
 namespace tovana_ai_chat {
 
@@ -22,10 +23,7 @@ std::uint32_t decode(std::string_view s, std::size_t& i) {
   return cp;
 }
 
-bool unicode_space(std::uint32_t c) {
-  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
-}
+bool unicode_space(std::uint32_t c) { return xstd::is_unicode_white_space(static_cast<char32_t>(c)); }
 
 }  // namespace
 
@@ -45,13 +43,7 @@ std::string debug_string(const ConversationPreview& p) {
   return out + ", is_temporary: " + opt_bool(p.is_temporary) + ", is_pinned: " + opt_bool(p.is_pinned) + " }";
 }
 
-bool is_blank_text(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (!unicode_space(decode(text, i))) return false;
-  }
-  return true;
-}
+bool is_blank_text(std::string_view text) { return xstd::is_blank(text); }
 
 std::string shorten_conversation_name(std::string_view name) {
   std::string out;
