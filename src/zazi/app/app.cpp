@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "http_client/noop_http_client.h"
 #include "xstd/fatal.h"
 
 namespace zazi {
@@ -55,7 +56,8 @@ App::App(std::shared_ptr<Platform> platform)
       background_executor_(platform_->background_executor()),
       foreground_executor_(platform_->foreground_executor()),
       action_manager_(std::make_shared<ActionManager>()),
-      window_ids_(std::make_shared<WindowIdTable>()) {}
+      window_ids_(std::make_shared<WindowIdTable>()),
+      http_client_(std::make_shared<http_client::NoopHttpClient>()) {}
 
 App::~App() {
   // Undelivered effects and stored callbacks may hold handles; release them while the entity

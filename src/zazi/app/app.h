@@ -38,6 +38,7 @@
 
 #include <tl/expected.hpp>
 
+#include "http_client/http_client.h"
 #include "xlog/log.h"
 #include "xstd/cell.h"
 #include "xstd/fatal.h"
@@ -194,7 +195,7 @@ class App {
   Subscription observe_new(F callback);
 
   // Notifies `target` whenever `followed` notifies, for as long as both live.
-  template <class A, class B>
+  template <xstd::Named A, xstd::Named B>
   Subscription propagate_notify(const Entity<A>& followed, const Entity<B>& target);
 
   // Re-emits every E that `from` emits from `to`, for as long as both live.
@@ -281,6 +282,11 @@ class App {
   bool propagate_event() const noexcept { return propagate_event_; }
   void set_propagate_event(bool value) noexcept { propagate_event_ = value; }
   const std::shared_ptr<Platform>& platform() const noexcept { return platform_; }
+  // The client every request of the application goes through: a no-op one (every request fails
+  // with "http client is not provided") until the program installs the network client. A task
+  // that took the client keeps it alive after it is replaced.
+  std::shared_ptr<http_client::HttpClient> http_client() const { return http_client_; }
+  void set_http_client(std::shared_ptr<http_client::HttpClient> client) { http_client_ = std::move(client); }
   const std::shared_ptr<ActionManager>& action_manager() const noexcept { return action_manager_; }
   const std::shared_ptr<WindowIdTable>& window_ids() const noexcept { return window_ids_; }
   std::vector<AnyWindowHandle>& window_update_stack() noexcept { return window_update_stack_; }
@@ -313,6 +319,7 @@ class App {
   ForegroundExecutor foreground_executor_;
   std::shared_ptr<ActionManager> action_manager_;
   std::shared_ptr<WindowIdTable> window_ids_;
+  std::shared_ptr<http_client::HttpClient> http_client_;
   std::unordered_map<TypeId, std::unique_ptr<AnyBox>> globals_;
 
   SubscriberSet<EntityId, UniqueFunction<bool(App&)>> observers_;
@@ -547,7 +554,7 @@ Subscription App::observe_new(F callback) {
   return std::move(subscription);
 }
 
-template <class A, class B>
+template <xstd::Named A, xstd::Named B>
 Subscription App::propagate_notify(const Entity<A>& followed, const Entity<B>& target) {
   WeakEntity<A> observed = followed.downgrade();
   WeakEntity<B> observer = target.downgrade();
@@ -556,11 +563,13 @@ Subscription App::propagate_notify(const Entity<A>& followed, const Entity<B>& t
     auto b = observer.upgrade();
     bool alive = a && b;
     if (alive) {
-      if constexpr (xstd::Named<A> && xstd::Named<B>) {
+      // Through an update of the observer: one in the middle of its own update is the lease
+      // fatal, and the access is recorded as any other.
+      app.update_entity(*b, [](B&, Context<B>& cx) {
         XLOG_DEBUG("zazi::entity::propagate_notify_entity",
                    xstd::str("notify_entity=", xstd::type_name<A>(), ", entity=", xstd::type_name<B>()));
-      }
-      app.notify(b->entity_id());
+        cx.notify();
+      });
     }
     a.reset();
     b.reset();

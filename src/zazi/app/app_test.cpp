@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "http_client/noop_http_client.h"
 #include "zazi/app/test_app.h"
 
 namespace zazi_test {
@@ -278,6 +279,60 @@ TEST(NotifyTest, DrawingWindowStillQueuesTheNotifyButIsNotMarkedDirty) {
   EXPECT_TRUE(drawing->borrow()->dirty_views.contains(e.entity_id()));
   EXPECT_FALSE(drawing->borrow()->dirty);
   EXPECT_TRUE(idle->borrow()->dirty);
+}
+
+TEST(PropagateNotifyTest, NotifiesThroughAnUpdateOfTheTarget) {
+  TestApp t;
+  auto followed = t.update([](App& app) { return new_counter(app); });
+  auto target = t.update([](App& app) { return new_counter(app); });
+  Subscription s = t.update([&](App& app) { return app.propagate_notify(followed, target); });
+  auto [ignored, accessed] = t.update([&](App& app) {
+    return app.track_accessed_entities([&](App& app) {
+      app.notify(followed.entity_id());
+      app.flush_effects();
+      return 0;
+    });
+  });
+  EXPECT_TRUE(accessed.contains(target.entity_id())) << "the propagation leased the target";
+}
+
+TEST(PropagateNotifyDeathTest, TargetInTheMiddleOfItsOwnUpdateIsTheLeaseFatal) {
+  EXPECT_DEATH(
+      {
+        TestApp t;
+        auto followed = t.update([](App& app) { return new_counter(app); });
+        auto target = t.update([](App& app) { return new_counter(app); });
+        Subscription s = t.update([&](App& app) { return app.propagate_notify(followed, target); });
+        t.update([&](App& app) {
+          target.update(app, [&](Counter&, Context<Counter>& cx) {
+            cx.app().notify(followed.entity_id());
+            cx.app().flush_effects();
+          });
+        });
+      },
+      "cannot lease zazi_test::app::Counter while it is already being updated");
+}
+
+TEST(AppHttpClientTest, NoOpUntilReplacedAndAnOldClientLivesWhileAHolderKeepsIt) {
+  TestApp t;
+  std::shared_ptr<http_client::HttpClient> initial = t.with_app([](App& app) { return app.http_client(); });
+  ASSERT_NE(initial, nullptr);
+  auto request = http_client::Request::build("GET", "http://127.0.0.1:9/");
+  ASSERT_TRUE(request.has_value());
+  http_client::ResponseFuture sent = initial->send(std::move(*request));
+  Waker none;
+  ASSERT_TRUE(sent.poll(none));
+  http_client::ResponseResult result = sent.take();
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().message(), "http client is not provided");
+
+  auto replacement = std::make_shared<http_client::NoopHttpClient>();
+  std::weak_ptr<http_client::HttpClient> old = initial;
+  t.update([&](App& app) { app.set_http_client(replacement); });
+  EXPECT_EQ(t.with_app([](App& app) { return app.http_client(); }), replacement);
+  EXPECT_FALSE(old.expired()) << "a holder of the old client keeps it";
+  initial.reset();
+  EXPECT_TRUE(old.expired()) << "the App released its reference";
 }
 
 TEST(PropagateNotifyTest, FollowsWhileBothLive) {
