@@ -286,13 +286,10 @@ TEST(PropagateNotifyTest, NotifiesThroughAnUpdateOfTheTarget) {
   auto followed = t.update([](App& app) { return new_counter(app); });
   auto target = t.update([](App& app) { return new_counter(app); });
   Subscription s = t.update([&](App& app) { return app.propagate_notify(followed, target); });
-  auto [ignored, accessed] = t.update([&](App& app) {
-    return app.track_accessed_entities([&](App& app) {
-      app.notify(followed.entity_id());
-      app.flush_effects();
-      return 0;
-    });
-  });
+  // As a window's frame does: start from an empty accessed set, then see what the flush touched.
+  t.with_app([](App& app) { app.entities().clear_accessed_entities(); });
+  t.update([&](App& app) { app.notify(followed.entity_id()); });
+  EntityIdSet accessed = t.with_app([](App& app) { return app.entities().accessed_entities(); });
   EXPECT_TRUE(accessed.contains(target.entity_id())) << "the propagation leased the target";
 }
 
