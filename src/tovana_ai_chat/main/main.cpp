@@ -15,6 +15,7 @@
 #include "tovana_ai_chat/model_lists/schedule_update_models.h"
 #include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
 #include "tovana_ai_chat/xapp/app_state/read_prompt_vec_entity.h"
+#include "tovana_ai_chat/xapp/app_tasks.h"
 #include "tovana_ai_chat/xapp/app_state/read_provider_api_keys.h"
 #include "tovana_ai_chat/xdb/init.h"
 #include "tovana_ai_chat/xdb/runner.h"
@@ -96,7 +97,8 @@ void app_start(zazi::App& app, RuntimeRunner& store_runner, const std::shared_pt
   store_runner.attach(app.global<xruntime::IoRuntime>().blocking_jobs());
   tovana_ai_chat::xdb::configure_main_db(store_runner, [] { return xdirs::app_db_path(); });
   zazi::Task<void> store_start = xruntime::spawn_io(app, tovana_ai_chat::xdb::main_db_init_task());
-  app.foreground_executor().spawn(await_store_start(std::move(store_start))).detach();
+  keep_task(app, app.foreground_executor().spawn(await_store_start(std::move(store_start))));
+  drop_app_tasks_on_quit(app);
 
   app.on_app_quit([](zazi::App& app) -> zazi::Future<void> {
        return close_main_db_on_quit(xruntime::spawn_io(app, tovana_ai_chat::xdb::close_main_db()));
@@ -111,7 +113,7 @@ void app_start(zazi::App& app, RuntimeRunner& store_runner, const std::shared_pt
     const AppState& s = app_state.read(app);
     schedule_update_models({s.open_router_provider, s.ollama_provider, s.public_ai_provider, s.lm_studio_provider}, app);
   }
-  xupdate::update_manager_start(app).detach();
+  keep_task(app, xupdate::update_manager_start(app));
 
   app.spawn([quit_request](zazi::WeakApp& cx) { return quit_on_request(quit_request, cx); }).detach();
 }
@@ -138,9 +140,14 @@ int main() {
   });
 
   RuntimeRunner store_runner;
+  auto platform = std::make_shared<zazi::LinuxPlatform>();
   {
-    zazi::AppRunner runner(std::make_shared<zazi::LinuxPlatform>());
+    zazi::AppRunner runner(platform);
     runner.run([&](zazi::App& app) { app_start(app, store_runner, quit_request); });
+    // The quit path dropped the App's tasks; their futures are destroyed as the platform's
+    // executors stop, which cancels the work they wait for while the I/O runtime still runs. Only
+    // then do the App's globals go, the runtime among them.
+    platform->dispatcher()->shutdown();
   }
 
   pthread_kill(signal_thread.native_handle(), SIGUSR1);

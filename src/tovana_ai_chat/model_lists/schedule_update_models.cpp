@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ai/provider/request_models.h"
+#include "tovana_ai_chat/xapp/app_tasks.h"
 #include "xlog/log.h"
 #include "xruntime/spawn_io.h"
 #include "xstd/str.h"
@@ -56,8 +57,9 @@ zazi::Future<tl::expected<void, zazi::Error>> provider_models_refresh_loop(zazi:
 }
 
 void start_model_list_refresh(zazi::WeakEntity<ai::Provider> provider, zazi::App& app) {
-  app.spawn([provider = std::move(provider)](zazi::AsyncApp& cx) { return provider_models_refresh_loop(provider, cx); })
-      .detach_with_error_log(app);
+  keep_task_with_error_log(app, app.spawn([provider = std::move(provider)](zazi::AsyncApp& cx) {
+    return provider_models_refresh_loop(provider, cx);
+  }));
 }
 
 void schedule_update_models(std::vector<zazi::Entity<ai::Provider>> providers, zazi::App& app) {

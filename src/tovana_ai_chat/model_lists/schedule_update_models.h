@@ -25,7 +25,7 @@ inline constexpr zazi::Duration kModelsRefreshInterval = std::chrono::seconds(36
 zazi::Future<tl::expected<void, zazi::Error>> provider_models_refresh_loop(zazi::WeakEntity<ai::Provider> provider,
                                                                           zazi::AsyncApp cx);
 
-// Starts and detaches the loop of one provider; its error is logged with this call site.
+// Starts the loop of one provider and keeps it as an App task; its error is logged with this call site.
 void start_model_list_refresh(zazi::WeakEntity<ai::Provider> provider, zazi::App& app);
 
 // One loop per provider, in the given order (the chat window passes OpenRouter, Ollama, PublicAI

@@ -1,5 +1,5 @@
 // The program itself: it starts without a window, opens the store, loads the prompts, and ends
-// cleanly through its quit path on SIGTERM and SIGINT.
+// cleanly through its quit path on SIGTERM and SIGINT, whenever during start-up the signal comes.
 #include <signal.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -8,17 +8,26 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <thread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "tovana_ai_chat/xdb/migrate.h"
+#include "xdb/connection.h"
+#include "xdb/migrate.h"
+#include "xstd/str.h"
 
 namespace tovana_ai_chat {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+
+constexpr const char* kPromptsLoaded = "read_prompt_vec_entity, prompts.len=218";
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -30,32 +39,18 @@ std::string read_file(const fs::path& path) {
 // The program is built beside this test binary.
 fs::path program_path() { return fs::read_symlink("/proc/self/exe").parent_path() / "tovana-ai-chat"; }
 
-class Program : public testing::TestWithParam<int> {
- protected:
-  void SetUp() override {
-    if (!fs::exists(program_path())) GTEST_SKIP() << "program not built: " << program_path();
-    char pattern[] = "/tmp/program-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    if (!root_.empty()) fs::remove_all(root_, ec);
-  }
-  fs::path root_;
-};
-
-TEST_P(Program, StartsLoadsThePromptsAndQuitsOnTheSignal) {
-  const fs::path log = root_ / "log.txt";
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+// One run of the program on the fixture's folders, its standard error going to a log file.
+class ProgramRun {
+ public:
+  ProgramRun(const fs::path& root, const fs::path& log) : log_(log) {
+    pid_ = ::fork();
+    if (pid_ != 0) return;
     int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(fd, 2);
-    ::setenv("HOME", root_.c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
-    ::setenv("TOVANA_LOG", "xapp=debug,tovana_ai_chat::xapp=debug,tovana_ai_chat=debug", 1);
+    ::setenv("HOME", root.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
+    ::setenv("TOVANA_LOG", "xapp=debug,xdb=debug,tovana_ai_chat=debug", 1);
     ::setenv("TOVANA_LOG_STYLE", "never", 1);
     ::unsetenv("TOVANA_UPDATE_SERVER");
     // Whatever the program asks of the network stays on this machine.
@@ -67,33 +62,161 @@ TEST_P(Program, StartsLoadsThePromptsAndQuitsOnTheSignal) {
     ::execl(program_path().c_str(), "tovana-ai-chat", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (read_file(log).find("read_prompt_vec_entity, prompts.len=218") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+  ~ProgramRun() {
+    if (pid_ > 0 && !status_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
   }
-  EXPECT_THAT(read_file(log), testing::HasSubstr("read_prompt_vec_entity, prompts.len=218"));
-  EXPECT_THAT(read_file(log), testing::HasSubstr("app_config_state=AppConfigState { ai_chat_window_display_id: None"));
-  ::kill(pid, GetParam());
-  int status = 0;
-  pid_t done = 0;
-  while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
+
+  bool started() const { return pid_ > 0; }
+  std::string log() const { return read_file(log_); }
+
+  // Waits until the log holds `line`; false when the program ended or the time ran out first.
+  bool wait_for_log(std::string_view line) {
+    while (log().find(line) == std::string::npos) {
+      if (ended() || std::chrono::steady_clock::now() > deadline_) return log().find(line) != std::string::npos;
+      std::this_thread::sleep_for(5ms);
+    }
+    return true;
   }
-  if (done == 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    FAIL() << "the program did not end after the signal:\n" << read_file(log);
+
+  void signal(int number) { ::kill(pid_, number); }
+
+  // The wait status once the program ended; nothing when it is still running at the deadline.
+  std::optional<int> wait_for_end() {
+    while (!ended() && std::chrono::steady_clock::now() < deadline_) std::this_thread::sleep_for(10ms);
+    return status_;
   }
-  ASSERT_TRUE(WIFEXITED(status)) << read_file(log);
-  EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(log);
-  EXPECT_THAT(read_file(log), testing::HasSubstr("DEBUG - quit"));
-  EXPECT_TRUE(fs::exists(root_ / "data" / "Tovana-AI-Chat" / "db" / "main.sqlite"));
+
+ private:
+  bool ended() {
+    if (status_) return true;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) status_ = status;
+    return status_.has_value();
+  }
+
+  fs::path log_;
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::now() + 60s;
+};
+
+class ProgramFixture {
+ protected:
+  void make_root() {
+    char pattern[] = "/tmp/program-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    root_ = pattern;
+  }
+  void remove_root() {
+    std::error_code ec;
+    if (!root_.empty()) fs::remove_all(root_, ec);
+  }
+  fs::path store_path() const { return root_ / "data" / "Tovana-AI-Chat" / "db" / "main.sqlite"; }
+
+  // Sends `signal` once the log holds `moment` and expects a clean end: status 0 through the quit
+  // path. Returns the log.
+  std::string quit_at(std::string_view moment, int signal) {
+    ProgramRun run(root_, root_ / "log.txt");
+    EXPECT_TRUE(run.started());
+    EXPECT_TRUE(run.wait_for_log(moment)) << "never logged \"" << moment << "\":\n" << run.log();
+    run.signal(signal);
+    std::optional<int> status = run.wait_for_end();
+    std::string log = run.log();
+    if (!status) {
+      ADD_FAILURE() << "the program did not end after the signal:\n" << log;
+      return log;
+    }
+    EXPECT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status) << ":\n" << log;
+    if (WIFEXITED(*status)) {
+      EXPECT_EQ(WEXITSTATUS(*status), 0) << log;
+    }
+    EXPECT_THAT(log, testing::HasSubstr("DEBUG - quit"));
+    return log;
+  }
+
+  // A store left by a quit is whole: it passes SQLite's check, every migration is recorded as done,
+  // and the built-in prompts are there.
+  void expect_store_intact() {
+    ::xdb::ConnectOptions options;
+    auto conn = ::xdb::Connection::open(store_path().string(), options);
+    ASSERT_TRUE(conn.has_value()) << conn.error().message;
+    auto check = (*conn)->fetch_all("PRAGMA integrity_check");
+    ASSERT_TRUE(check.has_value()) << check.error().message;
+    ASSERT_EQ(check->size(), 1u);
+    EXPECT_EQ(std::get<std::string>(check->front().at(0)), "ok");
+    auto applied = (*conn)->fetch_one_i64(xstd::str("SELECT count(*) FROM ", ::xdb::kMigrationsTable, " WHERE success"));
+    ASSERT_TRUE(applied.has_value()) << applied.error().message;
+    EXPECT_EQ(*applied, static_cast<std::int64_t>(xdb::migrations().size()));
+    auto prompts = (*conn)->fetch_one_i64("SELECT count(*) FROM prompts");
+    ASSERT_TRUE(prompts.has_value()) << prompts.error().message;
+    EXPECT_EQ(*prompts, 218);
+  }
+
+  fs::path root_;
+};
+
+class Program : public ProgramFixture, public testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(program_path())) GTEST_SKIP() << "program not built: " << program_path();
+    make_root();
+  }
+  void TearDown() override { remove_root(); }
+};
+
+TEST_P(Program, StartsLoadsThePromptsAndQuitsOnTheSignal) {
+  std::string log = quit_at(kPromptsLoaded, GetParam());
+  EXPECT_THAT(log, testing::HasSubstr("app_config_state=AppConfigState { ai_chat_window_display_id: None"));
+  EXPECT_TRUE(fs::exists(store_path()));
+  expect_store_intact();
   // No window and no setting changed: nothing to write.
   EXPECT_FALSE(fs::exists(root_ / "config" / "tovana-ai-chat" / "app_config.json"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Program, testing::Values(SIGTERM, SIGINT));
+
+// A quit while start-up is still under way: the tasks still running are cancelled, the store's
+// start-up either never began or ran to its end, and the next start finds a usable store.
+struct EarlyQuit {
+  const char* name;
+  const char* moment;     // the log line after which the signal is sent
+  bool store_must_exist;  // the store's start-up had begun
+};
+
+void PrintTo(const EarlyQuit& quit, std::ostream* out) { *out << quit.name; }
+
+class ProgramEarlyQuit : public ProgramFixture, public testing::TestWithParam<EarlyQuit> {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(program_path())) GTEST_SKIP() << "program not built: " << program_path();
+    make_root();
+  }
+  void TearDown() override { remove_root(); }
+};
+
+TEST_P(ProgramEarlyQuit, EndsWithStatusZeroAndAWholeStore) {
+  quit_at(GetParam().moment, SIGTERM);
+  if (GetParam().store_must_exist) {
+    EXPECT_TRUE(fs::exists(store_path()));
+  }
+  if (fs::exists(store_path())) expect_store_intact();
+  // The next start opens what the first one left and gets to the prompts.
+  quit_at(kPromptsLoaded, SIGTERM);
+  expect_store_intact();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ProgramEarlyQuit,
+    testing::Values(EarlyQuit{"StartUpWiring", "app_config_state=", false},
+                    EarlyQuit{"StoreStartBegun", "init main db", true},
+                    EarlyQuit{"StoreFileCreated", "db is being created", true},
+                    EarlyQuit{"StoreMigrated", "main db migrated", true}),
+    [](const testing::TestParamInfo<EarlyQuit>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tovana_ai_chat

@@ -1,5 +1,6 @@
 #include "tovana_ai_chat/xapp/app_state/read_prompt_vec_entity.h"
 
+#include "tovana_ai_chat/xapp/app_tasks.h"
 #include "tovana_ai_chat/xdb/tasks.h"
 #include "xlog/log.h"
 #include "xruntime/spawn_io.h"
@@ -31,9 +32,9 @@ zazi::Future<tl::expected<void, zazi::Error>> read_prompt_vec_entity(PromptsTask
 
 void load_prompts(zazi::App& app, const zazi::Entity<AppState>& app_state) {
   PromptsTask read = xruntime::spawn_io(app, xdb::read_prompts_task());
-  app.spawn([read = std::move(read), app_state](zazi::WeakApp& cx) mutable {
-       return read_prompt_vec_entity(std::move(read), app_state, cx);
-     }).detach_with_error_log(app);
+  keep_task_with_error_log(app, app.spawn([read = std::move(read), app_state](zazi::WeakApp& cx) mutable {
+    return read_prompt_vec_entity(std::move(read), app_state, cx);
+  }));
 }
 
 }  // namespace tovana_ai_chat

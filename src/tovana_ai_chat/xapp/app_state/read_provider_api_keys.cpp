@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tovana_ai_chat/xapp/app_tasks.h"
 #include "xkeychain/keychain.h"
 
 namespace tovana_ai_chat {
@@ -37,7 +38,7 @@ void read_provider_api_keys(zazi::App& app, const zazi::Entity<AppState>& app_st
   std::vector<zazi::Entity<ai::Provider>> providers = app_state.update(
       app, [](AppState& state, zazi::Context<AppState>& cx) { return state.provider_vec_entity.read(cx); });
   for (const zazi::Entity<ai::Provider>& provider : providers) {
-    read_api_key(provider, app).detach_with_error_log(app);
+    keep_task_with_error_log(app, read_api_key(provider, app));
   }
 }
 

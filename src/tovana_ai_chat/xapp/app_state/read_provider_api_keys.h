@@ -1,6 +1,6 @@
 #pragma once
 // Start-up loading of the providers' API keys: one keychain read per provider, every provider
-// asked (the local servers too), each read its own detached task. A key read is applied to its
+// asked (the local servers too), each read its own App task. A key read is applied to its
 // provider and notifies it; a failure is logged with this module's call site and leaves that
 // provider as it was. Keys are never logged.
 #include <tl/expected.hpp>
@@ -15,7 +15,7 @@ namespace tovana_ai_chat {
 // the error is the keychain's.
 zazi::Task<tl::expected<void, zazi::Error>> read_api_key(const zazi::Entity<ai::Provider>& provider, zazi::App& app);
 
-// Walks provider_vec_entity in its order and detaches read_api_key for each.
+// Walks provider_vec_entity in its order and keeps read_api_key for each as an App task.
 void read_provider_api_keys(zazi::App& app, const zazi::Entity<AppState>& app_state);
 
 }  // namespace tovana_ai_chat
