@@ -145,4 +145,10 @@ zazi::Entity<AppState> new_app_state(zazi::App& app, const ai::HttpClientHandle&
   return app.new_entity<AppState>([&](zazi::Context<AppState>& cx) { return AppState::create(http_client, cx); });
 }
 
+zazi::Entity<AppState> install_app_state(zazi::App& app, const ai::HttpClientHandle& http_client) {
+  zazi::Entity<AppState> state = new_app_state(app, http_client);
+  app.set_global<GlobalAppState>(GlobalAppState{state});
+  return state;
+}
+
 }  // namespace tovana_ai_chat

@@ -57,6 +57,15 @@ struct AppState {
 // The entity, as the start-up makes it.
 zazi::Entity<AppState> new_app_state(zazi::App& app, const ai::HttpClientHandle& http_client);
 
+// The App's own handle on its state, held for the App's whole life: the start-up's tasks hold the
+// providers only weakly, so without it the state would be released when the start-up returns.
+struct GlobalAppState {
+  zazi::Entity<AppState> entity;
+};
+
+// new_app_state, kept as the App's GlobalAppState.
+zazi::Entity<AppState> install_app_state(zazi::App& app, const ai::HttpClientHandle& http_client);
+
 // The provider/model entries for the current providers, in provider order then model order. The
 // model-list module installs its computation here; until one is installed a provider change
 // leaves the entries as they are.
@@ -74,3 +83,4 @@ xupdate::UpdateState build_update_state();
 }  // namespace tovana_ai_chat
 
 XSTD_TYPE_NAME(tovana_ai_chat::AppState, "tovana_ai_chat::app_state::app_state::AppState");
+XSTD_TYPE_NAME(tovana_ai_chat::GlobalAppState, "tovana_ai_chat::app_state::app_state::GlobalAppState");

@@ -83,7 +83,7 @@ void app_start(zazi::App& app, RuntimeRunner& store_runner, const std::shared_pt
   std::shared_ptr<http_client::HttpClient> http_client = network_http_client::network_http_client_new();
 
   install_provider_models_compute();
-  zazi::Entity<AppState> app_state = new_app_state(app, http_client);
+  zazi::Entity<AppState> app_state = install_app_state(app, http_client);
   zazi::Entity<xupdate::UpdateState> update_state = app_state.read(app).update_state;
   if (xlog::enabled(xlog::Level::Debug, "tovana_ai_chat")) {
     XLOG_DEBUG("tovana_ai_chat", "app_config_state=" + debug_string(app_state.read(app).app_config_state.read(app)));
@@ -149,6 +149,9 @@ int main() {
     // then do the App's globals go, the runtime among them.
     platform->dispatcher()->shutdown();
   }
+  // While the App went away, other threads may still have handed closed tasks to the main thread;
+  // running them destroys their futures here, on the thread they belong to.
+  platform->dispatcher()->drain_main_queue();
 
   pthread_kill(signal_thread.native_handle(), SIGUSR1);
   signal_thread.join();

@@ -104,6 +104,27 @@ TEST_F(Loading, KeysFromTheFileStoreReachOnlyTheirProvider) {
   EXPECT_EQ(logs.count("ERROR"), 0u);
 }
 
+// The start-up keeps no handle of its own once it returns: the App's global must keep the state,
+// or the key reads find their providers released.
+TEST_F(Loading, AStoredKeyReachesItsProviderAfterTheStartUpReturned) {
+  const fs::path store = root_ / "keys.json";
+  auto keychain = xkeychain::Keychain::file(store, "tovana-ai-chat");
+  ASSERT_TRUE(xkeychain::file_create_or_update(store, keychain.entry_key(base_of(open_ai())), "Bearer", "sk-kept"));
+  Logs logs;
+  t_.update([&](zazi::App& app) {
+    app.set_global<xkeychain::Keychain>(keychain);
+    zazi::Entity<AppState> started = install_app_state(app, nullptr);
+    read_provider_api_keys(app, started);
+  });
+  auto kept_open_ai = [&] {
+    return t_.with_app([](zazi::App& app) { return app.global<GlobalAppState>().entity.read(app).open_ai_provider; });
+  };
+  ASSERT_TRUE(pump_until(t_, [&] { return key_of(kept_open_ai()).has_value() || logs.count("ERROR") > 0; }));
+  t_.run_until_parked();
+  EXPECT_EQ(key_of(kept_open_ai()), "sk-kept");
+  EXPECT_EQ(logs.count("ERROR"), 0u) << logs.all();
+}
+
 TEST_F(Loading, KeysFromTheSecretServiceAndOneErrorPerMissingEntry) {
   if (!xkeychain::secret_service_available()) {
     const char* required = std::getenv("TOVANA_REQUIRE_KEYRING");
