@@ -87,21 +87,24 @@ TEST_F(EngineTest, QuittingLeavesTheShownReplyInTheStore) {
 }
 
 // The child half of the kill test: streams a slow reply into the store named by the environment
-// until it is killed.
-TEST_F(EngineTest, KilledChildStreams) {
-  const char* store = std::getenv("ENGINE_KILL_STORE");
-  const char* base = std::getenv("ENGINE_KILL_BASE");
-  if (!store || !base) GTEST_SKIP() << "run by KillMidStreamLeavesTheLastWrittenContent";
-  auto p = ::xdb::open_database(store);
-  ASSERT_TRUE(p);
-  t.update([&](zazi::App& app) { app.global_mut<ChatEngine>().pool = *p; });
-  pool = *p;
-  offer(provider_at(base, client), "gpt-5");
-  open_conversation({{"open-ai", "gpt-5"}});
-  type("Hi");
-  send();
-  xruntime::testing::pump_until(t, [] { return false; }, std::chrono::seconds(30));
-}
+// until it is killed. Not a test of its own: the binary runs it when started with kKillChildFlag.
+class KilledChild final : public EngineTest {
+ public:
+  void TestBody() override {
+    const char* store = std::getenv("ENGINE_KILL_STORE");
+    const char* base = std::getenv("ENGINE_KILL_BASE");
+    if (!store || !base) return;
+    auto p = ::xdb::open_database(store);
+    if (!p) return;
+    t.update([&](zazi::App& app) { app.global_mut<ChatEngine>().pool = *p; });
+    pool = *p;
+    offer(provider_at(base, client), "gpt-5");
+    open_conversation({{"open-ai", "gpt-5"}});
+    type("Hi");
+    send();
+    xruntime::testing::pump_until(t, [] { return false; }, std::chrono::seconds(30));
+  }
+};
 
 TEST_F(EngineTest, KillMidStreamLeavesTheLastWrittenContent) {
   std::string all;
@@ -119,9 +122,9 @@ TEST_F(EngineTest, KillMidStreamLeavesTheLastWrittenContent) {
   envp.push_back(env_store.data());
   envp.push_back(env_base.data());
   envp.push_back(nullptr);
-  std::string filter = "--gtest_filter=EngineTest.KilledChildStreams";
+  std::string flag = kKillChildFlag;
   char self[] = "/proc/self/exe";
-  char* argv[] = {self, filter.data(), nullptr};
+  char* argv[] = {self, flag.data(), nullptr};
   pid_t child = 0;
   ASSERT_EQ(posix_spawn(&child, self, nullptr, nullptr, argv, envp.data()), 0);
   // Wait until a good part of the reply is in the store, then kill the child mid-stream.
@@ -155,4 +158,12 @@ TEST_F(EngineTest, KillMidStreamLeavesTheLastWrittenContent) {
 }
 
 }  // namespace
+
+int stream_until_killed() {
+  KilledChild child;
+  child.SetUp();
+  child.TestBody();
+  return 0;
+}
+
 }  // namespace tovana_ai_chat::testing

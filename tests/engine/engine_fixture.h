@@ -214,4 +214,8 @@ class EngineTest : public ::testing::Test {
   std::atomic<bool> raw_stop_{false};
 };
 
+// The kill test runs this binary again with this flag: the child streams a reply until killed.
+inline constexpr const char* kKillChildFlag = "--stream-until-killed";
+int stream_until_killed();
+
 }  // namespace tovana_ai_chat::testing

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine_fixture.h"
+#include "xlog/test_capture.h"
 
 namespace tovana_ai_chat::testing {
 namespace {
@@ -45,6 +46,32 @@ TEST_F(EngineTest, VendorErrorMidStreamKeepsTheTextReceived) {
   EXPECT_EQ(toasts(), (std::vector<std::string>{"boom"}));
   EXPECT_EQ(*messages(0)[1].content, ai::Content::text(xstd::SharedString("Hello")));
   EXPECT_EQ(stored_contents(ids[0]).at(1), "\"Hello\"");
+}
+
+// The whole request is content: its record is written at trace level only, before the ids.
+TEST_F(EngineTest, TheRequestIsATraceRecordBeforeTheMessageIds) {
+  server.route("POST", "/v1/chat/completions", open_ai_reply({"Hi"}));
+  offer(provider(ai::ProviderKind::OpenAI), "gpt-5");
+  open_conversation({{"open-ai", "gpt-5"}});
+  const std::string target = "tovana_ai_chat::xai_chat::conversation::send_language_model_message";
+  for (const char* level : {"debug", "trace"}) {
+    SCOPED_TRACE(level);
+    xlog::testing::LogCapture logs(target + "=" + level);
+    type("Hello");
+    send();
+    ASSERT_TRUE(xruntime::testing::pump_until(t, [&] { return logs.contains("response_stream completed"); }));
+    std::string all = logs.all();
+    std::size_t request = all.find("TRACE - request=LanguageModelRequest { model_id: \"gpt-5\", messages: [");
+    std::size_t ids = all.find("DEBUG - user_message_id=");
+    ASSERT_NE(ids, std::string::npos);
+    if (std::string_view(level) == "debug") {
+      EXPECT_EQ(request, std::string::npos);
+    } else {
+      ASSERT_NE(request, std::string::npos) << all;
+      EXPECT_LT(request, ids);
+      EXPECT_NE(all.find("RequestMessage { role: User, content: ", request), std::string::npos) << all;
+    }
+  }
 }
 
 TEST_F(EngineTest, MissingKeyIsOneToastAndNoReply) {

@@ -3,6 +3,7 @@
 // builder consumes it by value.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ai/api/content.h"
@@ -29,5 +30,9 @@ struct LanguageModelRequest {
   std::optional<double> top_p;
   std::optional<std::int64_t> top_k;
 };
+
+// The debug form, for the trace record of a send: LanguageModelRequest { model_id: "…", messages:
+// [RequestMessage { role: …, content: … }, …], reasoning_effort: None, … }.
+std::string debug_string(const LanguageModelRequest& request);
 
 }  // namespace ai

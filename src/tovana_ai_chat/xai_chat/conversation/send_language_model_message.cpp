@@ -46,13 +46,11 @@ zazi::Future<tl::expected<ai::ResponseStream, ai::AppError>> provider_job(ai::Pr
   co_return out;
 }
 
+// Spawns `future` on the I/O runtime; the error when the App is gone.
 template <class T>
-zazi::Task<T> io(zazi::AsyncApp& cx, zazi::Future<T> future, EngineError& gone) {
+tl::expected<zazi::Task<T>, EngineError> io(zazi::AsyncApp& cx, zazi::Future<T> future) {
   auto task = cx.update([&](zazi::App& app) { return xruntime::spawn_io(app, std::move(future)); });
-  if (!task) {
-    gone = task.error();
-    return zazi::Task<T>();
-  }
+  if (!task) return tl::unexpected(EngineError(task.error()));
   return std::move(*task);
 }
 
@@ -72,11 +70,11 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
   auto engine_global = cx.read_global<ChatEngine>();
   if (!engine_global) co_return tl::unexpected(engine_global.error());
   ChatEngine engine = std::move(*engine_global);
-  EngineError gone;
 
   // Store the two messages.
-  zazi::Task<EngineResult<CreatedMessages>> create = io(cx, create_job(engine.pool, s.thread_id, s.text), gone);
-  if (!gone.message().empty()) co_return tl::unexpected(gone);
+  auto create_spawned = io(cx, create_job(engine.pool, s.thread_id, s.text));
+  if (!create_spawned) co_return tl::unexpected(create_spawned.error());
+  zazi::Task<EngineResult<CreatedMessages>> create = std::move(*create_spawned);
   EngineResult<CreatedMessages> created = co_await create;
   if (!created) co_return tl::unexpected(created.error());
 
@@ -86,9 +84,9 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
   MessageIds ids{created->user_message_id, created->assistant_message_id};
 
   // Links, web search and attachments, stored with the user message.
-  zazi::Task<EngineResult<std::pair<MessageIds, ai::Content>>> content_task =
-      io(cx, user_content_job(ids, s.text, s.attachments, s.web_search, engine), gone);
-  if (!gone.message().empty()) co_return tl::unexpected(gone);
+  auto content_task_spawned = io(cx, user_content_job(ids, s.text, s.attachments, s.web_search, engine));
+  if (!content_task_spawned) co_return tl::unexpected(content_task_spawned.error());
+  zazi::Task<EngineResult<std::pair<MessageIds, ai::Content>>> content_task = std::move(*content_task_spawned);
   auto content = co_await content_task;
   if (!content) co_return tl::unexpected(content.error());
 
@@ -108,16 +106,19 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
     return snap;
   });
   if (!snapshot) co_return tl::unexpected(snapshot.error());
-  zazi::Task<ai::LanguageModelRequest> build = io(cx, request_job(std::move(*snapshot), s.model), gone);
-  if (!gone.message().empty()) co_return tl::unexpected(gone);
+  auto build_spawned = io(cx, request_job(std::move(*snapshot), s.model));
+  if (!build_spawned) co_return tl::unexpected(build_spawned.error());
+  zazi::Task<ai::LanguageModelRequest> build = std::move(*build_spawned);
   ai::LanguageModelRequest request = co_await build;
+  // The request holds the whole history: trace level only, as the other content records.
+  if (xlog::enabled(xlog::Level::Trace, kTarget)) XLOG_TRACE(kTarget, "request=" + ai::debug_string(request));
   XLOG_DEBUG(kTarget, xstd::str("user_message_id=", ids.user_message_id,
                                 ", assistant_message_id=", ids.assistant_message_id));
 
   // The provider request.
-  zazi::Task<tl::expected<ai::ResponseStream, ai::AppError>> ask =
-      io(cx, provider_job(std::move(s.provider), std::move(request)), gone);
-  if (!gone.message().empty()) co_return tl::unexpected(gone);
+  auto ask_spawned = io(cx, provider_job(std::move(s.provider), std::move(request)));
+  if (!ask_spawned) co_return tl::unexpected(ask_spawned.error());
+  zazi::Task<tl::expected<ai::ResponseStream, ai::AppError>> ask = std::move(*ask_spawned);
   tl::expected<ai::ResponseStream, ai::AppError> answer = co_await ask;
   if (!answer) {
     auto shown = cx.update([&](zazi::App& app) { show_error_toast(app, s.toaster, answer.error()); });
