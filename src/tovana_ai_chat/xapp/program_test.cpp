@@ -160,7 +160,8 @@ class ProgramFixture {
   fs::path root_;
 };
 
-class Program : public ProgramFixture, public testing::TestWithParam<int> {
+template <class Param>
+class ProgramWith : public ProgramFixture, public testing::TestWithParam<Param> {
  protected:
   void SetUp() override {
     if (!fs::exists(program_path())) GTEST_SKIP() << "program not built: " << program_path();
@@ -168,6 +169,8 @@ class Program : public ProgramFixture, public testing::TestWithParam<int> {
   }
   void TearDown() override { remove_root(); }
 };
+
+using Program = ProgramWith<int>;
 
 TEST_P(Program, StartsLoadsThePromptsAndQuitsOnTheSignal) {
   std::string log = quit_at(kPromptsLoaded, GetParam());
@@ -190,14 +193,7 @@ struct EarlyQuit {
 
 void PrintTo(const EarlyQuit& quit, std::ostream* out) { *out << quit.name; }
 
-class ProgramEarlyQuit : public ProgramFixture, public testing::TestWithParam<EarlyQuit> {
- protected:
-  void SetUp() override {
-    if (!fs::exists(program_path())) GTEST_SKIP() << "program not built: " << program_path();
-    make_root();
-  }
-  void TearDown() override { remove_root(); }
-};
+using ProgramEarlyQuit = ProgramWith<EarlyQuit>;
 
 TEST_P(ProgramEarlyQuit, EndsWithStatusZeroAndAWholeStore) {
   quit_at(GetParam().moment, SIGTERM);
