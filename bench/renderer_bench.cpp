@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--chromium")) chromium = true;
   }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   auto renderer = Renderer::create_offscreen({kWidth, kHeight});
   if (!renderer) {
     std::fprintf(stderr, "renderer: %s\n", renderer.error().debug_text().c_str());

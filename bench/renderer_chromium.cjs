@@ -9,8 +9,8 @@ const readline = require('readline');
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
     args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-           '--disable-component-update', '--disable-sync', '--disable-frame-rate-limit', '--disable-gpu-vsync',
-           '--run-all-compositor-stages-before-draw'],
+           '--disable-component-update', '--disable-sync', '--disable-frame-rate-limit', '--disable-gpu-vsync'
+  ],
   });
   const page = await browser.newPage({ viewport: { width: 1600, height: 1000 } });
   await page.goto('file://' + process.argv[2]);
