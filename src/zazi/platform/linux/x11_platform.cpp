@@ -1,6 +1,7 @@
 #include "zazi/platform/linux/x11_platform.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "xlog/log.h"
 #include "xstd/str.h"
@@ -24,10 +25,16 @@ tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
   platform->watch_fd(platform->client_->fd(), [raw = platform.get()] { raw->client_->process_events(); });
   // Closing the last window ends the loop.
   platform->client_->on_last_window_closed = [raw = platform.get()] { raw->quit(); };
+  platform->portal_ = std::make_unique<DesktopPortal>(platform->dispatcher());
+  // Every window hears of a new system appearance; each runs its callback, then updates its theme.
+  platform->portal_->on_appearance_changed([raw = platform.get()](WindowAppearance appearance) {
+    for (auto& core : raw->client_->windows()) core->appearance_changed(appearance);
+  });
   return platform;
 }
 
 X11Platform::~X11Platform() {
+  portal_.reset();
   if (client_) unwatch_fd(client_->fd());
 }
 
@@ -53,7 +60,7 @@ tl::expected<std::unique_ptr<PlatformWindow>, Error> X11Platform::open_window(co
   return std::unique_ptr<PlatformWindow>(std::move(*window));
 }
 
-WindowAppearance X11Platform::window_appearance() { return WindowAppearance::Light; }
+WindowAppearance X11Platform::window_appearance() { return portal_->appearance(); }
 
 void X11Platform::open_url(std::string_view url) {
   if (url.empty()) return;
@@ -86,10 +93,18 @@ void X11Platform::reveal_path(const std::filesystem::path& path) {
     XLOG_ERROR(kTarget, xstd::str("Revealing path ", path.string(), " in file manager: No parent folder found"));
     return;
   }
-  if (auto started = spawn_detached({"xdg-open", parent.string()}); !started) {
-    xlog::log_error_at_location(__FILE__, __LINE__,
-                                std::move(started.error()).context("Opening target parent folder").debug_text());
-  }
+  // The file manager selects the file; without one the parent folder opens.
+  auto shown = portal_->show_item(path);
+  foreground_executor()
+      .spawn([](Task<bool> shown, std::filesystem::path parent) -> Future<void> {
+        bool ok = co_await shown;
+        if (ok) co_return;
+        if (auto started = spawn_detached({"xdg-open", parent.string()}); !started) {
+          xlog::log_error_at_location(__FILE__, __LINE__,
+                                      std::move(started.error()).context("Opening target parent folder").debug_text());
+        }
+      }(std::move(shown), parent))
+      .detach();
 }
 
 void X11Platform::restart(std::optional<std::filesystem::path> binary) {
@@ -107,12 +122,22 @@ void X11Platform::restart(std::optional<std::filesystem::path> binary) {
   quit();
 }
 
-PathsAnswer X11Platform::prompt_for_paths(PathPromptOptions) {
-  return PathsAnswer::ready(tl::unexpected(Error("no file chooser portal answered")));
+namespace {
+// The portal's parent-window text: the active window of this process, if any.
+std::string portal_parent(const std::optional<std::uint64_t>& window) {
+  if (!window) return {};
+  char text[32];
+  std::snprintf(text, sizeof text, "x11:%llx", static_cast<unsigned long long>(*window));
+  return text;
+}
+}  // namespace
+
+PathsAnswer X11Platform::prompt_for_paths(PathPromptOptions options) {
+  return portal_->open_file(portal_parent(active_window()), std::move(options));
 }
 
-NewPathAnswer X11Platform::prompt_for_new_path(std::filesystem::path, std::optional<std::string>) {
-  return NewPathAnswer::ready(tl::unexpected(Error("no file chooser portal answered")));
+NewPathAnswer X11Platform::prompt_for_new_path(std::filesystem::path directory, std::optional<std::string> name) {
+  return portal_->save_file(portal_parent(active_window()), std::move(directory), std::move(name));
 }
 
 void X11Platform::set_cursor_style(CursorStyle style) { client_->set_cursor_style(style); }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "zazi/platform/linux/desktop_portal.h"
 #include "zazi/platform/linux/linux_platform.h"
 #include "zazi/platform/linux/x11_client.h"
 
@@ -37,6 +38,7 @@ class X11Platform final : public LinuxPlatform {
   void on_keyboard_layout_change(std::function<void()> callback) override;
 
   const std::shared_ptr<X11Client>& client() const { return client_; }
+  DesktopPortal& portal() { return *portal_; }
   // The folder whose files `open_with_system` may open (the application's files folder).
   void set_openable_folder(std::filesystem::path folder) { openable_folder_ = std::move(folder); }
   void set_renderer_factory(X11RendererFactory factory) { client_->renderer_factory = std::move(factory); }
@@ -48,6 +50,7 @@ class X11Platform final : public LinuxPlatform {
   X11Platform() = default;
 
   std::shared_ptr<X11Client> client_;
+  std::unique_ptr<DesktopPortal> portal_;
   std::optional<std::filesystem::path> openable_folder_;
 };
 
