@@ -8,12 +8,28 @@
 #include "zazi/platform/linux/desktop_shell.h"
 #include "zazi/platform/linux/x11_clipboard.h"
 #include "zazi/platform/linux/x11_window.h"
+#include "zazi/renderer/renderer.h"
 
 namespace zazi {
 
 namespace {
 
 constexpr const char* kTarget = "zazi::platform::linux::platform";
+
+// The window's GPU renderer: OpenGL through an EGL surface on the X window.
+class GlWindowRenderer final : public X11WindowRenderer {
+ public:
+  explicit GlWindowRenderer(std::unique_ptr<Renderer> renderer) : renderer_(std::move(renderer)) {}
+  tl::expected<void, Error> resize(geometry::Size<std::int32_t> size) override {
+    return renderer_->resize({size.width, size.height});
+  }
+  tl::expected<void, Error> draw(const Scene& scene) override { return renderer_->draw(scene); }
+  std::shared_ptr<PlatformAtlas> sprite_atlas() override { return renderer_->sprite_atlas(); }
+  tl::expected<GpuSpecs, Error> gpu_info() override { return renderer_->gpu_info(); }
+
+ private:
+  std::unique_ptr<Renderer> renderer_;
+};
 
 }  // namespace
 
@@ -25,6 +41,12 @@ tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
   platform->watch_fd(platform->client_->fd(), [raw = platform.get()] { raw->client_->process_events(); });
   // Closing the last window ends the loop.
   platform->client_->on_last_window_closed = [raw = platform.get()] { raw->quit(); };
+  platform->client_->renderer_factory = [](Display* display, Window window, geometry::Size<std::int32_t> size,
+                                           bool transparent) -> tl::expected<std::unique_ptr<X11WindowRenderer>, Error> {
+    auto renderer = Renderer::create_for_window(display, window, {size.width, size.height}, transparent);
+    if (!renderer) return tl::unexpected(std::move(renderer.error()));
+    return std::make_unique<GlWindowRenderer>(std::move(*renderer));
+  };
   platform->portal_ = std::make_unique<DesktopPortal>(platform->dispatcher());
   // Every window hears of a new system appearance; each runs its callback, then updates its theme.
   platform->portal_->on_appearance_changed([raw = platform.get()](WindowAppearance appearance) {
