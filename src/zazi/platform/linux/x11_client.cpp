@@ -313,6 +313,18 @@ void X11Client::read_settings() {
   XFree(data);
 }
 
+void X11Client::send_client_message(Window target, Window window, Atom type, std::array<long, 5> data) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = type;
+  e.xclient.format = 32;
+  for (std::size_t i = 0; i < data.size(); ++i) e.xclient.data.l[i] = data[i];
+  long mask = target == root_ ? SubstructureRedirectMask | SubstructureNotifyMask : NoEventMask;
+  XSendEvent(display_, target, False, mask, &e);
+  XFlush(display_);
+}
+
 void X11Client::register_window(Window window, std::weak_ptr<X11WindowCore> core) { windows_[window] = std::move(core); }
 
 void X11Client::window_closed(Window window) {

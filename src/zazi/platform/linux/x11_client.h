@@ -4,6 +4,7 @@
 // every queued event to the window it names, on the main thread. No other thread reads it.
 // It also owns what is per-connection: atoms, the keyboard, displays (XRandR), cursors, the
 // CLIPBOARD selection and an unmapped helper window that owns selections.
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -103,6 +104,10 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   Time last_event_time() const { return last_time_; }
   float scale_factor() const { return scale_factor_; }
   bool has_window_manager() const { return has_wm_; }
+
+  // Sends a 32-bit client message about `window` to `target`; to the root window it goes with the
+  // redirect masks a window manager listens with.
+  void send_client_message(Window target, Window window, Atom type, std::array<long, 5> data);
 
   // Reads whatever the server sent and dispatches every queued event; flushes requests.
   void process_events();

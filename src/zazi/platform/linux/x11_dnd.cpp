@@ -18,17 +18,9 @@ constexpr long kMinXdndVersion = 3;
 }  // namespace
 
 void X11WindowCore::send_dnd_status(Window source, bool accept) {
-  const auto& a = client->atoms();
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = source;
-  e.xclient.message_type = a.xdnd_status;
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = static_cast<long>(window);
-  e.xclient.data.l[1] = accept ? 1 : 0;
-  e.xclient.data.l[4] = accept ? static_cast<long>(a.xdnd_action_copy) : 0;
-  XSendEvent(client->display(), source, False, NoEventMask, &e);
-  XFlush(client->display());
+  client->send_client_message(source, source, client->atoms().xdnd_status,
+                              {static_cast<long>(window), accept ? 1 : 0, 0, 0,
+                               accept ? static_cast<long>(client->atoms().xdnd_action_copy) : 0});
 }
 
 void X11WindowCore::handle_dnd_message(const XClientMessageEvent& e) {
@@ -100,16 +92,9 @@ void X11WindowCore::handle_dnd_message(const XClientMessageEvent& e) {
   if (e.message_type == a.xdnd_drop) {
     bool accepted = dnd_.accepted;
     if (accepted) deliver_file_drop(FileDropEvent{FileDropKind::Dropped, dnd_.position, {}});
-    XEvent finished{};
-    finished.xclient.type = ClientMessage;
-    finished.xclient.window = source;
-    finished.xclient.message_type = a.xdnd_finished;
-    finished.xclient.format = 32;
-    finished.xclient.data.l[0] = static_cast<long>(window);
-    finished.xclient.data.l[1] = accepted ? 1 : 0;
-    finished.xclient.data.l[2] = accepted ? static_cast<long>(a.xdnd_action_copy) : 0;
-    XSendEvent(client->display(), source, False, NoEventMask, &finished);
-    XFlush(client->display());
+    client->send_client_message(source, source, a.xdnd_finished,
+                                {static_cast<long>(window), accepted ? 1 : 0,
+                                 accepted ? static_cast<long>(a.xdnd_action_copy) : 0, 0, 0});
     dnd_ = DndState{};
   }
 }

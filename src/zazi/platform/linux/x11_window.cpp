@@ -78,16 +78,8 @@ std::optional<MouseButton> button_for(unsigned int x_button) {
 }
 
 void send_net_wm_state(X11Client& client, Window window, long action, Atom first, Atom second) {
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = client.atoms().net_wm_state;
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = action;
-  e.xclient.data.l[1] = static_cast<long>(first);
-  e.xclient.data.l[2] = static_cast<long>(second);
-  e.xclient.data.l[3] = 1;
-  XSendEvent(client.display(), client.root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  client.send_client_message(client.root(), window, client.atoms().net_wm_state,
+                             {action, static_cast<long>(first), static_cast<long>(second), 1, 0});
 }
 
 void write_net_wm_state(X11Client& client, Window window, bool maximized, bool fullscreen) {
@@ -367,18 +359,8 @@ void X11WindowCore::start_move_resize(int x_root, int y_root, long direction, in
   if (!client->has_window_manager()) return;
   // The window manager takes the pointer from here.
   XUngrabPointer(client->display(), CurrentTime);
-  XEvent e{};
-  e.xclient.type = ClientMessage;
-  e.xclient.window = window;
-  e.xclient.message_type = client->atoms().net_wm_moveresize;
-  e.xclient.format = 32;
-  e.xclient.data.l[0] = x_root;
-  e.xclient.data.l[1] = y_root;
-  e.xclient.data.l[2] = direction;
-  e.xclient.data.l[3] = button;
-  e.xclient.data.l[4] = 1;
-  XSendEvent(client->display(), client->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-  XFlush(client->display());
+  client->send_client_message(client->root(), window, client->atoms().net_wm_moveresize,
+                              {x_root, y_root, direction, button, 1});
 }
 
 void X11WindowCore::handle_motion(const XMotionEvent& e) {
@@ -608,14 +590,8 @@ void X11WindowCore::show_and_activate() {
   apply_initial_placement();
   if (minimized || !mapped) XMapRaised(client->display(), window);
   if (client->has_window_manager()) {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = window;
-    e.xclient.message_type = client->atoms().net_active_window;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = 1;
-    e.xclient.data.l[1] = static_cast<long>(client->last_event_time());
-    XSendEvent(client->display(), client->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    client->send_client_message(client->root(), window, client->atoms().net_active_window,
+                                {1, static_cast<long>(client->last_event_time()), 0, 0, 0});
   } else {
     XRaiseWindow(client->display(), window);
     // Focus can only go to a viewable window; the map above is asynchronous.
@@ -949,24 +925,7 @@ void X11Window::start_window_move() {
   int root_x = 0, root_y = 0, x = 0, y = 0;
   unsigned int mask = 0;
   XQueryPointer(core_->client->display(), core_->window, &root, &child, &root_x, &root_y, &x, &y, &mask);
-  XEvent e{};
-  (void)e;
-  core_->client->executor();
-  // Same message as a title-bar drag.
-  XEvent message{};
-  message.xclient.type = ClientMessage;
-  message.xclient.window = core_->window;
-  message.xclient.message_type = core_->client->atoms().net_wm_moveresize;
-  message.xclient.format = 32;
-  message.xclient.data.l[0] = root_x;
-  message.xclient.data.l[1] = root_y;
-  message.xclient.data.l[2] = kMoveResizeMove;
-  message.xclient.data.l[3] = 1;
-  message.xclient.data.l[4] = 1;
-  XUngrabPointer(core_->client->display(), CurrentTime);
-  XSendEvent(core_->client->display(), core_->client->root(), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &message);
-  XFlush(core_->client->display());
+  core_->start_move_resize(root_x, root_y, kMoveResizeMove, 1);
 }
 
 std::uint64_t X11Window::raw_handle() const { return core_->window; }

@@ -97,6 +97,8 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   geometry::Bounds<std::int32_t> to_device(geometry::Bounds<geometry::Pixels> bounds) const;
   geometry::Point<geometry::Pixels> to_logical(int x, int y) const;
   void set_theme_variant();
+  // Hands a move (or a resize from an edge) to the window manager.
+  void start_move_resize(int x_root, int y_root, long direction, int button);
 
  private:
   template <class F>
@@ -113,7 +115,6 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   void handle_close_request();
   void handle_focus(bool in);
   std::optional<std::uint8_t> resize_edge_at(int x, int y) const;
-  void start_move_resize(int x_root, int y_root, long direction, int button);
   void handle_dnd_message(const XClientMessageEvent& e);
   void send_dnd_status(Window source, bool accept);
 
