@@ -1,9 +1,15 @@
 // A 200,000-character reply streamed in 20,000 deltas through the engine into a real store: the
 // content writes coalesced (the newest content after each write) against one write per delta.
 // The reply comes from an in-memory HTTP client, so the figures are the engine's and the store's.
+// The pump loop yields between rounds without sleeping, and both modes must end in the same store
+// state (the messages and threads rows, times left out).
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
 
 #include "ai/provider/catalogue.h"
 #include "tovana_ai_chat/xai_chat/ai_chat_window_state/ai_chat_window_state.h"
@@ -43,6 +49,29 @@ class ReplayClient final : public http_client::HttpClient {
  private:
   std::shared_ptr<const std::string> body_;
 };
+
+// Every row of `table` in id order, columns named *_at left out.
+std::string table_state(sqlite3* db, const std::string& table) {
+  std::string out;
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, ("SELECT * FROM \"" + table + "\" ORDER BY id").c_str(), -1, &stmt, nullptr) != SQLITE_OK) return "?";
+  while (sqlite3_step(stmt) == SQLITE_ROW) {
+    for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+      std::string name = sqlite3_column_name(stmt, i);
+      if (name.size() > 3 && name.compare(name.size() - 3, 3, "_at") == 0) continue;
+      const unsigned char* text = sqlite3_column_text(stmt, i);
+      out += name + "=" + (text ? reinterpret_cast<const char*>(text) : "NULL") + ";";
+    }
+    out += "\n";
+  }
+  sqlite3_finalize(stmt);
+  return out;
+}
+
+std::optional<std::string>& end_state_of_other_mode() {
+  static std::optional<std::string> state;
+  return state;
+}
 
 std::shared_ptr<const std::string> reply_body() {
   auto body = std::make_shared<std::string>();
@@ -112,10 +141,25 @@ void stream_reply(benchmark::State& state, bool write_every_delta) {
       auto n = c->get().fetch_one_i64("SELECT coalesce(length(content), 0) FROM messages WHERE role = 'Assistant'");
       return n && *n == kDeltas * kDeltaChars + 2;
     };
-    bool finished = xruntime::testing::pump_until(t, done, std::chrono::minutes(10));
+    auto deadline = start + std::chrono::minutes(10);
+    bool finished = false;
+    for (;;) {
+      t.run_until_parked();
+      if ((finished = done()) || std::chrono::steady_clock::now() >= deadline) break;
+      std::this_thread::yield();
+    }
     auto elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!finished) state.SkipWithError("the reply did not reach the store");
     state.SetIterationTime(elapsed);
+    t.run_until_parked();
+    std::string end_state;
+    {
+      auto c = pool->acquire();
+      end_state = table_state(c->get().raw(), "messages") + table_state(c->get().raw(), "threads");
+    }
+    auto& other = end_state_of_other_mode();
+    if (other && *other != end_state) state.SkipWithError("the two modes ended in different store states");
+    other = end_state;
   }
   state.counters["deltas"] = kDeltas;
   state.counters["chars"] = kDeltas * kDeltaChars;
