@@ -7,17 +7,8 @@
 namespace zazi {
 
 namespace {
-const std::shared_ptr<const std::vector<FontFeature>>& empty_features() {
-  static const auto empty = std::make_shared<const std::vector<FontFeature>>();
-  return empty;
-}
-
 void hash_mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
 }  // namespace
-
-FontFeatures::FontFeatures() : list_(empty_features()) {}
-FontFeatures::FontFeatures(std::vector<FontFeature> features)
-    : list_(std::make_shared<const std::vector<FontFeature>>(std::move(features))) {}
 
 Font font(xstd::SharedString family) {
   Font f;

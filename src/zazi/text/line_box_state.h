@@ -1,0 +1,72 @@
+#pragma once
+// One paragraph line laid out (its glyph runs with room made for inline elements) and divided into
+// visual lines (segments) by wrapping. States are immutable once built and shared.
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <utility>
+
+#include "xstd/small_vector.h"
+#include "zazi/text/font.h"
+
+namespace zazi {
+
+enum class OverflowWrap : std::uint8_t;
+
+// An element embedded in text: its box and the byte at which it stands.
+struct SpanElementLayout {
+  geometry::Bounds<Pixels> bounds;
+  std::size_t utf8_ix = 0;
+  friend bool operator==(const SpanElementLayout&, const SpanElementLayout&) = default;
+};
+using SpanElementLayouts = xstd::SmallVector<SpanElementLayout, 1>;
+
+// One visual line of a paragraph line.
+struct Segment {
+  std::size_t run_ix = 0;    // run holding its first glyph
+  std::size_t glyph_ix = 0;  // that glyph within the run
+  std::size_t utf8_ix = 0;
+  std::size_t len = 0;
+  Pixels x;  // x of its first glyph
+  Pixels height;
+  Pixels width;
+  friend bool operator==(const Segment&, const Segment&) = default;
+};
+
+struct LineBoxState {
+  LineLayout layout;
+  xstd::SmallVector<Segment, 1> segments;
+  std::optional<SpanElementLayouts> element_layouts;
+  std::optional<Pixels> wrap_width;
+  Pixels width;
+  Pixels height;
+
+  // The x of the glyph that starts exactly at the index; the layout width when none does.
+  Pixels x_for_utf8_ix(std::size_t utf8_ix) const;
+  // None for x < 0; the text length past the layout's width; otherwise the first glyph whose right
+  // edge lies beyond x.
+  std::optional<std::size_t> utf8_ix_for_x(Pixels x) const;
+};
+
+// Makes room for inline elements: each element becomes an element run at its byte, and every later
+// glyph moves right by the widths before it. Elements are taken in byte order; those beyond the
+// line's end are dropped.
+LineLayout line_layout(LineLayout layout, std::span<const SpanElementLayout> elements);
+
+// Glyphs before byte b to the left run, the others to the right run.
+std::pair<GlyphRun, GlyphRun> glyph_run_split(const GlyphRun& run, std::size_t b);
+
+// The unwrapped state: one segment over the whole line.
+LineBoxState line_box_state_new(LineLayout layout);
+
+// An empty paragraph line, with any inline elements placed one after another.
+LineBoxState empty_line_box_state(Pixels line_height, std::optional<SpanElementLayouts> elements);
+
+// Divides the state into visual lines that fit the wrap width, breaking at word boundaries.
+void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap_width,
+                         std::optional<std::size_t> line_clamp, std::optional<OverflowWrap> overflow_wrap);
+
+// Letters, digits and the punctuation that keeps a word together (URLs, numbers, identifiers).
+bool is_word_char(char32_t c) noexcept;
+
+}  // namespace zazi

@@ -1,0 +1,190 @@
+#include "zazi/text/line_box_state_cache.h"
+
+#include <bit>
+#include <string>
+
+#include "xlog/log.h"
+#include "xstd/fatal.h"
+
+namespace zazi {
+
+namespace {
+
+void mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
+std::size_t bits(Pixels p) { return std::bit_cast<std::uint32_t>(p.value); }
+
+std::size_t hash_parts(std::string_view text, std::span<const LineLayoutRun> runs, const SpanElementLayouts* elements,
+                       std::optional<Pixels> wrap_width, std::optional<std::size_t> clamp,
+                       std::optional<OverflowWrap> wrap) {
+  std::size_t h = std::hash<std::string_view>{}(text);
+  mix(h, runs.size());
+  for (const auto& r : runs) {
+    mix(h, r.len);
+    mix(h, r.font_id.value);
+    mix(h, bits(r.font_size));
+    mix(h, bits(r.line_height));
+  }
+  mix(h, elements != nullptr);
+  if (elements) {
+    mix(h, elements->size());
+    for (const auto& e : *elements) {
+      mix(h, bits(e.bounds.origin.x));
+      mix(h, bits(e.bounds.origin.y));
+      mix(h, bits(e.bounds.size.width));
+      mix(h, bits(e.bounds.size.height));
+      mix(h, e.utf8_ix);
+    }
+  }
+  mix(h, wrap_width.has_value());
+  if (wrap_width) mix(h, bits(*wrap_width));
+  mix(h, clamp.has_value());
+  if (clamp) mix(h, *clamp);
+  mix(h, wrap.has_value());
+  if (wrap) mix(h, static_cast<std::size_t>(*wrap));
+  return h;
+}
+
+bool same_runs(std::span<const LineLayoutRun> a, std::span<const LineLayoutRun> b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].len != b[i].len || a[i].font_id != b[i].font_id || a[i].font_size.value != b[i].font_size.value ||
+        a[i].line_height.value != b[i].line_height.value) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool same_elements(const SpanElementLayouts* a, const SpanElementLayouts* b) {
+  if (!a || !b) return !a && !b;
+  if (a->size() != b->size()) return false;
+  for (std::size_t i = 0; i < a->size(); ++i) {
+    const auto& x = (*a)[i];
+    const auto& y = (*b)[i];
+    if (x.utf8_ix != y.utf8_ix || x.bounds.origin.x.value != y.bounds.origin.x.value ||
+        x.bounds.origin.y.value != y.bounds.origin.y.value || x.bounds.size.width.value != y.bounds.size.width.value ||
+        x.bounds.size.height.value != y.bounds.size.height.value) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool same_width(std::optional<Pixels> a, std::optional<Pixels> b) {
+  if (!a || !b) return !a && !b;
+  return bits(*a) == bits(*b);
+}
+
+LineCacheQuery query_of(const LineCacheKey& k) {
+  return {k.text.view(), k.line_layout_runs, k.span_element_layouts ? &*k.span_element_layouts : nullptr,
+          k.wrap_width, k.line_clamp, k.overflow_wrap};
+}
+
+}  // namespace
+
+std::string debug_string(const LineCacheQuery& k) {
+  std::string out = "LineCacheKey { text.len: " + std::to_string(k.text.size()) + ", line_layout_runs: [";
+  for (std::size_t i = 0; i < k.line_layout_runs.size(); ++i) {
+    const auto& r = k.line_layout_runs[i];
+    out += (i ? ", " : "") + std::string("{ len: ") + std::to_string(r.len) + ", font_id: " + std::to_string(r.font_id.value) +
+           ", font_size: " + std::to_string(r.font_size.value) + ", line_height: " + std::to_string(r.line_height.value) + " }";
+  }
+  out += "], span_element_layouts: " + (k.span_element_layouts ? std::to_string(k.span_element_layouts->size()) : "None");
+  out += ", wrap_width: " + (k.wrap_width ? std::to_string(k.wrap_width->value) : "None");
+  out += ", line_clamp: " + (k.line_clamp ? std::to_string(*k.line_clamp) : "None");
+  out += ", overflow_wrap: " + (k.overflow_wrap ? std::to_string(static_cast<int>(*k.overflow_wrap)) : "None") + " }";
+  return out;
+}
+
+std::size_t LineBoxStateCache::Hash::operator()(const KeyPtr& key) const { return (*this)(query_of(*key)); }
+std::size_t LineBoxStateCache::Hash::operator()(const LineCacheQuery& q) const {
+  return hash_parts(q.text, q.line_layout_runs, q.span_element_layouts, q.wrap_width, q.line_clamp, q.overflow_wrap);
+}
+bool LineBoxStateCache::Eq::operator()(const KeyPtr& a, const KeyPtr& b) const { return (*this)(query_of(*a), b); }
+bool LineBoxStateCache::Eq::operator()(const LineCacheQuery& a, const KeyPtr& key) const {
+  auto b = query_of(*key);
+  return a.text == b.text && same_runs(a.line_layout_runs, b.line_layout_runs) &&
+         same_elements(a.span_element_layouts, b.span_element_layouts) && same_width(a.wrap_width, b.wrap_width) &&
+         a.line_clamp == b.line_clamp && a.overflow_wrap == b.overflow_wrap;
+}
+
+LineBoxStateCache::LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform) : platform_(std::move(platform)) {}
+
+std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text, std::span<const LineLayoutRun> runs,
+                                                           const SpanElementLayouts* element_layouts,
+                                                           std::optional<Pixels> wrap_width,
+                                                           std::optional<std::size_t> line_clamp,
+                                                           std::optional<OverflowWrap> overflow_wrap) {
+  LineCacheQuery query{text, runs, element_layouts, wrap_width, line_clamp, overflow_wrap};
+  {
+    std::shared_lock lock(current_lock_);
+    if (auto it = current_.lines.find(query); it != current_.lines.end()) return it->second;
+  }
+  std::optional<Map::node_type> taken;
+  {
+    std::lock_guard lock(previous_lock_);
+    if (auto it = previous_.lines.find(query); it != previous_.lines.end()) taken = previous_.lines.extract(it);
+  }
+  if (taken) {
+    std::unique_lock lock(current_lock_);
+    KeyPtr key = taken->key();
+    auto state = taken->mapped();
+    current_.lines.insert_or_assign(key, state);
+    current_.used.push_back(std::move(key));
+    return state;
+  }
+  XLOG_DEBUG("zazi::line::line_box_state_cache", "compute line box state, line_cache_key=" + debug_string(query));
+  LineLayout layout = platform_->layout_line(text, runs);
+  if (element_layouts) layout = line_layout(std::move(layout), *element_layouts);
+  LineBoxState state = line_box_state_new(std::move(layout));
+  if (wrap_width) line_box_state_wrap(state, text, *wrap_width, line_clamp, overflow_wrap);
+  auto key = std::make_shared<LineCacheKey>();
+  key->text = xstd::SharedString(text);
+  key->line_layout_runs.assign(runs.begin(), runs.end());
+  if (element_layouts) key->span_element_layouts = *element_layouts;
+  key->wrap_width = wrap_width;
+  key->line_clamp = line_clamp;
+  key->overflow_wrap = overflow_wrap;
+  auto shared = std::make_shared<const LineBoxState>(std::move(state));
+  std::unique_lock lock(current_lock_);
+  ++computed_;
+  current_.lines.insert_or_assign(key, shared);
+  current_.used.push_back(std::move(key));
+  return shared;
+}
+
+void LineBoxStateCache::finish_frame() {
+  std::lock_guard previous(previous_lock_);
+  std::unique_lock current(current_lock_);
+  std::swap(previous_, current_);
+  current_.lines.clear();
+  current_.used.clear();
+}
+
+void LineBoxStateCache::reuse_range(std::size_t start, std::size_t end) {
+  std::lock_guard previous(previous_lock_);
+  std::unique_lock current(current_lock_);
+  if (start > end || end > previous_.used.size()) {
+    xstd::fatal("line box cache range " + std::to_string(start) + ".." + std::to_string(end) +
+                " is outside the previous frame's " + std::to_string(previous_.used.size()) + " keys");
+  }
+  for (std::size_t i = start; i < end; ++i) {
+    const KeyPtr& key = previous_.used[i];
+    if (auto node = previous_.lines.extract(key); !node.empty()) {
+      current_.lines.insert_or_assign(node.key(), node.mapped());
+    }
+    current_.used.push_back(key);
+  }
+}
+
+void LineBoxStateCache::truncate(std::size_t n) {
+  std::unique_lock current(current_lock_);
+  if (current_.used.size() >= n) current_.used.resize(n);
+}
+
+std::size_t LineBoxStateCache::used_len() {
+  std::shared_lock current(current_lock_);
+  return current_.used.size();
+}
+
+}  // namespace zazi

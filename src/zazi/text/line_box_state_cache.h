@@ -1,0 +1,90 @@
+#pragma once
+// Each window's cache of laid-out and wrapped paragraph lines, in two generations: what the frame
+// being drawn has used, and what the previous frame used (taken over on a hit, released when the
+// next frame finishes without it).
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "xstd/shared_string.h"
+#include "zazi/style/text_style.h"
+#include "zazi/text/line_box_state.h"
+#include "zazi/text/platform_text_system.h"
+
+namespace zazi {
+
+struct LineCacheKey {
+  xstd::SharedString text;
+  xstd::SmallVector<LineLayoutRun, 1> line_layout_runs;
+  std::optional<SpanElementLayouts> span_element_layouts;
+  std::optional<Pixels> wrap_width;
+  std::optional<std::size_t> line_clamp;
+  // Wrapping depends on it, so two requests that differ only here must not share a state.
+  std::optional<OverflowWrap> overflow_wrap;
+};
+
+// The arguments of one lookup, borrowed: a hit copies nothing.
+struct LineCacheQuery {
+  std::string_view text;
+  std::span<const LineLayoutRun> line_layout_runs;
+  const SpanElementLayouts* span_element_layouts = nullptr;
+  std::optional<Pixels> wrap_width;
+  std::optional<std::size_t> line_clamp;
+  std::optional<OverflowWrap> overflow_wrap;
+};
+
+// Lengths and numbers only: the text itself may be a secret typed into a field.
+std::string debug_string(const LineCacheQuery& key);
+
+class LineBoxStateCache {
+ public:
+  explicit LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform);
+
+  std::shared_ptr<const LineBoxState> get(std::string_view text, std::span<const LineLayoutRun> runs,
+                                          const SpanElementLayouts* element_layouts, std::optional<Pixels> wrap_width,
+                                          std::optional<std::size_t> line_clamp, std::optional<OverflowWrap> overflow_wrap);
+
+  // The current frame becomes the previous one; the previous one's entries are released.
+  void finish_frame();
+  // Takes over the previous frame's entries at positions [start, end) of its used keys.
+  void reuse_range(std::size_t start, std::size_t end);
+  // Cuts the current frame's used keys back to n (the entries stay).
+  void truncate(std::size_t n);
+  // Number of keys the current frame has used: the position a caller records to reuse later.
+  std::size_t used_len();
+  // Platform layouts run so far (for tests and benchmarks).
+  std::size_t computed() const { return computed_; }
+
+ private:
+  using KeyPtr = std::shared_ptr<const LineCacheKey>;
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(const KeyPtr& key) const;
+    std::size_t operator()(const LineCacheQuery& q) const;
+  };
+  struct Eq {
+    using is_transparent = void;
+    bool operator()(const KeyPtr& a, const KeyPtr& b) const;
+    bool operator()(const LineCacheQuery& a, const KeyPtr& b) const;
+    bool operator()(const KeyPtr& a, const LineCacheQuery& b) const { return (*this)(b, a); }
+  };
+  using Map = std::unordered_map<KeyPtr, std::shared_ptr<const LineBoxState>, Hash, Eq>;
+  struct Frame {
+    std::vector<KeyPtr> used;
+    Map lines;
+  };
+
+  std::shared_ptr<PlatformTextSystem> platform_;
+  std::mutex previous_lock_;
+  Frame previous_;
+  std::shared_mutex current_lock_;
+  Frame current_;
+  std::size_t computed_ = 0;
+};
+
+}  // namespace zazi

@@ -1,0 +1,471 @@
+// Line box states, wrapping, the cache, shaping into line boxes and hit testing, on the real fonts.
+// IBM Plex Mono at 10 px advances exactly 6 px per character, which keeps the expected x values exact.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "xlog/test_capture.h"
+#include "zazi/text/line_box.h"
+#include "zazi/text/text_system.h"
+#include "zazi/text/text_test_support.h"
+
+namespace zazi {
+namespace {
+
+using geometry::px;
+using ::testing::ElementsAreArray;
+
+class LineBoxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_ = test_text_system();
+    cache_ = std::make_unique<LineBoxStateCache>(platform_);
+    mono_ = *platform_->font_id(font("IBM Plex Mono"));
+  }
+  LineLayoutRun mono_run(std::size_t len, float size = 10, float line_height = 14) {
+    return {len, mono_, px(size), px(line_height)};
+  }
+  std::shared_ptr<const LineBoxState> wrapped(std::string_view text, float wrap_width,
+                                              std::optional<std::size_t> clamp = std::nullopt,
+                                              std::optional<OverflowWrap> mode = std::nullopt, FontId font = FontId{~0ull}) {
+    LineLayoutRun run = mono_run(text.size());
+    if (font.value != ~0ull) run.font_id = font;
+    return cache_->get(text, std::span(&run, 1), nullptr, px(wrap_width), clamp, mode);
+  }
+  static std::vector<std::size_t> starts(const LineBoxState& s) {
+    std::vector<std::size_t> out;
+    for (const auto& seg : s.segments) out.push_back(seg.utf8_ix);
+    return out;
+  }
+  LineRun line_run(std::size_t len, Hsla color = color::black()) {
+    LineRun r;
+    r.len = len;
+    r.font_id = mono_;
+    r.font_size = px(10);
+    r.line_height = px(14);
+    r.color = color;
+    return r;
+  }
+  std::vector<LineBox> shape(std::string_view text, std::vector<LineRun> runs, ShapeTextOptions options = {}) {
+    if (options.empty_line_height == px(0)) options.empty_line_height = px(14);
+    return shape_text_lines(*cache_, text, runs, options);
+  }
+
+  std::shared_ptr<PlatformTextSystem> platform_;
+  std::unique_ptr<LineBoxStateCache> cache_;
+  FontId mono_;
+};
+
+// ---- element merge, split, empty lines ----
+
+TEST_F(LineBoxTest, ElementsMakeRoomInTheRunsInByteOrder) {
+  LineLayoutRun run = mono_run(4);
+  auto platform_layout = platform_->layout_line("abcd", std::span(&run, 1));
+  EXPECT_EQ(line_layout(platform_layout, {}).runs.size(), 1u);
+
+  // Given out of order: at 4 (the end), at 0 and at 2 (inside the run).
+  SpanElementLayout elements[] = {{{{px(0), px(1)}, {px(5), px(30)}}, 4},
+                                  {{{px(0), px(2)}, {px(10), px(20)}}, 0},
+                                  {{{px(0), px(3)}, {px(7), px(8)}}, 2}};
+  auto merged = line_layout(platform_layout, elements);
+  ASSERT_EQ(merged.runs.size(), 5u);
+  EXPECT_TRUE(merged.runs[0].is_element());
+  EXPECT_EQ(merged.runs[0].width, px(10));
+  EXPECT_EQ(merged.runs[1].glyphs.size(), 2u);
+  EXPECT_EQ(merged.runs[1].glyphs[0].position.x, px(10));
+  EXPECT_TRUE(merged.runs[2].is_element());
+  EXPECT_EQ(merged.runs[2].x, px(22));
+  EXPECT_EQ(merged.runs[3].glyphs[0].position.x, px(29));
+  EXPECT_EQ(merged.runs[3].utf8_ix, 2u);
+  EXPECT_TRUE(merged.runs[4].is_element());
+  EXPECT_EQ(merged.runs[4].x, px(41));
+  EXPECT_EQ(merged.width, px(46));
+  EXPECT_EQ(merged.height, px(30));
+  for (std::size_t i = 0; i < merged.runs.size(); ++i) EXPECT_EQ(merged.runs[i].run_ix, i);
+  // Split halves add up to the run they came from.
+  EXPECT_EQ(merged.runs[1].width + merged.runs[3].width, platform_layout.runs[0].width);
+}
+
+TEST_F(LineBoxTest, ElementBeyondTheEndIsDropped) {
+  LineLayoutRun run = mono_run(2);
+  SpanElementLayout far[] = {{{{px(0), px(0)}, {px(9), px(9)}}, 7}};
+  auto merged = line_layout(platform_->layout_line("ab", std::span(&run, 1)), far);
+  EXPECT_EQ(merged.runs.size(), 1u);
+}
+
+TEST_F(LineBoxTest, EmptyLineTakesTheTallestElement) {
+  SpanElementLayouts elements;
+  elements.push_back({{{px(0), px(0)}, {px(10), px(32)}}, 0});
+  elements.push_back({{{px(0), px(0)}, {px(4), px(8)}}, 0});
+  auto state = empty_line_box_state(px(20), elements);
+  EXPECT_EQ(state.height, px(32));
+  ASSERT_EQ(state.segments.size(), 1u);
+  EXPECT_EQ(state.segments[0].height, px(32));
+  EXPECT_EQ((*state.element_layouts)[1].bounds.origin.x, px(10));
+  EXPECT_EQ(empty_line_box_state(px(20), std::nullopt).height, px(20));
+}
+
+// ---- wrapping ----
+
+TEST(WordCharTest, Classes) {
+  for (char32_t c : {U'a', U'Z', U'7', U'é', U'ß', U'ž', U'ƀ', U'ж', U'@', U'#', U'-', U'.', U'~', U'\u22EF'})
+    EXPECT_TRUE(is_word_char(c)) << static_cast<std::uint32_t>(c);
+  for (char32_t c : {U' ', U'/', U'?', U'&', U'!', U'(', U'"', U'一', U'\U0001F600'})
+    EXPECT_FALSE(is_word_char(c)) << static_cast<std::uint32_t>(c);
+}
+
+TEST_F(LineBoxTest, WrapTable) {
+  struct Case {
+    const char* name;
+    const char* text;
+    float wrap;
+    std::vector<std::size_t> starts;
+  };
+  const Case cases[] = {
+      {"fits", "hello", 100, {0}},
+      {"second word moves whole", "hello world", 40, {0, 6}},
+      {"space that does not fit starts the next line", "abcd efgh", 24, {0, 4, 5}},
+      {"word longer than the line is cut where it stops fitting", "abcdefghij", 25, {0, 4, 8}},
+      {"moved word that is still too long is cut too", "ab cdefghij", 30, {0, 3, 8}},
+      {"punctuation is a break opportunity", "aaaa(bbbb", 36, {0, 4}},
+      {"hard break characters make no segment", "ab\ncd", 100, {0}},
+      {"trailing spaces start their own line", "hello   ", 30, {0, 5}},
+  };
+  for (const auto& c : cases) {
+    auto state = wrapped(c.text, c.wrap);
+    EXPECT_THAT(starts(*state), ElementsAreArray(c.starts)) << c.name;
+    Pixels total;
+    for (const auto& s : state->segments) total += s.width;
+    EXPECT_EQ(total, state->layout.width) << c.name;
+  }
+}
+
+TEST_F(LineBoxTest, WrappedStateSizes) {
+  auto state = wrapped("hello world", 40);
+  ASSERT_EQ(state->segments.size(), 2u);
+  EXPECT_EQ(state->segments[0].len, 6u);
+  EXPECT_EQ(state->segments[0].width, px(36));
+  EXPECT_EQ(state->segments[1].x, px(36));
+  EXPECT_EQ(state->segments[1].len, 5u);
+  EXPECT_EQ(state->width, px(40));
+  EXPECT_EQ(state->height, px(28));
+  EXPECT_EQ(state->wrap_width, px(40));
+  auto narrow = wrapped("hi", 40);
+  EXPECT_EQ(narrow->width, px(12));
+}
+
+TEST_F(LineBoxTest, LongUrlBreaksAtItsPunctuationAndFitsEveryLine) {
+  std::string url = "see https://example.com/a/very/long/path/to/some/page?query=1&x=2 ok";
+  auto state = wrapped(url, 60);
+  EXPECT_GT(state->segments.size(), 4u);
+  // "/" is no word character: a break opportunity before itself.
+  EXPECT_EQ(state->segments[1].utf8_ix, 10u);
+  EXPECT_EQ(url[10], '/');
+  for (const auto& s : state->segments) EXPECT_LE(s.width, px(60)) << s.utf8_ix;
+  std::size_t covered = 0;
+  for (const auto& s : state->segments) covered += s.len;
+  EXPECT_EQ(covered, url.size());
+}
+
+TEST_F(LineBoxTest, CjkBreaksBetweenAnyTwoIdeographs) {
+  FontId sans = *platform_->font_id(font("IBM Plex Sans"));
+  std::string text = "你好世界你好";
+  LineLayoutRun run{text.size(), sans, px(10), px(14)};
+  auto layout = platform_->layout_line(text, std::span(&run, 1));
+  float glyph = layout.width.value / 6;
+  auto state = wrapped(text, glyph * 2.5f, std::nullopt, std::nullopt, sans);
+  EXPECT_THAT(starts(*state), ElementsAreArray({0u, 6u, 12u}));
+}
+
+TEST_F(LineBoxTest, ClampKeepsTheRestInTheLastSegment) {
+  auto two = wrapped("aa bb cc dd ee", 18, 2);
+  EXPECT_THAT(starts(*two), ElementsAreArray({0u, 3u}));
+  EXPECT_EQ(two->segments[1].len, 11u);
+  auto one = wrapped("aa bb cc", 18, 1);
+  ASSERT_EQ(one->segments.size(), 1u);
+  EXPECT_EQ(one->segments[0].width, one->layout.width);
+  EXPECT_EQ(one->width, px(18));
+  EXPECT_EQ(one->height, px(14));
+}
+
+TEST_F(LineBoxTest, ElementsArePlacedOnTheirVisualLine) {
+  std::string text = "hello world";
+  LineLayoutRun run = mono_run(text.size());
+  SpanElementLayouts elements;
+  elements.push_back({{{px(0), px(0)}, {px(6), px(30)}}, 8});  // inside "world"
+  auto state = cache_->get(text, std::span(&run, 1), &elements, px(46), std::nullopt, std::nullopt);
+  ASSERT_EQ(state->segments.size(), 2u);
+  ASSERT_TRUE(state->element_layouts.has_value());
+  const auto& el = (*state->element_layouts)[0];
+  EXPECT_EQ(el.bounds.origin.x, px(12));  // "wo" before it on the second line
+  EXPECT_EQ(el.bounds.origin.y, px(14));
+  EXPECT_EQ(state->segments[1].height, px(30));
+  EXPECT_EQ(state->height, px(44));
+}
+
+// ---- the cache and its frames ----
+
+TEST_F(LineBoxTest, CacheSharesStatesWithinAndAcrossFrames) {
+  auto a = wrapped("same text", 200);
+  auto b = wrapped("same text", 200);
+  EXPECT_EQ(a.get(), b.get());
+  EXPECT_EQ(cache_->computed(), 1u);
+  cache_->finish_frame();
+  EXPECT_EQ(wrapped("same text", 200).get(), a.get());  // frame 2 takes it over
+  cache_->finish_frame();
+  cache_->finish_frame();  // frame 3 does not use it: gone
+  EXPECT_NE(wrapped("same text", 200).get(), nullptr);
+  EXPECT_EQ(cache_->computed(), 2u);
+}
+
+TEST_F(LineBoxTest, CacheKeyCoversWrapWidthAndModeButNotColour) {
+  wrapped("abc def", 200);
+  wrapped("abc def", 200.5f);
+  EXPECT_EQ(cache_->computed(), 2u);
+  auto normal = wrapped("abc def", 20, std::nullopt, OverflowWrap::Normal);
+  auto anywhere = wrapped("abc def", 20, std::nullopt, OverflowWrap::Anywhere);
+  EXPECT_NE(normal.get(), anywhere.get());
+  EXPECT_EQ(cache_->computed(), 4u);
+  // Colours live in the style runs: a recoloured text reuses the state.
+  auto red = shape("abc", {line_run(3, color::red())});
+  auto black = shape("abc", {line_run(3)});
+  EXPECT_EQ(red[0].state.get(), black[0].state.get());
+}
+
+TEST_F(LineBoxTest, ReuseRangeAndTruncate) {
+  wrapped("one", 100);
+  wrapped("two", 100);
+  wrapped("three", 100);
+  cache_->finish_frame();
+  EXPECT_EQ(cache_->used_len(), 0u);
+  cache_->reuse_range(1, 3);
+  cache_->reuse_range(1, 2);  // already taken: the key is appended again, nothing moves
+  EXPECT_EQ(cache_->used_len(), 3u);
+  cache_->reuse_range(2, 2);
+  EXPECT_EQ(cache_->used_len(), 3u);
+  std::size_t before = cache_->computed();
+  wrapped("two", 100);
+  wrapped("three", 100);
+  EXPECT_EQ(cache_->computed(), before);
+  cache_->truncate(0);
+  EXPECT_EQ(cache_->used_len(), 0u);
+  wrapped("two", 100);  // the map kept it
+  EXPECT_EQ(cache_->computed(), before);
+  cache_->truncate(10);
+  EXPECT_EQ(cache_->used_len(), 0u);  // a hit in the current map adds no key
+  cache_->finish_frame();
+  cache_->finish_frame();
+  wrapped("one", 100);  // "one" was not taken over in the frame between
+  EXPECT_EQ(cache_->computed(), before + 1);
+}
+
+TEST_F(LineBoxTest, ReuseRangeBeyondThePreviousFrameIsFatal) {
+  EXPECT_DEATH(cache_->reuse_range(0, 1), "line box cache range 0..1 is outside");
+}
+
+TEST_F(LineBoxTest, CacheDebugRecordHoldsNoText) {
+  xlog::testing::LogCapture capture("zazi=debug");
+  wrapped("sk-secret-token words", 40);
+  EXPECT_TRUE(capture.contains("compute line box state"));
+  EXPECT_TRUE(capture.contains("text.len: 21"));
+  EXPECT_FALSE(capture.contains("secret"));
+  EXPECT_FALSE(capture.contains("words"));
+}
+
+// ---- shaping into line boxes ----
+
+TEST_F(LineBoxTest, ShapingSplitsParagraphsAndMergesRuns) {
+  auto boxes = shape("ab\ncd", {line_run(5)});
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].utf8_ix, 0u);
+  EXPECT_EQ(boxes[1].utf8_ix, 3u);
+  EXPECT_EQ(boxes[0].line_style_runs.size(), 1u);
+  EXPECT_EQ(boxes[0].line_style_runs[0].len, 2u);
+  EXPECT_EQ(boxes[1].line_style_runs[0].len, 2u);
+  EXPECT_EQ(debug_string(boxes[1]), "LineBox { len: 2, segment_len: 1, utf8_ix: 3 }");
+
+  auto trailing = shape("ab\n", {line_run(3)});
+  ASSERT_EQ(trailing.size(), 2u);
+  EXPECT_TRUE(trailing[1].line_style_runs.empty());
+  EXPECT_EQ(trailing[1].state->height, px(14));
+
+  // Colour differs only: one layout run, two style runs; a zero-length run is skipped.
+  auto colours = shape("abcd", {line_run(2, color::red()), line_run(0), line_run(2)});
+  ASSERT_EQ(colours[0].line_style_runs.size(), 2u);
+  EXPECT_EQ(colours[0].state->layout.runs.size(), 1u);
+}
+
+TEST_F(LineBoxTest, ShapingClampsAcrossParagraphs) {
+  ShapeTextOptions options;
+  options.wrap_width = px(18);
+  options.line_clamp = 3;
+  auto boxes = shape("aa bb cc dd\nnext", {line_run(16)}, options);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].state->segments.size(), 3u);
+  options.line_clamp = 2;
+  auto second = shape("aa\nbb cc dd\nee", {line_run(14)}, options);
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(second[1].state->segments.size(), 1u);
+}
+
+TEST_F(LineBoxTest, RunsShorterThanTheTextAreFatal) {
+  EXPECT_DEATH(shape("abcd", {line_run(2)}), "text runs end before the text");
+}
+
+TEST_F(LineBoxTest, InlineElementsOfLaterParagraphsUseLineIndices) {
+  ShapeTextOptions options;
+  SpanElementLayouts elements;
+  elements.push_back({{{px(0), px(0)}, {px(20), px(10)}}, 4});  // "ab\nc|d": byte 1 of the second line
+  elements.push_back({{{px(0), px(0)}, {px(8), px(10)}}, 1});   // inside "ab"
+  options.element_layouts = elements;
+  auto boxes = shape("ab\ncd", {line_run(5)}, options);
+  ASSERT_EQ(boxes.size(), 2u);
+  const auto& first = boxes[0].state->layout.runs;
+  ASSERT_EQ(first.size(), 3u);
+  EXPECT_TRUE(first[1].is_element());
+  EXPECT_EQ(first[1].width, px(8));
+  const auto& second = boxes[1].state->layout.runs;
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_TRUE(second[1].is_element());
+  EXPECT_EQ(second[1].width, px(20));
+  EXPECT_EQ(second[2].glyphs[0].position.x, px(26));
+}
+
+// ---- positions and hit testing ----
+
+TEST_F(LineBoxTest, StateQueriesAtGlyphEdges) {
+  auto state = wrapped("abc", 100);
+  EXPECT_EQ(state->x_for_utf8_ix(1), px(6));
+  EXPECT_EQ(state->x_for_utf8_ix(3), px(18));
+  EXPECT_EQ(state->utf8_ix_for_x(px(-1)), std::nullopt);
+  EXPECT_EQ(state->utf8_ix_for_x(px(6)), 1u);  // exactly at a right edge: the next glyph
+  EXPECT_EQ(state->utf8_ix_for_x(px(5.9f)), 0u);
+  EXPECT_EQ(state->utf8_ix_for_x(px(100)), 3u);
+  auto multibyte = wrapped("é", 100);
+  EXPECT_EQ(multibyte->x_for_utf8_ix(1), multibyte->layout.width);
+}
+
+TEST_F(LineBoxTest, BreakIndexBelongsToEitherLineByQuery) {
+  auto boxes = shape("aaaaaaaaa bbbb", {line_run(14)}, {px(60), std::nullopt, std::nullopt, px(14), std::nullopt});
+  ASSERT_EQ(boxes[0].state->segments.size(), 2u);
+  ASSERT_EQ(boxes[0].state->segments[1].utf8_ix, 10u);
+  EXPECT_EQ(boxes[0].position_from_utf8_ix(10), (geometry::Point<Pixels>{px(60), px(0)}));
+  EXPECT_EQ(boxes[0].segment_position(10), (PositionHeight{{px(0), px(14)}, px(14)}));
+  EXPECT_EQ(line_boxes_line_ix_for_utf8_ix(boxes, 10), 1u);
+  EXPECT_EQ(line_boxes_line_ix_for_utf8_ix(boxes, 9), 0u);
+}
+
+TEST_F(LineBoxTest, StackedBoxes) {
+  auto boxes = shape("ab\ncd", {line_run(5)});
+  EXPECT_EQ(line_boxes_total_lines(boxes), 2u);
+  EXPECT_EQ(line_box_for_utf8_ix(boxes, 2), 0u);
+  EXPECT_EQ(line_box_for_utf8_ix(boxes, 3), 1u);
+  EXPECT_EQ(line_box_for_utf8_ix(boxes, 6), std::nullopt);
+  EXPECT_EQ(line_boxes_position_for_utf8_ix(boxes, 5), (PositionHeight{{px(12), px(14)}, px(14)}));
+  EXPECT_EQ(line_boxes_position_for_utf8_ix(boxes, 6), std::nullopt);
+  EXPECT_EQ(line_boxes_utf8_ix_for_position(boxes, px(7), px(13.9f)), 1u);
+  EXPECT_EQ(line_boxes_utf8_ix_for_position(boxes, px(7), px(14)), 4u);  // the bottom edge is the next box
+  EXPECT_EQ(line_boxes_utf8_ix_for_position(boxes, px(500), px(500)), 5u);
+  EXPECT_EQ(line_boxes_line_at(boxes, 1), (std::pair<std::size_t, std::size_t>{1, 0}));
+  EXPECT_EQ(line_boxes_line_at(boxes, 9), (std::pair<std::size_t, std::size_t>{1, 0}));
+  EXPECT_EQ(line_boxes_line_at({}, 3), (std::pair<std::size_t, std::size_t>{0, 0}));
+  EXPECT_EQ(line_boxes_position_for_utf8_ix({}, 0), PositionHeight{});
+}
+
+// Every cluster boundary of the shaping tables maps to a point and back, right-to-left text and
+// points past the line's end included.
+TEST_F(LineBoxTest, IndexPositionRoundTripsAtClusterBoundaries) {
+  FontId sans = *platform_->font_id(font("IBM Plex Sans"));
+  const char* texts[] = {"office AV", "ab שלום cd", "سلام", "नमस्ते", "e\xCC\x81x",
+                         "hi \xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD",
+                         "你好世界"};
+  for (const char* text : texts) {
+    std::string_view t(text);
+    LineRun run = line_run(t.size());
+    run.font_id = sans;
+    run.font_size = px(16);
+    auto boxes = shape(t, {run});
+    ASSERT_EQ(boxes.size(), 1u);
+    const LineBoxState& s = *boxes[0].state;
+    for (const auto& glyph_run : s.layout.runs) {
+      for (std::size_t g = 0; g < glyph_run.glyphs.size(); ++g) {
+        const auto& glyph = glyph_run.glyphs[g];
+        if (g > 0 && glyph_run.glyphs[g - 1].utf8_ix == glyph.utf8_ix) continue;  // same cluster
+        auto pos = boxes[0].position_from_utf8_ix(glyph.utf8_ix);
+        ASSERT_TRUE(pos.has_value());
+        EXPECT_EQ(pos->x, glyph.position.x) << text << " @" << glyph.utf8_ix;
+        // The middle of the glyph's advance hits the glyph.
+        Pixels right = g + 1 < glyph_run.glyphs.size() ? glyph_run.glyphs[g + 1].position.x : glyph_run.end_x();
+        Pixels mid = pos->x + (right - pos->x) * 0.5f;
+        EXPECT_EQ(line_boxes_utf8_ix_for_position(boxes, mid, px(5)), glyph.utf8_ix) << text << " @" << glyph.utf8_ix;
+      }
+    }
+    EXPECT_EQ(line_boxes_utf8_ix_for_position(boxes, s.layout.width + px(50), px(5)), t.size()) << text;
+    EXPECT_EQ(boxes[0].position_from_utf8_ix(t.size())->x, s.layout.width) << text;
+    EXPECT_EQ(boxes[0].position_from_utf8_ix(t.size() + 1), std::nullopt) << text;
+  }
+}
+
+// ---- runs from text styles ----
+
+TEST_F(LineBoxTest, LineHeightsFromTextStyles) {
+  TextSystem text_system(platform_);
+  struct Case {
+    FixedLength size;
+    DefiniteLength line_height;
+    float rem;
+    float expected;
+  };
+  const Case cases[] = {
+      {FixedLength(px(14)), DefiniteLength::fraction(1.3f), 16, 18},       // 18.2
+      {FixedLength(px(14)), DefiniteLength(geometry::rems(1.25f)), 14, 18},  // 17.5, half away from zero
+      {FixedLength(geometry::rems(1)), geometry::golden_ratio_length(), 16, 26},
+      {FixedLength(px(14)), geometry::golden_ratio_length(), 16, 23},
+      {FixedLength(px(14)), DefiniteLength(geometry::rems(1.5f)), 15, 23},
+  };
+  for (const auto& c : cases) {
+    TextStyle style = text_style_default();
+    style.font_family = "IBM Plex Sans";
+    style.font_size = c.size;
+    style.line_height = c.line_height;
+    auto run = line_run_from_text_style(text_system, style, 3, px(c.rem));
+    EXPECT_EQ(run.line_height, px(c.expected)) << c.expected;
+    EXPECT_EQ(run.len, 3u);
+  }
+  // The baseline of a run: half the leading above the ascent.
+  TextStyle style = text_style_default();
+  style.font_family = "IBM Plex Mono";
+  style.font_size = FixedLength(px(10));
+  style.line_height = DefiniteLength(px(20));
+  auto run = line_run_from_text_style(text_system, style, 1, px(16));
+  auto boxes = shape("a", {run});
+  const auto& glyph_run = boxes[0].state->layout.runs[0];
+  float baseline = (glyph_run.line_height - glyph_run.ascent - glyph_run.descent).value * 0.5f + glyph_run.ascent.value;
+  EXPECT_FLOAT_EQ(baseline, (20 - 10.25f - 2.75f) * 0.5f + 10.25f);
+}
+
+TEST_F(LineBoxTest, SpanRunsCoverTheText) {
+  TextSystem text_system(platform_);
+  struct SpanStyle {
+    Hsla color;
+  };
+  struct SpanRun {
+    std::size_t len;
+    std::optional<SpanStyle> span_style;
+  };
+  auto apply = [](TextStyle& s, const SpanStyle& span) { s.color = span.color; };
+  TextStyle base = text_style_default();
+  std::vector<SpanRun> spans = {{2, SpanStyle{color::red()}}, {0, std::nullopt}, {10, std::nullopt}};
+  auto runs = line_runs_from_text_style<SpanRun>(text_system, spans, base, 5, px(16), apply);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].color, color::red());
+  EXPECT_EQ(runs[1].len, 0u);
+  EXPECT_EQ(runs[2].len, 3u);
+  auto rest = line_runs_from_text_style<SpanRun>(text_system, std::span(spans).first(1), base, 5, px(16), apply);
+  ASSERT_EQ(rest.size(), 2u);
+  EXPECT_EQ(rest[1].len, 3u);
+  EXPECT_EQ(rest[1].color, color::black());
+  EXPECT_TRUE(line_runs_from_text_style<SpanRun>(text_system, spans, base, 0, px(16), apply).empty());
+}
+
+}  // namespace
+}  // namespace zazi

@@ -1,0 +1,202 @@
+// Wrapping one paragraph line into visual lines at word boundaries.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "xlog/log.h"
+#include "zazi/style/text_style.h"
+#include "zazi/text/line_box_state.h"
+#include "zazi/text/unicode.h"
+
+namespace zazi {
+
+bool is_word_char(char32_t c) noexcept {
+  if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+  if (c >= 0x00C0 && c <= 0x024F) return true;  // Latin-1 letters, Latin Extended-A and -B
+  if (c >= 0x0400 && c <= 0x04FF) return true;  // Cyrillic
+  switch (c) {
+    case '#': case '$': case '%': case '\'': case ',': case '-': case '.': case ':': case '=': case '^':
+    case '_': case '~': case '@': case 0x22EF:
+      return true;
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+constexpr std::string_view kTarget = "zazi::line::line_box_state";
+
+struct Entry {
+  bool element = false;
+  std::size_t run_ix = 0;
+  std::size_t glyph_ix = 0;
+  std::size_t utf8_ix = 0;
+  Pixels line_height;
+  Pixels advance;
+  Pixels x;
+  char32_t ch = 0;
+  SpanElementLayout layout;  // element entries
+};
+
+struct BreakAt {
+  std::size_t entry;
+  std::size_t run_ix;
+  std::size_t glyph_ix;
+  std::size_t utf8_ix;
+  Pixels x;
+};
+
+std::vector<Entry> flatten(const LineLayout& layout, std::string_view text) {
+  std::vector<Entry> entries;
+  for (const auto& run : layout.runs) {
+    if (run.is_element()) {
+      Entry e;
+      e.element = true;
+      e.layout = {{{run.x, run.y}, {run.width, run.height}}, run.utf8_ix};
+      entries.push_back(e);
+      continue;
+    }
+    for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
+      const auto& g = run.glyphs[i];
+      Entry e;
+      e.run_ix = run.run_ix;
+      e.glyph_ix = i;
+      e.utf8_ix = g.utf8_ix;
+      e.line_height = run.line_height;
+      e.x = g.position.x;
+      e.advance = (i + 1 < run.glyphs.size() ? run.glyphs[i + 1].position.x : run.end_x()) - e.x;
+      e.ch = g.utf8_ix < text.size() ? text::decode_utf8(text, g.utf8_ix).ch : 0;
+      entries.push_back(e);
+    }
+  }
+  return entries;
+}
+
+}  // namespace
+
+void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap_width,
+                         std::optional<std::size_t> line_clamp, std::optional<OverflowWrap> overflow_wrap) {
+  XLOG_DEBUG(kTarget, "wrap_width=" + std::to_string(wrap_width.value) + ", line_clamp=" +
+                          (line_clamp ? std::to_string(*line_clamp) : std::string("None")));
+  const LineLayout& layout = state.layout;
+  std::vector<Entry> entries = flatten(layout, text);
+  bool anywhere = overflow_wrap == OverflowWrap::Anywhere || overflow_wrap == OverflowWrap::BreakWord;
+
+  xstd::SmallVector<Segment, 1> segments;
+  SpanElementLayouts elements;
+  bool have_elements = false;
+  char32_t previous = 0;
+  Pixels segment_start_x;
+  Pixels max_line_height;
+  std::optional<BreakAt> word_start;
+
+  auto break_line = [&](const BreakAt& at) {
+    // A clamp of 1 is reached by the first segment already.
+    if (line_clamp && segments.size() >= *line_clamp) return true;
+    segments.push_back(Segment{at.run_ix, at.glyph_ix, at.utf8_ix, 0, at.x, max_line_height, Pixels(0)});
+    segment_start_x = at.x;
+    max_line_height = Pixels(0);
+    word_start.reset();
+    XLOG_DEBUG(kTarget, "width=" + std::to_string(at.x.value) + ", segment_glyph.utf8_ix=" + std::to_string(at.utf8_ix));
+    return line_clamp && segments.size() == *line_clamp;
+  };
+
+  std::size_t unwalked = 0;  // entries from here on have not been walked yet
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const Entry& e = entries[k];
+    bool first_visit = k >= unwalked;
+    unwalked = std::max(unwalked, k + 1);
+    if (e.element) {
+      if (first_visit) {
+        elements.push_back(e.layout);
+        have_elements = true;
+      }
+      continue;
+    }
+    if (segments.empty()) segments.push_back(Segment{0, 0, 0, 0, Pixels(0), e.line_height, Pixels(0)});
+    if (e.ch == '\n') continue;
+    bool word = is_word_char(e.ch);
+    XLOG_DEBUG(kTarget, "segment_glyph.utf8_ix=" + std::to_string(e.utf8_ix) + ", is_word_char=" + (word ? "true" : "false"));
+    BreakAt here{k, e.run_ix, e.glyph_ix, e.utf8_ix, e.x};
+    if ((!word && e.ch != ' ') || (word && previous == ' ')) word_start = here;
+    previous = e.ch;
+    max_line_height = geometry::max(max_line_height, e.line_height);
+    Pixels right = e.advance + e.x - segment_start_x;
+    bool exceeds = right > wrap_width;
+    bool at_line_start = e.utf8_ix == segments.back().utf8_ix;
+
+    std::optional<BreakAt> target;
+    if (anywhere) {
+      if (exceeds) target = word_start ? *word_start : here;
+    } else {
+      const Entry* next = k + 1 < entries.size() ? &entries[k + 1] : nullptr;
+      if (next && !next->element && !is_word_char(next->ch) && right + next->advance > wrap_width) {
+        if (exceeds) target = word_start ? *word_start : here;
+      } else if (exceeds) {
+        if (e.ch == ' ' || !word) {
+          target = word_start ? *word_start : here;
+        } else if (word_start && word_start->x > segment_start_x) {
+          // The word started after the line's start: it moves to the next line as a whole, and is
+          // walked again there, so that a word longer than a line is still cut.
+          target = *word_start;
+        } else if (!at_line_start) {
+          // A word wider than the line: cut it before the first glyph that does not fit, keeping
+          // the glyphs of one cluster together.
+          std::size_t first = k;
+          while (first > 0 && !entries[first - 1].element && entries[first - 1].utf8_ix == e.utf8_ix) --first;
+          const Entry& f = entries[first];
+          target = BreakAt{first, f.run_ix, f.glyph_ix, f.utf8_ix, f.x};
+        }
+      }
+    }
+    if (!target || target->utf8_ix == segments.back().utf8_ix) continue;
+    std::size_t resume = target->entry;
+    bool stop = break_line(*target);
+    if (stop) break;
+    if (resume < k) {
+      // Walk the moved word again from the glyph after its start.
+      previous = entries[resume].ch;
+      max_line_height = entries[resume].line_height;
+      k = resume;
+    }
+  }
+
+  if (segments.empty()) segments.push_back(Segment{0, 0, 0, 0, Pixels(0), layout.height, Pixels(0)});
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (i + 1 < segments.size()) {
+      segments[i].len = segments[i + 1].utf8_ix - segments[i].utf8_ix;
+      segments[i].width = segments[i + 1].x - segments[i].x;
+    } else {
+      segments[i].len = layout.len - segments[i].utf8_ix;
+      segments[i].width = layout.width - segments[i].x;
+    }
+  }
+  // Elements belong to the visual line that holds their byte; one at the very end of the text to
+  // the first line that ends there.
+  if (have_elements) {
+    Pixels y;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+      std::size_t start = segments[i].utf8_ix;
+      std::size_t end = i + 1 < segments.size() ? segments[i + 1].utf8_ix : layout.len;
+      for (auto& el : elements) {
+        bool inside = el.utf8_ix >= start && el.utf8_ix < end;
+        bool at_end = el.utf8_ix == layout.len && end == layout.len && i + 1 == segments.size();
+        if (!inside && !at_end) continue;
+        segments[i].height = geometry::max(segments[i].height, el.bounds.size.height);
+        el.bounds.origin.x -= segments[i].x;
+        el.bounds.origin.y += y;
+      }
+      y += segments[i].height;
+    }
+    state.element_layouts = std::move(elements);
+  }
+  state.segments = std::move(segments);
+  state.wrap_width = wrap_width;
+  state.width = layout.width < wrap_width ? layout.width : wrap_width;
+  Pixels height;
+  for (const auto& s : state.segments) height += s.height;
+  state.height = height;
+}
+
+}  // namespace zazi
