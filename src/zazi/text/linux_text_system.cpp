@@ -25,7 +25,7 @@
 
 #include "xlog/log.h"
 #include "xstd/fatal.h"
-#include "zazi/text/platform_text_system.h"
+#include "zazi/text/linux_text_system.h"
 #include "zazi/text/unicode.h"
 
 namespace zazi {
@@ -39,6 +39,7 @@ struct Face {
   FT_Face ft = nullptr;
   hb_font_t* hb = nullptr;
   std::string family;
+  std::string family_key;  // lower case, for matching
   std::string postscript_name;
   std::uint16_t weight = 400;
   FontStyle style = FontStyle::Normal;
@@ -51,6 +52,8 @@ struct Face {
   float line_ascent = 0;
   float line_descent = 0;
   FT_F26Dot6 current_size = -1;  // the char size last set on the FreeType face
+  // Coverage of the characters below kCoverageCached, learnt on first use: 0 unknown, 1 yes, 2 no.
+  std::vector<std::uint8_t> coverage;
   bool current_strike = false;
 };
 
@@ -253,6 +256,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
   tl::expected<void, Error> add_fonts(std::vector<FontData> fonts) override {
     std::lock_guard lock(mutex_);
     std::size_t first_new = faces_.size();
+    fallback_memo_.clear();
     std::size_t first_store = owned_bytes_.size();
     auto undo = [&] {
       for (std::size_t i = first_new; i < faces_.size(); ++i) {
@@ -371,6 +375,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
     int upem = ft->units_per_EM ? ft->units_per_EM : 1000;
     hb_font_set_scale(face.hb, upem, upem);
     face.family = face_family(ft);
+    face.family_key = lower_ascii(face.family);
     if (const char* ps = FT_Get_Postscript_Name(ft)) face.postscript_name = ps;
     face.weight = face_weight(ft);
     face.style = face_style(ft);
@@ -430,7 +435,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
     std::optional<std::size_t> best;
     int best_score = 0;
     for (std::size_t i = 0; i < faces_.size(); ++i) {
-      if (faces_[i].is_system || lower_ascii(faces_[i].family) != wanted) continue;
+      if (faces_[i].is_system || faces_[i].family_key != wanted) continue;
       int score = match_score(faces_[i], weight, style);
       if (!best || score < best_score) {
         best = i;
@@ -480,6 +485,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
         fallback_set_ = nullptr;
         fallback_cache_.clear();
       }
+      fallback_memo_.clear();
       return fontconfig_face(family, weight, style);
     }
     return std::nullopt;
@@ -534,7 +540,18 @@ class LinuxTextSystem final : public PlatformTextSystem {
     return add_entry(face, faces_[face].family, f);
   }
 
-  bool covers(std::size_t face, char32_t c) { return FT_Get_Char_Index(faces_[face].ft, c) != 0; }
+  static constexpr char32_t kCoverageCached = 0x3100;
+  bool covers(std::size_t face_ix, char32_t c) {
+    Face& face = faces_[face_ix];
+    if (c < kCoverageCached) {
+      if (face.coverage.empty()) face.coverage.assign(kCoverageCached, 0);
+      if (std::uint8_t known = face.coverage[c]) return known == 1;
+    }
+    hb_codepoint_t glyph = 0;
+    bool has = hb_font_get_nominal_glyph(face.hb, c, &glyph) && glyph != 0;
+    if (c < kCoverageCached) face.coverage[c] = has ? 1 : 2;
+    return has;
+  }
 
   bool covers_cluster(std::size_t face, std::string_view text, const text::Cluster& cluster) {
     for (std::size_t i = cluster.start; i < cluster.end;) {
@@ -604,6 +621,20 @@ class LinuxTextSystem final : public PlatformTextSystem {
     std::size_t primary = entry.face;
     bool primary_is_colour = faces_[primary].color != ColorKind::None;
     if ((!cluster.emoji || primary_is_colour) && covers_cluster(primary, text, cluster)) return primary;
+    // Single characters the font lacks recur (a CJK text in a Latin font): remember their face.
+    bool single = cluster.end - cluster.start == text::decode_utf8(text, cluster.start).len;
+    std::uint64_t memo_key = (static_cast<std::uint64_t>(&entry - entries_.data()) << 22) ^ cluster.base ^
+                             (cluster.emoji ? (1ull << 21) : 0);
+    if (single) {
+      if (auto it = fallback_memo_.find(memo_key); it != fallback_memo_.end()) return it->second;
+    }
+    std::size_t chosen = choose_fallback(entry, text, cluster);
+    if (single) fallback_memo_.emplace(memo_key, chosen);
+    return chosen;
+  }
+
+  std::size_t choose_fallback(const FontEntry& entry, std::string_view text, const text::Cluster& cluster) {
+    std::size_t primary = entry.face;
     std::optional<std::size_t> base_only;
     auto consider = [&](std::size_t face) {
       if (covers_cluster(face, text, cluster)) return true;
@@ -614,10 +645,10 @@ class LinuxTextSystem final : public PlatformTextSystem {
       if (auto face = emoji_face(); face && consider(*face)) return *face;
     }
     if (!faces_[primary].is_system) {
-      const std::string wanted = lower_ascii(faces_[primary].family);
+      const std::string& wanted = faces_[primary].family_key;
       for (std::size_t i = 0; i < faces_.size(); ++i) {
         if (i != primary && !faces_[i].is_system && faces_[i].style == faces_[primary].style &&
-            faces_[i].weight == faces_[primary].weight && lower_ascii(faces_[i].family) == wanted && consider(i)) {
+            faces_[i].weight == faces_[primary].weight && faces_[i].family_key == wanted && consider(i)) {
           return i;
         }
       }
@@ -746,10 +777,12 @@ class LinuxTextSystem final : public PlatformTextSystem {
   std::unordered_map<std::size_t, FontId> face_ids_;
   FcFontSet* fallback_set_ = nullptr;
   std::unordered_map<char32_t, std::optional<std::size_t>> fallback_cache_;
+  std::unordered_map<std::uint64_t, std::size_t> fallback_memo_;
   bool emoji_face_looked_up_ = false;
   std::optional<std::size_t> emoji_face_;
 
   friend struct Shaper;
+  friend hb_font_t* zazi::linux_text_system_harfbuzz_font(PlatformTextSystem&, FontId);
 };
 
 tl::expected<geometry::Bounds<DevicePixels>, Error> LinuxTextSystem::glyph_raster_bounds(const RenderGlyphParams& p) {
@@ -999,7 +1032,9 @@ struct Shaper {
       if (run + 1 < runs.size()) cluster.end = std::min(cluster.end, run_end);
       const FontEntry& entry = ts.entries_[runs[run].font_id.value];
       std::size_t face = ts.face_for_cluster(entry, text, cluster);
-      hb_script_t script = hb_unicode_script(ufuncs, cluster.base);
+      char32_t b = cluster.base;
+      hb_script_t script = b < 0x80 ? (((b | 0x20) >= 'a' && (b | 0x20) <= 'z') ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON)
+                                    : hb_unicode_script(ufuncs, b);
       bool neutral = script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
       if (items.size() > first) {
         Item& last = items.back();
@@ -1106,6 +1141,13 @@ LineLayout LinuxTextSystem::layout_line(std::string_view text, std::span<const L
 }
 
 }  // namespace
+
+hb_font_t* linux_text_system_harfbuzz_font(PlatformTextSystem& system, FontId font_id) {
+  auto* linux_system = dynamic_cast<LinuxTextSystem*>(&system);
+  if (!linux_system) return nullptr;
+  std::lock_guard lock(linux_system->mutex_);
+  return linux_system->face_of(font_id).hb;
+}
 
 tl::expected<std::shared_ptr<PlatformTextSystem>, Error> linux_text_system_new() {
   auto system = std::make_shared<LinuxTextSystem>();
