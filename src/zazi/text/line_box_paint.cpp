@@ -1,0 +1,283 @@
+#include "zazi/text/line_box_paint.h"
+
+#include <cmath>
+#include <string>
+
+#include "xlog/log.h"
+
+namespace zazi {
+
+namespace {
+
+constexpr std::string_view kTarget = "zazi::line::line_box::line_box";
+constexpr float kSubpixelVariants = 4.0f;
+
+// The glyphs of segment i: (run, first glyph, end glyph) for each glyph run it touches.
+struct GlyphRange {
+  std::size_t run, begin, end;
+};
+
+std::vector<GlyphRange> segment_glyphs(const LineBoxState& s, std::size_t i) {
+  std::vector<GlyphRange> out;
+  const auto& runs = s.layout.runs;
+  if (runs.empty()) return out;
+  const Segment& seg = s.segments[i];
+  bool last = i + 1 >= s.segments.size();
+  std::size_t end_run = last ? runs.size() - 1 : s.segments[i + 1].run_ix;
+  for (std::size_t r = seg.run_ix; r <= end_run && r < runs.size(); ++r) {
+    if (runs[r].is_element()) continue;
+    std::size_t begin = r == seg.run_ix ? seg.glyph_ix : 0;
+    std::size_t end = (!last && r == s.segments[i + 1].run_ix) ? s.segments[i + 1].glyph_ix : runs[r].glyphs.size();
+    if (begin < end) out.push_back({r, begin, end});
+  }
+  return out;
+}
+
+// Index of the style run that holds a byte (the last one past the end); none without style runs.
+std::optional<std::size_t> style_run_at(const LineBox& box, std::size_t utf8_ix) {
+  std::size_t start = 0;
+  std::optional<std::size_t> last;
+  for (std::size_t i = 0; i < box.line_style_runs.size(); ++i) {
+    const auto& r = box.line_style_runs[i];
+    if (r.len == 0) continue;
+    if (utf8_ix < start + r.len) return i;
+    start += r.len;
+    last = i;
+  }
+  return last;
+}
+
+struct VerticalMetrics {
+  Pixels baseline_offset, underline_offset, strikethrough_offset;
+};
+
+VerticalMetrics vertical_metrics(const GlyphRun& run) {
+  float a = run.ascent.value, d = run.descent.value, h = run.line_height.value;
+  float b = (h - a - d) * 0.5f + a;
+  return {Pixels(b), Pixels(b + d * 0.618f), Pixels((b + a * 0.5f) * 0.5f)};
+}
+
+}  // namespace
+
+ScaledBounds TextPainter::scaled(const geometry::Bounds<Pixels>& b) const {
+  return {{b.origin.x * scale_factor_, b.origin.y * scale_factor_},
+          {b.size.width * scale_factor_, b.size.height * scale_factor_}};
+}
+
+std::optional<geometry::Bounds<DevicePixels>> TextPainter::raster_bounds(const RenderGlyphParams& params, Error& error) {
+  if (auto it = raster_bounds_.find(params); it != raster_bounds_.end()) return it->second;
+  auto bounds = text_system_.platform()->glyph_raster_bounds(params);
+  if (!bounds) {
+    error = bounds.error();
+    return std::nullopt;
+  }
+  raster_bounds_.emplace(params, *bounds);
+  return *bounds;
+}
+
+tl::expected<std::optional<AtlasTile>, Error> TextPainter::tile(const RenderGlyphParams& params,
+                                                               const geometry::Bounds<DevicePixels>& bounds) {
+  auto platform = text_system_.platform();
+  return atlas_.get_or_insert_with(AtlasGlyphKey{params}, [&]() -> AtlasFillResult {
+    auto glyph = platform->rasterize_glyph(params, bounds);
+    if (!glyph) return tl::unexpected(glyph.error());
+    return AtlasFill::owning(glyph->size, std::move(glyph->bytes));
+  });
+}
+
+tl::expected<void, Error> TextPainter::paint_glyph(geometry::Point<Pixels> origin, FontId font_id, GlyphId glyph_id,
+                                                   Pixels font_size, Hsla color) {
+  float x = origin.x.value * scale_factor_, y = origin.y.value * scale_factor_;
+  RenderGlyphParams params;
+  params.font_id = font_id;
+  params.glyph_id = glyph_id;
+  params.font_size = font_size.value;
+  params.scale_factor = scale_factor_;
+  params.subpixel_variant = {static_cast<std::uint8_t>(std::floor((x - std::floor(x)) * kSubpixelVariants)), 0};
+  Error error;
+  auto bounds = raster_bounds(params, error);
+  if (!bounds) return tl::unexpected(error);
+  if (bounds->size.width.value <= 0 || bounds->size.height.value <= 0) return {};
+  auto t = tile(params, *bounds);
+  if (!t) return tl::unexpected(t.error());
+  if (!*t) return {};
+  MonochromeSprite sprite;
+  sprite.bounds = {{Pixels(std::floor(x) + bounds->origin.x.value), Pixels(std::floor(y) + bounds->origin.y.value)},
+                   {Pixels(static_cast<float>((*t)->bounds.size.width.value)),
+                    Pixels(static_cast<float>((*t)->bounds.size.height.value))}};
+  sprite.content_mask = content_mask;
+  sprite.color = color;
+  sprite.tile = **t;
+  scene_.insert_primitive(sprite);
+  return {};
+}
+
+tl::expected<void, Error> TextPainter::paint_emoji(geometry::Point<Pixels> origin, FontId font_id, GlyphId glyph_id,
+                                                   Pixels font_size) {
+  float x = origin.x.value * scale_factor_, y = origin.y.value * scale_factor_;
+  RenderGlyphParams params;
+  params.font_id = font_id;
+  params.glyph_id = glyph_id;
+  params.font_size = font_size.value;
+  params.scale_factor = scale_factor_;
+  params.is_emoji = true;
+  Error error;
+  auto bounds = raster_bounds(params, error);
+  if (!bounds) return tl::unexpected(error);
+  if (bounds->size.width.value <= 0 || bounds->size.height.value <= 0) return {};
+  auto t = tile(params, *bounds);
+  if (!t) return tl::unexpected(t.error());
+  if (!*t) return {};
+  PolychromeSprite sprite;
+  sprite.bounds = {{Pixels(std::floor(x) + bounds->origin.x.value), Pixels(std::floor(y) + bounds->origin.y.value)},
+                   {Pixels(static_cast<float>((*t)->bounds.size.width.value)),
+                    Pixels(static_cast<float>((*t)->bounds.size.height.value))}};
+  sprite.content_mask = content_mask;
+  sprite.tile = **t;
+  scene_.insert_primitive(sprite);
+  return {};
+}
+
+void TextPainter::paint_quad(const geometry::Bounds<Pixels>& bounds, Hsla color) {
+  Quad quad;
+  quad.bounds = scaled(bounds);
+  quad.content_mask = content_mask;
+  quad.fill = background_solid(color);
+  scene_.insert_primitive(quad);
+}
+
+void TextPainter::paint_underline(geometry::Point<Pixels> origin, Pixels width, Pixels thickness, Hsla color,
+                                  bool wavy) {
+  Underline line;
+  // A wavy line swings around its centre: three thicknesses tall.
+  Pixels height = wavy ? thickness * 3.0f : thickness;
+  line.bounds = scaled({origin, {width, height}});
+  line.content_mask = content_mask;
+  line.color = color;
+  line.thickness = thickness.value * scale_factor_;
+  line.wavy = wavy ? 1 : 0;
+  scene_.insert_primitive(line);
+}
+
+std::size_t segment_count_fitting_glyphs(const LineBoxState& state, std::size_t segment, Pixels limit) {
+  std::size_t count = 0;
+  Pixels start_x = state.segments[segment].x;
+  for (const auto& range : segment_glyphs(state, segment)) {
+    const GlyphRun& run = state.layout.runs[range.run];
+    for (std::size_t g = range.begin; g < range.end; ++g) {
+      // The last glyph of a run ends where the run ends.
+      Pixels right = g + 1 < run.glyphs.size() ? run.glyphs[g + 1].position.x : run.end_x();
+      if (right - start_x <= limit) ++count;
+    }
+  }
+  return count;
+}
+
+tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& box, geometry::Point<Pixels> origin,
+                                         const LineBoxPaint& options) {
+  const LineBoxState& s = *box.state;
+  float k = painter.scale_factor();
+  ScaledBounds device{{origin.x * k, origin.y * k}, {s.width * k, s.height * k}};
+  ScaledBounds clipped = bounds_intersect(device, painter.content_mask.bounds);
+  bool layer = clipped.size.width > Pixels(0) && clipped.size.height > Pixels(0);
+  if (layer) painter.scene().push_layer(clipped);
+  XLOG_DEBUG(kTarget, "line_style_runs.len=" + std::to_string(box.line_style_runs.size()));
+
+  auto paint = [&]() -> tl::expected<void, Error> {
+    Pixels line_top = origin.y;
+    for (std::size_t i = 0; i < s.segments.size(); ++i) {
+      const Segment& seg = s.segments[i];
+      Pixels top = line_top;
+      line_top += seg.height;
+      if (options.visible_segments && (i < options.visible_segments->first || i >= options.visible_segments->second)) {
+        continue;
+      }
+      XLOG_DEBUG(kTarget, "segment_ix=" + std::to_string(i));
+      bool truncated = options.ellipsis_width && seg.width > options.available_width;
+      std::size_t keep = truncated ? segment_count_fitting_glyphs(s, i, options.available_width - *options.ellipsis_width) : 0;
+      std::size_t passed = 0;
+      auto aligned = [&](Pixels glyph_x) {
+        Pixels x = glyph_x - seg.x;
+        if (options.align == TextAlign::Center) x = (x * 2.0f + options.available_width - seg.width) * 0.5f;
+        if (options.align == TextAlign::Right) x = x + options.available_width - seg.width;
+        return x + origin.x;
+      };
+      for (const auto& range : segment_glyphs(s, i)) {
+        const GlyphRun& run = s.layout.runs[range.run];
+        auto metrics = vertical_metrics(run);
+        Pixels baseline = top + metrics.baseline_offset;
+        auto bbox = painter.text_system().font_bounding_box(run.font_id, run.font_size);
+        // Decoration stretches: consecutive glyphs of one style run within this glyph run.
+        std::optional<std::size_t> stretch_style;
+        Pixels stretch_x;
+        auto finish_stretch = [&](Pixels end_x) {
+          if (!stretch_style) return;
+          const LineStyleRun& style = box.line_style_runs[*stretch_style];
+          Pixels width = end_x - stretch_x;
+          if (style.background_color) painter.paint_quad({{stretch_x, top}, {width, run.line_height}}, *style.background_color);
+          if (style.underline) {
+            painter.paint_underline({stretch_x, top + metrics.underline_offset}, width, style.underline->thickness,
+                                    style.underline->color.value_or(style.color), style.underline->wavy);
+          }
+          if (style.strikethrough) {
+            painter.paint_underline({stretch_x, top + metrics.strikethrough_offset}, width, style.strikethrough->thickness,
+                                    style.strikethrough->color.value_or(style.color), false);
+          }
+          stretch_style.reset();
+        };
+        for (std::size_t g = range.begin; g < range.end; ++g) {
+          const ShapedGlyph& glyph = run.glyphs[g];
+          Pixels x = aligned(glyph.position.x);
+          auto style_ix = style_run_at(box, glyph.utf8_ix);
+          // Past the truncation point nothing is drawn, decorations included.
+          if (truncated && passed >= keep) style_ix.reset();
+          if (style_ix != stretch_style) {
+            finish_stretch(x);
+            if (style_ix) {
+              stretch_style = style_ix;
+              stretch_x = x;
+            }
+          }
+          auto colour_ix = style_run_at(box, glyph.utf8_ix);
+          Hsla color = colour_ix ? box.line_style_runs[*colour_ix].color : color::black();
+          bool paintable = !truncated || passed < keep;
+          if (truncated && passed == keep && options.ellipsis) {
+            // The ellipsis, laid out in this run's font, stands in for the rest of the visual line.
+            LineLayoutRun ellipsis_run{options.ellipsis->size(), run.font_id, run.font_size, run.line_height};
+            auto ellipsis = painter.cache().get(options.ellipsis->view(), std::span(&ellipsis_run, 1), nullptr,
+                                                std::nullopt, std::nullopt, std::nullopt);
+            for (const auto& er : ellipsis->layout.runs) {
+              for (const auto& eg : er.glyphs) {
+                if (eg.is_emoji) continue;
+                if (auto r = painter.paint_glyph({x + eg.position.x, baseline + eg.position.y}, er.font_id, eg.id,
+                                                 er.font_size, color);
+                    !r) {
+                  return r;
+                }
+              }
+            }
+          }
+          ++passed;
+          if (!paintable) continue;
+          geometry::Bounds<Pixels> glyph_box{{x, top}, bbox.size};
+          ScaledBounds glyph_device{{glyph_box.origin.x * k, glyph_box.origin.y * k},
+                                    {glyph_box.size.width * k, glyph_box.size.height * k}};
+          if (!geometry::bounds_intersects(glyph_device, painter.content_mask.bounds)) continue;
+          geometry::Point<Pixels> at{x, baseline + glyph.position.y};
+          auto r = glyph.is_emoji ? painter.paint_emoji(at, run.font_id, glyph.id, run.font_size)
+                                  : painter.paint_glyph(at, run.font_id, glyph.id, run.font_size, color);
+          if (!r) return r;
+        }
+        // A stretch that ends with the run's last glyph reaches the run's end.
+        Pixels end_x = range.end < run.glyphs.size() ? aligned(run.glyphs[range.end].position.x) : aligned(run.end_x());
+        finish_stretch(end_x);
+      }
+    }
+    return {};
+  };
+  auto result = paint();
+  if (layer) painter.scene().pop_layer();
+  return result;
+}
+
+}  // namespace zazi

@@ -1,0 +1,72 @@
+#pragma once
+// Painting line boxes into a frame's scene: glyphs as atlas sprites (monochrome tinted, emoji in
+// colour), with the style runs' backgrounds, underlines and strikethroughs, aligned in the available
+// width and truncated with an ellipsis.
+#include <optional>
+#include <unordered_map>
+#include <utility>
+
+#include <tl/expected.hpp>
+
+#include "zazi/future/error.h"
+#include "zazi/scene/scene.h"
+#include "zazi/text/line_box.h"
+#include "zazi/text/text_system.h"
+
+namespace zazi {
+
+// What painting text needs of the window: its scene and atlas, the text system, the window's line
+// box cache (for ellipses), the scale factor and the current content mask (device pixels).
+class TextPainter {
+ public:
+  TextPainter(Scene& scene, PlatformAtlas& atlas, TextSystem& text_system, LineBoxStateCache& cache, float scale_factor)
+      : scene_(scene), atlas_(atlas), text_system_(text_system), cache_(cache), scale_factor_(scale_factor) {}
+
+  // Device pixels; everything by default.
+  ContentMask content_mask{{{Pixels(-1e9f), Pixels(-1e9f)}, {Pixels(2e9f), Pixels(2e9f)}}};
+
+  float scale_factor() const { return scale_factor_; }
+  TextSystem& text_system() { return text_system_; }
+  LineBoxStateCache& cache() { return cache_; }
+  Scene& scene() { return scene_; }
+
+  // A glyph at a baseline origin (logical pixels), tinted with the colour.
+  tl::expected<void, Error> paint_glyph(geometry::Point<Pixels> origin, FontId font_id, GlyphId glyph_id,
+                                        Pixels font_size, Hsla color);
+  // A colour glyph at a baseline origin, untinted.
+  tl::expected<void, Error> paint_emoji(geometry::Point<Pixels> origin, FontId font_id, GlyphId glyph_id,
+                                        Pixels font_size);
+  void paint_quad(const geometry::Bounds<Pixels>& bounds, Hsla color);
+  void paint_underline(geometry::Point<Pixels> origin, Pixels width, Pixels thickness, Hsla color, bool wavy);
+
+ private:
+  std::optional<geometry::Bounds<DevicePixels>> raster_bounds(const RenderGlyphParams& params, Error& error);
+  tl::expected<std::optional<AtlasTile>, Error> tile(const RenderGlyphParams& params,
+                                                     const geometry::Bounds<DevicePixels>& bounds);
+  ScaledBounds scaled(const geometry::Bounds<Pixels>& b) const;
+
+  Scene& scene_;
+  PlatformAtlas& atlas_;
+  TextSystem& text_system_;
+  LineBoxStateCache& cache_;
+  float scale_factor_;
+  std::unordered_map<GlyphRasterParams, geometry::Bounds<DevicePixels>> raster_bounds_;
+};
+
+struct LineBoxPaint {
+  Pixels available_width;
+  std::optional<Pixels> ellipsis_width;  // measured width of the ellipsis text
+  std::optional<std::pair<std::size_t, std::size_t>> visible_segments;  // half-open
+  TextAlign align = TextAlign::Left;
+  std::optional<xstd::SharedString> ellipsis;
+};
+
+// Paints one line box with its top-left corner at origin; the first paint error ends it.
+tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& box, geometry::Point<Pixels> origin,
+                                         const LineBoxPaint& options);
+
+// The glyphs of a visual line whose right edge (the next glyph's x, or the run's end for a run's last
+// glyph), measured from the line's start, is within the limit.
+std::size_t segment_count_fitting_glyphs(const LineBoxState& state, std::size_t segment, Pixels limit);
+
+}  // namespace zazi

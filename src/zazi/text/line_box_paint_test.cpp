@@ -1,0 +1,191 @@
+// Painting line boxes into a scene, with an atlas that keeps what it is given.
+#include "zazi/text/line_box_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <unordered_map>
+
+#include "zazi/text/text_test_support.h"
+
+namespace zazi {
+namespace {
+
+using geometry::px;
+
+class RecordingAtlas : public PlatformAtlas {
+ public:
+  tl::expected<std::optional<AtlasTile>, Error> get_or_insert_with(const AtlasKey& key,
+                                                                   const AtlasFillCallback& fill) override {
+    const auto& glyph = std::get<AtlasGlyphKey>(key);
+    if (auto it = tiles.find(glyph.params); it != tiles.end()) return it->second;
+    auto filled = fill();
+    if (!filled) return tl::unexpected(filled.error());
+    if (!*filled) return std::optional<AtlasTile>{};
+    ++fills;
+    AtlasTile tile;
+    tile.texture_id.kind = atlas_key_texture_kind(key);
+    tile.tile_id = static_cast<std::uint32_t>(tiles.size());
+    tile.bounds.size = (*filled)->size;
+    std::size_t bpp = atlas_bytes_per_pixel(tile.texture_id.kind);
+    EXPECT_EQ((*filled)->bytes().size(), static_cast<std::size_t>(tile.bounds.size.width.value) *
+                                             tile.bounds.size.height.value * bpp);
+    tiles.emplace(glyph.params, tile);
+    return std::optional<AtlasTile>(tile);
+  }
+  void remove(const AtlasKey&) override {}
+  std::unordered_map<GlyphRasterParams, AtlasTile> tiles;
+  int fills = 0;
+};
+
+class LineBoxPaintTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_ = test_text_system();
+    text_system_ = std::make_unique<TextSystem>(platform_);
+    cache_ = std::make_unique<LineBoxStateCache>(platform_);
+    painter_ = std::make_unique<TextPainter>(scene_, atlas_, *text_system_, *cache_, 1.0f);
+    mono_ = *platform_->font_id(font("IBM Plex Mono"));
+  }
+  LineRun run(std::size_t len, Hsla color = color::black()) {
+    LineRun r;
+    r.len = len;
+    r.font_id = mono_;
+    r.font_size = px(10);
+    r.line_height = px(14);
+    r.color = color;
+    return r;
+  }
+  LineBox box(std::string_view text, std::vector<LineRun> runs, std::optional<Pixels> wrap = std::nullopt) {
+    ShapeTextOptions options;
+    options.wrap_width = wrap;
+    options.empty_line_height = px(14);
+    return shape_text_lines(*cache_, text, runs, options).at(0);
+  }
+  std::vector<float> sprite_xs() {
+    std::vector<float> xs;
+    for (const auto& s : scene_.monochrome_sprites()) xs.push_back(s.bounds.origin.x.value);
+    return xs;
+  }
+  LineBoxPaint left(float width = 1000) {
+    LineBoxPaint p;
+    p.available_width = px(width);
+    return p;
+  }
+
+  std::shared_ptr<PlatformTextSystem> platform_;
+  std::unique_ptr<TextSystem> text_system_;
+  std::unique_ptr<LineBoxStateCache> cache_;
+  Scene scene_;
+  RecordingAtlas atlas_;
+  std::unique_ptr<TextPainter> painter_;
+  FontId mono_;
+};
+
+TEST_F(LineBoxPaintTest, GlyphsBecomeTintedSpritesOnTheBaseline) {
+  auto b = box("ab c", {run(2, color::red()), run(2)});
+  ASSERT_TRUE(line_box_paint(*painter_, b, {px(10), px(20)}, left()));
+  const auto& sprites = scene_.monochrome_sprites();
+  ASSERT_EQ(sprites.size(), 3u);  // the space has no pixels
+  EXPECT_EQ(sprites[0].color, color::red());
+  EXPECT_EQ(sprites[2].color, color::black());
+  // Letters sit on the baseline: line top 20 + half leading 0.5 + ascent 10.25 = 30.75.
+  for (const auto& s : sprites) EXPECT_NEAR(s.bounds.origin.y.value + s.bounds.size.height.value, 31, 1.01);
+  EXPECT_NEAR(sprites[1].bounds.origin.x.value - sprites[0].bounds.origin.x.value, 6, 1.01);
+  EXPECT_EQ(atlas_.fills, 3);
+  // A layer opened and closed around the line box.
+  EXPECT_EQ(scene_.paint_operations().size(), 5u);
+}
+
+TEST_F(LineBoxPaintTest, OutsideTheContentMaskNothingIsPainted) {
+  painter_->content_mask = ContentMask{{{px(0), px(0)}, {px(100), px(100)}}};
+  auto b = box("abc", {run(3)});
+  ASSERT_TRUE(line_box_paint(*painter_, b, {px(500), px(500)}, left()));
+  EXPECT_TRUE(scene_.monochrome_sprites().empty());
+  EXPECT_TRUE(scene_.paint_operations().empty());
+}
+
+TEST_F(LineBoxPaintTest, CenterAndRightAlignment) {
+  auto b = box("abcdefghij", {run(10)});  // 60 px
+  ASSERT_TRUE(line_box_paint(*painter_, b, {px(0), px(0)}, left(100)));
+  auto left_xs = sprite_xs();
+  scene_.clear();
+  LineBoxPaint center = left(100);
+  center.align = TextAlign::Center;
+  ASSERT_TRUE(line_box_paint(*painter_, b, {px(0), px(0)}, center));
+  auto center_xs = sprite_xs();
+  scene_.clear();
+  LineBoxPaint right = left(100);
+  right.align = TextAlign::Right;
+  ASSERT_TRUE(line_box_paint(*painter_, b, {px(0), px(0)}, right));
+  auto right_xs = sprite_xs();
+  ASSERT_EQ(left_xs.size(), 10u);
+  for (std::size_t i = 0; i < left_xs.size(); ++i) {
+    EXPECT_FLOAT_EQ(center_xs[i] - left_xs[i], 20);
+    EXPECT_FLOAT_EQ(right_xs[i] - left_xs[i], 40);
+  }
+}
+
+TEST_F(LineBoxPaintTest, TruncationKeepsWhatFitsBeforeTheEllipsis) {
+  auto b = box("abcdefghijklm", {run(13)});  // 78 px
+  EXPECT_EQ(segment_count_fitting_glyphs(*b.state, 0, px(40)), 6u);
+  // The last glyph of the run counts by the run's end.
+  EXPECT_EQ(segment_count_fitting_glyphs(*b.state, 0, px(78)), 13u);
+  LineBoxPaint p = left(50);
+  p.ellipsis_width = px(10);
+  p.ellipsis = xstd::SharedString("…");
+  ASSERT_TRUE(line_box_paint(*painter_, b, {px(0), px(0)}, p));
+  auto xs = sprite_xs();
+  ASSERT_EQ(xs.size(), 7u);  // six letters and the ellipsis
+  EXPECT_NEAR(xs[6], 36, 1.01);
+}
+
+TEST_F(LineBoxPaintTest, VisibleSegmentsKeepTheirPlace) {
+  auto b = box("aa bb cc dd ee", {run(14)}, px(18));
+  ASSERT_EQ(b.state->segments.size(), 5u);
+  LineBoxPaint p = left();
+  p.visible_segments = {{2, 4}};
+  ASSERT_TRUE(line_box_paint(*painter_, b, {px(0), px(0)}, p));
+  const auto& sprites = scene_.monochrome_sprites();
+  ASSERT_EQ(sprites.size(), 4u);
+  EXPECT_GT(sprites[0].bounds.origin.y.value, 28);
+  EXPECT_LT(sprites[0].bounds.origin.y.value, 42);
+  EXPECT_GT(sprites[3].bounds.origin.y.value, 42);
+}
+
+TEST_F(LineBoxPaintTest, EmojiArePaintedInColourAndNotTinted) {
+  FontId sans = *platform_->font_id(font("IBM Plex Sans"));
+  LineRun r = run(6, color::red());
+  r.font_id = sans;
+  r.font_size = px(16);
+  auto b = box("a \xF0\x9F\x98\x80", {r});
+  ASSERT_TRUE(line_box_paint(*painter_, b, {px(0), px(0)}, left()));
+  ASSERT_EQ(scene_.polychrome_sprites().size(), 1u);
+  EXPECT_EQ(scene_.polychrome_sprites()[0].tile.texture_id.kind, AtlasTextureKind::Polychrome);
+  ASSERT_EQ(scene_.monochrome_sprites().size(), 1u);
+}
+
+TEST_F(LineBoxPaintTest, DecorationsCoverTheirStyleRuns) {
+  LineRun plain = run(2);
+  LineRun decorated = run(3, color::red());
+  decorated.background_color = color::white();
+  decorated.underline = UnderlineStyle{px(1), std::nullopt, false};
+  decorated.strikethrough = StrikethroughStyle{px(2), color::black()};
+  auto b = box("abcde", {plain, decorated});
+  ASSERT_TRUE(line_box_paint(*painter_, b, {px(0), px(0)}, left()));
+  ASSERT_EQ(scene_.quads().size(), 1u);
+  EXPECT_EQ(scene_.quads()[0].bounds.origin.x, px(12));
+  EXPECT_EQ(scene_.quads()[0].bounds.size.width, px(18));
+  EXPECT_EQ(scene_.quads()[0].bounds.size.height, px(14));
+  ASSERT_EQ(scene_.underlines().size(), 2u);
+  const auto& underline = scene_.underlines()[0];
+  const auto& strike = scene_.underlines()[1];
+  EXPECT_EQ(underline.color, color::red());  // no colour of its own: the text's
+  EXPECT_EQ(strike.color, color::black());
+  EXPECT_EQ(strike.thickness, 2.0f);
+  // Underline below the baseline (30.75 - 20 = 10.75 from the top), strikethrough above it.
+  EXPECT_GT(underline.bounds.origin.y.value, 10.75f);
+  EXPECT_LT(strike.bounds.origin.y.value, 10.75f);
+}
+
+}  // namespace
+}  // namespace zazi
