@@ -85,55 +85,54 @@ tl::expected<std::optional<AtlasTile>, Error> TextPainter::tile(const RenderGlyp
   });
 }
 
-tl::expected<void, Error> TextPainter::paint_glyph(geometry::Point<Pixels> origin, FontId font_id, GlyphId glyph_id,
-                                                   Pixels font_size, Hsla color) {
+tl::expected<std::optional<TextPainter::PlacedTile>, Error> TextPainter::place(geometry::Point<Pixels> origin,
+                                                                             FontId font_id, GlyphId glyph_id,
+                                                                             Pixels font_size, bool emoji) {
   float x = origin.x.value * scale_factor_, y = origin.y.value * scale_factor_;
   RenderGlyphParams params;
   params.font_id = font_id;
   params.glyph_id = glyph_id;
   params.font_size = font_size.value;
   params.scale_factor = scale_factor_;
-  params.subpixel_variant = {static_cast<std::uint8_t>(std::floor((x - std::floor(x)) * kSubpixelVariants)), 0};
+  params.is_emoji = emoji;
+  // Colour glyphs are bitmaps: no subpixel positions.
+  if (!emoji) params.subpixel_variant = {static_cast<std::uint8_t>(std::floor((x - std::floor(x)) * kSubpixelVariants)), 0};
   Error error;
   auto bounds = raster_bounds(params, error);
   if (!bounds) return tl::unexpected(error);
-  if (bounds->size.width.value <= 0 || bounds->size.height.value <= 0) return {};
+  if (bounds->size.width.value <= 0 || bounds->size.height.value <= 0) return std::nullopt;
   auto t = tile(params, *bounds);
   if (!t) return tl::unexpected(t.error());
-  if (!*t) return {};
+  if (!*t) return std::nullopt;
+  ScaledBounds sprite{{Pixels(std::floor(x) + bounds->origin.x.value), Pixels(std::floor(y) + bounds->origin.y.value)},
+                      {Pixels(static_cast<float>((*t)->bounds.size.width.value)),
+                       Pixels(static_cast<float>((*t)->bounds.size.height.value))}};
+  return PlacedTile{sprite, **t};
+}
+
+tl::expected<void, Error> TextPainter::paint_glyph(geometry::Point<Pixels> origin, FontId font_id, GlyphId glyph_id,
+                                                   Pixels font_size, Hsla color) {
+  auto placed = place(origin, font_id, glyph_id, font_size, false);
+  if (!placed) return tl::unexpected(placed.error());
+  if (!*placed) return {};
   MonochromeSprite sprite;
-  sprite.bounds = {{Pixels(std::floor(x) + bounds->origin.x.value), Pixels(std::floor(y) + bounds->origin.y.value)},
-                   {Pixels(static_cast<float>((*t)->bounds.size.width.value)),
-                    Pixels(static_cast<float>((*t)->bounds.size.height.value))}};
+  sprite.bounds = (*placed)->bounds;
   sprite.content_mask = content_mask;
   sprite.color = color;
-  sprite.tile = **t;
+  sprite.tile = (*placed)->tile;
   scene_.insert_primitive(sprite);
   return {};
 }
 
 tl::expected<void, Error> TextPainter::paint_emoji(geometry::Point<Pixels> origin, FontId font_id, GlyphId glyph_id,
                                                    Pixels font_size) {
-  float x = origin.x.value * scale_factor_, y = origin.y.value * scale_factor_;
-  RenderGlyphParams params;
-  params.font_id = font_id;
-  params.glyph_id = glyph_id;
-  params.font_size = font_size.value;
-  params.scale_factor = scale_factor_;
-  params.is_emoji = true;
-  Error error;
-  auto bounds = raster_bounds(params, error);
-  if (!bounds) return tl::unexpected(error);
-  if (bounds->size.width.value <= 0 || bounds->size.height.value <= 0) return {};
-  auto t = tile(params, *bounds);
-  if (!t) return tl::unexpected(t.error());
-  if (!*t) return {};
+  auto placed = place(origin, font_id, glyph_id, font_size, true);
+  if (!placed) return tl::unexpected(placed.error());
+  if (!*placed) return {};
   PolychromeSprite sprite;
-  sprite.bounds = {{Pixels(std::floor(x) + bounds->origin.x.value), Pixels(std::floor(y) + bounds->origin.y.value)},
-                   {Pixels(static_cast<float>((*t)->bounds.size.width.value)),
-                    Pixels(static_cast<float>((*t)->bounds.size.height.value))}};
+  sprite.bounds = (*placed)->bounds;
   sprite.content_mask = content_mask;
-  sprite.tile = **t;
+  sprite.tile = (*placed)->tile;
   scene_.insert_primitive(sprite);
   return {};
 }

@@ -40,6 +40,13 @@ class TextPainter {
   void paint_underline(geometry::Point<Pixels> origin, Pixels width, Pixels thickness, Hsla color, bool wavy);
 
  private:
+  struct PlacedTile {
+    ScaledBounds bounds;
+    AtlasTile tile;
+  };
+  // The glyph's tile and where its sprite goes; none for a glyph without pixels.
+  tl::expected<std::optional<PlacedTile>, Error> place(geometry::Point<Pixels> origin, FontId font_id, GlyphId glyph_id,
+                                                       Pixels font_size, bool emoji);
   std::optional<geometry::Bounds<DevicePixels>> raster_bounds(const RenderGlyphParams& params, Error& error);
   tl::expected<std::optional<AtlasTile>, Error> tile(const RenderGlyphParams& params,
                                                      const geometry::Bounds<DevicePixels>& bounds);

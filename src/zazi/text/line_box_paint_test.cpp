@@ -47,11 +47,7 @@ class LineBoxPaintTest : public ::testing::Test {
     mono_ = *platform_->font_id(font("IBM Plex Mono"));
   }
   LineRun run(std::size_t len, Hsla color = color::black()) {
-    LineRun r;
-    r.len = len;
-    r.font_id = mono_;
-    r.font_size = px(10);
-    r.line_height = px(14);
+    LineRun r = mono_test_run<LineRun>(mono_, len);
     r.color = color;
     return r;
   }

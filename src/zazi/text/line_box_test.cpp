@@ -37,11 +37,7 @@ class LineBoxTest : public ::testing::Test {
     return out;
   }
   LineRun line_run(std::size_t len, Hsla color = color::black()) {
-    LineRun r;
-    r.len = len;
-    r.font_id = mono_;
-    r.font_size = px(10);
-    r.line_height = px(14);
+    LineRun r = mono_test_run<LineRun>(mono_, len);
     r.color = color;
     return r;
   }

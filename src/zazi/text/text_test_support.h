@@ -18,4 +18,15 @@ inline std::shared_ptr<PlatformTextSystem> test_text_system() {
   return system;
 }
 
+// A run of the whole text in IBM Plex Mono at 10 px (6 px per character), 14 px lines.
+template <class Run>
+Run mono_test_run(FontId mono, std::size_t len) {
+  Run r;
+  r.len = len;
+  r.font_id = mono;
+  r.font_size = geometry::px(10);
+  r.line_height = geometry::px(14);
+  return r;
+}
+
 }  // namespace zazi
