@@ -52,7 +52,8 @@ struct PositionHeight {
 };
 
 struct LineBox {
-  xstd::SmallVector<LineStyleRun, 32> line_style_runs;
+  // Two in place: a style run is large, and most paragraph lines have one or two.
+  xstd::SmallVector<LineStyleRun, 2> line_style_runs;
   std::shared_ptr<const LineBoxState> state;
   std::size_t utf8_ix = 0;  // first byte of the paragraph line in the whole text
 

@@ -27,16 +27,16 @@ namespace {
 
 constexpr std::string_view kTarget = "zazi::line::line_box_state";
 
+// Kept small: one per glyph of the line.
 struct Entry {
   bool element = false;
-  std::size_t run_ix = 0;
-  std::size_t glyph_ix = 0;
+  std::uint32_t run_ix = 0;  // for element entries the element run
+  std::uint32_t glyph_ix = 0;
   std::size_t utf8_ix = 0;
   Pixels line_height;
   Pixels advance;
   Pixels x;
   char32_t ch = 0;
-  SpanElementLayout layout;  // element entries
 };
 
 struct BreakAt {
@@ -47,21 +47,26 @@ struct BreakAt {
   Pixels x;
 };
 
-std::vector<Entry> flatten(const LineLayout& layout, std::string_view text) {
-  std::vector<Entry> entries;
+SpanElementLayout element_of(const GlyphRun& run) { return {{{run.x, run.y}, {run.width, run.height}}, run.utf8_ix}; }
+
+void flatten(const LineLayout& layout, std::string_view text, std::vector<Entry>& entries) {
+  entries.clear();
+  std::size_t count = 0;
+  for (const auto& run : layout.runs) count += run.is_element() ? 1 : run.glyphs.size();
+  entries.reserve(count);
   for (const auto& run : layout.runs) {
     if (run.is_element()) {
       Entry e;
       e.element = true;
-      e.layout = {{{run.x, run.y}, {run.width, run.height}}, run.utf8_ix};
+      e.run_ix = static_cast<std::uint32_t>(run.run_ix);
       entries.push_back(e);
       continue;
     }
     for (std::size_t i = 0; i < run.glyphs.size(); ++i) {
       const auto& g = run.glyphs[i];
       Entry e;
-      e.run_ix = run.run_ix;
-      e.glyph_ix = i;
+      e.run_ix = static_cast<std::uint32_t>(run.run_ix);
+      e.glyph_ix = static_cast<std::uint32_t>(i);
       e.utf8_ix = g.utf8_ix;
       e.line_height = run.line_height;
       e.x = g.position.x;
@@ -70,7 +75,6 @@ std::vector<Entry> flatten(const LineLayout& layout, std::string_view text) {
       entries.push_back(e);
     }
   }
-  return entries;
 }
 
 }  // namespace
@@ -80,7 +84,9 @@ void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap
   XLOG_DEBUG(kTarget, "wrap_width=" + std::to_string(wrap_width.value) + ", line_clamp=" +
                           (line_clamp ? std::to_string(*line_clamp) : std::string("None")));
   const LineLayout& layout = state.layout;
-  std::vector<Entry> entries = flatten(layout, text);
+  // Reused between calls: a long line has thousands of glyphs.
+  thread_local std::vector<Entry> entries;
+  flatten(layout, text, entries);
   bool anywhere = overflow_wrap == OverflowWrap::Anywhere || overflow_wrap == OverflowWrap::BreakWord;
 
   xstd::SmallVector<Segment, 1> segments;
@@ -109,7 +115,7 @@ void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap
     unwalked = std::max(unwalked, k + 1);
     if (e.element) {
       if (first_visit) {
-        elements.push_back(e.layout);
+        elements.push_back(element_of(layout.runs[e.run_ix]));
         have_elements = true;
       }
       continue;
