@@ -15,24 +15,18 @@
 #include "xstd/shared_string.h"
 #include "xstd/small_vector.h"
 #include "zazi/scene/atlas.h"
-#include "zazi/style/font_values.h"
+#include "zazi/app/value_forms.h"
 
 namespace zazi {
 
 using geometry::Pixels;
 using GlyphId = std::uint32_t;
 
-struct Font {
-  xstd::SharedString family;
-  FontFeatures features;
-  std::optional<FontFallbacks> fallbacks;
-  FontWeight weight;
-  FontStyle style = FontStyle::Normal;
-  friend bool operator==(const Font&, const Font&) = default;
-};
-
 // A font of the given family, regular weight, normal style, no features or fallbacks.
 Font font(xstd::SharedString family);
+// A shared feature list and a shared fallback list.
+std::shared_ptr<const std::vector<FontFeature>> font_features(std::vector<FontFeature> features);
+std::shared_ptr<const std::vector<xstd::SharedString>> font_fallbacks(std::vector<xstd::SharedString> families);
 
 // Design units; descent is negative below the baseline.
 struct FontMetrics {

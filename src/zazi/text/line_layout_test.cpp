@@ -68,7 +68,7 @@ TEST_F(LineLayoutTest, LigaturesTakeTheIndexOfTheirFirstCharacter) {
   EXPECT_THAT(indices(l), ElementsAreArray({0u, 1u, 2u, 4u, 5u}));
   // With ligatures off every character keeps its glyph.
   Font no_liga = font("IBM Plex Serif");
-  no_liga.features = FontFeatures({{"liga", 0}});
+  no_liga.features = font_features({{"liga", 0}});
   LineLayoutRun run{6, *system_->font_id(no_liga), px(16), px(20)};
   EXPECT_EQ(glyph_count(system_->layout_line("office", std::span(&run, 1))), 6u);
 }

@@ -210,20 +210,20 @@ hb_tag_t feature_tag(const std::string& tag) {
   return HB_TAG(t[0], t[1], t[2], t[3]);
 }
 
-std::vector<hb_feature_t> shaping_features(const FontFeatures& features) {
+std::vector<hb_feature_t> shaping_features(const std::vector<FontFeature>& features) {
   std::vector<hb_feature_t> out;
   if (features.empty()) return out;
   bool liga = true, clig = true, calt = true;
   auto add = [&](hb_tag_t tag, std::uint32_t value) {
     out.push_back(hb_feature_t{tag, value, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
   };
-  for (const auto& f : features.items()) {
-    if (f.tag.size() < 4) xstd::fatal("font feature tag \"" + f.tag + "\" is shorter than four bytes");
+  for (const auto& f : features) {
+    if (f.tag.size() < 4) xstd::fatal("font feature tag \"" + f.tag.str() + "\" is shorter than four bytes");
     if (f.tag.size() == 4 && f.value == 0 && (f.tag == "liga" || f.tag == "clig" || f.tag == "calt")) {
       (f.tag == "liga" ? liga : f.tag == "clig" ? clig : calt) = false;
       continue;
     }
-    add(feature_tag(f.tag), f.value);
+    add(feature_tag(f.tag.str()), f.value);
   }
   add(HB_TAG('l', 'i', 'g', 'a'), liga ? 1 : 0);
   add(HB_TAG('c', 'l', 'i', 'g'), clig ? 1 : 0);
@@ -495,13 +495,13 @@ class LinuxTextSystem final : public PlatformTextSystem {
     FontEntry entry;
     entry.face = face;
     entry.family = std::move(family);
-    entry.features = shaping_features(font.features);
+    entry.features = shaping_features(*font.features);
     if (font.fallbacks) {
-      for (const auto& name : font.fallbacks->families()) {
-        if (auto f = find_face(name, 400, FontStyle::Normal)) {
+      for (const auto& name : **font.fallbacks) {
+        if (auto f = find_face(name.str(), 400, FontStyle::Normal)) {
           entry.fallbacks.push_back(*f);
         } else {
-          XLOG_ERROR(kTarget, "No matching font found for " + name);
+          XLOG_ERROR(kTarget, "No matching font found for " + name.str());
         }
       }
     }

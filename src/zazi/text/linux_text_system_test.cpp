@@ -115,7 +115,7 @@ TEST_F(LinuxTextSystemTest, UnknownFamilyLogsOnceAndUsesTheUiFont) {
 TEST_F(LinuxTextSystemTest, FallbacksThatAreNotInstalledAreLoggedAndSkipped) {
   xlog::testing::LogCapture capture("error");
   Font f = font("IBM Plex Sans");
-  f.fallbacks = FontFallbacks({"Noto Color Emoji", "Not Installed Family"});
+  f.fallbacks = font_fallbacks({"Noto Color Emoji", "Not Installed Family"});
   ASSERT_TRUE(system_->font_id(f).has_value());
   EXPECT_EQ(capture.count("No matching font found for Not Installed Family"), 1u);
   EXPECT_EQ(capture.count("No matching font found for Noto Color Emoji"), 0u);

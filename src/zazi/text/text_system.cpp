@@ -7,7 +7,7 @@
 namespace zazi {
 
 TextSystem::TextSystem(std::shared_ptr<PlatformTextSystem> platform) : platform_(std::move(platform)) {
-  FontFeatures features;
+  auto features = font_features({});
   for (const char* family : {"Vud Plex Mono", "Helvetica", "Segoe UI", "Ubuntu", "Adwaita Sans", "Cantarell",
                              "Noto Sans", "DejaVu Sans", "Arial"}) {
     Font f = font(xstd::SharedString(std::string_view(family)));

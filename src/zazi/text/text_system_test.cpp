@@ -20,7 +20,7 @@ TEST(TextSystemTest, LookupsAreCachedFailuresIncluded) {
   EXPECT_EQ(platform->lookups["Missing"], 1);
   // Weight is part of the key.
   Font bold = font("Present");
-  bold.weight = FontWeight::bold();
+  bold.weight = FontWeight{700};
   text.font_id(bold);
   EXPECT_EQ(platform->lookups["Present"], 2);
 }
