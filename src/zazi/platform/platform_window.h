@@ -30,7 +30,6 @@
 #include "zazi/future/task.h"
 #include "zazi/platform/event_records.h"
 #include "zazi/platform/input_event.h"
-#include "zazi/renderer/gpu_info.h"
 
 namespace zazi {
 
@@ -126,6 +125,13 @@ struct WindowControls {
   bool maximize = true;
   bool minimize = true;
   bool window_menu = true;
+};
+
+struct GpuSpecs {
+  bool is_software_emulated = false;
+  std::string device_name;
+  std::string driver_name;
+  std::string driver_info;
 };
 
 // The kind of a native handle: X11 gives the window id and the visual id; the display handle is the
