@@ -1,0 +1,51 @@
+#pragma once
+// The items of a variable-height list: per item its measured size (or none), with height sums kept
+// in a Fenwick tree so that the height before an item and the item at a height are found in
+// O(log n), and a measured size is stored in O(log n).
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "geometry/geometry.h"
+
+namespace zazi {
+
+struct ListItem {
+  std::optional<geometry::Size<geometry::Pixels>> size;  // none while unmeasured
+  bool measured() const { return size.has_value(); }
+};
+
+class ListItems {
+ public:
+  ListItems() = default;
+  explicit ListItems(std::size_t count) { reset(std::vector<ListItem>(count)); }
+
+  std::size_t count() const { return items_.size(); }
+  std::size_t measured_count() const { return measured_; }
+  const ListItem& operator[](std::size_t i) const { return items_[i]; }
+  geometry::Pixels total_height() const { return geometry::Pixels(static_cast<float>(prefix(items_.size()))); }
+  // Summed height of the items before `index` (unmeasured items count 0).
+  geometry::Pixels height_before(std::size_t index) const {
+    return geometry::Pixels(static_cast<float>(prefix(index)));
+  }
+  // The item that contains `height` (an item ending exactly there is passed over), with the height
+  // before it; past the last item gives the count and the total height.
+  std::pair<std::size_t, geometry::Pixels> item_at_height(geometry::Pixels height) const;
+
+  void set_size(std::size_t index, geometry::Size<geometry::Pixels> size);
+  // Replaces start..end with `count` unmeasured items.
+  void splice(std::size_t start, std::size_t end, std::size_t count);
+  void mark_all_unmeasured();
+
+ private:
+  void reset(std::vector<ListItem> items);
+  double prefix(std::size_t n) const;
+  void add(std::size_t index, double delta);
+  static double item_height(const ListItem& item) { return item.size ? item.size->height.value : 0.0; }
+
+  std::vector<ListItem> items_;
+  std::vector<double> tree_;  // 1-based Fenwick tree of heights
+  std::size_t measured_ = 0;
+};
+
+}  // namespace zazi

@@ -1,0 +1,123 @@
+#include "zazi/elements/list_state.h"
+
+namespace zazi {
+namespace {
+
+Pixels vertical_padding(const std::optional<geometry::Edges<Pixels>>& p) {
+  return p ? p->top + p->bottom : Pixels(0.0f);
+}
+
+class ListStateSource final : public ScrollSource {
+ public:
+  explicit ListStateSource(ListState state) : state_(std::move(state)) {}
+
+  Size<Pixels> max_offset() const override {
+    auto s = state_.inner().borrow();
+    Pixels h = s->drag_start_height ? *s->drag_start_height : s->items.total_height();
+    Pixels viewport = s->last_layout_bounds ? s->last_layout_bounds->size.height : Pixels(0.0f);
+    return {Pixels(0.0f), geometry::max(Pixels(0.0f), h - viewport)};
+  }
+
+  Point<Pixels> offset() const override {
+    auto s = state_.inner().borrow();
+    Pixels g = s->drag_start_height ? s->items.total_height() - *s->drag_start_height : Pixels(0.0f);
+    return {Pixels(0.0f), -(s->scroll_top_pixels() - g)};
+  }
+
+  // The scrollbar writes offsets as negative distances; the distance from the start is G − y.
+  void set_offset(Point<Pixels> point) override {
+    auto s = state_.inner().borrow_mut();
+    if (!s->last_layout_bounds) return;
+    const Pixels max = geometry::max(Pixels(0.0f), vertical_padding(s->last_padding) + s->items.total_height() -
+                                                        s->last_layout_bounds->size.height);
+    const Pixels g = s->drag_start_height ? s->items.total_height() - *s->drag_start_height : Pixels(0.0f);
+    const Pixels next = geometry::clamp(g - point.y, Pixels(0.0f), max);
+    if (s->alignment == ListAlignment::Bottom && next == max)
+      s->logical_scroll_top.reset();
+    else
+      s->logical_scroll_top = s->offset_at(next);
+  }
+
+  Bounds<Pixels> viewport() const override {
+    auto s = state_.inner().borrow();
+    return s->last_layout_bounds.value_or(Bounds<Pixels>{});
+  }
+  void drag_started() override {
+    auto s = state_.inner().borrow_mut();
+    s->drag_start_height = s->items.total_height();
+  }
+  void drag_ended() override { state_.inner().borrow_mut()->drag_start_height.reset(); }
+  std::string debug_string() const override { return "ListState"; }
+
+ private:
+  ListState state_;
+};
+
+}  // namespace
+
+std::string debug_string(const ListOffset& o) {
+  return "ListOffset { item_ix: " + std::to_string(o.item_ix) +
+         ", offset_in_item: " + geometry::debug_string(o.offset_in_item) + " }";
+}
+
+Pixels ListStateInner::scroll_top_pixels() const {
+  if (logical_scroll_top)
+    return items.height_before(logical_scroll_top->item_ix) + logical_scroll_top->offset_in_item;
+  return alignment == ListAlignment::Top ? Pixels(0.0f) : items.total_height();
+}
+
+ListOffset ListStateInner::offset_at(Pixels height) const {
+  auto [index, before] = items.item_at_height(height);
+  return {index, height - before};
+}
+
+ListState::ListState(std::size_t count, ListAlignment alignment, Pixels overdraw)
+    : cell_(std::make_shared<xstd::RefCell<ListStateInner>>()) {
+  auto s = cell_->borrow_mut();
+  s->alignment = alignment;
+  s->overdraw = overdraw;
+  s->items.splice(0, 0, count);
+}
+
+void ListState::splice(std::size_t start, std::size_t end, std::size_t count) {
+  auto s = cell_->borrow_mut();
+  s->items.splice(start, end, count);
+  if (auto& top = s->logical_scroll_top) {
+    if (top->item_ix >= start && top->item_ix < end)
+      *top = ListOffset{start, Pixels(0.0f)};
+    else if (top->item_ix >= end)
+      top->item_ix = top->item_ix - (end - start) + count;
+  }
+}
+
+bool ListState::scroll(ListOffset from, Pixels viewport_height, Point<Pixels> delta, Window* window, App* app) const {
+  std::function<void(const ListScrollEvent&, Window&, App&)> handler;
+  ListScrollEvent event;
+  {
+    auto s = cell_->borrow_mut();
+    if (s->reset) return false;
+    const Pixels max = geometry::max(
+        Pixels(0.0f), vertical_padding(s->last_padding) + s->items.total_height() - viewport_height);
+    const Pixels next = geometry::clamp(s->items.height_before(from.item_ix) + from.offset_in_item - delta.y,
+                                        Pixels(0.0f), max);
+    if (s->alignment == ListAlignment::Bottom && next == max)
+      s->logical_scroll_top.reset();
+    else
+      s->logical_scroll_top = s->offset_at(next);
+    if (s->scroll_handler) {
+      const Pixels from_px = s->items.height_before(from.item_ix) + from.offset_in_item;
+      event.visible_start = from.item_ix;
+      event.visible_end = s->items.item_at_height(from_px + viewport_height).first + 1;
+      event.count = s->items.count();
+      event.is_scrolled = s->logical_scroll_top.has_value();
+      handler = s->scroll_handler;
+    }
+  }
+  // The handler runs outside the borrow: it may read the state.
+  if (handler && window && app) handler(event, *window, *app);
+  return true;
+}
+
+std::shared_ptr<ScrollSource> ListState::as_source() const { return std::make_shared<ListStateSource>(*this); }
+
+}  // namespace zazi

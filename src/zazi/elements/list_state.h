@@ -1,0 +1,91 @@
+#pragma once
+// ListState: the lasting state of a variable-height virtual list. It knows the item count, the
+// measured height of every item it has laid out, and the scroll position as an item index plus the
+// pixels scrolled into that item, so the position survives items above it being measured, added or
+// removed. It is also a ScrollSource for a scrollbar. Copies share one state.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "geometry/geometry.h"
+#include "xstd/cell.h"
+#include "zazi/elements/list_items.h"
+#include "zazi/elements/scroll_handle.h"
+#include "zazi/entity/entity_id.h"
+
+namespace zazi {
+
+class App;
+class Window;
+
+enum class ListAlignment : std::uint8_t { Top = 0, Bottom = 1 };
+
+struct ListOffset {
+  std::size_t item_ix = 0;
+  Pixels offset_in_item{};
+  friend bool operator==(const ListOffset&, const ListOffset&) = default;
+};
+std::string debug_string(const ListOffset& o);
+
+struct ListScrollEvent {
+  std::size_t visible_start = 0;
+  std::size_t visible_end = 0;
+  std::size_t count = 0;
+  bool is_scrolled = false;
+};
+
+struct ListMeasureAll {
+  bool done = false;
+};
+
+struct ListStateInner {
+  ListItems items;
+  std::optional<ListOffset> logical_scroll_top;
+  ListAlignment alignment = ListAlignment::Top;
+  Pixels overdraw{};
+  bool reset = false;
+  std::optional<ListMeasureAll> measure_all;  // none: measure only what layout touches
+  std::optional<Pixels> drag_start_height;
+  std::function<void(const ListScrollEvent&, Window&, App&)> scroll_handler;
+  std::optional<Bounds<Pixels>> last_layout_bounds;
+  std::optional<geometry::Edges<Pixels>> last_padding;
+
+  // The scroll top in pixels of the logical position (padding excluded).
+  Pixels scroll_top_pixels() const;
+  // The position at `height` from the content's start: the item there and the remainder.
+  ListOffset offset_at(Pixels height) const;
+};
+
+class ListState {
+ public:
+  ListState(std::size_t count, ListAlignment alignment, Pixels overdraw);  // new_list_state
+
+  void splice(std::size_t start, std::size_t end, std::size_t count);
+  std::size_t item_count() const { return cell_->borrow()->items.count(); }
+  std::optional<ListOffset> logical_scroll_top() const { return cell_->borrow()->logical_scroll_top; }
+  void set_logical_scroll_top(std::optional<ListOffset> top) const { cell_->borrow_mut()->logical_scroll_top = top; }
+  void set_reset(bool reset) const { cell_->borrow_mut()->reset = reset; }
+  void measure_all() const { cell_->borrow_mut()->measure_all = ListMeasureAll{false}; }
+  void set_scroll_handler(std::function<void(const ListScrollEvent&, Window&, App&)> handler) const {
+    cell_->borrow_mut()->scroll_handler = std::move(handler);
+  }
+
+  // A wheel scroll measured from the paint-time position `from`; returns whether anything changed
+  // (false while reset). The caller notifies `view` when it returns true.
+  bool scroll(ListOffset from, Pixels viewport_height, Point<Pixels> delta, Window* window, App* app) const;
+
+  xstd::RefCell<ListStateInner>& inner() const { return *cell_; }
+  std::shared_ptr<ScrollSource> as_source() const;
+  friend bool operator==(const ListState& a, const ListState& b) { return a.cell_ == b.cell_; }
+
+ private:
+  std::shared_ptr<xstd::RefCell<ListStateInner>> cell_;
+};
+
+inline ListState new_list_state(std::size_t count, ListAlignment alignment, Pixels overdraw) {
+  return ListState(count, alignment, overdraw);
+}
+
+}  // namespace zazi
