@@ -1,0 +1,62 @@
+#pragma once
+// The window's view of an element: three phases behind one interface, the element itself living in
+// this thread's element arena for one frame. The element layer's phase wrapper implements
+// ElementObject for every element type; the window only ever holds AnyElement (the root, deferred
+// draws, overlays).
+//
+//   AnyElement e = AnyElement::make(MyElement{...});   // placed in the arena
+//   e.layout_as_root(available, window, app);           // request layout + compute
+//   e.prepaint_at({0, 0}, window, app);
+//   e.paint(window, app);
+#include <utility>
+
+#include "geometry/geometry.h"
+#include "zazi/arena/arena.h"
+#include "zazi/layout/layout_engine.h"
+
+namespace zazi {
+
+class App;
+class Window;
+
+class ElementObject {
+ public:
+  virtual ~ElementObject() = default;
+  virtual LayoutId request_layout(Window& window, App& app) = 0;
+  // Bounds come from the window: window.layout_bounds(id) of the id request_layout returned.
+  virtual void prepaint(Window& window, App& app) = 0;
+  virtual void paint(Window& window, App& app) = 0;
+};
+
+class AnyElement {
+ public:
+  AnyElement() = default;
+  explicit AnyElement(ArenaBox<ElementObject> box) : box_(std::move(box)) {}
+
+  // Places the element (an ElementObject) in this thread's element arena.
+  template <class E>
+  static AnyElement make(E element) {
+    ArenaBox<E> typed = arena_alloc<E>([&]() -> E { return std::move(element); });
+    return AnyElement(std::move(typed).template map<ElementObject>(
+        +[](E* e) -> ElementObject* { return e; }));
+  }
+
+  explicit operator bool() const noexcept { return box_.is_valid(); }
+  ElementObject& object() const { return box_.get(); }
+
+  LayoutId request_layout(Window& window, App& app);
+  void prepaint(Window& window, App& app);
+  void paint(Window& window, App& app);
+
+  // Requests the layout and computes it as a root in `available`; answers the laid-out size.
+  Size<Pixels> layout_as_root(Size<AvailableSpace> available, Window& window, App& app);
+  // Prepaints with `origin` as the absolute element offset (after layout_as_root).
+  void prepaint_at(geometry::Point<Pixels> origin, Window& window, App& app);
+
+ private:
+  ArenaBox<ElementObject> box_;
+  LayoutId layout_id_;
+  bool laid_out_ = false;
+};
+
+}  // namespace zazi

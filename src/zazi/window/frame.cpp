@@ -1,0 +1,92 @@
+#include "zazi/window/frame.h"
+
+#include <functional>
+#include <string_view>
+#include <variant>
+
+namespace zazi {
+
+namespace {
+
+std::size_t mix(std::size_t seed, std::size_t value) noexcept {
+  return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
+}
+
+std::size_t hash_of(const ElementIdView& v) { return fx_hash64(v.id.as_u64()); }
+std::size_t hash_of(const ElementIdInteger& v) { return fx_hash64(v.value); }
+std::size_t hash_of(const ElementIdName& v) { return std::hash<xstd::SharedString>{}(v.name); }
+std::size_t hash_of(const ElementIdFocusHandle& v) { return fx_hash64(v.focus_id); }
+std::size_t hash_of(const ElementIdUuid& v) {
+  return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size()));
+}
+std::size_t hash_of(const ElementIdNamedInteger& v) {
+  return mix(std::hash<xstd::SharedString>{}(v.name), fx_hash64(v.value));
+}
+std::size_t hash_of(const ElementIdPath& v) { return v.path ? std::filesystem::hash_value(*v.path) : 0; }
+std::size_t hash_of(const ElementIdCodeLocation& v) {
+  return mix(mix(std::hash<xstd::SharedString>{}(v.file), v.line), v.column);
+}
+std::size_t hash_of(const ElementIdNamedChild& v) {
+  return mix(v.parent ? element_id_hash(*v.parent) : 0, std::hash<xstd::SharedString>{}(v.name));
+}
+
+bool contains(const Hitbox& hitbox, geometry::Point<Pixels> p) {
+  ScaledBounds clipped = bounds_intersect(hitbox.bounds, hitbox.content_mask.bounds);
+  return p.x.value >= clipped.origin.x.value && p.x.value <= clipped.right().value &&
+         p.y.value >= clipped.origin.y.value && p.y.value <= clipped.bottom().value;
+}
+
+}  // namespace
+
+std::size_t element_id_hash(const ElementId& id) noexcept {
+  const auto& v = id.variant();
+  return mix(v.index(), std::visit([](const auto& alt) { return hash_of(alt); }, v));
+}
+
+std::size_t ElementStateKeyHash::operator()(const ElementStateKey& key) const noexcept {
+  std::size_t h = std::hash<TypeId>{}(key.type);
+  for (const ElementId& id : key.id) h = mix(h, element_id_hash(id));
+  return h;
+}
+
+MouseHitTest Frame::hit_test(geometry::Point<Pixels> position) const {
+  MouseHitTest result;
+  bool hover_fixed = false;
+  for (auto it = hitboxes.rbegin(); it != hitboxes.rend(); ++it) {
+    if (!contains(*it, position)) continue;
+    result.ids.push_back(it->id);
+    // It is hovered itself; what lies beneath is hit (it may scroll) but not hovered.
+    if (it->behavior == HitboxBehavior::BlockMouseExceptScroll && !hover_fixed) {
+      result.hover_count = result.ids.size();
+      hover_fixed = true;
+    }
+    if (it->behavior == HitboxBehavior::BlockMouse) break;
+  }
+  if (!hover_fixed) result.hover_count = result.ids.size();
+  return result;
+}
+
+void Frame::finish(Frame& rendered) {
+  for (const ElementStateKey& key : accessed_element_states) {
+    auto node = rendered.element_states.extract(key);
+    if (node) element_states.insert_or_assign(key, std::move(node.mapped()));
+  }
+  scene.finish();
+}
+
+void Frame::clear() {
+  scene.clear();
+  views.clear();
+  hitboxes.clear();
+  mouse_listeners.clear();
+  deferred_draws.clear();
+  input_handlers.clear();
+  tooltip_requests.clear();
+  cursor_styles.clear();
+  window_control_hitboxes.clear();
+  element_states.clear();
+  accessed_element_states.clear();
+  window_active = false;
+}
+
+}  // namespace zazi

@@ -1,0 +1,172 @@
+#pragma once
+// One frame of a window: what its prepaint and paint registered (hitboxes, listeners, cursor
+// requests, deferred draws, tooltips, input handlers), its scene, and the element states it keeps.
+// A window owns two, the rendered frame (hit testing, dispatch, reuse) and the next frame (being
+// built); they swap at the end of a draw and the old one is emptied keeping its storage.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/geometry.h"
+#include "xstd/small_vector.h"
+#include "zazi/app/element_id.h"
+#include "zazi/app/unique_function.h"
+#include "zazi/entity/any_box.h"
+#include "zazi/entity/entity_id.h"
+#include "zazi/entity/type_id.h"
+#include "zazi/platform/input_event.h"
+#include "zazi/platform/platform_window.h"
+#include "zazi/scene/scene.h"
+#include "zazi/style/text_style.h"
+#include "zazi/window/any_view.h"
+#include "zazi/window/element.h"
+
+namespace zazi {
+
+class App;
+class Window;
+
+// Mouse listeners are called twice per event: capture (registration order), then bubble (reverse).
+enum class DispatchPhase : std::uint8_t { Bubble = 0, Capture = 1 };
+
+using HitboxId = std::uint64_t;
+// BlockMouse: nothing beneath is hit. BlockMouseExceptScroll: what lies beneath is hit (it may
+// scroll) but not hovered.
+enum class HitboxBehavior : std::uint8_t { Normal = 0, BlockMouse = 1, BlockMouseExceptScroll = 2 };
+
+struct Hitbox {
+  HitboxId id = 0;
+  geometry::Bounds<Pixels> bounds;  // window coordinates, logical pixels
+  ContentMask content_mask;         // logical pixels
+  HitboxBehavior behavior = HitboxBehavior::Normal;
+};
+
+// The hitboxes under a point, topmost first; the first hover_count of them are hovered.
+struct MouseHitTest {
+  xstd::SmallVector<HitboxId, 8> ids;
+  std::size_t hover_count = 0;
+  friend bool operator==(const MouseHitTest& a, const MouseHitTest& b) {
+    return a.hover_count == b.hover_count && a.ids.size() == b.ids.size() &&
+           std::equal(a.ids.begin(), a.ids.end(), b.ids.begin());
+  }
+};
+
+struct CursorRequest {
+  std::optional<HitboxId> hitbox;  // none: the whole window
+  CursorStyle style = CursorStyle::Arrow;
+};
+
+struct WindowControlHitbox {
+  TitleBarArea area = TitleBarArea::Drag;
+  Hitbox hitbox;
+};
+
+using MouseListener = UniqueFunction<void(const InputEvent& event, DispatchPhase phase, Window& window, App& app)>;
+
+// Positions in the next frame's lists that delimit a range of prepaint or paint work.
+struct PrepaintMark {
+  std::size_t hitboxes = 0;
+  std::size_t tooltip_requests = 0;
+  std::size_t deferred_draws = 0;
+  std::size_t dispatch_nodes = 0;
+  std::size_t accessed_element_states = 0;
+  std::size_t line_layouts = 0;
+  friend bool operator==(const PrepaintMark&, const PrepaintMark&) = default;
+};
+struct PaintMark {
+  std::size_t scene_operations = 0;
+  std::size_t mouse_listeners = 0;
+  std::size_t input_handlers = 0;
+  std::size_t cursor_styles = 0;
+  std::size_t accessed_element_states = 0;
+  std::size_t tab_stops = 0;
+  std::size_t line_layouts = 0;
+  friend bool operator==(const PaintMark&, const PaintMark&) = default;
+};
+template <class Mark>
+struct MarkRange {
+  Mark start;
+  Mark end;
+  friend bool operator==(const MarkRange&, const MarkRange&) = default;
+};
+
+// An element's place in the element tree: the ids from the root down to it.
+using GlobalElementId = std::vector<ElementId>;
+
+struct ElementStateKey {
+  GlobalElementId id;
+  TypeId type;
+  friend bool operator==(const ElementStateKey&, const ElementStateKey&) = default;
+};
+struct ElementStateKeyHash {
+  std::size_t operator()(const ElementStateKey& key) const noexcept;
+};
+std::size_t element_id_hash(const ElementId& id) noexcept;
+
+// The holder of one element state: empty only while the state is lent to a caller.
+struct ElementStateHolder {
+  std::unique_ptr<AnyBox> value;
+  std::string_view type_name;
+  bool lent = false;  // the state is out with a caller
+};
+using ElementStateMap = std::unordered_map<ElementStateKey, ElementStateHolder, ElementStateKeyHash>;
+
+struct DeferredDraw {
+  GlobalElementId element_id_stack;
+  std::vector<TextStyleRefinement> text_style_stack;
+  std::optional<EntityId> current_view;
+  std::uint64_t priority = 0;
+  std::size_t parent_node = 0;  // the dispatch node the element's own nodes go under
+  std::optional<AnyElement> element;  // none in a draw copied by range reuse
+  geometry::Point<Pixels> absolute_offset;
+  MarkRange<PrepaintMark> prepaint_range;
+  MarkRange<PaintMark> paint_range;
+};
+
+struct TooltipRequest {
+  AnyView view;
+  // Given the proposed bounds: whether to show the tooltip there.
+  std::shared_ptr<std::function<bool(const geometry::Bounds<Pixels>&, Window&, App&)>> check_visible;
+  geometry::Point<Pixels> mouse_position;
+  std::uint64_t tooltip_id = 0;
+};
+
+struct ShownTooltip {
+  std::uint64_t tooltip_id = 0;
+  geometry::Bounds<Pixels> bounds;
+};
+
+// A view drawn in a frame and the view it was drawn inside: a notified view makes its ancestors
+// render again too.
+struct ViewRecord {
+  EntityId view;
+  std::optional<EntityId> parent;
+};
+
+struct Frame {
+  Scene scene;
+  std::vector<ViewRecord> views;
+  std::vector<Hitbox> hitboxes;
+  std::vector<std::optional<MouseListener>> mouse_listeners;
+  std::vector<DeferredDraw> deferred_draws;
+  std::vector<std::unique_ptr<PlatformInputHandler>> input_handlers;
+  std::vector<std::optional<TooltipRequest>> tooltip_requests;
+  std::vector<CursorRequest> cursor_styles;
+  std::vector<WindowControlHitbox> window_control_hitboxes;
+  ElementStateMap element_states;
+  std::vector<ElementStateKey> accessed_element_states;
+  bool window_active = false;
+
+  // Walks the hitboxes from the last registered to the first (see HitboxBehavior).
+  MouseHitTest hit_test(geometry::Point<Pixels> position) const;
+  // Moves the states the next frame used (listed in its accessed keys) out of `rendered`, then
+  // finishes the scene.
+  void finish(Frame& rendered);
+  // Empties everything, keeping capacity.
+  void clear();
+};
+
+}  // namespace zazi

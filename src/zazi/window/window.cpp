@@ -1,0 +1,573 @@
+#include "zazi/window/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "xlog/log.h"
+#include "zazi/image/svg.h"
+
+namespace zazi {
+
+namespace {
+
+constexpr const char* kElementStateTarget = "zazi::window::window::element_state";
+
+Hsla with_opacity(Hsla color, float opacity) {
+  color.a *= std::clamp(opacity, 0.0f, 1.0f);
+  return color;
+}
+
+template <class List>
+void check_range(std::size_t start, std::size_t end, const List& list) {
+  if (start > end || end > list.size()) xstd::fatal("range end index out of range for slice");
+}
+
+}  // namespace
+
+PaintQuad fill(const geometry::Bounds<Pixels>& bounds, Hsla color) {
+  PaintQuad quad;
+  quad.bounds = bounds;
+  quad.background = background_solid(color);
+  return quad;
+}
+
+PaintQuad outline(const geometry::Bounds<Pixels>& bounds, Hsla border_color, Pixels width) {
+  PaintQuad quad;
+  quad.bounds = bounds;
+  quad.background = background_solid(Hsla{border_color.h, border_color.s, border_color.l, 0.0f});
+  quad.border_color = border_color;
+  quad.border_widths = geometry::Edges<Pixels>::all(width);
+  return quad;
+}
+
+void fatal_element_state_type(std::string_view type_name) {
+  xstd::fatal("invalid element state type for id, requested \"" + std::string(type_name) + "\"");
+}
+
+Window::Window()
+    : active_(std::make_shared<bool>(false)),
+      hovered_(std::make_shared<bool>(false)),
+      last_input_time_(std::make_shared<std::chrono::steady_clock::time_point>(std::chrono::steady_clock::now())),
+      layout_engine_(std::in_place),
+      invalidator_(std::make_shared<WindowInvalidatorCell>()),
+      next_frame_callbacks_(std::make_shared<xstd::RefCell<std::vector<UniqueFunction<void(Window&, App&)>>>>()),
+      needs_present_(std::make_shared<bool>(false)) {
+  invalidator_->borrow_mut()->dirty = true;
+}
+
+Window::~Window() {
+  // Elements of the frames may hold arena boxes and views; drop them before the platform window.
+  next_frame_.clear();
+  rendered_frame_.clear();
+  root_.reset();
+  prompt_.reset();
+}
+
+// ---- queries -----------------------------------------------------------------------------------
+
+geometry::Length Window::vw(float fraction) const {
+  return geometry::Length(Pixels(viewport_size_.width.value * fraction));
+}
+geometry::Length Window::vh(float fraction) const {
+  return geometry::Length(Pixels(viewport_size_.height.value * fraction));
+}
+
+WindowBounds Window::bounds() const {
+  geometry::Bounds<Pixels> b = platform_window_->bounds();
+  if (platform_window_->is_fullscreen()) return WindowBounds::fullscreen(b);
+  if (platform_window_->is_maximized()) return WindowBounds::maximized(b);
+  return WindowBounds::windowed(b);
+}
+
+TextStyle Window::text_style() const {
+  TextStyle style = text_style_default();
+  for (const TextStyleRefinement& refinement : text_style_stack_) refine_text_style(style, refinement);
+  return style;
+}
+
+Pixels Window::line_height() const { return line_height_in_pixels(text_style(), rem_size()); }
+
+Pixels Window::rem_size() const noexcept { return rem_size_stack_.empty() ? rem_size_ : rem_size_stack_.back(); }
+
+// ---- layout ------------------------------------------------------------------------------------
+
+LayoutEngine& Window::layout_engine() {
+  if (!layout_engine_) xstd::fatal("called `Option::unwrap()` on a `None` value: the layout engine is lent out");
+  return *layout_engine_;
+}
+
+LayoutId Window::request_layout(const Style& style, std::span<const LayoutId> children) {
+  return layout_engine().request_layout(style, rem_size().value, scale_factor_, children);
+}
+
+LayoutId Window::request_measured_layout(const Style& style, std::unique_ptr<MeasureContext> measure) {
+  return layout_engine().request_measured_layout(style, rem_size().value, scale_factor_, std::move(measure));
+}
+
+void Window::compute_layout(LayoutId id, Size<AvailableSpace> available, App& app) {
+  if (!layout_engine_) xstd::fatal("called `Option::unwrap()` on a `None` value: the layout engine is lent out");
+  LayoutEngine engine = std::move(*layout_engine_);
+  layout_engine_.reset();
+  engine.compute_layout(id, available, scale_factor_, this, &app);
+  layout_engine_.emplace(std::move(engine));
+}
+
+geometry::Bounds<Pixels> Window::layout_bounds(LayoutId id) {
+  geometry::Bounds<Pixels> b = layout_engine().layout_bounds(id, scale_factor_);
+  b.origin = b.origin + element_offset();
+  return b;
+}
+
+// ---- scopes ------------------------------------------------------------------------------------
+
+geometry::Point<Pixels> Window::element_offset() const noexcept {
+  return element_offset_stack_.empty() ? geometry::Point<Pixels>{} : element_offset_stack_.back();
+}
+
+ContentMask Window::content_mask() const noexcept {
+  if (!content_mask_stack_.empty()) return content_mask_stack_.back();
+  return ContentMask{{{Pixels(0.0f), Pixels(0.0f)}, viewport_size_}};
+}
+
+EntityId Window::current_view() const {
+  if (rendered_view_stack_.empty()) xstd::fatal("called `Option::unwrap()` on a `None` value: no view is being drawn");
+  return rendered_view_stack_.back();
+}
+
+// ---- element state -----------------------------------------------------------------------------
+
+ElementStateHolder Window::take_element_state(const ElementStateKey& key, std::string_view type_name) {
+  next_frame_.accessed_element_states.push_back(key);
+  ElementStateHolder holder;
+  if (auto node = next_frame_.element_states.extract(key)) {
+    holder = std::move(node.mapped());
+  } else if (auto old = rendered_frame_.element_states.extract(key)) {
+    holder = std::move(old.mapped());
+  }
+  if (holder.lent) xstd::fatal("reentrant call to with_element_state for the same state type and element id");
+  if (holder.value && holder.value->type() != key.type) fatal_element_state_type(type_name);
+  // The place stays marked while the state is lent, so a nested request for it is caught.
+  next_frame_.element_states.insert_or_assign(key, ElementStateHolder{nullptr, type_name, true});
+  holder.type_name = type_name;
+  return holder;
+}
+
+void Window::put_element_state(ElementStateKey key, ElementStateHolder holder) {
+  holder.lent = false;
+  // A nested call for the same key stored its own state meanwhile: the outer one wins.
+  next_frame_.element_states.insert_or_assign(std::move(key), std::move(holder));
+}
+
+// ---- prepaint ----------------------------------------------------------------------------------
+
+Hitbox Window::insert_hitbox(const geometry::Bounds<Pixels>& bounds, HitboxBehavior behavior) {
+  Hitbox hitbox{next_hitbox_id_++, bounds, content_mask(), behavior};
+  next_frame_.hitboxes.push_back(hitbox);
+  return hitbox;
+}
+
+bool Window::is_hitbox_hovered(HitboxId id) const {
+  const auto& ids = mouse_hit_test_.ids;
+  std::size_t n = std::min(mouse_hit_test_.hover_count, ids.size());
+  return std::find(ids.begin(), ids.begin() + n, id) != ids.begin() + n;
+}
+
+bool Window::should_hitbox_handle_scroll(HitboxId id) const {
+  const auto& ids = mouse_hit_test_.ids;
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void Window::defer_draw(AnyElement element, geometry::Point<Pixels> absolute_offset, std::uint64_t priority) {
+  if (drawing_deferred_) xstd::fatal("cannot call defer_draw during deferred drawing");
+  DeferredDraw draw;
+  draw.element_id_stack = element_id_stack_;
+  draw.text_style_stack = text_style_stack_;
+  if (!rendered_view_stack_.empty()) draw.current_view = rendered_view_stack_.back();
+  draw.priority = priority;
+  draw.parent_node = 0;
+  draw.element = std::move(element);
+  draw.absolute_offset = absolute_offset;
+  next_frame_.deferred_draws.push_back(std::move(draw));
+}
+
+PrepaintMark Window::prepaint_mark() {
+  PrepaintMark mark;
+  mark.hitboxes = next_frame_.hitboxes.size();
+  mark.tooltip_requests = next_frame_.tooltip_requests.size();
+  mark.deferred_draws = next_frame_.deferred_draws.size();
+  mark.dispatch_nodes = next_frame_.views.size();
+  mark.accessed_element_states = next_frame_.accessed_element_states.size();
+  mark.line_layouts = line_box_cache_ ? line_box_cache_->used_len() : 0;
+  return mark;
+}
+
+PaintMark Window::paint_mark() {
+  PaintMark mark;
+  mark.scene_operations = next_frame_.scene.paint_operation_count();
+  mark.mouse_listeners = next_frame_.mouse_listeners.size();
+  mark.input_handlers = next_frame_.input_handlers.size();
+  mark.cursor_styles = next_frame_.cursor_styles.size();
+  mark.accessed_element_states = next_frame_.accessed_element_states.size();
+  mark.tab_stops = 0;
+  mark.line_layouts = line_box_cache_ ? line_box_cache_->used_len() : 0;
+  return mark;
+}
+
+void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) {
+  const PrepaintMark& a = range.start;
+  const PrepaintMark& b = range.end;
+  Frame& from = rendered_frame_;
+  Frame& to = next_frame_;
+  check_range(a.hitboxes, b.hitboxes, from.hitboxes);
+  check_range(a.tooltip_requests, b.tooltip_requests, from.tooltip_requests);
+  check_range(a.accessed_element_states, b.accessed_element_states, from.accessed_element_states);
+  check_range(a.deferred_draws, b.deferred_draws, from.deferred_draws);
+  check_range(a.dispatch_nodes, b.dispatch_nodes, from.views);
+  to.hitboxes.insert(to.hitboxes.end(), from.hitboxes.begin() + a.hitboxes, from.hitboxes.begin() + b.hitboxes);
+  for (std::size_t i = a.tooltip_requests; i < b.tooltip_requests; ++i) {
+    to.tooltip_requests.push_back(std::exchange(from.tooltip_requests[i], std::nullopt));
+  }
+  to.accessed_element_states.insert(to.accessed_element_states.end(),
+                                    from.accessed_element_states.begin() + a.accessed_element_states,
+                                    from.accessed_element_states.begin() + b.accessed_element_states);
+  if (line_box_cache_) line_box_cache_->reuse_range(a.line_layouts, b.line_layouts);
+  to.views.insert(to.views.end(), from.views.begin() + a.dispatch_nodes, from.views.begin() + b.dispatch_nodes);
+  for (std::size_t i = a.deferred_draws; i < b.deferred_draws; ++i) {
+    const DeferredDraw& draw = from.deferred_draws[i];
+    DeferredDraw copy;
+    copy.element_id_stack = draw.element_id_stack;
+    copy.text_style_stack = draw.text_style_stack;
+    copy.current_view = draw.current_view;
+    copy.priority = draw.priority;
+    copy.parent_node = draw.parent_node;
+    copy.absolute_offset = draw.absolute_offset;
+    copy.prepaint_range = draw.prepaint_range;
+    copy.paint_range = draw.paint_range;
+    to.deferred_draws.push_back(std::move(copy));
+  }
+}
+
+void Window::reuse_paint(const MarkRange<PaintMark>& range) {
+  const PaintMark& a = range.start;
+  const PaintMark& b = range.end;
+  Frame& from = rendered_frame_;
+  Frame& to = next_frame_;
+  check_range(a.cursor_styles, b.cursor_styles, from.cursor_styles);
+  check_range(a.input_handlers, b.input_handlers, from.input_handlers);
+  check_range(a.mouse_listeners, b.mouse_listeners, from.mouse_listeners);
+  check_range(a.accessed_element_states, b.accessed_element_states, from.accessed_element_states);
+  to.cursor_styles.insert(to.cursor_styles.end(), from.cursor_styles.begin() + a.cursor_styles,
+                          from.cursor_styles.begin() + b.cursor_styles);
+  for (std::size_t i = a.input_handlers; i < b.input_handlers; ++i) {
+    if (from.input_handlers[i]) to.input_handlers.push_back(std::move(from.input_handlers[i]));
+  }
+  for (std::size_t i = a.mouse_listeners; i < b.mouse_listeners; ++i) {
+    to.mouse_listeners.push_back(std::exchange(from.mouse_listeners[i], std::nullopt));
+  }
+  to.accessed_element_states.insert(to.accessed_element_states.end(),
+                                    from.accessed_element_states.begin() + a.accessed_element_states,
+                                    from.accessed_element_states.begin() + b.accessed_element_states);
+  if (line_box_cache_) line_box_cache_->reuse_range(a.line_layouts, b.line_layouts);
+  to.scene.replay(a.scene_operations, b.scene_operations, from.scene);
+}
+
+// ---- paint -------------------------------------------------------------------------------------
+
+ScaledBounds Window::scale_bounds(const geometry::Bounds<Pixels>& b) const {
+  return {{b.origin.x * scale_factor_, b.origin.y * scale_factor_},
+          {b.size.width * scale_factor_, b.size.height * scale_factor_}};
+}
+
+ScaledPoint Window::scale_point(geometry::Point<Pixels> p) const { return {p.x * scale_factor_, p.y * scale_factor_}; }
+
+ContentMask Window::scaled_content_mask() const { return ContentMask{scale_bounds(content_mask().bounds)}; }
+
+void Window::paint_quad(const PaintQuad& paint) {
+  Quad quad;
+  quad.border_style = paint.border_style;
+  quad.bounds = scale_bounds(paint.bounds);
+  quad.content_mask = scaled_content_mask();
+  quad.fill = background_with_opacity(paint.background, element_opacity_);
+  quad.border_color = with_opacity(paint.border_color, element_opacity_);
+  quad.corner_radii = paint.corner_radii * scale_factor_;
+  quad.border_widths = paint.border_widths * scale_factor_;
+  next_frame_.scene.insert_primitive(quad);
+}
+
+void Window::paint_shadows(const geometry::Bounds<Pixels>& bounds, const geometry::Corners<Pixels>& corner_radii,
+                           std::span<const BoxShadow> shadows) {
+  ContentMask mask = scaled_content_mask();
+  for (auto it = shadows.rbegin(); it != shadows.rend(); ++it) {
+    const BoxShadow& s = *it;
+    geometry::Bounds<Pixels> shadow_bounds = bounds;
+    shadow_bounds.origin = shadow_bounds.origin + s.offset;
+    geometry::Corners<Pixels> radii = corner_radii;
+    float spread = s.inset ? -s.spread_radius.value : s.spread_radius.value;
+    if (spread != 0.0f) {  // NaN counts as set
+      shadow_bounds.origin = {shadow_bounds.origin.x - Pixels(spread), shadow_bounds.origin.y - Pixels(spread)};
+      shadow_bounds.size = {shadow_bounds.size.width + Pixels(2 * spread),
+                            shadow_bounds.size.height + Pixels(2 * spread)};
+      auto grow = [&](Pixels r) { return Pixels(r.value + spread < 0.0f ? 0.0f : r.value + spread); };
+      radii = {grow(radii.top_left), grow(radii.top_right), grow(radii.bottom_right), grow(radii.bottom_left)};
+    }
+    Shadow shadow;
+    shadow.inset = s.inset ? 1 : 0;
+    shadow.blur_radius = s.blur_radius.value * scale_factor_;
+    shadow.element_bounds = scale_bounds(bounds);
+    shadow.element_corner_radii = corner_radii * scale_factor_;
+    shadow.bounds = scale_bounds(shadow_bounds);
+    shadow.corner_radii = radii * scale_factor_;
+    shadow.content_mask = mask;
+    shadow.color = with_opacity(s.color, element_opacity_);
+    next_frame_.scene.insert_primitive(shadow);
+  }
+}
+
+namespace {
+
+struct GlyphPlacement {
+  GlyphRasterParams params;
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+GlyphPlacement place_glyph(geometry::Point<Pixels> origin, float scale, FontId font_id, GlyphId glyph_id,
+                           Pixels font_size, bool emoji) {
+  GlyphPlacement out;
+  float dx = origin.x.value * scale;
+  float dy = origin.y.value * scale;
+  out.params.font_id = font_id;
+  out.params.glyph_id = glyph_id;
+  out.params.font_size = font_size.value;
+  out.params.scale_factor = scale;
+  out.params.is_emoji = emoji;
+  if (emoji) {
+    out.x = std::floor(dx);
+    out.y = std::floor(dy);
+  } else {
+    float x4 = std::round(4.0f * dx) / 4.0f;
+    float variant = std::clamp((x4 - std::trunc(x4)) * 4.0f, 0.0f, 255.0f);
+    out.params.subpixel_variant = {static_cast<std::uint8_t>(variant), 0};
+    out.x = std::trunc(x4);
+    out.y = std::round(dy);
+  }
+  return out;
+}
+
+}  // namespace
+
+tl::expected<void, Error> Window::paint_glyph(geometry::Point<Pixels> origin, FontId font_id, GlyphId glyph_id,
+                                              Pixels font_size, Hsla color) {
+  GlyphPlacement placed = place_glyph(origin, scale_factor_, font_id, glyph_id, font_size, false);
+  auto platform = text_system_->platform();
+  auto bounds = platform->glyph_raster_bounds(placed.params);
+  if (!bounds) return tl::unexpected(bounds.error());
+  if (bounds->size.width.value == 0 || bounds->size.height.value == 0) return {};
+  auto tile = sprite_atlas_->get_or_insert_with(AtlasGlyphKey{placed.params}, [&]() -> AtlasFillResult {
+    auto glyph = platform->rasterize_glyph(placed.params, *bounds);
+    if (!glyph) return tl::unexpected(glyph.error());
+    return AtlasFill::owning(glyph->size, std::move(glyph->bytes));
+  });
+  if (!tile) return tl::unexpected(tile.error());
+  if (!*tile) xstd::fatal("Callback above only errors or returns Some");
+  MonochromeSprite sprite;
+  sprite.bounds = {{Pixels(placed.x + static_cast<float>(bounds->origin.x.value)),
+                    Pixels(placed.y + static_cast<float>(bounds->origin.y.value))},
+                   {Pixels(static_cast<float>((*tile)->bounds.size.width.value)),
+                    Pixels(static_cast<float>((*tile)->bounds.size.height.value))}};
+  sprite.content_mask = scaled_content_mask();
+  sprite.color = with_opacity(color, element_opacity_);
+  sprite.tile = **tile;
+  next_frame_.scene.insert_primitive(sprite);
+  return {};
+}
+
+tl::expected<void, Error> Window::paint_emoji(geometry::Point<Pixels> origin, FontId font_id, GlyphId glyph_id,
+                                              Pixels font_size) {
+  GlyphPlacement placed = place_glyph(origin, scale_factor_, font_id, glyph_id, font_size, true);
+  auto platform = text_system_->platform();
+  auto bounds = platform->glyph_raster_bounds(placed.params);
+  if (!bounds) return tl::unexpected(bounds.error());
+  if (bounds->size.width.value == 0 || bounds->size.height.value == 0) return {};
+  auto tile = sprite_atlas_->get_or_insert_with(AtlasGlyphKey{placed.params}, [&]() -> AtlasFillResult {
+    auto glyph = platform->rasterize_glyph(placed.params, *bounds);
+    if (!glyph) return tl::unexpected(glyph.error());
+    return AtlasFill::owning(glyph->size, std::move(glyph->bytes));
+  });
+  if (!tile) return tl::unexpected(tile.error());
+  if (!*tile) xstd::fatal("Callback above only errors or returns Some");
+  PolychromeSprite sprite;
+  sprite.grayscale = 0;
+  sprite.opacity = element_opacity_;
+  sprite.bounds = {{Pixels(placed.x + static_cast<float>(bounds->origin.x.value)),
+                    Pixels(placed.y + static_cast<float>(bounds->origin.y.value))},
+                   {Pixels(static_cast<float>((*tile)->bounds.size.width.value)),
+                    Pixels(static_cast<float>((*tile)->bounds.size.height.value))}};
+  sprite.content_mask = scaled_content_mask();
+  sprite.tile = **tile;
+  next_frame_.scene.insert_primitive(sprite);
+  return {};
+}
+
+void Window::paint_underline(geometry::Point<Pixels> origin, Pixels width, const UnderlineStyle& style) {
+  Pixels height = style.wavy ? style.thickness * 3.0f : style.thickness;
+  Underline line;
+  line.bounds = scale_bounds({origin, {width, height}});
+  line.content_mask = scaled_content_mask();
+  line.color = with_opacity(style.color.value_or(Hsla{0, 0, 0, 0}), element_opacity_);
+  line.thickness = style.thickness.value * scale_factor_;
+  line.wavy = style.wavy ? 1 : 0;
+  next_frame_.scene.insert_primitive(line);
+}
+
+void Window::paint_strikethrough(geometry::Point<Pixels> origin, Pixels width, const StrikethroughStyle& style) {
+  Underline line;
+  line.bounds = scale_bounds({origin, {width, style.thickness}});
+  line.content_mask = scaled_content_mask();
+  line.color = with_opacity(style.color.value_or(Hsla{0, 0, 0, 0}), element_opacity_);
+  line.thickness = style.thickness.value * scale_factor_;
+  line.wavy = 0;
+  next_frame_.scene.insert_primitive(line);
+}
+
+tl::expected<void, Error> Window::paint_svg(const geometry::Bounds<Pixels>& bounds, xstd::SharedString path,
+                                            const TransformationMatrix& transformation, Hsla color,
+                                            const SvgRenderer& renderer) {
+  ScaledBounds device = scale_bounds(bounds);
+  auto saturate = [](float v) -> std::int32_t {
+    if (std::isnan(v)) return 0;
+    if (v >= 2147483647.0f) return std::numeric_limits<std::int32_t>::max();
+    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(v);
+  };
+  geometry::Size<DevicePixels> raster{DevicePixels(saturate(std::ceil(2.0f * device.size.width.value))),
+                                      DevicePixels(saturate(std::ceil(2.0f * device.size.height.value)))};
+  AtlasSvgKey key{path, raster};
+  auto tile = sprite_atlas_->get_or_insert_with(key, [&]() -> AtlasFillResult {
+    if (raster.width.value <= 0 || raster.height.value <= 0) return tl::unexpected(Error("can't render at a zero size"));
+    auto mask = renderer.render(path.view(), SvgDeviceSize{static_cast<std::uint32_t>(raster.width.value),
+                                                           static_cast<std::uint32_t>(raster.height.value)});
+    if (!mask) return tl::unexpected(mask.error());
+    if (!*mask) return std::optional<AtlasFill>{};
+    return AtlasFill::owning({DevicePixels(static_cast<std::int32_t>((*mask)->size.width)),
+                              DevicePixels(static_cast<std::int32_t>((*mask)->size.height))},
+                             std::move((*mask)->alpha));
+  });
+  if (!tile) return tl::unexpected(tile.error());
+  if (!*tile) return {};
+  float tw = static_cast<float>((*tile)->bounds.size.width.value);
+  float th = static_cast<float>((*tile)->bounds.size.height.value);
+  MonochromeSprite sprite;
+  sprite.bounds = {{Pixels(std::round(device.origin.x.value + device.size.width.value / 2 - (tw * 0.5f) * 0.5f)),
+                    Pixels(std::round(device.origin.y.value + device.size.height.value / 2 - (th * 0.5f) * 0.5f))},
+                   {Pixels(std::ceil(tw * 0.5f)), Pixels(std::ceil(th * 0.5f))}};
+  sprite.content_mask = scaled_content_mask();
+  sprite.color = with_opacity(color, element_opacity_);
+  sprite.tile = **tile;
+  sprite.transformation = transformation;
+  next_frame_.scene.insert_primitive(sprite);
+  return {};
+}
+
+tl::expected<void, Error> Window::paint_image(const geometry::Bounds<Pixels>& bounds,
+                                              const geometry::Corners<Pixels>& corner_radii,
+                                              const std::shared_ptr<RenderImage>& image, std::size_t frame_index,
+                                              bool grayscale) {
+  if (frame_index >= image->frame_count()) xstd::fatal("It's the caller's job to pass a valid frame index");
+  ScaledBounds device = scale_bounds(bounds);
+  const ImageFrame& frame = image->frames[frame_index];
+  auto tile = sprite_atlas_->get_or_insert_with(AtlasImageKey{image->id, frame_index}, [&]() -> AtlasFillResult {
+    return AtlasFill::lending({DevicePixels(static_cast<std::int32_t>(frame.width)),
+                               DevicePixels(static_cast<std::int32_t>(frame.height))},
+                              std::span<const std::uint8_t>(frame.pixels));
+  });
+  if (!tile) return tl::unexpected(tile.error());
+  if (!*tile) xstd::fatal("Callback above only returns Some");
+  PolychromeSprite sprite;
+  sprite.grayscale = grayscale ? 1 : 0;
+  sprite.opacity = element_opacity_;
+  sprite.bounds = {{Pixels(std::floor(device.origin.x.value)), Pixels(std::floor(device.origin.y.value))},
+                   {Pixels(std::ceil(device.size.width.value)), Pixels(std::ceil(device.size.height.value))}};
+  sprite.content_mask = scaled_content_mask();
+  sprite.corner_radii = corner_radii * scale_factor_;
+  sprite.tile = **tile;
+  next_frame_.scene.insert_primitive(sprite);
+  return {};
+}
+
+void Window::paint_path(Path path, Background color) {
+  for (PathVertex& v : path.vertices) v.xy_position = {v.xy_position.x * scale_factor_, v.xy_position.y * scale_factor_};
+  path.bounds = scale_bounds(path.bounds);
+  path.content_mask = scaled_content_mask();
+  path.color = background_with_opacity(color, element_opacity_);
+  next_frame_.scene.insert_primitive(std::move(path));
+}
+
+TextPainter Window::text_painter() {
+  TextPainter painter(next_frame_.scene, *sprite_atlas_, *text_system_, *line_box_cache_, scale_factor_);
+  painter.content_mask = scaled_content_mask();
+  return painter;
+}
+
+// ---- listeners ---------------------------------------------------------------------------------
+
+void Window::set_cursor_style(CursorStyle style, const Hitbox& hitbox) {
+  next_frame_.cursor_styles.push_back(CursorRequest{hitbox.id, style});
+}
+
+void Window::set_window_cursor_style(CursorStyle style) {
+  next_frame_.cursor_styles.push_back(CursorRequest{std::nullopt, style});
+}
+
+void Window::insert_window_control_hitbox(TitleBarArea area, const Hitbox& hitbox) {
+  next_frame_.window_control_hitboxes.push_back(WindowControlHitbox{area, hitbox});
+}
+
+void Window::handle_input(std::unique_ptr<PlatformInputHandler> handler) {
+  next_frame_.input_handlers.push_back(std::move(handler));
+}
+
+// ---- frame cycle -------------------------------------------------------------------------------
+
+FramePhase Window::phase() const { return phase_; }
+
+bool Window::dirty() const { return invalidator_->borrow()->dirty; }
+
+void Window::refresh() {
+  if (phase_ != FramePhase::None) return;
+  refreshing_ = true;
+  invalidator_->borrow_mut()->dirty = true;
+}
+
+void Window::on_next_frame(UniqueFunction<void(Window&, App&)> callback) {
+  next_frame_callbacks_->borrow_mut()->push_back(std::move(callback));
+}
+
+void Window::notify_view_next_frame() {
+  EntityId view = current_view();
+  on_next_frame([view](Window&, App& app) { app.notify(view); });
+}
+
+// ---- observers ---------------------------------------------------------------------------------
+
+namespace {
+Subscription observe(SubscriberSet<UnitKey, UniqueFunction<bool(Window&, App&)>>& set,
+                     UniqueFunction<bool(Window&, App&)> callback) {
+  auto [subscription, activate] = set.insert(UnitKey{}, std::move(callback));
+  activate();
+  return std::move(subscription);
+}
+}  // namespace
+
+Subscription Window::observe_activation(UniqueFunction<bool(Window&, App&)> callback) {
+  return observe(activation_observers_, std::move(callback));
+}
+Subscription Window::observe_appearance(UniqueFunction<bool(Window&, App&)> callback) {
+  return observe(appearance_observers_, std::move(callback));
+}
+Subscription Window::observe_bounds(UniqueFunction<bool(Window&, App&)> callback) {
+  return observe(bounds_observers_, std::move(callback));
+}
+
+}  // namespace zazi

@@ -1,0 +1,88 @@
+#include "zazi/window/window_internal.h"
+
+namespace zazi {
+
+namespace {
+
+bool is_mouse_event(const InputEvent& event) {
+  return std::holds_alternative<MouseDownEvent>(event) || std::holds_alternative<MouseUpEvent>(event) ||
+         std::holds_alternative<MouseMoveEvent>(event) || std::holds_alternative<ScrollWheelEvent>(event) ||
+         std::holds_alternative<FileDropEvent>(event);
+}
+
+void dispatch_mouse_event(Window& window, const InputEvent& event, App& app) {
+  MouseHitTest hit = window.rendered_frame_.hit_test(window.mouse_position_);
+  if (!(hit == window.mouse_hit_test_)) {
+    window.mouse_hit_test_ = std::move(hit);
+    window_reset_cursor_style(window, app);
+  }
+  // Taken out so listeners may use the window freely; what they register meanwhile is dropped.
+  std::vector<std::optional<MouseListener>> listeners = std::move(window.rendered_frame_.mouse_listeners);
+  window.rendered_frame_.mouse_listeners.clear();
+  for (auto& listener : listeners) {
+    if (!listener) xstd::fatal("called `Option::unwrap()` on a `None` value: an emptied mouse listener");
+    (*listener)(event, DispatchPhase::Capture, window, app);
+    if (!window.propagate_) break;
+  }
+  if (window.propagate_) {
+    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
+      if (!*it) xstd::fatal("called `Option::unwrap()` on a `None` value: an emptied mouse listener");
+      (**it)(event, DispatchPhase::Bubble, window, app);
+      if (!window.propagate_) break;
+    }
+  }
+  window.rendered_frame_.mouse_listeners = std::move(listeners);
+}
+
+}  // namespace
+
+InputOutcome window_dispatch_event(Window& window, InputEvent event, App& app) {
+  *window.last_input_time_ = std::chrono::steady_clock::now();
+  window.propagate_ = true;
+  window.default_prevented_ = false;
+  std::visit(
+      [&](auto& e) {
+        using E = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<E, MouseDownEvent> || std::is_same_v<E, MouseUpEvent> ||
+                      std::is_same_v<E, MouseMoveEvent> || std::is_same_v<E, ScrollWheelEvent>) {
+          window.mouse_position_ = e.position;
+          window.modifiers_ = e.modifiers;
+        } else if constexpr (std::is_same_v<E, ModifiersChangedEvent>) {
+          window.modifiers_ = e.modifiers;
+          window.capslock_ = e.caps_lock;
+        }
+      },
+      event);
+  // Files dragged in from outside reach listeners as a left-button drag and its release.
+  if (auto* drop = std::get_if<FileDropEvent>(&event)) {
+    switch (drop->kind) {
+      case FileDropKind::Entered:
+      case FileDropKind::Hovering: {
+        window.mouse_position_ = drop->position;
+        geometry::Point<Pixels> position = drop->position;
+        event = MouseMoveEvent{position, MouseButton::Left, Modifiers{}};
+        break;
+      }
+      case FileDropKind::Dropped: {
+        app.platform()->activate(true);
+        window.mouse_position_ = drop->position;
+        MouseUpEvent up;
+        up.button = MouseButton::Left;
+        up.position = drop->position;
+        up.click_count = 1;
+        event = up;
+        break;
+      }
+      case FileDropKind::Exited:
+        break;
+    }
+  }
+  if (is_mouse_event(event)) {
+    dispatch_mouse_event(window, event, app);
+  } else {
+    window_dispatch_key_event(window, event, app);
+  }
+  return InputOutcome{window.propagate_, window.default_prevented_};
+}
+
+}  // namespace zazi

@@ -1,0 +1,308 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <source_location>
+
+#include "xlog/log.h"
+#include "zazi/window/window_internal.h"
+
+namespace zazi {
+
+namespace {
+
+constexpr const char* kTooltipTarget = "zazi::window::window::tooltip";
+
+void log_failure(const Error& error, std::source_location at = std::source_location::current()) {
+  xlog::log_error_at_location(at.file_name(), at.line(), error.debug_text());
+}
+
+// Marks each notified view and its ancestors (from the rendered frame's view records) dirty,
+// stopping at the first already there.
+void mark_dirty_views(Window& window, const EntityIdSet& notified) {
+  if (notified.empty()) return;
+  std::unordered_map<EntityId, std::optional<EntityId>, EntityIdHash> parents;
+  for (const ViewRecord& record : window.rendered_frame_.views) parents.emplace(record.view, record.parent);
+  for (EntityId view : notified) {
+    std::optional<EntityId> current = view;
+    if (!parents.contains(view)) continue;
+    while (current) {
+      if (!window.dirty_views_.insert(*current).second) break;
+      auto it = parents.find(*current);
+      current = it == parents.end() ? std::nullopt : it->second;
+    }
+  }
+}
+
+void prepaint_deferred_draws(Window& window, App& app, std::span<const std::size_t> order) {
+  if (!window.element_id_stack_.empty()) xstd::fatal("assertion failed: window.element_id_stack.is_empty()");
+  std::vector<DeferredDraw> draws = std::move(window.next_frame_.deferred_draws);
+  window.next_frame_.deferred_draws.clear();
+  window.drawing_deferred_ = true;
+  for (std::size_t index : order) {
+    DeferredDraw& draw = draws.at(index);
+    window.element_id_stack_ = draw.element_id_stack;
+    window.text_style_stack_ = draw.text_style_stack;
+    MarkRange<PrepaintMark> range{window.prepaint_mark(), {}};
+    if (draw.element) {
+      auto run = [&](Window& w) { draw.element->prepaint_at(draw.absolute_offset, w, app); };
+      if (draw.current_view) {
+        window.with_rendered_view(*draw.current_view, run);
+      } else {
+        run(window);
+      }
+    } else {
+      window.reuse_prepaint(draw.prepaint_range);
+    }
+    range.end = window.prepaint_mark();
+    draw.prepaint_range = range;
+  }
+  window.drawing_deferred_ = false;
+  if (!window.next_frame_.deferred_draws.empty()) xstd::fatal("cannot call defer_draw during deferred drawing");
+  window.next_frame_.deferred_draws = std::move(draws);
+  window.element_id_stack_.clear();
+  window.text_style_stack_.clear();
+}
+
+void paint_deferred_draws(Window& window, App& app, std::span<const std::size_t> order) {
+  if (!window.element_id_stack_.empty()) xstd::fatal("assertion failed: window.element_id_stack.is_empty()");
+  std::vector<DeferredDraw> draws = std::move(window.next_frame_.deferred_draws);
+  window.next_frame_.deferred_draws.clear();
+  for (std::size_t index : order) {
+    DeferredDraw& draw = draws.at(index);
+    window.element_id_stack_ = draw.element_id_stack;
+    MarkRange<PaintMark> range{window.paint_mark(), {}};
+    if (draw.element) {
+      auto run = [&](Window& w) { draw.element->paint(w, app); };
+      if (draw.current_view) {
+        window.with_rendered_view(*draw.current_view, run);
+      } else {
+        run(window);
+      }
+    } else {
+      window.reuse_paint(draw.paint_range);
+    }
+    range.end = window.paint_mark();
+    draw.paint_range = range;
+  }
+  // Deferring while painting has no effect.
+  window.next_frame_.deferred_draws = std::move(draws);
+  window.element_id_stack_.clear();
+}
+
+// The tooltip placed by the last request whose check accepts it.
+std::optional<AnyElement> prepaint_tooltip(Window& window, App& app) {
+  auto& requests = window.next_frame_.tooltip_requests;
+  for (std::size_t i = requests.size(); i-- > 0;) {
+    if (!requests[i]) {
+      XLOG_ERROR(kTooltipTarget, "Unexpectedly absent TooltipRequest");
+      continue;
+    }
+    TooltipRequest& request = *requests[i];
+    AnyElement element = request.view.into_element();
+    Size<Pixels> size = element.layout_as_root(geometry::min_content_space(), window, app);
+    float mx = request.mouse_position.x.value, my = request.mouse_position.y.value;
+    float w = size.width.value, h = size.height.value;
+    float x = mx + 1.0f, y = my + 1.0f;
+    if (x + w > window.viewport_size_.width.value) x = mx - w - 1.0f >= 0.0f ? mx - w - 1.0f : 0.0f;
+    if (y + h > window.viewport_size_.height.value) y = my - h - 1.0f >= 0.0f ? my - h - 1.0f : 0.0f;
+    geometry::Bounds<Pixels> bounds{{Pixels(x), Pixels(y)}, size};
+    if (request.check_visible && !(*request.check_visible)(bounds, window, app)) continue;
+    element.prepaint_at(bounds.origin, window, app);
+    window.shown_tooltip_ = ShownTooltip{request.tooltip_id, bounds};
+    return element;
+  }
+  return std::nullopt;
+}
+
+// Entities notified while the window drew, which the draw read: their change must show.
+bool notified_during_draw(const App& app, const EntityIdSet& accessed) {
+  for (const Effect& effect : app.pending_effects()) {
+    if (const auto* n = std::get_if<NotifyEffect>(&effect); n && accessed.contains(n->emitter)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void window_draw(Window& window, App& app) {
+  {
+    auto inv = window.invalidator_->borrow_mut();
+    EntityIdSet notified = std::move(inv->dirty_views);
+    inv->dirty_views.clear();
+    inv->dirty = false;
+    inv->drawing = true;
+    mark_dirty_views(window, notified);
+  }
+  app.entities().clear_accessed_entities();
+  window.requested_autoscroll_.reset();
+  if (auto handler = window.platform_window_->take_input_handler()) {
+    window.rendered_frame_.input_handlers.push_back(std::move(handler));
+  }
+
+  window.phase_ = FramePhase::Prepaint;
+  window.shown_tooltip_.reset();
+  if (!window.root_) xstd::fatal("root view should not be empty");
+  AnyElement root = window.root_->into_element();
+  root.layout_as_root(geometry::available_space_from_size(window.viewport_size_.width, window.viewport_size_.height),
+                      window, app);
+  root.prepaint_at({}, window, app);
+
+  std::vector<std::size_t> order(window.next_frame_.deferred_draws.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return window.next_frame_.deferred_draws[a].priority < window.next_frame_.deferred_draws[b].priority;
+  });
+  prepaint_deferred_draws(window, app, order);
+
+  std::optional<AnyElement> overlay;
+  if (window.prompt_) {
+    std::optional<WindowPrompt> prompt = std::move(window.prompt_);
+    window.prompt_.reset();
+    overlay = prompt->view.into_element();
+    overlay->layout_as_root(
+        geometry::available_space_from_size(window.viewport_size_.width, window.viewport_size_.height), window, app);
+    overlay->prepaint_at({}, window, app);
+    window.prompt_ = std::move(prompt);  // a prompt set meanwhile gives way to this one
+  } else {
+    overlay = prepaint_tooltip(window, app);
+  }
+
+  window.mouse_hit_test_ = window.next_frame_.hit_test(window.mouse_position_);
+
+  window.phase_ = FramePhase::Paint;
+  root.paint(window, app);
+  paint_deferred_draws(window, app, order);
+  if (overlay) overlay->paint(window, app);
+  overlay.reset();
+  window.dirty_views_.clear();
+  window.next_frame_.window_active = *window.active_;
+
+  if (!window.next_frame_.input_handlers.empty()) {
+    std::unique_ptr<PlatformInputHandler> handler = std::move(window.next_frame_.input_handlers.back());
+    window.next_frame_.input_handlers.pop_back();
+    if (handler) window.platform_window_->set_input_handler(std::move(handler));
+  }
+  window.layout_engine().clear();
+  if (window.line_box_cache_) window.line_box_cache_->finish_frame();
+  window.next_frame_.finish(window.rendered_frame_);
+
+  window.phase_ = FramePhase::Focus;
+  std::swap(window.rendered_frame_, window.next_frame_);
+  window.next_frame_.clear();
+
+  EntityIdSet accessed = app.entities().take_accessed_entities();
+  WindowLayerImpl::of(app).record_entities_accessed(app, window, accessed);
+  bool missed = notified_during_draw(app, accessed);
+  app.entities().restore_accessed_entities(std::move(accessed));
+
+  window_reset_cursor_style(window, app);
+  window.refreshing_ = false;
+  window.phase_ = FramePhase::None;
+  {
+    auto inv = window.invalidator_->borrow_mut();
+    inv->drawing = false;
+    // A notify that arrived while drawing left the window clean: draw again at the next request.
+    if (!inv->dirty_views.empty() || missed) inv->dirty = true;
+  }
+  *window.needs_present_ = true;
+}
+
+void window_present(Window& window) {
+  window.platform_window_->draw(window.rendered_frame_.scene);
+  *window.needs_present_ = false;
+}
+
+void window_reset_cursor_style(Window& window, App& app) {
+  if (!*window.hovered_) return;
+  std::optional<CursorStyle> chosen;
+  const auto& requests = window.rendered_frame_.cursor_styles;
+  for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+    if (!it->hitbox) {
+      chosen = it->style;  // a window-wide request wins over every hitbox request
+      break;
+    }
+    if (!chosen && window.is_hitbox_hovered(*it->hitbox)) chosen = it->style;
+  }
+  app.platform()->set_cursor_style(chosen.value_or(CursorStyle::Arrow));
+}
+
+bool profiling_enabled() {
+  static const bool enabled = [] {
+    const char* value = std::getenv("TOVANA_PROFILE");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+  }();
+  return enabled;
+}
+
+std::string format_duration(std::chrono::nanoseconds duration) {
+  long long ns = duration.count();
+  const char* unit = "ns";
+  long long divisor = 1;
+  if (ns >= 1'000'000'000) {
+    unit = "s";
+    divisor = 1'000'000'000;
+  } else if (ns >= 1'000'000) {
+    unit = "ms";
+    divisor = 1'000'000;
+  } else if (ns >= 1'000) {
+    unit = "µs";
+    divisor = 1'000;
+  }
+  std::string text = std::to_string(ns / divisor);
+  long long rest = ns % divisor;
+  if (rest != 0) {
+    std::string digits = std::to_string(rest);
+    std::size_t width = std::to_string(divisor).size() - 1;
+    digits.insert(0, width - digits.size(), '0');
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+    text += "." + digits;
+  }
+  return text + unit;
+}
+
+void window_request_frame(const WeakApp& weak, AnyWindowHandle handle, FrameRequest request,
+                          const std::shared_ptr<WindowInvalidatorCell>& invalidator,
+                          const std::shared_ptr<bool>& needs_present, const std::shared_ptr<bool>& active,
+                          const std::shared_ptr<std::chrono::steady_clock::time_point>& last_input_time,
+                          const std::shared_ptr<xstd::RefCell<std::vector<UniqueFunction<void(Window&, App&)>>>>&
+                              next_frame_callbacks) {
+  std::vector<UniqueFunction<void(Window&, App&)>> callbacks = std::move(*next_frame_callbacks->borrow_mut());
+  next_frame_callbacks->borrow_mut()->clear();
+  if (!callbacks.empty()) {
+    auto done = update_window(weak, handle, [&](Window& w, App& a) {
+      for (auto& callback : callbacks) callback(w, a);
+    });
+    if (!done) log_failure(done.error());
+  }
+  bool present = request.redraw || *needs_present;
+  if (!present && *active) {
+    auto since = std::chrono::steady_clock::now() - *last_input_time;
+    present = since < std::chrono::seconds(1);
+  }
+  // A forced frame (a recovered renderer, a forced refresh) draws everything afresh.
+  bool draw = request.forced || invalidator->borrow()->dirty;
+  if (draw) {
+    auto start = std::chrono::steady_clock::now();
+    auto done = update_window(weak, handle, [&](Window& w, App& a) {
+      if (request.forced) w.refresh();
+      window_draw(w, a);
+      window_present(w);
+      element_arena_clear();
+    });
+    if (!done) log_failure(done.error());
+    if (profiling_enabled()) {
+      std::string line = "frame duration: " +
+                         format_duration(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                             std::chrono::steady_clock::now() - start)) +
+                         "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+  } else if (present) {
+    auto done = update_window(weak, handle, [](Window& w, App&) { window_present(w); });
+    if (!done) log_failure(done.error());
+  }
+}
+
+}  // namespace zazi

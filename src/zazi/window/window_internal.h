@@ -1,0 +1,71 @@
+#pragma once
+// The window layer's own record and the steps of the frame cycle, shared by its source files.
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "zazi/app/app.h"
+#include "zazi/window/window.h"
+#include "zazi/window/window_layer.h"
+
+namespace zazi {
+
+struct WindowIdHash {
+  std::size_t operator()(WindowId id) const noexcept {
+    return fx_hash64((std::uint64_t{id.index} << 32) | id.version);
+  }
+};
+
+class WindowLayerImpl final : public WindowLayer {
+ public:
+  explicit WindowLayerImpl(std::shared_ptr<TextSystem> text_system);
+  ~WindowLayerImpl() override;
+
+  static WindowLayerImpl& of(App& app);
+
+  void release_dropped_focus_handles(App& app) override;
+  void refresh_windows(App& app) override;
+  void process_pending_windows(App& app) override;
+  void drop_all_windows(App& app) override;
+
+  // After a draw: exactly the entities this draw read point at the window.
+  void record_entities_accessed(App& app, Window& window, const EntityIdSet& accessed);
+  void forget_accessed(App& app, WindowId id);
+  Window* find(WindowId id);
+
+  std::shared_ptr<TextSystem> text_system_;
+  WindowSlots<std::unique_ptr<Window>> windows_;
+  std::vector<WindowBuilder> pending_;
+  SubscriberSet<UnitKey, UniqueFunction<void(Window&, App&)>> closed_observers_;
+  std::unordered_map<WindowId, EntityIdSet, WindowIdHash> accessed_by_window_;
+  std::unordered_set<WindowId, WindowIdHash> updating_;
+  // The input layer's sweep of dropped focus handles, run by every flush pass.
+  std::function<void(App&)> focus_sweep_;
+  PromptBuilder prompt_builder_;
+  bool processing_ = false;
+};
+
+// The frame cycle (window_draw.cpp).
+void window_draw(Window& window, App& app);
+void window_present(Window& window);
+void window_reset_cursor_style(Window& window, App& app);
+void window_bounds_changed(Window& window, App& app);
+// The frame-request callback's body.
+void window_request_frame(const WeakApp& weak, AnyWindowHandle handle, FrameRequest request,
+                          const std::shared_ptr<WindowInvalidatorCell>& invalidator,
+                          const std::shared_ptr<bool>& needs_present, const std::shared_ptr<bool>& active,
+                          const std::shared_ptr<std::chrono::steady_clock::time_point>& last_input_time,
+                          const std::shared_ptr<xstd::RefCell<std::vector<UniqueFunction<void(Window&, App&)>>>>&
+                              next_frame_callbacks);
+// TOVANA_PROFILE is exactly "1" (read once).
+bool profiling_enabled();
+// "3.2513ms": the largest unit in which the value is at least 1, no trailing zeros.
+std::string format_duration(std::chrono::nanoseconds duration);
+
+// Input (window_dispatch.cpp, key_dispatch.cpp).
+InputOutcome window_dispatch_event(Window& window, InputEvent event, App& app);
+void window_dispatch_key_event(Window& window, const InputEvent& event, App& app);
+
+}  // namespace zazi
