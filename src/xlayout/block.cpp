@@ -8,7 +8,9 @@ namespace xlayout::detail {
 Output Solver::block(std::uint32_t id, const Inputs& in) {
   const Style& s = nodes_[id].style;
   const Box b = resolve_box(s, in.parent);
-  const Size<OptF> k = own_known(s, b, in);
+  Known known = known_size(id, b, in);
+  const Size<OptF>& k = known.size;
+  const OptF& min_h = known.min_height;
   const Size<float> ins = b.insets();
   const std::vector<std::uint32_t>& children = nodes_[id].children;
   Output out;
@@ -46,7 +48,10 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
       const float max_c = intrinsic(AvailableSpace::max_content());
       width = std::min(max_c, std::max(min_c, a.value));
     }
-    if (!in.content_sizing) width = clamp_size(width, b.min.width, b.max.width);
+    if (!in.content_sizing) {
+      width = clamp_axis(width, s, b, true);
+      height_from_ratio(s, b, width, known);
+    }
     width = std::max(width, ins.width);
   }
   if (in.mode == Mode::Size && in.width_only) {
@@ -55,7 +60,8 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
   }
 
   const float content_w = std::max(0.0f, width - ins.width);
-  const OptF content_h = minus(k.height, ins.height);
+  const OptF content_h =
+      in.height_indefinite ? OptF() : minus(k.height ? k.height : known.ratio_height, ins.height);
   const Size<OptF> child_parent{content_w, content_h};
   const bool top_escapes = in.in_block_flow && b.inset_top() == 0;
   const bool bottom_escapes = in.in_block_flow && !k.height && b.inset_bottom() == 0;
@@ -88,7 +94,7 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
                                     ? shrink(in.available.height, ins.height + cb.margin_sum().height)
                                     : in.available.height};
     if (!cb.size.width && !(cs.aspect_ratio && cb.size.height)) {
-      ci.known.width = std::max(clamp_size(fill, cb.min.width, cb.max.width), 0.0f);
+      ci.known.width = std::max(clamp_axis(fill, cs, cb, true), 0.0f);
     }
     const Output co = compute(c, ci);
 
@@ -158,7 +164,7 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
     height = *k.height;
   } else {
     height = content_end + b.inset_bottom();
-    if (!in.content_sizing) height = clamp_size(height, b.min.height, b.max.height);
+    if (!in.content_sizing) height = clamp_size(height, min_h, b.max.height);
     height = std::max(height, ins.height);
   }
   if (out.collapses_through && height > 0) {

@@ -100,7 +100,9 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
   const Node& n = nodes_[id];
   const Style& s = n.style;
   const Box b = resolve_box(s, in.parent);
-  const Size<OptF> k = own_known(s, b, in);
+  Known known = known_size(id, b, in);
+  const Size<OptF>& k = known.size;
+  const OptF& min_h = known.min_height;
   Output out;
   if (in.mode == Mode::Size && k.width && ((k.height && !in.need_baseline) || in.width_only)) {
     out.size = {*k.width, k.height.value_or(0)};
@@ -114,19 +116,22 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
   const bool wrap = s.flex_wrap != FlexWrap::NoWrap;
   const bool wrap_rev = s.flex_wrap == FlexWrap::WrapReverse;
   const Size<float> ins = b.insets();
-  const Size<OptF> inner{minus(k.width, ins.width), minus(k.height, ins.height)};
+  Size<OptF> inner{minus(k.width, ins.width), minus(k.height, ins.height)};
   Size<OptF> inner_min;
   Size<OptF> inner_max;
   if (!in.content_sizing) {
-    inner_min = {minus(b.min.width, ins.width), minus(b.min.height, ins.height)};
-    inner_max = {minus(b.max.width, ins.width), minus(b.max.height, ins.height)};
+    const auto [min_w, max_w] = axis_limits(s, b, true);
+    inner_min = {minus(min_w, ins.width), minus(min_h, ins.height)};
+    inner_max = {minus(max_w, ins.width), minus(b.max.height, ins.height)};
   }
   const Size<AvailableSpace> avail{
       inner.width ? AvailableSpace::definite(*inner.width) : shrink(in.available.width, ins.width),
       inner.height ? AvailableSpace::definite(*inner.height)
                    : shrink(in.available.height, ins.height)};
-  const float col_gap = resolve_or_zero(s.gap.width, inner.width);
-  const float row_gap = resolve_or_zero(s.gap.height, inner.height);
+  // The percentage base of the items.
+  Size<OptF> pct{inner.width, in.height_indefinite ? OptF() : inner.height};
+  const float col_gap = resolve_or_zero(s.gap.width, pct.width);
+  const float row_gap = resolve_or_zero(s.gap.height, pct.height);
   const float main_gap = row ? col_gap : row_gap;
   const float cross_gap = row ? row_gap : col_gap;
   const AlignItems default_align = s.align_items.value_or(AlignItems::Stretch);
@@ -142,7 +147,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     if (cs.position == Position::Absolute) continue;
     Item it;
     it.id = c;
-    it.box = resolve_box(cs, inner);
+    it.box = resolve_box(cs, pct);
     const Box& cb = it.box;
     it.align = cs.align_self.value_or(default_align);
     if (it.align == AlignItems::Baseline) {
@@ -175,12 +180,10 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     it.min_cross = axis(cb.min, !row);
     it.max_cross = axis(cb.max, !row);
     const OptF ratio = cs.aspect_ratio && *cs.aspect_ratio > 0 ? cs.aspect_ratio : OptF();
+    // A cross size that follows from the main size through the ratio is left to the item's own
+    // sizing, which also lets it grow to its content.
     OptF own_cross = clamp_size(axis(cb.size, !row), it.min_cross, it.max_cross);
     const OptF own_main = axis(cb.size, row);
-    if (!own_cross && own_main && ratio) {
-      own_cross = clamp_size(row ? *own_main / *ratio : *own_main * *ratio, it.min_cross,
-                             it.max_cross);
-    }
     if (own_cross) own_cross = std::max(*own_cross, it.pb_cross);
     it.own_cross = own_cross;
     it.cross_known = own_cross;
@@ -188,9 +191,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
                    (row ? cs.size.height : cs.size.width).is_auto();
     if (!it.cross_known && it.stretches && !wrap &&
         axis(inner, !row)) {
-      it.cross_known = std::max(
-          clamp_size(*axis(inner, !row) - it.margins_cross(), it.min_cross, it.max_cross),
-          it.pb_cross);
+      it.cross_known = std::max(clamp_axis(*axis(inner, !row) - it.margins_cross(), cs, cb, !row),
+                                it.pb_cross);
     }
     const AvailableSpace cross_avail = it.cross_known
                                            ? AvailableSpace::definite(*it.cross_known)
@@ -199,7 +201,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       // A box's min-content and max-content heights are the same height.
       if (!row) main_kind = AvailableSpace::max_content();
       Inputs ci;
-      ci.parent = inner;
+      ci.parent = pct;
       axis(ci.available, row) = main_kind;
       axis(ci.available, !row) = cross_avail;
       axis(ci.known, !row) = it.cross_known;
@@ -212,7 +214,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     if (cs.flex_basis.kind == Dimension::Kind::Auto) {
       basis = own_main;
     } else {
-      basis = resolve(cs.flex_basis, axis(inner, row));
+      basis = resolve(cs.flex_basis, axis(pct, row));
     }
     if (basis) {
       it.base = std::max(*basis, it.pb_main);
@@ -257,7 +259,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       float total = 0;
       for (const Item& it : items) {
         Inputs ci;
-        ci.parent = inner;
+        ci.parent = pct;
         ci.available = {kind, it.cross_known ? AvailableSpace::definite(*it.cross_known)
                                              : shrink(avail.height, it.margins_cross())};
         ci.known.height = it.cross_known;
@@ -283,6 +285,15 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     main = std::max(0.0f, clamp_size(main, inner_min.width, inner_max.width));
     inner_main = main;
     line_limit = main;
+    if (!in.content_sizing) {
+      height_from_ratio(s, b, main + ins.width, known);
+      inner.height = minus(k.height, ins.height);
+      if (!in.height_indefinite) pct.height = inner.height;
+      inner_min.height = minus(min_h, ins.height);
+    }
+  } else if (known.ratio_height) {
+    // A column breaks its lines at the height from the ratio, which it may still outgrow.
+    line_limit = *minus(known.ratio_height, ins.height);
   } else if (inner_max.height) {
     line_limit = *inner_max.height;
   }
@@ -310,7 +321,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
           w = *it.cross_known;
         } else {
           Inputs ci;
-          ci.parent = inner;
+          ci.parent = pct;
           ci.available = {shrink(avail.width, it.margins_cross()), AvailableSpace::max_content()};
           ci.width_only = true;
           w = compute(it.id, ci).size.width;
@@ -440,7 +451,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       continue;
     }
     Inputs ci;
-    ci.parent = inner;
+    ci.parent = pct;
     axis(ci.known, row) = it.target;
     axis(ci.known, !row) = it.cross_known;
     axis(ci.available, row) = AvailableSpace::definite(it.target);
@@ -450,6 +461,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
             : shrink(axis(avail, !row), it.margins_cross());
     ci.need_baseline = baseline;
     ci.width_only = !row;
+    ci.height_indefinite = !row && !axis(inner, row);
     const Output co = compute(it.id, ci);
     it.cross = axis(co.size, !row);
     it.baseline = co.baseline;
@@ -540,7 +552,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       if (it.auto_main_end) pos += per_auto;
 
       if (it.stretches) {
-        it.cross = std::max(clamp_size(l.cross - it.margins_cross(), it.min_cross, it.max_cross),
+        it.cross = std::max(clamp_axis(l.cross - it.margins_cross(), nodes_[it.id].style, it.box, !row),
                             it.pb_cross);
       }
       const float cfree = l.cross - it.cross - it.margins_cross();
@@ -596,16 +608,18 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
   }
 
   if (in.mode == Mode::Layout) {
-    const Size<OptF> containing{row ? OptF(main_size) : inner.width,
-                                row ? inner.height : OptF(main_size)};
+    const Size<OptF> containing{row ? OptF(main_size) : pct.width,
+                                row ? pct.height : OptF(main_size)};
     for (const Item& it : items) {
       Inputs ci;
-      ci.parent = inner;
+      ci.parent = pct;
       ci.mode = Mode::Layout;
       axis(ci.known, row) = it.target;
       axis(ci.known, !row) = it.cross;
       ci.available = {AvailableSpace::definite(*ci.known.width),
                       AvailableSpace::definite(*ci.known.height)};
+      // Only a stretched or sized cross size, or a main size in a definite column, is definite.
+      ci.height_indefinite = row ? !it.stretches && !it.own_cross : !axis(inner, row);
       const Output co = compute(it.id, ci);
       const Point p = physical(it);
       const Point rel = relative_offset(nodes_[it.id].style, containing);

@@ -233,7 +233,9 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
   const Node& n = nodes_[id];
   const Style& s = n.style;
   const Box b = resolve_box(s, in.parent);
-  const Size<OptF> k = own_known(s, b, in);
+  Known known = known_size(id, b, in);
+  const Size<OptF>& k = known.size;
+  const OptF& min_h = known.min_height;
   Output out;
   if (in.mode == Mode::Size && k.width && ((k.height && !in.need_baseline) || in.width_only)) {
     out.size = {*k.width, k.height.value_or(0)};
@@ -244,8 +246,9 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
   Size<OptF> inner_min;
   Size<OptF> inner_max;
   if (!in.content_sizing) {
-    inner_min = {minus(b.min.width, ins.width), minus(b.min.height, ins.height)};
-    inner_max = {minus(b.max.width, ins.width), minus(b.max.height, ins.height)};
+    const auto [min_w, max_w] = axis_limits(s, b, true);
+    inner_min = {minus(min_w, ins.width), minus(min_h, ins.height)};
+    inner_max = {minus(max_w, ins.width), minus(b.max.height, ins.height)};
   }
 
   // Placement.
@@ -392,6 +395,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
       w = sum_tracks(col_tracks, col_gap);
     }
     inner_w = std::max(0.0f, clamp_size(w, inner_min.width, inner_max.width));
+    if (!in.content_sizing) height_from_ratio(s, b, inner_w + ins.width, known);
     if (a.is_definite() || inner_w != w) {
       size_tracks(col_tracks, col_gap, AvailableSpace::definite(inner_w), inner_min.width,
                   inner_max.width, col_spans);
@@ -430,8 +434,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     float w;
     if (!cb.size.width && !cb.margin_auto.left && !cb.margin_auto.right &&
         !(cs.aspect_ratio && cb.size.height)) {
-      w = std::max(clamp_size(fill, cb.min.width, cb.max.width),
-                   cb.padding_border().width + cb.scrollbar.width);
+      w = std::max(clamp_axis(fill, cs, cb, true), cb.padding_border().width);
     } else {
       Inputs ci;
       ci.parent = {aw, {}};
@@ -472,10 +475,18 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     row_spans.push_back(sp);
   }
   float inner_h;
-  if (inner.height) {
-    inner_h = *inner.height;
+  const OptF inner_height = minus(k.height, ins.height);
+  const OptF ratio_inner = minus(known.ratio_height, ins.height);
+  if (inner_height) {
+    inner_h = *inner_height;
     size_tracks(row_tracks, row_gap, AvailableSpace::definite(inner_h), inner_min.height,
                 inner_max.height, row_spans);
+  } else if (ratio_inner) {
+    // The height from the ratio, or the rows' min-content height where that is taller.
+    size_tracks(row_tracks, row_gap, AvailableSpace::min_content(), {}, {}, row_spans);
+    inner_h = std::max(*ratio_inner, std::max(0.0f, clamp_size(sum_tracks(row_tracks, row_gap), {},
+                                                                inner_max.height)));
+    size_tracks(row_tracks, row_gap, AvailableSpace::definite(inner_h), {}, {}, row_spans);
   } else {
     size_tracks(row_tracks, row_gap, AvailableSpace::max_content(), inner_min.height,
                 inner_max.height, row_spans);
@@ -491,7 +502,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
   }
   position_tracks(row_tracks, row_gap, inner_h, b.inset_top(), align_content);
 
-  out.size = {k.width ? *k.width : inner_w + ins.width, k.height ? *k.height : inner_h + ins.height};
+  out.size = {k.width ? *k.width : inner_w + ins.width, inner_height ? *k.height : inner_h + ins.height};
 
   const AlignItems default_align = s.align_items.value_or(AlignItems::Stretch);
   struct Sized {
@@ -516,13 +527,20 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     ci.known.width = placed[i].w;
     const float fill = std::max(0.0f, ah - cb.margin_sum().height);
     const bool auto_margin = cb.margin_auto.top || cb.margin_auto.bottom;
-    if (z.align == AlignItems::Stretch && cs.size.height.is_auto() && !auto_margin) {
+    // An item with an aspect ratio takes its height from its width instead of stretching.
+    if (z.align == AlignItems::Stretch && cs.size.height.is_auto() && !auto_margin &&
+        !ratio_of(cs)) {
       ci.known.height = std::max(clamp_size(fill, cb.min.height, cb.max.height),
-                                 cb.padding_border().height + cb.scrollbar.height);
+                                 cb.padding_border().height);
+    }
+    // A percentage height resolves only now, against the row: the width follows it.
+    if (ratio_of(cs) && cs.size.width.is_auto() && cb.size.height && !placed[i].box.size.height) {
+      ci.known.width = {};
     }
     ci.available = {AvailableSpace::definite(placed[i].w), AvailableSpace::definite(fill)};
     ci.need_baseline = z.align == AlignItems::Baseline;
     z.out = compute(it.id, ci);
+    if (!ci.known.width) placed[i].w = z.out.size.width;
     if (z.align == AlignItems::Baseline && !auto_margin) {
       z.ascent = cb.margin.top + z.out.baseline.value_or(z.out.size.height);
       float& shared = row_ascent[static_cast<std::size_t>(it.row.start)];

@@ -184,7 +184,7 @@ void Tree::compute_layout(NodeId root, Size<AvailableSpace> available) {
     // The root sits in its containing block like a block child: it fills the width.
     if (!b.size.width && available.width.is_definite() &&
         !(n.style.aspect_ratio && b.size.height)) {
-      in.known.width = clamp_size(in.available.width.value, b.min.width, b.max.width);
+      in.known.width = clamp_axis(in.available.width.value, n.style, b, true);
     }
     in.in_block_flow = joins_block_flow(n.style);
     const Output out = solver.compute(r, in);
@@ -192,6 +192,10 @@ void Tree::compute_layout(NodeId root, Size<AvailableSpace> available) {
     top.add(b.margin.top);
     if (in.in_block_flow) top.add(out.escaped_top);
     Point location{b.margin.left, top.value()};
+    const float free = available.width.is_definite()
+                           ? available.width.value - out.size.width - b.margin_sum().width
+                           : 0.0f;
+    if (free > 0 && b.margin_auto.left) location.x += b.margin_auto.right ? free / 2 : free;
     const Point rel = n.style.position == Position::Relative ? relative_offset(n.style, parent)
                                                               : Point{};
     solver.set_layout(r, {location.x + rel.x, location.y + rel.y}, out.size);
@@ -222,28 +226,62 @@ Box resolve_box(const Style& s, Size<OptF> parent) {
   return b;
 }
 
-Size<OptF> own_known(const Style& s, const Box& b, const Inputs& in) {
-  Size<OptF> k = in.known;
+std::pair<OptF, OptF> axis_limits(const Style& s, const Box& b, bool width) {
+  OptF lo = width ? b.min.width : b.min.height;
+  OptF hi = width ? b.max.width : b.max.height;
+  const OptF r = ratio_of(s);
+  if (!r || (width ? b.size.height : b.size.width)) return {lo, hi};
+  auto carry = [&](OptF v) -> OptF {
+    if (!v) return v;
+    return width ? *v * *r : *v / *r;
+  };
+  OptF tlo = carry(width ? b.min.height : b.min.width);
+  OptF thi = carry(width ? b.max.height : b.max.width);
+  // The box's own limits in this axis win over the carried ones.
+  if (tlo && hi) tlo = std::min(*tlo, *hi);
+  if (thi && lo) thi = std::max(*thi, *lo);
+  if (tlo) lo = lo ? std::max(*lo, *tlo) : *tlo;
+  if (thi) hi = hi ? std::min(*hi, *thi) : *thi;
+  return {lo, hi};
+}
+
+void height_from_ratio(const Style& s, const Box& b, float width, Known& k) {
+  const OptF r = ratio_of(s);
+  if (!r || k.size.height) return;
+  const float h = std::max(clamp_size(width / *r, b.min.height, b.max.height),
+                           b.padding_border().height);
+  if (ratio_holds_content(s, false)) {
+    k.min_height = h;
+    k.ratio_height = h;
+  } else {
+    k.size.height = h;
+  }
+}
+
+Known own_known(const Style& s, const Box& b, const Inputs& in) {
+  Known out;
+  Size<OptF>& k = out.size;
+  k = in.known;
+  const Size<float> pb = b.padding_border();
   if (!in.content_sizing) {
-    const bool had_w = k.width.has_value();
-    const bool had_h = k.height.has_value();
+    out.min_height = b.min.height;
     if (!k.width) k.width = clamp_size(b.size.width, b.min.width, b.max.width);
     if (!k.height) k.height = clamp_size(b.size.height, b.min.height, b.max.height);
-    if (s.aspect_ratio && *s.aspect_ratio > 0) {
+    // The ratio relates border boxes, which are never smaller than padding and border.
+    if (k.width) k.width = std::max(*k.width, pb.width);
+    if (k.height) k.height = std::max(*k.height, pb.height);
+    if (const OptF r = ratio_of(s)) {
       if (k.width && !k.height) {
-        k.height = clamp_size(*k.width / *s.aspect_ratio, b.min.height, b.max.height);
+        height_from_ratio(s, b, *k.width, out);
       } else if (k.height && !k.width) {
-        k.width = clamp_size(*k.height * *s.aspect_ratio, b.min.width, b.max.width);
+        k.width = clamp_size(*k.height * *r, b.min.width, b.max.width);
+        out.width_holds_content = ratio_holds_content(s, true);
       }
     }
-    (void)had_w;
-    (void)had_h;
   }
-  const Size<float> pb = b.padding_border();
-  const Size<float> floor{pb.width + b.scrollbar.width, pb.height + b.scrollbar.height};
-  if (k.width) k.width = std::max(*k.width, floor.width);
-  if (k.height) k.height = std::max(*k.height, floor.height);
-  return k;
+  if (k.width) k.width = std::max(*k.width, pb.width);
+  if (k.height) k.height = std::max(*k.height, pb.height);
+  return out;
 }
 
 Point relative_offset(const Style& s, Size<OptF> containing) {
@@ -346,9 +384,26 @@ Output Solver::compute(std::uint32_t id, const Inputs& raw) {
   return out;
 }
 
+Known Solver::known_size(std::uint32_t id, const Box& b, const Inputs& in) {
+  const Style& s = nodes_[id].style;
+  Known k = own_known(s, b, in);
+  if (k.width_holds_content) {
+    Inputs ci;
+    ci.parent = in.parent;
+    ci.available = {AvailableSpace::min_content(), AvailableSpace::max_content()};
+    ci.content_sizing = true;
+    ci.width_only = true;
+    float content = compute(id, ci).size.width;
+    if (b.max.width) content = std::min(content, *b.max.width);
+    k.size.width = std::max(*k.size.width, content);
+  }
+  return k;
+}
+
 Output Solver::compute_uncached(std::uint32_t id, const Inputs& in) {
   const Node& n = nodes_[id];
-  if (n.measure || n.children.empty()) return leaf(id, in);
+  // An empty grid still has its explicit tracks and the gaps between them.
+  if (n.measure || (n.children.empty() && n.style.display != Display::Grid)) return leaf(id, in);
   switch (n.style.display) {
     case Display::Flex:
       return flex(id, in);
@@ -379,7 +434,9 @@ Output Solver::leaf(std::uint32_t id, const Inputs& in) {
   const Node& n = nodes_[id];
   const Style& s = n.style;
   const Box b = resolve_box(s, in.parent);
-  const Size<OptF> k = own_known(s, b, in);
+  Known known = known_size(id, b, in);
+  const Size<OptF>& k = known.size;
+  const OptF& min_h = known.min_height;
   const Size<float> ins = b.insets();
   Output out;
   if (in.mode == Mode::Layout) {
@@ -387,9 +444,10 @@ Output Solver::leaf(std::uint32_t id, const Inputs& in) {
   }
   if (k.width && k.height) {
     out.size = {*k.width, *k.height};
+    out.collapses_through = in.in_block_flow && out.size.height == 0;
     return out;
   }
-  const bool ratio = s.aspect_ratio && *s.aspect_ratio > 0;
+  const OptF ratio = ratio_of(s);
   auto measure = [&](OptF width) -> Size<float> {
     if (!n.measure) return {0, 0};
     const Size<OptF> known{minus(width, ins.width), minus(k.height, ins.height)};
@@ -402,19 +460,20 @@ Output Solver::leaf(std::uint32_t id, const Inputs& in) {
   Size<float> content = measure(k.width);
   float w = k.width ? *k.width : content.width + ins.width;
   if (!k.width && !in.content_sizing) {
-    const float clamped = std::max(clamp_size(w, b.min.width, b.max.width), ins.width);
+    const float clamped = std::max(clamp_axis(w, s, b, true), ins.width);
     if (clamped != w && !k.height) content = measure(clamped);
     w = clamped;
   }
   float h;
   if (k.height) {
     h = *k.height;
-  } else if (ratio && !in.content_sizing) {
-    h = w / *s.aspect_ratio;
+  } else if (ratio && !in.content_sizing && !k.width) {
+    h = w / *ratio;
+    if (ratio_holds_content(s, false)) h = std::max(h, content.height + ins.height);
   } else {
     h = content.height + ins.height;
   }
-  if (!k.height && !in.content_sizing) h = clamp_size(h, b.min.height, b.max.height);
+  if (!k.height && !in.content_sizing) h = clamp_size(h, min_h, b.max.height);
   out.size = {std::max(w, ins.width), std::max(h, ins.height)};
   // An empty box with no height lets the margins on either side of it meet.
   out.collapses_through = in.in_block_flow && out.size.height == 0;
@@ -445,21 +504,24 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
   Inputs in;
   in.parent = cbo;
   in.mode = Mode::Layout;
+  // Opposite insets stretch the box between them, unless align-self (in the block axis) asks
+  // for its content size; with an aspect ratio a size of its own, or the width, wins and the
+  // box's own sizing carries it to the other axis.
+  const OptF ratio = ratio_of(s);
+  const bool fit_height =
+      s.align_self && *s.align_self != AlignItems::Stretch;
   Size<OptF> known{b.size.width, b.size.height};
-  if (s.aspect_ratio && *s.aspect_ratio > 0) {
-    if (known.width && !known.height) known.height = *known.width / *s.aspect_ratio;
-    if (known.height && !known.width) known.width = *known.height * *s.aspect_ratio;
+  if (!known.width && left && right && !(ratio && known.height)) {
+    known.width = clamp_axis(std::max(0.0f, cb.width - *left - *right - ms.width), s, b, true);
   }
-  if (!known.width && left && right) known.width = std::max(0.0f, cb.width - *left - *right - ms.width);
-  if (!known.height && top && bottom) {
-    known.height = std::max(0.0f, cb.height - *top - *bottom - ms.height);
-  }
-  if (s.aspect_ratio && *s.aspect_ratio > 0) {
-    if (known.width && !known.height) known.height = *known.width / *s.aspect_ratio;
-    if (known.height && !known.width) known.width = *known.height * *s.aspect_ratio;
+  if (!known.height && top && bottom && !(ratio && known.width) && !fit_height) {
+    known.height =
+        clamp_axis(std::max(0.0f, cb.height - *top - *bottom - ms.height), s, b, false);
   }
   in.known = {clamp_size(known.width, b.min.width, b.max.width),
               clamp_size(known.height, b.min.height, b.max.height)};
+  if (in.known.width) in.known.width = std::max(*in.known.width, b.padding_border().width);
+  if (in.known.height) in.known.height = std::max(*in.known.height, b.padding_border().height);
   in.available = {AvailableSpace::definite(std::max(
                       0.0f, cb.width - left.value_or(0) - right.value_or(0) - ms.width)),
                   AvailableSpace::definite(std::max(
@@ -485,8 +547,14 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
   };
   const float x = place(left, right, b.margin_auto.left, b.margin_auto.right, b.margin.left,
                         b.margin.right, sz.width, cb.width, cb_origin.x, static_position.x);
-  const float y = place(top, bottom, b.margin_auto.top, b.margin_auto.bottom, b.margin.top,
-                        b.margin.bottom, sz.height, cb.height, cb_origin.y, static_position.y);
+  float y = place(top, bottom, b.margin_auto.top, b.margin_auto.bottom, b.margin.top,
+                  b.margin.bottom, sz.height, cb.height, cb_origin.y, static_position.y);
+  if (fit_height && top && bottom && !b.margin_auto.top && !b.margin_auto.bottom) {
+    const float free = cb.height - *top - *bottom - ms.height - sz.height;
+    const AlignItems a = *s.align_self;
+    if (a == AlignItems::End || a == AlignItems::FlexEnd) y += free;
+    if (a == AlignItems::Center) y += free / 2;
+  }
   set_layout(child, {x, y}, sz);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "xlayout/layout.h"
@@ -28,6 +29,9 @@ struct Inputs {
   bool in_block_flow = false;   // a block child of a block: its margins may collapse with ours
   bool need_baseline = false;
   bool width_only = false;  // the caller reads only the width (size mode)
+  // The known height is the result of layout, not a definite size: percentages of the children
+  // against it behave as auto (a flex item that is not stretched, or in an auto-height column).
+  bool height_indefinite = false;
   bool operator==(const Inputs&) const = default;
 };
 
@@ -158,15 +162,50 @@ inline bool joins_block_flow(const Style& s) {
 
 Box resolve_box(const Style& s, Size<OptF> parent);
 
+inline OptF ratio_of(const Style& s) {
+  return s.aspect_ratio && *s.aspect_ratio > 0 ? s.aspect_ratio : OptF();
+}
+
+// Whether a size that follows from the aspect ratio still grows to hold the content in that
+// axis (an automatic minimum size): min size auto and not a scroll container.
+inline bool ratio_holds_content(const Style& s, bool width) {
+  return (width ? s.min_size.width : s.min_size.height).is_auto() && !is_scroll_container(s);
+}
+
+// Min and max of one axis for a size that layout gives the box (stretched, filled): its own,
+// and, with an aspect ratio and no size of its own in the other axis, the other axis's limits
+// carried over through the ratio.
+std::pair<OptF, OptF> axis_limits(const Style& s, const Box& b, bool width);
+inline float clamp_axis(float v, const Style& s, const Box& b, bool width) {
+  const auto [lo, hi] = axis_limits(s, b, width);
+  return clamp_size(v, lo, hi);
+}
+
+struct Known {
+  Size<OptF> size;
+  // A height that follows from the width through the aspect ratio is a minimum instead: the box
+  // still grows to hold its content, up to its max-height. Otherwise the min-height.
+  OptF min_height;
+  OptF ratio_height;  // that height, when there is one: children's percentages resolve against it
+  // The width follows from the height through the ratio and must still hold the content's
+  // min-content width (Solver::known_size applies it).
+  bool width_holds_content = false;
+};
+
+// With the width settled, the height that follows from it through the aspect ratio.
+void height_from_ratio(const Style& s, const Box& b, float width, Known& k);
+
 // The node's own border-box size where its properties fix it: known sizes win, then the size
 // properties clamped by min and max, then the aspect ratio; never below padding plus border.
-Size<OptF> own_known(const Style& s, const Box& b, const Inputs& in);
+Known own_known(const Style& s, const Box& b, const Inputs& in);
 
 class Solver {
  public:
   explicit Solver(std::vector<Node>& nodes) : nodes_(nodes) {}
 
   Output compute(std::uint32_t id, const Inputs& in);
+  // own_known with the content's min-content width applied to a ratio-derived width.
+  Known known_size(std::uint32_t id, const Box& b, const Inputs& in);
   void set_layout(std::uint32_t id, Point location, Size<float> size);
   void hide_subtree(std::uint32_t id);
   Node& node(std::uint32_t id) { return nodes_[id]; }

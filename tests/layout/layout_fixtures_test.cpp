@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -15,7 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace layout_fixture;
 
-const fs::path kDir = fs::path(TOVANA_SOURCE_DIR) / "tests" / "fixtures" / "layout";
+// LAYOUT_FIXTURE_DIR points the test at another folder of cases, e.g. while reducing one.
+const fs::path kDir = std::getenv("LAYOUT_FIXTURE_DIR")
+                          ? fs::path(std::getenv("LAYOUT_FIXTURE_DIR"))
+                          : fs::path(TOVANA_SOURCE_DIR) / "tests" / "fixtures" / "layout";
 constexpr float kTolerance = 0.5f;
 
 std::vector<std::string> fixture_names() {
