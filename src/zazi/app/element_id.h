@@ -42,11 +42,17 @@ struct ElementIdNamedInteger {
     return a.value == b.value && a.name == b.name;
   }
 };
+// Paths compare component by component: repeated separators, a trailing separator and "."
+// components other than a leading one do not count ("a/./b//" equals "a/b").
+bool element_id_paths_equal(const std::filesystem::path& a, const std::filesystem::path& b);
+// Agrees with element_id_paths_equal.
+std::size_t element_id_path_hash(const std::filesystem::path& p) noexcept;
+
 struct ElementIdPath {
   std::shared_ptr<const std::filesystem::path> path;
   friend bool operator==(const ElementIdPath& a, const ElementIdPath& b) {
     if (a.path == b.path) return true;
-    return a.path && b.path && *a.path == *b.path;  // component by component
+    return a.path && b.path && element_id_paths_equal(*a.path, *b.path);
   }
 };
 struct ElementIdCodeLocation {
