@@ -16,6 +16,7 @@
 #include "tovana_ai_chat/xai_chat/chat_engine.h"
 #include "tovana_ai_chat/xai_chat/conversation/send_conversation_threads_message.h"
 #include "tovana_ai_chat/xdb/conversation/create_conversation.h"
+#include "tovana_ai_chat/xdb/init.h"
 #include "tovana_ai_chat/xdb/migrate.h"
 #include "tovana_ai_chat/xdb/thread/create_thread.h"
 #include "xdb/init.h"
@@ -90,11 +91,8 @@ void stream_reply(benchmark::State& state, bool write_every_delta) {
   auto body = reply_body();
   for (auto _ : state) {
     ::xdb::testing::TempDir dir;
-    auto pool = *::xdb::open_database(dir.file("main.sqlite"));
-    {
-      auto c = pool->acquire();
-      (void)tovana_ai_chat::xdb::migrate(c->get());
-    }
+    tovana_ai_chat::xdb::MainDb store{std::filesystem::path(dir.file("main.sqlite"))};
+    auto pool = xruntime::testing::block_on(store.pool());
     std::int64_t conversation_id, thread_id;
     {
       auto c = pool->acquire();
@@ -110,8 +108,8 @@ void stream_reply(benchmark::State& state, bool write_every_delta) {
     ProviderModels models;
     t.update([&](zazi::App& app) {
       xruntime::init(app);
+      app.set_global(store);
       ChatEngine engine;
-      engine.pool = pool;
       engine.files_dir = dir.path();
       engine.http_client = client;
       engine.write_every_delta = write_every_delta;

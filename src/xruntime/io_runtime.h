@@ -6,7 +6,7 @@
 //
 //   auto job = runtime.spawn(fetch());                  // Task<T>: dropping it aborts the future
 //   co_await xruntime::sleep(std::chrono::seconds(1));  // inside a runtime future
-//   auto n = co_await runtime.run_blocking([] { return count_rows(); });
+//   auto n = co_await xruntime::blocking([] { return count_rows(); });  // inside a runtime future
 //
 // Dropping the IoRuntime stops it: queued work is discarded (those tasks are closed), running polls
 // finish, the threads are joined.
@@ -46,18 +46,6 @@ struct BlockingSlot {
 
 }  // namespace detail
 
-// A handle that hands plain jobs to a runtime's blocking threads, for code that keeps a job
-// runner of its own (the chat store: its Runner implementation forwards to run()). Copies share
-// the runtime; jobs given after the runtime stopped are dropped unrun.
-class BlockingJobs {
- public:
-  explicit BlockingJobs(std::shared_ptr<Scheduler> scheduler) : scheduler_(std::move(scheduler)) {}
-  void run(std::function<void()> job) const { detail::run_blocking_job(*scheduler_, std::move(job)); }
-
- private:
-  std::shared_ptr<Scheduler> scheduler_;
-};
-
 class IoRuntime {
  public:
   // Starts `workers` worker threads (at least 1) and the timer thread. A failure to start them is
@@ -79,22 +67,10 @@ class IoRuntime {
         std::move(future));
   }
 
-  // Runs `f()` on a blocking thread; the returned future yields its result. The job runs to its end
-  // even when the future is dropped first.
-  template <class F>
-  auto run_blocking(F f) const -> zazi::Future<std::invoke_result_t<F&>> {
-    return run_blocking_on(scheduler_, std::move(f));
-  }
-
-  BlockingJobs blocking_jobs() const { return BlockingJobs(scheduler_); }
-
   std::size_t worker_count() const;
   // Worker threads currently alive (tests).
   std::size_t live_worker_threads() const;
   const std::shared_ptr<Scheduler>& scheduler() const noexcept { return scheduler_; }
-
-  template <class F>
-  static auto run_blocking_on(std::shared_ptr<Scheduler> scheduler, F f) -> zazi::Future<std::invoke_result_t<F&>>;
 
  private:
   explicit IoRuntime(std::shared_ptr<Scheduler> scheduler) : scheduler_(std::move(scheduler)) {}
@@ -112,8 +88,11 @@ std::shared_ptr<Scheduler> current_scheduler();
 // (it finds the running runtime, else a process-wide timer thread).
 zazi::Future<void> sleep(std::chrono::nanoseconds duration);
 
-// Runs `f()` as a blocking job of the runtime the caller runs on; outside any runtime, in place.
-// For file system, SQLite and keychain calls made from runtime futures.
+// The one way to run blocking work (file system, SQLite, keychain calls) from a future: `f()` runs
+// on a blocking thread of the runtime the caller runs on, so its worker goes on polling other
+// futures, and the future resumes with the result. Outside any runtime (a plain thread in tests)
+// `f()` runs in place. The job runs to its end even when the future is dropped first, so `f` must
+// own what it uses.
 template <class F>
 zazi::Future<std::invoke_result_t<F&>> blocking(F f) {
   using R = std::invoke_result_t<F&>;
@@ -126,25 +105,6 @@ zazi::Future<std::invoke_result_t<F&>> blocking(F f) {
       co_return f();
     }
   }
-  zazi::Future<R> job = IoRuntime::run_blocking_on(std::move(scheduler), std::move(f));
-  if constexpr (std::is_void_v<R>) {
-    co_await job;
-  } else {
-    R result = co_await job;
-    co_return result;
-  }
-}
-
-// Builds the runtime with 5 workers and stores it as the App's global, replacing (and stopping) an
-// earlier one.
-void init(zazi::App& app);
-
-inline constexpr std::size_t kIoRuntimeWorkers = 5;
-
-template <class F>
-auto IoRuntime::run_blocking_on(std::shared_ptr<Scheduler> scheduler, F f)
-    -> zazi::Future<std::invoke_result_t<F&>> {
-  using R = std::invoke_result_t<F&>;
   auto slot = std::make_shared<detail::BlockingSlot<R>>();
   detail::run_blocking_job(*scheduler, [slot, f = std::move(f)]() mutable {
     std::optional<zazi::StoredOutput<R>> out;
@@ -174,6 +134,12 @@ auto IoRuntime::run_blocking_on(std::shared_ptr<Scheduler> scheduler, F f)
   zazi::StoredOutput<R> result = co_await leaf;
   if constexpr (!std::is_void_v<R>) co_return std::move(result);
 }
+
+// Builds the runtime with 5 workers and stores it as the App's global, replacing (and stopping) an
+// earlier one.
+void init(zazi::App& app);
+
+inline constexpr std::size_t kIoRuntimeWorkers = 5;
 
 }  // namespace xruntime
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "xruntime/test_support.h"
 #include "zazi/app/test_app.h"
@@ -83,11 +84,11 @@ TEST(IoRuntime, BlockingJobsRunOffTheWorkersAndReturnTheirResult) {
   IoRuntime runtime = IoRuntime::create(1);
   std::atomic<bool> release{false};
   // One long blocking job must not stop the single worker from serving other futures.
-  auto stuck = runtime.spawn(runtime.run_blocking([&] {
+  auto stuck = runtime.spawn(blocking([&] {
     while (!release.load()) std::this_thread::sleep_for(1ms);
     return 1;
   }));
-  auto quick = runtime.spawn(runtime.run_blocking([] { return std::string("done"); }));
+  auto quick = runtime.spawn(blocking([] { return std::string("done"); }));
   EXPECT_EQ(block_on(zazi::into_future(std::move(quick))), "done");
   EXPECT_EQ(block_on(zazi::into_future(runtime.spawn(worker_thread_id()))) == std::this_thread::get_id(), false);
   release = true;
@@ -106,22 +107,34 @@ TEST(IoRuntime, BlockingHelperLeavesTheWorkerOnARuntimeAndRunsInPlaceElsewhere) 
   EXPECT_FALSE(block_on(blocking_runs_elsewhere()));
 }
 
-TEST(IoRuntime, BlockingJobsHandleRunsPlainJobsOffTheCallingThread) {
+struct BlockingCounts {
+  std::atomic<int> started{0};
+  std::atomic<int> finished{0};
+  std::atomic<bool> release{false};
+};
+
+zazi::Future<void> count_in_blocking_job(BlockingCounts* counts) {
+  co_await blocking([counts] {
+    counts->started.fetch_add(1);
+    while (!counts->release.load()) std::this_thread::sleep_for(1ms);
+    counts->finished.fetch_add(1);
+  });
+}
+
+TEST(IoRuntime, ABlockingJobRunsToItsEndWhenItsFutureIsDropped) {
   IoRuntime runtime = IoRuntime::create(1);
-  BlockingJobs jobs = runtime.blocking_jobs();
-  std::atomic<int> ran{0};
-  std::atomic<bool> elsewhere{true};
-  std::thread::id caller = std::this_thread::get_id();
-  for (int i = 0; i < 10; ++i) {
-    jobs.run([&] {
-      if (std::this_thread::get_id() == caller) elsewhere = false;
-      ran.fetch_add(1);
-    });
+  BlockingCounts counts;
+  {
+    std::vector<zazi::Task<void>> tasks;
+    for (int i = 0; i < 10; ++i) tasks.push_back(runtime.spawn(count_in_blocking_job(&counts)));
+    auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (counts.started.load() < 10 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(counts.started.load(), 10);
   }
+  counts.release = true;
   auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (ran.load() < 10 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
-  EXPECT_EQ(ran.load(), 10);
-  EXPECT_TRUE(elsewhere.load());
+  while (counts.finished.load() < 10 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(counts.finished.load(), 10);
 }
 
 struct DropFlag {

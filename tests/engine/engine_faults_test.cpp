@@ -72,11 +72,17 @@ TEST_F(EngineTest, QuittingLeavesTheShownReplyInTheStore) {
     return m.size() == 2 && m[1].content && m[1].content->as_text()->size() > 300;
   }));
   std::string shown = messages(0)[1].content->as_text()->str();
-  t.update([](zazi::App& app) { app.shutdown(); });
+  // As in the program, the store closes at quit too: only after the reply's final write.
+  t.update([](zazi::App& app) {
+    app.on_app_quit([](zazi::App& a) { return tovana_ai_chat::xdb::close_main_db_on_quit(a); }).detach();
+    app.shutdown();
+  });
   stop = true;
   // The test platform does not wait for the runtime during shutdown: give the writer the real time
   // it would get, without running the main thread (no further delta lands).
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(pool->is_closed());
+  pool = *::xdb::open_database(dir.file("main.sqlite"));
   // The store holds what the window showed when quitting began, as one consistent text.
   auto stored = stored_contents(ids[0]).at(1);
   ASSERT_TRUE(stored);
@@ -94,10 +100,7 @@ class KilledChild final : public EngineTest {
     const char* store = std::getenv("ENGINE_KILL_STORE");
     const char* base = std::getenv("ENGINE_KILL_BASE");
     if (!store || !base) return;
-    auto p = ::xdb::open_database(store);
-    if (!p) return;
-    t.update([&](zazi::App& app) { app.global_mut<ChatEngine>().pool = *p; });
-    pool = *p;
+    use_store(store);
     offer(provider_at(base, client), "gpt-5");
     open_conversation({{"open-ai", "gpt-5"}});
     type("Hi");

@@ -13,6 +13,7 @@
 #include "tovana_ai_chat/xai_chat/conversation/send_conversation_threads_message.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xdb/conversation/create_conversation.h"
+#include "tovana_ai_chat/xdb/init.h"
 #include "tovana_ai_chat/xdb/migrate.h"
 #include "tovana_ai_chat/xdb/thread/create_thread.h"
 #include "vendor_server.h"
@@ -41,18 +42,11 @@ class EngineTest : public ::testing::Test {
  public:
   void SetUp() override {
     xlog::init("off", "never");
-    auto p = ::xdb::open_database(dir.file("main.sqlite"));
-    ASSERT_TRUE(p) << p.error().message;
-    pool = *p;
-    auto c = pool->acquire();
-    ASSERT_TRUE(c);
-    ASSERT_TRUE(tovana_ai_chat::xdb::migrate(c->get()));
     files_dir = std::filesystem::path(dir.file("files"));
     std::filesystem::create_directories(files_dir);
     t.update([&](zazi::App& app) {
       xruntime::init(app);
       ChatEngine engine;
-      engine.pool = pool;
       engine.files_dir = files_dir;
       engine.http_client = client;
       engine.web.search_base = server.base_url();
@@ -62,6 +56,17 @@ class EngineTest : public ::testing::Test {
       window = new_ai_chat_window_state(app);
       models = zazi::VecEntity<ai::ProviderModelItem>::create(app);
     });
+    use_store(dir.file("main.sqlite"));
+  }
+
+  // The App's chat store at `path`, opened and migrated here; `pool` is its pool.
+  void use_store(const std::filesystem::path& path) {
+    main_db = t.update([&](zazi::App& app) {
+      app.set_global(tovana_ai_chat::xdb::MainDb(path));
+      return app.global<tovana_ai_chat::xdb::MainDb>();
+    });
+    pool = xruntime::testing::block_on(main_db->pool());
+    ASSERT_TRUE(pool);
   }
 
   ai::Provider provider(ai::ProviderKind kind, std::optional<std::string> key = "sk-test") {
@@ -203,6 +208,7 @@ class EngineTest : public ::testing::Test {
   }
 
   ::xdb::testing::TempDir dir;
+  std::optional<tovana_ai_chat::xdb::MainDb> main_db;
   std::shared_ptr<::xdb::Pool> pool;
   std::filesystem::path files_dir;
   vendor_server::VendorServer server;

@@ -17,8 +17,8 @@
 #include "tovana_ai_chat/xapp/app_state/read_prompt_vec_entity.h"
 #include "tovana_ai_chat/xapp/app_tasks.h"
 #include "tovana_ai_chat/xapp/app_state/read_provider_api_keys.h"
+#include "tovana_ai_chat/xai_chat/chat_engine.h"
 #include "tovana_ai_chat/xdb/init.h"
-#include "tovana_ai_chat/xdb/runner.h"
 #include "xapp/action.h"
 #include "xapp/app_release.h"
 #include "xdirs/xdirs.h"
@@ -31,18 +31,6 @@
 #include "zazi/platform/linux/linux_platform.h"
 
 namespace {
-
-// The chat store's blocking jobs go to the I/O runtime's blocking threads.
-class RuntimeRunner final : public tovana_ai_chat::xdb::Runner {
- public:
-  void attach(xruntime::BlockingJobs jobs) { jobs_.emplace(std::move(jobs)); }
-  void run(std::function<void()> job) override {
-    if (jobs_) jobs_->run(std::move(job));
-  }
-
- private:
-  std::optional<xruntime::BlockingJobs> jobs_;
-};
 
 // A termination request seen by the signal thread, handed to the main thread through a waker.
 struct QuitRequest {
@@ -74,11 +62,7 @@ zazi::Future<void> quit_on_request(std::shared_ptr<QuitRequest> request, zazi::W
   (void)quit;
 }
 
-zazi::Future<void> await_store_start(zazi::Task<void> init) { co_await init; }
-
-zazi::Future<void> close_main_db_on_quit(zazi::Task<void> close) { co_await close; }
-
-void app_start(zazi::App& app, RuntimeRunner& store_runner, const std::shared_ptr<QuitRequest>& quit_request) {
+void app_start(zazi::App& app, const std::shared_ptr<QuitRequest>& quit_request) {
   using namespace tovana_ai_chat;
   std::shared_ptr<http_client::HttpClient> http_client = network_http_client::network_http_client_new();
 
@@ -94,15 +78,16 @@ void app_start(zazi::App& app, RuntimeRunner& store_runner, const std::shared_pt
   xapp::xapp_init(xapp::app_release(), app);
   xruntime::init(app);
 
-  store_runner.attach(app.global<xruntime::IoRuntime>().blocking_jobs());
-  tovana_ai_chat::xdb::configure_main_db(store_runner, [] { return xdirs::app_db_path(); });
-  zazi::Task<void> store_start = xruntime::spawn_io(app, tovana_ai_chat::xdb::main_db_init_task());
-  keep_task(app, app.foreground_executor().spawn(await_store_start(std::move(store_start))));
+  keep_task(app, xdb::spawn_main_db_init(app, [] { return xdirs::app_db_path(); }));
   drop_app_tasks_on_quit(app);
 
-  app.on_app_quit([](zazi::App& app) -> zazi::Future<void> {
-       return close_main_db_on_quit(xruntime::spawn_io(app, tovana_ai_chat::xdb::close_main_db()));
-     }).detach();
+  app.on_app_quit([](zazi::App& app) { return xdb::close_main_db_on_quit(app); }).detach();
+
+  // What the conversation engine needs; its quit hook finishes the replies' final writes.
+  ChatEngine engine;
+  engine.files_dir = xdirs::app_files_dir();
+  engine.http_client = http_client;
+  install_chat_engine(app, std::move(engine));
 
   app.platform()->activate(true);
 
@@ -139,11 +124,10 @@ int main() {
     }
   });
 
-  RuntimeRunner store_runner;
   auto platform = std::make_shared<zazi::LinuxPlatform>();
   {
     zazi::AppRunner runner(platform);
-    runner.run([&](zazi::App& app) { app_start(app, store_runner, quit_request); });
+    runner.run([&](zazi::App& app) { app_start(app, quit_request); });
     // The quit path dropped the App's tasks; their futures are destroyed as the platform's
     // executors stop, which cancels the work they wait for while the I/O runtime still runs. Only
     // then do the App's globals go, the runtime among them.

@@ -1,6 +1,7 @@
 #pragma once
-// What the conversation engine's background jobs need, kept as an App global: the chat store's
-// pool, the files folder, the application's HTTP client and the web-fetch settings. Jobs get copies.
+// What the conversation engine's background jobs need besides the chat store (the App's
+// xdb::MainDb), kept as an App global: the files folder, the application's HTTP client and the
+// web-fetch settings. Jobs get copies.
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
@@ -42,7 +43,6 @@ struct WebFetchSettings {
 };
 
 struct ChatEngine {
-  std::shared_ptr<::xdb::Pool> pool;
   std::filesystem::path files_dir;
   std::shared_ptr<http_client::HttpClient> http_client;
   WebFetchSettings web;

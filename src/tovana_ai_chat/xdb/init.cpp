@@ -7,6 +7,7 @@
 #include "tovana_ai_chat/xdb/migrate.h"
 #include "xdb/init.h"
 #include "xlog/log.h"
+#include "xruntime/spawn_io.h"
 #include "xstd/fatal.h"
 #include "xstd/str.h"
 
@@ -16,20 +17,93 @@ namespace {
 
 constexpr const char* kTarget = "tovana_ai_chat::xdb::init";
 
-// The asynchronous once: a state that every caller of main_db() awaits; the first caller starts
+}  // namespace
+
+namespace detail {
+
+// The asynchronous once of one store: every caller of pool() awaits it; the first caller starts
 // the job. Wakers are kept until the job is over, then all are woken.
-struct MainDb {
+struct MainDbState {
   std::mutex mutex;
-  Runner* runner = nullptr;
   std::function<std::filesystem::path()> location;
   bool started = false;
   std::shared_ptr<::xdb::Pool> pool;
   std::vector<zazi::Waker> waiting;
+  int holds = 0;
+  std::vector<zazi::Waker> closing;
+
+  // The blocking job of the first caller; it ends with the pool stored and every waiter woken.
+  void initialise() {
+    auto opened = init_main_db(location());
+    if (!opened) xstd::fatal(xstd::str("main db should be initialized: ", opened.error().message));
+    std::vector<zazi::Waker> wake;
+    {
+      std::lock_guard lock(mutex);
+      pool = std::move(*opened);
+      wake.swap(waiting);
+    }
+    for (auto& w : wake) w.wake();
+  }
 };
 
-MainDb& state() {
-  static MainDb* s = new MainDb();  // lives until the process ends, like the pool
-  return *s;
+}  // namespace detail
+
+namespace {
+
+zazi::Future<std::shared_ptr<::xdb::Pool>> await_pool(std::shared_ptr<detail::MainDbState> s) {
+  bool first = false;
+  {
+    std::lock_guard lock(s->mutex);
+    if (s->pool) co_return s->pool;
+    first = !s->started;
+    s->started = true;
+  }
+  // The job stores the pool itself, so it counts even when this caller is dropped meanwhile.
+  if (first) {
+    auto init = xruntime::blocking([s] { s->initialise(); });
+    co_await init;
+  }
+  detail::MainDbState* raw = s.get();
+  auto ready = zazi::poll_fn([raw](const zazi::Waker& waker) -> std::optional<std::shared_ptr<::xdb::Pool>> {
+    std::lock_guard lock(raw->mutex);
+    if (raw->pool) return raw->pool;
+    for (const auto& w : raw->waiting) {
+      if (w.will_wake(waker)) return std::nullopt;
+    }
+    raw->waiting.push_back(waker);
+    return std::nullopt;
+  });
+  co_return co_await ready;
+}
+
+zazi::Future<void> close_pool(std::shared_ptr<detail::MainDbState> s) {
+  detail::MainDbState* raw = s.get();
+  auto released = zazi::poll_fn([raw](const zazi::Waker& waker) -> bool {
+    std::lock_guard lock(raw->mutex);
+    if (raw->holds == 0) return true;
+    for (const auto& w : raw->closing) {
+      if (w.will_wake(waker)) return false;
+    }
+    raw->closing.push_back(waker);
+    return false;
+  });
+  co_await released;
+  {
+    std::lock_guard lock(s->mutex);
+    if (!s->started) co_return;
+  }
+  auto opened = await_pool(s);
+  std::shared_ptr<::xdb::Pool> pool = co_await opened;
+  auto closing = xruntime::blocking([pool] { pool->close(); });
+  co_await closing;
+}
+
+zazi::Future<void> await_task(zazi::Task<void> task) { co_await task; }
+
+// The start-up task's whole body: one pool(), the result dropped.
+zazi::Future<void> open_store(MainDb db) {
+  auto opened = db.pool();
+  (void)co_await opened;
 }
 
 }  // namespace
@@ -48,84 +122,41 @@ MainDb& state() {
   return std::move(*pool);
 }
 
-void configure_main_db(Runner& runner, std::function<std::filesystem::path()> location) {
-  MainDb& s = state();
-  std::lock_guard lock(s.mutex);
-  s.runner = &runner;
-  s.location = std::move(location);
+MainDb::MainDb(std::function<std::filesystem::path()> location) : state_(std::make_shared<detail::MainDbState>()) {
+  state_->location = std::move(location);
 }
 
-Runner& main_db_runner() {
-  MainDb& s = state();
-  std::lock_guard lock(s.mutex);
-  if (s.runner == nullptr) xstd::fatal("main db should be configured");
-  return *s.runner;
+MainDb::MainDb(std::filesystem::path location)
+    : MainDb(std::function<std::filesystem::path()>([location = std::move(location)] { return location; })) {}
+
+zazi::Future<std::shared_ptr<::xdb::Pool>> MainDb::pool() const { return await_pool(state_); }
+
+zazi::Future<void> MainDb::close() const { return close_pool(state_); }
+
+MainDb::Hold::Hold(std::shared_ptr<detail::MainDbState> state) : state_(std::move(state)) {
+  std::lock_guard lock(state_->mutex);
+  ++state_->holds;
 }
 
-zazi::Future<std::shared_ptr<::xdb::Pool>> main_db() {
-  MainDb& s = state();
+MainDb::Hold::~Hold() {
+  if (!state_) return;  // moved from
+  std::vector<zazi::Waker> wake;
   {
-    std::unique_lock lock(s.mutex);
-    if (s.pool) co_return s.pool;
-    if (!s.started) {
-      if (s.runner == nullptr || !s.location) xstd::fatal("main db should be configured");
-      s.started = true;
-      Runner* runner = s.runner;
-      auto location = s.location;
-      lock.unlock();
-      runner->run([location = std::move(location)] {
-        auto pool = init_main_db(location());
-        if (!pool) xstd::fatal(xstd::str("main db should be initialized: ", pool.error().message));
-        MainDb& st = state();
-        std::vector<zazi::Waker> wake;
-        {
-          std::lock_guard l(st.mutex);
-          st.pool = std::move(*pool);
-          wake.swap(st.waiting);
-        }
-        for (auto& w : wake) w.wake();
-      });
-    }
+    std::lock_guard lock(state_->mutex);
+    if (--state_->holds == 0) wake.swap(state_->closing);
   }
-  auto ready = zazi::poll_fn([&s](const zazi::Waker& waker) -> std::optional<std::shared_ptr<::xdb::Pool>> {
-    std::lock_guard lock(s.mutex);
-    if (s.pool) return s.pool;
-    for (const auto& w : s.waiting) {
-      if (w.will_wake(waker)) return std::nullopt;
-    }
-    s.waiting.push_back(waker);
-    return std::nullopt;
-  });
-  co_return co_await ready;
+  for (auto& w : wake) w.wake();
 }
 
-zazi::Future<void> main_db_init_task() {
-  auto opened = main_db();
-  (void)co_await std::move(opened);
+zazi::Task<void> spawn_main_db_init(zazi::App& app, std::function<std::filesystem::path()> location) {
+  app.set_global(MainDb(std::move(location)));
+  zazi::Task<void> opened = xruntime::spawn_io(app, open_store(app.global<MainDb>()));
+  return app.foreground_executor().spawn(await_task(std::move(opened)));
 }
 
-zazi::Future<void> close_main_db() {
-  MainDb& s = state();
-  bool started = false;
-  {
-    std::lock_guard lock(s.mutex);
-    started = s.started;
-  }
-  if (!started) co_return;
-  auto opened = main_db();
-  auto pool = co_await std::move(opened);
-  auto closing = run_on(main_db_runner(), [pool] { pool->close(); });
-  co_await std::move(closing);
-}
-
-void reset_main_db_for_tests() {
-  MainDb& s = state();
-  std::lock_guard lock(s.mutex);
-  s.runner = nullptr;
-  s.location = nullptr;
-  s.started = false;
-  s.pool.reset();
-  s.waiting.clear();
+zazi::Future<void> close_main_db_on_quit(zazi::App& app) {
+  if (!app.has_global<MainDb>()) return await_task(zazi::Task<void>::ready());
+  return await_task(xruntime::spawn_io(app, app.global<MainDb>().close()));
 }
 
 }  // namespace tovana_ai_chat::xdb

@@ -1,4 +1,4 @@
-#include "tovana_ai_chat/xai_chat/blocking.h"
+#include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xai_chat/records.h"
 #include "tovana_ai_chat/xdb/thread/read_conversation_threads_messages.h"

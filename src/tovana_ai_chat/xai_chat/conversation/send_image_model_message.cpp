@@ -2,7 +2,7 @@
 
 #include "ai/api/image_request.h"
 #include "ai/provider/image_request.h"
-#include "tovana_ai_chat/xai_chat/blocking.h"
+#include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xai_chat/conversation/send_language_model_message.h"
 #include "tovana_ai_chat/xai_chat/thread/content_writes.h"
 #include "xfile/write_file.h"
@@ -64,13 +64,12 @@ zazi::Future<EngineResult<std::int64_t>> image_send(ImageModelSend s, zazi::Asyn
   auto engine_global = cx.read_global<ChatEngine>();
   if (!engine_global) co_return tl::unexpected(engine_global.error());
   ChatEngine engine = std::move(*engine_global);
-  std::shared_ptr<::xdb::Pool> pool = engine.pool;
   std::int64_t thread_id = s.thread_id;
   std::string text = s.text;
   auto create = cx.update([&](zazi::App& app) {
-    return xruntime::spawn_io(app, run_blocking([pool, thread_id, text] {
-                                return create_user_assistant_messages(*pool, thread_id, text);
-                              }));
+    return store_task(app, [thread_id, text](::xdb::Pool& pool) {
+      return create_user_assistant_messages(pool, thread_id, text);
+    });
   });
   if (!create) co_return tl::unexpected(create.error());
   EngineResult<CreatedMessages> created = co_await *create;
@@ -96,9 +95,9 @@ zazi::Future<EngineResult<std::int64_t>> image_send(ImageModelSend s, zazi::Asyn
       m.async_status = AsyncStatus::Completed;
     });
     std::optional<ai::Content> copy = *content;
-    auto store = xruntime::spawn_io(app, run_blocking([pool, assistant_id, copy] {
-                                      return write_message_content(*pool, assistant_id, copy);
-                                    }));
+    auto store = store_task(app, [assistant_id, copy](::xdb::Pool& pool) {
+      return write_message_content(pool, assistant_id, copy);
+    });
     std::move(store).detach_with_error_log(app);
   });
   if (!applied) zazi::log_task_error(std::source_location::current(), applied.error().debug_text());

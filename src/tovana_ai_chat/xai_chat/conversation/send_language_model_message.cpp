@@ -3,7 +3,7 @@
 #include "ai/debug_text.h"
 #include "ai/provider/stream_language_request.h"
 #include "tovana_ai_chat/xai/language_model/request_from_message.h"
-#include "tovana_ai_chat/xai_chat/blocking.h"
+#include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xai_chat/thread/compute_user_content.h"
 #include "tovana_ai_chat/xai_chat/thread/content_writes.h"
@@ -23,16 +23,16 @@ struct Snapshot {
   RequestSettings settings;
 };
 
-zazi::Future<EngineResult<CreatedMessages>> create_job(std::shared_ptr<::xdb::Pool> pool, std::int64_t thread_id,
-                                                      std::string text) {
+zazi::Future<EngineResult<CreatedMessages>> create_job(xdb::MainDb store, std::int64_t thread_id, std::string text) {
   XLOG_DEBUG("tovana_ai_chat::xai_chat::thread::create_user_assistant_messages", "create_user_assistant_messages");
-  auto job = run_blocking([pool, thread_id, text] { return create_user_assistant_messages(*pool, thread_id, text); });
+  auto job = store.run(
+      [thread_id, text](::xdb::Pool& pool) { return create_user_assistant_messages(pool, thread_id, text); });
   auto out = co_await job;
   co_return out;
 }
 
 zazi::Future<ai::LanguageModelRequest> request_job(Snapshot snapshot, ai::LanguageModel model) {
-  auto job = run_blocking([snapshot = std::move(snapshot), model = std::move(model)] {
+  auto job = xruntime::blocking([snapshot = std::move(snapshot), model = std::move(model)] {
     return request_from_message(snapshot.messages, model, snapshot.settings);
   });
   auto out = co_await job;
@@ -70,9 +70,12 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
   auto engine_global = cx.read_global<ChatEngine>();
   if (!engine_global) co_return tl::unexpected(engine_global.error());
   ChatEngine engine = std::move(*engine_global);
+  auto store_global = cx.read_global<xdb::MainDb>();
+  if (!store_global) co_return tl::unexpected(store_global.error());
+  xdb::MainDb store = std::move(*store_global);
 
   // Store the two messages.
-  auto create_spawned = io(cx, create_job(engine.pool, s.thread_id, s.text));
+  auto create_spawned = io(cx, create_job(store, s.thread_id, s.text));
   if (!create_spawned) co_return tl::unexpected(create_spawned.error());
   zazi::Task<EngineResult<CreatedMessages>> create = std::move(*create_spawned);
   EngineResult<CreatedMessages> created = co_await create;
@@ -84,7 +87,7 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
   MessageIds ids{created->user_message_id, created->assistant_message_id};
 
   // Links, web search and attachments, stored with the user message.
-  auto content_task_spawned = io(cx, user_content_job(ids, s.text, s.attachments, s.web_search, engine));
+  auto content_task_spawned = io(cx, user_content_job(ids, s.text, s.attachments, s.web_search, engine, store));
   if (!content_task_spawned) co_return tl::unexpected(content_task_spawned.error());
   zazi::Task<EngineResult<std::pair<MessageIds, ai::Content>>> content_task = std::move(*content_task_spawned);
   auto content = co_await content_task;
@@ -131,7 +134,7 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
   ai::ResponseStream stream = std::move(*answer);
   auto slot = std::make_shared<ContentWriteSlot>(ids.assistant_message_id);
   content_write_registry().add(slot);
-  auto started = cx.update([&](zazi::App& app) { xruntime::spawn_io(app, run_content_writer(slot, engine.pool)).detach(); });
+  auto started = cx.update([&](zazi::App& app) { xruntime::spawn_io(app, run_content_writer(slot, store)).detach(); });
   if (!started) co_return tl::unexpected(started.error());
   std::optional<EngineError> failure;
   for (;;) {

@@ -1,6 +1,6 @@
 #include "ai/provider/stream_language_request.h"
 #include "tovana_ai_chat/xai/language_model/request_from_message.h"
-#include "tovana_ai_chat/xai_chat/blocking.h"
+#include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xdb/conversation/update_conversation_name.h"
 #include "xruntime/spawn_io.h"
@@ -10,7 +10,7 @@ namespace tovana_ai_chat {
 namespace {
 
 zazi::Future<EngineResult<std::string>> title_job(ai::Provider provider, ai::LanguageModelRequest request,
-                                                  std::int64_t conversation_id, std::shared_ptr<::xdb::Pool> pool) {
+                                                  std::int64_t conversation_id, xdb::MainDb store) {
   auto answer = ai::stream_language_request(std::move(provider), std::move(request));
   tl::expected<ai::ResponseStream, ai::AppError> stream = co_await answer;
   if (!stream) co_return tl::unexpected(stream.error());
@@ -21,14 +21,14 @@ zazi::Future<EngineResult<std::string>> title_job(ai::Provider provider, ai::Lan
     if (!element) break;
     if (*element && (*element)->is_text()) text += (*element)->text();  // error items are dropped
   }
-  auto store = run_blocking([pool, conversation_id, text]() -> EngineResult<void> {
-    auto conn = pool->acquire();
+  auto write = store.run([conversation_id, text](::xdb::Pool& pool) -> EngineResult<void> {
+    auto conn = pool.acquire();
     if (!conn) return tl::unexpected(store_error(conn.error()));
     auto r = xdb::update_conversation_name(conn->get(), conversation_id, text);
     if (!r) return tl::unexpected(store_error(r.error()));
     return {};
   });
-  EngineResult<void> stored = co_await store;
+  EngineResult<void> stored = co_await write;
   if (!stored) co_return tl::unexpected(stored.error());
   co_return text;
 }
@@ -77,7 +77,7 @@ zazi::Task<EngineResult<void>> summarize_title_task(zazi::App& app, std::int64_t
   ai::LanguageModelRequest request =
       request_from_text(xstd::SharedString(std::string(kTitlePrompt) + text.str()), ai::model_id(found->model()));
   auto job = xruntime::spawn_io(app, title_job(found->provider(), std::move(request), conversation_id,
-                                                app.global<ChatEngine>().pool));
+                                                app.global<xdb::MainDb>()));
   return app.spawn([job = std::move(job), conversation_id, conversation, previews](zazi::AsyncApp& cx) mutable {
     return apply_title(std::move(job), conversation_id, conversation, previews, cx);
   });

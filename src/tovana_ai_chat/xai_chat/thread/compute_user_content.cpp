@@ -123,10 +123,7 @@ zazi::Future<std::optional<std::string>> read_capped(http_client::AsyncBody body
 }
 
 zazi::Future<bool> host_allowed(std::string host, ChatEngine engine) {
-  auto scheduler = xruntime::current_scheduler();
-  if (!scheduler) co_return engine.web.is_public_host(host);
-  auto check = engine.web.is_public_host;
-  auto job = xruntime::IoRuntime::run_blocking_on(scheduler, [check, host] { return check(host); });
+  auto job = xruntime::blocking([check = engine.web.is_public_host, host] { return check(host); });
   bool ok = co_await job;
   co_return ok;
 }
@@ -310,7 +307,7 @@ zazi::Future<EngineResult<ai::Content>> compute_user_content(std::string text, s
 
 zazi::Future<EngineResult<std::pair<MessageIds, ai::Content>>> user_content_job(
     EngineResult<MessageIds> ids, std::string text, std::vector<std::filesystem::path> attachments, bool web_search,
-    ChatEngine engine) {
+    ChatEngine engine, xdb::MainDb store) {
   if (!ids) co_return tl::unexpected(ids.error());
   std::vector<FetchTarget> targets;
   for (auto& url : typed_link_urls(text, engine.web.max_typed_links)) targets.push_back(FetchTarget{std::move(url), false});
@@ -323,17 +320,9 @@ zazi::Future<EngineResult<std::pair<MessageIds, ai::Content>>> user_content_job(
   EngineResult<ai::Content> content = co_await compute;
   if (!content) co_return tl::unexpected(content.error());
   XLOG_DEBUG("tovana_ai_chat::xai_chat::thread::update_user_message", "update_user_message");
-  auto scheduler = xruntime::current_scheduler();
-  std::shared_ptr<::xdb::Pool> pool = engine.pool;
   std::int64_t id = ids->user_message_id;
-  ai::Content copy = *content;
-  EngineResult<void> stored;
-  if (scheduler) {
-    auto job = xruntime::IoRuntime::run_blocking_on(scheduler, [pool, id, copy] { return write_message_content(*pool, id, copy); });
-    stored = co_await job;
-  } else {
-    stored = write_message_content(*pool, id, copy);
-  }
+  auto job = store.run([id, copy = *content](::xdb::Pool& pool) { return write_message_content(pool, id, copy); });
+  EngineResult<void> stored = co_await job;
   if (!stored) co_return tl::unexpected(stored.error());
   co_return std::pair<MessageIds, ai::Content>(*ids, std::move(*content));
 }

@@ -14,6 +14,7 @@
 
 #include "ai/api/content.h"
 #include "tovana_ai_chat/xai_chat/chat_engine.h"
+#include "tovana_ai_chat/xdb/init.h"
 #include "zazi/future/future.h"
 
 namespace tovana_ai_chat {
@@ -49,6 +50,6 @@ zazi::Future<EngineResult<ai::Content>> compute_user_content(std::string text, s
 
 zazi::Future<EngineResult<std::pair<MessageIds, ai::Content>>> user_content_job(
     EngineResult<MessageIds> ids, std::string text, std::vector<std::filesystem::path> attachments,
-    bool web_search, ChatEngine engine);
+    bool web_search, ChatEngine engine, xdb::MainDb store);
 
 }  // namespace tovana_ai_chat

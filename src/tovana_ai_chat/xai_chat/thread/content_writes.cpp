@@ -104,25 +104,20 @@ EngineResult<void> write_message_content(::xdb::Pool& pool, std::int64_t message
   return {};
 }
 
-zazi::Future<EngineResult<void>> run_content_writer(std::shared_ptr<ContentWriteSlot> slot,
-                                                    std::shared_ptr<::xdb::Pool> pool) {
-  auto scheduler = xruntime::current_scheduler();
+namespace {
+
+zazi::Future<EngineResult<void>> write_contents(std::shared_ptr<ContentWriteSlot> slot, xdb::MainDb store,
+                                                xdb::MainDb::Hold) {
   for (;;) {
     ContentWriteSlot* raw = slot.get();
     auto next = zazi::poll_fn([raw](const zazi::Waker& waker) { return raw->poll_job(waker); });
     std::optional<ContentWriteSlot::Job> job = co_await next;
     if (!job) break;
     std::int64_t id = slot->message_id();
-    ::xdb::Pool* p = pool.get();
-    std::optional<ai::Content> content = std::move(job->content);
-    EngineResult<void> result;
-    if (scheduler) {
-      auto blocking = xruntime::IoRuntime::run_blocking_on(
-          scheduler, [p, id, content = std::move(content)] { return write_message_content(*p, id, content); });
-      result = co_await blocking;
-    } else {
-      result = write_message_content(*p, id, content);
-    }
+    auto write = store.run([id, content = std::move(job->content)](::xdb::Pool& pool) {
+      return write_message_content(pool, id, content);
+    });
+    EngineResult<void> result = co_await write;
     if (!result) {
       slot->finish_job(job->version, result.error());
       content_write_registry().remove(raw);
@@ -134,6 +129,15 @@ zazi::Future<EngineResult<void>> run_content_writer(std::shared_ptr<ContentWrite
   content_write_registry().remove(slot.get());
   if (auto e = slot->error()) co_return tl::unexpected(*e);
   co_return EngineResult<void>{};
+}
+
+}  // namespace
+
+zazi::Future<EngineResult<void>> run_content_writer(std::shared_ptr<ContentWriteSlot> slot, xdb::MainDb store) {
+  // Taken on the caller's thread, so a quit that begins before the writer's first poll still
+  // waits for its final write before the store closes.
+  xdb::MainDb::Hold hold = store.hold();
+  return write_contents(std::move(slot), std::move(store), std::move(hold));
 }
 
 void ContentWriteRegistry::add(const std::shared_ptr<ContentWriteSlot>& slot, zazi::Task<EngineResult<void>>*) {

@@ -12,6 +12,7 @@
 
 #include "ai/api/content.h"
 #include "tovana_ai_chat/xai_chat/chat_engine.h"
+#include "tovana_ai_chat/xdb/init.h"
 #include "zazi/future/future.h"
 #include "zazi/future/task.h"
 #include "zazi/future/waker.h"
@@ -59,9 +60,9 @@ class ContentWriteSlot {
 };
 
 // The writer of one slot; spawn it on the IoRuntime. Ends after the final content was written
-// (or a write failed), with the first error.
+// (or a write failed), with the first error. Closing the store waits for it.
 zazi::Future<EngineResult<void>> run_content_writer(std::shared_ptr<ContentWriteSlot> slot,
-                                                    std::shared_ptr<::xdb::Pool> pool);
+                                                    xdb::MainDb store);
 
 // One write: the content's JSON (NULL when absent or not storable) into the message's row.
 EngineResult<void> write_message_content(::xdb::Pool& pool, std::int64_t message_id,

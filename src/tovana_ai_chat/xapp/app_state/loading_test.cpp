@@ -11,8 +11,7 @@
 #include "tovana_ai_chat/xapp/app_state/read_prompt_vec_entity.h"
 #include "tovana_ai_chat/xapp/app_state/read_provider_api_keys.h"
 #include "tovana_ai_chat/xdb/init.h"
-#include "tovana_ai_chat/xdb/runner.h"
-#include "tovana_ai_chat/xdb/tasks.h"
+#include "tovana_ai_chat/xdb/prompt/read_prompts.h"
 #include "xkeychain/file_store.h"
 #include "xkeychain/keychain.h"
 #include "xlog/log.h"
@@ -173,18 +172,15 @@ class PromptLoading : public Loading {
  protected:
   void SetUp() override {
     Loading::SetUp();
-    xdb::reset_main_db_for_tests();
     fs::create_directories(root_ / "db");
-    xdb::configure_main_db(runner_, [path = root_ / "db" / "main.sqlite"] { return path; });
-  }
-  void TearDown() override {
-    xdb::reset_main_db_for_tests();
-    Loading::TearDown();
+    t_.update([&](zazi::App& app) { app.set_global(xdb::MainDb(root_ / "db" / "main.sqlite")); });
   }
   zazi::VecEntity<Prompt> prompts() {
     return t_.with_app([&](zazi::App& app) { return state_.read(app).prompt_vec_entity; });
   }
-  xdb::ThreadPoolRunner runner_{2};
+  xdb::MainDb store() {
+    return t_.with_app([](zazi::App& app) { return app.global<xdb::MainDb>(); });
+  }
 };
 
 TEST_F(PromptLoading, FillsThePromptListInStoreOrderAndNotifiesIt) {
@@ -200,7 +196,7 @@ TEST_F(PromptLoading, FillsThePromptListInStoreOrderAndNotifiesIt) {
   ASSERT_TRUE(pump_until(t_, [&] { return t_.with_app([&](zazi::App& app) { return list.len(app); }) > 0; }));
   t_.run_until_parked();
 
-  auto stored = xruntime::testing::block_on(xdb::read_prompts_task());
+  auto stored = xruntime::testing::block_on(store().run([](::xdb::Pool& pool) { return xdb::read_prompts(pool); }));
   ASSERT_TRUE(stored.has_value());
   ASSERT_EQ(stored->size(), 218u);
   t_.with_app([&](zazi::App& app) {

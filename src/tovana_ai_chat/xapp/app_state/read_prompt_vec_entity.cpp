@@ -1,7 +1,8 @@
 #include "tovana_ai_chat/xapp/app_state/read_prompt_vec_entity.h"
 
 #include "tovana_ai_chat/xapp/app_tasks.h"
-#include "tovana_ai_chat/xdb/tasks.h"
+#include "tovana_ai_chat/xdb/init.h"
+#include "tovana_ai_chat/xdb/prompt/read_prompts.h"
 #include "xlog/log.h"
 #include "xruntime/spawn_io.h"
 #include "xstd/str.h"
@@ -31,7 +32,8 @@ zazi::Future<tl::expected<void, zazi::Error>> read_prompt_vec_entity(PromptsTask
 }
 
 void load_prompts(zazi::App& app, const zazi::Entity<AppState>& app_state) {
-  PromptsTask read = xruntime::spawn_io(app, xdb::read_prompts_task());
+  PromptsTask read = xruntime::spawn_io(
+      app, app.global<xdb::MainDb>().run([](::xdb::Pool& pool) { return xdb::read_prompts(pool); }));
   keep_task_with_error_log(app, app.spawn([read = std::move(read), app_state](zazi::WeakApp& cx) mutable {
     return read_prompt_vec_entity(std::move(read), app_state, cx);
   }));

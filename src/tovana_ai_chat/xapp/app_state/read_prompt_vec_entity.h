@@ -20,7 +20,7 @@ zazi::Future<tl::expected<void, zazi::Error>> read_prompt_vec_entity(PromptsTask
                                                                      zazi::Entity<AppState> app_state,
                                                                      zazi::WeakApp app);
 
-// Spawns the store read (read_prompts on the process pool) on the I/O runtime and keeps
+// Spawns the store read (read_prompts on the App's store) on the I/O runtime and keeps
 // read_prompt_vec_entity over it as an App task, with error logging.
 void load_prompts(zazi::App& app, const zazi::Entity<AppState>& app_state);
 

@@ -36,15 +36,9 @@ void delete_content_files_now(const ai::Content& content, const std::filesystem:
 }
 
 zazi::Future<void> delete_content_files(ai::Content content, std::filesystem::path files_dir) {
-  auto scheduler = xruntime::current_scheduler();
-  if (!scheduler) {
+  auto job = xruntime::blocking([content = std::move(content), files_dir = std::move(files_dir)] {
     delete_content_files_now(content, files_dir);
-    co_return;
-  }
-  auto job = xruntime::IoRuntime::run_blocking_on(
-      scheduler, [content = std::move(content), files_dir = std::move(files_dir)] {
-        delete_content_files_now(content, files_dir);
-      });
+  });
   co_await job;
 }
 

@@ -1,4 +1,4 @@
-#include "tovana_ai_chat/xai_chat/blocking.h"
+#include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xdb/conversation/update_conversation_is_pinned.h"
 #include "tovana_ai_chat/xdb/conversation/update_conversation_is_temporary.h"

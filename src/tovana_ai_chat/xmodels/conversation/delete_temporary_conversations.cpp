@@ -2,7 +2,7 @@
 // non-heap pointer.
 #pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 
-#include "tovana_ai_chat/xai_chat/blocking.h"
+#include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xdb/conversation/read_temporary_conversations.h"
 #include "tovana_ai_chat/xdb/query.h"

@@ -1,4 +1,4 @@
-#include "tovana_ai_chat/xai_chat/blocking.h"
+#include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xdb/message/update_message_is_pinned.h"
 #include "xlog/log.h"
