@@ -78,10 +78,10 @@ void app_start(zazi::App& app, const std::shared_ptr<QuitRequest>& quit_request)
   xapp::xapp_init(xapp::app_release(), app);
   xruntime::init(app);
 
-  keep_task(app, xdb::spawn_main_db_init(app, [] { return xdirs::app_db_path(); }));
+  keep_task(app, tovana_ai_chat::xdb::spawn_main_db_init(app, [] { return xdirs::app_db_path(); }));
   drop_app_tasks_on_quit(app);
 
-  app.on_app_quit([](zazi::App& app) { return xdb::close_main_db_on_quit(app); }).detach();
+  app.on_app_quit([](zazi::App& app) { return tovana_ai_chat::xdb::close_main_db_on_quit(app); }).detach();
 
   // What the conversation engine needs; its quit hook finishes the replies' final writes.
   ChatEngine engine;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "tovana_ai_chat/xai_chat/chat_engine.h"
@@ -26,6 +27,7 @@ class ContentWrites : public xdb::testing::StoreTest {
     return *xdb::create_message(c.get(), *thread, xdb::MessageRole::Assistant, std::nullopt);
   }
   std::string stored(std::int64_t id) { return typed("SELECT content AS v FROM messages WHERE id = " + std::to_string(id)); }
+  xdb::MainDb store{std::filesystem::path(path)};
 };
 
 TEST_F(ContentWrites, OneWriteInFlightThenTheNewestThenTheFinal) {
@@ -60,7 +62,7 @@ TEST_F(ContentWrites, WriterOnTheRuntimeEndsWithTheFinalContent) {
   std::int64_t id = message();
   auto runtime = xruntime::IoRuntime::create(2);
   auto slot = std::make_shared<ContentWriteSlot>(id);
-  auto writer = runtime.spawn(run_content_writer(slot, pool));
+  auto writer = runtime.spawn(run_content_writer(slot, store));
   for (int i = 1; i <= 500; ++i) slot->put(text(std::string(static_cast<std::size_t>(i), 'x')));
   slot->close(text("final"));
   auto result = xruntime::testing::block_on(zazi::into_future(std::move(writer)));
@@ -69,12 +71,38 @@ TEST_F(ContentWrites, WriterOnTheRuntimeEndsWithTheFinalContent) {
   EXPECT_EQ(slot->written_version(), 501u);
 }
 
+zazi::Future<void> close_store(xdb::MainDb store, std::atomic<bool>* closed) {
+  auto closing = store.close();
+  co_await closing;
+  closed->store(true);
+}
+
+// Quitting closes the store while replies may still stream: the close waits for each writer that
+// was spawned, which writes the final content it is handed first.
+TEST_F(ContentWrites, ClosingTheStoreWaitsForTheWriterToEnd) {
+  std::int64_t id = message();
+  auto runtime = xruntime::IoRuntime::create(2);
+  auto slot = std::make_shared<ContentWriteSlot>(id);
+  auto writer = runtime.spawn(run_content_writer(slot, store));
+  slot->put(text("part"));
+  std::atomic<bool> closed{false};
+  auto close = runtime.spawn(close_store(store, &closed));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(closed.load());
+  slot->close(text("final"));
+  EXPECT_TRUE(xruntime::testing::block_on(zazi::into_future(std::move(writer))));
+  xruntime::testing::block_on(zazi::into_future(std::move(close)));
+  EXPECT_TRUE(closed.load());
+  EXPECT_TRUE(xruntime::testing::block_on(store.pool())->is_closed());
+  EXPECT_EQ(stored(id), "text:\"final\"");
+}
+
 TEST_F(ContentWrites, FailedWriteIsReportedAndEndsTheWriter) {
   std::int64_t id = message();
   auto runtime = xruntime::IoRuntime::create(1);
   auto slot = std::make_shared<ContentWriteSlot>(id);
   exec("DROP TABLE messages");
-  auto writer = runtime.spawn(run_content_writer(slot, pool));
+  auto writer = runtime.spawn(run_content_writer(slot, store));
   slot->put(text("x"));
   auto result = xruntime::testing::block_on(zazi::into_future(std::move(writer)));
   EXPECT_FALSE(result);
