@@ -112,6 +112,21 @@ TEST_F(LineLayoutTest, MixedDirectionKeepsLatinRunsAroundTheHebrewOne) {
   EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
 }
 
+TEST_F(LineLayoutTest, TwoRightToLeftScriptsFormOneRightToLeftRun) {
+  // Hebrew (bytes 0-7), a space (8), Arabic (9-16): the space between two right-to-left words is
+  // right-to-left too, so the whole line reads from the right and the Arabic word comes first from
+  // the left.
+  auto l = layout("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85");
+  auto ix = indices(l);
+  ASSERT_FALSE(ix.empty());
+  EXPECT_GE(ix.front(), 9u);
+  EXPECT_EQ(ix.back(), 0u);
+  std::vector<Pixels> xs;
+  for (const auto& run : l.runs)
+    for (const auto& g : run.glyphs) xs.push_back(g.position.x);
+  EXPECT_TRUE(std::is_sorted(xs.begin(), xs.end()));
+}
+
 TEST_F(LineLayoutTest, DevanagariClustersAndCombiningMarksShareTheirStart) {
   // न म स् ते: the half form of स is one glyph at byte 6; त and its vowel sign are two glyphs
   // that share byte 12.
