@@ -87,6 +87,23 @@ void App::notify(EntityId id) {
   push_effect(NotifyEffect{id});
 }
 
+std::optional<AnyWindowHandle> App::updating_window() const {
+  if (window_update_stack_.empty()) return std::nullopt;
+  return window_update_stack_.back();
+}
+
+void App::record_rendered_entities(WindowId window, const std::shared_ptr<WindowInvalidatorCell>& invalidator,
+                                   const EntityIdSet& previous, const EntityIdSet& accessed) {
+  for (EntityId id : previous) {
+    if (accessed.contains(id)) continue;
+    auto it = window_invalidators_by_entity_.find(id);
+    if (it == window_invalidators_by_entity_.end()) continue;
+    it->second.erase(window);
+    if (it->second.empty()) window_invalidators_by_entity_.erase(it);
+  }
+  for (EntityId id : accessed) window_invalidators_by_entity_[id][window] = invalidator;
+}
+
 void App::push_effect(Effect effect) {
   if (auto* n = std::get_if<NotifyEffect>(&effect)) {
     if (!pending_notifications_.insert(n->emitter).second) return;

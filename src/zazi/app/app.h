@@ -123,6 +123,7 @@ void log_spawn_after_quit(const char* target, std::source_location location);
 
 template <class T>
 class Context;
+class AppTestAccess;
 
 struct EventListener {
   TypeId event_type;
@@ -206,8 +207,6 @@ class App {
   template <class F>
   auto track_accessed_entities(F&& f) -> std::pair<std::invoke_result_t<F&, App&>, EntityIdSet>;
 
-  EntityManager& entities() noexcept { return entities_; }
-  const EntityManager& entities() const noexcept { return entities_; }
 
   // ---- effects ---------------------------------------------------------------------------
   void push_effect(Effect effect);
@@ -216,7 +215,6 @@ class App {
   void flush_effects();
   void process_pending_windows();
   std::size_t pending_effect_count() const noexcept { return pending_effects_.size(); }
-  const std::deque<Effect>& pending_effects() const noexcept { return pending_effects_; }
 
   // ---- globals ---------------------------------------------------------------------------
   template <class G>
@@ -288,23 +286,37 @@ class App {
   std::shared_ptr<http_client::HttpClient> http_client() const { return http_client_; }
   void set_http_client(std::shared_ptr<http_client::HttpClient> client) { http_client_ = std::move(client); }
   const std::shared_ptr<ActionManager>& action_manager() const noexcept { return action_manager_; }
-  const std::shared_ptr<WindowIdTable>& window_ids() const noexcept { return window_ids_; }
-  std::vector<AnyWindowHandle>& window_update_stack() noexcept { return window_update_stack_; }
-  // For each entity, the invalidators of the windows whose last frame accessed it.
-  std::unordered_map<EntityId, std::unordered_map<WindowId, std::shared_ptr<WindowInvalidatorCell>>,
-                     EntityIdHash>&
-  window_invalidators_by_entity() noexcept {
-    return window_invalidators_by_entity_;
-  }
+
+  // ---- the window layer's interface ----------------------------------------------------
+  // What zazi/window needs of the App, and all of it: the hook for its flush steps, the ids of
+  // windows, the stack of windows being updated, the invalidator bookkeeping after a draw and the
+  // entity store's accessed set around a frame. The App's tables stay its own.
   void set_window_layer(std::unique_ptr<WindowLayer> layer) { window_layer_ = std::move(layer); }
   WindowLayer* window_layer() const noexcept { return window_layer_.get(); }
+  const std::shared_ptr<WindowIdTable>& window_ids() const noexcept { return window_ids_; }
+  // The window on whose behalf the App works while a window is built or updated; entities created
+  // meanwhile record the innermost one. Pops nothing when the stack is empty.
+  void push_window_update(AnyWindowHandle window) { window_update_stack_.push_back(window); }
+  void pop_window_update() {
+    if (!window_update_stack_.empty()) window_update_stack_.pop_back();
+  }
+  std::optional<AnyWindowHandle> updating_window() const;
+  // After a draw: the window leaves the entries of the entities its previous frame accessed and
+  // joins those of the entities its new frame accessed, so that notifying one of them marks it
+  // dirty. A closing window passes an empty `accessed` set.
+  void record_rendered_entities(WindowId window, const std::shared_ptr<WindowInvalidatorCell>& invalidator,
+                                const EntityIdSet& previous, const EntityIdSet& accessed);
+  // The entity store's accessed set: emptied before a frame, taken after it; a reused view adds
+  // the entities it accessed when it last rendered.
+  void clear_accessed_entities() { entities_.clear_accessed_entities(); }
+  EntityIdSet take_accessed_entities() { return entities_.take_accessed_entities(); }
+  void restore_accessed_entities(EntityIdSet ids) { entities_.restore_accessed_entities(std::move(ids)); }
+  void extend_accessed_entities(const EntityIdSet& ids) { entities_.extend_accessed_entities(ids); }
+  // The App's own cell, uncounted: platform callbacks of a window take a counted handle from it.
   const std::weak_ptr<AppCell>& this_cell() const noexcept { return this_; }
 
-  SubscriberSet<EntityId, UniqueFunction<bool(App&)>>& observers() noexcept { return observers_; }
-  SubscriberSet<EntityId, EventListener>& event_listeners() noexcept { return event_listeners_; }
-  SubscriberSet<TypeId, UniqueFunction<bool(App&)>>& global_observers() noexcept { return global_observers_; }
-
  private:
+  friend class AppTestAccess;  // zazi/app/test_app.h
   void apply(Effect& effect);
   template <class Set, class Key, class F>
   static void retain(Set& set, const Key& key, F&& f) {
@@ -344,106 +356,13 @@ class App {
   std::weak_ptr<AppCell> this_;
 };
 
-// What a closure receives while it creates or updates one entity of type T: the App and a counted
-// handle of that entity. It converts to App&, so every App operation takes it directly.
-template <class T>
-class Context {
- public:
-  Context(App& app, Entity<T> entity) : app_(app), entity_(std::move(entity)) {}
-  Context(const Context&) = delete;
-  Context& operator=(const Context&) = delete;
+}  // namespace zazi
 
-  App& app() noexcept { return app_; }
-  operator App&() noexcept { return app_; }
-  App* operator->() noexcept { return &app_; }
+// Context and WeakApp are the App's own types; every includer of this header gets them.
+#include "zazi/app/context.h"
+#include "zazi/app/weak_app.h"
 
-  const Entity<T>& entity() const noexcept { return entity_; }
-  WeakEntity<T> weak_entity() const { return entity_.downgrade(); }
-  EntityId entity_id() const noexcept { return entity_.entity_id(); }
-
-  void notify() { app_.notify(entity_.entity_id()); }
-  template <class E>
-  void emit(E event) {
-    app_.emit<E>(entity_.entity_id(), std::move(event));
-  }
-
-  template <xstd::Named U, class F>
-  Entity<U> new_entity(F&& build) {
-    return app_.new_entity<U>(std::forward<F>(build));
-  }
-
-  // handler(T& self, Entity<U> emitter, const E& event, Context<T>& cx)
-  template <class U, class F>
-  Subscription subscribe(const Entity<U>& emitter, F handler) {
-    return subscribe_to<detail::listener_event_t<F>>(emitter, std::move(handler));
-  }
-  template <class E, class U, class F>
-  Subscription subscribe_to(const Entity<U>& emitter, F handler);
-
-  // callback(T& self, Entity<U> observed, Context<T>& cx)
-  template <class U, class F>
-  Subscription observe(const Entity<U>& observed, F callback);
-
-  // f(WeakEntity<T> self, AsyncApp& cx) -> Future<R>
-  template <class F>
-  auto spawn(F f, std::source_location location = std::source_location::current());
-
- private:
-  App& app_;
-  Entity<T> entity_;
-};
-
-// The handle through which tasks and platform callbacks reach the App between its updates. It
-// never keeps the App alive; every operation fails with "app was released" once the App is gone,
-// dropping its closure unrun. Main thread only. Using it inside an update of the same App is the
-// fatal re-entrant borrow.
-class WeakApp {
- public:
-  WeakApp(std::weak_ptr<AppCell> cell, BackgroundExecutor background, ForegroundExecutor foreground)
-      : cell_(std::move(cell)), background_(std::move(background)), foreground_(std::move(foreground)) {}
-
-  tl::expected<std::shared_ptr<AppCell>, Error> upgrade() const;
-
-  // Runs f(App&), then flushes effects and processes pending windows.
-  template <class F>
-  auto update(F&& f) const -> tl::expected<std::invoke_result_t<F&, App&>, Error>;
-  template <xstd::Named T, class F>
-  auto update_entity(const Entity<T>& entity, F&& f) const
-      -> tl::expected<std::invoke_result_t<F&, T&, Context<T>&>, Error>;
-  // Reads without flushing: f(const T&, App&).
-  template <xstd::Named T, class F>
-  auto read_entity(const Entity<T>& entity, F&& f) const
-      -> tl::expected<std::invoke_result_t<F&, const T&, App&>, Error>;
-  template <xstd::Named G>
-  tl::expected<G, Error> read_global(std::source_location location = std::source_location::current()) const;
-
-  template <class F>
-  auto spawn(F f, std::source_location location = std::source_location::current()) const;
-
-  const BackgroundExecutor& background_executor() const noexcept { return background_; }
-  const ForegroundExecutor& foreground_executor() const noexcept { return foreground_; }
-
- private:
-  std::weak_ptr<AppCell> cell_;
-  BackgroundExecutor background_;
-  ForegroundExecutor foreground_;
-};
-
-// An entry into the App from outside: borrow, run, flush, process pending windows.
-template <class F>
-decltype(auto) app_update(AppCell& cell, F&& f) {
-  auto app = cell.borrow_mut();
-  if constexpr (std::is_void_v<std::invoke_result_t<F&, App&>>) {
-    f(*app);
-    app->flush_effects();
-    app->process_pending_windows();
-  } else {
-    auto result = f(*app);
-    app->flush_effects();
-    app->process_pending_windows();
-    return result;
-  }
-}
+namespace zazi {
 
 // ---- App templates ------------------------------------------------------------------------
 
@@ -456,9 +375,7 @@ Entity<T> App::new_entity(F&& build) {
     Context<T> cx(*this, reserved);
     value.emplace(build(cx));
   }
-  std::optional<AnyWindowHandle> window;
-  if (!window_update_stack_.empty()) window = window_update_stack_.back();
-  push_effect(EntityCreatedEffect{AnyEntity(reserved), type_id<T>(), window});
+  push_effect(EntityCreatedEffect{AnyEntity(reserved), type_id<T>(), updating_window()});
   entities_.insert(reserved.entity_id(), make_box<T>(std::move(*value)));
   return reserved;
 }
@@ -608,122 +525,6 @@ auto App::track_accessed_entities(F&& f) -> std::pair<std::invoke_result_t<F&, A
   return {std::move(result), std::move(fresh)};
 }
 
-namespace detail {
-
-template <class R, class F>
-Future<R> spawn_wrapper(F f, WeakApp app) {
-  if constexpr (std::is_void_v<R>) {
-    co_await f(app);
-  } else {
-    co_return co_await f(app);
-  }
-}
-
-}  // namespace detail
-
-template <class F>
-auto App::spawn(F f, std::source_location location) {
-  using Fut = std::invoke_result_t<F&, WeakApp&>;
-  using R = typename detail::future_output<std::remove_cvref_t<Fut>>::type;
-  if (quitting_) detail::log_spawn_after_quit("zazi::app::app::futures", location);
-  return foreground_executor_.spawn(detail::spawn_wrapper<R>(std::move(f), to_weak_app()), location);
-}
-
-// ---- Context templates ---------------------------------------------------------------------
-
-template <class T>
-template <class E, class U, class F>
-Subscription Context<T>::subscribe_to(const Entity<U>& emitter, F handler) {
-  WeakEntity<U> weak_emitter = emitter.downgrade();
-  WeakEntity<T> weak_self = entity_.downgrade();
-  return app_.subscribe_event_listener(
-      emitter.entity_id(), type_id<E>(),
-      [weak_emitter = std::move(weak_emitter), weak_self = std::move(weak_self), handler = std::move(handler)](
-          const AnyBox& event, App& app) mutable -> bool {
-        const E* e = event.downcast<E>();
-        if (!e) detail::fatal_invalid_event_type();
-        auto emitter = weak_emitter.upgrade();
-        if (!emitter) return false;
-        auto self = weak_self.upgrade();
-        if (!self) return false;
-        app.update_entity(*self, [&](T& state, Context<T>& cx) { handler(state, *emitter, *e, cx); });
-        return true;
-      });
-}
-
-template <class T>
-template <class U, class F>
-Subscription Context<T>::observe(const Entity<U>& observed, F callback) {
-  WeakEntity<U> weak_observed = observed.downgrade();
-  WeakEntity<T> weak_self = entity_.downgrade();
-  return app_.observe_entity_id(
-      observed.entity_id(),
-      [weak_observed = std::move(weak_observed), weak_self = std::move(weak_self),
-       callback = std::move(callback)](App& app) mutable -> bool {
-        auto observed = weak_observed.upgrade();
-        if (!observed) return false;
-        auto self = weak_self.upgrade();
-        if (!self) return false;
-        app.update_entity(*self, [&](T& state, Context<T>& cx) { callback(state, *observed, cx); });
-        return true;
-      });
-}
-
-template <class T>
-template <class F>
-auto Context<T>::spawn(F f, std::source_location location) {
-  return app_.spawn(
-      [f = std::move(f), weak = entity_.downgrade()](WeakApp& app) mutable { return f(weak, app); }, location);
-}
-
-// ---- WeakApp templates ---------------------------------------------------------------------
-
-template <class F>
-auto WeakApp::update(F&& f) const -> tl::expected<std::invoke_result_t<F&, App&>, Error> {
-  using R = std::invoke_result_t<F&, App&>;
-  auto cell = upgrade();
-  if (!cell) return tl::unexpected(cell.error());
-  if constexpr (std::is_void_v<R>) {
-    app_update(**cell, f);
-    return {};
-  } else {
-    return app_update(**cell, f);
-  }
-}
-
-template <xstd::Named T, class F>
-auto WeakApp::update_entity(const Entity<T>& entity, F&& f) const
-    -> tl::expected<std::invoke_result_t<F&, T&, Context<T>&>, Error> {
-  return update([&](App& app) -> decltype(auto) { return app.update_entity(entity, f); });
-}
-
-template <xstd::Named T, class F>
-auto WeakApp::read_entity(const Entity<T>& entity, F&& f) const
-    -> tl::expected<std::invoke_result_t<F&, const T&, App&>, Error> {
-  using R = std::invoke_result_t<F&, const T&, App&>;
-  auto cell = upgrade();
-  if (!cell) return tl::unexpected(cell.error());
-  auto app = (*cell)->borrow_mut();
-  if constexpr (std::is_void_v<R>) {
-    f(app->read_entity(entity), *app);
-    return {};
-  } else {
-    return f(app->read_entity(entity), *app);
-  }
-}
-
-template <xstd::Named G>
-tl::expected<G, Error> WeakApp::read_global(std::source_location location) const {
-  return update([&](App& app) { return G(app.global<G>(location)); });
-}
-
-template <class F>
-auto WeakApp::spawn(F f, std::source_location location) const {
-  using Fut = std::invoke_result_t<F&, WeakApp&>;
-  using R = typename detail::future_output<std::remove_cvref_t<Fut>>::type;
-  return foreground_.spawn(detail::spawn_wrapper<R>(std::move(f), *this), location);
-}
-
 // ---- handle members that need the App ------------------------------------------------------
 
 template <class T>
@@ -751,27 +552,6 @@ auto WeakEntity<T>::update(App& app, F&& f) const {
   } else {
     return Result(app.update_entity(*entity, f));
   }
-}
-
-// From a task: fails with "entity was released" or "app was released"; flushes like any entry.
-template <class T, class F>
-auto update_weak_entity(const WeakEntity<T>& weak, const WeakApp& app, F&& f)
-    -> tl::expected<std::invoke_result_t<F&, T&, Context<T>&>, Error> {
-  auto entity = weak.upgrade();
-  if (!entity) return tl::unexpected(Error(kEntityReleased));
-  return app.update_entity(*entity, std::forward<F>(f));
-}
-
-template <class T>
-template <class F>
-auto WeakEntity<T>::update(const WeakApp& app, F&& f) const {
-  return update_weak_entity(*this, app, std::forward<F>(f));
-}
-
-template <class T>
-template <class F>
-auto Entity<T>::update(const WeakApp& app, F&& f) const {
-  return app.update_entity(*this, std::forward<F>(f));
 }
 
 }  // namespace zazi

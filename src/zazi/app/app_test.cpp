@@ -84,7 +84,7 @@ TEST(NewEntityTest, ChildrenAreAnnouncedBeforeTheirParentOutsideAnyWindow) {
       return Parent{first, second};
     });
     std::vector<EntityId> announced;
-    for (const Effect& e : app.pending_effects()) {
+    for (const Effect& e : AppTestAccess::pending_effects(app)) {
       const auto* created = std::get_if<EntityCreatedEffect>(&e);
       ASSERT_NE(created, nullptr);
       EXPECT_FALSE(created->window.has_value());
@@ -100,10 +100,14 @@ TEST(NewEntityTest, InnermostUpdatingWindowIsRecorded) {
   t.with_app([](App& app) {
     AnyWindowHandle outer{WindowId{1, 1}, type_id<Parent>()};
     AnyWindowHandle inner{WindowId{2, 1}, type_id<Counter>()};
-    app.window_update_stack() = {outer, inner};
+    app.push_window_update(outer);
+    app.push_window_update(inner);
     new_counter(app);
-    app.window_update_stack().clear();
-    const auto& created = std::get<EntityCreatedEffect>(app.pending_effects().back());
+    app.pop_window_update();
+    app.pop_window_update();
+    app.pop_window_update();  // one too many: nothing happens
+    EXPECT_FALSE(app.updating_window().has_value());
+    const auto& created = std::get<EntityCreatedEffect>(AppTestAccess::pending_effects(app).back());
     ASSERT_TRUE(created.window.has_value());
     EXPECT_EQ(*created.window, inner);
   });
@@ -117,7 +121,7 @@ TEST(NewEntityTest, QueuedAnnouncementKeepsADroppedEntityUntilTheFlush) {
     auto e = new_counter(app, 5);
     weak = e.downgrade();
     app.observe_release(e, [&](Counter& c, App&) { released += c.n; }).detach();
-    EXPECT_EQ(app.entities().ref_counts()->count(e.entity_id()), 2u) << "the effect holds a count";
+    EXPECT_EQ(AppTestAccess::entities(app).ref_counts()->count(e.entity_id()), 2u) << "the effect holds a count";
   });
   EXPECT_EQ(released, 5);
   EXPECT_FALSE(weak->upgrade().has_value());
@@ -135,7 +139,7 @@ TEST(NewEntityTest, ConstructorCanHoldCountedOrWeakHandlesOfItself) {
       EXPECT_EQ(w.entity_id(), cx.entity_id());
       return Counter{};
     });
-    EXPECT_EQ(app.entities().ref_counts()->count(e.entity_id()), 2u);
+    EXPECT_EQ(AppTestAccess::entities(app).ref_counts()->count(e.entity_id()), 2u);
   });
 }
 
@@ -146,16 +150,16 @@ TEST(UpdateEntityTest, ReturnsTheResultAndRestoresTheCount) {
   t.update([](App& app) {
     auto e = new_counter(app, 1);
     auto other = new_counter(app, 10);
-    auto before = app.entities().ref_counts()->count(e.entity_id());
+    auto before = AppTestAccess::entities(app).ref_counts()->count(e.entity_id());
     int result = e.update(app, [&](Counter& c, Context<Counter>& cx) {
-      EXPECT_EQ(app.entities().ref_counts()->count(e.entity_id()), before + 1);
+      EXPECT_EQ(AppTestAccess::entities(app).ref_counts()->count(e.entity_id()), before + 1);
       // Another entity may be read and updated inside.
       other.update(cx, [](Counter& o, Context<Counter>&) { o.n++; });
       return c.n + other.read(cx).n;
     });
     EXPECT_EQ(result, 12);
-    EXPECT_EQ(app.entities().ref_counts()->count(e.entity_id()), before);
-    EXPECT_TRUE(app.entities().accessed_entities().contains(e.entity_id()));
+    EXPECT_EQ(AppTestAccess::entities(app).ref_counts()->count(e.entity_id()), before);
+    EXPECT_TRUE(AppTestAccess::entities(app).accessed_entities().contains(e.entity_id()));
   });
 }
 
@@ -269,9 +273,8 @@ TEST(NotifyTest, DrawingWindowStillQueuesTheNotifyButIsNotMarkedDirty) {
   drawing->borrow_mut()->drawing = true;
   int calls = 0;
   Subscription s = t.update([&](App& app) {
-    auto& windows = app.window_invalidators_by_entity()[e.entity_id()];
-    windows[WindowId{1, 1}] = drawing;
-    windows[WindowId{2, 1}] = idle;
+    app.record_rendered_entities(WindowId{1, 1}, drawing, {}, {e.entity_id()});
+    app.record_rendered_entities(WindowId{2, 1}, idle, {}, {e.entity_id()});
     return app.observe(e, [&](App&) { ++calls; });
   });
   t.update([&](App& app) { app.notify(e.entity_id()); });
@@ -281,15 +284,45 @@ TEST(NotifyTest, DrawingWindowStillQueuesTheNotifyButIsNotMarkedDirty) {
   EXPECT_TRUE(idle->borrow()->dirty);
 }
 
+TEST(NotifyTest, AWindowIsDirtiedOnlyByWhatItsLastFrameAccessed) {
+  TestApp t;
+  auto kept = t.update([](App& app) { return new_counter(app); });
+  auto dropped = t.update([](App& app) { return new_counter(app); });
+  auto window = std::make_shared<WindowInvalidatorCell>();
+  auto other = std::make_shared<WindowInvalidatorCell>();
+  WindowId id{1, 1};
+  auto dirtied_by = [&](const Entity<Counter>& e) {
+    *window->borrow_mut() = WindowInvalidator{};
+    t.update([&](App& app) { app.notify(e.entity_id()); });
+    return window->borrow()->dirty;
+  };
+  EntityIdSet first{kept.entity_id(), dropped.entity_id()};
+  EntityIdSet second{kept.entity_id()};
+  t.with_app([&](App& app) {
+    app.record_rendered_entities(id, window, {}, first);
+    app.record_rendered_entities(WindowId{2, 1}, other, {}, {dropped.entity_id()});
+    app.record_rendered_entities(id, window, first, second);
+  });
+  EXPECT_TRUE(dirtied_by(kept));
+  EXPECT_FALSE(dirtied_by(dropped)) << "the second frame no longer read it";
+  EXPECT_TRUE(other->borrow()->dirty) << "another window's entry stays";
+  t.with_app([&](App& app) {
+    EXPECT_EQ(AppTestAccess::windows_rendering(app, dropped.entity_id()), 1u);
+    app.record_rendered_entities(id, window, second, {});  // the window closes
+    EXPECT_EQ(AppTestAccess::windows_rendering(app, kept.entity_id()), 0u);
+  });
+  EXPECT_FALSE(dirtied_by(kept));
+}
+
 TEST(PropagateNotifyTest, NotifiesThroughAnUpdateOfTheTarget) {
   TestApp t;
   auto followed = t.update([](App& app) { return new_counter(app); });
   auto target = t.update([](App& app) { return new_counter(app); });
   Subscription s = t.update([&](App& app) { return app.propagate_notify(followed, target); });
   // As a window's frame does: start from an empty accessed set, then see what the flush touched.
-  t.with_app([](App& app) { app.entities().clear_accessed_entities(); });
+  t.with_app([](App& app) { app.clear_accessed_entities(); });
   t.update([&](App& app) { app.notify(followed.entity_id()); });
-  EntityIdSet accessed = t.with_app([](App& app) { return app.entities().accessed_entities(); });
+  EntityIdSet accessed = t.with_app([](App& app) { return app.take_accessed_entities(); });
   EXPECT_TRUE(accessed.contains(target.entity_id())) << "the propagation leased the target";
 }
 
@@ -348,7 +381,7 @@ TEST(PropagateNotifyTest, FollowsWhileBothLive) {
   target = Entity<Counter>();
   t.update([&](App& app) { app.notify(followed.entity_id()); });
   later = Subscription();
-  EXPECT_EQ(t.with_app([](App& app) { return app.observers().len(); }), 0u) << "the propagation removed itself";
+  EXPECT_EQ(t.with_app([](App& app) { return AppTestAccess::observer_count(app); }), 0u) << "the propagation removed itself";
 }
 
 // ---- emit and subscribe -------------------------------------------------------------------------
@@ -393,7 +426,7 @@ TEST(EmitTest, EntityScopedSubscriptionUpdatesTheSubscriberAndEndsWithIt) {
   // The subscriber keeps its own subscription: releasing it removes the listener with it.
   holder = Entity<Holder>();
   emit(8);
-  EXPECT_EQ(t.with_app([](App& app) { return app.event_listeners().len(); }), 0u);
+  EXPECT_EQ(t.with_app([](App& app) { return AppTestAccess::event_listener_count(app); }), 0u);
 }
 
 TEST(EmitTest, ForwardingRelaysEveryEventWhileTheTargetLives) {
@@ -412,7 +445,7 @@ TEST(EmitTest, ForwardingRelaysEveryEventWhileTheTargetLives) {
   EXPECT_EQ(relayed, 2);
   to = Entity<Counter>();
   t.update([&](App& app) { from.update(app, [](Counter&, Context<Counter>& cx) { cx.emit(Changed{0}); }); });
-  EXPECT_EQ(t.with_app([](App& app) { return app.event_listeners().len(); }), 0u);
+  EXPECT_EQ(t.with_app([](App& app) { return AppTestAccess::event_listener_count(app); }), 0u);
 }
 
 // ---- release at the flush -----------------------------------------------------------------------
@@ -508,7 +541,7 @@ TEST(TrackAccessedTest, ReportsOnlyFirstAccessesAndNests) {
   TestApp t;
   auto [a, b, c] = t.update([](App& app) { return std::tuple(new_counter(app), new_counter(app), new_counter(app)); });
   t.with_app([&](App& app) {
-    app.entities().clear_accessed_entities();
+    app.clear_accessed_entities();
     (void)a.read(app);
     auto [outer, outer_ids] = app.track_accessed_entities([&](App& app) {
       (void)a.read(app);
@@ -545,7 +578,7 @@ TEST(GlobalTest, ChangesQueueOneNotificationPerTypeUntilDelivered) {
   TestApp t;
   int notified = 0;
   t.update([&](App& app) {
-    auto [sub, activate] = app.global_observers().insert(type_id<Settings>(), [&](App&) {
+    auto [sub, activate] = AppTestAccess::global_observers(app).insert(type_id<Settings>(), [&](App&) {
       ++notified;
       return true;
     });

@@ -4,6 +4,8 @@
 //   auto e = t.update([](App& app) { return app.new_entity<Counter>(...); });  // flushes after
 //   t.run_until_parked();            // runs queued main-thread and background work
 //   t.advance_clock(500ms);          // fires due timers
+#include <cstddef>
+#include <deque>
 #include <memory>
 #include <utility>
 
@@ -11,6 +13,24 @@
 #include "zazi/platform/test/test_platform.h"
 
 namespace zazi {
+
+// The App's tables, for tests that check bookkeeping no behaviour shows (counts held by queued
+// effects, subscriptions that removed themselves). Tests only.
+class AppTestAccess {
+ public:
+  static EntityManager& entities(App& app) { return app.entities_; }
+  static const std::deque<Effect>& pending_effects(const App& app) { return app.pending_effects_; }
+  static std::size_t observer_count(App& app) { return app.observers_.len(); }
+  static std::size_t event_listener_count(App& app) { return app.event_listeners_.len(); }
+  static SubscriberSet<TypeId, UniqueFunction<bool(App&)>>& global_observers(App& app) {
+    return app.global_observers_;
+  }
+  // The windows whose invalidators a notify of `id` reaches.
+  static std::size_t windows_rendering(const App& app, EntityId id) {
+    auto it = app.window_invalidators_by_entity_.find(id);
+    return it == app.window_invalidators_by_entity_.end() ? 0 : it->second.size();
+  }
+};
 
 class TestApp {
  public:

@@ -84,10 +84,10 @@ TEST_F(VecEntityTest, PushHoldsOneCountInTheListAndOneInThePendingEvent) {
   auto a = row(1);
   t.with_app([&](App& app) {
     list.push(app, a);
-    EXPECT_EQ(app.entities().ref_counts()->count(a.entity_id()), 3u);
+    EXPECT_EQ(AppTestAccess::entities(app).ref_counts()->count(a.entity_id()), 3u);
   });
   t.update([](App&) {});
-  t.with_app([&](App& app) { EXPECT_EQ(app.entities().ref_counts()->count(a.entity_id()), 2u); });
+  t.with_app([&](App& app) { EXPECT_EQ(AppTestAccess::entities(app).ref_counts()->count(a.entity_id()), 2u); });
 }
 
 TEST_F(VecEntityTest, RemoveClosesTheGapAndHandsTheItemToTheEvent) {
