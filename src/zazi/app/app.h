@@ -312,6 +312,9 @@ class App {
   EntityIdSet take_accessed_entities() { return entities_.take_accessed_entities(); }
   void restore_accessed_entities(EntityIdSet ids) { entities_.restore_accessed_entities(std::move(ids)); }
   void extend_accessed_entities(const EntityIdSet& ids) { entities_.extend_accessed_entities(ids); }
+  // A notify of the entity waits in the effect queue (a window that read it while drawing must
+  // draw again).
+  bool notify_pending(EntityId id) const { return pending_notifications_.contains(id); }
   // The App's own cell, uncounted: platform callbacks of a window take a counted handle from it.
   const std::weak_ptr<AppCell>& this_cell() const noexcept { return this_; }
 

@@ -96,22 +96,22 @@ class ViewElement final : public ElementObject {
         previous->text_style == text_style && !w.dirty_views_.contains(view_.entity_id()) && !w.refreshing_) {
       MarkRange<PrepaintMark> range{w.prepaint_mark(), {}};
       w.reuse_prepaint(previous->prepaint_range);
-      app.entities().extend_accessed_entities(previous->accessed_entities);
+      app.extend_accessed_entities(previous->accessed_entities);
       range.end = w.prepaint_mark();
       previous->prepaint_range = range;
       return std::move(*previous);
     }
     bool refreshing = std::exchange(w.refreshing_, true);
     MarkRange<PrepaintMark> range{w.prepaint_mark(), {}};
-    EntityIdSet outer = app.entities().take_accessed_entities();
+    EntityIdSet outer = app.take_accessed_entities();
     w.with_rendered_view(view_.entity_id(), [&](Window& w) {
       element_ = view_.render(w, app);
       element_.layout_as_root(geometry::available_space_from_size(bounds.size.width, bounds.size.height), w, app);
       element_.prepaint_at(bounds.origin, w, app);
     });
-    EntityIdSet collected = app.entities().take_accessed_entities();
-    app.entities().restore_accessed_entities(std::move(outer));
-    app.entities().extend_accessed_entities(collected);
+    EntityIdSet collected = app.take_accessed_entities();
+    app.restore_accessed_entities(std::move(outer));
+    app.extend_accessed_entities(collected);
     range.end = w.prepaint_mark();
     w.refreshing_ = refreshing;
     return CachedViewState{bounds, mask, std::move(text_style), std::move(collected), range, {}};

@@ -118,8 +118,8 @@ std::optional<AnyElement> prepaint_tooltip(Window& window, App& app) {
 
 // Entities notified while the window drew, which the draw read: their change must show.
 bool notified_during_draw(const App& app, const EntityIdSet& accessed) {
-  for (const Effect& effect : app.pending_effects()) {
-    if (const auto* n = std::get_if<NotifyEffect>(&effect); n && accessed.contains(n->emitter)) return true;
+  for (EntityId id : accessed) {
+    if (app.notify_pending(id)) return true;
   }
   return false;
 }
@@ -135,7 +135,7 @@ void window_draw(Window& window, App& app) {
     inv->drawing = true;
     mark_dirty_views(window, notified);
   }
-  app.entities().clear_accessed_entities();
+  app.clear_accessed_entities();
   window.requested_autoscroll_.reset();
   if (auto handler = window.platform_window_->take_input_handler()) {
     window.rendered_frame_.input_handlers.push_back(std::move(handler));
@@ -192,10 +192,10 @@ void window_draw(Window& window, App& app) {
   std::swap(window.rendered_frame_, window.next_frame_);
   window.next_frame_.clear();
 
-  EntityIdSet accessed = app.entities().take_accessed_entities();
+  EntityIdSet accessed = app.take_accessed_entities();
   WindowLayerImpl::of(app).record_entities_accessed(app, window, accessed);
   bool missed = notified_during_draw(app, accessed);
-  app.entities().restore_accessed_entities(std::move(accessed));
+  app.restore_accessed_entities(std::move(accessed));
 
   window_reset_cursor_style(window, app);
   window.refreshing_ = false;

@@ -128,14 +128,7 @@ void WindowLayerImpl::drop_all_windows(App& app) {
 void WindowLayerImpl::record_entities_accessed(App& app, Window& window, const EntityIdSet& accessed) {
   WindowId id = window.handle_.id;
   EntityIdSet& previous = accessed_by_window_[id];
-  auto& by_entity = app.window_invalidators_by_entity();
-  for (EntityId entity : previous) {
-    auto it = by_entity.find(entity);
-    if (it == by_entity.end()) continue;
-    it->second.erase(id);
-    if (it->second.empty()) by_entity.erase(it);
-  }
-  for (EntityId entity : accessed) by_entity[entity].insert_or_assign(id, window.invalidator_);
+  app.record_rendered_entities(id, window.invalidator_, previous, accessed);
   previous.clear();
   previous.reserve(accessed.size());
   previous.insert(accessed.begin(), accessed.end());
@@ -144,13 +137,7 @@ void WindowLayerImpl::record_entities_accessed(App& app, Window& window, const E
 void WindowLayerImpl::forget_accessed(App& app, WindowId id) {
   auto it = accessed_by_window_.find(id);
   if (it == accessed_by_window_.end()) return;
-  auto& by_entity = app.window_invalidators_by_entity();
-  for (EntityId entity : it->second) {
-    auto e = by_entity.find(entity);
-    if (e == by_entity.end()) continue;
-    e->second.erase(id);
-    if (e->second.empty()) by_entity.erase(e);
-  }
+  app.record_rendered_entities(id, nullptr, it->second, {});
   accessed_by_window_.erase(it);
 }
 
@@ -191,7 +178,7 @@ namespace detail {
 tl::expected<void, Error> update_window_erased(App& app, AnyWindowHandle handle,
                                                const std::function<void(Window&, App&)>& f) {
   WindowLayerImpl& layer = WindowLayerImpl::of(app);
-  app.window_update_stack().push_back(handle);
+  app.push_window_update(handle);
   Window* window = layer.find(handle.id);
   // A window is never handed out twice at once.
   bool found = window && window->handle_ == handle && !layer.updating_.contains(handle.id);
@@ -200,7 +187,7 @@ tl::expected<void, Error> update_window_erased(App& app, AnyWindowHandle handle,
     f(*window, app);
     layer.updating_.erase(handle.id);
   }
-  if (!app.window_update_stack().empty()) app.window_update_stack().pop_back();
+  app.pop_window_update();
   app.flush_effects();
   app.process_pending_windows();
   if (!found) return tl::unexpected(Error(kWindowReleased));

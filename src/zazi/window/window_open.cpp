@@ -159,9 +159,9 @@ tl::expected<AnyWindowHandle, Error> open_window(App& app, WindowBuilder builder
   register_callbacks(w, app);
 
   // The window is in no slot while its root view is built: updates through its handle fail.
-  app.window_update_stack().push_back(handle);
+  app.push_window_update(handle);
   AnyView root = builder.root_builder(w, app);
-  app.window_update_stack().pop_back();
+  app.pop_window_update();
   w.root_ = std::move(root);
   w.appearance_ = pw.appearance();
   w.appearance_observers_.retain(UnitKey{}, [&](auto& callback) { return callback(w, app); });
