@@ -52,7 +52,7 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
       width = clamp_axis(width, s, b, true);
       height_from_ratio(s, b, width, known);
     }
-    width = std::max(width, ins.width);
+    width = std::max(width, b.padding_border().width);
   }
   if (in.mode == Mode::Size && in.width_only) {
     out.size = {width, 0};
@@ -165,7 +165,7 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
   } else {
     height = content_end + b.inset_bottom();
     if (!in.content_sizing) height = clamp_size(height, min_h, b.max.height);
-    height = std::max(height, ins.height);
+    height = std::max(height, b.padding_border().height);
   }
   if (out.collapses_through && height > 0) {
     out.collapses_through = false;

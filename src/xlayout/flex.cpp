@@ -138,6 +138,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
 
   // Items and their base sizes.
   std::vector<Item> items;
+  auto build_items = [&] {
+  items.clear();
   for (const std::uint32_t c : n.children) {
     const Style& cs = nodes_[c].style;
     if (cs.display == Display::None) {
@@ -175,8 +177,9 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       it.auto_cross_end = wrap_rev ? cb.margin_auto.left : cb.margin_auto.right;
     }
     const Size<float> pb = cb.padding_border();
-    it.pb_main = axis(pb, row) + axis(cb.scrollbar, row);
-    it.pb_cross = axis(pb, !row) + axis(cb.scrollbar, !row);
+    // Scrollbars give way when the box is smaller; padding and border do not.
+    it.pb_main = axis(pb, row);
+    it.pb_cross = axis(pb, !row);
     it.min_cross = axis(cb.min, !row);
     it.max_cross = axis(cb.max, !row);
     const OptF ratio = cs.aspect_ratio && *cs.aspect_ratio > 0 ? cs.aspect_ratio : OptF();
@@ -233,11 +236,11 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       it.min_main = 0;
     } else {
       // Automatic minimum: the content's min-content size, capped by the specified size.
-      float suggestion;
+      // With an aspect ratio and a known cross size: the size from the ratio, or the
+      // content's where that is larger.
+      float suggestion = content_main(AvailableSpace::min_content(), true);
       if (ratio && it.cross_known) {
-        suggestion = row ? *it.cross_known * *ratio : *it.cross_known / *ratio;
-      } else {
-        suggestion = content_main(AvailableSpace::min_content(), true);
+        suggestion = std::max(suggestion, row ? *it.cross_known * *ratio : *it.cross_known / *ratio);
       }
       if (own_main) suggestion = std::min(suggestion, *own_main);
       if (const OptF mx = axis(cb.max, row)) suggestion = std::min(suggestion, *mx);
@@ -248,6 +251,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     it.hyp = std::max(clamp_size(it.base, it.min_main, it.max_main), it.pb_main);
     items.push_back(it);
   }
+  };
+  build_items();
 
   // The container's main size.
   OptF inner_main = axis(inner, row);
@@ -290,6 +295,14 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       inner.height = minus(k.height, ins.height);
       if (!in.height_indefinite) pct.height = inner.height;
       inner_min.height = minus(min_h, ins.height);
+    }
+    // The items' percentages resolve against the width just found.
+    bool percentages = false;
+    for (const Item& it : items) percentages = percentages || uses_percent(nodes_[it.id].style);
+    if (percentages) {
+      inner.width = main;
+      pct.width = main;
+      build_items();
     }
   } else if (known.ratio_height) {
     // A column breaks its lines at the height from the ratio, which it may still outgrow.

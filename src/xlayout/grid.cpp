@@ -364,7 +364,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     ci.available.width = AvailableSpace::max_content();
     sp.max_c = compute(it.id, ci).size.width + cb.margin_sum().width;
     if (is_scroll_container(cs)) {
-      sp.minimum = std::max(cb.min.width.value_or(0), cb.padding_border().width + cb.scrollbar.width) +
+      sp.minimum = std::max(cb.min.width.value_or(0), cb.padding_border().width) +
                    cb.margin_sum().width;
     } else {
       sp.minimum = sp.min_c;
@@ -467,7 +467,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     sp.min_c = sp.max_c = compute(it.id, ci).size.height + cb.margin_sum().height;
     if (is_scroll_container(cs)) {
       sp.minimum = std::max(cb.min.height.value_or(0),
-                            cb.padding_border().height + cb.scrollbar.height) +
+                            cb.padding_border().height) +
                    cb.margin_sum().height;
     } else {
       sp.minimum = sp.min_c;

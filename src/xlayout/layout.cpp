@@ -299,16 +299,6 @@ Point relative_offset(const Style& s, Size<OptF> containing) {
   return p;
 }
 
-namespace {
-
-// Each thread runs at most this many nested node computations; deeper trees continue on a new
-// thread, so the depth a tree can have does not depend on the caller's stack size.
-constexpr int kDepthPerThread = 48;
-thread_local int t_depth = 0;
-
-// Inputs that give the same result compare equal, so the cache finds them: the space offered
-// in an axis whose size is known does not matter, nor does ignoring size properties a node
-// does not have.
 bool uses_percent(const Style& s) {
   auto d = [](Dimension x) { return x.kind == Dimension::Kind::Percent; };
   auto lp = [](LengthPercentage x) { return x.kind == LengthPercentage::Kind::Percent; };
@@ -319,6 +309,16 @@ bool uses_percent(const Style& s) {
          lp(s.border.bottom) || lp(s.border.left);
 }
 
+namespace {
+
+// Each thread runs at most this many nested node computations; deeper trees continue on a new
+// thread, so the depth a tree can have does not depend on the caller's stack size.
+constexpr int kDepthPerThread = 48;
+thread_local int t_depth = 0;
+
+// Inputs that give the same result compare equal, so the cache finds them: the space offered
+// in an axis whose size is known does not matter, nor does ignoring size properties a node
+// does not have.
 Inputs canonical(const Node& n, Inputs in) {
   const Style& s = n.style;
   // The percentage base only matters to a node that has percentages; a leaf places no
@@ -460,7 +460,7 @@ Output Solver::leaf(std::uint32_t id, const Inputs& in) {
   Size<float> content = measure(k.width);
   float w = k.width ? *k.width : content.width + ins.width;
   if (!k.width && !in.content_sizing) {
-    const float clamped = std::max(clamp_axis(w, s, b, true), ins.width);
+    const float clamped = std::max(clamp_axis(w, s, b, true), b.padding_border().width);
     if (clamped != w && !k.height) content = measure(clamped);
     w = clamped;
   }
@@ -474,7 +474,8 @@ Output Solver::leaf(std::uint32_t id, const Inputs& in) {
     h = content.height + ins.height;
   }
   if (!k.height && !in.content_sizing) h = clamp_size(h, min_h, b.max.height);
-  out.size = {std::max(w, ins.width), std::max(h, ins.height)};
+  const Size<float> pb = b.padding_border();
+  out.size = {std::max(w, pb.width), std::max(h, pb.height)};
   // An empty box with no height lets the margins on either side of it meet.
   out.collapses_through = in.in_block_flow && out.size.height == 0;
   return out;
@@ -550,7 +551,7 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
   float y = place(top, bottom, b.margin_auto.top, b.margin_auto.bottom, b.margin.top,
                   b.margin.bottom, sz.height, cb.height, cb_origin.y, static_position.y);
   if (fit_height && top && bottom && !b.margin_auto.top && !b.margin_auto.bottom) {
-    const float free = cb.height - *top - *bottom - ms.height - sz.height;
+    const float free = std::max(0.0f, cb.height - *top - *bottom) - ms.height - sz.height;
     const AlignItems a = *s.align_self;
     if (a == AlignItems::End || a == AlignItems::FlexEnd) y += free;
     if (a == AlignItems::Center) y += free / 2;

@@ -161,6 +161,8 @@ inline bool joins_block_flow(const Style& s) {
 }
 
 Box resolve_box(const Style& s, Size<OptF> parent);
+// Whether any size, margin, padding or border of the style is a percentage.
+bool uses_percent(const Style& s);
 
 inline OptF ratio_of(const Style& s) {
   return s.aspect_ratio && *s.aspect_ratio > 0 ? s.aspect_ratio : OptF();
