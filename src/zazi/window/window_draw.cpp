@@ -6,6 +6,7 @@
 #include <source_location>
 
 #include "xlog/log.h"
+#include "zazi/renderer/rendering_params.h"
 #include "zazi/window/window_internal.h"
 
 namespace zazi {
@@ -228,40 +229,6 @@ void window_reset_cursor_style(Window& window, App& app) {
   app.platform()->set_cursor_style(chosen.value_or(CursorStyle::Arrow));
 }
 
-bool profiling_enabled() {
-  static const bool enabled = [] {
-    const char* value = std::getenv("TOVANA_PROFILE");
-    return value != nullptr && std::strcmp(value, "1") == 0;
-  }();
-  return enabled;
-}
-
-std::string format_duration(std::chrono::nanoseconds duration) {
-  long long ns = duration.count();
-  const char* unit = "ns";
-  long long divisor = 1;
-  if (ns >= 1'000'000'000) {
-    unit = "s";
-    divisor = 1'000'000'000;
-  } else if (ns >= 1'000'000) {
-    unit = "ms";
-    divisor = 1'000'000;
-  } else if (ns >= 1'000) {
-    unit = "µs";
-    divisor = 1'000;
-  }
-  std::string text = std::to_string(ns / divisor);
-  long long rest = ns % divisor;
-  if (rest != 0) {
-    std::string digits = std::to_string(rest);
-    std::size_t width = std::to_string(divisor).size() - 1;
-    digits.insert(0, width - digits.size(), '0');
-    while (!digits.empty() && digits.back() == '0') digits.pop_back();
-    text += "." + digits;
-  }
-  return text + unit;
-}
-
 void window_request_frame(const WeakApp& weak, AnyWindowHandle handle, FrameRequest request,
                           const std::shared_ptr<WindowInvalidatorCell>& invalidator,
                           const std::shared_ptr<bool>& needs_present, const std::shared_ptr<bool>& active,
@@ -284,21 +251,14 @@ void window_request_frame(const WeakApp& weak, AnyWindowHandle handle, FrameRequ
   // A forced frame (a recovered renderer, a forced refresh) draws everything afresh.
   bool draw = request.forced || invalidator->borrow()->dirty;
   if (draw) {
-    auto start = std::chrono::steady_clock::now();
-    auto done = update_window(weak, handle, [&](Window& w, App& a) {
-      if (request.forced) w.refresh();
-      window_draw(w, a);
-      window_present(w);
-      element_arena_clear();
+    measure_frame_step("frame duration", [&]() -> tl::expected<void, Error> {
+      return update_window(weak, handle, [&](Window& w, App& a) {
+        if (request.forced) w.refresh();
+        window_draw(w, a);
+        window_present(w);
+        element_arena_clear();
+      });
     });
-    if (!done) log_failure(done.error());
-    if (profiling_enabled()) {
-      std::string line = "frame duration: " +
-                         format_duration(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                             std::chrono::steady_clock::now() - start)) +
-                         "\n";
-      std::fwrite(line.data(), 1, line.size(), stderr);
-    }
   } else if (present) {
     auto done = update_window(weak, handle, [](Window& w, App&) { window_present(w); });
     if (!done) log_failure(done.error());

@@ -59,11 +59,6 @@ void window_request_frame(const WeakApp& weak, AnyWindowHandle handle, FrameRequ
                           const std::shared_ptr<std::chrono::steady_clock::time_point>& last_input_time,
                           const std::shared_ptr<xstd::RefCell<std::vector<UniqueFunction<void(Window&, App&)>>>>&
                               next_frame_callbacks);
-// TOVANA_PROFILE is exactly "1" (read once).
-bool profiling_enabled();
-// "3.2513ms": the largest unit in which the value is at least 1, no trailing zeros.
-std::string format_duration(std::chrono::nanoseconds duration);
-
 // Input (window_dispatch.cpp, key_dispatch.cpp).
 InputOutcome window_dispatch_event(Window& window, InputEvent event, App& app);
 void window_dispatch_key_event(Window& window, const InputEvent& event, App& app);

@@ -37,6 +37,20 @@ class TestPlatform final : public Platform {
   void on_keyboard_layout_change(std::function<void()> callback) override {
     on_keyboard_layout_change_ = std::move(callback);
   }
+  // Windows come from the opener a test installs (the window layer's headless windows); without one
+  // opening a window fails as on a platform without windows.
+  using WindowOpener = std::function<tl::expected<std::unique_ptr<PlatformWindow>, Error>(const WindowParams&)>;
+  void set_window_opener(WindowOpener opener) { window_opener_ = std::move(opener); }
+  tl::expected<std::unique_ptr<PlatformWindow>, Error> open_window(const WindowParams& params) override {
+    if (!window_opener_) return Platform::open_window(params);
+    return window_opener_(params);
+  }
+  void set_displays(std::vector<std::shared_ptr<PlatformDisplay>> displays) { displays_ = std::move(displays); }
+  std::vector<std::shared_ptr<PlatformDisplay>> displays() override { return displays_; }
+  std::shared_ptr<PlatformDisplay> primary_display() override { return displays_.empty() ? nullptr : displays_[0]; }
+  void set_cursor_style(CursorStyle style) override { cursor_styles_.push_back(style); }
+  // Every cursor the window layer asked for, in order.
+  const std::vector<CursorStyle>& cursor_styles() const { return cursor_styles_; }
 
   const std::shared_ptr<TestDispatcher>& dispatcher() const { return dispatcher_; }
   void run_until_parked() { dispatcher_->run_until_parked(); }
@@ -61,6 +75,9 @@ class TestPlatform final : public Platform {
   std::function<void()> on_quit_;
   std::function<void()> on_reopen_;
   std::function<void()> on_keyboard_layout_change_;
+  WindowOpener window_opener_;
+  std::vector<std::shared_ptr<PlatformDisplay>> displays_;
+  std::vector<CursorStyle> cursor_styles_;
 };
 
 }  // namespace zazi

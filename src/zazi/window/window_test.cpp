@@ -1,0 +1,496 @@
+#include "zazi/window/window.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "zazi/window/headless/window_test_support.h"
+#include "zazi/window/window_internal.h"
+
+namespace zazi {
+namespace {
+
+using ::testing::ElementsAre;
+
+struct Counter {
+  int value = 0;
+};
+struct Remembered {
+  int frames = 0;
+};
+
+}  // namespace
+}  // namespace zazi
+
+XSTD_TYPE_NAME(zazi::Counter, "zazi::window::window_test::Counter");
+XSTD_TYPE_NAME(zazi::Remembered, "zazi::window::window_test::Remembered");
+
+namespace zazi {
+namespace {
+
+// An element that lays nothing out of its own: for draws handed over without a place in the tree.
+struct Probe final : ElementObject {
+  std::function<void(Window&, App&)> on_prepaint;
+  std::function<void(Window&, App&)> on_paint;
+  LayoutId request_layout(Window& window, App&) override { return window.request_layout(style_default(), {}); }
+  void prepaint(Window& window, App& app) override {
+    if (on_prepaint) on_prepaint(window, app);
+  }
+  void paint(Window& window, App& app) override {
+    if (on_paint) on_paint(window, app);
+  }
+};
+
+Hsla red() { return Hsla{0.0f, 1.0f, 0.5f, 1.0f}; }
+
+AnyElement box(Style style, std::optional<Hsla> color = std::nullopt, std::vector<AnyElement> children = {}) {
+  TestBox b;
+  b.style = std::move(style);
+  b.color = color;
+  b.children = std::move(children);
+  return AnyElement::make(std::move(b));
+}
+
+TEST(WindowOpen, DefaultsAndFirstFrame) {
+  WindowTestApp w;
+  int renders = 0;
+  AnyWindowHandle handle = w.open([&](Window&, App&) {
+    ++renders;
+    return box(sized_style(50, 20), red());
+  });
+  EXPECT_EQ(renders, 1);  // drawn once before open_window returns
+  auto facts = w.update_window(handle, [](Window& window, App&) {
+    return std::tuple(window.rem_size().value, window.element_opacity(), window.viewport_size().width.value,
+                      window.rendered_frame().scene.quads().size(), window.dirty(), window.needs_present());
+  });
+  ASSERT_TRUE(facts);
+  EXPECT_EQ(*facts, std::tuple(16.0f, 1.0f, 200.0f, std::size_t{1}, false, true));
+  w.windows.last().request_frame();
+  EXPECT_EQ(renders, 1);  // clean: presents without drawing
+  EXPECT_EQ(w.windows.last().presented_frames, 1u);
+}
+
+TEST(WindowOpen, BoundsWithoutDisplaysAndOffEveryDisplay) {
+  WindowTestApp w;
+  // No bounds: the origin at 1024 x 768.
+  w.t.update([](App& app) {
+    auto builder = WindowBuilder::for_root<TestView>([](Window&, App& app) {
+      return AnyView::from(app.new_entity<TestView>([](Context<TestView>&) {
+        return TestView{[](Window&, App&) { return box(style_default()); }};
+      }));
+    });
+    ASSERT_TRUE(open_window(app, std::move(builder)));
+  });
+  EXPECT_EQ(w.windows.last().params.bounds,
+            (geometry::Bounds<Pixels>{{Pixels(0), Pixels(0)}, {Pixels(1024), Pixels(768)}}));
+}
+
+TEST(WindowOpen, FailedOpenLeavesNothing) {
+  WindowTestApp w;
+  w.windows.fail_next_open = Error("no display");
+  w.t.update([](App& app) {
+    auto result = open_window(app, WindowBuilder::for_root<TestView>([](Window&, App&) -> AnyView {
+      ADD_FAILURE() << "root built for a window that failed to open";
+      return {};
+    }));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().message(), "no display");
+    EXPECT_TRUE(window_handles(app).empty());
+    EXPECT_EQ(app.window_ids()->live_count(), 0u);
+  });
+}
+
+// A view reading an entity draws again when the entity notifies; a notify during the draw is not lost.
+TEST(WindowFrames, NotifyInvalidatesAndNotifyDuringDrawDrawsAgain) {
+  WindowTestApp w;
+  std::optional<Entity<Counter>> counter;
+  w.t.update([&](App& app) { counter = app.new_entity<Counter>([](Context<Counter>&) { return Counter{}; }); });
+  std::optional<Entity<Counter>> unrelated;
+  w.t.update([&](App& app) { unrelated = app.new_entity<Counter>([](Context<Counter>&) { return Counter{}; }); });
+  int renders = 0;
+  bool notify_while_drawing = false;
+  AnyWindowHandle handle = w.open([&](Window&, App& app) {
+    ++renders;
+    int v = counter->read(app).value;
+    if (notify_while_drawing) {
+      notify_while_drawing = false;
+      app.notify(counter->entity_id());
+    }
+    return box(sized_style(10.0f + static_cast<float>(v), 10), red());
+  });
+  auto& control = w.windows.last();
+
+  w.t.update([&](App& app) { app.notify(unrelated->entity_id()); });
+  control.request_frame();
+  EXPECT_EQ(renders, 1);
+
+  w.t.update([&](App& app) {
+    app.update_entity(*counter, [](Counter& c, Context<Counter>& cx) {
+      c.value = 5;
+      cx.notify();
+    });
+  });
+  control.request_frame();
+  EXPECT_EQ(renders, 2);
+  auto width = w.update_window(handle, [](Window& window, App&) {
+    return window.rendered_frame().scene.quads().at(0).bounds.size.width.value;
+  });
+  EXPECT_EQ(*width, 15.0f);
+
+  notify_while_drawing = true;
+  w.update_window(handle, [](Window& window, App&) { window.refresh(); });
+  control.request_frame();
+  EXPECT_EQ(renders, 3);
+  control.request_frame();  // the notify inside the third draw made the window dirty again
+  EXPECT_EQ(renders, 4);
+  control.request_frame();
+  EXPECT_EQ(renders, 4);
+}
+
+TEST(WindowFrames, RefreshDuringDrawDoesNothing) {
+  WindowTestApp w;
+  AnyWindowHandle handle = w.open([&](Window& window, App&) {
+    window.refresh();
+    return box(sized_style(10, 10));
+  });
+  auto dirty = w.update_window(handle, [](Window& window, App&) { return window.dirty(); });
+  EXPECT_FALSE(*dirty);
+}
+
+TEST(ElementState, CarriedAcrossFramesAndDroppedWhenUnused) {
+  WindowTestApp w;
+  bool draw_stateful = true;
+  std::vector<int> seen;
+  AnyWindowHandle handle = w.open([&](Window&, App&) {
+    TestBox root;
+    root.style = sized_style(10, 10);
+    root.on_prepaint = [&](Window& window, App&) {
+      if (!draw_stateful) return;
+      window.with_element_id(ElementId("a"), [&](const GlobalElementId& id, Window& window) {
+        window.with_element_state<Remembered>(id, [&](std::optional<Remembered> previous, Window&) {
+          Remembered next = previous.value_or(Remembered{});
+          seen.push_back(next.frames);
+          ++next.frames;
+          return std::pair<int, Remembered>(0, next);
+        });
+      });
+    };
+    return AnyElement::make(std::move(root));
+  });
+  auto redraw = [&] {
+    w.update_window(handle, [](Window& window, App&) { window.refresh(); });
+    w.windows.last().request_frame();
+  };
+  redraw();
+  redraw();
+  EXPECT_THAT(seen, ElementsAre(0, 1, 2));
+  draw_stateful = false;
+  redraw();  // not used in this frame: dropped
+  draw_stateful = true;
+  redraw();
+  EXPECT_THAT(seen, ElementsAre(0, 1, 2, 0));
+}
+
+TEST(ElementState, SameIdUnderOtherParentsAndOtherTypesAreApart) {
+  WindowTestApp w;
+  std::vector<int> seen;
+  w.open([&](Window&, App&) {
+    TestBox root;
+    root.style = sized_style(10, 10);
+    root.on_prepaint = [&](Window& window, App&) {
+      auto use = [&](const GlobalElementId& id, int start) {
+        window.with_element_state<Remembered>(id, [&](std::optional<Remembered> previous, Window&) {
+          seen.push_back(previous ? previous->frames : -1);
+          return std::pair<int, Remembered>(0, Remembered{start});
+        });
+      };
+      window.with_element_id(ElementId("p"), [&](const GlobalElementId&, Window& w) {
+        w.with_element_id(ElementId("x"), [&](const GlobalElementId& id, Window&) { use(id, 1); });
+      });
+      window.with_element_id(ElementId("q"), [&](const GlobalElementId&, Window& w) {
+        w.with_element_id(ElementId("x"), [&](const GlobalElementId& id, Window&) { use(id, 2); });
+        // Same key again in one frame: sees what the first call stored.
+        w.with_element_id(ElementId("x"), [&](const GlobalElementId& id, Window&) { use(id, 3); });
+        // Another state type under the same id is a state of its own.
+        w.with_element_id(ElementId("x"), [&](const GlobalElementId& id, Window& w) {
+          w.with_element_state<Counter>(id, [&](std::optional<Counter> previous, Window&) {
+            seen.push_back(previous ? previous->value : -1);
+            return std::pair<int, Counter>(0, Counter{9});
+          });
+        });
+      });
+    };
+    return AnyElement::make(std::move(root));
+  });
+  EXPECT_THAT(seen, ElementsAre(-1, -1, 2, -1));
+}
+
+// Deferred draws paint above the tree: lower priority first, equal priorities in deferral order.
+TEST(DeferredDraw, OrderedByPriorityThenInsertion) {
+  WindowTestApp w;
+  std::vector<std::string> painted;
+  auto tagged = [&](std::string tag) {
+    Probe b;
+    b.on_paint = [&painted, tag](Window&, App&) { painted.push_back(tag); };
+    return AnyElement::make(std::move(b));
+  };
+  w.open([&](Window&, App&) {
+    TestBox root;
+    root.style = sized_style(50, 50);
+    root.on_prepaint = [&](Window& window, App&) {
+      window.defer_draw(tagged("p1-first"), {Pixels(1), Pixels(1)}, 1);
+      window.defer_draw(tagged("p0"), {Pixels(2), Pixels(2)}, 0);
+      window.defer_draw(tagged("p1-second"), {Pixels(3), Pixels(3)}, 1);
+    };
+    root.on_paint = [&](Window&, App&) { painted.push_back("root"); };
+    return AnyElement::make(std::move(root));
+  });
+  EXPECT_THAT(painted, ElementsAre("root", "p0", "p1-first", "p1-second"));
+}
+
+TEST(DeferredDrawDeathTest, DeferringWhileDeferredDrawsPrepaintStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        WindowTestApp w;
+        w.open([&](Window&, App&) {
+          TestBox root;
+          root.style = sized_style(50, 50);
+          root.on_prepaint = [](Window& window, App&) {
+            Probe inner;
+            inner.on_prepaint = [](Window& window, App&) { window.defer_draw(AnyElement::make(Probe{}), {}, 0); };
+            window.defer_draw(AnyElement::make(std::move(inner)), {}, 0);
+          };
+          return AnyElement::make(std::move(root));
+        });
+      },
+      "cannot call defer_draw during deferred drawing");
+}
+
+TEST(ElementStateDeathTest, Messages) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto scenario = [](int which) {
+    WindowTestApp w;
+    w.open([which](Window&, App&) {
+      TestBox root;
+      root.style = sized_style(10, 10);
+      root.on_prepaint = [which](Window& window, App&) {
+        GlobalElementId id{ElementId("a")};
+        if (which == 1) {
+          window.with_element_state<Remembered>(id, [&](std::optional<Remembered>, Window& w) {
+            w.with_element_state<Remembered>(id, [](std::optional<Remembered>, Window&) {
+              return std::pair<int, Remembered>(0, Remembered{});
+            });
+            return std::pair<int, Remembered>(0, Remembered{});
+          });
+        } else {
+          window.with_optional_element_state<Remembered>(&id, [](Window::ElementStateSlot<Remembered>, Window&) {
+            return std::pair<int, std::optional<Remembered>>(0, std::nullopt);
+          });
+        }
+      };
+      return AnyElement::make(std::move(root));
+    });
+  };
+  EXPECT_DEATH(scenario(1), "reentrant call to with_element_state for the same state type and element id");
+  EXPECT_DEATH(scenario(2), "element_state should be present when element_id is provided");
+}
+
+// Capture runs in registration order, bubble in reverse; a stop in capture skips the bubble phase.
+TEST(MouseDispatch, CaptureThenBubbleAndStopping) {
+  struct Case {
+    int stop_at;  // index into the call log at which a listener stops propagation, -1 for none
+    std::vector<std::string> expected;
+    bool propagate;
+  };
+  const std::vector<Case> cases = {
+      {-1, {"outer capture", "inner capture", "inner bubble", "outer bubble"}, true},
+      {0, {"outer capture"}, false},
+      {2, {"outer capture", "inner capture", "inner bubble"}, false},
+  };
+  for (const Case& c : cases) {
+    WindowTestApp w;
+    std::vector<std::string> log;
+    auto listener = [&](std::string name) {
+      return [&log, &c, name](const InputEvent& event, DispatchPhase phase, const Hitbox&, Window& window, App&) {
+        if (!std::holds_alternative<MouseDownEvent>(event)) return;
+        log.push_back(name + (phase == DispatchPhase::Capture ? " capture" : " bubble"));
+        if (static_cast<int>(log.size()) - 1 == c.stop_at) window.stop_propagation();
+      };
+    };
+    w.open([&](Window&, App&) {
+      TestBox inner;
+      inner.style = sized_style(20, 20);
+      inner.on_mouse = listener("inner");
+      TestBox outer;
+      outer.style = sized_style(100, 50);
+      outer.on_mouse = listener("outer");
+      outer.children.push_back(AnyElement::make(std::move(inner)));
+      return AnyElement::make(std::move(outer));
+    });
+    MouseDownEvent down;
+    down.position = {Pixels(5), Pixels(5)};
+    InputOutcome outcome = w.windows.last().simulate_input(down);
+    EXPECT_EQ(log, c.expected) << "stop at " << c.stop_at;
+    EXPECT_EQ(outcome.propagate, c.propagate);
+  }
+}
+
+TEST(HitTest, TopmostFirstWithBlockingBehaviours) {
+  Frame frame;
+  auto add = [&](HitboxId id, float size, HitboxBehavior behavior) {
+    ScaledBounds everything{{Pixels(-1e6f), Pixels(-1e6f)}, {Pixels(2e6f), Pixels(2e6f)}};
+    frame.hitboxes.push_back(Hitbox{id, {{Pixels(0), Pixels(0)}, {Pixels(size), Pixels(size)}}, {everything}, behavior});
+  };
+  add(1, 100, HitboxBehavior::Normal);
+  add(2, 50, HitboxBehavior::BlockMouseExceptScroll);
+  add(3, 10, HitboxBehavior::Normal);
+  MouseHitTest hit = frame.hit_test({Pixels(5), Pixels(5)});
+  EXPECT_THAT(std::vector<HitboxId>(hit.ids.begin(), hit.ids.end()), ElementsAre(3, 2, 1));
+  EXPECT_EQ(hit.hover_count, 2u);  // 1 lies beneath the blocker: hit (it may scroll) but not hovered
+  add(4, 20, HitboxBehavior::BlockMouse);
+  hit = frame.hit_test({Pixels(5), Pixels(5)});
+  EXPECT_THAT(std::vector<HitboxId>(hit.ids.begin(), hit.ids.end()), ElementsAre(4));
+  // Edges count; the content mask clips.
+  hit = frame.hit_test({Pixels(50), Pixels(50)});
+  EXPECT_THAT(std::vector<HitboxId>(hit.ids.begin(), hit.ids.end()), ElementsAre(2, 1));
+  frame.hitboxes[0].content_mask.bounds = {{Pixels(0), Pixels(0)}, {Pixels(60), Pixels(60)}};
+  hit = frame.hit_test({Pixels(70), Pixels(70)});
+  EXPECT_TRUE(hit.ids.empty());
+}
+
+TEST(Cursor, WindowWideRequestWinsAndNothingWhileNotHovered) {
+  WindowTestApp w;
+  w.open([&](Window&, App&) {
+    TestBox button;
+    button.style = sized_style(20, 20);
+    button.cursor = CursorStyle::PointingHand;
+    TestBox root;
+    root.style = sized_style(100, 50);
+    root.on_paint = [](Window& window, App&) { window.set_window_cursor_style(CursorStyle::IBeam); };
+    root.children.push_back(AnyElement::make(std::move(button)));
+    return AnyElement::make(std::move(root));
+  });
+  // The window-wide request was painted before the hovered button's and still decides.
+  ASSERT_FALSE(w.t.platform().cursor_styles().empty());
+  EXPECT_EQ(w.t.platform().cursor_styles().back(), CursorStyle::IBeam);
+
+  WindowTestApp v;
+  v.windows.fail_next_open.reset();
+  std::size_t before = v.t.platform().cursor_styles().size();
+  v.open([&](Window&, App&) {
+    TestBox button;
+    button.style = sized_style(20, 20);
+    button.cursor = CursorStyle::PointingHand;
+    return AnyElement::make(std::move(button));
+  });
+  EXPECT_EQ(v.t.platform().cursor_styles().size(), before + 1);
+  EXPECT_EQ(v.t.platform().cursor_styles().back(), CursorStyle::PointingHand);
+  v.windows.last().simulate_hover(false);
+  MouseMoveEvent move;
+  move.position = {Pixels(150), Pixels(80)};
+  v.windows.last().simulate_input(move);  // the hit test changed, but the pointer is elsewhere
+  EXPECT_EQ(v.t.platform().cursor_styles().size(), before + 1);
+}
+
+TEST(WindowLifecycle, ClosedObserversReleasedHandlesAndQuit) {
+  WindowTestApp w;
+  std::vector<AnyWindowHandle> closed;
+  Subscription s = w.t.update([&](App& app) {
+    return add_window_closed_observer(app, [&](Window& window, App&) { closed.push_back(window.handle()); });
+  });
+  AnyWindowHandle a = w.open([](Window&, App&) { return box(sized_style(10, 10)); });
+  AnyWindowHandle b = w.open([](Window&, App&) { return box(sized_style(10, 10)); });
+  w.windows.at(0).simulate_close();
+  EXPECT_THAT(closed, ElementsAre(a));
+  auto released = w.update_window(a, [](Window&, App&) {});
+  ASSERT_FALSE(released);
+  EXPECT_EQ(released.error().message(), "window is released");
+  EXPECT_FALSE(w.windows.at(0).open);
+  // A late callback of the closed window fails cleanly.
+  w.windows.at(0).simulate_resize({Pixels(5), Pixels(5)});
+  EXPECT_EQ(w.windows.at(0).simulate_input(MouseMoveEvent{}).propagate, false);
+
+  // A window closing itself inside an update finishes the update and is gone after it.
+  bool ran = false;
+  auto done = w.update_window(b, [&](Window& window, App&) {
+    window.remove();
+    ran = true;
+  });
+  EXPECT_TRUE(done && ran);
+  EXPECT_THAT(closed, ElementsAre(a, b));
+
+  AnyWindowHandle c = w.open([](Window&, App&) { return box(sized_style(10, 10)); });
+  w.t.update([](App& app) { app.shutdown(); });
+  EXPECT_THAT(closed, ElementsAre(a, b));  // quitting drops windows without observers
+  EXPECT_FALSE(w.windows.at(2).open);
+  EXPECT_FALSE(w.update_window(c, [](Window&, App&) {}));
+}
+
+TEST(WindowLifecycle, PendingWindowsOpenInReverseOrderAfterTheUpdate) {
+  WindowTestApp w;
+  std::vector<std::string> opened;
+  auto builder = [&](std::string name) {
+    auto b = WindowBuilder::for_root<TestView>([&opened, name](Window&, App& app) {
+      opened.push_back(name);
+      return AnyView::from(app.new_entity<TestView>([](Context<TestView>&) {
+        return TestView{[](Window&, App&) { return box(sized_style(10, 10)); }};
+      }));
+    });
+    return b;
+  };
+  w.t.update([&](App& app) {
+    push_pending_window(app, builder("first"));
+    push_pending_window(app, builder("second"));
+    EXPECT_TRUE(opened.empty());
+  });
+  EXPECT_THAT(opened, ElementsAre("second", "first"));
+}
+
+TEST(WindowLifecycle, DeferredWindowWorkRunsAfterTheUpdate) {
+  WindowTestApp w;
+  AnyWindowHandle handle = w.open([](Window&, App&) { return box(sized_style(10, 10)); });
+  std::vector<int> order;
+  w.update_window(handle, [&](Window& window, App& app) {
+    window.defer(app, [&](Window&, App&) { order.push_back(1); });
+    window.defer(app, [&](Window&, App&) { order.push_back(2); });
+    order.push_back(0);
+  });
+  EXPECT_THAT(order, ElementsAre(0, 1, 2));
+}
+
+TEST(FrameRequest, PresentsForASecondAfterInputWhileActive) {
+  WindowTestApp w;
+  w.open([](Window&, App&) { return box(sized_style(10, 10)); });
+  auto& control = w.windows.last();
+  control.request_frame();  // the first frame waits to be shown
+  EXPECT_EQ(control.presented_frames, 1u);
+  control.request_frame();
+  EXPECT_EQ(control.presented_frames, 2u);  // input at open counts (steady clock, within a second)
+  control.simulate_active(false);
+  control.request_frame();  // the activation refreshed the window: it draws and presents
+  std::size_t presented = control.presented_frames;
+  control.request_frame();
+  EXPECT_EQ(control.presented_frames, presented);  // inactive and clean: nothing
+}
+
+TEST(FrameRequest, NextFrameCallbacksRunOnceEach) {
+  WindowTestApp w;
+  AnyWindowHandle handle = w.open([](Window&, App&) { return box(sized_style(10, 10)); });
+  std::vector<int> calls;
+  w.update_window(handle, [&](Window& window, App&) {
+    window.on_next_frame([&](Window& window, App&) {
+      calls.push_back(1);
+      window.on_next_frame([&](Window&, App&) { calls.push_back(2); });
+    });
+  });
+  w.windows.last().request_frame();
+  EXPECT_THAT(calls, ElementsAre(1));
+  w.windows.last().request_frame();
+  EXPECT_THAT(calls, ElementsAre(1, 2));
+}
+
+}  // namespace
+}  // namespace zazi
