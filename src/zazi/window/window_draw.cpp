@@ -117,6 +117,14 @@ std::optional<AnyElement> prepaint_tooltip(Window& window, App& app) {
   return std::nullopt;
 }
 
+// Entities notified while the window drew, which the draw read: their change must show.
+bool notified_during_draw(const App& app, const EntityIdSet& accessed) {
+  for (EntityId id : accessed) {
+    if (app.notify_pending(id)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 void window_draw(Window& window, App& app) {
@@ -187,6 +195,7 @@ void window_draw(Window& window, App& app) {
 
   EntityIdSet accessed = app.take_accessed_entities();
   WindowLayerImpl::of(app).record_entities_accessed(app, window, accessed);
+  bool missed = notified_during_draw(app, accessed);
   app.restore_accessed_entities(std::move(accessed));
 
   window_reset_cursor_style(window, app);
@@ -196,7 +205,7 @@ void window_draw(Window& window, App& app) {
     auto inv = window.invalidator_->borrow_mut();
     inv->drawing = false;
     // A notify that arrived while drawing left the window clean: draw again at the next request.
-    if (!inv->dirty_views.empty()) inv->dirty = true;
+    if (!inv->dirty_views.empty() || missed) inv->dirty = true;
   }
   *window.needs_present_ = true;
 }

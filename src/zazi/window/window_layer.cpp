@@ -137,8 +137,7 @@ void WindowLayerImpl::record_entities_accessed(App& app, Window& window, const E
 void WindowLayerImpl::forget_accessed(App& app, WindowId id) {
   auto it = accessed_by_window_.find(id);
   if (it == accessed_by_window_.end()) return;
-  Window* window = find(id);
-  app.record_rendered_entities(id, window ? window->invalidator_ : nullptr, it->second, EntityIdSet{});
+  app.record_rendered_entities(id, nullptr, it->second, {});
   accessed_by_window_.erase(it);
 }
 
