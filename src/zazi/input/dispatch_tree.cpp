@@ -238,6 +238,7 @@ BindingsLookup DispatchTree::bindings_for_input(std::span<const Keystroke> input
                                                 std::span<const DispatchNodeId> path) const {
   BindingsLookup out;
   out.context_stack = context_stack(path);
+  if (!keymap_) return out;
   auto keymap = keymap_->borrow();
   BindingsForInput found = keymap->bindings_for_input(input, out.context_stack);
   out.bindings = std::move(found.bindings);

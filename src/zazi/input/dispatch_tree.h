@@ -90,7 +90,10 @@ struct DispatchResult {
 
 class DispatchTree {
  public:
+  // Without a keymap every lookup finds nothing; the window gives its trees the App's.
+  DispatchTree() = default;
   explicit DispatchTree(SharedKeymap keymap);
+  void set_keymap(SharedKeymap keymap) { keymap_ = std::move(keymap); }
 
   // ---- building -----------------------------------------------------------------------------
   DispatchNodeId push_node();

@@ -87,6 +87,7 @@ void Frame::clear() {
   element_states.clear();
   accessed_element_states.clear();
   window_active = false;
+  input.clear();
 }
 
 }  // namespace zazi

@@ -23,6 +23,7 @@
 #include "zazi/style/text_style.h"
 #include "zazi/window/any_view.h"
 #include "zazi/window/element.h"
+#include "zazi/window/window_input.h"
 
 namespace zazi {
 
@@ -30,7 +31,6 @@ class App;
 class Window;
 
 // Mouse listeners are called twice per event: capture (registration order), then bubble (reverse).
-enum class DispatchPhase : std::uint8_t { Bubble = 0, Capture = 1 };
 
 using HitboxId = std::uint64_t;
 // BlockMouse: nothing beneath is hit. BlockMouseExceptScroll: what lies beneath is hit (it may
@@ -159,6 +159,7 @@ struct Frame {
   ElementStateMap element_states;
   std::vector<ElementStateKey> accessed_element_states;
   bool window_active = false;
+  FrameInput input;  // dispatch tree, tab order, frame focus
 
   // Walks the hitboxes from the last registered to the first (see HitboxBehavior).
   MouseHitTest hit_test(geometry::Point<Pixels> position) const;

@@ -461,6 +461,7 @@ class Window {
   MouseHitTest mouse_hit_test_;
   bool propagate_ = true;
   bool default_prevented_ = false;
+  WindowInput input_;  // focus, pending keystrokes, focus and keystroke observers
 
   // observers
   SubscriberSet<UnitKey, UniqueFunction<bool(Window&, App&)>> activation_observers_;
