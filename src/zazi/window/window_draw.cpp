@@ -8,6 +8,7 @@
 #include "xlog/log.h"
 #include "zazi/renderer/rendering_params.h"
 #include "zazi/window/window_internal.h"
+#include "zazi/window/window_focus.h"
 
 namespace zazi {
 
@@ -190,8 +191,10 @@ void window_draw(Window& window, App& app) {
   window.next_frame_.finish(window.rendered_frame_);
 
   window.phase_ = FramePhase::Focus;
+  FocusSnapshot focus_before = focus_snapshot(window.rendered_frame_);
   std::swap(window.rendered_frame_, window.next_frame_);
   window.next_frame_.clear();
+  announce_focus_change(window, focus_before, app);
 
   EntityIdSet accessed = app.take_accessed_entities();
   WindowLayerImpl::of(app).record_entities_accessed(app, window, accessed);

@@ -6,6 +6,7 @@
 
 #include "xlog/log.h"
 #include "zazi/window/window_internal.h"
+#include "zazi/window/window_focus.h"
 
 namespace zazi {
 
@@ -150,7 +151,9 @@ Window* WindowLayerImpl::find(WindowId id) {
 
 void install_window_layer(App& app, std::shared_ptr<TextSystem> text_system) {
   if (app.window_layer()) xstd::fatal("the window layer is installed twice");
-  app.set_window_layer(std::make_unique<WindowLayerImpl>(std::move(text_system)));
+  auto layer = std::make_unique<WindowLayerImpl>(std::move(text_system));
+  layer->focus_sweep_ = window_release_dropped_focus;
+  app.set_window_layer(std::move(layer));
 }
 
 bool has_window_layer(const App& app) { return dynamic_cast<WindowLayerImpl*>(app.window_layer()) != nullptr; }
