@@ -1,0 +1,179 @@
+// Cached views and golden frames through the headless window.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "zazi/renderer/image.h"
+#include "zazi/window/headless/window_test_support.h"
+#include "zazi/window/window_internal.h"
+
+namespace zazi {
+namespace {
+
+struct Shade {
+  float lightness = 0.5f;
+};
+
+}  // namespace
+}  // namespace zazi
+
+XSTD_TYPE_NAME(zazi::Shade, "zazi::window::window_frames_test::Shade");
+
+namespace zazi {
+namespace {
+
+// Paints without a layout of its own (handed to deferred drawing).
+struct Painter final : ElementObject {
+  std::function<void(Window&)> paint_fn;
+  LayoutId request_layout(Window& window, App&) override { return window.request_layout(style_default(), {}); }
+  void prepaint(Window&, App&) override {}
+  void paint(Window& window, App&) override { paint_fn(window); }
+};
+
+Style flex_row(float width, float height) {
+  Style style = sized_style(width, height);
+  style.display = Display::Flex;
+  return style;
+}
+
+// A view tree of two cached children; each child reads its own Shade entity.
+struct CachedTree {
+  WindowTestApp w;
+  Entity<Shade> shades[2];
+  Entity<TestView> children[2];
+  int renders[2] = {0, 0};
+  AnyWindowHandle handle;
+
+  CachedTree() {
+    w.t.update([&](App& app) {
+      for (int i = 0; i < 2; ++i) {
+        shades[i] = app.new_entity<Shade>([](Context<Shade>&) { return Shade{}; });
+        children[i] = app.new_entity<TestView>([this, i](Context<TestView>&) {
+          return TestView{[this, i](Window&, App& app) {
+            ++renders[i];
+            float l = shades[i].read(app).lightness;
+            TestBox child;
+            child.style = sized_style(20, 20);
+            child.color = Hsla{0.6f, 0.5f, l, 1.0f};
+            return AnyElement::make(std::move(child));
+          }};
+        });
+      }
+    });
+    handle = w.open([this](Window&, App&) {
+      TestBox root;
+      root.style = flex_row(100, 40);
+      for (int i = 0; i < 2; ++i) root.children.push_back(AnyView::cached(children[i], StyleRefinement{}).into_element());
+      return AnyElement::make(std::move(root));
+    });
+  }
+  std::size_t quads() {
+    return *w.update_window(handle, [](Window& window, App&) { return window.rendered_frame().scene.quads().size(); });
+  }
+  void frame() { w.windows.last().request_frame(); }
+};
+
+TEST(CachedView, NotifiedViewRendersAgainAndItsSiblingReplays) {
+  CachedTree tree;
+  EXPECT_EQ(tree.renders[0], 1);
+  EXPECT_EQ(tree.renders[1], 1);
+  EXPECT_EQ(tree.quads(), 2u);
+
+  tree.w.t.update([&](App& app) {
+    app.update_entity(tree.shades[0], [](Shade& s, Context<Shade>&) { s.lightness = 0.2f; });
+    app.notify(tree.children[0].entity_id());  // a view notifies itself when what it shows changed
+  });
+  tree.frame();
+  EXPECT_EQ(tree.renders[0], 2);
+  EXPECT_EQ(tree.renders[1], 1);  // replayed: its quad is still in the frame
+  EXPECT_EQ(tree.quads(), 2u);
+
+  // Replayed again on a frame where only the sibling changed: the replayed view stays subscribed.
+  tree.w.t.update([&](App& app) {
+    app.update_entity(tree.shades[1], [](Shade& s, Context<Shade>&) { s.lightness = 0.7f; });
+    app.notify(tree.children[1].entity_id());
+  });
+  tree.frame();
+  EXPECT_EQ(tree.renders[0], 2);
+  EXPECT_EQ(tree.renders[1], 2);
+  EXPECT_EQ(tree.quads(), 2u);
+
+  // A refresh renders every cached view again.
+  tree.w.update_window(tree.handle, [](Window& window, App&) { window.refresh(); });
+  tree.frame();
+  EXPECT_EQ(tree.renders[0], 3);
+  EXPECT_EQ(tree.renders[1], 3);
+}
+
+TEST(CachedView, ElementStateOfAReplayedViewSurvives) {
+  CachedTree tree;
+  // After two replays of view 1 its cache entry (element state) is still there: a notify of
+  // view 0 alone keeps rendering only view 0.
+  for (int round = 0; round < 2; ++round) {
+    tree.w.t.update([&](App& app) { app.notify(tree.children[0].entity_id()); });
+    tree.frame();
+  }
+  EXPECT_EQ(tree.renders[0], 3);
+  EXPECT_EQ(tree.renders[1], 1);
+}
+
+struct GoldenCase {
+  std::string name;
+  float scale;
+};
+
+class WindowGolden : public ::testing::TestWithParam<GoldenCase> {};
+
+// A small tree: a backdrop, two children in a row, one clipped by a content mask and dimmed by
+// an opacity scope, and a deferred box drawn above its later sibling.
+TEST_P(WindowGolden, SmallTree) {
+  const GoldenCase& c = GetParam();
+  WindowTestApp w;
+  w.open(
+      [](Window&, App&) {
+        TestBox a;
+        a.style = sized_style(40, 40);
+        a.color = Hsla{0.0f, 0.8f, 0.5f, 1.0f};
+        TestBox b;
+        b.style = sized_style(40, 40);
+        b.color = Hsla{0.6f, 0.8f, 0.5f, 1.0f};
+        b.on_paint = [](Window& window, App&) {
+          ContentMask mask{{{Pixels(50), Pixels(10)}, {Pixels(20), Pixels(20)}}};
+          window.with_content_mask(mask, [](Window& window) {
+            window.with_element_opacity(0.5f, [](Window& window) {
+              window.paint_quad(fill({{Pixels(40), Pixels(0)}, {Pixels(40), Pixels(40)}}, Hsla{0.33f, 0.8f, 0.4f, 1.0f}));
+            });
+          });
+        };
+        b.on_prepaint = [](Window& window, App&) {
+          Painter over;
+          over.paint_fn = [](Window& window) {
+            window.paint_quad(outline({{Pixels(30), Pixels(20)}, {Pixels(30), Pixels(15)}},
+                                      Hsla{0.15f, 1.0f, 0.5f, 1.0f}, Pixels(2)));
+          };
+          window.defer_draw(AnyElement::make(std::move(over)), {}, 0);
+        };
+        TestBox root;
+        root.style = flex_row(120, 60);
+        root.color = Hsla{0.0f, 0.0f, 0.9f, 1.0f};
+        root.children.push_back(AnyElement::make(std::move(a)));
+        root.children.push_back(AnyElement::make(std::move(b)));
+        return AnyElement::make(std::move(root));
+      },
+      120, 60);
+  auto& control = w.windows.last();
+  if (c.scale != 1.0f) control.simulate_scale_factor(c.scale);
+  control.request_frame();  // the first frame waits for its present
+  auto image = control.read_frame();
+  ASSERT_TRUE(image) << image.error().debug_text();
+  auto checked = check_golden(*image, std::string(TOVANA_SOURCE_DIR) + "/tests/golden/window_" + c.name + ".png", 2);
+  EXPECT_TRUE(checked) << checked.error().debug_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, WindowGolden,
+                         ::testing::Values(GoldenCase{"small_tree", 1.0f}, GoldenCase{"small_tree_2x", 2.0f}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace zazi
