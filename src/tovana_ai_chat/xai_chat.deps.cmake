@@ -1,4 +1,3 @@
-pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 pkg_check_modules(POPPLER_CPP REQUIRED IMPORTED_TARGET poppler-cpp)
 list(APPEND TOVANA_AI_CHAT_DEPS ai xdb xruntime xfile xdirs xhtml_markdown xlinkify http_client zazi_app
-     PkgConfig::RE2 PkgConfig::POPPLER_CPP)
+     PkgConfig::POPPLER_CPP)

@@ -1,7 +1,7 @@
-#include "tovana_ai_chat/xai_chat/store_task.h"
+#include "tovana_ai_chat/xai_chat/content/delete_content_files.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
+#include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xdb/message/delete_message.h"
-#include "tovana_ai_chat/xmodels/content/delete_content_files.h"
 
 namespace tovana_ai_chat {
 

@@ -23,6 +23,7 @@ zazi::Future<EngineResult<void>> delete_temporaries(zazi::Task<EngineResult<std:
     if (conversation_is_streaming(id)) continue;
     doomed.push_back(id);
   }
+  // The log target keeps its earlier name: log filters select it.
   XLOG_DEBUG("tovana_ai_chat::xmodels::conversation::delete_temporary_conversations",
              "temporary_conversation_ids=" + xdb::id_list_text(doomed));
   for (std::int64_t id : doomed) {

@@ -1,9 +1,8 @@
-#include "tovana_ai_chat/xmodels/content/delete_content_files.h"
+#include "tovana_ai_chat/xai_chat/content/delete_content_files.h"
 
 #include <system_error>
 
 #include "xlog/log.h"
-#include "xruntime/io_runtime.h"
 
 namespace tovana_ai_chat {
 
@@ -21,6 +20,7 @@ std::optional<std::filesystem::path> path_inside_files_dir(const std::filesystem
 }
 
 void delete_content_files_now(const ai::Content& content, const std::filesystem::path& files_dir) {
+  // The log target keeps its earlier name: log filters select it.
   constexpr const char* kTarget = "tovana_ai_chat::xmodels::content::delete_content_files";
   const auto* parts = content.as_parts();
   if (!parts) return;
@@ -33,13 +33,6 @@ void delete_content_files_now(const ai::Content& content, const std::filesystem:
     std::error_code ec;
     std::filesystem::remove(*inside, ec);
   }
-}
-
-zazi::Future<void> delete_content_files(ai::Content content, std::filesystem::path files_dir) {
-  auto job = xruntime::blocking([content = std::move(content), files_dir = std::move(files_dir)] {
-    delete_content_files_now(content, files_dir);
-  });
-  co_await job;
 }
 
 }  // namespace tovana_ai_chat

@@ -26,6 +26,7 @@ void change_bookmarked_message(zazi::App& app, const zazi::Entity<AIChatWindowSt
   auto message = find_entity_by_id(app, thread->read(app).message_vec_entity.read(app), message_id);
   if (!message) return;
   bool pinned = message->update(app, [](Message& m, auto&) { return toggle_flag(m.is_pinned); });
+  // The log target keeps its earlier name: log filters select it.
   XLOG_DEBUG("tovana_ai_chat::xmodels::message::change_bookmarked_message",
              xstd::str("message_id=", message_id, ", is_pinned=", pinned));
   if (pinned) {

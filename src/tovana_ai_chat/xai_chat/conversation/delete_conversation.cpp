@@ -2,12 +2,12 @@
 // non-heap pointer.
 #pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 
-#include "tovana_ai_chat/xai_chat/store_task.h"
+#include "tovana_ai_chat/xai_chat/content/delete_content_files.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xai_chat/records.h"
+#include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xdb/conversation/delete_conversation.h"
 #include "tovana_ai_chat/xdb/thread/read_conversation_threads_messages.h"
-#include "tovana_ai_chat/xmodels/content/delete_content_files.h"
 
 namespace tovana_ai_chat {
 

@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "ai/api/content.h"
-#include "zazi/future/future.h"
 
 namespace tovana_ai_chat {
 
@@ -14,10 +13,8 @@ namespace tovana_ai_chat {
 std::optional<std::filesystem::path> path_inside_files_dir(const std::filesystem::path& path,
                                                            const std::filesystem::path& files_dir);
 
-// Blocking: removes each File part's file in part order; failures are ignored.
+// Blocking (the store jobs call it after their row is gone): removes each File part's file in part
+// order; failures are ignored.
 void delete_content_files_now(const ai::Content& content, const std::filesystem::path& files_dir);
-
-// On the IoRuntime: the same, as a blocking job. Never fails.
-zazi::Future<void> delete_content_files(ai::Content content, std::filesystem::path files_dir);
 
 }  // namespace tovana_ai_chat
