@@ -97,7 +97,7 @@ void stream_reply(benchmark::State& state, bool write_every_delta) {
     {
       auto c = pool->acquire();
       conversation_id = *tovana_ai_chat::xdb::create_conversation(c->get(), std::nullopt, false);
-      tovana_ai_chat::xdb::ThreadSettings s;
+      ThreadSettings s;
       s.provider_id = "open-ai";
       s.model_id = "gpt-5";
       thread_id = *tovana_ai_chat::xdb::create_thread(c->get(), conversation_id, s);
@@ -124,7 +124,7 @@ void stream_reply(benchmark::State& state, bool write_every_delta) {
       const AIChatWindowState& w = window.read(app);
       w.conversation.update(app, [&](Conversation& c, zazi::Context<Conversation>& cx) {
         c.id = conversation_id;
-        TransientThread s;
+        ThreadSettings s;
         s.provider_id = xstd::SharedString("open-ai");
         s.model_id = xstd::SharedString("gpt-5");
         Thread th = thread_from_settings(cx, thread_id, conversation_id, s);

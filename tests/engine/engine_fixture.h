@@ -127,10 +127,11 @@ class EngineTest : public ::testing::Test {
     auto c = pool->acquire();
     auto conv = tovana_ai_chat::xdb::create_conversation(c->get(), std::nullopt, false);
     std::vector<std::int64_t> ids;
+    std::vector<ThreadSettings> settings;
     for (const auto& [provider_id, model_id] : threads) {
-      tovana_ai_chat::xdb::ThreadSettings s;
-      s.provider_id = provider_id;
-      s.model_id = model_id;
+      ThreadSettings& s = settings.emplace_back();
+      s.provider_id = xstd::SharedString(provider_id);
+      s.model_id = xstd::SharedString(model_id);
       ids.push_back(*tovana_ai_chat::xdb::create_thread(c->get(), *conv, s));
     }
     t.update([&](zazi::App& app) {
@@ -139,10 +140,7 @@ class EngineTest : public ::testing::Test {
         conversation.id = *conv;
         conversation.thread_vec_entity.clear(cx);
         for (std::size_t i = 0; i < ids.size(); ++i) {
-          TransientThread s;
-          s.provider_id = xstd::SharedString(threads[i].first);
-          s.model_id = xstd::SharedString(threads[i].second);
-          Thread th = thread_from_settings(cx, ids[i], *conv, s);
+          Thread th = thread_from_settings(cx, ids[i], *conv, settings[i]);
           conversation.thread_vec_entity.push(cx, cx.new_entity<Thread>([&](auto&) { return th; }));
         }
       });

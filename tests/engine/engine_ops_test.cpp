@@ -12,9 +12,9 @@ void set_composer_model(zazi::TestApp& t, const zazi::Entity<AIChatWindowState>&
   t.update([&](zazi::App& app) {
     const AIChatWindowState& w = window.read(app);
     w.transient_thread.update(app, [&](TransientThread& tt, auto&) {
-      tt.provider_id = xstd::SharedString(std::string_view(provider));
-      tt.model_id = xstd::SharedString(std::string_view(model));
-      tt.temperature = 0.3;
+      tt.settings.provider_id = xstd::SharedString(std::string_view(provider));
+      tt.settings.model_id = xstd::SharedString(std::string_view(model));
+      tt.settings.temperature = 0.3;
     });
     w.transient_conversation.update(app, [&](TransientConversation& tc, auto&) { tc.is_temporary = temporary; });
   });
@@ -49,12 +49,12 @@ TEST_F(EngineTest, StartingAConversationStreamsTheReplyAndTitlesIt) {
             std::string::npos);
   // The composer is cleared; provider and model stay; the conversation page shows.
   TransientThread tt = t.read(t.read(window).transient_thread);
-  EXPECT_EQ(tt.provider_id, xstd::SharedString("open-ai"));
-  EXPECT_FALSE(tt.temperature);
+  EXPECT_EQ(tt.settings.provider_id, xstd::SharedString("open-ai"));
+  EXPECT_FALSE(tt.settings.temperature);
   EXPECT_EQ(t.read(t.read(window).content_tab).tab, 2);
   // The thread got the settings the store received.
   auto threads = t.update([&](zazi::App& app) { return window.read(app).conversation.read(app).thread_vec_entity.read(app).front().read(app); });
-  EXPECT_EQ(threads.temperature, 0.3);
+  EXPECT_EQ(threads.settings.temperature, 0.3);
   EXPECT_EQ(count("SELECT count(*) FROM threads WHERE conversation_id = " + std::to_string(id) + " AND temperature = 0.3"), 1);
   auto previews = t.update([&](zazi::App& app) {
     auto list = window.read(app).conversation_preview_vec_entity.read(app);

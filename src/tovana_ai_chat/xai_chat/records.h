@@ -1,5 +1,5 @@
 #pragma once
-// Store records into chat models (main thread), and thread settings into store settings.
+// Store records into chat models (main thread).
 #include "tovana_ai_chat/xdb/records.h"
 #include "tovana_ai_chat/xmodels/conversation/conversation.h"
 #include "tovana_ai_chat/xmodels/message/message.h"
@@ -11,6 +11,5 @@ namespace tovana_ai_chat {
 Message message_from_record(const xdb::MessageRecord& record);
 Thread thread_from_record(zazi::App& app, const xdb::ThreadRecord& record);
 ConversationPreview preview_from_record(const xdb::ConversationPreviewRecord& record);
-xdb::ThreadSettings store_settings(const TransientThread& settings);
 
 }  // namespace tovana_ai_chat

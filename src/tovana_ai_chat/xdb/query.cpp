@@ -25,4 +25,18 @@ std::string optional_text_debug(const std::optional<std::string>& text) {
   return out;
 }
 
+::xdb::Value opt_text_value(const std::optional<xstd::SharedString>& text) {
+  return text ? ::xdb::text_value(text->view()) : ::xdb::null_value();
+}
+
+::xdb::Value opt_reasoning_effort_value(std::optional<ai::ReasoningEffort> effort) {
+  return effort ? ::xdb::text_value(ai::reasoning_effort_as_str(*effort)) : ::xdb::null_value();
+}
+
+std::optional<ai::ReasoningEffort> reasoning_effort_from_text(std::string_view text) {
+  auto effort = ai::parse_reasoning_effort(text);
+  if (!effort) return std::nullopt;
+  return *effort;
+}
+
 }  // namespace tovana_ai_chat::xdb

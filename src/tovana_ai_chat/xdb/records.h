@@ -1,22 +1,20 @@
 #pragma once
-// The plain records that store rows become, and the settings a thread is written with. They hold no
-// entities: the conversation engine turns them into its models on the main thread.
+// The plain records that store rows become. They hold no entities: the conversation engine turns
+// them into its models on the main thread. A thread's settings are the models' own value type.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "tovana_ai_chat/xmodels/thread/thread_settings.h"
+
 namespace tovana_ai_chat::xdb {
 
 // Stored as "User" and "Assistant".
 enum class MessageRole { User, Assistant };
-// Stored as "ONE", "TWO" and "THREE".
-enum class ReasoningEffort { One, Two, Three };
 
 std::string_view message_role_text(MessageRole role);
 MessageRole parse_message_role(std::string_view text);  // anything but "Assistant" is User
-std::string_view reasoning_effort_text(ReasoningEffort effort);
-std::optional<ReasoningEffort> parse_reasoning_effort(std::string_view text);
 
 struct ConversationPreviewRecord {
   std::int64_t id = 0;
@@ -43,21 +41,6 @@ struct MessageRecord {
   std::optional<std::string> content;
   std::optional<bool> is_pinned;
   friend bool operator==(const MessageRecord&, const MessageRecord&) = default;
-};
-
-struct ThreadSettings {
-  std::optional<std::string> provider_id;
-  std::optional<std::string> model_id;
-  std::optional<ReasoningEffort> reasoning_effort;
-  std::optional<std::int64_t> message_context_limit;
-  std::optional<std::string> system_prompt;
-  std::optional<std::int64_t> output_token_limit;
-  std::optional<double> temperature;
-  std::optional<double> presence_penalty;
-  std::optional<double> frequency_penalty;
-  std::optional<double> top_p;
-  std::optional<std::int64_t> top_k;
-  friend bool operator==(const ThreadSettings&, const ThreadSettings&) = default;
 };
 
 struct ThreadRecord {

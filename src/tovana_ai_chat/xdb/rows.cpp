@@ -19,6 +19,11 @@ tl::unexpected<::xdb::Error> mismatch(std::string_view name, const ::xdb::Value&
       ::xdb::Error{xstd::str("column \"", name, "\" holds ", class_name(v), " where ", wanted, " is expected"), 0});
 }
 
+std::optional<xstd::SharedString> shared_text(std::optional<std::string> text) {
+  if (!text) return std::nullopt;
+  return xstd::SharedString(std::move(*text));
+}
+
 }  // namespace
 
 template <class Kind>
@@ -159,10 +164,10 @@ tl::expected<ThreadRecord, ::xdb::Error> thread_from_row(const ::xdb::Row& row) 
   t.id = id;
   t.conversation_id = conversation_id;
   ThreadSettings& s = t.settings;
-  s.provider_id = std::move(provider_id);
-  s.model_id = std::move(model_id);
-  s.system_prompt = std::move(system_prompt);
-  s.reasoning_effort = reasoning_effort ? parse_reasoning_effort(*reasoning_effort) : std::nullopt;
+  s.provider_id = shared_text(std::move(provider_id));
+  s.model_id = shared_text(std::move(model_id));
+  s.system_prompt = shared_text(std::move(system_prompt));
+  s.reasoning_effort = reasoning_effort ? reasoning_effort_from_text(*reasoning_effort) : std::nullopt;
   s.message_context_limit = message_context_limit;
   s.output_token_limit = output_token_limit;
   s.top_k = top_k;

@@ -142,12 +142,12 @@ TEST(ThreadFromRow, ClampsSettingsAndParsesTheReasoningLevel) {
   struct Case {
     Value temperature, presence, frequency, top_p, effort;
     std::optional<double> t, pp, fp, tp;
-    std::optional<ReasoningEffort> e;
+    std::optional<ai::ReasoningEffort> e;
   } cases[] = {
-      {R(1.7), R(-1.5), R(2.0), R(-0.2), T("TWO"), 1.0, -1.0, 1.0, 0.0, ReasoningEffort::Two},
+      {R(1.7), R(-1.5), R(2.0), R(-0.2), T("TWO"), 1.0, -1.0, 1.0, 0.0, ai::ReasoningEffort::TWO},
       {R(0.4), R(-0.5), R(0.3), R(0.9), T("FOUR"), 0.4, -0.5, 0.3, 0.9, std::nullopt},
       {kNull, kNull, kNull, kNull, kNull, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
-      {R(-3), R(0), R(-0.25), R(1.5), T("ONE"), 0.0, 0.0, -0.25, 1.0, ReasoningEffort::One},
+      {R(-3), R(0), R(-0.25), R(1.5), T("ONE"), 0.0, 0.0, -0.25, 1.0, ai::ReasoningEffort::ONE},
   };
   for (const auto& c : cases) {
     auto t = thread_from_row(row(c.temperature, c.presence, c.frequency, c.top_p, c.effort));

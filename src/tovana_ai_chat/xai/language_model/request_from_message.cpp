@@ -112,7 +112,7 @@ std::optional<ai::RequestMessage> build_message_with_attachments(const Message& 
 }
 
 ai::LanguageModelRequest request_from_message(const std::vector<Message>& messages, const ai::LanguageModel& model,
-                                              const RequestSettings& s) {
+                                              const ThreadSettings& s) {
   std::size_t window = messages.size() + 1;
   if (s.message_context_limit) {
     // A limit of 0 would send no message at all, which every vendor refuses: the new user message

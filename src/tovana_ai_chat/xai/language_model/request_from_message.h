@@ -12,26 +12,16 @@
 #include "ai/api/language_model_request.h"
 #include "ai/provider/provider_model.h"
 #include "tovana_ai_chat/xmodels/message/message.h"
+#include "tovana_ai_chat/xmodels/thread/thread_settings.h"
 
 namespace tovana_ai_chat {
 
-struct RequestSettings {
-  std::optional<std::int64_t> message_context_limit;
-  std::optional<xstd::SharedString> system_prompt;
-  std::optional<ai::ReasoningEffort> reasoning_effort;
-  std::optional<double> temperature;
-  std::optional<std::int64_t> output_token_limit;
-  std::optional<double> presence_penalty;
-  std::optional<double> frequency_penalty;
-  std::optional<double> top_p;
-  std::optional<std::int64_t> top_k;
-};
-
 // The window is the last (limit + 1) messages (all when no limit); a message without content is
 // skipped but uses up its slot. A limit of 0 or less counts as 1, so the new user message is always
-// sent. Reasoning effort and top-k go only to models that support them.
+// sent. Reasoning effort and top-k go only to models that support them; the provider and model ids
+// of the settings are not read (the model is given).
 ai::LanguageModelRequest request_from_message(const std::vector<Message>& messages, const ai::LanguageModel& model,
-                                              const RequestSettings& settings);
+                                              const ThreadSettings& settings);
 
 // One user text and the model id, nothing else.
 ai::LanguageModelRequest request_from_text(xstd::SharedString text, xstd::SharedString model_id);

@@ -61,7 +61,7 @@ struct WindowCase {
 class Window : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(Window, CutsThenSkipsEmpty) {
-  RequestSettings s;
+  ThreadSettings s;
   s.message_context_limit = GetParam().limit;
   EXPECT_EQ(texts(request_from_message(history(), model(), s)), GetParam().sent);
 }
@@ -81,13 +81,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Window, EmptyMessageUsesItsSlot) {
   auto h = history();
   h[9].content.reset();  // a10 without content
-  RequestSettings s;
+  ThreadSettings s;
   s.message_context_limit = 3;
   EXPECT_EQ(texts(request_from_message(h, model(), s)), (std::vector<std::string>{"u9", "new"}));
 }
 
 TEST(Settings, CapabilitiesGateReasoningAndTopK) {
-  RequestSettings s;
+  ThreadSettings s;
   s.reasoning_effort = ai::ReasoningEffort::TWO;
   s.top_k = 40;
   s.temperature = 0.5;

@@ -19,7 +19,7 @@ struct Created {
 };
 
 zazi::Future<EngineResult<std::int64_t>> complete(zazi::Task<EngineResult<Created>> job,
-                                                  zazi::Entity<AIChatWindowState> window, TransientThread settings,
+                                                  zazi::Entity<AIChatWindowState> window, ThreadSettings settings,
                                                   bool is_temporary, zazi::AsyncApp cx) {
   EngineResult<Created> created = co_await job;
   if (!created) co_return tl::unexpected(created.error());
@@ -59,14 +59,16 @@ zazi::Task<EngineResult<std::int64_t>> create_conversation_and_threads(zazi::App
   const AIChatWindowState& w = window.read(app);
   bool is_temporary = w.transient_conversation.read(app).is_temporary;
   w.transient_conversation.update(app, [](TransientConversation& t, auto&) { t.is_temporary = false; });
-  TransientThread settings = w.transient_thread.read(app);
+  TransientThread transient = w.transient_thread.read(app);
   std::size_t count = std::min<std::size_t>(thread_count, 3);
-  auto job = store_task(app, [settings, count, is_temporary](::xdb::Pool& pool) -> EngineResult<Created> {
-    XLOG_DEBUG(kTarget, "create_conversation_and_thread, transient_thread=" + debug_string(settings));
+  auto job = store_task(app, [transient, count, is_temporary](::xdb::Pool& pool) -> EngineResult<Created> {
+    XLOG_DEBUG(kTarget, "create_conversation_and_thread, transient_thread=" + debug_string(transient));
     auto tx = pool.begin();
     if (!tx) return tl::unexpected(store_error(tx.error()));
-    xdb::ThreadSettings s = store_settings(settings);
-    auto id = xdb::create_conversation(tx->connection(), s.provider_id, is_temporary);
+    const ThreadSettings& s = transient.settings;
+    std::optional<std::string> provider_id;
+    if (s.provider_id) provider_id = s.provider_id->str();
+    auto id = xdb::create_conversation(tx->connection(), provider_id, is_temporary);
     if (!id) return tl::unexpected(store_error(id.error()));
     Created out;
     out.conversation_id = *id;
@@ -79,8 +81,8 @@ zazi::Task<EngineResult<std::int64_t>> create_conversation_and_threads(zazi::App
     if (!committed) return tl::unexpected(store_error(committed.error()));
     return out;
   });
-  return app.spawn([job = std::move(job), window, settings, is_temporary](zazi::AsyncApp& cx) mutable {
-    return complete(std::move(job), window, settings, is_temporary, cx);
+  return app.spawn([job = std::move(job), window, settings = transient.settings, is_temporary](zazi::AsyncApp& cx) mutable {
+    return complete(std::move(job), window, std::move(settings), is_temporary, cx);
   });
 }
 

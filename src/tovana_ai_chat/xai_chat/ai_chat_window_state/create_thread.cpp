@@ -1,6 +1,5 @@
 #include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
-#include "tovana_ai_chat/xai_chat/records.h"
 #include "tovana_ai_chat/xdb/thread/add_thread.h"
 #include "xlog/log.h"
 
@@ -45,10 +44,9 @@ zazi::Task<EngineResult<std::int64_t>> create_thread(zazi::App& app, const zazi:
                                                      std::int64_t conversation_id,
                                                      std::optional<xstd::SharedString> provider_id,
                                                      std::optional<xstd::SharedString> model_id) {
-  TransientThread settings;
-  settings.provider_id = std::move(provider_id);
-  settings.model_id = std::move(model_id);
-  xdb::ThreadSettings s = store_settings(settings);
+  ThreadSettings s;
+  s.provider_id = std::move(provider_id);
+  s.model_id = std::move(model_id);
   // Counting and inserting in one transaction keeps two additions at once within the limit.
   auto insert = store_task(app, [conversation_id, s](::xdb::Pool& pool) -> EngineResult<std::optional<std::int64_t>> {
     XLOG_DEBUG("tovana_ai_chat::xai_chat::ai_chat_window_state::create_thread", "create_conversation_thread");

@@ -67,7 +67,7 @@ std::vector<zazi::Task<EngineResult<std::int64_t>>> send_conversation_threads_me
   for (const auto& thread : threads) {
     const Thread& t = thread.read(app);
     std::int64_t thread_id = t.id;
-    auto found = find_provider_model(app, m.provider_models, t.provider_id, t.model_id);
+    auto found = find_provider_model(app, m.provider_models, t.settings.provider_id, t.settings.model_id);
     if (!found) {
       show_toast(app, m.toaster, "Please select a model");
       continue;

@@ -20,7 +20,7 @@ constexpr const char* kTarget = "tovana_ai_chat::xai_chat::conversation::send_la
 
 struct Snapshot {
   std::vector<Message> messages;
-  RequestSettings settings;
+  ThreadSettings settings;
 };
 
 zazi::Future<EngineResult<CreatedMessages>> create_job(xdb::MainDb store, std::int64_t thread_id, std::string text) {
@@ -103,9 +103,7 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
       });
     }
     for (const auto& m : thread.message_vec_entity.read(app)) snap.messages.push_back(m.read(app));
-    snap.settings = RequestSettings{thread.message_context_limit, thread.system_prompt,  thread.reasoning_effort,
-                                    thread.temperature,           thread.output_token_limit, thread.presence_penalty,
-                                    thread.frequency_penalty,     thread.top_p,          thread.top_k};
+    snap.settings = thread.settings;
     return snap;
   });
   if (!snapshot) co_return tl::unexpected(snapshot.error());

@@ -49,10 +49,10 @@ zazi::Future<void> start(zazi::Task<EngineResult<std::int64_t>> create, zazi::En
       tcx.notify();
     });
     w.transient_thread.update(app, [](TransientThread& t, zazi::Context<TransientThread>& tcx) {
-      TransientThread reset;
-      reset.provider_id = t.provider_id;
-      reset.model_id = t.model_id;
-      t = reset;
+      ThreadSettings reset;
+      reset.provider_id = t.settings.provider_id;
+      reset.model_id = t.settings.model_id;
+      t.settings = reset;
       tcx.notify();
     });
     window.update(app, [](AIChatWindowState& s, auto&) {
@@ -82,7 +82,7 @@ zazi::Future<void> start(zazi::Task<EngineResult<std::int64_t>> create, zazi::En
 void start_conversation(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, const ProviderModels& models) {
   const AIChatWindowState& w = window.read(app);
   const TransientConversation& composer = w.transient_conversation.read(app);
-  const TransientThread& settings = w.transient_thread.read(app);
+  const ThreadSettings& settings = w.transient_thread.read(app).settings;
   if (!composer.message_content || blank(composer.message_content->view())) {
     show_toast(app, w.toaster, "Please enter a message");
     return;

@@ -72,7 +72,7 @@ zazi::Task<EngineResult<void>> summarize_title_task(zazi::App& app, std::int64_t
   if (messages.empty() || !messages.back().read(app).content) return Out::ready(EngineResult<void>{});
   xstd::SharedString text = ai::content_text(*messages.back().read(app).content);
   if (text.empty()) return Out::ready(EngineResult<void>{});
-  auto found = find_provider_model(app, models, thread.provider_id, thread.model_id);
+  auto found = find_provider_model(app, models, thread.settings.provider_id, thread.settings.model_id);
   if (!found || found->model().is_image()) return Out::ready(EngineResult<void>{});
   ai::LanguageModelRequest request =
       request_from_text(xstd::SharedString(std::string(kTitlePrompt) + text.str()), ai::model_id(found->model()));

@@ -1,6 +1,5 @@
 #include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
-#include "tovana_ai_chat/xai_chat/records.h"
 #include "tovana_ai_chat/xdb/conversation/update_conversation_provider_id.h"
 #include "tovana_ai_chat/xdb/thread/update_thread.h"
 #include "xlog/log.h"
@@ -23,7 +22,7 @@ zazi::Task<EngineResult<void>> update_conversation_provider_id(zazi::App& app, x
 
 zazi::Task<EngineResult<void>> update_thread(zazi::App& app, const Thread& thread) {
   std::int64_t id = thread.id;
-  xdb::ThreadSettings settings = store_settings(thread_settings(thread));
+  ThreadSettings settings = thread.settings;
   XLOG_DEBUG("tovana_ai_chat::xai_chat::thread::update_thread", "update_thread, thread=" + debug_string(thread));
   return store_task(app, [id, settings](::xdb::Pool& pool) -> EngineResult<void> {
     auto conn = pool.acquire();

@@ -5,10 +5,10 @@ namespace tovana_ai_chat::xdb {
 DbResult<std::int64_t> create_thread(::xdb::Connection& conn, std::int64_t conversation_id, const ThreadSettings& s) {
   const ::xdb::Value params[] = {
       ::xdb::int_value(conversation_id),
-      ::xdb::opt_text(s.provider_id),
-      ::xdb::opt_text(s.model_id),
-      s.reasoning_effort ? ::xdb::text_value(reasoning_effort_text(*s.reasoning_effort)) : ::xdb::null_value(),
-      ::xdb::opt_text(s.system_prompt),
+      opt_text_value(s.provider_id),
+      opt_text_value(s.model_id),
+      opt_reasoning_effort_value(s.reasoning_effort),
+      opt_text_value(s.system_prompt),
       ::xdb::opt_int(s.message_context_limit),
       ::xdb::opt_int(s.output_token_limit),
       ::xdb::opt_real(s.temperature),

@@ -21,7 +21,7 @@ ThreadSettings full() {
   ThreadSettings s;
   s.provider_id = "open-ai";
   s.model_id = "gpt";
-  s.reasoning_effort = ReasoningEffort::Three;
+  s.reasoning_effort = ai::ReasoningEffort::THREE;
   s.message_context_limit = 6;
   s.system_prompt = "You're terse.";
   s.output_token_limit = 2048;
@@ -84,7 +84,7 @@ TEST_F(ThreadQueries, UpdateThreadWritesItsTenSettingsAndLeavesTheReasoningLevel
   ThreadSettings changed;
   changed.provider_id = "anthropic";
   changed.temperature = 0.1;
-  changed.reasoning_effort = ReasoningEffort::One;  // not written by update_thread
+  changed.reasoning_effort = ai::ReasoningEffort::ONE;  // not written by update_thread
   ASSERT_TRUE(update_thread(c.get(), id, changed));
   auto t = load(conversation).at(0).thread.settings;
   EXPECT_EQ(t.provider_id, "anthropic");
@@ -92,9 +92,9 @@ TEST_F(ThreadQueries, UpdateThreadWritesItsTenSettingsAndLeavesTheReasoningLevel
   EXPECT_EQ(t.system_prompt, std::nullopt);
   EXPECT_EQ(t.top_k, std::nullopt);
   EXPECT_EQ(t.temperature, 0.1);
-  EXPECT_EQ(t.reasoning_effort, ReasoningEffort::Three);
+  EXPECT_EQ(t.reasoning_effort, ai::ReasoningEffort::THREE);
 
-  ASSERT_TRUE(update_thread_reasoning_effort(c.get(), id, ReasoningEffort::Two));
+  ASSERT_TRUE(update_thread_reasoning_effort(c.get(), id, ai::ReasoningEffort::TWO));
   EXPECT_EQ(typed("SELECT reasoning_effort AS v FROM threads WHERE id = " + std::to_string(id)), "text:TWO");
   ASSERT_TRUE(update_thread_reasoning_effort(c.get(), id, std::nullopt));
   EXPECT_EQ(typed("SELECT reasoning_effort AS v FROM threads WHERE id = " + std::to_string(id)), "null:");

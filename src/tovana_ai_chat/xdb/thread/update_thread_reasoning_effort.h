@@ -10,6 +10,6 @@
 namespace tovana_ai_chat::xdb {
 
 // Writes the reasoning level as "ONE", "TWO" or "THREE", or NULL for none.
-DbResult<void> update_thread_reasoning_effort(::xdb::Connection& conn, std::int64_t thread_id, std::optional<ReasoningEffort> effort);
+DbResult<void> update_thread_reasoning_effort(::xdb::Connection& conn, std::int64_t thread_id, std::optional<ai::ReasoningEffort> effort);
 
 }  // namespace tovana_ai_chat::xdb

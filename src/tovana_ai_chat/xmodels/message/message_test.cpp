@@ -64,7 +64,7 @@ TEST(ToggleFlag, AbsentAndFalseBecomeTrue) {
 TEST(FinishMessage, AppendsCompletesAndIgnoresUnknownIds) {
   zazi::TestApp t;
   auto [thread, first, second] = t.update([](zazi::App& app) {
-    Thread th = thread_from_settings(app, 7, 1, TransientThread{});
+    Thread th = thread_from_settings(app, 7, 1, ThreadSettings{});
     auto a = app.new_entity<Message>([](auto&) { return message(1, ai::MessageRole::User, AsyncStatus::Ready); });
     auto b = app.new_entity<Message>(
         [](auto&) { return message(2, ai::MessageRole::Assistant, AsyncStatus::Awaiting); });

@@ -27,8 +27,7 @@ void opt_effort(std::string& out, const std::optional<ai::ReasoningEffort>& v) {
   }
 }
 
-template <class T>
-void settings_fields(std::string& out, const T& t) {
+void settings_fields(std::string& out, const ThreadSettings& t) {
   out += "provider_id: ";
   opt_text(out, t.provider_id);
   out += ", model_id: ";
@@ -55,29 +54,8 @@ void settings_fields(std::string& out, const T& t) {
 
 }  // namespace
 
-TransientThread thread_settings(const Thread& t) {
-  return TransientThread{t.provider_id,        t.model_id,    t.reasoning_effort, t.message_context_limit,
-                         t.system_prompt,      t.output_token_limit, t.temperature, t.presence_penalty,
-                         t.frequency_penalty,  t.top_p,       t.top_k};
-}
-
-Thread thread_from_settings(zazi::App& app, std::int64_t id, std::int64_t conversation_id, const TransientThread& s) {
-  Thread t;
-  t.id = id;
-  t.conversation_id = conversation_id;
-  t.message_vec_entity = zazi::VecEntity<Message>::create(app);
-  t.provider_id = s.provider_id;
-  t.model_id = s.model_id;
-  t.reasoning_effort = s.reasoning_effort;
-  t.message_context_limit = s.message_context_limit;
-  t.system_prompt = s.system_prompt;
-  t.output_token_limit = s.output_token_limit;
-  t.temperature = s.temperature;
-  t.presence_penalty = s.presence_penalty;
-  t.frequency_penalty = s.frequency_penalty;
-  t.top_p = s.top_p;
-  t.top_k = s.top_k;
-  return t;
+Thread thread_from_settings(zazi::App& app, std::int64_t id, std::int64_t conversation_id, const ThreadSettings& s) {
+  return Thread{id, conversation_id, zazi::VecEntity<Message>::create(app), s};
 }
 
 std::optional<zazi::Entity<Message>> find_entity_by_id(const zazi::App& app, const zazi::EntityList<Message>& list,
@@ -111,14 +89,14 @@ std::optional<std::optional<ai::Content>> message_content_copy(const zazi::App& 
 
 std::string debug_string(const TransientThread& thread) {
   std::string out = "TransientThread { ";
-  settings_fields(out, thread);
+  settings_fields(out, thread.settings);
   return out + " }";
 }
 
 std::string debug_string(const Thread& thread) {
   std::string out = xstd::str("Thread { id: ", thread.id, ", conversation_id: ", thread.conversation_id,
                               ", message_vec_entity: ", zazi::debug_string(thread.message_vec_entity), ", ");
-  settings_fields(out, thread);
+  settings_fields(out, thread.settings);
   return out + " }";
 }
 

@@ -5,27 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "ai/api/reasoning_effort.h"
 #include "tovana_ai_chat/xmodels/message/message.h"
-#include "xstd/shared_string.h"
+#include "tovana_ai_chat/xmodels/thread/thread_settings.h"
 #include "xstd/type_name.h"
 #include "zazi/app/vec_entity.h"
 
 namespace tovana_ai_chat {
 
-// The eleven settings a thread is created with.
+// The unsaved settings of the thread-to-be.
 struct TransientThread {
-  std::optional<xstd::SharedString> provider_id;
-  std::optional<xstd::SharedString> model_id;
-  std::optional<ai::ReasoningEffort> reasoning_effort;
-  std::optional<std::int64_t> message_context_limit;
-  std::optional<xstd::SharedString> system_prompt;
-  std::optional<std::int64_t> output_token_limit;
-  std::optional<double> temperature;
-  std::optional<double> presence_penalty;
-  std::optional<double> frequency_penalty;
-  std::optional<double> top_p;
-  std::optional<std::int64_t> top_k;
+  ThreadSettings settings;
   friend bool operator==(const TransientThread&, const TransientThread&) = default;
 };
 
@@ -34,23 +23,11 @@ struct Thread {
   std::int64_t id = 0;
   std::int64_t conversation_id = 0;
   zazi::VecEntity<Message> message_vec_entity;
-  std::optional<xstd::SharedString> provider_id;
-  std::optional<xstd::SharedString> model_id;
-  std::optional<ai::ReasoningEffort> reasoning_effort;
-  std::optional<std::int64_t> message_context_limit;
-  std::optional<xstd::SharedString> system_prompt;
-  std::optional<std::int64_t> output_token_limit;
-  std::optional<double> temperature;
-  std::optional<double> presence_penalty;
-  std::optional<double> frequency_penalty;
-  std::optional<double> top_p;
-  std::optional<std::int64_t> top_k;
+  ThreadSettings settings;
 };
 
-// The settings of a thread, in the shape a new thread is made from.
-TransientThread thread_settings(const Thread& thread);
 // A thread with the given ids, a new empty message list and the settings.
-Thread thread_from_settings(zazi::App& app, std::int64_t id, std::int64_t conversation_id, const TransientThread& s);
+Thread thread_from_settings(zazi::App& app, std::int64_t id, std::int64_t conversation_id, const ThreadSettings& s);
 
 // The first message with the id in the list, or nothing.
 std::optional<zazi::Entity<Message>> find_entity_by_id(const zazi::App& app, const zazi::EntityList<Message>& list,
