@@ -17,6 +17,7 @@
 namespace {
 
 using namespace tovana_ai_chat::xdb;
+using tovana_ai_chat::ThreadSettings;
 
 // A migrated store in a fresh temporary folder, removed at exit.
 struct Store {

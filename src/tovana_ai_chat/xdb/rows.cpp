@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tovana_ai_chat/xdb/query.h"
 #include "xdb/init.h"
 #include "xstd/str.h"
 
