@@ -226,7 +226,7 @@ Box resolve_box(const Style& s, Size<OptF> parent) {
   return b;
 }
 
-std::pair<OptF, OptF> axis_limits(const Style& s, const Box& b, bool width) {
+std::pair<OptF, OptF> axis_limits_with_ratio(const Style& s, const Box& b, bool width) {
   OptF lo = width ? b.min.width : b.min.height;
   OptF hi = width ? b.max.width : b.max.height;
   const OptF r = ratio_of(s);
@@ -299,15 +299,6 @@ Point relative_offset(const Style& s, Size<OptF> containing) {
   return p;
 }
 
-bool uses_percent(const Style& s) {
-  auto d = [](Dimension x) { return x.kind == Dimension::Kind::Percent; };
-  auto lp = [](LengthPercentage x) { return x.kind == LengthPercentage::Kind::Percent; };
-  return d(s.size.width) || d(s.size.height) || d(s.min_size.width) || d(s.min_size.height) ||
-         d(s.max_size.width) || d(s.max_size.height) || d(s.margin.top) || d(s.margin.right) ||
-         d(s.margin.bottom) || d(s.margin.left) || lp(s.padding.top) || lp(s.padding.right) ||
-         lp(s.padding.bottom) || lp(s.padding.left) || lp(s.border.top) || lp(s.border.right) ||
-         lp(s.border.bottom) || lp(s.border.left);
-}
 
 namespace {
 
@@ -325,6 +316,8 @@ Inputs canonical(const Node& n, Inputs in) {
   // children, so laying it out is measuring it.
   if (!uses_percent(s)) in.parent = {};
   if (n.children.empty()) in.mode = Mode::Size;
+  // Whether a known height counts as definite only matters to children, and only with a height.
+  if (n.children.empty() || !in.known.height) in.height_indefinite = false;
   if (in.known.width) in.available.width = AvailableSpace::definite(*in.known.width);
   if (in.known.height) in.available.height = AvailableSpace::definite(*in.known.height);
   if (in.content_sizing && s.size.width.is_auto() && s.size.height.is_auto() &&

@@ -162,7 +162,15 @@ inline bool joins_block_flow(const Style& s) {
 
 Box resolve_box(const Style& s, Size<OptF> parent);
 // Whether any size, margin, padding or border of the style is a percentage.
-bool uses_percent(const Style& s);
+inline bool uses_percent(const Style& s) {
+  auto d = [](Dimension x) { return x.kind == Dimension::Kind::Percent; };
+  auto lp = [](LengthPercentage x) { return x.kind == LengthPercentage::Kind::Percent; };
+  return d(s.size.width) || d(s.size.height) || d(s.min_size.width) || d(s.min_size.height) ||
+         d(s.max_size.width) || d(s.max_size.height) || d(s.margin.top) || d(s.margin.right) ||
+         d(s.margin.bottom) || d(s.margin.left) || lp(s.padding.top) || lp(s.padding.right) ||
+         lp(s.padding.bottom) || lp(s.padding.left) || lp(s.border.top) || lp(s.border.right) ||
+         lp(s.border.bottom) || lp(s.border.left);
+}
 
 inline OptF ratio_of(const Style& s) {
   return s.aspect_ratio && *s.aspect_ratio > 0 ? s.aspect_ratio : OptF();
@@ -177,7 +185,11 @@ inline bool ratio_holds_content(const Style& s, bool width) {
 // Min and max of one axis for a size that layout gives the box (stretched, filled): its own,
 // and, with an aspect ratio and no size of its own in the other axis, the other axis's limits
 // carried over through the ratio.
-std::pair<OptF, OptF> axis_limits(const Style& s, const Box& b, bool width);
+std::pair<OptF, OptF> axis_limits_with_ratio(const Style& s, const Box& b, bool width);
+inline std::pair<OptF, OptF> axis_limits(const Style& s, const Box& b, bool width) {
+  if (!ratio_of(s)) return width ? std::pair{b.min.width, b.max.width} : std::pair{b.min.height, b.max.height};
+  return axis_limits_with_ratio(s, b, width);
+}
 inline float clamp_axis(float v, const Style& s, const Box& b, bool width) {
   const auto [lo, hi] = axis_limits(s, b, width);
   return clamp_size(v, lo, hi);
