@@ -73,7 +73,8 @@ class Drawable {
     std::optional<UniqueElementId> unique;
     if (std::optional<ElementId> id = element_.id()) {
       Access::push_element_id(window, std::move(*id));
-      unique = UniqueElementId{Access::element_id_stack(window)};
+      const auto& stack = Access::element_id_stack(window);
+      unique = UniqueElementId{ElementIdStack(stack.begin(), stack.end())};
     }
     auto [layout_id, state] = element_.request_layout(unique, window, app);
     if (unique) Access::pop_element_id(window);

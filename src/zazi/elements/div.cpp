@@ -1,0 +1,63 @@
+#include "zazi/elements/div.h"
+
+#include <limits>
+
+#include "zazi/layout/stack_guard.h"
+
+namespace zazi {
+
+std::pair<LayoutId, Div::RequestLayoutState> Div::request_layout(const std::optional<UniqueElementId>&, Window& window,
+                                                                 App& app) {
+  std::pair<LayoutId, RequestLayoutState> out;
+  with_stack_guard([&] {
+    out.first = interactivity_request_layout(interactivity, window, app, [&](const Style& style, Window& w) {
+      for (AnyElement& child : children) out.second.push_back(child.request_layout(w, app));
+      return w.request_layout(style, std::span<const LayoutId>(out.second.data(), out.second.size()));
+    });
+  });
+  return out;
+}
+
+Div::PrepaintState Div::prepaint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds,
+                                 RequestLayoutState& child_ids, Window& window, App& app) {
+  PrepaintState hitbox;
+  with_stack_guard([&] {
+    // The children's common box, and their bounds for the owner of a scroll handle.
+    const Pixels largest(std::numeric_limits<float>::max());
+    Point<Pixels> lo{largest, largest};
+    Point<Pixels> hi{};
+    std::vector<Bounds<Pixels>> child_bounds;
+    const bool record = interactivity.scroll_handle.has_value() || static_cast<bool>(children_prepainted);
+    for (LayoutId id : child_ids) {
+      Bounds<Pixels> b = window.layout_bounds(id);
+      lo = {geometry::min(lo.x, b.origin.x), geometry::min(lo.y, b.origin.y)};
+      hi = {geometry::max(hi.x, b.right()), geometry::max(hi.y, b.bottom())};
+      if (record) child_bounds.push_back(b);
+    }
+    Size<Pixels> content = child_ids.empty() ? Size<Pixels>{} : Size<Pixels>{hi.x - lo.x, hi.y - lo.y};
+    if (interactivity.scroll_handle) {
+      interactivity.scroll_handle->state().borrow_mut()->child_bounds = child_bounds;
+      interactivity.scroll_handle->apply_scroll_to_item();
+    }
+    hitbox = interactivity_prepaint(
+        interactivity, bounds, content, window, app,
+        [&](const Style& style, Point<Pixels> offset, const std::optional<Hitbox>&, Window& w) {
+          if (style.display == Display::None) return;
+          w.with_element_offset(offset, [&](Window& inner) {
+            for (AnyElement& child : children) child.prepaint(inner, app);
+          });
+        });
+    if (children_prepainted) children_prepainted(child_bounds, window, app);
+  });
+  return hitbox;
+}
+
+void Div::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, RequestLayoutState&,
+                PrepaintState& hitbox, Window& window, App& app) {
+  with_stack_guard([&] {
+    interactivity_paint(interactivity, bounds, hitbox, window, app,
+                        [&](const Style&, Window& w) { paint_children(children, w, app); });
+  });
+}
+
+}  // namespace zazi

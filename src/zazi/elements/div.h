@@ -1,0 +1,73 @@
+#pragma once
+// Div: the general container — a box with a style that reacts to hover and presses, listeners,
+// optional scrolling, and any number of children. Each phase runs on a fresh stack segment when
+// the thread's stack runs low, so deep trees never overflow it.
+#include <functional>
+#include <utility>
+
+#include "zazi/elements/element.h"
+#include "zazi/elements/interactivity.h"
+
+namespace zazi {
+
+struct Div {
+  using RequestLayoutState = xstd::SmallVector<LayoutId, 2>;
+  using PrepaintState = std::optional<Hitbox>;
+
+  Interactivity interactivity;
+  Children children;
+  std::function<void(const std::vector<Bounds<Pixels>>&, Window&, App&)> children_prepainted;
+
+  std::optional<ElementId> id() const { return interactivity.element_id; }
+  std::pair<LayoutId, RequestLayoutState> request_layout(const std::optional<UniqueElementId>& id, Window& window,
+                                                         App& app);
+  PrepaintState prepaint(const std::optional<UniqueElementId>& id, Bounds<Pixels> bounds, RequestLayoutState& children,
+                         Window& window, App& app);
+  void paint(const std::optional<UniqueElementId>& id, Bounds<Pixels> bounds, RequestLayoutState& children,
+             PrepaintState& hitbox, Window& window, App& app);
+
+  // Builders, each taking the Div by value.
+  template <class E>
+  Div child(E element) && {
+    children.push_back(into_element(std::move(element)));
+    return std::move(*this);
+  }
+  Div with_id(ElementId id) && {
+    interactivity.element_id = std::move(id);
+    return std::move(*this);
+  }
+  // f(StyleRefinement&) edits the base style.
+  template <class F>
+  Div style(F&& f) && {
+    f(interactivity.base_style);
+    return std::move(*this);
+  }
+  template <class F>
+  Div hover(F&& f) && {
+    if (!interactivity.hover_style) interactivity.hover_style.emplace();
+    f(*interactivity.hover_style);
+    return std::move(*this);
+  }
+  template <class F>
+  Div active(F&& f) && {
+    if (!interactivity.active_style) interactivity.active_style.emplace();
+    f(*interactivity.active_style);
+    return std::move(*this);
+  }
+  Div on_click(std::function<void(const ClickEvent&, Window&, App&)> listener) && {
+    interactivity.on_click(std::move(listener));
+    return std::move(*this);
+  }
+  Div track_scroll(const ScrollHandle& handle) && {
+    interactivity.scroll_handle = handle;
+    return std::move(*this);
+  }
+  Div overflow_y_scroll() && {
+    interactivity.base_style.overflow.y = Overflow::Scroll;
+    return std::move(*this);
+  }
+};
+
+inline Div div() { return Div{}; }
+
+}  // namespace zazi

@@ -1,0 +1,259 @@
+#include "zazi/elements/div.h"
+
+#include <gtest/gtest.h>
+
+#include "zazi/app/test_app.h"
+#include "zazi/elements/test_window.h"
+
+namespace zazi {
+namespace {
+
+using geometry::px;
+using test::ElementTestWindow;
+
+Hsla red() { return Hsla{0.0f, 1.0f, 0.5f, 1.0f}; }
+Hsla blue() { return Hsla{0.66f, 1.0f, 0.5f, 1.0f}; }
+Hsla green() { return Hsla{0.33f, 1.0f, 0.5f, 1.0f}; }
+
+void sized(StyleRefinement& s, float w, float h) {
+  s.size.width = geometry::Length(px(w));
+  s.size.height = geometry::Length(px(h));
+}
+
+struct Rect {
+  float x, y, w, h;
+};
+Rect rect_of(const Quad& q) {
+  return {q.bounds.origin.x.value, q.bounds.origin.y.value, q.bounds.size.width.value, q.bounds.size.height.value};
+}
+
+MouseMoveEvent move_to(float x, float y) {
+  MouseMoveEvent e;
+  e.position = {px(x), px(y)};
+  return e;
+}
+MouseDownEvent press(MouseButton b, Point<Pixels> p) {
+  MouseDownEvent e;
+  e.button = b;
+  e.position = p;
+  return e;
+}
+MouseUpEvent release(MouseButton b, Point<Pixels> p) {
+  MouseUpEvent e;
+  e.button = b;
+  e.position = p;
+  return e;
+}
+ScrollWheelEvent wheel(float x, float y, float dy) {
+  ScrollWheelEvent e;
+  e.position = {px(x), px(y)};
+  e.delta = ScrollDelta{Point<Pixels>{px(0), px(dy)}};
+  return e;
+}
+
+class DivTest : public ::testing::Test {
+ protected:
+  template <class F>
+  void with_app(F&& f) {
+    app_.with_app([&](App& app) { f(app); });
+  }
+  TestApp app_;
+};
+
+TEST_F(DivTest, PaintsBackgroundThenChildrenThenBorderWithClampedRadii) {
+  with_app([](App& app) {
+    ElementTestWindow tw;
+    tw.draw(app, [] {
+      return into_element(div()
+                              .style([](StyleRefinement& s) {
+                                sized(s, 100, 40);
+                                s.background = Fill(red());
+                                s.border_widths.top = FixedLength(px(2));
+                                s.border_widths.left = FixedLength(px(2));
+                                s.border_color = blue();
+                                s.corner_radii.top_left = FixedLength(px(50));
+                                s.padding.left = DefiniteLength(px(10));
+                                s.padding.top = DefiniteLength(px(10));
+                              })
+                              .child(div().style([](StyleRefinement& s) {
+                                sized(s, 20, 10);
+                                s.background = Fill(green());
+                              })));
+    });
+    const auto& quads = tw.quads();
+    ASSERT_EQ(quads.size(), 3u);
+    std::vector<Hsla> colors;
+    for (const auto& q : quads) colors.push_back(q.fill.color);
+    EXPECT_EQ(colors[0], red());
+    EXPECT_EQ(colors[1], green());
+    EXPECT_EQ(quads[2].border_color, blue());
+    EXPECT_FLOAT_EQ(rect_of(quads[1]).x, 12.0f) << "inside the border and padding";
+    EXPECT_FLOAT_EQ(rect_of(quads[1]).y, 12.0f);
+    EXPECT_FLOAT_EQ(quads[0].corner_radii.top_left.value, 20.0f) << "half the shorter side";
+    EXPECT_FLOAT_EQ(quads[2].border_widths.top.value, 2.0f);
+  });
+}
+
+TEST_F(DivTest, TransparentBackgroundPaintsNothing) {
+  with_app([](App& app) {
+    ElementTestWindow tw;
+    tw.draw(app, [] {
+      return into_element(div().style([](StyleRefinement& s) {
+        sized(s, 10, 10);
+        s.background = Fill(Hsla{0, 0, 0, 0});
+      }));
+    });
+    EXPECT_TRUE(tw.quads().empty());
+  });
+}
+
+// A 100 × 100 box at the top left that is red, blue while hovered and green while pressed,
+// counting its clicks.
+struct Button {
+  int* clicks;
+  AnyElement operator()() const {
+    int* c = clicks;
+    return into_element(div()
+                            .with_id(ElementId("button"))
+                            .style([](StyleRefinement& s) {
+                              sized(s, 100, 100);
+                              s.background = Fill(red());
+                            })
+                            .hover([](StyleRefinement& s) { s.background = Fill(blue()); })
+                            .active([](StyleRefinement& s) { s.background = Fill(green()); })
+                            .on_click([c](const ClickEvent&, Window&, App&) { ++*c; }));
+  }
+};
+
+TEST_F(DivTest, HoverAndActiveStylesFollowThePointer) {
+  with_app([](App& app) {
+    ElementTestWindow tw;
+    int clicks = 0;
+    Button button{&clicks};
+    tw.window.mouse_position_ = {px(500), px(500)};
+    tw.draw(app, button);
+    EXPECT_EQ(tw.quads().at(0).fill.color, red());
+    tw.dispatch(app, move_to(50, 50));
+    tw.draw(app, button);
+    EXPECT_EQ(tw.quads().at(0).fill.color, blue());
+    tw.dispatch(app, press(MouseButton::Left, {px(50), px(50)}));
+    tw.draw(app, button);
+    EXPECT_EQ(tw.quads().at(0).fill.color, green()) << "active beats hover";
+    tw.dispatch(app, release(MouseButton::Left, {px(50), px(50)}));
+    EXPECT_EQ(clicks, 1);
+    tw.draw(app, button);
+    EXPECT_EQ(tw.quads().at(0).fill.color, blue());
+    tw.dispatch(app, move_to(300, 50));
+    tw.draw(app, button);
+    EXPECT_EQ(tw.quads().at(0).fill.color, red());
+  });
+}
+
+TEST_F(DivTest, ClickNeedsPressAndReleaseOverTheElement) {
+  with_app([](App& app) {
+    struct Case {
+      const char* name;
+      MouseButton button;
+      Point<Pixels> down, up;
+      int clicks;
+    } cases[] = {
+        {"press and release inside", MouseButton::Left, {px(10), px(10)}, {px(90), px(90)}, 1},
+        {"release outside", MouseButton::Left, {px(10), px(10)}, {px(150), px(10)}, 0},
+        {"press outside, release inside", MouseButton::Left, {px(150), px(10)}, {px(10), px(10)}, 0},
+        {"right button", MouseButton::Right, {px(10), px(10)}, {px(10), px(10)}, 0},
+    };
+    for (const auto& c : cases) {
+      ElementTestWindow tw;
+      int clicks = 0;
+      Button button{&clicks};
+      tw.draw(app, button);
+      tw.dispatch(app, press(c.button, c.down));
+      tw.draw(app, button);
+      tw.dispatch(app, release(c.button, c.up));
+      EXPECT_EQ(clicks, c.clicks) << c.name;
+      tw.draw(app, button);
+      EXPECT_NE(tw.quads().at(0).fill.color, green()) << c.name << ": the release clears the pressed state";
+    }
+  });
+}
+
+TEST_F(DivTest, ElementWithoutIdOrListenersGetsNoHitbox) {
+  with_app([](App& app) {
+    ElementTestWindow tw;
+    tw.draw(app, [] { return into_element(div().style([](StyleRefinement& s) { sized(s, 10, 10); })); });
+    EXPECT_TRUE(tw.window.rendered_frame_.hitboxes.empty());
+    tw.draw(app, [] {
+      return into_element(div()
+                              .style([](StyleRefinement& s) { sized(s, 10, 10); })
+                              .hover([](StyleRefinement& s) { s.background = Fill(red()); }));
+    });
+    EXPECT_EQ(tw.window.rendered_frame_.hitboxes.size(), 1u);
+  });
+}
+
+// A 100 px tall scrolling box holding ten 50 px rows, the first row red.
+AnyElement scroller(const ScrollHandle* handle) {
+  Div list = div()
+                 .with_id(ElementId("list"))
+                 .overflow_y_scroll()
+                 .style([](StyleRefinement& s) {
+                   sized(s, 100, 100);
+                   s.flex_direction = FlexDirection::Column;
+                 });
+  if (handle) list = std::move(list).track_scroll(*handle);
+  for (int i = 0; i < 10; ++i)
+    list = std::move(list).child(div().style([i](StyleRefinement& s) {
+      sized(s, 100, 50);
+      s.flex_shrink = 0.0f;
+      s.background = Fill(i == 0 ? red() : blue());
+    }));
+  return into_element(std::move(list));
+}
+
+TEST_F(DivTest, WheelScrollsAndClampsTheStoredOffset) {
+  with_app([](App& app) {
+    ElementTestWindow tw;
+    auto build = [] { return scroller(nullptr); };
+    tw.draw(app, build);
+    // The first quad painted is the topmost row left inside the box's clip.
+    struct Step {
+      float delta;
+      float first_row_y;
+      bool first_row_is_row_0;
+    } steps[] = {{-30, -30, true}, {-1000, 0, false}, {+5000, 0, true}};
+    for (const auto& s : steps) {
+      tw.dispatch(app, wheel(50, 50, s.delta));
+      tw.draw(app, build);
+      EXPECT_FLOAT_EQ(rect_of(tw.quads().at(0)).y, s.first_row_y) << s.delta;
+      EXPECT_EQ(tw.quads().at(0).fill.color == red(), s.first_row_is_row_0) << s.delta;
+      EXPECT_EQ(tw.quads().size(), s.first_row_y == 0 ? 2u : 3u) << s.delta;
+    }
+    tw.dispatch(app, wheel(500, 50, -30));
+    tw.draw(app, build);
+    EXPECT_FLOAT_EQ(rect_of(tw.quads().at(0)).y, 0.0f) << "a wheel outside does not scroll";
+  });
+}
+
+TEST_F(DivTest, ScrollHandleSeesTheViewportLimitsAndChildren) {
+  with_app([](App& app) {
+    ElementTestWindow tw;
+    ScrollHandle handle;
+    tw.draw(app, [&] { return scroller(&handle); });
+    EXPECT_EQ(handle.max_offset(), (Size<Pixels>{px(0), px(400)}));
+    EXPECT_EQ(handle.bounds().size, (Size<Pixels>{px(100), px(100)}));
+    EXPECT_EQ(handle.child_bounds().size(), 10u);
+    handle.set_offset({px(0), px(-10000)});
+    tw.draw(app, [&] { return scroller(&handle); });
+    EXPECT_EQ(handle.offset().y, px(-400));
+    handle.scroll_to_item(2, ScrollStrategy::Top);
+    tw.draw(app, [&] { return scroller(&handle); });
+    tw.draw(app, [&] { return scroller(&handle); });
+    EXPECT_EQ(handle.offset().y, px(-100));
+    handle.scroll_to_bottom();
+    tw.draw(app, [&] { return scroller(&handle); });
+    EXPECT_EQ(handle.offset().y, px(-400));
+  });
+}
+
+}  // namespace
+}  // namespace zazi

@@ -1,0 +1,95 @@
+#pragma once
+// The phase wrapper on the real window: every element type E becomes an ElementObject through one
+// template, so the window's AnyElement holds any of them and each new element type is one line
+// (its struct with the operations Drawable expects).
+#include <variant>
+
+#include "xstd/small_vector.h"
+#include "zazi/elements/drawable.h"
+#include "zazi/window/element.h"
+#include "zazi/window/window.h"
+
+namespace zazi {
+
+template <>
+struct WindowAccess<Window> {
+  // The window does not carry a dispatch tree yet; nodes are numbered so the wrapper's protocol holds.
+  using DispatchNodeId = std::size_t;
+  using FocusHandle = std::monostate;
+  static void push_element_id(Window& w, ElementId id) { w.element_id_stack_.push_back(std::move(id)); }
+  static void pop_element_id(Window& w) { w.element_id_stack_.pop_back(); }
+  static const GlobalElementId& element_id_stack(Window& w) { return w.element_id_stack(); }
+  static Bounds<Pixels> layout_bounds(Window& w, LayoutId id) { return w.layout_bounds(id); }
+  static void compute_layout(Window& w, App& app, LayoutId id, Size<geometry::AvailableSpace> space) {
+    w.compute_layout(id, space, app);
+  }
+  static Size<Pixels> computed_size(Window& w, LayoutId id) {
+    return w.layout_engine().layout_bounds(id, w.scale_factor()).size;
+  }
+  static std::size_t push_dispatch_node(Window&) { return 0; }
+  static void pop_dispatch_node(Window&) {}
+  static void set_active_dispatch_node(Window&, std::size_t) {}
+  static void push_absolute_offset(Window& w, geometry::Point<Pixels> p) { w.element_offset_stack_.push_back(p); }
+  static void pop_offset(Window& w) { w.element_offset_stack_.pop_back(); }
+  static std::optional<int> frame_focus_id(Window&) { return std::nullopt; }
+  static std::optional<std::monostate> focus_handle_for_id(Window&, App&, int) { return std::nullopt; }
+};
+
+// Elements that can be laid out on their own against an available space.
+class MeasurableObject {
+ public:
+  virtual ~MeasurableObject() = default;
+  virtual Size<Pixels> measure(Size<geometry::AvailableSpace> space, Window& window, App& app) = 0;
+};
+
+template <class E>
+class WindowElement final : public ElementObject, public MeasurableObject {
+ public:
+  explicit WindowElement(E element) : drawable_(std::move(element)) {}
+  LayoutId request_layout(Window& window, App& app) override { return drawable_.request_layout(window, app); }
+  void prepaint(Window& window, App& app) override { drawable_.prepaint(window, app); }
+  void paint(Window& window, App& app) override { drawable_.paint(window, app); }
+  Size<Pixels> measure(Size<geometry::AvailableSpace> space, Window& window, App& app) override {
+    return drawable_.measure(space, window, app);
+  }
+  E& element() noexcept { return drawable_.element(); }
+
+ private:
+  Drawable<E, Window> drawable_;
+};
+
+// Moves an element into the frame's arena behind its phase wrapper.
+template <class E>
+AnyElement into_element(E element) {
+  if constexpr (std::is_same_v<E, AnyElement>) {
+    return element;
+  } else {
+    return AnyElement::make(WindowElement<E>(std::move(element)));
+  }
+}
+
+// Lays an element out on its own against `space` and answers its size. Elements built elsewhere
+// than through into_element are laid out as a root each time.
+Size<Pixels> measure_element(AnyElement& element, Size<geometry::AvailableSpace> space, Window& window, App& app);
+
+using Children = xstd::SmallVector<AnyElement, 2>;
+
+inline void paint_children(Children& children, Window& window, App& app) {
+  for (AnyElement& child : children) child.paint(window, app);
+}
+
+// The element that draws nothing: a default-style node without children.
+struct Empty {
+  using RequestLayoutState = std::monostate;
+  using PrepaintState = std::monostate;
+  std::optional<ElementId> id() const { return std::nullopt; }
+  std::pair<LayoutId, std::monostate> request_layout(const std::optional<UniqueElementId>&, Window& window, App&) {
+    return {window.request_layout(style_default(), {}), {}};
+  }
+  std::monostate prepaint(const std::optional<UniqueElementId>&, Bounds<Pixels>, std::monostate&, Window&, App&) {
+    return {};
+  }
+  void paint(const std::optional<UniqueElementId>&, Bounds<Pixels>, std::monostate&, std::monostate&, Window&, App&) {}
+};
+
+}  // namespace zazi

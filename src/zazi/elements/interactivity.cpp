@@ -1,0 +1,338 @@
+#include "zazi/elements/interactivity.h"
+
+#include <utility>
+
+#include "xlog/log.h"
+
+namespace zazi {
+namespace {
+
+constexpr std::string_view kTarget = "zazi::components::interactive::interactivity";
+
+template <class E>
+using PlainListener = std::function<void(const E&, Window&, App&)>;
+
+// Wraps a listener in the filters of its registration: the phase, then the button, then the
+// hit test, cheapest first.
+template <class E>
+MouseListenerOf<E> filtered(DispatchPhase phase, std::optional<MouseButton> button, bool hovered, PlainListener<E> f) {
+  return std::make_shared<std::function<void(const E&, DispatchPhase, const Hitbox&, Window&, App&)>>(
+      [phase, button, hovered, f = std::move(f)](const E& e, DispatchPhase p, const Hitbox& hitbox, Window& w,
+                                                 App& app) {
+        if (p != phase) return;
+        if constexpr (requires { e.button; }) {
+          if (button && e.button != *button) return;
+        }
+        if (w.is_hitbox_hovered(hitbox.id) != hovered) return;
+        f(e, w, app);
+      });
+}
+
+const GlobalElementId* state_key(const Interactivity& interactivity, Window& window) {
+  return interactivity.element_id ? &window.element_id_stack() : nullptr;
+}
+
+std::optional<TextStyleRefinement> text_of(const Style& style) {
+  if (style.text == TextStyleRefinement{}) return std::nullopt;
+  return style.text;
+}
+
+bool clips(Overflow o) { return o != Overflow::Visible; }
+
+// The content mask of an element that clips: the inner border edge on each clipped axis.
+std::optional<ContentMask> overflow_mask(const Style& style, Bounds<Pixels> bounds, Window& window) {
+  if (!clips(style.overflow.x) && !clips(style.overflow.y)) return std::nullopt;
+  const auto border = geometry::to_pixels(style.border_widths, window.rem_size());
+  const Pixels far(1.0e7f);
+  Bounds<Pixels> mask{{-far, -far}, {far * 2.0f, far * 2.0f}};
+  if (clips(style.overflow.x)) {
+    mask.origin.x = bounds.origin.x + border.left;
+    mask.size.width = bounds.size.width - border.left - border.right;
+  }
+  if (clips(style.overflow.y)) {
+    mask.origin.y = bounds.origin.y + border.top;
+    mask.size.height = bounds.size.height - border.top - border.bottom;
+  }
+  return ContentMask{window.scale_bounds(mask)};
+}
+
+Point<Pixels> clamp_scroll_offset(Interactivity& interactivity, Bounds<Pixels> bounds, const Style& style,
+                                  Window& window) {
+  if (!interactivity.scroll_offset) return {};
+  bool to_bottom = false;
+  if (interactivity.scroll_handle) {
+    auto s = interactivity.scroll_handle->state().borrow_mut();
+    s->overflow = style.overflow;
+    to_bottom = std::exchange(s->scroll_to_bottom, false);
+  }
+  const auto border = geometry::to_pixels(style.border_widths, window.rem_size());
+  const Size<Pixels> max = max_scroll_offset(interactivity.content_size, bounds.size, border);
+  Point<Pixels> offset;
+  {
+    auto cell = interactivity.scroll_offset->borrow_mut();
+    *cell = clamp_offset(*cell, max, to_bottom);
+    offset = *cell;
+  }
+  if (interactivity.scroll_handle) {
+    auto s = interactivity.scroll_handle->state().borrow_mut();
+    s->max_offset = max;
+    s->bounds = bounds;
+  }
+  return offset;
+}
+
+void ensure_cells(InteractiveElementState& state) {
+  if (!state.hover_state) state.hover_state = new_cell(false);
+  if (!state.clicked_state) state.clicked_state = new_cell(ClickedState{});
+  if (!state.pending_mouse_down) state.pending_mouse_down = new_cell<std::optional<MouseDownEvent>>(std::nullopt);
+}
+
+void install_own_listeners(Interactivity& it, const Hitbox& hitbox, Window& window) {
+  for (auto& l : std::exchange(it.mouse_down_listeners, {}))
+    window.on_mouse_event<MouseDownEvent>(
+        [l, hitbox](const MouseDownEvent& e, DispatchPhase p, Window& w, App& a) { (*l)(e, p, hitbox, w, a); });
+  for (auto& l : std::exchange(it.mouse_up_listeners, {}))
+    window.on_mouse_event<MouseUpEvent>(
+        [l, hitbox](const MouseUpEvent& e, DispatchPhase p, Window& w, App& a) { (*l)(e, p, hitbox, w, a); });
+  for (auto& l : std::exchange(it.mouse_move_listeners, {}))
+    window.on_mouse_event<MouseMoveEvent>(
+        [l, hitbox](const MouseMoveEvent& e, DispatchPhase p, Window& w, App& a) { (*l)(e, p, hitbox, w, a); });
+  for (auto& l : std::exchange(it.scroll_wheel_listeners, {}))
+    window.on_mouse_event<ScrollWheelEvent>(
+        [l, hitbox](const ScrollWheelEvent& e, DispatchPhase p, Window& w, App& a) { (*l)(e, p, hitbox, w, a); });
+}
+
+void install_scroll_listener(Interactivity& it, const Hitbox& hitbox, Bounds<Pixels> bounds, const Style& style,
+                             Window& window) {
+  if (!it.scroll_offset) return;
+  const auto border = geometry::to_pixels(style.border_widths, window.rem_size());
+  const Size<Pixels> max = max_scroll_offset(it.content_size, bounds.size, border);
+  const Point<Overflow> overflow = style.overflow;
+  window.on_mouse_event<ScrollWheelEvent>([cell = it.scroll_offset, hitbox, max, overflow](
+                                              const ScrollWheelEvent& e, DispatchPhase p, Window& w, App&) {
+    if (p != DispatchPhase::Bubble || !w.should_hitbox_handle_scroll(hitbox.id)) return;
+    Point<Pixels> delta;
+    if (const auto* pixels = std::get_if<Point<Pixels>>(&e.delta.delta)) {
+      delta = *pixels;
+    } else {
+      const auto& lines = std::get<Point<float>>(e.delta.delta);
+      delta = {w.line_height() * lines.x, w.line_height() * lines.y};
+    }
+    Point<Pixels> before = *cell->borrow();
+    Point<Pixels> next = before;
+    if (overflow.x == Overflow::Scroll) next.x = geometry::clamp(before.x + delta.x, -max.width, Pixels(0.0f));
+    if (overflow.y == Overflow::Scroll) next.y = geometry::clamp(before.y + delta.y, -max.height, Pixels(0.0f));
+    if (next == before) return;  // at its limit: an enclosing scroller may take the wheel
+    *cell->borrow_mut() = next;
+    w.refresh();
+    w.stop_propagation();
+  });
+}
+
+void install_state_listeners(Interactivity& it, const Hitbox& hitbox, InteractiveElementState& state,
+                             Window& window) {
+  ensure_cells(state);
+  if (!it.click_listeners.empty()) {
+    auto pending = state.pending_mouse_down;
+    window.on_mouse_event<MouseDownEvent>([pending, hitbox](const MouseDownEvent& e, DispatchPhase p, Window& w, App&) {
+      if (p != DispatchPhase::Bubble || e.button != MouseButton::Left || !w.is_hitbox_hovered(hitbox.id)) return;
+      *pending->borrow_mut() = e;
+      w.refresh();
+    });
+    auto slot = std::make_shared<std::optional<MouseDownEvent>>();
+    window.on_mouse_event<MouseUpEvent>([pending, slot, hitbox, clicks = std::exchange(it.click_listeners, {})](
+                                            const MouseUpEvent& e, DispatchPhase p, Window& w, App& app) {
+      if (p == DispatchPhase::Capture) {
+        std::optional<MouseDownEvent> press = std::exchange(*pending->borrow_mut(), std::nullopt);
+        if (!press) return;
+        if (w.is_hitbox_hovered(hitbox.id)) *slot = press;
+        w.refresh();
+        return;
+      }
+      if (!*slot) return;
+      ClickEvent click{**slot, e};
+      slot->reset();
+      for (const auto& c : clicks) (*c)(click, w, app);
+    });
+  }
+  if (it.hover_listener || it.hover_style) {
+    window.on_mouse_event<MouseMoveEvent>([cell = state.hover_state, pending = state.pending_mouse_down, hitbox,
+                                           listener = it.hover_listener](const MouseMoveEvent&, DispatchPhase p,
+                                                                         Window& w, App& app) {
+      if (p != DispatchPhase::Bubble) return;
+      const bool hovered = !pending->borrow()->has_value() && w.is_hitbox_hovered(hitbox.id);
+      if (hovered == *cell->borrow()) return;
+      *cell->borrow_mut() = hovered;
+      if (listener) (*listener)(hovered, w, app);
+    });
+  }
+  const ClickedState clicked = *state.clicked_state->borrow();
+  if (clicked.group || clicked.element) {
+    window.on_mouse_event<MouseUpEvent>([cell = state.clicked_state](const MouseUpEvent&, DispatchPhase p, Window& w,
+                                                                      App&) {
+      if (p != DispatchPhase::Capture) return;
+      *cell->borrow_mut() = ClickedState{};
+      w.refresh();
+    });
+  } else {
+    window.on_mouse_event<MouseDownEvent>([cell = state.clicked_state, hitbox](const MouseDownEvent&, DispatchPhase p,
+                                                                               Window& w, App&) {
+      if (p != DispatchPhase::Bubble || w.default_prevented() || !w.is_hitbox_hovered(hitbox.id)) return;
+      *cell->borrow_mut() = ClickedState{false, true};
+      w.refresh();
+    });
+  }
+}
+
+}  // namespace
+
+void Interactivity::on_mouse_down(MouseButton button, std::function<void(const MouseDownEvent&, Window&, App&)> l) {
+  mouse_down_listeners.push_back(filtered<MouseDownEvent>(DispatchPhase::Bubble, button, true, std::move(l)));
+}
+void Interactivity::on_any_mouse_down(std::function<void(const MouseDownEvent&, Window&, App&)> l) {
+  mouse_down_listeners.push_back(filtered<MouseDownEvent>(DispatchPhase::Bubble, std::nullopt, true, std::move(l)));
+}
+void Interactivity::on_mouse_up(MouseButton button, std::function<void(const MouseUpEvent&, Window&, App&)> l) {
+  mouse_up_listeners.push_back(filtered<MouseUpEvent>(DispatchPhase::Bubble, button, true, std::move(l)));
+}
+void Interactivity::on_mouse_up_out(MouseButton button, std::function<void(const MouseUpEvent&, Window&, App&)> l) {
+  mouse_up_listeners.push_back(filtered<MouseUpEvent>(DispatchPhase::Capture, button, false, std::move(l)));
+}
+void Interactivity::on_mouse_move(std::function<void(const MouseMoveEvent&, Window&, App&)> l) {
+  mouse_move_listeners.push_back(filtered<MouseMoveEvent>(DispatchPhase::Bubble, std::nullopt, true, std::move(l)));
+}
+void Interactivity::on_scroll_wheel(std::function<void(const ScrollWheelEvent&, Window&, App&)> l) {
+  scroll_wheel_listeners.push_back(std::make_shared<
+                                   std::function<void(const ScrollWheelEvent&, DispatchPhase, const Hitbox&, Window&, App&)>>(
+      [l = std::move(l)](const ScrollWheelEvent& e, DispatchPhase p, const Hitbox& hitbox, Window& w, App& app) {
+        if (p != DispatchPhase::Bubble || !w.should_hitbox_handle_scroll(hitbox.id)) return;
+        l(e, w, app);
+      }));
+}
+void Interactivity::on_click(std::function<void(const ClickEvent&, Window&, App&)> l) {
+  click_listeners.push_back(std::make_shared<std::function<void(const ClickEvent&, Window&, App&)>>(std::move(l)));
+}
+void Interactivity::on_hover(std::function<void(bool, Window&, App&)> l) {
+  hover_listener = std::make_shared<std::function<void(bool, Window&, App&)>>(std::move(l));
+}
+
+bool Interactivity::needs_hitbox(const Style& style) const {
+  return hitbox_behavior != HitboxBehavior::Normal || style.mouse_cursor.has_value() || scroll_offset != nullptr ||
+         hover_style.has_value() || hover_listener != nullptr || !mouse_down_listeners.empty() ||
+         !mouse_up_listeners.empty() || !mouse_move_listeners.empty() || !scroll_wheel_listeners.empty() ||
+         !click_listeners.empty();
+}
+
+Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveElementState* state, Window& window) {
+  Style style = style_default();
+  style_refine(style, it.base_style);
+  if (hitbox && it.hover_style && window.is_hitbox_hovered(hitbox->id)) style_refine_merging(style, *it.hover_style);
+  if (state) {
+    ensure_cells(*state);
+    const bool hovered = *state->hover_state->borrow();
+    if (xlog::enabled(xlog::Level::Debug, kTarget)) XLOG_DEBUG(kTarget, std::string("is_hovered=") + (hovered ? "true" : "false"));
+    if (hovered && it.hover_style) style_refine_merging(style, *it.hover_style);
+    const ClickedState clicked = *state->clicked_state->borrow();
+    if (it.active_style && clicked.element) style_refine(style, *it.active_style);
+  }
+  return style;
+}
+
+LayoutId interactivity_request_layout(Interactivity& it, Window& window, App&,
+                                      const std::function<LayoutId(const Style&, Window&)>& layout) {
+  return window.with_optional_element_state<InteractiveElementState>(
+      state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
+        std::optional<InteractiveElementState> state;
+        if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
+        if (it.scroll_handle) {
+          it.scroll_offset = it.scroll_handle->offset_cell();
+        } else if (state && (it.base_style.overflow.x == Overflow::Scroll || it.base_style.overflow.y == Overflow::Scroll)) {
+          if (!state->scroll_offset) state->scroll_offset = new_offset_cell();
+          it.scroll_offset = state->scroll_offset;
+        }
+        Style style = compute_style(it, nullptr, state ? &*state : nullptr, w);
+        LayoutId id = w.with_text_style(text_of(style), [&](Window& inner) { return layout(style, inner); });
+        return std::pair<LayoutId, std::optional<InteractiveElementState>>(id, std::move(state));
+      });
+}
+
+std::optional<Hitbox> interactivity_prepaint(
+    Interactivity& it, Bounds<Pixels> bounds, Size<Pixels> content_size, Window& window, App&,
+    const std::function<void(const Style&, Point<Pixels>, const std::optional<Hitbox>&, Window&)>& prepaint) {
+  it.content_size = content_size;
+  return window.with_optional_element_state<InteractiveElementState>(
+      state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
+        std::optional<InteractiveElementState> state;
+        if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
+        Style style = compute_style(it, nullptr, state ? &*state : nullptr, w);
+        std::optional<Hitbox> hitbox;
+        w.with_text_style(text_of(style), [&](Window& w1) {
+          w1.with_content_mask(overflow_mask(style, bounds, w1), [&](Window& w2) {
+            if (it.needs_hitbox(style)) hitbox = w2.insert_hitbox(bounds, it.hitbox_behavior);
+            Point<Pixels> offset = clamp_scroll_offset(it, bounds, style, w2);
+            prepaint(style, offset, hitbox, w2);
+          });
+        });
+        return std::pair<std::optional<Hitbox>, std::optional<InteractiveElementState>>(hitbox, std::move(state));
+      });
+}
+
+void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::optional<Hitbox>& hitbox, Window& window,
+                         App&, const std::function<void(const Style&, Window&)>& paint) {
+  window.with_optional_element_state<InteractiveElementState>(
+      state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
+        std::optional<InteractiveElementState> state;
+        if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
+        Style style = compute_style(it, hitbox ? &*hitbox : nullptr, state ? &*state : nullptr, w);
+        if (style.display != Display::None) {
+          w.with_element_opacity(style.opacity, [&](Window& w0) {
+            w0.with_text_style(text_of(style), [&](Window& w1) {
+              style_paint(style, bounds, w1, [&](Window& w2) {
+                w2.with_content_mask(overflow_mask(style, bounds, w2), [&](Window& w3) { paint(style, w3); });
+                if (hitbox) {
+                  if (style.mouse_cursor) w2.set_cursor_style(*style.mouse_cursor, *hitbox);
+                  install_own_listeners(it, *hitbox, w2);
+                  install_scroll_listener(it, *hitbox, bounds, style, w2);
+                  if (state) install_state_listeners(it, *hitbox, *state, w2);
+                }
+              });
+            });
+          });
+        }
+        return std::pair<int, std::optional<InteractiveElementState>>(0, std::move(state));
+      });
+}
+
+void style_paint(const Style& style, Bounds<Pixels> bounds, Window& window, const std::function<void(Window&)>& content) {
+  geometry::Corners<Pixels> radii = geometry::to_pixels(style.corner_radii, window.rem_size());
+  const Pixels limit = geometry::min(bounds.size.width, bounds.size.height) * 0.5f;
+  for (Pixels* r : {&radii.top_left, &radii.top_right, &radii.bottom_right, &radii.bottom_left})
+    *r = geometry::min(*r, limit);
+  if (style.background) {
+    const Hsla* solid = std::get_if<Hsla>(&*style.background);
+    if (!solid || solid->a > 0.0f) {
+      PaintQuad quad;
+      quad.bounds = bounds;
+      quad.corner_radii = radii;
+      quad.background = background_from_fill(*style.background);
+      window.paint_quad(quad);
+    }
+  }
+  if (!style.box_shadow.empty()) window.paint_shadows(bounds, radii, style.box_shadow);
+  content(window);
+  const auto widths = geometry::to_pixels(style.border_widths, window.rem_size());
+  const bool any_border = !widths.top.is_zero() || !widths.right.is_zero() || !widths.bottom.is_zero() ||
+                          !widths.left.is_zero();
+  if (any_border && style.border_color) {
+    PaintQuad quad;
+    quad.bounds = bounds;
+    quad.corner_radii = radii;
+    quad.background = background_from_fill(Fill(Hsla{}));
+    quad.border_widths = widths;
+    quad.border_color = *style.border_color;
+    quad.border_style = style.border_style;
+    window.paint_quad(quad);
+  }
+}
+
+}  // namespace zazi

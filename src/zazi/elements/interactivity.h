@@ -1,0 +1,99 @@
+#pragma once
+// Interactivity: the interactive part that Div, Svg, Img and the uniform list carry — the element
+// id, the base style and its hover and pressed refinements, the scroll offset, and the listener
+// lists a view fills while it renders. What must outlive the frame (press, hover, stored scroll
+// offset) lives in InteractiveElementState under the element's id.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "xstd/cell.h"
+#include "xstd/type_name.h"
+#include "zazi/elements/element.h"
+#include "zazi/elements/scroll_handle.h"
+#include "zazi/platform/input_event.h"
+#include "zazi/style/style.h"
+
+namespace zazi {
+
+struct ClickedState {
+  bool group = false;
+  bool element = false;
+};
+
+struct ClickEvent {
+  MouseDownEvent down;
+  MouseUpEvent up;
+};
+
+template <class T>
+using SharedCell = std::shared_ptr<xstd::RefCell<T>>;
+template <class T>
+SharedCell<T> new_cell(T value = T{}) {
+  return std::make_shared<xstd::RefCell<T>>(std::move(value));
+}
+
+struct InteractiveElementState {
+  SharedCell<ClickedState> clicked_state;
+  SharedCell<bool> hover_state;
+  SharedCell<std::optional<MouseDownEvent>> pending_mouse_down;
+  OffsetCell scroll_offset;
+};
+
+template <class E>
+using MouseListenerOf = std::shared_ptr<std::function<void(const E&, DispatchPhase, const Hitbox&, Window&, App&)>>;
+using ClickListener = std::shared_ptr<std::function<void(const ClickEvent&, Window&, App&)>>;
+
+struct Interactivity {
+  std::optional<ElementId> element_id;
+  std::optional<ScrollHandle> scroll_handle;
+  OffsetCell scroll_offset;
+  StyleRefinement base_style;
+  std::optional<StyleRefinement> hover_style;
+  std::optional<StyleRefinement> active_style;
+  std::vector<MouseListenerOf<MouseDownEvent>> mouse_down_listeners;
+  std::vector<MouseListenerOf<MouseUpEvent>> mouse_up_listeners;
+  std::vector<MouseListenerOf<MouseMoveEvent>> mouse_move_listeners;
+  std::vector<MouseListenerOf<ScrollWheelEvent>> scroll_wheel_listeners;
+  std::vector<ClickListener> click_listeners;
+  std::shared_ptr<std::function<void(bool, Window&, App&)>> hover_listener;
+  Size<Pixels> content_size{};
+  HitboxBehavior hitbox_behavior = HitboxBehavior::Normal;
+
+  // Registration, each filtering as its name says before the listener runs.
+  void on_mouse_down(MouseButton button, std::function<void(const MouseDownEvent&, Window&, App&)> listener);
+  void on_any_mouse_down(std::function<void(const MouseDownEvent&, Window&, App&)> listener);
+  void on_mouse_up(MouseButton button, std::function<void(const MouseUpEvent&, Window&, App&)> listener);
+  void on_mouse_up_out(MouseButton button, std::function<void(const MouseUpEvent&, Window&, App&)> listener);
+  void on_mouse_move(std::function<void(const MouseMoveEvent&, Window&, App&)> listener);
+  void on_scroll_wheel(std::function<void(const ScrollWheelEvent&, Window&, App&)> listener);
+  void on_click(std::function<void(const ClickEvent&, Window&, App&)> listener);
+  void on_hover(std::function<void(bool, Window&, App&)> listener);
+
+  // The rule that decides whether prepaint inserts a hitbox.
+  bool needs_hitbox(const Style& style) const;
+};
+
+// The style of this frame: default, base, hover (through the hitbox, text merged), the stored
+// hover flag, then the pressed refinement. Creates the state's hover and pressed cells.
+Style compute_style(const Interactivity& interactivity, const Hitbox* hitbox, InteractiveElementState* state,
+                    Window& window);
+
+// The common steps of an interactive element's three phases. `layout(style, window)` returns the
+// node; `prepaint(style, scroll offset, hitbox, window)` and `paint(style, window)` do the element's
+// own work. The element state is opened under the window's current id path when the element has an id.
+LayoutId interactivity_request_layout(Interactivity& interactivity, Window& window, App& app,
+                                      const std::function<LayoutId(const Style&, Window&)>& layout);
+std::optional<Hitbox> interactivity_prepaint(
+    Interactivity& interactivity, Bounds<Pixels> bounds, Size<Pixels> content_size, Window& window, App& app,
+    const std::function<void(const Style&, Point<Pixels>, const std::optional<Hitbox>&, Window&)>& prepaint);
+void interactivity_paint(Interactivity& interactivity, Bounds<Pixels> bounds, const std::optional<Hitbox>& hitbox,
+                         Window& window, App& app, const std::function<void(const Style&, Window&)>& paint);
+
+// Background, shadows, content, border: the box painting of every interactive element.
+void style_paint(const Style& style, Bounds<Pixels> bounds, Window& window, const std::function<void(Window&)>& content);
+
+}  // namespace zazi
+
+XSTD_TYPE_NAME(zazi::InteractiveElementState, "zazi::components::interactive::xelement_state::ElementState");
