@@ -84,7 +84,7 @@ Future<void> keyboard_timeout_task(AsyncApp cx, AnyWindowHandle handle, std::sou
   auto done = update_window(cx, handle, [](Window& window, App& app) {
     std::optional<PendingInput> pending = std::exchange(window.input_.pending_input, std::nullopt);
     if (!pending || pending->focus != window.input_.focus) return;
-    pending->timer.reset();  // this task: it is running, dropping the handle only detaches it
+    if (pending->timer) std::move(*pending->timer).detach();  // this very task: let it finish
     DispatchTree& tree = rendered_tree(window, app);
     DispatchPath path = tree.focused_path(window.input_.focus);
     Replays replays = tree.flush_dispatch(std::move(pending->keystrokes), path);
