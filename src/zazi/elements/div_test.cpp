@@ -51,14 +51,7 @@ ScrollWheelEvent wheel(float x, float y, float dy) {
   return e;
 }
 
-class DivTest : public ::testing::Test {
- protected:
-  template <class F>
-  void with_app(F&& f) {
-    app_.with_app([&](App& app) { f(app); });
-  }
-  TestApp app_;
-};
+using DivTest = test::ElementTest;
 
 TEST_F(DivTest, PaintsBackgroundThenChildrenThenBorderWithClampedRadii) {
   with_app([](App& app) {

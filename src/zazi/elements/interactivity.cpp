@@ -87,19 +87,18 @@ void ensure_cells(InteractiveElementState& state) {
   if (!state.pending_mouse_down) state.pending_mouse_down = new_cell<std::optional<MouseDownEvent>>(std::nullopt);
 }
 
+// Moves one of the element's lists into the frame, each listener bound to the element's hitbox.
+template <class E>
+void install_list(std::vector<MouseListenerOf<E>>& list, const Hitbox& hitbox, Window& window) {
+  for (auto& l : std::exchange(list, {}))
+    window.on_mouse_event<E>([l, hitbox](const E& e, DispatchPhase p, Window& w, App& a) { (*l)(e, p, hitbox, w, a); });
+}
+
 void install_own_listeners(Interactivity& it, const Hitbox& hitbox, Window& window) {
-  for (auto& l : std::exchange(it.mouse_down_listeners, {}))
-    window.on_mouse_event<MouseDownEvent>(
-        [l, hitbox](const MouseDownEvent& e, DispatchPhase p, Window& w, App& a) { (*l)(e, p, hitbox, w, a); });
-  for (auto& l : std::exchange(it.mouse_up_listeners, {}))
-    window.on_mouse_event<MouseUpEvent>(
-        [l, hitbox](const MouseUpEvent& e, DispatchPhase p, Window& w, App& a) { (*l)(e, p, hitbox, w, a); });
-  for (auto& l : std::exchange(it.mouse_move_listeners, {}))
-    window.on_mouse_event<MouseMoveEvent>(
-        [l, hitbox](const MouseMoveEvent& e, DispatchPhase p, Window& w, App& a) { (*l)(e, p, hitbox, w, a); });
-  for (auto& l : std::exchange(it.scroll_wheel_listeners, {}))
-    window.on_mouse_event<ScrollWheelEvent>(
-        [l, hitbox](const ScrollWheelEvent& e, DispatchPhase p, Window& w, App& a) { (*l)(e, p, hitbox, w, a); });
+  install_list(it.mouse_down_listeners, hitbox, window);
+  install_list(it.mouse_up_listeners, hitbox, window);
+  install_list(it.mouse_move_listeners, hitbox, window);
+  install_list(it.scroll_wheel_listeners, hitbox, window);
 }
 
 void install_scroll_listener(Interactivity& it, const Hitbox& hitbox, Bounds<Pixels> bounds, const Style& style,

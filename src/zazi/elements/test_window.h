@@ -3,6 +3,8 @@
 // window — layout, prepaint, hit test, paint and the swap into the rendered frame, as the draw does.
 #include <functional>
 
+#include <gtest/gtest.h>
+
 #include "zazi/app/test_app.h"
 #include "zazi/elements/element.h"
 #include "zazi/window/window.h"
@@ -64,6 +66,16 @@ class ElementTestWindow {
   const std::vector<Quad>& quads() const { return window.rendered_frame_.scene.quads(); }
 
   Window window;
+};
+
+// A test fixture that runs its body inside the test App.
+class ElementTest : public ::testing::Test {
+ protected:
+  template <class F>
+  void with_app(F&& f) {
+    app_.with_app([&](App& app) { f(app); });
+  }
+  TestApp app_;
 };
 
 }  // namespace zazi::test

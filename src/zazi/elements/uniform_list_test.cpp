@@ -48,14 +48,7 @@ ScrollWheelEvent wheel(float dy) {
   return e;
 }
 
-class UniformListTest : public ::testing::Test {
- protected:
-  template <class F>
-  void with_app(F&& f) {
-    app_.with_app([&](App& app) { f(app); });
-  }
-  TestApp app_;
-};
+using UniformListTest = test::ElementTest;
 
 TEST_F(UniformListTest, OnlyTheVisibleRowsAreRendered) {
   with_app([](App& app) {
