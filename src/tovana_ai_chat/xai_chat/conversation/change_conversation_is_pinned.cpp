@@ -22,26 +22,18 @@ void change_conversation_is_pinned(zazi::App& app, const zazi::Entity<AIChatWind
   if (!preview) return;
   bool pinned = preview->update(app, [](ConversationPreview& p, auto&) { return toggle_flag(p.is_pinned); });
   app.notify(w.conversation_preview_vec_entity.entity().entity_id());
-  store_task(app, [conversation_id, pinned](::xdb::Pool& pool) -> EngineResult<void> {
-    auto conn = pool.acquire();
-    if (!conn) return tl::unexpected(store_error(conn.error()));
-    auto r = xdb::update_conversation_is_pinned(conn->get(), conversation_id, pinned);
-    if (!r) return tl::unexpected(store_error(r.error()));
-    return {};
-  }).detach_with_error_log(app);
+  store_task(app, statement_job([conversation_id, pinned](::xdb::Connection& conn) {
+    return xdb::update_conversation_is_pinned(conn, conversation_id, pinned);
+  })).detach_with_error_log(app);
 }
 
 void update_conversation_is_temporary(zazi::App& app, const zazi::Entity<AIChatWindowState>& window,
                                       std::int64_t conversation_id, bool is_temporary) {
   const AIChatWindowState& w = window.read(app);
   w.conversation.update(app, [&](Conversation& c, auto&) { c.is_temporary = is_temporary; });
-  store_task(app, [conversation_id, is_temporary](::xdb::Pool& pool) -> EngineResult<void> {
-    auto conn = pool.acquire();
-    if (!conn) return tl::unexpected(store_error(conn.error()));
-    auto r = xdb::update_conversation_is_temporary(conn->get(), conversation_id, is_temporary);
-    if (!r) return tl::unexpected(store_error(r.error()));
-    return {};
-  }).detach_with_error_log(app);
+  store_task(app, statement_job([conversation_id, is_temporary](::xdb::Connection& conn) {
+    return xdb::update_conversation_is_temporary(conn, conversation_id, is_temporary);
+  })).detach_with_error_log(app);
   if (auto preview = find_preview(app, w, conversation_id)) {
     preview->update(app, [&](ConversationPreview& p, auto&) { p.is_temporary = is_temporary; });
     app.notify(w.conversation_preview_vec_entity.entity().entity_id());

@@ -21,13 +21,9 @@ zazi::Future<EngineResult<std::string>> title_job(ai::Provider provider, ai::Lan
     if (!element) break;
     if (*element && (*element)->is_text()) text += (*element)->text();  // error items are dropped
   }
-  auto write = store.run([conversation_id, text](::xdb::Pool& pool) -> EngineResult<void> {
-    auto conn = pool.acquire();
-    if (!conn) return tl::unexpected(store_error(conn.error()));
-    auto r = xdb::update_conversation_name(conn->get(), conversation_id, text);
-    if (!r) return tl::unexpected(store_error(r.error()));
-    return {};
-  });
+  auto write = store.run(statement_job([conversation_id, text](::xdb::Connection& conn) {
+    return xdb::update_conversation_name(conn, conversation_id, text);
+  }));
   EngineResult<void> stored = co_await write;
   if (!stored) co_return tl::unexpected(stored.error());
   co_return text;

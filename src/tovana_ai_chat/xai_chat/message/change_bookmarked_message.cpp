@@ -8,13 +8,9 @@ namespace tovana_ai_chat {
 
 namespace {
 void store_pin(zazi::App& app, std::int64_t message_id, bool pinned) {
-  store_task(app, [message_id, pinned](::xdb::Pool& pool) -> EngineResult<void> {
-    auto conn = pool.acquire();
-    if (!conn) return tl::unexpected(store_error(conn.error()));
-    auto r = xdb::update_message_is_pinned(conn->get(), message_id, pinned);
-    if (!r) return tl::unexpected(store_error(r.error()));
-    return {};
-  }).detach_with_error_log(app);
+  store_task(app, statement_job([message_id, pinned](::xdb::Connection& conn) {
+    return xdb::update_message_is_pinned(conn, message_id, pinned);
+  })).detach_with_error_log(app);
 }
 }  // namespace
 
