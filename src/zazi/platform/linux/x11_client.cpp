@@ -57,16 +57,26 @@ constexpr CursorName kCursorNames[] = {
     {CursorStyle::ContextualMenu, {"context-menu", "left_ptr", nullptr}, XC_left_ptr},
 };
 
-std::string property_text(Display* dpy, Window window, Atom property, Atom type) {
+// An 8-bit property whole: its size is asked first and at most `max_bytes` are read.
+std::string property_text(Display* dpy, Window window, Atom property, Atom type,
+                          unsigned long max_bytes = 1UL << 20) {
   Atom actual = 0;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   std::string out;
-  if (XGetWindowProperty(dpy, window, property, 0, 1024, False, type, &actual, &format, &count, &after, &data) ==
+  if (XGetWindowProperty(dpy, window, property, 0, 0, False, type, &actual, &format, &count, &after, &data) !=
+      Success) {
+    return out;
+  }
+  if (data) XFree(data);
+  data = nullptr;
+  if (format != 8 || after == 0) return out;
+  long length = static_cast<long>((std::min(after, max_bytes) + 3) / 4);
+  if (XGetWindowProperty(dpy, window, property, 0, length, False, type, &actual, &format, &count, &after, &data) ==
           Success &&
       data != nullptr && format == 8) {
-    out.assign(reinterpret_cast<const char*>(data), count);
+    out.assign(reinterpret_cast<const char*>(data), std::min(count, max_bytes));
   }
   if (data) XFree(data);
   return out;
@@ -187,7 +197,8 @@ X11Client::X11Client(Display* dpy, ForegroundExecutor executor) : display_(dpy),
   XSetWindowAttributes attributes{};
   attributes.event_mask = PropertyChangeMask;
   helper_ = XCreateWindow(display_, root_, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &attributes);
-  XSelectInput(display_, root_, PropertyChangeMask);
+  // StructureNotify brings the MANAGER message of a new XSETTINGS owner.
+  XSelectInput(display_, root_, PropertyChangeMask | StructureNotifyMask);
 
   keyboard_ = std::make_unique<X11Keyboard>(XGetXCBConnection(display_));
   int opcode = 0, error_base = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
@@ -200,9 +211,10 @@ X11Client::X11Client(Display* dpy, ForegroundExecutor executor) : display_(dpy),
   read_layout_codes();
   int randr_error = 0;
   if (XRRQueryExtension(display_, &randr_event_base_, &randr_error)) {
-    XRRSelectInput(display_, root_, RRScreenChangeNotifyMask);
+    XRRSelectInput(display_, root_, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
   }
   clipboard_ = std::make_unique<X11Clipboard>(*this);
+  read_resource_scale();
   read_settings();
   XFlush(display_);
 }
@@ -227,7 +239,7 @@ void X11Client::intern_atoms() {
                          "image/svg+xml", "text/uri-list", "ZADI internal text hash", "ZADI internal metadata",
                          "XdndAware", "XdndEnter", "XdndPosition", "XdndStatus", "XdndLeave", "XdndDrop",
                          "XdndFinished", "XdndSelection", "XdndTypeList", "XdndActionCopy", "_ZAZI_SELECTION",
-                         "_XSETTINGS_S0", "_XSETTINGS_SETTINGS", "_XKB_RULES_NAMES"};
+                         "_XSETTINGS_S0", "_XSETTINGS_SETTINGS", "_XKB_RULES_NAMES", "MANAGER"};
   constexpr std::size_t count = sizeof(names) / sizeof(names[0]);
   static_assert(count == sizeof(X11Atoms) / sizeof(Atom));
   Atom values[count] = {};
@@ -249,14 +261,35 @@ void X11Client::read_layout_codes() {
   if (parts.size() > 2) keyboard_->set_layout_codes(parts[2]);
 }
 
+void X11Client::read_resource_scale() {
+  // The property, not XResourceManagerString: that is the copy taken when the display was opened.
+  std::string resources = property_text(display_, root_, XA_RESOURCE_MANAGER, XA_STRING);
+  float scale = scale_factor_from(resources.c_str(), std::getenv("GDK_SCALE"));
+  if (scale == scale_factor_) return;
+  XLOG_INFO(kTarget, xstd::str("scale factor ", scale_factor_, " -> ", scale));
+  scale_factor_ = scale;
+  refresh_displays();
+  for (auto& core : windows()) core->set_scale_factor(scale);
+}
+
+void X11Client::watch_xsettings_owner() {
+  Window owner = XGetSelectionOwner(display_, atoms_.xsettings_selection);
+  if (owner == xsettings_owner_) return;
+  xsettings_owner_ = owner;
+  if (owner != None) XSelectInput(display_, owner, PropertyChangeMask | StructureNotifyMask);
+}
+
 void X11Client::read_settings() {
-  scale_factor_ = scale_factor_from(XResourceManagerString(display_), std::getenv("GDK_SCALE"));
   Window check_list = 0;
   auto check = property_cardinals(display_, root_, atoms_.net_supporting_wm_check, 1);
   if (!check.empty()) check_list = static_cast<Window>(check[0]);
   has_wm_ = check_list != 0;
-  // XSETTINGS: the owner of _XSETTINGS_S0 keeps the settings in a property of its window.
-  Window owner = XGetSelectionOwner(display_, atoms_.xsettings_selection);
+  // XSETTINGS: the owner of _XSETTINGS_S0 keeps the settings in a property of its window. Without
+  // an owner (or a setting) the defaults hold.
+  double_click_time_ = std::chrono::milliseconds(500);
+  double_click_distance_ = 4;
+  watch_xsettings_owner();
+  Window owner = xsettings_owner_;
   if (owner == None) return;
   Atom type = 0;
   int format = 0;
@@ -395,13 +428,35 @@ void X11Client::dispatch(XEvent& event) {
     handle_xkb_event(event);
     return;
   }
-  if (randr_event_base_ >= 0 && event.type == randr_event_base_ + RRScreenChangeNotify) {
+  if (randr_event_base_ >= 0 &&
+      (event.type == randr_event_base_ + RRScreenChangeNotify || event.type == randr_event_base_ + RRNotify)) {
     XRRUpdateConfiguration(&event);
+    refresh_displays();
     return;
   }
   if (clipboard_->handle_event(event)) return;
+  auto settings_changed = [this] {
+    read_settings();
+    for (auto& core : windows()) core->settings_changed();
+  };
   if (event.xany.window == root_) {
-    if (event.type == PropertyNotify && event.xproperty.atom == atoms_.net_supporting_wm_check) read_settings();
+    if (event.type == PropertyNotify) {
+      Atom atom = event.xproperty.atom;
+      if (atom == atoms_.net_supporting_wm_check) read_settings();
+      if (atom == XA_RESOURCE_MANAGER) read_resource_scale();
+      if (atom == atoms_.net_workarea) refresh_displays();
+    } else if (event.type == ClientMessage && event.xclient.message_type == atoms_.manager &&
+               static_cast<Atom>(event.xclient.data.l[1]) == atoms_.xsettings_selection) {
+      settings_changed();
+    }
+    return;
+  }
+  if (xsettings_owner_ != None && event.xany.window == xsettings_owner_ && !windows_.contains(xsettings_owner_)) {
+    if (event.type == PropertyNotify && event.xproperty.atom == atoms_.xsettings_settings) settings_changed();
+    if (event.type == DestroyNotify) {
+      xsettings_owner_ = None;
+      settings_changed();
+    }
     return;
   }
   auto it = windows_.find(event.xany.window);
@@ -445,6 +500,16 @@ bool X11Client::wait_for_event(std::chrono::milliseconds timeout, const std::fun
 }
 
 std::vector<std::shared_ptr<X11Display>> X11Client::displays() {
+  if (displays_.empty()) displays_ = read_displays();
+  return displays_;
+}
+
+void X11Client::refresh_displays() {
+  displays_ = read_displays();
+  for (auto& core : windows()) core->displays_changed();
+}
+
+std::vector<std::shared_ptr<X11Display>> X11Client::read_displays() {
   std::vector<std::shared_ptr<X11Display>> out;
   auto work = property_cardinals(display_, root_, atoms_.net_workarea, 4);
   int count = 0;

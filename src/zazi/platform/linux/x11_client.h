@@ -36,7 +36,7 @@ struct X11Atoms {
       motif_wm_hints, gtk_theme_variant, clipboard, targets, incr, text_plain_utf8, string, image_png, image_jpeg,
       image_gif, image_svg, uri_list, text_hash, metadata, xdnd_aware, xdnd_enter, xdnd_position, xdnd_status,
       xdnd_leave, xdnd_drop, xdnd_finished, xdnd_selection, xdnd_type_list, xdnd_action_copy, zazi_selection,
-      xsettings_selection, xsettings_settings, xkb_rules_names;
+      xsettings_selection, xsettings_settings, xkb_rules_names, manager;
 };
 
 // The renderer a window draws through; created for the window's X drawable.
@@ -124,7 +124,8 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   std::function<void()> on_keyboard_layout_change;
   X11RendererFactory renderer_factory;
 
-  // Displays in XRandR monitor order; ids are positions.
+  // Displays in XRandR monitor order; ids are positions. Read once and again whenever RandR, the
+  // work area or the scale factor changes.
   std::vector<std::shared_ptr<X11Display>> displays();
   std::shared_ptr<X11Display> primary_display();
   std::shared_ptr<X11Display> display_with_id(DisplayId id);
@@ -149,6 +150,12 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   X11Client(Display* display, ForegroundExecutor executor);
   void intern_atoms();
   void read_settings();
+  // Reads Xft.dpi from the root window's RESOURCE_MANAGER again; a new scale reaches every window.
+  void read_resource_scale();
+  // Watches the XSETTINGS owner's window, so a change of its settings is seen.
+  void watch_xsettings_owner();
+  void refresh_displays();
+  std::vector<std::shared_ptr<X11Display>> read_displays();
   void handle_xkb_event(XEvent& event);
   void read_layout_codes();
 
@@ -165,6 +172,8 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   std::map<Window, std::weak_ptr<X11WindowCore>> windows_;
   Time last_time_ = CurrentTime;
   float scale_factor_ = 1.0f;
+  Window xsettings_owner_ = None;
+  std::vector<std::shared_ptr<X11Display>> displays_;
   bool has_wm_ = false;
   std::map<CursorStyle, Cursor> cursors_;
   CursorStyle cursor_style_ = CursorStyle::Arrow;

@@ -247,7 +247,7 @@ void X11WindowCore::handle_configure(const XConfigureEvent& e) {
   auto new_size = geometry::Size<geometry::Pixels>{geometry::Pixels(static_cast<float>(std::max(e.width, 1)) / scale_factor),
                                                    geometry::Pixels(static_cast<float>(std::max(e.height, 1)) / scale_factor)};
   auto new_origin = to_logical(x, y);
-  bool resized = new_size != logical_size;
+  bool resized = std::exchange(scale_resize_pending, false) || new_size != logical_size;
   bool moved = new_origin != origin;
   if (resized) {
     logical_size = new_size;
@@ -271,6 +271,81 @@ void X11WindowCore::handle_configure(const XConfigureEvent& e) {
   if (!maximized && !fullscreen) restore_bounds = {origin, logical_size};
   if (resized) run_void_slot(*this, &WindowCallbacks::resize, logical_size, scale_factor);
   if (moved) run_void_slot(*this, &WindowCallbacks::moved);
+}
+
+void X11WindowCore::write_size_hints(geometry::Size<std::int32_t> device_size) {
+  if (!min_size && is_resizable) return;
+  XSizeHints* hints = XAllocSizeHints();
+  long supplied = 0;
+  XGetWMNormalHints(client->display(), window, hints, &supplied);
+  if (min_size) {
+    hints->flags |= PMinSize;
+    hints->min_width = geometry::saturating_i32(min_size->width.value * scale_factor);
+    hints->min_height = geometry::saturating_i32(min_size->height.value * scale_factor);
+  }
+  if (!is_resizable) {
+    hints->flags |= PMinSize | PMaxSize;
+    hints->min_width = hints->max_width = device_size.width;
+    hints->min_height = hints->max_height = device_size.height;
+  }
+  XSetWMNormalHints(client->display(), window, hints);
+  XFree(hints);
+}
+
+void X11WindowCore::set_scale_factor(float scale) {
+  if (destroyed || !(scale > 0.0f) || scale == scale_factor) return;
+  auto keep = shared_from_this();
+  float old = scale_factor;
+  geometry::Bounds<std::int32_t> device = to_device({origin, logical_size});
+  scale_factor = scale;
+  auto scaled = [&](std::int32_t v) {
+    return std::max(1, static_cast<std::int32_t>(std::lround(static_cast<float>(v) * scale / old)));
+  };
+  if (initial_placement) {
+    auto& size = initial_placement->device_bounds.size;
+    size = {scaled(size.width), scaled(size.height)};
+  }
+  // Maximised and fullscreen windows keep covering their area; a windowed one keeps its logical size.
+  geometry::Size<std::int32_t> target = device.size;
+  if (!maximized && !fullscreen) target = {scaled(device.size.width), scaled(device.size.height)};
+  write_size_hints(target);
+  if (target != device.size) {
+    scale_resize_pending = true;
+    XResizeWindow(client->display(), window, static_cast<unsigned>(target.width), static_cast<unsigned>(target.height));
+    XFlush(client->display());
+    return;
+  }
+  // The device size stays: only the logical geometry changes, and no ConfigureNotify will say so.
+  logical_size = {geometry::Pixels(static_cast<float>(device.size.width) / scale),
+                  geometry::Pixels(static_cast<float>(device.size.height) / scale)};
+  auto new_origin = to_logical(device.origin.x, device.origin.y);
+  bool moved = new_origin != origin;
+  origin = new_origin;
+  if (!maximized && !fullscreen) restore_bounds = {origin, logical_size};
+  run_void_slot(*this, &WindowCallbacks::resize, logical_size, scale_factor);
+  if (moved) run_void_slot(*this, &WindowCallbacks::moved);
+}
+
+void X11WindowCore::displays_changed() {
+  if (destroyed) return;
+  for (auto& fresh : client->displays()) {
+    if (fresh->uuid() == display->uuid()) {
+      display = fresh;
+      return;
+    }
+  }
+  auto device = to_device({origin, logical_size});
+  geometry::Point<std::int32_t> centre{device.origin.x + device.size.width / 2, device.origin.y + device.size.height / 2};
+  if (auto other = client->display_at(centre)) {
+    display = std::move(other);
+    return;
+  }
+  XLOG_ERROR(kTarget, "No monitor detected!");
+}
+
+void X11WindowCore::settings_changed() {
+  click_tracker.double_click_time = client->double_click_time();
+  click_tracker.tolerance = client->double_click_distance();
 }
 
 void X11WindowCore::handle_property(const XPropertyEvent& e) {
@@ -696,18 +771,9 @@ tl::expected<std::unique_ptr<X11Window>, Error> X11Window::open(std::shared_ptr<
   size_hints->width = device.size.width;
   size_hints->height = device.size.height;
   size_hints->win_gravity = StaticGravity;
-  if (params.min_size) {
-    size_hints->flags |= PMinSize;
-    size_hints->min_width = geometry::saturating_i32(params.min_size->width.value * scale);
-    size_hints->min_height = geometry::saturating_i32(params.min_size->height.value * scale);
-  }
-  if (!params.is_resizable) {
-    size_hints->flags |= PMinSize | PMaxSize;
-    size_hints->min_width = size_hints->max_width = device.size.width;
-    size_hints->min_height = size_hints->max_height = device.size.height;
-  }
   XSetWMNormalHints(dpy, window, size_hints);
   XFree(size_hints);
+  core->write_size_hints(device.size);
   long xdnd_version = 5;
   XChangeProperty(dpy, window, atoms.xdnd_aware, XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&xdnd_version), 1);

@@ -43,6 +43,14 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   void force_frame();
   void appearance_changed(WindowAppearance appearance);
   void apply_cursor(Cursor cursor);
+  // A new scale factor (Xft.dpi changed): the window keeps its logical size, so its device size
+  // follows, and the resize callback runs with the new factor once the window has it.
+  void set_scale_factor(float scale);
+  // The display list was read again: the window's display record is replaced by its fresh copy, or
+  // by the display under the window when its own is gone.
+  void displays_changed();
+  // Double-click time and distance were read again.
+  void settings_changed();
   void deliver_file_drop(FileDropEvent event);
   // Destroys the native window once: the close callback runs, then the client forgets it.
   void destroy();
@@ -73,6 +81,8 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   bool focused = false;
   bool hovered = false;
   bool destroyed = false;
+  // A scale change is waiting for the ConfigureNotify of the device size it asked for.
+  bool scale_resize_pending = false;
   // A hidden window keeps its placement until its first activation.
   struct InitialPlacement {
     geometry::Bounds<std::int32_t> device_bounds;
@@ -97,6 +107,8 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   geometry::Bounds<std::int32_t> to_device(geometry::Bounds<geometry::Pixels> bounds) const;
   geometry::Point<geometry::Pixels> to_logical(int x, int y) const;
   void set_theme_variant();
+  // Min (and, when not resizable, max) size in WM_NORMAL_HINTS, in device pixels at the current scale.
+  void write_size_hints(geometry::Size<std::int32_t> device_size);
   // Hands a move (or a resize from an edge) to the window manager.
   void start_move_resize(int x_root, int y_root, long direction, int button);
 
