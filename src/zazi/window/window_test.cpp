@@ -494,3 +494,51 @@ TEST(FrameRequest, NextFrameCallbacksRunOnceEach) {
 
 }  // namespace
 }  // namespace zazi
+
+namespace zazi {
+namespace {
+
+Future<void> wait_answer(PromptAnswer answer, std::shared_ptr<std::optional<std::optional<std::size_t>>> out) {
+  auto value = co_await answer;
+  *out = value;
+}
+
+// Without a native prompt the window shows its own; a click on the second button answers 1 once.
+TEST(FallbackPrompt, AButtonAnswersItsIndexOnceAndThePromptGoes) {
+  WindowTestApp w;
+  AnyWindowHandle handle = w.open([](Window&, App&) { return box(sized_style(50, 50)); }, 400, 300);
+  auto out = std::make_shared<std::optional<std::optional<std::size_t>>>();
+  w.update_window(handle, [&](Window& window, App& app) {
+    PromptAnswer answer = window.prompt(PromptLevel::Info, "Delete?", std::nullopt,
+                                        {{PromptButton::Kind::Ok, "Delete"}, {PromptButton::Kind::Cancel, "Keep"}}, app);
+    app.foreground_executor().spawn(wait_answer(std::move(answer), out)).detach();
+  });
+  auto& control = w.windows.last();
+  control.request_frame();
+  auto buttons = *w.update_window(handle, [](Window& window, App&) {
+    EXPECT_TRUE(window.has_prompt());
+    const auto& hitboxes = window.rendered_frame().hitboxes;
+    return std::vector<Hitbox>(hitboxes.end() - 2, hitboxes.end());
+  });
+  auto click = [&](const Hitbox& hitbox) {
+    geometry::Point<Pixels> centre{hitbox.bounds.origin.x + hitbox.bounds.size.width * 0.5f,
+                                   hitbox.bounds.origin.y + hitbox.bounds.size.height * 0.5f};
+    MouseDownEvent down;
+    down.position = centre;
+    control.simulate_input(down);
+    MouseUpEvent up;
+    up.position = centre;
+    control.simulate_input(up);
+  };
+  click(buttons[1]);
+  w.t.run_until_parked();
+  ASSERT_TRUE(out->has_value());
+  EXPECT_EQ(**out, std::optional<std::size_t>(1));
+  EXPECT_FALSE(*w.update_window(handle, [](Window& window, App&) { return window.has_prompt(); }));
+  click(buttons[0]);  // the prompt is gone: nothing more is answered
+  w.t.run_until_parked();
+  EXPECT_EQ(**out, std::optional<std::size_t>(1));
+}
+
+}  // namespace
+}  // namespace zazi
