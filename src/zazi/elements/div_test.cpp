@@ -248,5 +248,20 @@ TEST_F(DivTest, ScrollHandleSeesTheViewportLimitsAndChildren) {
   });
 }
 
+TEST_F(DivTest, EachElementGetsADispatchNodeUnderItsParent) {
+  with_app([](App& app) {
+    ElementTestWindow tw;
+    tw.draw(app, [] {
+      return into_element(div().child(div()).child(div().child(div())));
+    });
+    const DispatchTree& tree = tw.window.rendered_frame_.input.dispatch_tree;
+    ASSERT_EQ(tree.node_count(), 4u);
+    EXPECT_EQ(tree.node(0).parent, std::nullopt);
+    EXPECT_EQ(tree.node(1).parent, std::optional<DispatchNodeId>(0));
+    EXPECT_EQ(tree.node(2).parent, std::optional<DispatchNodeId>(0));
+    EXPECT_EQ(tree.node(3).parent, std::optional<DispatchNodeId>(2));
+  });
+}
+
 }  // namespace
 }  // namespace zazi

@@ -6,6 +6,8 @@
 
 #include "xstd/small_vector.h"
 #include "zazi/elements/drawable.h"
+#include "zazi/input/dispatch_tree.h"
+#include "zazi/input/focus.h"
 #include "zazi/window/element.h"
 #include "zazi/window/window.h"
 
@@ -13,9 +15,8 @@ namespace zazi {
 
 template <>
 struct WindowAccess<Window> {
-  // The window does not carry a dispatch tree yet; nodes are numbered so the wrapper's protocol holds.
-  using DispatchNodeId = std::size_t;
-  using FocusHandle = std::monostate;
+  using DispatchNodeId = zazi::DispatchNodeId;
+  using FocusHandle = zazi::FocusHandle;
   static void push_element_id(Window& w, ElementId id) { w.element_id_stack_.push_back(std::move(id)); }
   static void pop_element_id(Window& w) { w.element_id_stack_.pop_back(); }
   static const GlobalElementId& element_id_stack(Window& w) { return w.element_id_stack(); }
@@ -26,13 +27,17 @@ struct WindowAccess<Window> {
   static Size<Pixels> computed_size(Window& w, LayoutId id) {
     return w.layout_engine().layout_bounds(id, w.scale_factor()).size;
   }
-  static std::size_t push_dispatch_node(Window&) { return 0; }
-  static void pop_dispatch_node(Window&) {}
-  static void set_active_dispatch_node(Window&, std::size_t) {}
+  static DispatchNodeId push_dispatch_node(Window& w) { return w.next_frame_.input.dispatch_tree.push_node(); }
+  static void pop_dispatch_node(Window& w) { w.next_frame_.input.dispatch_tree.pop_node(); }
+  static void set_active_dispatch_node(Window& w, DispatchNodeId node) {
+    w.next_frame_.input.dispatch_tree.set_active_node(node);
+  }
   static void push_absolute_offset(Window& w, geometry::Point<Pixels> p) { w.element_offset_stack_.push_back(p); }
   static void pop_offset(Window& w) { w.element_offset_stack_.pop_back(); }
-  static std::optional<int> frame_focus_id(Window&) { return std::nullopt; }
-  static std::optional<std::monostate> focus_handle_for_id(Window&, App&, int) { return std::nullopt; }
+  static std::optional<FocusId> frame_focus_id(Window& w) { return w.next_frame_.input.focus; }
+  static std::optional<FocusHandle> focus_handle_for_id(Window&, App& app, FocusId id) {
+    return zazi::focus_handle_for_id(app, id);
+  }
 };
 
 // Elements that can be laid out on their own against an available space.
