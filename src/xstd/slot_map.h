@@ -247,6 +247,29 @@ class SlotMap {
     size_ = 0;
   }
 
+  // Removes every value in slot order and hands them out with their keys. Unlike clear(), each
+  // freed slot goes to the head of the free list as remove() would put it, so the highest freed
+  // index is reused first and slots that were free before stay behind them.
+  std::vector<std::pair<K, V>> drain() {
+    std::vector<std::pair<K, V>> out;
+    out.reserve(size_);
+    for (std::size_t pos = 0; pos < slots_.size(); ++pos) {
+      Slot& slot = slots_[pos];
+      if (!slot.occupied()) continue;
+      K key{static_cast<std::uint32_t>(pos + 1), slot.version};
+      out.emplace_back(key, std::move(slot.value));
+      std::destroy_at(&slot.value);
+      release(key.index);
+      --size_;
+    }
+    return out;
+  }
+
+  // The index the next insert will use.
+  std::uint32_t next_index() const noexcept {
+    return free_head_ != kNoFree ? free_head_ : static_cast<std::uint32_t>(slots_.size() + 1);
+  }
+
   // Removes the values for which `pred(key, value)` is false.
   template <class P>
   void retain(P&& pred) {

@@ -171,6 +171,31 @@ TEST_F(SlotMapTest, ClearDropsValuesAndStalesEveryKey) {
   EXPECT_EQ(map.insert(Tracked(5)).index, 3u);
 }
 
+TEST_F(SlotMapTest, DrainHandsOutEveryValueAndFreesAsRemoveWould) {
+  SlotMap<ItemId, Tracked> map;
+  ItemId a = map.insert(Tracked(1));
+  ItemId b = map.insert(Tracked(2));
+  ItemId c = map.insert(Tracked(3));
+  ItemId d = map.insert(Tracked(4));
+  map.remove(b);
+  EXPECT_EQ(map.next_index(), b.index);
+  auto drained = map.drain();
+  ASSERT_EQ(drained.size(), 3u);
+  EXPECT_EQ(drained[0].first, a);
+  EXPECT_EQ(drained[2].first, d);
+  EXPECT_EQ(drained[1].second.value, 3);
+  EXPECT_TRUE(map.empty());
+  EXPECT_FALSE(map.contains(c));
+  drained.clear();
+  EXPECT_EQ(Tracked::live, 0);
+  // Freed last-to-first: d, c, a, then the slot that was free before.
+  EXPECT_EQ(map.next_index(), d.index);
+  std::vector<std::uint32_t> order;
+  for (int i = 0; i < 5; ++i) order.push_back(map.insert(Tracked(i)).index);
+  EXPECT_THAT(order, ::testing::ElementsAre(d.index, c.index, a.index, b.index, 5u));
+  EXPECT_EQ(map.next_index(), 6u);
+}
+
 TEST_F(SlotMapTest, RetainRemovesRejectedEntries) {
   SlotMap<ItemId, int> map;
   std::vector<ItemId> keys;

@@ -5,17 +5,17 @@
 // and the drain of dropped ids take it exclusively. Count slots are freed only by the drain.
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <shared_mutex>
 #include <vector>
 
+#include "xstd/slot_map.h"
 #include "zazi/entity/entity_id.h"
 
 namespace zazi {
 
 class EntityRefCounts {
  public:
-  EntityRefCounts();
+  EntityRefCounts() = default;
   EntityRefCounts(const EntityRefCounts&) = delete;
   EntityRefCounts& operator=(const EntityRefCounts&) = delete;
 
@@ -37,16 +37,16 @@ class EntityRefCounts {
   std::shared_mutex lock;
 
  private:
-  struct Slot {
-    std::atomic<std::uint64_t> count{0};
-    std::uint32_t version = 0;
-    std::uint32_t next_free = 0;
+  // A count that the slot map may move while it grows, which only happens under the exclusive
+  // lock, when no other thread touches a count.
+  struct Count {
+    std::atomic<std::uint64_t> n;
+    explicit Count(std::uint64_t v) : n(v) {}
+    Count(Count&& o) noexcept : n(o.n.load(std::memory_order_relaxed)) {}
   };
-  Slot* find(EntityId id);  // index in range and version equal
+  Count* find(EntityId id) { return slots_.get(id); }
 
-  std::deque<Slot> slots_;  // index 0 is a placeholder that never matches
-  std::uint32_t free_head_;  // == slots_.size() when no slot is free
-  std::uint32_t live_ = 0;
+  xstd::SlotMap<EntityId, Count> slots_;
   std::vector<EntityId> dropped_;
 };
 
