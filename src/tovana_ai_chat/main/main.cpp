@@ -89,6 +89,9 @@ void app_start(zazi::App& app, const std::shared_ptr<QuitRequest>& quit_request)
   engine.http_client = http_client;
   install_chat_engine(app, std::move(engine));
 
+  // From here on every request of the application goes through the network client; the App's
+  // own was the no-op one.
+  app.set_http_client(http_client);
   app.platform()->activate(true);
 
   // What the chat window starts when it opens.

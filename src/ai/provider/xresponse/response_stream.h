@@ -9,6 +9,7 @@
 //   }
 //
 // A reply ends when its body ends; an error element does not end it.
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -176,11 +177,32 @@ inline constexpr std::string_view kStreamLogTarget = "ai::provider::xresponse::r
 inline constexpr std::string_view kUnexpectedServerError = "Unexpected error from server";
 inline constexpr std::string_view kInvalidResponseFormat = "Unexpected error: Invalid response format";
 
+namespace detail {
+inline const std::string& error_text(const std::string& error) { return error; }
+template <class E>
+  requires requires(const E& e) {
+    { e.to_string() } -> std::convertible_to<std::string>;
+  }
+std::string error_text(const E& error) {
+  return error.to_string();
+}
+}  // namespace detail
+
+// The element of a chat-completions chunk: the text of its last choice's delta, none when the
+// chunk has no choice or that delta no content.
+template <class Choices>
+std::optional<StreamElement> last_choice_text(Choices& choices) {
+  if (choices.empty()) return std::nullopt;
+  auto& content = choices.back().delta.content;
+  if (!content) return std::nullopt;
+  return StreamElement(ResponseStreamItem::text(std::move(*content)));
+}
+
 // A flavour supplies:
 //   using Record = ...;
 //   static constexpr std::string_view kTarget;   // where the two error records go
 //   static constexpr bool kSkipDone;              // whether "[DONE]" is skipped
-//   static tl::expected<Record, std::string> decode(std::string_view payload);
+//   decode(std::string_view payload) -> tl::expected<Record, E>, E a text or an error with to_string()
 //   static std::optional<StreamElement> element(Record&& record);   // none: the line yields nothing
 template <class Flavour>
 class SseReader final : public ResponseStreamSource {
@@ -205,7 +227,8 @@ class SseReader final : public ResponseStreamSource {
       auto record = Flavour::decode(payload);
       if (!record) {
         XLOG_ERROR(Flavour::kTarget,
-                   "Invalid response format, error=" + record.error() + ", string=" + std::string(payload));
+                   "Invalid response format, error=" + detail::error_text(record.error()) +
+                       ", string=" + std::string(payload));
         return StreamPoll::of(tl::unexpected(AppError(std::string(kInvalidResponseFormat))));
       }
       if (auto element = Flavour::element(std::move(*record))) return StreamPoll::of(std::move(*element));

@@ -6,29 +6,23 @@ namespace {
 
 using Block = std::variant<TextBlock, ThinkingBlock, RedactedThinkingBlock, ToolUseBlock>;
 
-template <class T>
-tl::expected<Block, xjson::Error> as_block(tl::expected<T, xjson::Error> r) {
-  if (!r) return tl::unexpected(std::move(r.error()));
-  return Block(std::move(*r));
-}
-
 tl::expected<Block, xjson::Error> decode_text_block(const xjson::Value& v) {
   xjson::ObjectReader r(v, "struct variant Text");
   TextBlock b;
   b.text = r.required<std::string>("text");
-  return as_block(r.finish(std::move(b)));
+  return r.finish(std::move(b));
 }
 tl::expected<Block, xjson::Error> decode_thinking_block(const xjson::Value& v) {
   xjson::ObjectReader r(v, "struct variant Thinking");
   ThinkingBlock b;
   b.thinking = r.required<std::string>("thinking");
-  return as_block(r.finish(std::move(b)));
+  return r.finish(std::move(b));
 }
 tl::expected<Block, xjson::Error> decode_redacted_block(const xjson::Value& v) {
   xjson::ObjectReader r(v, "struct variant RedactedThinking");
   RedactedThinkingBlock b;
   b.data = r.required<std::string>("data");
-  return as_block(r.finish(std::move(b)));
+  return r.finish(std::move(b));
 }
 tl::expected<Block, xjson::Error> decode_tool_use_block(const xjson::Value& v) {
   xjson::ObjectReader r(v, "struct variant ToolUse");
@@ -36,7 +30,7 @@ tl::expected<Block, xjson::Error> decode_tool_use_block(const xjson::Value& v) {
   b.id = r.required<std::string>("id");
   b.name = r.required<std::string>("name");
   b.input = r.required<xjson::Value>("input");
-  return as_block(r.finish(std::move(b)));
+  return r.finish(std::move(b));
 }
 
 tl::expected<Block, xjson::Error> decode_block(const xjson::Value& v, std::string_view enum_name) {
@@ -53,12 +47,7 @@ template <class T>
 tl::expected<DeltaValue, xjson::Error> one_string_delta(const xjson::Value& v, std::string_view name,
                                                         std::string_view key) {
   xjson::ObjectReader r(v, name);
-  T d;
-  auto text = r.required<std::string>(key);
-  d = T{std::move(text)};
-  auto done = r.finish();
-  if (!done) return tl::unexpected(std::move(done.error()));
-  return DeltaValue(std::move(d));
+  return r.finish(T{r.required<std::string>(key)});
 }
 
 tl::expected<DeltaValue, xjson::Error> decode_text_delta(const xjson::Value& v) {
@@ -74,44 +63,38 @@ tl::expected<DeltaValue, xjson::Error> decode_input_json_delta(const xjson::Valu
   return one_string_delta<InputJsonDelta>(v, "struct variant InputJsonDelta", "partial_json");
 }
 
-template <class T>
-tl::expected<ResponseStream, xjson::Error> as_event(tl::expected<T, xjson::Error> r) {
-  if (!r) return tl::unexpected(std::move(r.error()));
-  return ResponseStream(std::move(*r));
-}
-
 tl::expected<ResponseStream, xjson::Error> decode_message_start(const xjson::Value& v) {
   xjson::ObjectReader r(v, "struct variant MessageStart");
   MessageStart e;
   e.message = r.required<Message>("message");
-  return as_event(r.finish(std::move(e)));
+  return r.finish(std::move(e));
 }
 tl::expected<ResponseStream, xjson::Error> decode_block_start(const xjson::Value& v) {
   xjson::ObjectReader r(v, "struct variant ContentBlockStart");
   ContentBlockStart e;
   e.index = r.required<std::uint64_t>("index");
   e.content_block = r.required<ContentBlock>("content_block");
-  return as_event(r.finish(std::move(e)));
+  return r.finish(std::move(e));
 }
 tl::expected<ResponseStream, xjson::Error> decode_block_delta(const xjson::Value& v) {
   xjson::ObjectReader r(v, "struct variant ContentBlockDelta");
   ContentBlockDelta e;
   e.index = r.required<std::uint64_t>("index");
   e.delta = r.required<ContentDelta>("delta");
-  return as_event(r.finish(std::move(e)));
+  return r.finish(std::move(e));
 }
 tl::expected<ResponseStream, xjson::Error> decode_block_stop(const xjson::Value& v) {
   xjson::ObjectReader r(v, "struct variant ContentBlockStop");
   ContentBlockStop e;
   e.index = r.required<std::uint64_t>("index");
-  return as_event(r.finish(std::move(e)));
+  return r.finish(std::move(e));
 }
 tl::expected<ResponseStream, xjson::Error> decode_message_delta(const xjson::Value& v) {
   xjson::ObjectReader r(v, "struct variant MessageDelta");
   MessageDelta e;
   e.delta = r.required<MessageDeltaRecord>("delta");
   e.usage = r.required<Usage>("usage");
-  return as_event(r.finish(std::move(e)));
+  return r.finish(std::move(e));
 }
 tl::expected<ResponseStream, xjson::Error> decode_message_stop(const xjson::Value&) {
   return ResponseStream(MessageStop{});
@@ -124,7 +107,7 @@ tl::expected<ResponseStream, xjson::Error> decode_error_event(const xjson::Value
   // The error event sent in the middle of a stream carries no request id; requiring one would
   // replace the vendor's message ("Overloaded") with a format error.
   e.error.request_id = r.defaulted<std::string>("request_id", {});
-  return as_event(r.finish(std::move(e)));
+  return r.finish(std::move(e));
 }
 
 }  // namespace
@@ -140,25 +123,20 @@ tl::expected<Usage, xjson::Error> Usage::decode_json(const xjson::Value& v) {
 }
 
 tl::expected<Content, xjson::Error> Content::decode_json(const xjson::Value& v) {
-  auto b = decode_block(v, "Content");
-  if (!b) return tl::unexpected(std::move(b.error()));
-  return Content{std::move(*b)};
+  return decode_block(v, "Content").map([](Block b) { return Content{std::move(b)}; });
 }
 
 tl::expected<ContentBlock, xjson::Error> ContentBlock::decode_json(const xjson::Value& v) {
-  auto b = decode_block(v, "ContentBlock");
-  if (!b) return tl::unexpected(std::move(b.error()));
-  return ContentBlock{std::move(*b)};
+  return decode_block(v, "ContentBlock").map([](Block b) { return ContentBlock{std::move(b)}; });
 }
 
 tl::expected<ContentDelta, xjson::Error> ContentDelta::decode_json(const xjson::Value& v) {
-  auto d = xjson::decode_tagged<DeltaValue>(v, "ContentDelta", "type",
-                                            {{"text_delta", &decode_text_delta},
-                                             {"thinking_delta", &decode_thinking_delta},
-                                             {"signature_delta", &decode_signature_delta},
-                                             {"input_json_delta", &decode_input_json_delta}});
-  if (!d) return tl::unexpected(std::move(d.error()));
-  return ContentDelta{std::move(*d)};
+  return xjson::decode_tagged<DeltaValue>(v, "ContentDelta", "type",
+                                          {{"text_delta", &decode_text_delta},
+                                           {"thinking_delta", &decode_thinking_delta},
+                                           {"signature_delta", &decode_signature_delta},
+                                           {"input_json_delta", &decode_input_json_delta}})
+      .map([](DeltaValue d) { return ContentDelta{std::move(d)}; });
 }
 
 tl::expected<Message, xjson::Error> Message::decode_json(const xjson::Value& v) {
@@ -202,12 +180,6 @@ tl::expected<ResponseStream, xjson::Error> decode_anthropic_event(std::string_vi
                                                {"message_stop", &decode_message_stop},
                                                {"ping", &decode_ping},
                                                {"error", &decode_error_event}});
-}
-
-tl::expected<StreamFlavour::Record, std::string> StreamFlavour::decode(std::string_view payload) {
-  auto r = decode_anthropic_event(payload);
-  if (!r) return tl::unexpected(r.error().to_string());
-  return std::move(*r);
 }
 
 std::optional<StreamElement> StreamFlavour::element(Record&& record) {

@@ -126,7 +126,7 @@ struct StreamFlavour {
   using Record = ResponseStream;
   static constexpr std::string_view kTarget = kStreamLogTarget;
   static constexpr bool kSkipDone = true;
-  static tl::expected<Record, std::string> decode(std::string_view payload);
+  static constexpr auto decode = &decode_anthropic_event;
   static std::optional<StreamElement> element(Record&& record);
 };
 

@@ -113,12 +113,6 @@ ai::Content google_response_content_parts(Response response) {
   return ai::content_parts(std::move(parts));
 }
 
-tl::expected<StreamFlavour::Record, std::string> StreamFlavour::decode(std::string_view payload) {
-  auto r = decode_google_ai_response(payload);
-  if (!r) return tl::unexpected(r.error().to_string());
-  return std::move(*r);
-}
-
 std::optional<StreamElement> StreamFlavour::element(Record&& record) {
   return StreamElement(ResponseStreamItem::text(response_text(record)));
 }

@@ -81,7 +81,7 @@ struct StreamFlavour {
   static constexpr std::string_view kTarget = "ai::provider::google_ai::language_model::response::response_stream";
   // Google sends no end marker: "[DONE]" is a payload like any other.
   static constexpr bool kSkipDone = false;
-  static tl::expected<Record, std::string> decode(std::string_view payload);
+  static constexpr auto decode = &decode_google_ai_response;
   static std::optional<StreamElement> element(Record&& record);
 };
 

@@ -60,21 +60,11 @@ tl::expected<ResponseStream, xjson::Error> decode_open_ai_chunk(std::string_view
   return xjson::decode_untagged<ResponseStream>(*v, "ResponseStream", &decode_chunk, &decode_error);
 }
 
-tl::expected<StreamFlavour::Record, std::string> StreamFlavour::decode(std::string_view payload) {
-  auto r = decode_open_ai_chunk(payload);
-  if (!r) return tl::unexpected(r.error().to_string());
-  return std::move(*r);
-}
-
 std::optional<StreamElement> StreamFlavour::element(Record&& record) {
   if (auto* error = std::get_if<ResponseError>(&record)) {
     return StreamElement(tl::unexpected(AppError(error->error.message.str())));
   }
-  auto& chunk = std::get<Chunk>(record);
-  if (chunk.choices.empty()) return std::nullopt;
-  auto& content = chunk.choices.back().delta.content;
-  if (!content) return std::nullopt;
-  return StreamElement(ResponseStreamItem::text(std::move(*content)));
+  return last_choice_text(std::get<Chunk>(record).choices);
 }
 
 }  // namespace ai::open_ai

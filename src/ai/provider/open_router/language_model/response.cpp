@@ -68,17 +68,8 @@ tl::expected<ResponseStream, xjson::Error> decode_open_router_chunk(std::string_
   return xjson::from_json<ResponseStream>(payload, xjson::DuplicateKeys::Keep);
 }
 
-tl::expected<StreamFlavour::Record, std::string> StreamFlavour::decode(std::string_view payload) {
-  auto r = decode_open_router_chunk(payload);
-  if (!r) return tl::unexpected(r.error().to_string());
-  return std::move(*r);
-}
-
 std::optional<StreamElement> StreamFlavour::element(Record&& record) {
-  if (record.choices.empty()) return std::nullopt;
-  auto& content = record.choices.back().delta.content;
-  if (!content) return std::nullopt;
-  return StreamElement(ResponseStreamItem::text(std::move(*content)));
+  return last_choice_text(record.choices);
 }
 
 }  // namespace ai::open_router
