@@ -12,13 +12,6 @@ namespace zazi {
 
 namespace {
 
-template <class Set, class Listener>
-Subscription subscribe(Set& set, App& app, Listener listener) {
-  auto [subscription, activate] = set.insert(UnitKey{}, std::move(listener));
-  app.defer([activate = std::move(activate)](App&) { activate(); });
-  return std::move(subscription);
-}
-
 DispatchTree& rendered_tree(Window& window, App& app) {
   DispatchTree& tree = window.rendered_frame_.input.dispatch_tree;
   if (!tree.keymap()) tree.set_keymap(app_keymap(app));
@@ -210,15 +203,15 @@ void replay_pending_input(Window& window, Replays replays, App& app) {
 }
 
 Subscription window_intercept_keystrokes(Window& window, App& app, KeystrokeListener callback) {
-  return subscribe(window.input_.keystroke_interceptors, app, std::move(callback));
+  return subscribe_deferred(window.input_.keystroke_interceptors, app, std::move(callback));
 }
 
 Subscription window_observe_keystrokes(Window& window, App& app, KeystrokeListener callback) {
-  return subscribe(window.input_.keystroke_observers, app, std::move(callback));
+  return subscribe_deferred(window.input_.keystroke_observers, app, std::move(callback));
 }
 
 Subscription window_observe_pending_input(Window& window, App& app, PendingInputObserver callback) {
-  return subscribe(window.input_.pending_input_observers, app, std::move(callback));
+  return subscribe_deferred(window.input_.pending_input_observers, app, std::move(callback));
 }
 
 bool window_has_pending_keystrokes(const Window& window) { return window.input_.pending_input.has_value(); }

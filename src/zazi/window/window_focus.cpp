@@ -6,13 +6,6 @@ namespace zazi {
 
 namespace {
 
-template <class Set, class Listener>
-Subscription subscribe(Set& set, App& app, Listener listener) {
-  auto [subscription, activate] = set.insert(UnitKey{}, std::move(listener));
-  app.defer([activate = std::move(activate)](App&) { activate(); });
-  return std::move(subscription);
-}
-
 bool focus_relation(const FocusHandle& handle, Window& window, App& app, bool handle_is_parent) {
   if (!window.input_.focus) return false;
   // A temporary handle keeps the focused id from being swept while it is asked about.
@@ -53,11 +46,11 @@ void window_focus_prev(Window& window) {
 }
 
 Subscription window_observe_focus(Window& window, App& app, FocusListener listener) {
-  return subscribe(window.input_.focus_listeners, app, std::move(listener));
+  return subscribe_deferred(window.input_.focus_listeners, app, std::move(listener));
 }
 
 Subscription window_on_focus_lost(Window& window, App& app, FocusLostListener listener) {
-  return subscribe(window.input_.focus_lost_listeners, app, std::move(listener));
+  return subscribe_deferred(window.input_.focus_lost_listeners, app, std::move(listener));
 }
 
 bool focus_contains_focused(const FocusHandle& handle, Window& window, App& app) {

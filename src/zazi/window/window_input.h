@@ -4,6 +4,7 @@
 // changes and keystrokes. The operations are in window_focus.h and key_dispatch.h.
 #include <optional>
 
+#include "zazi/app/app.h"
 #include "zazi/app/unique_function.h"
 #include "zazi/input/dispatch_tree.h"
 #include "zazi/input/focus.h"
@@ -46,5 +47,14 @@ struct WindowInput {
   SubscriberSet<UnitKey, KeystrokeListener> keystroke_observers;
   SubscriberSet<UnitKey, PendingInputObserver> pending_input_observers;
 };
+
+// Inserts into one of the sets above; the listener becomes active at the next effect flush, so it
+// never hears of what happened before it subscribed.
+template <class Set, class Listener>
+Subscription subscribe_deferred(Set& set, App& app, Listener listener) {
+  auto [subscription, activate] = set.insert(UnitKey{}, std::move(listener));
+  app.defer([activate = std::move(activate)](App&) { activate(); });
+  return std::move(subscription);
+}
 
 }  // namespace zazi
