@@ -1,6 +1,7 @@
 #pragma once
 // An immutable UTF-8 text that is either static (a literal, never freed) or reference counted;
-// copies share the bytes.
+// copies share the bytes. `append` grows a text in place when it is the longest view of its buffer,
+// so a text built from many pieces (a streamed reply) costs the pieces, not the whole text per piece.
 #include <atomic>
 #include <compare>
 #include <cstddef>
@@ -41,6 +42,12 @@ class SharedString {
 
   static SharedString from_static(std::string_view text) noexcept;
 
+  // Appends `text`. Copies taken before keep their own (shorter) text: the bytes they see are never
+  // written again, so a copy may be read on another thread while this one grows. The bytes go into
+  // spare room of the buffer when no other copy has appended there yet; otherwise the whole text
+  // moves to a new buffer of twice its size, so n appended bytes cost O(n) copies in all.
+  void append(std::string_view text);
+
   std::string_view view() const noexcept { return {data_, size_}; }
   operator std::string_view() const noexcept { return view(); }
   std::string str() const { return std::string(view()); }
@@ -58,7 +65,8 @@ class SharedString {
   }
 
  private:
-  std::shared_ptr<const std::string> owner_;
+  struct Buffer;
+  std::shared_ptr<Buffer> owner_;
   const char* data_;
   std::size_t size_;
 };

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <thread>
+#include <vector>
 #include <string>
 #include <type_traits>
 #include <unordered_set>
@@ -93,6 +95,96 @@ TEST(SharedString, KeepsEmbeddedNulBytes) {
   SharedString s(std::string_view("a\0b", 3));
   EXPECT_EQ(s.size(), 3u);
   EXPECT_EQ(s.view()[2], 'b');
+}
+
+struct AppendCase {
+  const char* name;
+  SharedString start;
+  std::vector<std::string_view> pieces;
+  std::string_view after;
+};
+
+class SharedStringAppend : public ::testing::TestWithParam<AppendCase> {};
+
+TEST_P(SharedStringAppend, JoinsThePieces) {
+  SharedString s = GetParam().start;
+  for (std::string_view p : GetParam().pieces) s.append(p);
+  EXPECT_EQ(s.view(), GetParam().after);
+  EXPECT_EQ(s.size(), GetParam().after.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SharedStringAppend,
+    ::testing::Values(AppendCase{"empty", SharedString(), {"ab", "", "c"}, "abc"},
+                      AppendCase{"literal_is_never_written", SharedString("lit"), {"eral"}, "literal"},
+                      AppendCase{"adopted_string", SharedString(std::string("x")), {"y", "z"}, "xyz"},
+                      AppendCase{"nothing_appended", SharedString("same"), {""}, "same"},
+                      AppendCase{"embedded_nul", SharedString(), {std::string_view("a\0", 2), "b"},
+                                 std::string_view("a\0b", 3)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SharedString, AppendingItsOwnTextDoublesIt) {
+  SharedString s(std::string("abc"));
+  s.append(s.view());
+  s.append(s.view());  // now from spare room of its own buffer
+  EXPECT_EQ(s, "abcabcabcabc");
+}
+
+// What makes a streamed reply linear: the bytes move to a new buffer only when it doubles.
+TEST(SharedString, ManyAppendsMoveTheTextOnlyALogarithmicNumberOfTimes) {
+  SharedString s;
+  std::string expected;
+  int moves = 0;
+  const char* last = s.data();
+  for (int i = 0; i < 100'000; ++i) {
+    std::string piece(10, static_cast<char>('a' + i % 26));
+    s.append(piece);
+    expected += piece;
+    if (s.data() != last) ++moves;
+    last = s.data();
+  }
+  EXPECT_EQ(s.view(), expected);
+  EXPECT_LE(moves, 20);  // 1 MB from 64 bytes by doubling: 15
+}
+
+TEST(SharedString, CopiesKeepTheirTextWhileTheOriginalGrows) {
+  SharedString s(std::string("start"));
+  s.append("+");  // now in a growable buffer with room to spare
+  SharedString before = s;
+  s.append("more");
+  EXPECT_EQ(before, "start+");
+  EXPECT_EQ(s, "start+more");
+  // The older copy cannot write where the newer one already did: it moves.
+  before.append("other");
+  EXPECT_EQ(before, "start+other");
+  EXPECT_EQ(s, "start+more");
+  EXPECT_NE(before.data(), s.data());
+  // Two copies of one length: the first to append takes the room, the second moves.
+  SharedString a = s, b = s;
+  a.append("A");
+  b.append("B");
+  EXPECT_EQ(a, "start+moreA");
+  EXPECT_EQ(b, "start+moreB");
+  EXPECT_EQ(s, "start+more");
+}
+
+TEST(SharedString, ACopyIsReadOnAnotherThreadWhileTheOriginalGrows) {
+  SharedString s;
+  std::vector<SharedString> copies;
+  for (int i = 0; i < 2'000; ++i) {
+    s.append(std::string(7, static_cast<char>('a' + i % 26)));
+    if (i % 100 == 0) copies.push_back(s);
+  }
+  copies.push_back(s);  // shares the buffer the appends below write into
+  SharedString grow = s;
+  std::thread reader([copies] {
+    for (const SharedString& c : copies) {
+      for (std::size_t at = 0; at < c.size(); ++at) ASSERT_EQ(c.view()[at], static_cast<char>('a' + (at / 7) % 26));
+    }
+  });
+  for (int i = 0; i < 2'000; ++i) grow.append("zzzzzzz");
+  reader.join();
+  EXPECT_EQ(grow.size(), 4'000u * 7);
 }
 
 }  // namespace
