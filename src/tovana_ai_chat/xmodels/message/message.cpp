@@ -18,20 +18,15 @@ void append_text(Message& message, std::string_view text) {
     message.content = ai::Content::text(xstd::SharedString(text));
     return;
   }
+  // In place: a delta costs its own length, not the reply's.
   if (xstd::SharedString* old = message.content->as_text()) {
-    std::string joined;
-    joined.reserve(old->size() + text.size());
-    joined.append(old->view()).append(text);
-    *old = xstd::SharedString(std::move(joined));
+    old->append(text);
     return;
   }
   std::vector<ai::Part>& parts = *message.content->as_parts();
   if (!parts.empty()) {
     if (xstd::SharedString* last = parts.back().as_text()) {
-      std::string joined;
-      joined.reserve(last->size() + text.size());
-      joined.append(last->view()).append(text);
-      *last = xstd::SharedString(std::move(joined));
+      last->append(text);
       return;
     }
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "tovana_ai_chat/xmodels/thread/thread.h"
 #include "zazi/app/test_app.h"
 
@@ -52,6 +55,37 @@ INSTANTIATE_TEST_SUITE_P(
                    ai::Content::parts({file(), text("ab")})},
         AppendCase{"empty_parts_gain_text", ai::Content::parts({}), {"z"}, ai::Content::parts({text("z")})}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A streamed reply: 20,000 deltas with a copy of the content taken after each (as the store
+// writer takes one). The text moves to a new buffer only when it doubles, and every copy keeps
+// the text it had.
+TEST(AppendText, DeltasGrowTheTextInPlaceAndCopiesKeepTheirText) {
+  for (bool in_parts : {false, true}) {
+    SCOPED_TRACE(in_parts ? "last text part" : "text");
+    Message m;
+    if (in_parts) m.content = ai::Content::parts({file()});
+    std::vector<ai::Content> copies;
+    std::string expected;
+    int moves = 0;
+    const char* last = nullptr;
+    for (int i = 0; i < 20'000; ++i) {
+      std::string delta(5, static_cast<char>('a' + i % 26));
+      append_text(m, delta);
+      expected += delta;
+      const xstd::SharedString* now = m.content->as_text() ? m.content->as_text() : m.content->as_parts()->back().as_text();
+      ASSERT_NE(now, nullptr);
+      if (now->data() != last) ++moves;
+      last = now->data();
+      if (i % 1'000 == 0) copies.push_back(*m.content);
+    }
+    EXPECT_LE(moves, 20);  // 100 KB by doubling from the first delta: 12
+    ASSERT_EQ(copies.size(), 20u);
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+      const xstd::SharedString* text = copies[k].as_text() ? copies[k].as_text() : copies[k].as_parts()->back().as_text();
+      EXPECT_EQ(text->view(), std::string_view(expected).substr(0, (k * 1'000 + 1) * 5));
+    }
+  }
+}
 
 TEST(ToggleFlag, AbsentAndFalseBecomeTrue) {
   std::optional<bool> f;
