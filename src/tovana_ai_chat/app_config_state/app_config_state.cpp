@@ -7,19 +7,23 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 
 #include "geometry/serde.h"
 #include "xjson/decode.h"
 #include "xjson/json.h"
 #include "xdirs/xdirs.h"
+#include "xlog/log.h"
 #include "xstd/str.h"
+#include "xstd/utf8.h"
 
 namespace tovana_ai_chat {
 
 namespace {
+
+constexpr const char* kTarget = "tovana_ai_chat::app_config_state::app_config_state";
+constexpr std::string_view kTemporaryPrefix = ".app_config.json.";
+constexpr std::string_view kTemporarySuffix = ".tmp";
 
 constexpr xjson::EnumEntry<AppThemeMode> kThemeModes[] = {
     {"LIGHT", AppThemeMode::Light},
@@ -100,11 +104,44 @@ bool write_all(int fd, std::string_view bytes) {
 std::string temporary_name() {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   static constexpr char kHex[] = "0123456789abcdef";
-  std::string out = ".app_config.json.";
+  std::string out(kTemporaryPrefix);
   std::uint64_t bits = random();
   for (int i = 0; i < 16; ++i) out += kHex[(bits >> (i * 4)) & 0xF];
-  out += ".tmp";
+  out += kTemporarySuffix;
   return out;
+}
+
+// A base URL longer than any real one is dropped (the setting counts as absent), with a reason that
+// names the key and the length, never the value.
+void drop_unreasonable_base(std::optional<xstd::SharedString>& base, std::string_view key) {
+  if (!base || base->size() <= kMaxApiBaseBytes) return;
+  XLOG_WARN(kTarget, xstd::str("ignoring ", key, " of the configuration file: ", base->size(),
+                               " bytes, over the limit of ", kMaxApiBaseBytes));
+  base.reset();
+}
+
+// A reason quotes at most this much of the file (a value in a type error, say).
+constexpr std::size_t kMaxReasonBytes = 300;
+
+std::string shortened(std::string text) {
+  if (text.size() <= kMaxReasonBytes) return text;
+  std::size_t cut = kMaxReasonBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  text.resize(cut);
+  return text + "…";
+}
+
+// The target of a symbolic link, followed to its end (a dangling link gives the path it names).
+std::filesystem::path final_target(const std::filesystem::path& path) {
+  std::filesystem::path at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec)) || ec) return at;
+    std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+    if (ec) return at;
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return at;  // a loop: the rename then fails like any other
 }
 
 }  // namespace
@@ -181,12 +218,35 @@ std::string debug_string(const AppConfigState& s) {
 }
 
 tl::expected<AppConfigState, zazi::Error> read_app_config_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return tl::unexpected(io_error("failed to open", path, errno ? errno : ENOENT));
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  if (in.bad()) return tl::unexpected(io_error("failed to read", path, errno ? errno : EIO));
-  return parse_app_config_state(bytes.str());
+  // Never blocks: a FIFO or device in the file's place is refused, not waited on.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return tl::unexpected(io_error("failed to open", path, errno));
+  struct CloseFd {
+    int fd;
+    ~CloseFd() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return tl::unexpected(io_error("failed to read", path, errno));
+  if (!S_ISREG(info.st_mode)) return tl::unexpected(zazi::Error(xstd::str(path.string(), " is not a regular file")));
+  auto too_large = [&](std::uint64_t size) {
+    return tl::unexpected(zazi::Error(xstd::str(path.string(), " is larger than ", kMaxAppConfigFileBytes,
+                                                " bytes (", size, " bytes)")));
+  };
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxAppConfigFileBytes) return too_large(info.st_size);
+  // Read one byte past the limit: the file may have grown since the size was taken.
+  std::string bytes(kMaxAppConfigFileBytes + 1, '\0');
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return tl::unexpected(io_error("failed to read", path, errno));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  if (got > kMaxAppConfigFileBytes) return too_large(got);
+  bytes.resize(got);
+  if (!xstd::valid_utf8(bytes)) return tl::unexpected(zazi::Error("the file is not UTF-8 text"));
+  return parse_app_config_state(bytes);
 }
 
 tl::expected<void, zazi::Error> write_app_config_file(const std::filesystem::path& path, const AppConfigState& state) {
@@ -194,7 +254,9 @@ tl::expected<void, zazi::Error> write_app_config_file(const std::filesystem::pat
   bytes.reserve(128);
   bytes += serialize_app_config_state(state);
 
-  const std::filesystem::path folder = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  // Through a symbolic link the file it names is replaced, and the link stays.
+  const std::filesystem::path target = final_target(path);
+  const std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
   if (ec) return tl::unexpected(io_error("failed to create folder", folder, ec.value()));
@@ -215,7 +277,7 @@ tl::expected<void, zazi::Error> write_app_config_file(const std::filesystem::pat
     return fail("failed to close", temporary);
   }
   fd = -1;
-  if (::rename(temporary.c_str(), path.c_str()) != 0) return fail("failed to replace", path);
+  if (::rename(temporary.c_str(), target.c_str()) != 0) return fail("failed to replace", target);
   // The rename itself reaches the disk with the folder.
   int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
@@ -241,8 +303,48 @@ tl::expected<void, zazi::Error> write_app_config_state(std::string_view app_id, 
   return write_app_config_file(app_config_state_path(app_id), state);
 }
 
+void remove_stale_app_config_temporaries(const std::filesystem::path& folder, std::chrono::seconds min_age) {
+  std::error_code ec;
+  auto now = std::filesystem::file_time_type::clock::now();
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name.size() <= kTemporaryPrefix.size() + kTemporarySuffix.size() || !name.starts_with(kTemporaryPrefix) ||
+        !name.ends_with(kTemporarySuffix)) {
+      continue;
+    }
+    std::error_code item;
+    if (!it->is_regular_file(item) || it->is_symlink(item)) continue;
+    auto written = it->last_write_time(item);
+    if (item || now - written < min_age) continue;  // maybe a write under way in another instance
+    if (std::filesystem::remove(it->path(), item)) {
+      XLOG_DEBUG(kTarget, "removed the stale temporary file " + it->path().string());
+    }
+  }
+}
+
+AppConfigState load_app_config_state(std::string_view app_id) {
+  if (!xdirs::config_home()) return AppConfigState{};
+  const std::filesystem::path path = app_config_state_path(app_id);
+  remove_stale_app_config_temporaries(path.parent_path());
+  const std::filesystem::path target = final_target(path);
+  if (target.parent_path() != path.parent_path()) remove_stale_app_config_temporaries(target.parent_path());
+  auto state = read_app_config_file(path);
+  if (!state) {
+    // A missing file is the first start, nothing to tell; the file itself is left as it is.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) {
+      XLOG_WARN(kTarget, xstd::str("ignoring the configuration file ", path.string(), ": ",
+                                   shortened(state.error().message()), "; the settings start unset"));
+    }
+    return AppConfigState{};
+  }
+  drop_unreasonable_base(state->ollama_api_base, "ollama_api_base");
+  drop_unreasonable_base(state->lm_studio_api_base, "lm_studio_api_base");
+  return std::move(*state);
+}
+
 zazi::Entity<AppConfigState> new_app_config_state_entity(zazi::App& app) {
-  AppConfigState state = read_app_config_state(kAppIdentifier).value_or(AppConfigState{});
+  AppConfigState state = load_app_config_state(kAppIdentifier);
   return app.new_entity<AppConfigState>([&](zazi::Context<AppConfigState>&) { return std::move(state); });
 }
 

@@ -6,9 +6,12 @@
 // null. Reading is all or nothing: a repeated key, a wrong type, a display id outside u32, a bounds
 // or appearance name that is not one of the known ones, or anything after the object makes the
 // whole file unreadable, and the caller then starts from the all-absent record. Unknown keys are
-// ignored (and dropped by the next write). Writing goes through a temporary file in the same
-// folder, flushed to disk and renamed over the old file, so an interrupted write never leaves a
-// truncated file behind.
+// ignored (and dropped by the next write). A file over 1 MiB, or one that is not UTF-8 text or not a
+// regular file, is not read. Writing goes through a temporary file in the same folder, flushed to
+// disk and renamed over the old file, so an interrupted write never leaves a truncated file behind;
+// when app_config.json is a symbolic link, the file it names is replaced and the link kept.
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -32,6 +35,9 @@ using AppThemeMode = zizurez::ThemeMode;
 inline constexpr std::string_view kAppConfigFileName = "app_config.json";
 // The application identifier of the configuration folder (and of the keychain service).
 inline constexpr std::string_view kAppIdentifier = "tovana-ai-chat";
+inline constexpr std::size_t kMaxAppConfigFileBytes = 1 << 20;
+// A longer local server address is no address: the setting counts as absent.
+inline constexpr std::size_t kMaxApiBaseBytes = 2048;
 
 struct AppConfigState {
   std::optional<zazi::DisplayId> ai_chat_window_display_id;
@@ -71,8 +77,17 @@ tl::expected<void, zazi::Error> write_app_config_file(const std::filesystem::pat
 tl::expected<AppConfigState, zazi::Error> read_app_config_state(std::string_view app_id);
 tl::expected<void, zazi::Error> write_app_config_state(std::string_view app_id, const AppConfigState& state);
 
-// The configuration of "tovana-ai-chat" as a new entity; a missing or unreadable file gives the
-// all-absent record, silently.
+// Removes the `.app_config.json.*.tmp` files in `folder` that interrupted writes left behind; ones
+// younger than `min_age` may belong to a write under way and stay.
+void remove_stale_app_config_temporaries(const std::filesystem::path& folder,
+                                         std::chrono::seconds min_age = std::chrono::seconds(60));
+
+// The record the start-up uses: stale temporaries removed first; a missing file gives the all-absent
+// record silently, an unreadable one too, with its reason logged at warn level (the file is left
+// untouched); a base URL over kMaxApiBaseBytes is dropped with a logged reason.
+AppConfigState load_app_config_state(std::string_view app_id);
+
+// The configuration of "tovana-ai-chat" as a new entity, from load_app_config_state.
 zazi::Entity<AppConfigState> new_app_config_state_entity(zazi::App& app);
 
 }  // namespace tovana_ai_chat

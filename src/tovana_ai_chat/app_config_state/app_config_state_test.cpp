@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "xlog/test_capture.h"
 #include "zazi/app/test_app.h"
 
 namespace tovana_ai_chat {
@@ -278,6 +281,152 @@ TEST_F(ConfigHome, ReplacingAFolderInTheWayFailsAndLeavesNoTemporaryFile) {
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(config_file().parent_path())) names.push_back(e.path().filename());
   EXPECT_THAT(names, testing::ElementsAre("app_config.json"));
+}
+
+AppConfigState load_in_app() {
+  zazi::TestApp t;
+  auto entity = t.update([](zazi::App& app) { return new_app_config_state_entity(app); });
+  return t.read(entity);
+}
+
+std::vector<std::string> folder_names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ConfigHome, AnUnreadableFileIsIgnoredWithItsReasonLoggedAndLeftAsItIs) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const std::string big_value(kMaxAppConfigFileBytes, 'v');
+  const Case cases[] = {
+      {"malformed", R"({"app_theme_mode":"DARK")", "EOF while parsing"},
+      {"not UTF-8", "{\"light_syntax_theme_name\":\"caf\xe9\"}", "not UTF-8"},
+      {"not UTF-8 outside strings", "{\xff}", "not UTF-8"},
+      {"wrong type", R"({"ai_chat_sidebar_width":"280"})", "invalid type"},
+      {"repeated key", R"({"app_theme_mode":"DARK","app_theme_mode":"LIGHT"})", "duplicate field"},
+      {"over 1 MiB", R"({"dark_syntax_theme_name":")" + big_value + R"("})", "larger than 1048576 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(config_file(), c.bytes);
+    xlog::testing::LogCapture log("warn");
+    EXPECT_EQ(load_in_app(), AppConfigState{});
+    auto warnings = log.messages("WARN");
+    ASSERT_EQ(warnings.size(), 1u) << log.all();
+    EXPECT_THAT(warnings[0], testing::HasSubstr("ignoring the configuration file " + config_file().string()));
+    EXPECT_THAT(warnings[0], testing::HasSubstr(c.reason));
+    EXPECT_LT(warnings[0].size(), 600u);  // a reason quotes little of the file
+    EXPECT_EQ(read_file(config_file()), c.bytes);
+  }
+}
+
+TEST_F(ConfigHome, AMissingFileIsNoWarning) {
+  xlog::testing::LogCapture log("warn");
+  EXPECT_EQ(load_in_app(), AppConfigState{});
+  EXPECT_TRUE(log.messages("WARN").empty()) << log.all();
+}
+
+TEST_F(ConfigHome, TheSizeLimitIsOneMebibyte) {
+  AppConfigState dark;
+  dark.app_theme_mode = AppThemeMode::Dark;
+  std::string text = serialize_app_config_state(dark);
+  text.resize(kMaxAppConfigFileBytes, ' ');  // white space after the object is allowed
+  write_file(config_file(), text);
+  EXPECT_EQ(load_in_app(), dark);
+  write_file(config_file(), text + " ");
+  EXPECT_EQ(load_in_app(), AppConfigState{});
+}
+
+TEST_F(ConfigHome, AFifoInThePlaceOfTheFileIsRefusedWithoutWaiting) {
+  fs::create_directories(config_file().parent_path());
+  ASSERT_EQ(::mkfifo(config_file().c_str(), 0600), 0);
+  xlog::testing::LogCapture log("warn");
+  EXPECT_EQ(load_in_app(), AppConfigState{});  // opening it for reading waited for a writer before
+  EXPECT_THAT(log.all(), testing::HasSubstr("is not a regular file"));
+}
+
+TEST_F(ConfigHome, AnOverlongBaseUrlIsDroppedWithItsLengthLoggedNotItsValue) {
+  AppConfigState s;
+  s.app_theme_mode = AppThemeMode::Light;
+  s.lm_studio_api_base = xstd::SharedString("http://" + std::string(kMaxApiBaseBytes - 7, 'a'));  // just at the limit
+  s.ollama_api_base = xstd::SharedString("http://" + std::string(3000, 'b'));
+  write_file(config_file(), serialize_app_config_state(s));
+  xlog::testing::LogCapture log("warn");
+  AppConfigState loaded = load_in_app();
+  EXPECT_EQ(loaded.app_theme_mode, AppThemeMode::Light);
+  EXPECT_EQ(loaded.lm_studio_api_base, s.lm_studio_api_base);
+  EXPECT_FALSE(loaded.ollama_api_base.has_value());
+  auto warnings = log.messages("WARN");
+  ASSERT_EQ(warnings.size(), 1u) << log.all();
+  EXPECT_THAT(warnings[0], testing::HasSubstr("ollama_api_base"));
+  EXPECT_THAT(warnings[0], testing::HasSubstr("3007 bytes, over the limit of 2048"));
+  EXPECT_THAT(log.all(), testing::Not(testing::HasSubstr("bbbbbbbb")));
+}
+
+TEST_F(ConfigHome, WritingThroughASymbolicLinkReplacesItsTargetAndKeepsTheLink) {
+  struct Case {
+    const char* name;
+    bool absolute;
+    bool chained;
+  };
+  for (const Case& c : {Case{"relative", false, false}, Case{"absolute", true, false}, Case{"chained", false, true}}) {
+    SCOPED_TRACE(c.name);
+    std::error_code ec;
+    fs::remove_all(root_ / std::string(kAppIdentifier), ec);
+    fs::remove_all(root_ / "dotfiles", ec);
+    fs::create_directories(root_ / "dotfiles");
+    fs::create_directories(config_file().parent_path());
+    const fs::path real = root_ / "dotfiles" / "tovana.json";
+    write_file(real, kAllNull);
+    fs::path link_to = c.absolute ? real : fs::path("../dotfiles/tovana.json");
+    if (c.chained) {
+      fs::create_symlink("tovana.json", root_ / "dotfiles" / "current.json");
+      link_to = "../dotfiles/current.json";
+    }
+    fs::create_symlink(link_to, config_file());
+
+    ASSERT_TRUE(write_app_config_state(kAppIdentifier, full_record()).has_value());
+    EXPECT_TRUE(fs::is_symlink(config_file()));
+    EXPECT_EQ(fs::read_symlink(config_file()), link_to);
+    if (c.chained) {
+      EXPECT_TRUE(fs::is_symlink(root_ / "dotfiles" / "current.json"));
+    }
+    EXPECT_FALSE(fs::is_symlink(real));
+    EXPECT_EQ(read_file(real), serialize_app_config_state(full_record()));
+    EXPECT_EQ(load_in_app(), full_record());
+    EXPECT_THAT(folder_names(config_file().parent_path()), testing::ElementsAre("app_config.json"));
+    auto dotfiles = folder_names(root_ / "dotfiles");
+    EXPECT_EQ(dotfiles.size(), c.chained ? 2u : 1u);
+  }
+}
+
+TEST_F(ConfigHome, StaleTemporariesAreRemovedAtStart) {
+  const fs::path folder = config_file().parent_path();
+  write_file(config_file(), kAllNull);
+  auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+  for (const char* name : {".app_config.json.0123456789abcdef.tmp", ".app_config.json.fedcba9876543210.tmp"}) {
+    write_file(folder / name, "{\"app_theme_mode\":");
+    fs::last_write_time(folder / name, old);
+  }
+  // Kept: one being written right now, and files that only look alike.
+  write_file(folder / ".app_config.json.1111111111111111.tmp", "{");
+  for (const char* name : {".app_config.json.tmp", "app_config.json.0123456789abcdef.tmp", ".app_config.json.bak"}) {
+    write_file(folder / name, "x");
+    fs::last_write_time(folder / name, old);
+  }
+  fs::create_directories(folder / ".app_config.json.aaaaaaaaaaaaaaaa.tmp");
+  fs::last_write_time(folder / ".app_config.json.aaaaaaaaaaaaaaaa.tmp", old);
+
+  EXPECT_EQ(load_in_app(), AppConfigState{});
+  EXPECT_THAT(folder_names(folder),
+              testing::ElementsAre(".app_config.json.1111111111111111.tmp", ".app_config.json.aaaaaaaaaaaaaaaa.tmp",
+                                   ".app_config.json.bak", ".app_config.json.tmp", "app_config.json",
+                                   "app_config.json.0123456789abcdef.tmp"));
 }
 
 }  // namespace
