@@ -155,13 +155,17 @@ void install_state_listeners(Interactivity& it, const Hitbox& hitbox, Interactiv
     });
   }
   if (it.hover_listener || it.hover_style) {
+    const bool restyle = it.hover_style.has_value();
     window.on_mouse_event<MouseMoveEvent>([cell = state.hover_state, pending = state.pending_mouse_down, hitbox,
-                                           listener = it.hover_listener](const MouseMoveEvent&, DispatchPhase p,
-                                                                         Window& w, App& app) {
+                                           listener = it.hover_listener, restyle](const MouseMoveEvent&,
+                                                                                  DispatchPhase p, Window& w,
+                                                                                  App& app) {
       if (p != DispatchPhase::Bubble) return;
       const bool hovered = !pending->borrow()->has_value() && w.is_hitbox_hovered(hitbox.id);
       if (hovered == *cell->borrow()) return;
       *cell->borrow_mut() = hovered;
+      // The hover style changes what the element looks like: draw again.
+      if (restyle) w.refresh();
       if (listener) (*listener)(hovered, w, app);
     });
   }
