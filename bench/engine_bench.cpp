@@ -6,12 +6,13 @@
 //                left out).
 //   sizes        replies of 16, 64 and 256 MB (coalesced writes) in deltas of a fixed size: the time
 //                per MB must stay flat as the reply grows.
-// The pump loop yields between rounds without sleeping; a reply counts as done when its message is
-// Completed (its final content is then in the store, which is checked).
+// The pump loop yields between rounds without sleeping; a reply counts as done when its send task
+// has ended (its final content is then in the store, which is checked).
 // Usage: bench_engine [persistence|sizes|all] [repetitions] [sizes in MB, comma-separated] [delta bytes]
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,12 @@ std::shared_ptr<const std::string> reply_body(std::size_t deltas, std::size_t de
   return body;
 }
 
+zazi::Future<void> mark_done(zazi::Task<EngineResult<std::int64_t>> send, std::shared_ptr<std::atomic<int>> left) {
+  auto sent = std::move(send);
+  (void)co_await sent;
+  left->fetch_sub(1);
+}
+
 // Every row of `table` in id order, columns named *_at left out.
 std::string table_state(sqlite3* db, const std::string& table) {
   std::string out;
@@ -122,7 +129,6 @@ Run stream_reply(const std::shared_ptr<const std::string>& body, std::size_t rep
   {
     zazi::TestApp t;
     zazi::Entity<AIChatWindowState> window;
-    zazi::VecEntity<Message> messages;
     ProviderModels models;
     t.update([&](zazi::App& app) {
       xruntime::init(app);
@@ -146,22 +152,25 @@ Run stream_reply(const std::shared_ptr<const std::string>& body, std::size_t rep
         s.provider_id = xstd::SharedString("open-ai");
         s.model_id = xstd::SharedString("gpt-5");
         Thread th = thread_from_settings(cx, thread_id, conversation_id, s);
-        messages = th.message_vec_entity;
         c.thread_vec_entity.push(cx, cx.new_entity<Thread>([&](auto&) { return th; }));
       });
-      w.transient_conversation.update(app, [](TransientConversation& tc, auto&) { tc.message_content = xstd::SharedString("go"); });
     });
-    auto replied = [&] {
-      return t.update([&](zazi::App& app) {
-        for (const auto& m : messages.read(app)) {
-          const Message& message = m.read(app);
-          if (message.role == ai::MessageRole::Assistant && message.async_status == AsyncStatus::Completed) return true;
-        }
-        return false;
-      });
-    };
+    auto left = std::make_shared<std::atomic<int>>(0);
     auto start = Clock::now();
-    t.update([&](zazi::App& app) { send_conversation_message(app, window, models); });
+    t.update([&](zazi::App& app) {
+      const AIChatWindowState& w = window.read(app);
+      ThreadsMessage message;
+      message.text = "go";
+      message.conversation = w.conversation;
+      message.toaster = w.toaster;
+      message.provider_models = models;
+      for (auto& send : send_conversation_threads_message(app, message)) {
+        left->fetch_add(1);
+        app.spawn([send = std::move(send), left](zazi::AsyncApp&) mutable { return mark_done(std::move(send), left); })
+            .detach();
+      }
+    });
+    auto replied = [&] { return left->load() == 0; };
     auto deadline = start + std::chrono::minutes(10);
     bool done = false;
     for (;;) {
