@@ -68,10 +68,16 @@ function(tovana_library name)
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
     tovana_project_flags(${name}_tests)
     target_compile_definitions(${name}_tests PRIVATE TOVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    # The environment goes through `cmake -E env` as the tests' launcher: the discovered tests'
+    # ENVIRONMENT property keeps only the first of several variables, and the listing of the tests
+    # then runs with the same variables as the tests themselves.
+    if(ARG_TEST_ENV)
+      set_target_properties(${name}_tests PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${ARG_TEST_ENV}")
+    endif()
     gtest_discover_tests(${name}_tests
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${name} ENVIRONMENT "${ARG_TEST_ENV}")
+      PROPERTIES LABELS ${name})
   endif()
 endfunction()
 
