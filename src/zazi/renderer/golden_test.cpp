@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "zazi/renderer/renderer.h"
+#include "zazi/renderer/golden_test_support.h"
 #include "zazi/renderer/test_scenes.h"
 
 namespace zazi {
@@ -154,16 +154,7 @@ class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(Golden, MatchesTheCommittedFrame) {
   const GoldenCase& c = GetParam();
-  auto renderer = Renderer::create_offscreen(c.size);
-  ASSERT_TRUE(renderer.has_value()) << renderer.error().debug_text();
-  Scene scene;
-  c.paint(*(*renderer)->sprite_atlas(), scene);
-  scene.finish();
-  auto drawn = (*renderer)->draw(scene);
-  ASSERT_TRUE(drawn.has_value()) << drawn.error().debug_text();
-  auto image = (*renderer)->read_pixels();
-  ASSERT_TRUE(image.has_value()) << image.error().debug_text();
-  auto checked = check_golden(*image, std::string(TOVANA_SOURCE_DIR) + "/tests/golden/" + c.name + ".png", kTolerance);
+  auto checked = check_golden_scene(c.name, c.size, kTolerance, c.paint);
   EXPECT_TRUE(checked.has_value()) << checked.error().message();
 }
 

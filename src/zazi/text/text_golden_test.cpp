@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "zazi/renderer/renderer.h"
+#include "zazi/renderer/golden_test_support.h"
 #include "zazi/text/line_box_paint.h"
 #include "zazi/text/text_test_support.h"
 
@@ -79,33 +79,26 @@ class TextGolden : public ::testing::TestWithParam<TextGoldenCase> {
 TEST_P(TextGolden, MatchesTheCommittedFrame) {
   const TextGoldenCase& c = GetParam();
   constexpr float kWidth = 220, kHeight = 124;
-  auto renderer = Renderer::create_offscreen(
-      {static_cast<int>(kWidth * c.scale), static_cast<int>(kHeight * c.scale)});
-  ASSERT_TRUE(renderer.has_value()) << renderer.error().debug_text();
   TextSystem text_system(platform_);
   LineBoxStateCache cache(platform_);
-  Scene scene;
-  TextPainter painter(scene, *(*renderer)->sprite_atlas(), text_system, cache, c.scale);
-  painter.paint_quad({{px(0), px(0)}, {px(kWidth), px(kHeight)}}, color::white());
-
-  float y = 4;
-  for (const TextLine& line : lines()) {
-    ShapeTextOptions options;
-    options.empty_line_height = px(14);
-    auto boxes = shape_text_lines(cache, line.text, line.runs, options);
-    ASSERT_EQ(boxes.size(), 1u) << line.text;
-    LineBoxPaint paint;
-    paint.available_width = px(kWidth - 12);
-    paint.align = line.align;
-    ASSERT_TRUE(line_box_paint(painter, boxes[0], {px(6), px(y)}, paint)) << line.text;
-    y += line.runs[0].line_height.value + 2;
-  }
-  scene.finish();
-  auto drawn = (*renderer)->draw(scene);
-  ASSERT_TRUE(drawn.has_value()) << drawn.error().debug_text();
-  auto image = (*renderer)->read_pixels();
-  ASSERT_TRUE(image.has_value()) << image.error().debug_text();
-  auto checked = check_golden(*image, std::string(TOVANA_SOURCE_DIR) + "/tests/golden/" + c.name + ".png", kTolerance);
+  auto checked = check_golden_scene(
+      c.name, {static_cast<int>(kWidth * c.scale), static_cast<int>(kHeight * c.scale)}, kTolerance,
+      [&](PlatformAtlas& atlas, Scene& scene) {
+        TextPainter painter(scene, atlas, text_system, cache, c.scale);
+        painter.paint_quad({{px(0), px(0)}, {px(kWidth), px(kHeight)}}, color::white());
+        float y = 4;
+        for (const TextLine& line : lines()) {
+          ShapeTextOptions options;
+          options.empty_line_height = px(14);
+          auto boxes = shape_text_lines(cache, line.text, line.runs, options);
+          ASSERT_EQ(boxes.size(), 1u) << line.text;
+          LineBoxPaint paint;
+          paint.available_width = px(kWidth - 12);
+          paint.align = line.align;
+          ASSERT_TRUE(line_box_paint(painter, boxes[0], {px(6), px(y)}, paint)) << line.text;
+          y += line.runs[0].line_height.value + 2;
+        }
+      });
   EXPECT_TRUE(checked.has_value()) << checked.error().message();
 }
 

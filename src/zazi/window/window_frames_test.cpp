@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "zazi/renderer/image.h"
+#include "zazi/renderer/golden_test_support.h"
 #include "zazi/window/headless/window_test_support.h"
 #include "zazi/window/window_internal.h"
 
@@ -167,7 +167,7 @@ TEST_P(WindowGolden, SmallTree) {
   control.request_frame();  // the first frame waits for its present
   auto image = control.read_frame();
   ASSERT_TRUE(image) << image.error().debug_text();
-  auto checked = check_golden(*image, std::string(TOVANA_SOURCE_DIR) + "/tests/golden/window_" + c.name + ".png", 2);
+  auto checked = check_golden(*image, golden_frame_path(std::string("window_") + c.name), 2);
   EXPECT_TRUE(checked) << checked.error().debug_text();
 }
 
