@@ -22,7 +22,8 @@ std::size_t hash_of(const ElementIdUuid& v) {
 std::size_t hash_of(const ElementIdNamedInteger& v) {
   return mix(std::hash<xstd::SharedString>{}(v.name), fx_hash64(v.value));
 }
-std::size_t hash_of(const ElementIdPath& v) { return v.path ? std::filesystem::hash_value(*v.path) : 0; }
+// Equal path ids (see element_id_paths_equal) must hash alike.
+std::size_t hash_of(const ElementIdPath& v) { return v.path ? element_id_path_hash(*v.path) : 0; }
 std::size_t hash_of(const ElementIdCodeLocation& v) {
   return mix(mix(std::hash<xstd::SharedString>{}(v.file), v.line), v.column);
 }

@@ -542,3 +542,20 @@ TEST(FallbackPrompt, AButtonAnswersItsIndexOnceAndThePromptGoes) {
 
 }  // namespace
 }  // namespace zazi
+
+namespace zazi {
+namespace {
+
+// Element state is found by its id path: two spellings of one path id must reach the same state.
+TEST(ElementStateKeys, EqualPathIdsHashAlike) {
+  auto path_id = [](const char* p) {
+    return ElementId::from(ElementIdPath{std::make_shared<const std::filesystem::path>(p)});
+  };
+  for (auto [a, b] : {std::pair{"a/./b//", "a/b"}, std::pair{"/files/", "/files"}}) {
+    ASSERT_EQ(path_id(a), path_id(b)) << a;
+    EXPECT_EQ(element_id_hash(path_id(a)), element_id_hash(path_id(b))) << a;
+  }
+}
+
+}  // namespace
+}  // namespace zazi
