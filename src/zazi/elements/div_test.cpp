@@ -1,5 +1,7 @@
 #include "zazi/elements/div.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "zazi/app/test_app.h"
@@ -22,9 +24,17 @@ void sized(StyleRefinement& s, float w, float h) {
 
 struct Rect {
   float x, y, w, h;
+  friend bool operator==(const Rect&, const Rect&) = default;
 };
+std::ostream& operator<<(std::ostream& os, const Rect& r) {
+  return os << "(" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << ")";
+}
 Rect rect_of(const Quad& q) {
   return {q.bounds.origin.x.value, q.bounds.origin.y.value, q.bounds.size.width.value, q.bounds.size.height.value};
+}
+Rect rect_of_mask(const Quad& q) {
+  const auto& m = q.content_mask.bounds;
+  return {m.origin.x.value, m.origin.y.value, m.size.width.value, m.size.height.value};
 }
 
 MouseMoveEvent move_to(float x, float y) {
@@ -59,7 +69,7 @@ TEST_F(DivTest, PaintsBackgroundThenChildrenThenBorderWithClampedRadii) {
     tw.draw(app, [] {
       return into_element(div()
                               .style([](StyleRefinement& s) {
-                                sized(s, 100, 40);
+                                sized(s, 40, 100);
                                 s.background = Fill(red());
                                 s.border_widths.top = FixedLength(px(2));
                                 s.border_widths.left = FixedLength(px(2));
@@ -67,6 +77,8 @@ TEST_F(DivTest, PaintsBackgroundThenChildrenThenBorderWithClampedRadii) {
                                 s.corner_radii.top_left = FixedLength(px(50));
                                 s.padding.left = DefiniteLength(px(10));
                                 s.padding.top = DefiniteLength(px(10));
+                                s.outline_color = green();
+                                s.outline_width = FixedLength(px(1));
                               })
                               .child(div().style([](StyleRefinement& s) {
                                 sized(s, 20, 10);
@@ -74,16 +86,53 @@ TEST_F(DivTest, PaintsBackgroundThenChildrenThenBorderWithClampedRadii) {
                               })));
     });
     const auto& quads = tw.quads();
-    ASSERT_EQ(quads.size(), 3u);
-    std::vector<Hsla> colors;
-    for (const auto& q : quads) colors.push_back(q.fill.color);
-    EXPECT_EQ(colors[0], red());
-    EXPECT_EQ(colors[1], green());
-    EXPECT_EQ(quads[2].border_color, blue());
+    // Background, child, the border through its four side bands, the outline over it.
+    ASSERT_EQ(quads.size(), 7u);
+    EXPECT_EQ(quads[0].fill.color, red());
+    EXPECT_EQ(quads[1].fill.color, green());
+    for (int i = 2; i < 6; ++i) {
+      EXPECT_EQ(quads[i].border_color, blue()) << i;
+      EXPECT_FLOAT_EQ(quads[i].border_widths.top.value, 2.0f) << i;
+    }
+    EXPECT_EQ(quads[6].border_color, green()) << "the outline comes last";
+    EXPECT_FLOAT_EQ(quads[6].border_widths.right.value, 1.0f);
+    // The band depth is the clamped radius (20): top, right, bottom, left (the scene sorts them by
+    // what they overlap, so their order here is not the painting order).
+    std::vector<Rect> bands;
+    for (int i = 2; i < 6; ++i) bands.push_back(rect_of_mask(quads[i]));
+    for (const Rect& band : {Rect{0, 0, 40, 20}, Rect{38, 20, 2, 60}, Rect{0, 80, 40, 20}, Rect{0, 20, 2, 60}})
+      EXPECT_NE(std::find(bands.begin(), bands.end(), band), bands.end()) << band;
     EXPECT_FLOAT_EQ(rect_of(quads[1]).x, 12.0f) << "inside the border and padding";
     EXPECT_FLOAT_EQ(rect_of(quads[1]).y, 12.0f);
     EXPECT_FLOAT_EQ(quads[0].corner_radii.top_left.value, 20.0f) << "half the shorter side";
-    EXPECT_FLOAT_EQ(quads[2].border_widths.top.value, 2.0f);
+  });
+}
+
+TEST_F(DivTest, OverflowClipsChildrenInsideTheBorderAtEveryScale) {
+  with_app([](App& app) {
+    for (float scale : {1.0f, 2.0f}) {
+      ElementTestWindow tw({px(800), px(600)}, scale);
+      tw.draw(app, [] {
+        return into_element(div()
+                                .style([](StyleRefinement& s) {
+                                  sized(s, 50, 40);
+                                  s.overflow.x = Overflow::Hidden;
+                                  s.border_widths.left = FixedLength(px(3));
+                                  s.border_color = blue();
+                                })
+                                .child(div().style([](StyleRefinement& s) {
+                                  sized(s, 100, 100);
+                                  s.flex_shrink = 0.0f;
+                                  s.background = Fill(red());
+                                })));
+      });
+      const Quad& child = tw.quads().at(0);
+      ASSERT_EQ(child.fill.color, red());
+      const Rect mask = rect_of_mask(child);
+      EXPECT_EQ(mask.x, 3 * scale) << "clipped at the inner border edge, scale " << scale;
+      EXPECT_EQ(mask.w, 47 * scale) << scale;
+      EXPECT_EQ(mask.h, 600 * scale) << "the visible axis reaches the window's edge, scale " << scale;
+    }
   });
 }
 

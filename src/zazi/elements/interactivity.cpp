@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "xlog/log.h"
+#include "zazi/window/style_paint.h"
 
 namespace zazi {
 namespace {
@@ -37,23 +38,8 @@ std::optional<TextStyleRefinement> text_of(const Style& style) {
   return style.text;
 }
 
-bool clips(Overflow o) { return o != Overflow::Visible; }
-
-// The content mask of an element that clips: the inner border edge on each clipped axis.
 std::optional<ContentMask> overflow_mask(const Style& style, Bounds<Pixels> bounds, Window& window) {
-  if (!clips(style.overflow.x) && !clips(style.overflow.y)) return std::nullopt;
-  const auto border = geometry::to_pixels(style.border_widths, window.rem_size());
-  const Pixels far(1.0e7f);
-  Bounds<Pixels> mask{{-far, -far}, {far * 2.0f, far * 2.0f}};
-  if (clips(style.overflow.x)) {
-    mask.origin.x = bounds.origin.x + border.left;
-    mask.size.width = bounds.size.width - border.left - border.right;
-  }
-  if (clips(style.overflow.y)) {
-    mask.origin.y = bounds.origin.y + border.top;
-    mask.size.height = bounds.size.height - border.top - border.bottom;
-  }
-  return ContentMask{window.scale_bounds(mask)};
+  return style_overflow_mask(style, bounds, window.rem_size());
 }
 
 Point<Pixels> clamp_scroll_offset(Interactivity& interactivity, Bounds<Pixels> bounds, const Style& style,
@@ -307,10 +293,7 @@ void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::op
 }
 
 void style_paint(const Style& style, Bounds<Pixels> bounds, Window& window, const std::function<void(Window&)>& content) {
-  geometry::Corners<Pixels> radii = geometry::to_pixels(style.corner_radii, window.rem_size());
-  const Pixels limit = geometry::min(bounds.size.width, bounds.size.height) * 0.5f;
-  for (Pixels* r : {&radii.top_left, &radii.top_right, &radii.bottom_right, &radii.bottom_left})
-    *r = geometry::min(*r, limit);
+  const geometry::Corners<Pixels> radii = style_corner_radii(style, bounds, window.rem_size());
   if (style.background) {
     const Hsla* solid = std::get_if<Hsla>(&*style.background);
     if (!solid || solid->a > 0.0f) {
@@ -318,24 +301,15 @@ void style_paint(const Style& style, Bounds<Pixels> bounds, Window& window, cons
       quad.bounds = bounds;
       quad.corner_radii = radii;
       quad.background = background_from_fill(*style.background);
+      // The edge colour the shader blends against: the fill's own, or transparent white.
+      quad.border_color = solid ? Hsla{solid->h, solid->s, solid->l, 0.0f} : Hsla{0.0f, 0.0f, 1.0f, 0.0f};
       window.paint_quad(quad);
     }
   }
   if (!style.box_shadow.empty()) window.paint_shadows(bounds, radii, style.box_shadow);
   content(window);
-  const auto widths = geometry::to_pixels(style.border_widths, window.rem_size());
-  const bool any_border = !widths.top.is_zero() || !widths.right.is_zero() || !widths.bottom.is_zero() ||
-                          !widths.left.is_zero();
-  if (any_border && style.border_color) {
-    PaintQuad quad;
-    quad.bounds = bounds;
-    quad.corner_radii = radii;
-    quad.background = background_from_fill(Fill(Hsla{}));
-    quad.border_widths = widths;
-    quad.border_color = *style.border_color;
-    quad.border_style = style.border_style;
-    window.paint_quad(quad);
-  }
+  style_paint_border(style, bounds, radii, window);
+  style_paint_outline(style, bounds, radii, window);
 }
 
 }  // namespace zazi
