@@ -334,5 +334,87 @@ TEST_F(ClipboardTest, AFileDropFromASyntheticSourceGivesEnteredHoveringDropped) 
   EXPECT_EQ(status.data.l[1] & 1, 1);
 }
 
+
+// The source side of XDND messages to one of the platform's windows.
+void send_xdnd(Peer& peer, Window target, const char* type, long l1, long l2, long l3, long l4) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = target;
+  e.xclient.message_type = peer.atom(type);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(peer.window());
+  e.xclient.data.l[1] = l1;
+  e.xclient.data.l[2] = l2;
+  e.xclient.data.l[3] = l3;
+  e.xclient.data.l[4] = l4;
+  XSendEvent(peer.display(), target, False, NoEventMask, &e);
+  XFlush(peer.display());
+}
+
+TEST_F(ClipboardTest, ADropOfNothingButForeignUrisIsRefusedAndFinishedUnaccepted) {
+  auto& w = open(params(100, 100, 300, 200));
+  std::vector<std::string> events;
+  w.on_input([&](zazi::InputEvent e) {
+    if (std::holds_alternative<zazi::FileDropEvent>(e)) events.push_back(zazi::debug_string(e));
+    return zazi::InputOutcome{};
+  });
+  pump();
+  Peer peer;
+  Atom uris = peer.atom("text/uri-list");
+  peer.serve(peer.atom("XdndSelection"),
+             {{uris, {uris, 8, bytes_of("https://example.com/a\r\nfile://elsewhere/etc/passwd\r\nfile:///tmp/../etc\r\n")}}});
+  auto target = static_cast<Window>(w.raw_handle());
+  send_xdnd(peer, target, "XdndEnter", 5L << 24, static_cast<long>(uris), 0, 0);
+  send_xdnd(peer, target, "XdndPosition", 0, (150L << 16) | 130L, CurrentTime,
+            static_cast<long>(peer.atom("XdndActionCopy")));
+  send_xdnd(peer, target, "XdndDrop", 0, CurrentTime, 0, 0);
+  ASSERT_TRUE(pump_until([&] {
+    std::lock_guard lock(peer.mutex_);
+    return std::any_of(peer.messages.begin(), peer.messages.end(),
+                       [&](const XClientMessageEvent& m) { return m.message_type == peer.atom("XdndFinished"); });
+  }));
+  peer.stop();
+  EXPECT_TRUE(events.empty());
+  std::lock_guard lock(peer.mutex_);
+  const auto& status = peer.messages.front();
+  EXPECT_EQ(status.message_type, peer.atom("XdndStatus"));
+  EXPECT_EQ(status.data.l[1] & 1, 0);
+  auto done = std::find_if(peer.messages.begin(), peer.messages.end(),
+                           [&](const XClientMessageEvent& m) { return m.message_type == peer.atom("XdndFinished"); });
+  EXPECT_EQ(done->data.l[1] & 1, 0);
+  EXPECT_EQ(done->data.l[2], 0);
+}
+
+TEST_F(ClipboardTest, ASecondEnterWithoutLeaveEndsTheFirstDragAndALeaveEndsTheSecond) {
+  auto& w = open(params(100, 100, 300, 200));
+  std::vector<std::string> events;
+  w.on_input([&](zazi::InputEvent e) {
+    if (std::holds_alternative<zazi::FileDropEvent>(e)) events.push_back(zazi::debug_string(e));
+    return zazi::InputOutcome{};
+  });
+  pump();
+  Peer peer;
+  Atom uris = peer.atom("text/uri-list");
+  peer.serve(peer.atom("XdndSelection"), {{uris, {uris, 8, bytes_of("file:///tmp/one.txt\r\n")}}});
+  auto target = static_cast<Window>(w.raw_handle());
+  auto enter_at = [&](long x, long y) {
+    send_xdnd(peer, target, "XdndEnter", 5L << 24, static_cast<long>(uris), 0, 0);
+    send_xdnd(peer, target, "XdndPosition", 0, (x << 16) | y, CurrentTime,
+              static_cast<long>(peer.atom("XdndActionCopy")));
+  };
+  enter_at(150, 130);
+  ASSERT_TRUE(pump_until([&] { return events.size() == 1; }));
+  enter_at(170, 150);
+  ASSERT_TRUE(pump_until([&] { return events.size() == 3; }));
+  send_xdnd(peer, target, "XdndLeave", 0, 0, 0, 0);
+  ASSERT_TRUE(pump_until([&] { return events.size() == 4; }));
+  peer.stop();
+  EXPECT_THAT(events, ::testing::ElementsAre(
+                          "FileDrop(Entered { position: Point { x: 50 px, y: 30 px }, paths: [\"/tmp/one.txt\"] })",
+                          "FileDrop(Exited)",
+                          "FileDrop(Entered { position: Point { x: 70 px, y: 50 px }, paths: [\"/tmp/one.txt\"] })",
+                          "FileDrop(Exited)"));
+}
+
 }  // namespace
 }  // namespace x11test

@@ -5,6 +5,7 @@
 #include "xlog/log.h"
 #include "xstd/str.h"
 #include "zazi/platform/linux/x11_client.h"
+#include "zazi/platform/linux/xdnd_uri.h"
 
 #include <X11/Xatom.h>
 
@@ -14,26 +15,6 @@ namespace {
 
 constexpr const char* kTarget = "zazi::platform::linux::clipboard";
 constexpr std::chrono::milliseconds kReadTimeout{1000};
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-      out.push_back(static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2])));
-      i += 2;
-    } else {
-      out.push_back(text[i]);
-    }
-  }
-  return out;
-}
 
 std::string percent_encode_path(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -59,25 +40,7 @@ std::string to_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begi
 }  // namespace
 
 std::vector<std::string> paths_from_uri_list(std::string_view list) {
-  std::vector<std::string> paths;
-  while (!list.empty()) {
-    auto end = list.find('\n');
-    auto line = list.substr(0, end);
-    list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (line.empty() || line.front() == '#') continue;
-    if (line.substr(0, 7) != "file://") continue;
-    line.remove_prefix(7);
-    // file://host/path: only this machine's files (no host, or "localhost").
-    auto slash = line.find('/');
-    if (slash == std::string_view::npos) continue;
-    auto host = line.substr(0, slash);
-    if (!host.empty() && host != "localhost") continue;
-    auto path = percent_decode(line.substr(slash));
-    if (path.find('\0') != std::string::npos) continue;
-    paths.push_back(std::move(path));
-  }
-  return paths;
+  return local_paths_from_uri_list(list, local_host_name());
 }
 
 std::string uri_list_from_paths(const std::vector<std::string>& paths) {

@@ -72,7 +72,7 @@ class X11Clipboard {
   std::map<std::pair<Window, Atom>, IncrSend> incr_sends_;
 };
 
-// Paths of a text/uri-list: file URIs only, percent-decoded; comments and other schemes skipped.
+// Paths of a text/uri-list: local file URIs only, strictly decoded (xdnd_uri.h); the rest skipped.
 std::vector<std::string> paths_from_uri_list(std::string_view list);
 std::string uri_list_from_paths(const std::vector<std::string>& paths);
 

@@ -29,6 +29,9 @@ void X11WindowCore::handle_dnd_message(const XClientMessageEvent& e) {
   auto source = static_cast<Window>(e.data.l[0]);
   if (e.message_type == a.xdnd_enter) {
     long version = (e.data.l[1] >> 24) & 0xff;
+    // A new drag without the Leave of the last one: the last one ends here, or it would stay
+    // active in the window for good.
+    if (dnd_.accepted) deliver_file_drop(FileDropEvent{FileDropKind::Exited, {}, {}});
     dnd_ = DndState{};
     if (version < kMinXdndVersion) return;
     dnd_.source = source;
