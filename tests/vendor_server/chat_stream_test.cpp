@@ -180,9 +180,8 @@ TEST_F(ChatStream, MissingKeySendsNothing) {
 TEST_F(ChatStream, OllamaGenerationAndModelList) {
   server_.route("POST", "/api/generate", load_transcript("ollama_generate.ndjson"));
   server_.route("GET", "/api/tags", load_transcript("ollama_tags.json"));
-  ai::Provider p = ai::ollama_provider();
+  ai::Provider p = ai::ollama_provider(client_);
   ai::set_provider_api_base(p, ai::SharedString(server_.base_url()));
-  p.get_if<ai::OllamaProvider>()->client = p.get_if<ai::OllamaProvider>()->client.with_transport(client_);
   ai::LanguageModelRequest r = request("llama3.2", "Why is the sky blue?");
   r.temperature = 0.5;
   auto items = run(p, std::move(r));

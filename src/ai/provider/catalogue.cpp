@@ -15,7 +15,7 @@ Provider catalogue_provider(ProviderKind kind, const HttpClientHandle& http_clie
     case ProviderKind::LMStudio: return lm_studio_provider(http_client);
     case ProviderKind::Vercel: return vercel_provider(http_client);
     case ProviderKind::GitHubCopilot: return GitHubCopilotProvider{};
-    case ProviderKind::Ollama: return ollama_provider();
+    case ProviderKind::Ollama: return ollama_provider(http_client);
   }
   return GitHubCopilotProvider{};
 }

@@ -23,13 +23,16 @@ inline constexpr std::array<ProviderKind, 11> kCatalogueListOrder{
 };
 
 // The record of one catalogue vendor as it is at start-up (GitHubCopilot is not in the catalogue and
-// yields an empty record of its kind). Ollama does not use `http_client`.
+// yields an empty record of its kind). Ollama's client gets `http_client` as its transport.
 Provider catalogue_provider(ProviderKind kind, const HttpClientHandle& http_client);
 
 // Stored local-server bases applied at start-up ("lm_studio_api_base", "ollama_api_base").
 struct LocalApiBases {
   std::optional<SharedString> lm_studio;
   std::optional<SharedString> ollama;
+  // The Ollama client's own transport, when it is not to share `http_client` (a local model may
+  // take minutes before its first byte).
+  HttpClientHandle ollama_transport;
 };
 
 // Builds the vendors in construction order, calling `make(Provider) -> H` for each (the entity
@@ -40,7 +43,9 @@ auto build_catalogue(const HttpClientHandle& http_client, const LocalApiBases& b
   using Handle = decltype(make(std::declval<Provider>()));
   std::array<std::optional<Handle>, 12> by_kind;
   for (ProviderKind kind : kCatalogueConstructionOrder) {
-    Provider provider = catalogue_provider(kind, http_client);
+    const HttpClientHandle& client =
+        kind == ProviderKind::Ollama && bases.ollama_transport ? bases.ollama_transport : http_client;
+    Provider provider = catalogue_provider(kind, client);
     if (kind == ProviderKind::LMStudio && bases.lm_studio) set_provider_api_base(provider, *bases.lm_studio);
     if (kind == ProviderKind::Ollama && bases.ollama) set_provider_api_base(provider, *bases.ollama);
     by_kind[static_cast<std::size_t>(kind)].emplace(make(std::move(provider)));

@@ -36,7 +36,9 @@ zazi::Entity<Provider> new_vercel_provider(zazi::App& app, const HttpClientHandl
 zazi::Entity<Provider> new_lm_studio_provider(zazi::App& app, const HttpClientHandle& http_client) {
   return new_provider_entity(app, lm_studio_provider(http_client));
 }
-zazi::Entity<Provider> new_ollama_provider(zazi::App& app) { return new_provider_entity(app, ollama_provider()); }
+zazi::Entity<Provider> new_ollama_provider(zazi::App& app, const HttpClientHandle& http_client) {
+  return new_provider_entity(app, ollama_provider(http_client));
+}
 
 std::vector<zazi::Entity<Provider>> new_catalogue_providers(zazi::App& app, const HttpClientHandle& http_client,
                                                             const LocalApiBases& bases) {

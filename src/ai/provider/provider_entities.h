@@ -27,7 +27,7 @@ zazi::Entity<Provider> new_publicai_co_provider(zazi::App& app, const HttpClient
 zazi::Entity<Provider> new_x_ai_provider(zazi::App& app, const HttpClientHandle& http_client);
 zazi::Entity<Provider> new_vercel_provider(zazi::App& app, const HttpClientHandle& http_client);
 zazi::Entity<Provider> new_lm_studio_provider(zazi::App& app, const HttpClientHandle& http_client);
-zazi::Entity<Provider> new_ollama_provider(zazi::App& app);
+zazi::Entity<Provider> new_ollama_provider(zazi::App& app, const HttpClientHandle& http_client);
 
 // The eleven vendors, created in construction order (stored local bases applied right after their
 // vendor is built), returned in the application's list order.

@@ -126,6 +126,18 @@ TEST(Catalogue, StoredOllamaBaseRebuildsItsClient) {
   EXPECT_EQ(provider_api_base(list[10]), "http://localhost:1234");
 }
 
+// Ollama's client talks through the shared client unless the start-up gives it one of its own.
+TEST(Catalogue, OllamaTransportIsTheSharedClientOrItsOwn) {
+  HttpClientHandle shared = fake_client(), own = fake_client();
+  auto plain = build_catalogue(shared, LocalApiBases{}, [](Provider p) { return p; });
+  EXPECT_EQ(plain[9].get_if<OllamaProvider>()->client.transport(), shared);
+  LocalApiBases bases;
+  bases.ollama_transport = own;
+  auto apart = build_catalogue(shared, bases, [](Provider p) { return p; });
+  EXPECT_EQ(apart[9].get_if<OllamaProvider>()->client.transport(), own);
+  EXPECT_EQ(apart[10].get_if<LMStudioProvider>()->http_client, shared);
+}
+
 TEST(Catalogue, InitialModelLists) {
   struct Case {
     ProviderKind kind;

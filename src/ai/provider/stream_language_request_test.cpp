@@ -307,11 +307,13 @@ TEST(StreamLanguageRequest, MalformedRequestsSendNothing) {
 }
 
 TEST(StreamLanguageRequest, OllamaTransportFailureFailsAtOnce) {
-  Provider p = ollama_provider();
-  p.get_if<OllamaProvider>()->client = p.get_if<OllamaProvider>()->client.with_transport(std::make_shared<FailingClient>());
-  auto r = run(stream_language_request(p, request("llama3", {})));
+  auto r = run(stream_language_request(ollama_provider(std::make_shared<FailingClient>()), request("llama3", {})));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message().rfind("Ollama server is not reachable", 0), 0u);
+  // A record built without a client fails the same way instead of reaching for one of its own.
+  auto missing = run(stream_language_request(ollama_provider(nullptr), request("llama3", {})));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "Ollama server is not reachable: http client is not provided");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 #include "tovana_ai_chat/app_state/app_state.h"
 
-#include <atomic>
+#include <chrono>
 #include <source_location>
 
 #include "ai/provider/catalogue.h"
 #include "ai/provider/provider_entities.h"
+#include "network_http_client/network_http_client.h"
 #include "xapp/app_release.h"
 #include "xlog/log.h"
 #include "xstd/fatal.h"
@@ -12,8 +13,6 @@
 namespace tovana_ai_chat {
 
 namespace {
-
-std::atomic<ProviderModelsCompute> g_provider_models_compute{nullptr};
 
 // Stores `base` into the configuration through `set` and writes the whole file.
 template <class Set>
@@ -29,7 +28,9 @@ void store_local_base(zazi::App& app, const zazi::Entity<AppConfigState>& config
 
 }  // namespace
 
-void set_provider_models_compute(ProviderModelsCompute compute) { g_provider_models_compute.store(compute); }
+void set_provider_models_compute(zazi::App& app, ProviderModelsCompute compute) {
+  app.set_global(ProviderModelsComputeHook{compute});
+}
 
 void replace_provider_model_entries(zazi::App& app, const zazi::VecEntity<ai::ProviderModelItem>& list,
                                     std::vector<ai::ProviderModelItem> items) {
@@ -62,6 +63,13 @@ AppState AppState::create(const ai::HttpClientHandle& http_client, zazi::Context
   ai::LocalApiBases bases;
   bases.lm_studio = config.lm_studio_api_base;
   bases.ollama = config.ollama_api_base;
+  // The Ollama client's own connection pool, apart from the application's client and its time
+  // limit: a local model may take minutes to load before the first byte.
+  if (http_client) {
+    network_http_client::Options options;
+    options.time_limit = std::chrono::minutes(10);
+    bases.ollama_transport = network_http_client::NetworkHttpClient::create(std::move(options));
+  }
   std::vector<zazi::Entity<ai::Provider>> listed = ai::new_catalogue_providers(app, http_client, bases);
   for (const zazi::Entity<ai::Provider>& provider : listed) {
     switch (provider.read(app).kind()) {
@@ -116,7 +124,8 @@ AppState AppState::create(const ai::HttpClientHandle& http_client, zazi::Context
   for (const zazi::Entity<ai::Provider>& provider : listed) {
     provider_subscriptions.push_back(
         app.observe(provider, [self = cx.entity().downgrade(), list = s.provider_model_vec_entity](zazi::App& app) {
-          ProviderModelsCompute compute = g_provider_models_compute.load();
+          ProviderModelsCompute compute =
+              app.has_global<ProviderModelsComputeHook>() ? app.global<ProviderModelsComputeHook>().compute : nullptr;
           auto state = self.upgrade();
           if (!compute || !state) return;
           replace_provider_model_entries(app, list, compute(app, state->read(app)));

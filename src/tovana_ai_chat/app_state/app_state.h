@@ -67,10 +67,13 @@ struct GlobalAppState {
 zazi::Entity<AppState> install_app_state(zazi::App& app, const ai::HttpClientHandle& http_client);
 
 // The provider/model entries for the current providers, in provider order then model order. The
-// model-list module installs its computation here; until one is installed a provider change
+// model-list module installs its computation in the App; until one is installed a provider change
 // leaves the entries as they are.
 using ProviderModelsCompute = std::vector<ai::ProviderModelItem> (*)(const zazi::App& app, const AppState& state);
-void set_provider_models_compute(ProviderModelsCompute compute);
+struct ProviderModelsComputeHook {
+  ProviderModelsCompute compute = nullptr;
+};
+void set_provider_models_compute(zazi::App& app, ProviderModelsCompute compute);
 
 // Replaces the entries of `list` with one new entity per item, in order (clear, then push each).
 void replace_provider_model_entries(zazi::App& app, const zazi::VecEntity<ai::ProviderModelItem>& list,
@@ -84,3 +87,4 @@ xupdate::UpdateState build_update_state();
 
 XSTD_TYPE_NAME(tovana_ai_chat::AppState, "tovana_ai_chat::app_state::app_state::AppState");
 XSTD_TYPE_NAME(tovana_ai_chat::GlobalAppState, "tovana_ai_chat::app_state::app_state::GlobalAppState");
+XSTD_TYPE_NAME(tovana_ai_chat::ProviderModelsComputeHook, "tovana_ai_chat::app_state::app_state::ProviderModelsComputeHook");

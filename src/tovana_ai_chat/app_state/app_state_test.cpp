@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/provider/catalogue.h"
+#include "http_client/noop_http_client.h"
 #include "xlog/log.h"
 #include "xlog/test_capture.h"
 #include "zazi/app/test_app.h"
@@ -39,7 +40,6 @@ class AppStateTest : public testing::Test {
     ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
   }
   void TearDown() override {
-    set_provider_models_compute(nullptr);
     if (old_config_home_) {
       ::setenv("XDG_CONFIG_HOME", old_config_home_->c_str(), 1);
     } else {
@@ -219,7 +219,7 @@ TEST_F(AppStateTest, AProviderChangeRebuildsTheSelectorEntries) {
   set_base(open_ai, "https://a.test");
   EXPECT_EQ(t_.with_app([&](zazi::App& app) { return list.len(app); }), 0u);
 
-  set_provider_models_compute(&one_item_per_provider);
+  t_.update([](zazi::App& app) { set_provider_models_compute(app, &one_item_per_provider); });
   std::vector<zazi::VecEntityEvent<ai::ProviderModelItem>::Kind> events;
   auto sub = t_.update([&](zazi::App& app) {
     return app.subscribe(list.entity(), [&](const zazi::VecEntityEvent<ai::ProviderModelItem>& e, zazi::App&) {
@@ -239,6 +239,42 @@ TEST_F(AppStateTest, AProviderChangeRebuildsTheSelectorEntries) {
     const auto& entries = list.read(app);
     EXPECT_EQ(ai::provider_api_base(entries.front().read(app).provider()).view(), "https://c.test");
   });
+}
+
+// A second App in the process shares neither the selector computation nor the Ollama client.
+TEST_F(AppStateTest, TwoAppsKeepTheirOwnSelectorComputationAndOllamaClient) {
+  auto shared = std::make_shared<http_client::NoopHttpClient>();
+  zazi::TestApp other;
+  auto build = [&](zazi::TestApp& t) {
+    return t.update([&](zazi::App& app) { return new_app_state(app, shared); });
+  };
+  auto mine = build(t_), theirs = build(other);
+  auto ollama_transport = [](zazi::TestApp& t, const zazi::Entity<AppState>& state) {
+    return t.with_app([&](zazi::App& app) {
+      return state.read(app).ollama_provider.read(app).get_if<ai::OllamaProvider>()->client.transport();
+    });
+  };
+  auto a = ollama_transport(t_, mine), b = ollama_transport(other, theirs);
+  ASSERT_TRUE(a && b);
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, ai::HttpClientHandle(shared));  // its own pool, apart from the shared client
+
+  t_.update([](zazi::App& app) { set_provider_models_compute(app, &one_item_per_provider); });
+  auto entries = [](zazi::TestApp& t, const zazi::Entity<AppState>& state) {
+    return t.with_app([&](zazi::App& app) { return state.read(app).provider_model_vec_entity.len(app); });
+  };
+  auto base_change = [](zazi::TestApp& t, const zazi::Entity<AppState>& state) {
+    t.update([&](zazi::App& app) {
+      state.read(app).open_ai_provider.update(app, [](ai::Provider& p, zazi::Context<ai::Provider>& cx) {
+        ai::set_provider_api_base(p, xstd::SharedString("https://b.test"));
+        cx.notify();
+      });
+    });
+  };
+  base_change(t_, mine);
+  base_change(other, theirs);
+  EXPECT_GT(entries(t_, mine), 0u);
+  EXPECT_EQ(entries(other, theirs), 0u);
 }
 
 }  // namespace

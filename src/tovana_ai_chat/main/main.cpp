@@ -66,7 +66,7 @@ void app_start(zazi::App& app, const std::shared_ptr<QuitRequest>& quit_request)
   using namespace tovana_ai_chat;
   std::shared_ptr<http_client::HttpClient> http_client = network_http_client::network_http_client_new();
 
-  install_provider_models_compute();
+  install_provider_models_compute(app);
   zazi::Entity<AppState> app_state = install_app_state(app, http_client);
   zazi::Entity<xupdate::UpdateState> update_state = app_state.read(app).update_state;
   if (xlog::enabled(xlog::Level::Debug, "tovana_ai_chat")) {

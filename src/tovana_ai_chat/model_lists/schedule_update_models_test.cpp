@@ -161,13 +161,7 @@ TEST_F(RefreshLoopTest, LastFinisherWins) {
 }
 
 TEST_F(RefreshLoopTest, ScheduleStartsOneLoopPerProvider) {
-  auto ollama = t_.update([](zazi::App& app) { return ai::new_ollama_provider(app); });
-  t_.update([&](zazi::App& app) {
-    ollama.update(app, [&](ai::Provider& p, zazi::Context<ai::Provider>&) {
-      auto& o = *p.get_if<ai::OllamaProvider>();
-      o.client = o.client.with_transport(client_);
-    });
-  });
+  auto ollama = t_.update([&](zazi::App& app) { return ai::new_ollama_provider(app, client_); });
   client_->reply(200, lm_list({"a"}));
   client_->reply(200, R"({"models":[{"name":"qwen3:8b","modified_at":"t","size":1}]})");
   t_.update([&](zazi::App& app) { schedule_update_models({*provider_, ollama}, app); });

@@ -58,6 +58,6 @@ std::vector<ai::ProviderModelItem> xcompute_provider_models(const zazi::App& app
   return items;
 }
 
-void install_provider_models_compute() { set_provider_models_compute(&xcompute_provider_models); }
+void install_provider_models_compute(zazi::App& app) { set_provider_models_compute(app, &xcompute_provider_models); }
 
 }  // namespace tovana_ai_chat

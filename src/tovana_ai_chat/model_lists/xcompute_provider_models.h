@@ -22,6 +22,6 @@ std::vector<ai::ProviderModelItem> xcompute_provider_models(const zazi::App& app
 
 // Makes AppState's provider observers recompute the selector list with xcompute_provider_models.
 // The start-up calls it once, before AppState is built.
-void install_provider_models_compute();
+void install_provider_models_compute(zazi::App& app);
 
 }  // namespace tovana_ai_chat

@@ -106,10 +106,9 @@ class SelectorListTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     root_ = pattern;
     ::setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
-    install_provider_models_compute();
+    t_.update([](zazi::App& app) { install_provider_models_compute(app); });
   }
   void TearDown() override {
-    set_provider_models_compute(nullptr);
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }

@@ -29,10 +29,26 @@ void install_chat_engine(zazi::App& app, ChatEngine engine) {
   if (!engine.web.is_public_peer) {
     engine.web.is_public_peer = [](const std::string& address) { return is_public_address(address); };
   }
+  engine.content_writes = std::make_shared<ContentWriteRegistry>();
+  engine.streaming = std::make_shared<StreamingConversations>();
+  auto writes = engine.content_writes;
   app.set_global(std::move(engine));
   // Replies still streaming at quit: their newest content is written before the store closes.
-  auto quit = app.on_app_quit([](zazi::App&) { return finish_final_writes(content_write_registry().close_all()); });
+  auto quit = app.on_app_quit([writes](zazi::App&) { return finish_final_writes(writes->close_all()); });
   std::move(quit).detach();
+}
+
+bool StreamingConversations::contains(std::int64_t conversation_id) const {
+  std::lock_guard lock(mutex_);
+  auto it = counts_.find(conversation_id);
+  return it != counts_.end() && it->second > 0;
+}
+
+void StreamingConversations::add(std::int64_t conversation_id, int delta) {
+  std::lock_guard lock(mutex_);
+  int& n = counts_[conversation_id];
+  n += delta;
+  if (n <= 0) counts_.erase(conversation_id);
 }
 
 bool is_public_address(std::string_view text) {

@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,15 +45,33 @@ struct WebFetchSettings {
   std::function<bool(const std::string& address)> is_public_peer;
 };
 
+class ContentWriteRegistry;
+
+// The conversations whose replies are streaming now, counted per conversation id (a conversation
+// counts while any of its sends runs).
+class StreamingConversations {
+ public:
+  bool contains(std::int64_t conversation_id) const;
+  void add(std::int64_t conversation_id, int delta);
+
+ private:
+  mutable std::mutex mutex_;
+  std::map<std::int64_t, int> counts_;
+};
+
 struct ChatEngine {
   std::filesystem::path files_dir;
   std::shared_ptr<http_client::HttpClient> http_client;
   WebFetchSettings web;
   // One content write per delta instead of the newest content after each write (for comparison).
   bool write_every_delta = false;
+  // The engine's own state, made by install_chat_engine for its App; copies share it.
+  std::shared_ptr<ContentWriteRegistry> content_writes;
+  std::shared_ptr<StreamingConversations> streaming;
 };
 
-// Installs the engine global and the quit hook that finishes the final content writes.
+// Installs the engine global with fresh state of its own (an earlier engine's state is not
+// shared) and the quit hook that finishes the final content writes.
 void install_chat_engine(zazi::App& app, ChatEngine engine);
 
 // True when every address `host` resolves to is public.

@@ -65,8 +65,7 @@ zazi::Task<EngineResult<void>> update_thread(zazi::App& app, const Thread& threa
 std::optional<zazi::Entity<Thread>> find_open_thread(const zazi::App& app, const AIChatWindowState& window,
                                                      std::int64_t thread_id);
 
-// Conversations whose replies are streaming now (their threads hold a message still Awaiting).
-bool conversation_is_streaming(std::int64_t conversation_id);
-void mark_streaming(std::int64_t conversation_id, int delta);
+// Whether the App's engine is streaming a reply of the conversation now.
+bool conversation_is_streaming(const zazi::App& app, std::int64_t conversation_id);
 
 }  // namespace tovana_ai_chat

@@ -5,9 +5,13 @@
 #include "ai/provider/xresponse/async_body_source.h"
 #include "ai/provider/xresponse/response_error.h"
 #include "http_client/http_client.h"
-#include "network_http_client/network_http_client.h"
 
 namespace ai::ollama {
+
+namespace {
+// As the other vendors say it when their record holds no client.
+constexpr const char* kNoTransport = "http client is not provided";
+}  // namespace
 
 std::string ollama_url(std::string_view base_url, std::string_view path) {
   std::string url(base_url);
@@ -16,18 +20,6 @@ std::string ollama_url(std::string_view base_url, std::string_view path) {
   if (url.find_first_of("/?#", authority) == std::string::npos) url += '/';
   url += path;
   return url;
-}
-
-HttpClientHandle ollama_transport(const OllamaClient& client) {
-  if (client.transport()) return client.transport();
-  // The client's own connection pool, apart from the application's client: a local model may take
-  // minutes to load before the first byte.
-  static const HttpClientHandle kOwn = [] {
-    network_http_client::Options options;
-    options.time_limit = std::chrono::minutes(10);
-    return HttpClientHandle(network_http_client::NetworkHttpClient::create(std::move(options)));
-  }();
-  return kOwn;
 }
 
 tl::expected<GenerateResponse, xjson::Error> GenerateResponse::decode_json(const xjson::Value& v) {
@@ -91,7 +83,8 @@ StreamPoll GenerateStream::poll_next(const zazi::Waker& waker) {
 zazi::Future<tl::expected<ResponseStream, AppError>> ollama_generate_stream(const OllamaClient& client,
                                                                              GenerateRequest request) {
   using Result = tl::expected<ResponseStream, AppError>;
-  HttpClientHandle transport = ollama_transport(client);
+  HttpClientHandle transport = client.transport();
+  if (!transport) co_return Result(tl::unexpected(AppError(std::string(kTransportFailure) + ": " + kNoTransport)));
   request.stream = true;
   auto http = http_client::Request::build("POST", ollama_url(client.base_url().view(), "api/generate"));
   if (!http) co_return Result(tl::unexpected(std::move(http.error())));
@@ -131,7 +124,8 @@ tl::expected<LocalModels, xjson::Error> LocalModels::decode_json(const xjson::Va
 
 zazi::Future<tl::expected<std::vector<LocalModel>, AppError>> ollama_list_local_models(const OllamaClient& client) {
   using Result = tl::expected<std::vector<LocalModel>, AppError>;
-  HttpClientHandle transport = ollama_transport(client);
+  HttpClientHandle transport = client.transport();
+  if (!transport) co_return Result(tl::unexpected(AppError(std::string(kTransportFailure) + ": " + kNoTransport)));
   auto http = http_client::Request::build("GET", ollama_url(client.base_url().view(), "api/tags"));
   if (!http) co_return Result(tl::unexpected(std::move(http.error())));
   http->headers.emplace_back("Accept", "application/json");

@@ -50,9 +50,6 @@ class GenerateStream final : public ResponseStreamSource {
   bool ended_ = false;
 };
 
-// The client's transport, or else the Ollama road's own connection pool (created on first use).
-HttpClientHandle ollama_transport(const OllamaClient& client);
-
 // POSTs the request as JSON to base + "api/generate" and awaits the head. Errors: the transport
 // failure text, or for a failed status the server's answer text.
 zazi::Future<tl::expected<ResponseStream, AppError>> ollama_generate_stream(const OllamaClient& client,

@@ -4,13 +4,13 @@
 
 namespace ai {
 
-OllamaProvider ollama_provider() {
+OllamaProvider ollama_provider(const HttpClientHandle& http_client) {
   OllamaProvider provider;
   provider.id = "ollama";
   provider.name = "Ollama";
   provider.description = "Set the base URL for your custom Ollama server.";
   provider.api_base = SharedString::from_static(kOllamaDefaultApiBase);
-  provider.client = OllamaClient();
+  provider.client = OllamaClient().with_transport(http_client);
   return provider;
 }
 

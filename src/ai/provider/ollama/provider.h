@@ -1,5 +1,6 @@
 #pragma once
-// The local Ollama server, reached through its own client rather than the shared HTTP client.
+// The local Ollama server, reached through its own client (base URL and transport) rather than
+// the vendors' HTTP request path.
 #include <optional>
 #include <vector>
 
@@ -15,7 +16,8 @@ struct OllamaProvider : ProviderRecord {
   std::optional<std::vector<ProviderModel>> models;  // absent until a fetch succeeded
 };
 
-OllamaProvider ollama_provider();
+// `http_client` is the transport of its client, given like every vendor's client.
+OllamaProvider ollama_provider(const HttpClientHandle& http_client);
 
 const ProviderModel& ollama_remote_models_placeholder();
 

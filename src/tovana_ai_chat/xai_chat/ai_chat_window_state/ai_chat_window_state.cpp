@@ -1,15 +1,7 @@
 #include "tovana_ai_chat/xai_chat/ai_chat_window_state/ai_chat_window_state.h"
 
-#include <mutex>
 
 namespace tovana_ai_chat {
-
-namespace {
-ToastPresenter& presenter() {
-  static ToastPresenter p;
-  return p;
-}
-}  // namespace
 
 zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app) {
   AIChatWindowState s;
@@ -32,12 +24,18 @@ zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app) {
   return app.new_entity<AIChatWindowState>([&](auto&) { return std::move(s); });
 }
 
-void set_toast_presenter(ToastPresenter p) { presenter() = std::move(p); }
+void set_toast_presenter(zazi::App& app, ToastPresenter presenter) {
+  app.set_global(ToastPresenterHook{std::move(presenter)});
+}
 
 void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::string text) {
-  if (presenter()) {
-    presenter()(app, toaster, text);
-    return;
+  if (app.has_global<ToastPresenterHook>()) {
+    // A copy: the presenter may replace the hook while it runs.
+    ToastPresenter present = app.global<ToastPresenterHook>().present;
+    if (present) {
+      present(app, toaster, text);
+      return;
+    }
   }
   toaster.update(app, [&](Toaster& t, zazi::Context<Toaster>& cx) {
     t.toasts.push_back(std::move(text));

@@ -52,10 +52,13 @@ struct AIChatWindowState {
 
 zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app);
 
-// The UI kit installs how a toast is shown; until then (and in tests) the text is kept in the
-// toaster's list. Either way the toaster is notified.
+// The UI kit installs how a toast is shown in its App; until then (and in tests) the text is kept
+// in the toaster's list. Either way the toaster is notified.
 using ToastPresenter = std::function<void(zazi::App&, const zazi::Entity<Toaster>&, const std::string&)>;
-void set_toast_presenter(ToastPresenter presenter);
+struct ToastPresenterHook {
+  ToastPresenter present;
+};
+void set_toast_presenter(zazi::App& app, ToastPresenter presenter);
 void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::string text);
 // The error's own message, without its causes.
 void show_error_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, const zazi::Error& error);
@@ -63,6 +66,8 @@ void show_error_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, cons
 }  // namespace tovana_ai_chat
 
 XSTD_TYPE_NAME(tovana_ai_chat::Toaster, "tovana_ui::toast::Toaster");
+XSTD_TYPE_NAME(tovana_ai_chat::ToastPresenterHook,
+               "tovana_ai_chat::xai_chat::ai_chat_window_state::ToastPresenterHook");
 XSTD_TYPE_NAME(tovana_ai_chat::AIChatContentTab, "tovana_ai_chat::ai_chat::ai_chat_content_tab::AIChatContentTab");
 XSTD_TYPE_NAME(tovana_ai_chat::ResizableGroup, "headless::components::resizable::ResizableGroup");
 XSTD_TYPE_NAME(tovana_ai_chat::AIChatWindowState, "tovana_ai_chat::ai_chat::ai_chat_window_state::AIChatWindowState");

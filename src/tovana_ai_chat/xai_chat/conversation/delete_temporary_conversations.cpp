@@ -20,7 +20,8 @@ zazi::Future<EngineResult<void>> delete_temporaries(zazi::Task<EngineResult<std:
   std::vector<std::int64_t> doomed;
   for (std::int64_t id : *ids) {
     if (keep && *keep == id) continue;
-    if (conversation_is_streaming(id)) continue;
+    auto streaming = cx.update([&](zazi::App& app) { return conversation_is_streaming(app, id); });
+    if (streaming && *streaming) continue;
     doomed.push_back(id);
   }
   // The log target keeps its earlier name: log filters select it.

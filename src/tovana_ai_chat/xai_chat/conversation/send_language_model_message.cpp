@@ -56,9 +56,12 @@ tl::expected<zazi::Task<T>, EngineError> io(zazi::AsyncApp& cx, zazi::Future<T> 
 
 // While a send runs its conversation counts as streaming (temporary conversations are then kept).
 struct StreamingMark {
+  std::shared_ptr<StreamingConversations> marks;
   std::int64_t conversation_id;
-  explicit StreamingMark(std::int64_t id) : conversation_id(id) { mark_streaming(id, 1); }
-  ~StreamingMark() { mark_streaming(conversation_id, -1); }
+  StreamingMark(std::shared_ptr<StreamingConversations> m, std::int64_t id) : marks(std::move(m)), conversation_id(id) {
+    marks->add(id, 1);
+  }
+  ~StreamingMark() { marks->add(conversation_id, -1); }
   StreamingMark(const StreamingMark&) = delete;
   StreamingMark& operator=(const StreamingMark&) = delete;
 };
@@ -66,10 +69,10 @@ struct StreamingMark {
 zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi::AsyncApp cx) {
   auto conversation_id = cx.read_entity(s.thread, [](const Thread& t, zazi::App&) { return t.conversation_id; });
   if (!conversation_id) co_return tl::unexpected(conversation_id.error());
-  StreamingMark streaming(*conversation_id);
   auto engine_global = cx.read_global<ChatEngine>();
   if (!engine_global) co_return tl::unexpected(engine_global.error());
   ChatEngine engine = std::move(*engine_global);
+  StreamingMark streaming(engine.streaming, *conversation_id);
   auto store_global = cx.read_global<xdb::MainDb>();
   if (!store_global) co_return tl::unexpected(store_global.error());
   xdb::MainDb store = std::move(*store_global);
@@ -131,8 +134,7 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
   // each write completes, and the final content at the end.
   ai::ResponseStream stream = std::move(*answer);
   auto slot = std::make_shared<ContentWriteSlot>(ids.assistant_message_id);
-  content_write_registry().add(slot);
-  auto started = cx.update([&](zazi::App& app) { xruntime::spawn_io(app, run_content_writer(slot, store)).detach(); });
+  auto started = cx.update([&](zazi::App& app) { xruntime::spawn_io(app, run_content_writer(slot, store, engine.content_writes)).detach(); });
   if (!started) co_return tl::unexpected(started.error());
   std::optional<EngineError> failure;
   for (;;) {

@@ -107,7 +107,7 @@ EngineResult<void> write_message_content(::xdb::Pool& pool, std::int64_t message
 namespace {
 
 zazi::Future<EngineResult<void>> write_contents(std::shared_ptr<ContentWriteSlot> slot, xdb::MainDb store,
-                                                xdb::MainDb::Hold) {
+                                                std::shared_ptr<ContentWriteRegistry> registry, xdb::MainDb::Hold) {
   for (;;) {
     ContentWriteSlot* raw = slot.get();
     auto next = zazi::poll_fn([raw](const zazi::Waker& waker) { return raw->poll_job(waker); });
@@ -120,24 +120,26 @@ zazi::Future<EngineResult<void>> write_contents(std::shared_ptr<ContentWriteSlot
     EngineResult<void> result = co_await write;
     if (!result) {
       slot->finish_job(job->version, result.error());
-      content_write_registry().remove(raw);
+      registry->remove(raw);
       co_return tl::unexpected(result.error());
     }
     slot->finish_job(job->version, std::nullopt);
     if (job->last) break;
   }
-  content_write_registry().remove(slot.get());
+  registry->remove(slot.get());
   if (auto e = slot->error()) co_return tl::unexpected(*e);
   co_return EngineResult<void>{};
 }
 
 }  // namespace
 
-zazi::Future<EngineResult<void>> run_content_writer(std::shared_ptr<ContentWriteSlot> slot, xdb::MainDb store) {
+zazi::Future<EngineResult<void>> run_content_writer(std::shared_ptr<ContentWriteSlot> slot, xdb::MainDb store,
+                                                    std::shared_ptr<ContentWriteRegistry> registry) {
   // Taken on the caller's thread, so a quit that begins before the writer's first poll still
   // waits for its final write before the store closes.
   xdb::MainDb::Hold hold = store.hold();
-  return write_contents(std::move(slot), std::move(store), std::move(hold));
+  registry->add(slot);
+  return write_contents(std::move(slot), std::move(store), std::move(registry), std::move(hold));
 }
 
 void ContentWriteRegistry::add(const std::shared_ptr<ContentWriteSlot>& slot, zazi::Task<EngineResult<void>>*) {
@@ -165,11 +167,6 @@ std::vector<std::shared_ptr<ContentWriteSlot>> ContentWriteRegistry::close_all()
   }
   for (auto& s : out) s->close_with_latest();
   return out;
-}
-
-ContentWriteRegistry& content_write_registry() {
-  static ContentWriteRegistry registry;
-  return registry;
 }
 
 }  // namespace tovana_ai_chat

@@ -59,16 +59,20 @@ class ContentWriteSlot {
   std::vector<zazi::Waker> waiters_;
 };
 
+class ContentWriteRegistry;
+
 // The writer of one slot; spawn it on the IoRuntime. Ends after the final content was written
-// (or a write failed), with the first error. Closing the store waits for it.
-zazi::Future<EngineResult<void>> run_content_writer(std::shared_ptr<ContentWriteSlot> slot,
-                                                    xdb::MainDb store);
+// (or a write failed), with the first error. The slot is in `registry` (the engine's) while the
+// writer runs, and closing the store waits for it.
+zazi::Future<EngineResult<void>> run_content_writer(std::shared_ptr<ContentWriteSlot> slot, xdb::MainDb store,
+                                                    std::shared_ptr<ContentWriteRegistry> registry);
 
 // One write: the content's JSON (NULL when absent or not storable) into the message's row.
 EngineResult<void> write_message_content(::xdb::Pool& pool, std::int64_t message_id,
                                          const std::optional<ai::Content>& content);
 
-// The slots of the replies streaming now, so that quitting can finish their final writes.
+// The slots of the replies streaming now in one App (its ChatEngine holds it), so that quitting
+// can finish their final writes.
 class ContentWriteRegistry {
  public:
   void add(const std::shared_ptr<ContentWriteSlot>& slot, zazi::Task<EngineResult<void>>* writer_task_unused = nullptr);
@@ -80,7 +84,5 @@ class ContentWriteRegistry {
   std::mutex mutex_;
   std::vector<std::weak_ptr<ContentWriteSlot>> slots_;
 };
-
-ContentWriteRegistry& content_write_registry();
 
 }  // namespace tovana_ai_chat

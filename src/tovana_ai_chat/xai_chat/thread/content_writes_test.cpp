@@ -28,6 +28,7 @@ class ContentWrites : public xdb::testing::StoreTest {
   }
   std::string stored(std::int64_t id) { return typed("SELECT content AS v FROM messages WHERE id = " + std::to_string(id)); }
   xdb::MainDb store{std::filesystem::path(path)};
+  std::shared_ptr<ContentWriteRegistry> registry = std::make_shared<ContentWriteRegistry>();
 };
 
 TEST_F(ContentWrites, OneWriteInFlightThenTheNewestThenTheFinal) {
@@ -62,7 +63,7 @@ TEST_F(ContentWrites, WriterOnTheRuntimeEndsWithTheFinalContent) {
   std::int64_t id = message();
   auto runtime = xruntime::IoRuntime::create(2);
   auto slot = std::make_shared<ContentWriteSlot>(id);
-  auto writer = runtime.spawn(run_content_writer(slot, store));
+  auto writer = runtime.spawn(run_content_writer(slot, store, registry));
   for (int i = 1; i <= 500; ++i) slot->put(text(std::string(static_cast<std::size_t>(i), 'x')));
   slot->close(text("final"));
   auto result = xruntime::testing::block_on(zazi::into_future(std::move(writer)));
@@ -83,7 +84,7 @@ TEST_F(ContentWrites, ClosingTheStoreWaitsForTheWriterToEnd) {
   std::int64_t id = message();
   auto runtime = xruntime::IoRuntime::create(2);
   auto slot = std::make_shared<ContentWriteSlot>(id);
-  auto writer = runtime.spawn(run_content_writer(slot, store));
+  auto writer = runtime.spawn(run_content_writer(slot, store, registry));
   slot->put(text("part"));
   std::atomic<bool> closed{false};
   auto close = runtime.spawn(close_store(store, &closed));
@@ -102,7 +103,7 @@ TEST_F(ContentWrites, FailedWriteIsReportedAndEndsTheWriter) {
   auto runtime = xruntime::IoRuntime::create(1);
   auto slot = std::make_shared<ContentWriteSlot>(id);
   exec("DROP TABLE messages");
-  auto writer = runtime.spawn(run_content_writer(slot, store));
+  auto writer = runtime.spawn(run_content_writer(slot, store, registry));
   slot->put(text("x"));
   auto result = xruntime::testing::block_on(zazi::into_future(std::move(writer)));
   EXPECT_FALSE(result);
