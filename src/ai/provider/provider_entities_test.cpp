@@ -29,8 +29,13 @@ TEST(ProviderEntities, CatalogueCreatesElevenEntitiesInOrder) {
   for (const auto& entity : list) listed.push_back(provider_id(t.read(entity)).str());
   EXPECT_EQ(listed, (std::vector<std::string>{"open-ai", "hugging-face", "stability", "anthropic", "google-ai",
                                               "public-ai-co", "x-ai", "vercel", "open-router", "ollama", "lm-studio"}));
-  // Ten providers hold the shared client; Ollama has its own.
-  EXPECT_EQ(client.use_count(), 1 + 10);
+  // Every provider holds the shared client, Ollama's client as its transport; given one of its
+  // own, Ollama holds that instead.
+  EXPECT_EQ(client.use_count(), 1 + 11);
+  LocalApiBases own;
+  own.ollama_transport = fake_client();
+  auto apart = t.update([&](zazi::App& app) { return new_catalogue_providers(app, client, own); });
+  EXPECT_EQ(client.use_count(), 1 + 11 + 10);
   EXPECT_EQ(provider_api_base(t.read(list[9])), "http://localhost:11434");
   EXPECT_EQ(provider_api_base(t.read(list[10])), "http://localhost:1234");
 }
