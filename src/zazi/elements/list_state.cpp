@@ -71,6 +71,90 @@ ListOffset ListStateInner::offset_at(Pixels height) const {
   return {index, height - before};
 }
 
+std::pair<AnyElement, Size<Pixels>> render_list_item(std::size_t index, std::optional<Pixels> width,
+                                                     const ListRenderItem& render, Window& window, App& app) {
+  using AS = geometry::AvailableSpace;
+  AnyElement element = render(index, window, app);
+  const Size<AS> space{width ? AS::definite(*width) : AS::min_content(), AS::min_content()};
+  const Size<Pixels> size = measure_element(element, space, window, app);
+  return {std::move(element), size};
+}
+
+Size<Pixels> ListStateInner::item_size(std::size_t index, std::optional<Pixels> width, const ListRenderItem& render,
+                                       Window& window, App& app) {
+  if (items[index].size) return *items[index].size;
+  const Size<Pixels> size = render_list_item(index, width, render, window, app).second;
+  items.set_size(index, size);
+  return size;
+}
+
+void ListStateInner::measure_all_items(Pixels width, const ListRenderItem& render, Window& window, App& app) {
+  if (!measure_all || measure_all->done) return;
+  measure_all->done = true;
+  for (std::size_t i = 0; i < items.count(); ++i) item_size(i, width, render, window, app);
+}
+
+LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pixels available_height,
+                                                 const geometry::Edges<Pixels>& padding, const ListRenderItem& render,
+                                                 Window& window, App& app) {
+  LayoutItemsResponse out;
+  const Pixels a = available_height;
+  const std::size_t count = items.count();
+  Pixels rendered = padding.top;
+  ListOffset top = logical_scroll_top.value_or(
+      alignment == ListAlignment::Bottom ? ListOffset{count, Pixels(0.0f)} : ListOffset{0, Pixels(0.0f)});
+  top.item_ix = std::min(top.item_ix, count);
+
+  // Downward: items in view are rendered; the overdraw below is measured, rendered only when new.
+  for (std::size_t ix = top.item_ix; ix < count; ++ix) {
+    const Pixels visible = rendered - top.offset_in_item;
+    if (!(visible < a + overdraw)) break;
+    Size<Pixels> size;
+    if (visible < a || !items[ix].measured()) {
+      auto [element, measured] = render_list_item(ix, width, render, window, app);
+      size = measured;
+      if (visible < a) out.item_layouts.push_back(ItemLayout{ix, std::move(element), size});
+      items.set_size(ix, size);
+    } else {
+      size = *items[ix].size;
+    }
+    rendered += size.height;
+    out.max_item_width = geometry::max(out.max_item_width, size.width);
+  }
+  rendered += padding.bottom;
+
+  // Upward: the content ends above the viewport's bottom, so items before the position fill it.
+  std::size_t first = top.item_ix;
+  if (rendered - top.offset_in_item < a) {
+    while (rendered < a && first > 0) {
+      --first;
+      auto [element, size] = render_list_item(first, width, render, window, app);
+      items.set_size(first, size);
+      rendered += size.height;
+      out.max_item_width = geometry::max(out.max_item_width, size.width);
+      out.item_layouts.push_front(ItemLayout{first, std::move(element), size});
+    }
+    top = ListOffset{first, rendered - a};
+    if (alignment == ListAlignment::Top) {
+      top.offset_in_item = geometry::max(top.offset_in_item, Pixels(0.0f));
+      logical_scroll_top = top;
+    } else {
+      // Short content keeps its negative offset: it sits at the bottom.
+      logical_scroll_top.reset();
+    }
+  }
+
+  // Leading overdraw: measure what lies just above the position.
+  Pixels lead = top.offset_in_item;
+  for (std::size_t ix = first; lead < overdraw && ix > 0;) {
+    --ix;
+    lead += item_size(ix, width, render, window, app).height;
+  }
+
+  out.scroll_top = top;
+  return out;
+}
+
 ListState::ListState(std::size_t count, ListAlignment alignment, Pixels overdraw)
     : cell_(std::make_shared<xstd::RefCell<ListStateInner>>()) {
   auto s = cell_->borrow_mut();

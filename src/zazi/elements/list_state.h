@@ -4,6 +4,7 @@
 // pixels scrolled into that item, so the position survives items above it being measured, added or
 // removed. It is also a ScrollSource for a scrollbar. Copies share one state.
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -11,14 +12,12 @@
 
 #include "geometry/geometry.h"
 #include "xstd/cell.h"
+#include "zazi/elements/element.h"
 #include "zazi/elements/list_items.h"
 #include "zazi/elements/scroll_handle.h"
 #include "zazi/entity/entity_id.h"
 
 namespace zazi {
-
-class App;
-class Window;
 
 enum class ListAlignment : std::uint8_t { Top = 0, Bottom = 1 };
 
@@ -34,6 +33,21 @@ struct ListScrollEvent {
   std::size_t visible_end = 0;
   std::size_t count = 0;
   bool is_scrolled = false;
+};
+
+// Builds the element of one item.
+using ListRenderItem = std::function<AnyElement(std::size_t index, Window&, App&)>;
+
+struct ItemLayout {
+  std::size_t index = 0;
+  AnyElement element;
+  Size<Pixels> size;
+};
+
+struct LayoutItemsResponse {
+  Pixels max_item_width{};
+  ListOffset scroll_top;
+  std::deque<ItemLayout> item_layouts;  // top to bottom
 };
 
 struct ListMeasureAll {
@@ -56,7 +70,24 @@ struct ListStateInner {
   Pixels scroll_top_pixels() const;
   // The position at `height` from the content's start: the item there and the remainder.
   ListOffset offset_at(Pixels height) const;
+
+  // Measures every item once when measure_all() asked for it.
+  void measure_all_items(Pixels width, const ListRenderItem& render, Window& window, App& app);
+  // The items in view for a viewport `available_height` tall (rendered), plus the overdraw above
+  // and below (measured only). Measured sizes are stored; the scroll position is pulled back when
+  // the content ends above the viewport's bottom. Without a width items take their min-content width.
+  LayoutItemsResponse layout_items(std::optional<Pixels> width, Pixels available_height,
+                                   const geometry::Edges<Pixels>& padding, const ListRenderItem& render,
+                                   Window& window, App& app);
+  // The size of item `index`: stored, or rendered and measured (and stored) when unmeasured.
+  Size<Pixels> item_size(std::size_t index, std::optional<Pixels> width, const ListRenderItem& render,
+                         Window& window, App& app);
 };
+
+// Renders item `index` and measures it: width definite when given, else min-content; height
+// min-content.
+std::pair<AnyElement, Size<Pixels>> render_list_item(std::size_t index, std::optional<Pixels> width,
+                                                     const ListRenderItem& render, Window& window, App& app);
 
 class ListState {
  public:
