@@ -1,0 +1,201 @@
+#include "zazi/elements/span.h"
+
+#include <cmath>
+
+#include "xlog/log.h"
+#include "xstd/fatal.h"
+#include "zazi/window/window.h"
+
+namespace zazi {
+
+namespace {
+
+// Debug records carry lengths and counts, never the text: a span may show a secret or a message.
+constexpr std::string_view kTarget = "zazi::components::span::span";
+
+std::string debug_of_runs(const std::vector<SpanStyleRun>& runs) {
+  std::string out = "[";
+  for (const SpanStyleRun& run : runs) {
+    if (out.size() > 1) out += ", ";
+    out += debug_string(run);
+  }
+  return out + "]";
+}
+
+std::string debug_of_line_runs(const std::vector<LineRun>& runs) {
+  std::string out = "[";
+  for (const LineRun& run : runs) {
+    if (out.size() > 1) out += ", ";
+    out += "LineRun { len: " + std::to_string(run.len) + ", font_size: " + geometry::debug_string(run.font_size) +
+           ", line_height: " + geometry::debug_string(run.line_height) + " }";
+  }
+  return out + "]";
+}
+
+bool same_wrap_width(const std::optional<Pixels>& a, const std::optional<Pixels>& b) {
+  return a.has_value() == b.has_value() && (!a || a->value == b->value);
+}
+
+}  // namespace
+
+Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<AvailableSpace> available, Window* window,
+                                 App*) {
+  using Kind = AvailableSpace::Kind;
+  std::optional<Pixels> wrap_width;
+  if ((line_clamp || white_space == WhiteSpace::Normal) && available.width.kind != Kind::MaxContent) {
+    if (known.width) {
+      wrap_width = *known.width;
+    } else {
+      wrap_width = available.width.kind == Kind::Definite ? available.width.value : Pixels(0);
+    }
+  }
+  if (available.width.kind == Kind::MinContent) {
+    Size<Pixels> size{Pixels(0), line_height};
+    SpanLayoutState state;
+    state.wrap_width = wrap_width;
+    state.size = size;
+    *layout.borrow_mut() = std::move(state);
+    return size;
+  }
+  std::optional<xstd::SharedString> ellipsis;
+  if (text_overflow) ellipsis = text_overflow->ellipsis;
+  {
+    auto state = layout.borrow();
+    if (state->size && same_wrap_width(state->wrap_width, wrap_width) && state->text_overflow == ellipsis)
+      return *state->size;
+  }
+  if (!window) xstd::fatal("a span is measured without its window");
+  ShapeTextOptions options;
+  options.wrap_width = wrap_width;
+  options.line_clamp = line_clamp;
+  options.overflow_wrap = overflow_wrap;
+  options.empty_line_height = line_height;
+  options.element_layouts = child_layouts;
+  std::vector<LineBox> boxes = shape_text_lines(window->line_box_cache(), text.view(), line_runs, options);
+
+  SpanLayoutState state;
+  Size<Pixels> size;
+  Pixels top;
+  for (LineBox& box : boxes) {
+    size.width = Pixels(std::ceil(std::max(size.width, box.state->width).value));
+    size.height += box.state->height;
+    // A line box places its elements from its own top-left and first byte; the span's children
+    // stand in the whole text, below the boxes above.
+    if (box.state->element_layouts) {
+      if (!state.child_layouts) state.child_layouts.emplace();
+      for (SpanElementLayout child : *box.state->element_layouts) {
+        child.bounds.origin.y += top;
+        child.utf8_ix += box.utf8_ix;
+        state.child_layouts->push_back(child);
+      }
+    }
+    top += box.state->height;
+    state.line_boxes.push_back(std::move(box));
+  }
+  state.text_overflow = std::move(ellipsis);
+  state.wrap_width = wrap_width;
+  state.size = size;
+  state.line_height = line_height;
+  state.text_align = text_align;
+  *layout.borrow_mut() = std::move(state);
+  return size;
+}
+
+Span::Span(xstd::SharedString t) : text(std::move(t)) {
+  XLOG_DEBUG(kTarget, "text_len=" + std::to_string(text.size()));
+}
+
+std::unique_ptr<SpanMeasure> Span::measure_context(Window& window, App& app) {
+  std::vector<SpanStyleRun> style_runs = runs ? std::move(*runs) : std::vector<SpanStyleRun>{};
+  runs.reset();
+  std::optional<SpanElementLayouts> child_layouts;
+  if (children) {
+    child_layouts.emplace();
+    for (InlineChild& child : *children) {
+      Size<Pixels> size = measure_element(
+          child.element, {AvailableSpace::min_content(), AvailableSpace::min_content()}, window, app);
+      child_layouts->push_back(SpanElementLayout{{{Pixels(0), Pixels(0)}, size}, child.utf8_ix});
+    }
+  }
+  TextStyle style = window.text_style();
+  Pixels rem_size = window.rem_size();
+  auto measure = std::make_unique<SpanMeasure>();
+  measure->line_runs = line_runs_from_text_style<SpanStyleRun>(*window.text_system(), style_runs, style, text.size(),
+                                                               rem_size, apply_span_style);
+  XLOG_DEBUG(kTarget, "text_style=" + geometry::debug_string(style.font_size) + ", span_style_runs=" +
+                          debug_of_runs(style_runs) + ", line_runs=" + debug_of_line_runs(measure->line_runs));
+  measure->line_clamp = style.line_clamp;
+  measure->text = text;
+  measure->text_overflow = style.text_overflow;
+  measure->child_layouts = std::move(child_layouts);
+  measure->layout = layout;
+  measure->line_height = line_height_in_pixels(style, rem_size);
+  measure->white_space = style.white_space;
+  measure->text_align = style.text_align;
+  measure->overflow_wrap = style.overflow_wrap;
+  return measure;
+}
+
+std::pair<LayoutId, std::monostate> Span::request_layout(const std::optional<UniqueElementId>&, Window& window,
+                                                         App& app) {
+  return {window.request_measured_layout(style_default(), measure_context(window, app)), {}};
+}
+
+std::monostate Span::prepaint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, std::monostate&,
+                              Window& window, App& app) {
+  auto state = layout.borrow_mut();
+  state->bounds = bounds;
+  if (children && state->child_layouts) {
+    for (std::size_t i = 0; i < children->size() && i < state->child_layouts->size(); ++i)
+      (*children)[i].element.prepaint_at((*state->child_layouts)[i].bounds.origin + bounds.origin, window, app);
+  }
+  return {};
+}
+
+void Span::paint(const std::optional<UniqueElementId>&, Bounds<Pixels>, std::monostate&, std::monostate&,
+                 Window& window, App& app) {
+  auto state = layout.borrow();
+  if (!state->bounds) xstd::fatal("prepaint should be completed for span layout");
+  const Bounds<Pixels> bounds = *state->bounds;
+  if (children && state->child_layouts) {
+    // Under the text: children paint first.
+    for (std::size_t i = 0; i < children->size() && i < state->child_layouts->size(); ++i)
+      (*children)[i].element.paint(window, app);
+  }
+  Pixels y = bounds.origin.y;
+  for (const LineBox& box : state->line_boxes) {
+    XLOG_DEBUG(kTarget, "line_box=" + debug_string(box));
+    auto painted =
+        line_box_paint_at(box, bounds.origin.x, y, state->text_align, state->text_overflow, bounds.size.width,
+                          std::nullopt, window);
+    if (!painted) xlog::log_error_at_location(__FILE__, __LINE__, painted.error().debug_text());
+    y += box.state->height;
+  }
+}
+
+std::optional<Pixels> ellipsis_width(const std::optional<xstd::SharedString>& text_overflow, Window& window) {
+  if (!text_overflow) return std::nullopt;
+  TextStyle style = window.text_style();
+  LineRun run = line_run_from_text_style(*window.text_system(), style, text_overflow->size(), window.rem_size());
+  ShapeTextOptions options;
+  options.empty_line_height = window.line_height();
+  auto boxes = shape_text_lines(window.line_box_cache(), text_overflow->view(), std::span(&run, 1), options);
+  if (boxes.empty()) return std::nullopt;
+  return boxes.front().state->width;
+}
+
+tl::expected<void, Error> line_box_paint_at(const LineBox& box, Pixels x, Pixels y, TextAlign align,
+                                            const std::optional<xstd::SharedString>& text_overflow, Pixels width,
+                                            std::optional<std::pair<std::size_t, std::size_t>> segments,
+                                            Window& window) {
+  LineBoxPaint options;
+  options.available_width = width;
+  options.ellipsis_width = ellipsis_width(text_overflow, window);
+  options.visible_segments = segments;
+  options.align = align;
+  options.ellipsis = text_overflow;
+  TextPainter painter = window.text_painter();
+  return line_box_paint(painter, box, {x, y}, options);
+}
+
+}  // namespace zazi
