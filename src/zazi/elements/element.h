@@ -2,8 +2,11 @@
 // The phase wrapper on the real window: every element type E becomes an ElementObject through one
 // template, so the window's AnyElement holds any of them and each new element type is one line
 // (its struct with the operations Drawable expects).
+#include <string>
+#include <string_view>
 #include <variant>
 
+#include "xstd/shared_string.h"
 #include "xstd/small_vector.h"
 #include "zazi/elements/drawable.h"
 #include "zazi/input/dispatch_tree.h"
@@ -63,11 +66,22 @@ class WindowElement final : public ElementObject, public MeasurableObject {
   Drawable<E, Window> drawable_;
 };
 
+// A string as an element: a Span over the text each frame (text_element.h). Anything but a shared
+// string is copied into counted text once, since a character pointer may not outlive the frame;
+// literals that should cost nothing go in as StaticText.
+AnyElement text_element(xstd::SharedString text);
+
 // Moves an element into the frame's arena behind its phase wrapper.
 template <class E>
 AnyElement into_element(E element) {
   if constexpr (std::is_same_v<E, AnyElement>) {
     return element;
+  } else if constexpr (std::is_same_v<E, xstd::SharedString>) {
+    return text_element(std::move(element));
+  } else if constexpr (std::is_same_v<E, std::string>) {
+    return text_element(xstd::SharedString(std::move(element)));
+  } else if constexpr (std::is_convertible_v<E, std::string_view>) {
+    return text_element(xstd::SharedString(std::string_view(element)));
   } else {
     return AnyElement::make(WindowElement<E>(std::move(element)));
   }
