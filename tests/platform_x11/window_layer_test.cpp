@@ -96,5 +96,50 @@ TEST_F(X11WindowLayerTest, OpensDrawsResizesAndClosesThroughTheWindowManagerMess
   EXPECT_EQ(released.error().message(), "window is released");
 }
 
+// A GPU reset found by a draw: the renderer is rebuilt on a later turn of the loop and the window
+// draws a forced frame, every view rendering again into the emptied atlas.
+TEST_F(X11WindowLayerTest, AContextLostInADrawIsRecoveredAndTheWindowDrawsAFreshFrame) {
+  int renders = 0;
+  AnyWindowHandle handle = update([&](App& app) {
+    auto builder = WindowBuilder::for_root<TestView>([&](Window&, App& app) {
+      view_ = app.new_entity<TestView>([&](Context<TestView>&) {
+        return TestView{[&](Window& window, App&) {
+          ++renders;
+          TestBox root;
+          root.style = sized_style(window.viewport_size().width.value, window.viewport_size().height.value);
+          root.color = Hsla{0.3f, 0.5f, 0.5f, 1.0f};
+          return AnyElement::make(std::move(root));
+        }};
+      });
+      return AnyView::from(*view_);
+    });
+    builder.window_bounds = WindowBounds::windowed({{Pixels(10), Pixels(10)}, {Pixels(160), Pixels(120)}});
+    return *open_window(app, std::move(builder));
+  });
+  auto presented = [&] { return !*in_window(handle, [](Window& w, App&) { return w.needs_present(); }); };
+  ASSERT_TRUE(pump_until(presented));
+  auto raw = *in_window(handle, [](Window& w, App&) { return w.platform_window().raw_handle(); });
+  int before = renders;
+
+  simulate_context_loss(*platform_, raw);
+  in_window(handle, [](Window& w, App&) { w.refresh(); });
+  expose(*platform_, raw);
+  // The draw that meets the reset renders once, the forced frame after the recovery once more.
+  ASSERT_TRUE(pump_until([&] { return renders >= before + 2; }));
+  EXPECT_FALSE(renderer_context_lost(*platform_, raw));
+  EXPECT_TRUE(pump_until(presented));
+
+  // Recovered for good: the next change draws once, without another recovery.
+  int after = renders;
+  in_window(handle, [](Window& w, App&) { w.refresh(); });
+  expose(*platform_, raw);
+  ASSERT_TRUE(pump_until([&] { return renders == after + 1; }));
+  x11test::pump_until(*platform_, [] { return false; }, std::chrono::milliseconds(100));
+  EXPECT_EQ(renders, after + 1);
+  EXPECT_FALSE(renderer_context_lost(*platform_, raw));
+  send_wm_delete(*platform_, raw);
+  EXPECT_TRUE(pump_until([&] { return update([](App& app) { return window_handles(app).empty(); }); }));
+}
+
 }  // namespace
 }  // namespace x11test

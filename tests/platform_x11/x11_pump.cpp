@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "zazi/platform/linux/x11_platform.h"
+#include "zazi/platform/linux/x11_window.h"
 
 #include <X11/Xlib.h>
 
@@ -38,6 +39,33 @@ void send_wm_delete(zazi::Platform& platform, std::uint64_t raw_window) {
   e.xclient.format = 32;
   e.xclient.data.l[0] = static_cast<long>(x11.client()->atoms().wm_delete_window);
   XSendEvent(x11.client()->display(), e.xclient.window, False, NoEventMask, &e);
+  XFlush(x11.client()->display());
+}
+
+namespace {
+
+zazi::X11WindowRenderer* renderer_of(zazi::Platform& platform, std::uint64_t raw_window) {
+  auto& x11 = static_cast<zazi::X11Platform&>(platform);
+  for (const auto& core : x11.client()->windows()) {
+    if (core->window == raw_window) return core->renderer.get();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void simulate_context_loss(zazi::Platform& platform, std::uint64_t raw_window) {
+  if (auto* renderer = renderer_of(platform, raw_window)) renderer->simulate_context_reset_for_testing();
+}
+
+bool renderer_context_lost(zazi::Platform& platform, std::uint64_t raw_window) {
+  auto* renderer = renderer_of(platform, raw_window);
+  return renderer && renderer->context_lost();
+}
+
+void expose(zazi::Platform& platform, std::uint64_t raw_window) {
+  auto& x11 = static_cast<zazi::X11Platform&>(platform);
+  XClearArea(x11.client()->display(), static_cast<::Window>(raw_window), 0, 0, 0, 0, True);
   XFlush(x11.client()->display());
 }
 

@@ -18,4 +18,10 @@ bool pump_until(zazi::Platform& platform, const std::function<bool()>& done,
 // The window manager's close message (WM_DELETE_WINDOW) for the window with this raw handle.
 void send_wm_delete(zazi::Platform& platform, std::uint64_t raw_window);
 
+// The next draw of that window's renderer finds its GPU context reset.
+void simulate_context_loss(zazi::Platform& platform, std::uint64_t raw_window);
+bool renderer_context_lost(zazi::Platform& platform, std::uint64_t raw_window);
+// An Expose of the whole window, as the server sends when it was uncovered.
+void expose(zazi::Platform& platform, std::uint64_t raw_window);
+
 }  // namespace x11test

@@ -10,6 +10,7 @@
 #include "xstd/str.h"
 #include "zazi/platform/linux/x11_clipboard.h"
 #include "zazi/platform/linux/x11_window.h"
+#include "zazi/renderer/device_loss.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -356,6 +357,39 @@ void X11Client::send_client_message(Window target, Window window, Atom type, std
   long mask = target == root_ ? SubstructureRedirectMask | SubstructureNotifyMask : NoEventMask;
   XSendEvent(display_, target, False, mask, &e);
   XFlush(display_);
+}
+
+namespace {
+
+Future<void> recover_renderers_later(std::function<void()> recover) {
+  recover();
+  co_return;
+}
+
+}  // namespace
+
+void X11Client::renderer_context_lost() {
+  if (recovery_scheduled_) return;
+  recovery_scheduled_ = true;
+  // Not inside the draw that found the loss: the window is in the middle of its frame.
+  std::weak_ptr<X11Client> weak = weak_from_this();
+  executor_
+      .spawn(recover_renderers_later([weak] {
+        if (auto client = weak.lock()) client->recover_renderers();
+      }))
+      .detach();
+}
+
+void X11Client::recover_renderers() {
+  recovery_scheduled_ = false;
+  // The report meant for a frame pacing thread; this loop has none, so it is consumed here.
+  (void)take_context_loss();
+  auto cores = windows();
+  for (auto& core : cores) {
+    if (core->renderer && core->renderer->context_lost()) core->renderer->recover();
+  }
+  // The rebuilt atlases are empty: every window draws everything again.
+  for (auto& core : cores) core->force_frame();
 }
 
 void X11Client::register_window(Window window, std::weak_ptr<X11WindowCore> core) { windows_[window] = std::move(core); }

@@ -47,6 +47,12 @@ class X11WindowRenderer {
   virtual tl::expected<void, Error> draw(const Scene& scene) = 0;
   virtual std::shared_ptr<PlatformAtlas> sprite_atlas() = 0;
   virtual tl::expected<GpuSpecs, Error> gpu_info() = 0;
+  // True from a draw that found the GPU context reset until `recover` succeeds.
+  virtual bool context_lost() const { return false; }
+  // Rebuilds everything the lost context held (retrying a few times); true when it succeeded.
+  virtual bool recover() { return true; }
+  // Tests: the next draw finds its context reset.
+  virtual void simulate_context_reset_for_testing() {}
 };
 using X11RendererFactory = std::function<tl::expected<std::unique_ptr<X11WindowRenderer>, Error>(
     Display*, Window, geometry::Size<std::int32_t> device_size, bool transparent)>;
@@ -114,6 +120,10 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   // Dispatches one event; the clipboard's waits use it for events that are not theirs.
   void dispatch(XEvent& event);
 
+  // A window's draw found its renderer's context reset: on a later turn of the loop every lost
+  // renderer is rebuilt, then every window draws a forced frame (so nothing names a dropped tile).
+  void renderer_context_lost();
+
   void register_window(Window window, std::weak_ptr<X11WindowCore> core);
   // Called when a window was destroyed: it leaves the list; the last one gone ends the loop.
   void window_closed(Window window);
@@ -157,6 +167,7 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   void refresh_displays();
   std::vector<std::shared_ptr<X11Display>> read_displays();
   void handle_xkb_event(XEvent& event);
+  void recover_renderers();
   void read_layout_codes();
 
   Display* display_;
@@ -179,6 +190,7 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   CursorStyle cursor_style_ = CursorStyle::Arrow;
   std::chrono::milliseconds double_click_time_{500};
   std::int32_t double_click_distance_ = 4;
+  bool recovery_scheduled_ = false;
 };
 
 // The scale factor from Xft.dpi in the resource string, then GDK_SCALE, then 1.

@@ -26,6 +26,9 @@ class GlWindowRenderer final : public X11WindowRenderer {
   tl::expected<void, Error> draw(const Scene& scene) override { return renderer_->draw(scene); }
   std::shared_ptr<PlatformAtlas> sprite_atlas() override { return renderer_->sprite_atlas(); }
   tl::expected<GpuSpecs, Error> gpu_info() override { return renderer_->gpu_info(); }
+  bool context_lost() const override { return renderer_->context_lost(); }
+  bool recover() override { return renderer_->handle_device_lost(); }
+  void simulate_context_reset_for_testing() override { renderer_->simulate_context_reset_for_testing(); }
 
  private:
   std::unique_ptr<Renderer> renderer_;

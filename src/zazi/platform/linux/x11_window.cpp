@@ -965,7 +965,10 @@ void X11Window::on_appearance_changed(std::function<void()> callback) {
 
 void X11Window::draw(const Scene& scene) {
   if (!core_->renderer) return;
-  if (auto r = core_->renderer->draw(scene); !r) xlog::log_error_at_location(__FILE__, __LINE__, r.error().debug_text());
+  if (auto r = core_->renderer->draw(scene); !r) {
+    xlog::log_error_at_location(__FILE__, __LINE__, r.error().debug_text());
+    if (core_->renderer->context_lost()) core_->client->renderer_context_lost();
+  }
 }
 
 std::shared_ptr<PlatformAtlas> X11Window::sprite_atlas() {
