@@ -478,9 +478,13 @@ tl::expected<void, Error> Window::paint_image(const geometry::Bounds<Pixels>& bo
   ScaledBounds device = scale_bounds(bounds);
   const ImageFrame& frame = image->frames[frame_index];
   auto tile = sprite_atlas_->get_or_insert_with(AtlasImageKey{image->id, frame_index}, [&]() -> AtlasFillResult {
-    return AtlasFill::lending({DevicePixels(static_cast<std::int32_t>(frame.width)),
-                               DevicePixels(static_cast<std::int32_t>(frame.height))},
-                              std::span<const std::uint8_t>(frame.pixels));
+    // Frames hold blue, green, red, alpha; the atlas's colour tiles take red first, as the
+    // text layer's colour glyphs do. Swapped once, when the frame first reaches the atlas.
+    std::vector<std::uint8_t> rgba(frame.pixels);
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) std::swap(rgba[i], rgba[i + 2]);
+    return AtlasFill::owning({DevicePixels(static_cast<std::int32_t>(frame.width)),
+                              DevicePixels(static_cast<std::int32_t>(frame.height))},
+                             std::move(rgba));
   });
   if (!tile) return tl::unexpected(tile.error());
   if (!*tile) xstd::fatal("Callback above only returns Some");
