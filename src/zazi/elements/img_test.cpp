@@ -237,6 +237,35 @@ TEST(ImgAssets, AddressesLoadInTheBackgroundOncePerSource) {
   EXPECT_EQ(win.assets->loads.load(), 2);
 }
 
+// Decoded frames hold blue, green, red, alpha: a red picture must reach the screen red.
+TEST(ImgPaint, DecodedPicturesKeepTheirColours) {
+  const std::string red(kRedSvg);
+  const std::string green = std::string(kRedSvg).replace(std::string(kRedSvg).find("red"), 3, "#00ff00");
+  auto encoded = [](const std::string& text) {
+    return std::make_shared<const Image>(image_from_bytes(ImageFormat::Svg, std::vector<std::uint8_t>(text.begin(), text.end())));
+  };
+  PictureWindow win([&](Window&, App&) {
+    std::vector<AnyElement> kids;
+    kids.push_back(into_element(img(encoded(red))));
+    kids.push_back(into_element(img(encoded(green))));
+    kids.push_back(into_element(img(test::generated_image(8, 4, [](std::uint32_t, std::uint32_t) {
+      return std::array<std::uint8_t, 4>{255, 0, 0, 255};  // blue
+    }))));
+    return into_element(row_of(std::move(kids)));
+  });
+  win.frame();
+  auto frame = win.w.windows.last().read_frame();
+  ASSERT_TRUE(frame) << frame.error().debug_text();
+  struct Probe {
+    int x;
+    std::array<int, 3> rgb;
+  };
+  for (const Probe& p : {Probe{4, {255, 0, 0}}, Probe{12, {0, 255, 0}}, Probe{20, {0, 0, 255}}}) {
+    const std::uint8_t* px = frame->pixel(p.x, 2);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(px[c], p.rgb[c], 2) << "x " << p.x << " channel " << c;
+  }
+}
+
 TEST(ImgAnimation, FramesAdvanceByTheirDelayWithoutDrift) {
   auto image = test::generated_image(
       4, 4, [](std::uint32_t, std::uint32_t) { return std::array<std::uint8_t, 4>{0, 0, 255, 255}; }, 1.0f, 2, 100);
