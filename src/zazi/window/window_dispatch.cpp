@@ -1,3 +1,4 @@
+#include "zazi/window/drag.h"
 #include "zazi/window/window_internal.h"
 
 namespace zazi {
@@ -57,6 +58,8 @@ InputOutcome window_dispatch_event(Window& window, InputEvent event, App& app) {
   if (auto* drop = std::get_if<FileDropEvent>(&event)) {
     switch (drop->kind) {
       case FileDropKind::Entered:
+        drag_begin_external(*drop, app);
+        [[fallthrough]];
       case FileDropKind::Hovering: {
         window.mouse_position_ = drop->position;
         geometry::Point<Pixels> position = drop->position;
@@ -74,11 +77,13 @@ InputOutcome window_dispatch_event(Window& window, InputEvent event, App& app) {
         break;
       }
       case FileDropKind::Exited:
+        take_active_drag(app);
         break;
     }
   }
   if (is_mouse_event(event)) {
     dispatch_mouse_event(window, event, app);
+    drag_follow_up(window, event, app);
   } else {
     window_dispatch_key_event(window, event, app);
   }

@@ -7,6 +7,7 @@
 
 #include "xlog/log.h"
 #include "zazi/renderer/rendering_params.h"
+#include "zazi/window/drag.h"
 #include "zazi/window/window_internal.h"
 #include "zazi/window/window_focus.h"
 
@@ -167,6 +168,8 @@ void window_draw(Window& window, App& app) {
         geometry::available_space_from_size(window.viewport_size_.width, window.viewport_size_.height), window, app);
     overlay->prepaint_at({}, window, app);
     window.prompt_ = std::move(prompt);  // a prompt set meanwhile gives way to this one
+  } else if (has_active_drag(app)) {
+    overlay = drag_prepaint_preview(window, app);
   } else {
     overlay = prepaint_tooltip(window, app);
   }

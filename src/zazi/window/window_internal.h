@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "zazi/app/app.h"
+#include "zazi/window/drag.h"
 #include "zazi/window/window.h"
 #include "zazi/window/window_layer.h"
 
@@ -44,6 +45,7 @@ class WindowLayerImpl final : public WindowLayer {
   // The input layer's sweep of dropped focus handles, run by every flush pass.
   std::function<void(App&)> focus_sweep_;
   PromptBuilder prompt_builder_;
+  std::optional<ActiveDrag> active_drag_;  // the App's drag in progress (drag.h)
   bool processing_ = false;
 };
 

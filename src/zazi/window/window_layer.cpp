@@ -124,6 +124,7 @@ void WindowLayerImpl::drop_all_windows(App& app) {
   }
   app.window_ids()->release_all();
   all.clear();
+  active_drag_.reset();  // its preview has no window left to show in
 }
 
 void WindowLayerImpl::record_entities_accessed(App& app, Window& window, const EntityIdSet& accessed) {
