@@ -117,13 +117,14 @@ void install_scroll_listener(Interactivity& it, const Hitbox& hitbox, Bounds<Pix
 void install_state_listeners(Interactivity& it, const Hitbox& hitbox, InteractiveElementState& state,
                              Window& window) {
   ensure_cells(state);
-  if (!it.click_listeners.empty()) {
+  if (!it.click_listeners.empty() || it.drag.drag_listener) {
     auto pending = state.pending_mouse_down;
     window.on_mouse_event<MouseDownEvent>([pending, hitbox](const MouseDownEvent& e, DispatchPhase p, Window& w, App&) {
       if (p != DispatchPhase::Bubble || e.button != MouseButton::Left || !w.is_hitbox_hovered(hitbox.id)) return;
       *pending->borrow_mut() = e;
       w.refresh();
     });
+    install_drag_start(it.drag, hitbox, state, it.base_style.mouse_cursor, window);
     auto slot = std::make_shared<std::optional<MouseDownEvent>>();
     window.on_mouse_event<MouseUpEvent>([pending, slot, hitbox, clicks = std::exchange(it.click_listeners, {})](
                                             const MouseUpEvent& e, DispatchPhase p, Window& w, App& app) {
@@ -147,7 +148,7 @@ void install_state_listeners(Interactivity& it, const Hitbox& hitbox, Interactiv
                                                                                   DispatchPhase p, Window& w,
                                                                                   App& app) {
       if (p != DispatchPhase::Bubble) return;
-      const bool hovered = !pending->borrow()->has_value() && w.is_hitbox_hovered(hitbox.id);
+      const bool hovered = !pending->borrow()->has_value() && !has_active_drag(app) && w.is_hitbox_hovered(hitbox.id);
       if (hovered == *cell->borrow()) return;
       *cell->borrow_mut() = hovered;
       // The hover style changes what the element looks like: draw again.
@@ -209,13 +210,18 @@ bool Interactivity::needs_hitbox(const Style& style) const {
   return hitbox_behavior != HitboxBehavior::Normal || style.mouse_cursor.has_value() || scroll_offset != nullptr ||
          hover_style.has_value() || hover_listener != nullptr || !mouse_down_listeners.empty() ||
          !mouse_up_listeners.empty() || !mouse_move_listeners.empty() || !scroll_wheel_listeners.empty() ||
-         !click_listeners.empty();
+         !click_listeners.empty() || drag.needs_hitbox();
 }
 
-Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveElementState* state, Window& window) {
+Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveElementState* state, Window& window,
+                    App& app) {
   Style style = style_default();
   style_refine(style, it.base_style);
-  if (hitbox && it.hover_style && window.is_hitbox_hovered(hitbox->id)) style_refine_merging(style, *it.hover_style);
+  if (hitbox && has_active_drag(app)) {
+    drag_refine_style(it.drag, style, *hitbox, window, app);
+  } else if (hitbox && it.hover_style && window.is_hitbox_hovered(hitbox->id)) {
+    style_refine_merging(style, *it.hover_style);
+  }
   if (state) {
     ensure_cells(*state);
     const bool hovered = *state->hover_state->borrow();
@@ -227,33 +233,38 @@ Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveEl
   return style;
 }
 
-LayoutId interactivity_request_layout(Interactivity& it, Window& window, App&,
+LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& app,
                                       const std::function<LayoutId(const Style&, Window&)>& layout) {
   return window.with_optional_element_state<InteractiveElementState>(
       state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
         std::optional<InteractiveElementState> state;
         if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
+        // No press may turn into a click or another drag while a drag lasts.
+        if (state && has_active_drag(app)) {
+          if (state->pending_mouse_down) *state->pending_mouse_down->borrow_mut() = std::nullopt;
+          if (state->clicked_state) *state->clicked_state->borrow_mut() = ClickedState{};
+        }
         if (it.scroll_handle) {
           it.scroll_offset = it.scroll_handle->offset_cell();
         } else if (state && (it.base_style.overflow.x == Overflow::Scroll || it.base_style.overflow.y == Overflow::Scroll)) {
           if (!state->scroll_offset) state->scroll_offset = new_offset_cell();
           it.scroll_offset = state->scroll_offset;
         }
-        Style style = compute_style(it, nullptr, state ? &*state : nullptr, w);
+        Style style = compute_style(it, nullptr, state ? &*state : nullptr, w, app);
         LayoutId id = w.with_text_style(text_of(style), [&](Window& inner) { return layout(style, inner); });
         return std::pair<LayoutId, std::optional<InteractiveElementState>>(id, std::move(state));
       });
 }
 
 std::optional<Hitbox> interactivity_prepaint(
-    Interactivity& it, Bounds<Pixels> bounds, Size<Pixels> content_size, Window& window, App&,
+    Interactivity& it, Bounds<Pixels> bounds, Size<Pixels> content_size, Window& window, App& app,
     const std::function<void(const Style&, Point<Pixels>, const std::optional<Hitbox>&, Window&)>& prepaint) {
   it.content_size = content_size;
   return window.with_optional_element_state<InteractiveElementState>(
       state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
         std::optional<InteractiveElementState> state;
         if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
-        Style style = compute_style(it, nullptr, state ? &*state : nullptr, w);
+        Style style = compute_style(it, nullptr, state ? &*state : nullptr, w, app);
         std::optional<Hitbox> hitbox;
         w.with_text_style(text_of(style), [&](Window& w1) {
           w1.with_content_mask(overflow_mask(style, bounds, w1), [&](Window& w2) {
@@ -267,21 +278,27 @@ std::optional<Hitbox> interactivity_prepaint(
 }
 
 void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::optional<Hitbox>& hitbox, Window& window,
-                         App&, const std::function<void(const Style&, Window&)>& paint) {
+                         App& app, const std::function<void(const Style&, Window&)>& paint) {
   window.with_optional_element_state<InteractiveElementState>(
       state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
         std::optional<InteractiveElementState> state;
         if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
-        Style style = compute_style(it, hitbox ? &*hitbox : nullptr, state ? &*state : nullptr, w);
+        Style style = compute_style(it, hitbox ? &*hitbox : nullptr, state ? &*state : nullptr, w, app);
         if (style.display != Display::None) {
           w.with_element_opacity(style.opacity, [&](Window& w0) {
             w0.with_text_style(text_of(style), [&](Window& w1) {
               style_paint(style, bounds, w1, [&](Window& w2) {
                 w2.with_content_mask(overflow_mask(style, bounds, w2), [&](Window& w3) { paint(style, w3); });
                 if (hitbox) {
-                  if (style.mouse_cursor) w2.set_cursor_style(*style.mouse_cursor, *hitbox);
+                  // A drag's cursor holds for the whole window while it lasts.
+                  if (const ActiveDrag* drag = active_drag(app)) {
+                    if (drag->cursor_style) w2.set_window_cursor_style(*drag->cursor_style);
+                  } else if (style.mouse_cursor) {
+                    w2.set_cursor_style(*style.mouse_cursor, *hitbox);
+                  }
                   install_own_listeners(it, *hitbox, w2);
                   install_scroll_listener(it, *hitbox, bounds, style, w2);
+                  install_drag_listeners(it.drag, *hitbox, w2, app);
                   if (state) install_state_listeners(it, *hitbox, *state, w2);
                 }
               });

@@ -10,6 +10,7 @@
 
 #include "xstd/cell.h"
 #include "xstd/type_name.h"
+#include "zazi/elements/drag_drop.h"
 #include "zazi/elements/element.h"
 #include "zazi/elements/scroll_handle.h"
 #include "zazi/platform/input_event.h"
@@ -58,6 +59,7 @@ struct Interactivity {
   std::vector<MouseListenerOf<ScrollWheelEvent>> scroll_wheel_listeners;
   std::vector<ClickListener> click_listeners;
   std::shared_ptr<std::function<void(bool, Window&, App&)>> hover_listener;
+  DragInteractivity drag;
   Size<Pixels> content_size{};
   HitboxBehavior hitbox_behavior = HitboxBehavior::Normal;
 
@@ -75,10 +77,11 @@ struct Interactivity {
   bool needs_hitbox(const Style& style) const;
 };
 
-// The style of this frame: default, base, hover (through the hitbox, text merged), the stored
-// hover flag, then the pressed refinement. Creates the state's hover and pressed cells.
+// The style of this frame: default, base, hover (through the hitbox, text merged) or, under a
+// drag, the drag-over refinements and the drag's cursor, the stored hover flag, then the pressed
+// refinement. Creates the state's hover and pressed cells.
 Style compute_style(const Interactivity& interactivity, const Hitbox* hitbox, InteractiveElementState* state,
-                    Window& window);
+                    Window& window, App& app);
 
 // The common steps of an interactive element's three phases. `layout(style, window)` returns the
 // node; `prepaint(style, scroll offset, hitbox, window)` and `paint(style, window)` do the element's

@@ -57,7 +57,7 @@ std::pair<LayoutId, std::monostate> UniformList::request_layout(const std::optio
 UniformList::Prepainted UniformList::prepaint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds,
                                               std::monostate&, Window& window, App& app) {
   Prepainted out;
-  const Style style = compute_style(interactivity, nullptr, nullptr, window);
+  const Style style = compute_style(interactivity, nullptr, nullptr, window, app);
   const auto border = geometry::to_pixels(style.border_widths, window.rem_size());
   const geometry::Size<geometry::FixedLength> base{geometry::FixedLength(bounds.size.width),
                                                    geometry::FixedLength(bounds.size.height)};
