@@ -58,6 +58,31 @@ struct Div {
     interactivity.on_click(std::move(listener));
     return std::move(*this);
   }
+  // Dragging (drag_drop.h says what each function receives).
+  template <class T, class F>
+  Div on_drag(T value, F build) && {
+    interactivity.drag.on_drag<T>(std::move(value), std::move(build));
+    return std::move(*this);
+  }
+  template <class T, class F>
+  Div on_drag_move(F listener) && {
+    interactivity.drag.on_drag_move<T>(std::move(listener));
+    return std::move(*this);
+  }
+  template <class T, class F>
+  Div on_drop(F listener) && {
+    interactivity.drag.on_drop<T>(std::move(listener));
+    return std::move(*this);
+  }
+  template <class T, class F>
+  Div drag_over(F style) && {
+    interactivity.drag.drag_over<T>(std::move(style));
+    return std::move(*this);
+  }
+  Div can_drop(std::function<bool(const DragValue&, Window&, App&)> predicate) && {
+    interactivity.drag.set_can_drop(std::move(predicate));
+    return std::move(*this);
+  }
   Div track_scroll(const ScrollHandle& handle) && {
     interactivity.scroll_handle = handle;
     return std::move(*this);
