@@ -221,5 +221,47 @@ TEST_F(X11Test, CursorStylesReachEveryWindowAndRepeatsChangeNothing) {
   EXPECT_EQ(static_cast<zazi::X11Window&>(a).core()->cursor, hidden);
 }
 
+// Over the band inside an undecorated window's edges the pointer shows the edge's resize cursor,
+// whatever the application asked for; away from it, or over a title-bar control, the
+// application's cursor again.
+TEST_F(X11Test, TheResizeBorderShowsItsEdgesCursor) {
+  auto& w = open(params(100, 100, 200, 100));
+  std::optional<zazi::TitleBarArea> title_bar_area;
+  w.on_hit_test_title_bar([&] { return title_bar_area; });
+  pump();
+  auto core = static_cast<zazi::X11Window&>(w).core();
+  auto move_to = [&](int x, int y) {
+    XWarpPointer(dpy(), None, client().root(), 0, 0, 0, 0, 100 + x, 100 + y);
+    XSync(dpy(), False);
+    pump();
+  };
+  Cursor arrow = client().cursor_for(zazi::CursorStyle::Arrow);
+  struct Case {
+    int x, y;
+    zazi::CursorStyle style;
+  };
+  for (const Case& c : {Case{2, 2, zazi::CursorStyle::ResizeUpLeftDownRight}, Case{100, 1, zazi::CursorStyle::ResizeUpDown},
+                        Case{197, 2, zazi::CursorStyle::ResizeUpRightDownLeft},
+                        Case{198, 50, zazi::CursorStyle::ResizeLeftRight}, Case{3, 50, zazi::CursorStyle::ResizeLeftRight},
+                        Case{2, 98, zazi::CursorStyle::ResizeUpRightDownLeft},
+                        Case{100, 97, zazi::CursorStyle::ResizeUpDown},
+                        Case{199, 99, zazi::CursorStyle::ResizeUpLeftDownRight}}) {
+    move_to(100, 50);
+    EXPECT_EQ(core->cursor, arrow);
+    move_to(c.x, c.y);
+    EXPECT_EQ(core->cursor, client().cursor_for(c.style)) << c.x << "," << c.y;
+  }
+  // The application's cursor changes underneath and shows once the pointer leaves the band.
+  platform_->set_cursor_style(zazi::CursorStyle::IBeam);
+  EXPECT_EQ(core->cursor, client().cursor_for(zazi::CursorStyle::ResizeUpLeftDownRight));
+  move_to(100, 50);
+  EXPECT_EQ(core->cursor, client().cursor_for(zazi::CursorStyle::IBeam));
+  // A title-bar control reaching into the band keeps the application's cursor.
+  title_bar_area = zazi::TitleBarArea::Close;
+  move_to(197, 2);
+  EXPECT_EQ(core->cursor, client().cursor_for(zazi::CursorStyle::IBeam));
+  platform_->set_cursor_style(zazi::CursorStyle::Arrow);
+}
+
 }  // namespace
 }  // namespace x11test

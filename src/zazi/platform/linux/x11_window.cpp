@@ -211,7 +211,11 @@ void X11WindowCore::handle_event(XEvent& event) {
       if (event.xcrossing.detail != NotifyInferior) run_hover(true);
       break;
     case LeaveNotify:
-      if (event.xcrossing.detail != NotifyInferior && event.xcrossing.mode == NotifyNormal) run_hover(false);
+      if (event.xcrossing.detail != NotifyInferior && event.xcrossing.mode == NotifyNormal) {
+        run_hover(false);
+        border_edge.reset();
+        show_cursor();
+      }
       break;
     case MotionNotify:
       handle_motion(event.xmotion);
@@ -413,6 +417,22 @@ void X11WindowCore::destroy() {
   client->window_closed(window);
 }
 
+CursorStyle resize_cursor_style(std::uint8_t edge) {
+  switch (edge) {
+    case kMoveResizeTopLeft:
+    case kMoveResizeBottomRight:
+      return CursorStyle::ResizeUpLeftDownRight;
+    case kMoveResizeTopRight:
+    case kMoveResizeBottomLeft:
+      return CursorStyle::ResizeUpRightDownLeft;
+    case kMoveResizeTop:
+    case kMoveResizeBottom:
+      return CursorStyle::ResizeUpDown;
+    default:
+      return CursorStyle::ResizeLeftRight;
+  }
+}
+
 std::optional<std::uint8_t> X11WindowCore::resize_edge_at(int x, int y) const {
   if (!is_resizable || maximized || fullscreen || !hide_title_bar) return std::nullopt;
   int w = static_cast<int>(std::lround(logical_size.width.value * scale_factor));
@@ -438,8 +458,20 @@ void X11WindowCore::start_move_resize(int x_root, int y_root, long direction, in
                               {x_root, y_root, direction, button, 1});
 }
 
+void X11WindowCore::update_border_cursor(int x, int y) {
+  std::optional<std::uint8_t> edge = resize_edge_at(x, y);
+  // The framework's title-bar controls may reach into the band; there a press is theirs.
+  if (edge && run_slot<std::optional<TitleBarArea>>(*this, &WindowCallbacks::hit_test_title_bar).value_or(std::nullopt)) {
+    edge.reset();
+  }
+  if (edge == border_edge) return;
+  border_edge = edge;
+  show_cursor();
+}
+
 void X11WindowCore::handle_motion(const XMotionEvent& e) {
   run_hover(true);
+  update_border_cursor(e.x, e.y);
   std::optional<MouseButton> pressed;
   if (e.state & Button1Mask) {
     pressed = MouseButton::Left;
@@ -600,8 +632,14 @@ void X11WindowCore::appearance_changed(WindowAppearance new_appearance) {
 }
 
 void X11WindowCore::apply_cursor(Cursor new_cursor) {
-  if (destroyed || new_cursor == cursor) return;
-  cursor = new_cursor;
+  app_cursor = new_cursor;
+  show_cursor();
+}
+
+void X11WindowCore::show_cursor() {
+  Cursor wanted = border_edge ? client->cursor_for(resize_cursor_style(*border_edge)) : app_cursor;
+  if (destroyed || wanted == cursor) return;
+  cursor = wanted;
   XDefineCursor(client->display(), window, cursor);
 }
 
@@ -780,6 +818,7 @@ tl::expected<std::unique_ptr<X11Window>, Error> X11Window::open(std::shared_ptr<
   core->set_theme_variant();
   Cursor cursor = client->cursor_for(client->cursor_style());
   core->cursor = cursor;
+  core->app_cursor = cursor;
   XDefineCursor(dpy, window, cursor);
 
   if (client->renderer_factory) {

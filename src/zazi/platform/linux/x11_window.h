@@ -32,6 +32,9 @@ struct ClickTracker {
                        std::chrono::steady_clock::time_point now);
 };
 
+// The double-arrow cursor of a resize edge (a _NET_WM_MOVERESIZE direction).
+CursorStyle resize_cursor_style(std::uint8_t edge);
+
 class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
  public:
   X11WindowCore(std::shared_ptr<X11Client> client, Window window, const WindowParams& params,
@@ -42,6 +45,7 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   // Runs the request-frame callback with a forced request.
   void force_frame();
   void appearance_changed(WindowAppearance appearance);
+  // The application's cursor; over the resize border the border's own cursor shows instead.
   void apply_cursor(Cursor cursor);
   // A new scale factor (Xft.dpi changed): the window keeps its logical size, so its device size
   // follows, and the resize callback runs with the new factor once the window has it.
@@ -95,7 +99,9 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   std::optional<bool> last_reported_caps_lock;
   std::set<std::uint32_t> keys_down;
   std::set<MouseButton> buttons_down;
-  Cursor cursor = None;
+  Cursor cursor = None;      // the one defined on the window
+  Cursor app_cursor = None;  // the application's, shown away from the resize border
+  std::optional<std::uint8_t> border_edge;  // the resize edge under the pointer
 
   // Operations shared by the event procedure and the window's table.
   void set_maximized(bool on);
@@ -127,6 +133,8 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   void handle_close_request();
   void handle_focus(bool in);
   std::optional<std::uint8_t> resize_edge_at(int x, int y) const;
+  void update_border_cursor(int x, int y);
+  void show_cursor();
   void handle_dnd_message(const XClientMessageEvent& e);
   void send_dnd_status(Window source, bool accept);
 
