@@ -83,7 +83,7 @@ tl::expected<LayoutItemsResponse, ListOffset> prepaint_items(const ListState& st
     return response;
   }
   Point<Pixels> origin{bounds.origin.x, bounds.origin.y + padding.top - response.scroll_top.offset_in_item};
-  const ContentMask mask{window.scale_bounds(bounds)};
+  const ContentMask mask{bounds};
   for (ItemLayout& item : response.item_layouts) {
     window.with_content_mask(mask, [&](Window& w) { item.element.prepaint_at(origin, w, app); });
     if (std::optional<Bounds<Pixels>> request = window.take_autoscroll_request(); request && autoscroll) {
@@ -183,7 +183,7 @@ List::Prepainted List::prepaint(const std::optional<UniqueElementId>&, Bounds<Pi
 
 void List::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, std::monostate&, Prepainted& prepainted,
                  Window& window, App& app) {
-  window.with_content_mask(ContentMask{window.scale_bounds(bounds)}, [&](Window& w) {
+  window.with_content_mask(ContentMask{bounds}, [&](Window& w) {
     for (ItemLayout& item : prepainted.response.item_layouts) item.element.paint(w, app);
   });
   const std::optional<EntityId> view =

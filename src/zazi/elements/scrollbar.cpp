@@ -140,13 +140,13 @@ std::pair<LayoutId, std::monostate> Scrollbar::request_layout(const std::optiona
 
 Hitbox Scrollbar::prepaint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, std::monostate&,
                            Window& window, App&) {
-  return window.with_content_mask(ContentMask{window.scale_bounds(bounds)},
+  return window.with_content_mask(ContentMask{bounds},
                                   [&](Window& w) { return w.insert_hitbox(bounds, HitboxBehavior::Normal); });
 }
 
 void Scrollbar::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, std::monostate&, Hitbox& hitbox,
                       Window& window, App&) {
-  window.with_content_mask(ContentMask{window.scale_bounds(bounds)}, [&](Window& w) {
+  window.with_content_mask(ContentMask{bounds}, [&](Window& w) {
     if (!thumb) return;
     const bool hovered = std::holds_alternative<ThumbHovered>(*state.thumb_state->borrow());
     const ScrollbarGeometry g{bounds, scrollbar_track(bounds, axis), scrollbar_thumb_bounds(bounds, axis, *thumb), axis};

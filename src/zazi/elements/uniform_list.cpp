@@ -110,7 +110,7 @@ UniformList::Prepainted UniformList::prepaint(const std::optional<UniqueElementI
         }
         const Pixels extra_x = scrolls_horizontally ? padding.left : Pixels(0.0f);
         const Pixels row_width = scrolls_horizontally ? padded.size.width + x.abs() : padded.size.width;
-        w.with_content_mask(ContentMask{w.scale_bounds(bounds)}, [&](Window& inner) {
+        w.with_content_mask(ContentMask{bounds}, [&](Window& inner) {
           for (std::size_t k = 0; k < out.rows.size(); ++k) {
             const Point<Pixels> origin{padded.origin.x + x + extra_x,
                                        padded.origin.y + geometry::pixels_times_count(h, visible.start + k) + y +
