@@ -68,14 +68,16 @@ inline Style flex_start_style() {
   return style;
 }
 
-// A headless window whose root element the test builds each frame.
+// A headless window whose root element the test builds each frame; its assets are `files`, or
+// `source` when given.
 class PictureWindow {
  public:
   explicit PictureWindow(std::function<AnyElement(Window&, App&)> build, float width = 200.0f, float height = 100.0f,
-                         float scale = 1.0f, std::map<std::string, std::string, std::less<>> files = {})
+                         float scale = 1.0f, std::map<std::string, std::string, std::less<>> files = {},
+                         std::shared_ptr<const AssetSource> source = nullptr)
       : assets(std::make_shared<MemoryAssets>()) {
     assets->files = std::move(files);
-    w.t.update([&](App& app) { set_app_asset_source(app, assets); });
+    w.t.update([&](App& app) { set_app_asset_source(app, source ? std::move(source) : assets); });
     handle = w.open(std::move(build), width, height);
     if (scale != 1.0f) w.windows.last().simulate_scale_factor(scale);
     w.windows.last().request_frame();  // nothing run in between: loads begun here are still pending
