@@ -32,6 +32,20 @@ std::string debug_of_line_runs(const std::vector<LineRun>& runs) {
   return out + "]";
 }
 
+tl::expected<void, Error> paint_box(const LineBox& box, geometry::Point<Pixels> origin, TextAlign align,
+                                    const std::optional<xstd::SharedString>& text_overflow,
+                                    std::optional<Pixels> ellipsis_px, Pixels width,
+                                    std::optional<std::pair<std::size_t, std::size_t>> segments, Window& window) {
+  LineBoxPaint options;
+  options.available_width = width;
+  options.ellipsis_width = ellipsis_px;
+  options.visible_segments = segments;
+  options.align = align;
+  options.ellipsis = text_overflow;
+  TextPainter painter = window.text_painter();
+  return line_box_paint(painter, box, origin, options);
+}
+
 bool same_wrap_width(const std::optional<Pixels>& a, const std::optional<Pixels>& b) {
   return a.has_value() == b.has_value() && (!a || a->value == b->value);
 }
@@ -163,11 +177,12 @@ void Span::paint(const std::optional<UniqueElementId>&, Bounds<Pixels>, std::mon
       (*children)[i].element.paint(window, app);
   }
   Pixels y = bounds.origin.y;
+  // Every box of the span truncates with the same ellipsis: measured once.
+  const std::optional<Pixels> ellipsis = ellipsis_width(state->text_overflow, window);
   for (const LineBox& box : state->line_boxes) {
     XLOG_DEBUG(kTarget, "line_box=" + debug_string(box));
-    auto painted =
-        line_box_paint_at(box, bounds.origin.x, y, state->text_align, state->text_overflow, bounds.size.width,
-                          std::nullopt, window);
+    auto painted = paint_box(box, {bounds.origin.x, y}, state->text_align, state->text_overflow, ellipsis,
+                             bounds.size.width, std::nullopt, window);
     if (!painted) xlog::log_error_at_location(__FILE__, __LINE__, painted.error().debug_text());
     y += box.state->height;
   }
@@ -188,14 +203,7 @@ tl::expected<void, Error> line_box_paint_at(const LineBox& box, Pixels x, Pixels
                                             const std::optional<xstd::SharedString>& text_overflow, Pixels width,
                                             std::optional<std::pair<std::size_t, std::size_t>> segments,
                                             Window& window) {
-  LineBoxPaint options;
-  options.available_width = width;
-  options.ellipsis_width = ellipsis_width(text_overflow, window);
-  options.visible_segments = segments;
-  options.align = align;
-  options.ellipsis = text_overflow;
-  TextPainter painter = window.text_painter();
-  return line_box_paint(painter, box, {x, y}, options);
+  return paint_box(box, {x, y}, align, text_overflow, ellipsis_width(text_overflow, window), width, segments, window);
 }
 
 }  // namespace zazi

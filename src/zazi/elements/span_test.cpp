@@ -302,6 +302,37 @@ TEST_F(SpanWindowTest, StringsOfEveryKindPaintTheirGlyphs) {
   }
 }
 
+TEST_F(SpanWindowTest, RowsTooWideForTheBoxEndInTheEllipsisEachOnItsOwn) {
+  struct TruncateCase {
+    const char* name;
+    const char* text;
+    bool ellipsis;
+    std::size_t sprites;
+  };
+  // A 30 px box, rows of 6 px glyphs; "..." is 18 px, so 2 glyphs fit before it.
+  const TruncateCase cases[] = {
+      {"a long row keeps what fits and the ellipsis", "abcdefghij", true, 2 + 3},
+      {"every overflowing row is truncated", "abcdefghij\nklmnopqrst\nuv", true, 5 + 5 + 2},
+      {"a row that fits is left whole", "abcd", true, 4},
+      {"without an ellipsis nothing is truncated", "abcdefghij", false, 10},
+      {"an empty text paints nothing", "", true, 0},
+  };
+  for (const TruncateCase& c : cases) {
+    const Scene& scene = draw([&] {
+      TextStyleRefinement style = mono();
+      style.white_space = WhiteSpace::Nowrap;
+      if (c.ellipsis) style.text_overflow = TextOverflow{xstd::SharedString("...")};
+      return into_element(div()
+                              .style([&](StyleRefinement& st) {
+                                st.text = style;
+                                st.size.width = geometry::Length(px(30));
+                              })
+                              .child(Span(std::string(c.text))));
+    });
+    EXPECT_EQ(scene.monochrome_sprites().size(), c.sprites) << c.name;
+  }
+}
+
 TEST_F(SpanWindowTest, DebugRecordsNeverCarryTheText) {
   xlog::testing::LogCapture capture("zazi=debug");
   draw([] {
