@@ -5,43 +5,34 @@
 
 namespace zazi {
 
+namespace {
+
+// The nine settings a run shares with text styles, from a resolved style (each set), a refinement
+// or a span style (each as set there), into a span style or a refinement.
+template <class To, class From>
+To run_fields(const From& s) {
+  To to;
+  to.font_family = s.font_family;
+  to.font_size = s.font_size;
+  to.font_weight = s.font_weight;
+  to.font_style = s.font_style;
+  to.line_height = s.line_height;
+  to.color = s.color;
+  to.background_color = s.background_color;
+  to.underline = s.underline;
+  to.strikethrough = s.strikethrough;
+  return to;
+}
+
+}  // namespace
+
 bool operator==(const SpanStyle& a, const SpanStyle& b) {
-  auto same_weight = [](const std::optional<FontWeight>& x, const std::optional<FontWeight>& y) {
-    return x.has_value() == y.has_value() && (!x || x->value == y->value);
-  };
-  return a.font_family == b.font_family && a.font_size == b.font_size && same_weight(a.font_weight, b.font_weight) &&
-         a.font_style == b.font_style && a.line_height == b.line_height && a.color == b.color &&
-         a.background_color == b.background_color && a.underline == b.underline &&
-         a.strikethrough == b.strikethrough && a.fade_out == b.fade_out;
+  return run_fields<TextStyleRefinement>(a) == run_fields<TextStyleRefinement>(b) && a.fade_out == b.fade_out;
 }
 
-SpanStyle span_style_from_text_style(const TextStyle& s) {
-  SpanStyle span;
-  span.font_family = s.font_family;
-  span.font_size = s.font_size;
-  span.font_weight = s.font_weight;
-  span.font_style = s.font_style;
-  span.line_height = s.line_height;
-  span.color = s.color;
-  span.background_color = s.background_color;
-  span.underline = s.underline;
-  span.strikethrough = s.strikethrough;
-  return span;
-}
+SpanStyle span_style_from_text_style(const TextStyle& s) { return run_fields<SpanStyle>(s); }
 
-SpanStyle span_style_from_refinement(const TextStyleRefinement& r) {
-  SpanStyle span;
-  span.font_family = r.font_family;
-  span.font_size = r.font_size;
-  span.font_weight = r.font_weight;
-  span.font_style = r.font_style;
-  span.line_height = r.line_height;
-  span.color = r.color;
-  span.background_color = r.background_color;
-  span.underline = r.underline;
-  span.strikethrough = r.strikethrough;
-  return span;
-}
+SpanStyle span_style_from_refinement(const TextStyleRefinement& r) { return run_fields<SpanStyle>(r); }
 
 void apply_span_style(TextStyle& style, const SpanStyle& span) {
   using refine::take;
@@ -56,52 +47,15 @@ void apply_span_style(TextStyle& style, const SpanStyle& span) {
   take(style.strikethrough, span.strikethrough);
 }
 
-namespace {
-
-std::string debug_of(const xstd::SharedString& s) { return "\"" + s.str() + "\""; }
-std::string debug_of(FixedLength l) { return geometry::debug_string(l); }
-std::string debug_of(DefiniteLength l) { return geometry::debug_string(l); }
-std::string debug_of(FontWeight w) { return debug_string(w); }
-std::string debug_of(FontStyle s) { return debug_string(s); }
-std::string debug_of(const Hsla& c) { return color::debug_string(c); }
-std::string debug_of(const UnderlineStyle& u) {
-  return "UnderlineStyle { thickness: " + geometry::debug_string(u.thickness) +
-         ", color: " + (u.color ? debug_of(*u.color) : "None") + ", wavy: " + (u.wavy ? "true" : "false") + " }";
-}
-std::string debug_of(const StrikethroughStyle& s) {
-  return "StrikethroughStyle { thickness: " + geometry::debug_string(s.thickness) +
-         ", color: " + (s.color ? debug_of(*s.color) : "None") + " }";
-}
-std::string debug_of(float f) { return xstd::f32_text_dot0(f); }
-
-}  // namespace
-
 std::string debug_string(const SpanStyle& s) {
-  std::string out = "SpanStyle {";
-  bool first = true, any_unset = false;
-  auto field = [&](const char* name, const auto& value) {
-    if (!value) {
-      any_unset = true;
-      return;
-    }
-    out += first ? " " : ", ";
-    first = false;
-    out += name;
-    out += ": ";
-    out += debug_of(*value);
-  };
-  field("font_family", s.font_family);
-  field("font_size", s.font_size);
-  field("font_weight", s.font_weight);
-  field("font_style", s.font_style);
-  field("line_height", s.line_height);
-  field("color", s.color);
-  field("background_color", s.background_color);
-  field("underline", s.underline);
-  field("strikethrough", s.strikethrough);
-  field("fade_out", s.fade_out);
-  if (any_unset) out += first ? " .." : ", ..";
-  return out + " }";
+  // The refinement's form of the same fields; its layout settings are never set here, so it always
+  // ends in ".. }", and the fade-out goes before that.
+  std::string out = debug_string(run_fields<TextStyleRefinement>(s));
+  out.replace(0, std::string_view("TextStyleRefinement").size(), "SpanStyle");
+  if (s.fade_out) {
+    out.insert(out.size() - std::string_view(".. }").size(), "fade_out: " + xstd::f32_text_dot0(*s.fade_out) + ", ");
+  }
+  return out;
 }
 
 std::string debug_string(const SpanStyleRun& run) {

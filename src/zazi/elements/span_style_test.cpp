@@ -95,6 +95,9 @@ TEST(SpanStyleRun, BuildersReplaceOneFieldAndDebugFormsShowSetFields) {
   SpanStyle weight;
   weight.font_weight = FontWeight{700};
   EXPECT_EQ(debug_string(weight), "SpanStyle { font_weight: FontWeight(700.0), .. }");
+  weight.fade_out = 0.5f;
+  EXPECT_EQ(debug_string(weight), "SpanStyle { font_weight: FontWeight(700.0), fade_out: 0.5, .. }");
+  EXPECT_EQ(debug_string(SpanStyle{.fade_out = 1.0f}), "SpanStyle { fade_out: 1.0, .. }");
 }
 
 }  // namespace
