@@ -283,8 +283,8 @@ TEST(ImgAnimation, FramesAdvanceByTheirDelayWithoutDrift) {
     const std::uint32_t first = tile();
     std::vector<bool> on_first;
     for (int ms : {100, 150, 50}) {  // at 100, 250 and 300 ms
+      // No refresh: an animated image asks for its next frame by itself.
       win.advance(std::chrono::milliseconds(ms));
-      win.refresh();
       on_first.push_back(tile() == first);
     }
     if (with_id) {

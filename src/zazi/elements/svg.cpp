@@ -1,6 +1,9 @@
 #include "zazi/elements/svg.h"
 
 #include <cmath>
+#include <mutex>
+#include <string>
+#include <unordered_set>
 
 #include "xlog/log.h"
 #include "zazi/elements/img_assets.h"
@@ -25,6 +28,19 @@ void translate_by(TransformationMatrix& m, float x, float y) {
   if (x == 0.0f && y == 0.0f) return;
   const auto& r = m.rotation_scale;
   m.translation = {r[0][0] * x + r[0][1] * y + m.translation[0], r[1][0] * x + r[1][1] * y + m.translation[1]};
+}
+
+// A failing icon fails again on every frame it is drawn: each (path, failure) is logged the first
+// time only. Past the bound every failure is logged, so memory stays small.
+constexpr std::size_t kRememberedFailures = 1024;
+
+bool first_failure(std::string_view path, const std::string& message) {
+  static std::mutex mutex;
+  static std::unordered_set<std::string> seen;
+  std::string key = std::string(path) + '\n' + message;
+  std::lock_guard lock(mutex);
+  if (seen.size() >= kRememberedFailures) return !seen.contains(key);
+  return seen.insert(std::move(key)).second;
 }
 
 Point<Pixels> centre_of(const Bounds<Pixels>& b) {
@@ -78,7 +94,8 @@ void Svg::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, Re
         transformation ? transformation_to_matrix(*transformation, centre_of(bounds), w.scale_factor())
                        : TransformationMatrix::unit();
     auto painted = w.paint_svg(bounds, *path, matrix, color, app_svg_renderer(app));
-    if (!painted) xlog::log_error_at_location(__FILE__, __LINE__, painted.error().message());
+    if (!painted && first_failure(path->view(), painted.error().message()))
+      xlog::log_error_at_location(__FILE__, __LINE__, painted.error().message());
   });
 }
 

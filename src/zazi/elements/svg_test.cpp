@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "xlog/log.h"
+
 #include "zazi/elements/div.h"
 #include "zazi/elements/img_test_support.h"
 
@@ -125,6 +127,40 @@ TEST(SvgPaint, TintedWithTheTextColourAtTheDeviceScale) {
   EXPECT_EQ(icons[1].transformation, transformation_to_matrix(turn, {Pixels(24), Pixels(8)}, 2.0f));
   // Both icons share one raster of the same size: the atlas holds it once.
   EXPECT_EQ(icons[0].tile, icons[1].tile);
+}
+
+// A source that fails for one path, as a chain does for a path none of its sources holds.
+class FailingAssets final : public AssetSource {
+ public:
+  tl::expected<std::optional<std::span<const std::uint8_t>>, Error> load(std::string_view path) const override {
+    if (path == "icons/broken.svg") return tl::unexpected(Error("could not find asset at path \"icons/broken.svg\""));
+    return std::nullopt;
+  }
+  tl::expected<std::vector<xstd::SharedString>, Error> list(std::string_view) const override {
+    return std::vector<xstd::SharedString>{};
+  }
+};
+
+TEST(SvgPaint, AFailingIconIsLoggedOnceNotOnEveryFrame) {
+  std::vector<std::string> lines;
+  xlog::set_sink([&](std::string_view line) { lines.emplace_back(line); });
+  {
+    PictureWindow win(
+        [&](Window&, App&) {
+          std::vector<AnyElement> kids;
+          kids.push_back(into_element(svg().svg_path(xstd::SharedString("icons/broken.svg"))));
+          kids.push_back(into_element(svg().svg_path(xstd::SharedString("icons/broken.svg"))));
+          return into_element(column_with_font(16, Hsla{}, std::move(kids)));
+        },
+        200, 100, 1.0f, {}, std::make_shared<FailingAssets>());
+    for (int i = 0; i < 3; ++i) win.refresh();
+    EXPECT_TRUE(win.icons().empty());
+  }
+  xlog::set_sink(nullptr);
+  int reports = 0;
+  for (const std::string& line : lines)
+    if (line.find("icons/broken.svg") != std::string::npos) ++reports;
+  EXPECT_EQ(reports, 1);
 }
 
 }  // namespace
