@@ -237,6 +237,26 @@ TEST(ImgAssets, AddressesLoadInTheBackgroundOncePerSource) {
   EXPECT_EQ(win.assets->loads.load(), 2);
 }
 
+// With nothing installed, every address fails cleanly: no client sends, no files folder admits a
+// path, no asset exists. Each shows the fallback once its load ended.
+TEST(ImgAssets, AddressesThatCannotLoadShowTheFallback) {
+  const ImageResource addresses[] = {
+      ImageUri{xstd::SharedString("https://pictures.invalid/cat.png")},
+      ImagePath{"/etc/hostname"},
+      ImageEmbedded{xstd::SharedString("pictures/none.png")},
+  };
+  PictureWindow win([&](Window&, App&) {
+    std::vector<AnyElement> kids;
+    for (const ImageResource& address : addresses)
+      kids.push_back(into_element(img(address).with_fallback([](Window&, App&) { return marker(kFallbackHue); })));
+    return into_element(row_of(std::move(kids)));
+  });
+  EXPECT_EQ(quads_of_hue(win, kFallbackHue), 0);
+  win.frame();
+  EXPECT_EQ(quads_of_hue(win, kFallbackHue), 3);
+  EXPECT_TRUE(win.images().empty());
+}
+
 // Decoded frames hold blue, green, red, alpha: a red picture must reach the screen red.
 TEST(ImgPaint, DecodedPicturesKeepTheirColours) {
   const std::string red(kRedSvg);
