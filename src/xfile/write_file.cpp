@@ -105,14 +105,15 @@ zazi::Future<WriteResult> write_bytes_file(std::string bytes, fs::path target) {
   fs::path path = target;
   path.replace_extension(chosen->first);
   FileType type = chosen->second;
-  auto job = xruntime::blocking([&path, &bytes]() { return write_all(path, bytes); });
+  // The job owns what it writes: it runs to its end even when this future is dropped first.
+  auto job = xruntime::blocking([path, bytes = std::move(bytes)]() { return write_all(path, bytes); });
   tl::expected<void, Error> written = co_await job;
   if (!written) co_return tl::unexpected(std::move(written.error()));
   co_return WrittenFile{std::move(path), type};
 }
 
 zazi::Future<WriteResult> copy_file(fs::path source, fs::path target) {
-  auto job = xruntime::blocking([&source]() { return read_all(source); });
+  auto job = xruntime::blocking([source]() { return read_all(source); });
   tl::expected<std::string, Error> bytes = co_await job;
   if (!bytes) co_return tl::unexpected(std::move(bytes.error()));
   auto write = write_bytes_file(std::move(*bytes), std::move(target));
@@ -158,8 +159,7 @@ zazi::Future<tl::expected<void, Error>> write_async_body_file_as_is(http_client:
   auto read = http_client::read_to_end(std::move(body));
   tl::expected<std::string, Error> bytes = co_await read;
   if (!bytes) co_return tl::unexpected(std::move(bytes.error()));
-  std::string data = std::move(*bytes);
-  auto job = xruntime::blocking([&target, &data]() { return write_all(target, data); });
+  auto job = xruntime::blocking([target, data = std::move(*bytes)]() { return write_all(target, data); });
   tl::expected<void, Error> written = co_await job;
   co_return written;
 }

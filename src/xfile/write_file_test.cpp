@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <regex>
 
 #include "network_http_client/network_http_client.h"
@@ -105,6 +112,79 @@ TEST(WriteFile, WritersRunAsBlockingJobsOnTheRuntime) {
   auto result = block_on(zazi::into_future(std::move(task)));
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->file_type, FileType::Png);
+}
+
+// Marks when the frame holding it is gone; declared before the awaited writer, so the writer's frame
+// is destroyed first.
+struct FrameGone {
+  std::shared_ptr<std::atomic<bool>> flag;
+  ~FrameGone() { flag->store(true); }
+};
+
+template <class R>
+zazi::Future<R> holding(zazi::Future<R> inner, std::shared_ptr<std::atomic<bool>> gone) {
+  FrameGone marker{gone};
+  zazi::Future<R> writer = std::move(inner);  // a local: destroyed before the marker
+  R result = co_await writer;
+  co_return result;
+}
+
+TEST(WriteFile, AWriteWhoseFutureIsDroppedMidWayStillWritesItsOwnBytes) {
+  // The target is a pipe: the blocking job is held in write() until the test reads, so the future
+  // can be dropped while the job is half-way; the job must not read the dropped frame's buffers.
+  struct Case {
+    const char* name;
+    std::function<zazi::Future<tl::expected<void, Error>>(std::string, fs::path)> write;
+    const char* file;  // the name the writer opens for stem "out"
+  };
+  auto as_void = [](zazi::Future<WriteResult> write) -> zazi::Future<tl::expected<void, Error>> {
+    WriteResult result = co_await write;
+    if (!result) co_return tl::unexpected(std::move(result.error()));
+    co_return tl::expected<void, Error>{};
+  };
+  const std::vector<Case> cases = {
+      {"bytes", [&](std::string bytes, fs::path stem) { return as_void(write_bytes_file(std::move(bytes), stem)); },
+       "out.txt"},
+      {"body as is",
+       [](std::string bytes, fs::path stem) {
+         return write_async_body_file_as_is(http_client::AsyncBody::from_bytes(std::move(bytes)), stem);
+       },
+       "out"},
+  };
+  auto runtime = xruntime::IoRuntime::create(2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    fs::path pipe = dir.path() / c.file;
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string expected(4 << 20, '\0');
+    for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<char>('a' + i % 23);
+    auto gone = std::make_shared<std::atomic<bool>>(false);
+    auto task = runtime.spawn(holding(c.write(expected, dir.path() / "out"), gone));
+    ::fcntl(reader, F_SETFL, 0);  // blocking reads from here on
+    std::string received(64 * 1024, '\0');
+    ssize_t first = 0;
+    // 0 until the job has opened the pipe.
+    for (int i = 0; i < 5000 && first == 0; ++i) {
+      first = ::read(reader, received.data(), received.size());
+      if (first == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GT(first, 0);  // the job is writing now, and the pipe holds it there
+    received.resize(static_cast<std::size_t>(first));
+    { auto dropped = std::move(task); }
+    for (int i = 0; i < 2000 && !gone->load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(gone->load()) << "the dropped future was not destroyed";
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = ::read(reader, buffer, sizeof buffer);
+      if (n <= 0) break;
+      received.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(reader);
+    EXPECT_TRUE(received == expected) << "received " << received.size() << " of " << expected.size() << " bytes";
+  }
 }
 
 TEST(WriteFile, CopyFileCopiesOrReportsTheMissingSource) {
