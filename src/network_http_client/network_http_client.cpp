@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -16,6 +17,7 @@
 
 #include <curl/curl.h>
 
+#include "http_client/io_wait.h"
 #include "xlog/log.h"
 #include "xstd/fatal.h"
 #include "xstd/str.h"
@@ -115,6 +117,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       std::lock_guard lock(mutex_);
       stopping_ = true;
     }
+    summon_.notify_all();
     if (multi_ != nullptr) curl_multi_wakeup(multi_);
     if (thread_.joinable()) {
       if (thread_.get_id() == std::this_thread::get_id()) {
@@ -144,17 +147,55 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
   }
 
-  void post(std::function<void()> command) {
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_) return;
-      commands_.push_back(std::move(command));
-    }
-    curl_multi_wakeup(multi_);
+  // Runs `command` on whichever thread drives the transfers next; with none driving, the transfer
+  // thread is summoned.
+  void post(std::function<void()> command) { queue(std::move(command), true); }
+
+  // Queues the transfer's start for its first poll, which either drives it here or summons a driver.
+  void start(std::shared_ptr<Transfer> transfer) {
+    queue([this, transfer = std::move(transfer)]() mutable { add(std::move(transfer)); }, false);
   }
 
-  void start(std::shared_ptr<Transfer> transfer) {
-    post([this, transfer = std::move(transfer)]() mutable { add(std::move(transfer)); });
+  // For a poll that found nothing for it: when this thread may wait on sockets and nobody else drives
+  // the transfers, runs them here until `settled()` holds or the thread's wait has passed (one round
+  // at least). The transfer's own waker (`slot`) is dropped first: this poll answers for itself.
+  // The caller then looks again; if it is still pending it stores its waker and calls ensure_driver.
+  template <class Settled>
+  void drive_here(Transfer& t, zazi::Waker Transfer::*slot, Settled settled) {
+    std::chrono::microseconds wait = http_client::thread_io_wait();
+    if (wait.count() <= 0 || !claim()) return;
+    zazi::Waker own;
+    {
+      std::lock_guard lock(t.mutex);
+      own = std::move(t.*slot);
+    }
+    Clock::time_point until = Clock::now() + wait;
+    for (;;) {
+      long wait_ms = round();
+      if (settled()) break;
+      Clock::time_point now = Clock::now();
+      if (now >= until) break;
+      long left_ms = static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
+      wait_ms = std::min(wait_ms, left_ms);
+      if (wait_ms > 0) curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait_ms), nullptr);
+    }
+    release();
+  }
+
+  // After a poll stored its waker: makes sure some thread will drive the transfers.
+  void ensure_driver() {
+    std::lock_guard lock(mutex_);
+    switch (driver_) {
+      case Driver::None:
+        thread_wanted_ = true;
+        summon_.notify_one();
+        break;
+      case Driver::Caller:
+        caller_needs_help_ = true;
+        break;
+      case Driver::Thread:
+        break;
+    }
   }
   void cancel(std::shared_ptr<Transfer> transfer) {
     {
@@ -188,38 +229,104 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
   std::size_t active() const { return active_.load(); }
+  std::size_t thread_turns() const { return thread_turns_.load(); }
+  bool driven_by_caller() {
+    std::lock_guard lock(mutex_);
+    return driver_ == Driver::Caller;
+  }
   const Options& options() const { return options_; }
 
  private:
+  // Who runs the multi handle: nobody, the transfer thread, or a polling thread for its own answer
+  // (a runtime worker: request out and answer in on one thread, no hand-off). The transfer thread
+  // drives once summoned, until no transfer is left; a polling thread drives only while nobody else
+  // does, for at most its wait, and summons the thread when it leaves work or a waiter behind.
+  enum class Driver : std::uint8_t { None, Thread, Caller };
+
+  void queue(std::function<void()> command, bool summon) {
+    bool wakeup = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      commands_.push_back(std::move(command));
+      if (driver_ != Driver::None) {
+        wakeup = true;
+      } else if (summon) {
+        thread_wanted_ = true;
+        summon_.notify_one();
+      }
+    }
+    if (wakeup) curl_multi_wakeup(multi_);
+  }
+
+  bool claim() {
+    std::lock_guard lock(mutex_);
+    if (stopping_ || driver_ != Driver::None) return false;
+    driver_ = Driver::Caller;
+    return true;
+  }
+
+  void release() {
+    std::lock_guard lock(mutex_);
+    driver_ = Driver::None;
+    if (caller_needs_help_ || !commands_.empty()) {
+      caller_needs_help_ = false;
+      thread_wanted_ = true;
+      summon_.notify_one();
+    }
+  }
+
+  // One pass over everything: queued commands, curl's work, finished transfers, the wakes this
+  // round produced, the time limits. Returns how long the driver may wait for sockets now (ms).
+  long round() {
+    {
+      std::lock_guard lock(mutex_);
+      running_commands_.swap(commands_);
+    }
+    for (auto& command : running_commands_) command();
+    running_commands_.clear();
+    int running = 0;
+    curl_multi_perform(multi_, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      auto it = transfers_.find(message->easy_handle);
+      if (it == transfers_.end()) continue;
+      std::shared_ptr<Transfer> transfer = it->second;
+      completed(*transfer, message->data.result);
+      remove(*transfer);
+    }
+    wake_round();
+    check_deadlines();
+    long wait_ms = 1000;
+    long suggested = -1;
+    curl_multi_timeout(multi_, &suggested);
+    if (suggested >= 0) wait_ms = std::min(wait_ms, suggested);
+    return std::min(wait_ms, next_deadline_ms());
+  }
+
   void loop() {
+    std::unique_lock lock(mutex_);
     for (;;) {
-      std::vector<std::function<void()>> commands;
-      {
-        std::lock_guard lock(mutex_);
+      summon_.wait(lock, [&] { return stopping_ || (thread_wanted_ && driver_ == Driver::None); });
+      if (stopping_) return;
+      driver_ = Driver::Thread;
+      thread_turns_.fetch_add(1);
+      thread_wanted_ = false;
+      caller_needs_help_ = false;
+      for (;;) {
+        lock.unlock();
+        long wait_ms = round();
+        lock.lock();
         if (stopping_) return;
-        commands.swap(commands_);
+        if (commands_.empty() && transfers_.empty()) {
+          driver_ = Driver::None;
+          break;
+        }
+        lock.unlock();
+        if (wait_ms > 0) curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait_ms), nullptr);
+        lock.lock();
       }
-      for (auto& command : commands) command();
-      commands.clear();
-      int running = 0;
-      curl_multi_perform(multi_, &running);
-      int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
-        if (message->msg != CURLMSG_DONE) continue;
-        auto it = transfers_.find(message->easy_handle);
-        if (it == transfers_.end()) continue;
-        std::shared_ptr<Transfer> transfer = it->second;
-        completed(*transfer, message->data.result);
-        remove(*transfer);
-      }
-      wake_round();
-      check_deadlines();
-      long wait_ms = 1000;
-      long suggested = -1;
-      curl_multi_timeout(multi_, &suggested);
-      if (suggested >= 0) wait_ms = std::min(wait_ms, suggested);
-      wait_ms = std::min(wait_ms, next_deadline_ms());
-      if (wait_ms > 0) curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait_ms), nullptr);
     }
   }
 
@@ -539,10 +646,16 @@ class Engine : public std::enable_shared_from_this<Engine> {
   CURLM* multi_ = nullptr;
   std::thread thread_;
   std::mutex mutex_;
+  std::condition_variable summon_;
   std::vector<std::function<void()>> commands_;
+  std::vector<std::function<void()>> running_commands_;  // the driver's
   bool stopping_ = false;
+  Driver driver_ = Driver::None;
+  bool thread_wanted_ = false;      // the transfer thread is to take over once nobody drives
+  bool caller_needs_help_ = false;  // someone waits while a polling thread drives
   std::unordered_map<CURL*, std::shared_ptr<Transfer>> transfers_;
   std::atomic<std::size_t> active_{0};
+  std::atomic<std::size_t> thread_turns_{0};
   std::vector<zazi::Waker> round_wakers_;
 
 };
@@ -612,6 +725,20 @@ class BodyReader final : public http_client::AsyncRead {
 
   ReadPoll poll_read(const zazi::Waker& waker, std::span<char> buffer) override {
     Transfer& t = *transfer_;
+    if (ReadPoll now = take(buffer, nullptr)) return now;
+    engine_->drive_here(t, &Transfer::body_waker, [&t] {
+      std::lock_guard lock(t.mutex);
+      return t.inbox.size() > t.inbox_read || t.failure || t.finished;
+    });
+    if (ReadPoll now = take(buffer, &waker)) return now;
+    engine_->ensure_driver();
+    return std::nullopt;
+  }
+
+ private:
+  // What the transfer has for this read, or nullopt with `waker` (when given) stored.
+  ReadPoll take(std::span<char> buffer, const zazi::Waker* waker) {
+    Transfer& t = *transfer_;
     bool resume = false;
     std::size_t n = 0;
     {
@@ -629,7 +756,7 @@ class BodyReader final : public http_client::AsyncRead {
       } else if (buffer.empty()) {
         return std::size_t{0};
       } else {
-        if (!t.body_waker.will_wake(waker)) t.body_waker = waker;
+        if (waker != nullptr && !t.body_waker.will_wake(*waker)) t.body_waker = *waker;
         return std::nullopt;
       }
     }
@@ -659,10 +786,23 @@ ResponseFuture send_transfer(std::shared_ptr<Engine> engine, std::shared_ptr<Tra
   StartGuard guard{engine, transfer};
   engine->start(transfer);
   Transfer* t = transfer.get();
-  auto head = zazi::poll_fn([t](const zazi::Waker& waker) -> bool {
-    std::lock_guard lock(t->mutex);
-    if (t->head_ready || t->failure || t->finished) return true;
-    if (!t->head_waker.will_wake(waker)) t->head_waker = waker;
+  Engine* e = engine.get();
+  auto head = zazi::poll_fn([t, e](const zazi::Waker& waker) -> bool {
+    auto settled = [t] { return t->head_ready || t->failure || t->finished; };
+    {
+      std::lock_guard lock(t->mutex);
+      if (settled()) return true;
+    }
+    e->drive_here(*t, &Transfer::head_waker, [t, settled] {
+      std::lock_guard lock(t->mutex);
+      return settled();
+    });
+    {
+      std::lock_guard lock(t->mutex);
+      if (settled()) return true;
+      if (!t->head_waker.will_wake(waker)) t->head_waker = waker;
+    }
+    e->ensure_driver();
     return false;
   });
   co_await head;
@@ -693,6 +833,8 @@ std::shared_ptr<NetworkHttpClient> NetworkHttpClient::create(Options options) {
 NetworkHttpClient::~NetworkHttpClient() = default;
 
 std::size_t NetworkHttpClient::active_transfers() const { return engine_->active(); }
+std::size_t NetworkHttpClient::transfer_thread_turns() const { return engine_->thread_turns(); }
+bool NetworkHttpClient::driven_by_polling_thread() const { return engine_->driven_by_caller(); }
 
 ResponseFuture NetworkHttpClient::send(Request request) const {
   if (auto checked = http_client::check_headers(request.headers); !checked) {

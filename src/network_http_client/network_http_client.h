@@ -1,8 +1,10 @@
 #pragma once
-// NetworkHttpClient: the HttpClient that talks to servers, over libcurl's multi interface driven
-// by one transfer thread of its own (so a send future may be polled on any thread, runtime or
-// not). HTTP/1.1 and HTTP/2, TLS against the system roots, proxies from the environment, no
-// compressed encodings requested, connections pooled across requests.
+// NetworkHttpClient: the HttpClient that talks to servers, over libcurl's multi interface. A send
+// future may be polled on any thread. A thread that may wait on sockets (http_client/io_wait.h: the
+// runtime's workers) runs the transfers itself while nobody else does, so a quick exchange costs no
+// hand-off; everything else is run by a transfer thread of the client's own, summoned when needed.
+// HTTP/1.1 and HTTP/2, TLS against the system roots, proxies from the environment, no compressed
+// encodings requested, connections pooled across requests.
 //
 // Time limits: connecting and receiving the response head must finish within `time_limit` of the
 // start; a body read whole must be complete by then too; a body marked streamed
@@ -50,6 +52,10 @@ class NetworkHttpClient final : public http_client::HttpClient {
 
   // Transfers in progress (tests).
   std::size_t active_transfers() const;
+  // Tests: how often the transfer thread took over the transfers, and whether a polling thread
+  // runs them now.
+  std::size_t transfer_thread_turns() const;
+  bool driven_by_polling_thread() const;
 
  private:
   explicit NetworkHttpClient(std::shared_ptr<Engine> engine) : engine_(std::move(engine)) {}

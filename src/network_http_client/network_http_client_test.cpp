@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "http_client/io_wait.h"
 #include "network_http_client/test_server.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
@@ -37,7 +38,11 @@ bool eventually(const std::function<bool()>& done, std::chrono::milliseconds lim
   return true;
 }
 
-class NetworkClient : public ::testing::Test {
+// Every case runs three ways: the polling thread never waits on sockets (the transfer thread runs
+// everything); it may wait as long as a runtime worker (quick answers on the polling thread, slow
+// ones handed over); it may wait a second (the polling thread runs through stalls and time limits).
+template <class Base>
+class ClientFixture : public Base {
  protected:
   void SetUp() override {
     auto& s = server.server();
@@ -113,7 +118,26 @@ class NetworkClient : public ::testing::Test {
         return sink.write(block.data(), block.size());
       });
     });
+    // Sends its head, then holds the body "held back" until the test lets it go.
+    s.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
+        std::unique_lock lock(mutex);
+        go_ahead.wait_for(lock, 10s, [&] { return held_released; });
+        lock.unlock();
+        sink.write("held back", 9);
+        sink.done();
+        return true;
+      });
+    });
     server.start();
+  }
+
+  void release_held() {
+    {
+      std::lock_guard lock(mutex);
+      held_released = true;
+    }
+    go_ahead.notify_all();
   }
 
   void release_chunks() {
@@ -125,6 +149,7 @@ class NetworkClient : public ::testing::Test {
   }
   void TearDown() override {
     release_chunks();
+    release_held();
     client.reset();  // closes its pooled connections, so the server need not wait them out
     server.stop();
   }
@@ -143,11 +168,27 @@ class NetworkClient : public ::testing::Test {
   std::mutex mutex;
   std::condition_variable go_ahead;
   bool released = false;
+  bool held_released = false;
   std::atomic<bool> client_gone{false};
   std::atomic<bool> reached_injected{false};
 };
 
-TEST_F(NetworkClient, GetReturnsStatusHeadersAndBody) {
+class NetworkClient : public ClientFixture<::testing::TestWithParam<std::chrono::microseconds>> {
+ protected:
+  void SetUp() override {
+    io_wait.emplace(GetParam());
+    ClientFixture::SetUp();
+  }
+  void TearDown() override {
+    ClientFixture::TearDown();
+    io_wait.reset();
+  }
+  std::optional<http_client::ScopedIoWait> io_wait;
+};
+
+class NetworkClientDriving : public ClientFixture<::testing::Test> {};
+
+TEST_P(NetworkClient, GetReturnsStatusHeadersAndBody) {
   auto response = block_on(client->http_client_get(server.url("/hello"), AsyncBody::empty(), false));
   ASSERT_TRUE(response.has_value()) << response.error().message();
   EXPECT_EQ(response->status, 200);
@@ -159,7 +200,7 @@ TEST_F(NetworkClient, GetReturnsStatusHeadersAndBody) {
   EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
 }
 
-TEST_F(NetworkClient, OwnUserAgentIsKept) {
+TEST_P(NetworkClient, OwnUserAgentIsKept) {
   auto request = Request::build("GET", server.url("/hello"));
   request->headers.emplace_back("User-Agent", "tovana-test/1");
   auto response = block_on(client->send(std::move(*request)));
@@ -168,7 +209,7 @@ TEST_F(NetworkClient, OwnUserAgentIsKept) {
 }
 
 // A CR or LF in a header would let whoever chose the value add headers or a request of their own.
-TEST_F(NetworkClient, HeadersThatCouldSplitTheRequestAreRefusedBeforeSending) {
+TEST_P(NetworkClient, HeadersThatCouldSplitTheRequestAreRefusedBeforeSending) {
   struct Case {
     std::string name;
     std::string value;
@@ -198,7 +239,7 @@ TEST_F(NetworkClient, HeadersThatCouldSplitTheRequestAreRefusedBeforeSending) {
   EXPECT_TRUE(reached_injected.load());
 }
 
-TEST_F(NetworkClient, PostJsonSendsTheWholeBufferWithOneContentType) {
+TEST_P(NetworkClient, PostJsonSendsTheWholeBufferWithOneContentType) {
   AsyncBody body = AsyncBody::from_bytes(std::string(R"({"model":"m","stream":true})"));
   char skip[5];
   ASSERT_TRUE(body.poll_read(zazi::Waker(), std::span<char>(skip, sizeof skip)).has_value());  // partly read already
@@ -235,7 +276,7 @@ class PiecesReader final : public http_client::AsyncRead {
   bool pended_ = false;
 };
 
-TEST_F(NetworkClient, ReaderBodyIsStreamedChunked) {
+TEST_P(NetworkClient, ReaderBodyIsStreamedChunked) {
   auto request = Request::build("POST", server.url("/echo"));
   request->headers.emplace_back("Content-Type", "text/plain");
   request->body = AsyncBody::from_reader(std::make_unique<PiecesReader>(std::vector<std::string>{"alpha-", "beta-", "gamma"}));
@@ -245,14 +286,14 @@ TEST_F(NetworkClient, ReaderBodyIsStreamedChunked) {
   EXPECT_EQ(body_text(*response), "alpha-beta-gamma");
 }
 
-TEST_F(NetworkClient, NotFoundWithAnHtmlBodyIsAResponse) {
+TEST_P(NetworkClient, NotFoundWithAnHtmlBodyIsAResponse) {
   auto response = block_on(client->http_client_get(server.url("/missing"), AsyncBody::empty(), true));
   ASSERT_TRUE(response.has_value());
   EXPECT_EQ(response->status, 404);
   EXPECT_EQ(body_text(*response), "<html>not here</html>");
 }
 
-TEST_F(NetworkClient, ChunkedBodyArrivesAsItIsSent) {
+TEST_P(NetworkClient, ChunkedBodyArrivesAsItIsSent) {
   auto response = get(client, "/chunks", RedirectRule::never(), true);
   ASSERT_TRUE(response.has_value());
   char buffer[64];
@@ -264,7 +305,7 @@ TEST_F(NetworkClient, ChunkedBodyArrivesAsItIsSent) {
   EXPECT_EQ(body_text(*response), "twothree");
 }
 
-TEST_F(NetworkClient, RedirectRules) {
+TEST_P(NetworkClient, RedirectRules) {
   struct Case {
     std::string path;
     std::optional<RedirectRule> rule;
@@ -298,7 +339,7 @@ TEST_F(NetworkClient, RedirectRules) {
   }
 }
 
-TEST_F(NetworkClient, ErrorsShowTheUrlWithoutItsQuery) {
+TEST_P(NetworkClient, ErrorsShowTheUrlWithoutItsQuery) {
   // Nothing listens on port 1.
   auto response = block_on(client->http_client_get("http://127.0.0.1:1/v1/x?key=SECRET-KEY", AsyncBody::empty(), false));
   ASSERT_FALSE(response.has_value());
@@ -308,7 +349,7 @@ TEST_F(NetworkClient, ErrorsShowTheUrlWithoutItsQuery) {
   EXPECT_EQ(message.find("SECRET"), std::string::npos) << message;
 }
 
-TEST_F(NetworkClient, StreamedBodyMayOutliveTheTimeLimitWhileBytesKeepComing) {
+TEST_P(NetworkClient, StreamedBodyMayOutliveTheTimeLimitWhileBytesKeepComing) {
   Options options;
   options.time_limit = 300ms;
   auto quick = NetworkHttpClient::create(options);
@@ -324,7 +365,7 @@ TEST_F(NetworkClient, StreamedBodyMayOutliveTheTimeLimitWhileBytesKeepComing) {
   EXPECT_NE(text.error().message().find("timed out"), std::string::npos) << text.error().message();
 }
 
-TEST_F(NetworkClient, StalledStreamFailsAfterTheLimitWithoutBytes) {
+TEST_P(NetworkClient, StalledStreamFailsAfterTheLimitWithoutBytes) {
   Options options;
   options.time_limit = 300ms;
   auto quick = NetworkHttpClient::create(options);
@@ -337,7 +378,7 @@ TEST_F(NetworkClient, StalledStreamFailsAfterTheLimitWithoutBytes) {
   EXPECT_NE(text.error().message().find("no data received"), std::string::npos) << text.error().message();
 }
 
-TEST(NetworkClientStall, ServerThatNeverAnswersTimesOutBeforeTheHead) {
+TEST_P(NetworkClient, ServerThatNeverAnswersTimesOutBeforeTheHead) {
   RawServer silent;
   Options options;
   options.time_limit = 300ms;
@@ -352,7 +393,7 @@ TEST(NetworkClientStall, ServerThatNeverAnswersTimesOutBeforeTheHead) {
   EXPECT_TRUE(silent.received_request());
 }
 
-TEST(NetworkClientStall, DroppingTheSendFutureAbortsTheExchange) {
+TEST_P(NetworkClient, DroppingTheSendFutureAbortsTheExchange) {
   RawServer silent;
   auto client = NetworkHttpClient::create();
   {
@@ -370,7 +411,7 @@ TEST(NetworkClientStall, DroppingTheSendFutureAbortsTheExchange) {
   EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
 }
 
-TEST_F(NetworkClient, DroppingTheBodyAbortsTheTransfer) {
+TEST_P(NetworkClient, DroppingTheBodyAbortsTheTransfer) {
   auto response = get(client, "/stall-body", RedirectRule::never(), true);
   ASSERT_TRUE(response.has_value());
   char buffer[16];
@@ -382,7 +423,7 @@ TEST_F(NetworkClient, DroppingTheBodyAbortsTheTransfer) {
   EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
 }
 
-TEST_F(NetworkClient, LargeBodyArrivesWholeAndInOrder) {
+TEST_P(NetworkClient, LargeBodyArrivesWholeAndInOrder) {
   // Reads larger and smaller than what the transfer receives at once (the small ones leave part of
   // the received bytes behind while more arrive), after a pause for back-pressure or at once.
   struct Case {
@@ -403,7 +444,7 @@ TEST_F(NetworkClient, LargeBodyArrivesWholeAndInOrder) {
   }
 }
 
-TEST_F(NetworkClient, SendsFromRuntimeWorkersRunConcurrently) {
+TEST_P(NetworkClient, SendsFromRuntimeWorkersRunConcurrently) {
   auto runtime = xruntime::IoRuntime::create(5);
   std::vector<zazi::Task<std::string>> tasks;
   for (int i = 0; i < 8; ++i) {
@@ -433,7 +474,7 @@ TEST(NetworkClientProxy, ProxyFromTheEnvironmentCarriesPlainRequests) {
   EXPECT_EQ(proxy.request().rfind("GET http://example.invalid/models HTTP/1.1\r\n", 0), 0u) << proxy.request();
 }
 
-TEST(NetworkClientTls, TrustsTheGivenAuthorityAndRefusesUnknownOnes) {
+TEST_P(NetworkClient, TrustsTheGivenAuthorityAndRefusesUnknownOnes) {
   LoopbackServer tls(true);
   tls.server().Get("/secure", [](const httplib::Request&, httplib::Response& res) { res.set_content("over tls", "text/plain"); });
   tls.start();
@@ -453,7 +494,7 @@ TEST(NetworkClientTls, TrustsTheGivenAuthorityAndRefusesUnknownOnes) {
 // A checked name that answers a public address to the check and loopback to the connection must not
 // reach loopback: the address is checked when the socket opens. "rebind.test" resolves to 127.0.0.1
 // through the client's test resolver, standing in for a name whose answer changed.
-TEST_F(NetworkClient, PeerAddressFilterRefusesTheAddressActuallyConnectedTo) {
+TEST_P(NetworkClient, PeerAddressFilterRefusesTheAddressActuallyConnectedTo) {
   Options options;
   options.resolve = {"rebind.test:" + std::to_string(server.port()) + ":127.0.0.1"};
   auto rebinding = NetworkHttpClient::create(options);
@@ -486,6 +527,84 @@ TEST_F(NetworkClient, PeerAddressFilterRefusesTheAddressActuallyConnectedTo) {
   auto reached = block_on(rebinding->send(std::move(*plain)));
   ASSERT_TRUE(reached.has_value()) << reached.error().message();
   EXPECT_TRUE(reached_injected.load());
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, NetworkClient, ::testing::Values(0us, xruntime::kWorkerIoWait, std::chrono::microseconds(1s)),
+                         [](const ::testing::TestParamInfo<std::chrono::microseconds>& info) {
+                           return info.param == 0us                     ? std::string("TransferThread")
+                                  : info.param == xruntime::kWorkerIoWait ? std::string("WorkerWait")
+                                                                          : std::string("CallerWaitsLong");
+                         });
+
+// A thread that may wait runs its own exchanges: request out, answer in, no transfer thread; one
+// that may not hands every exchange over.
+TEST_F(NetworkClientDriving, APollingThreadThatMayWaitNeedsNoTransferThread) {
+  for (auto wait : {std::chrono::microseconds(10s), 0us}) {
+    SCOPED_TRACE(wait.count());
+    http_client::ScopedIoWait scope(wait);
+    auto fresh = NetworkHttpClient::create();
+    for (int i = 0; i < 20; ++i) {
+      auto response = block_on(fresh->http_client_get(server.url("/hello"), AsyncBody::empty(), false));
+      ASSERT_TRUE(response.has_value()) << response.error().message();
+      EXPECT_EQ(body_text(*response), "hello world");
+    }
+    if (wait > 0us) {
+      EXPECT_EQ(fresh->transfer_thread_turns(), 0u);
+    } else {
+      EXPECT_GT(fresh->transfer_thread_turns(), 0u);
+    }
+    EXPECT_EQ(fresh->active_transfers(), 0u);
+  }
+}
+
+// While one thread waits on its own slow body, another thread's exchange is carried by it (the
+// driver serves every transfer), and the slow one completes once its bytes come.
+TEST_F(NetworkClientDriving, AWaitingPollingThreadCarriesOtherThreadsExchanges) {
+  std::atomic<bool> head{false};
+  std::optional<tl::expected<std::string, http_client::Error>> slow;
+  std::thread waiter([&] {
+    http_client::ScopedIoWait scope(10s);
+    auto response = block_on(client->send(*Request::build("GET", server.url("/held"))));
+    head = true;
+    if (!response) {
+      slow = tl::unexpected(response.error());
+      return;
+    }
+    slow = block_on(http_client::read_to_end(std::move(response->body)));
+  });
+  // The waiter now runs the transfers for its held body.
+  EXPECT_TRUE(eventually([&] { return head.load() && client->driven_by_polling_thread(); }));
+  std::size_t turns = client->transfer_thread_turns();
+  auto quick = block_on(client->http_client_get(server.url("/hello"), AsyncBody::empty(), false));
+  EXPECT_TRUE(quick.has_value()) << quick.error().message();
+  if (quick) {
+    EXPECT_EQ(body_text(*quick), "hello world");
+  }
+  EXPECT_EQ(client->transfer_thread_turns(), turns) << "the transfer thread was needed";
+  EXPECT_TRUE(client->driven_by_polling_thread());
+  release_held();
+  waiter.join();
+  ASSERT_TRUE(slow.has_value());
+  ASSERT_TRUE(slow->has_value()) << slow->error().message();
+  EXPECT_EQ(**slow, "held back");
+}
+
+// A polling thread whose answer takes longer than its wait hands the transfer to the transfer
+// thread and is woken by it.
+TEST_F(NetworkClientDriving, ASlowAnswerIsHandedToTheTransferThread) {
+  http_client::ScopedIoWait scope(20ms);
+  auto response = block_on(client->send(*Request::build("GET", server.url("/held"))));
+  ASSERT_TRUE(response.has_value());
+  std::size_t turns = client->transfer_thread_turns();
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(200ms);
+    release_held();
+  });
+  auto text = block_on(http_client::read_to_end(std::move(response->body)));
+  releaser.join();
+  ASSERT_TRUE(text.has_value()) << text.error().message();
+  EXPECT_EQ(*text, "held back");
+  EXPECT_GT(client->transfer_thread_turns(), turns);
 }
 
 TEST(NetworkClientUrl, UnsupportedSchemesAreRequestErrors) {

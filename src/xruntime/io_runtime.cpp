@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "http_client/io_wait.h"
 #include "xstd/fatal.h"
 #include "xstd/str.h"
 #include "zazi/app/app.h"
@@ -171,6 +172,7 @@ class Scheduler : public std::enable_shared_from_this<Scheduler> {
 
   void worker_loop(std::weak_ptr<Scheduler> self) {
     t_current = self;
+    http_client::set_thread_io_wait(kWorkerIoWait);
     live_workers_.fetch_add(1);
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -141,6 +141,11 @@ void init(zazi::App& app);
 
 inline constexpr std::size_t kIoRuntimeWorkers = 5;
 
+// How long a worker may wait on a socket inside a poll for its own answer (http_client/io_wait.h):
+// a quick exchange then runs on the worker alone; a slower one goes to the client's transfer thread
+// after this, so a worker is held no longer.
+inline constexpr std::chrono::microseconds kWorkerIoWait{2000};
+
 }  // namespace xruntime
 
 XSTD_TYPE_NAME(xruntime::IoRuntime, "xruntime::io_runtime::IoRuntime");
