@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
       if (n != expected) short_body = true;
       return ms;
     };
+    std::size_t turns = client->transfer_thread_turns();
     // A warm-up of each side opens its connection.
     run_client();
     run_curl();
@@ -171,8 +172,8 @@ int main(int argc, char** argv) {
     }
     double amin = *std::min_element(a.begin(), a.end()), bmin = *std::min_element(b.begin(), b.end());
     double amed = median(a), bmed = median(b);
-    std::printf("%-30s %9.2f ms %9.2f ms %9.2f ms %9.2f ms %10.2f %10.2f\n", s.name, amin, amed, bmin, bmed,
-                bmin / amin, bmed / amed);
+    std::printf("%-30s %9.2f ms %9.2f ms %9.2f ms %9.2f ms %10.2f %10.2f   (transfer thread took over %zu times)\n", s.name, amin, amed, bmin, bmed,
+                bmin / amin, bmed / amed, client->transfer_thread_turns() - turns);
   }
   std::printf("ratio = libcurl time / client time (client speed as a share of libcurl's); %s\n",
               short_body ? "A BODY CAME BACK SHORT" : "all bodies complete");

@@ -43,6 +43,10 @@ constexpr std::size_t kUploadChunk = 4096;
 // A response body that its reader does not keep up with is paused above this many buffered bytes.
 constexpr std::size_t kPauseAbove = 4 << 20;
 constexpr std::size_t kResumeBelow = 1 << 20;
+// Inboxes kept for reuse: how many, and the least capacity worth keeping.
+constexpr std::size_t kSpareInboxes = 4;
+constexpr std::size_t kSmallInbox = 64 << 10;
+constexpr int kStallsOfASlowTransfer = 3;
 constexpr long kDefaultRedirects = 10;
 constexpr long kAlwaysRedirects = 100;
 
@@ -59,6 +63,7 @@ void global_init() {
 class Engine;
 
 struct Transfer {
+  ~Transfer();
   // Fixed before the start.
   std::string url;
   std::string shown_url;  // without query
@@ -103,6 +108,9 @@ struct Transfer {
   // the buffer stays small and warm in cache while the reader keeps pace.
   std::vector<char> inbox;
   std::size_t inbox_read = 0;
+  // Polls in a row on a thread that may wait which found nothing within their wait: past a few, the
+  // transfer is slow (an event stream) and left to the transfer thread to its end.
+  std::atomic<int> stalls{0};
   zazi::Waker head_waker;
   zazi::Waker body_waker;
 };
@@ -163,7 +171,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   template <class Settled>
   void drive_here(Transfer& t, zazi::Waker Transfer::*slot, Settled settled) {
     std::chrono::microseconds wait = http_client::thread_io_wait();
-    if (wait.count() <= 0 || !claim()) return;
+    if (wait.count() <= 0 || t.stalls.load() >= kStallsOfASlowTransfer || !claim()) return;
     zazi::Waker own;
     {
       std::lock_guard lock(t.mutex);
@@ -172,9 +180,15 @@ class Engine : public std::enable_shared_from_this<Engine> {
     Clock::time_point until = Clock::now() + wait;
     for (;;) {
       long wait_ms = round();
-      if (settled()) break;
+      if (settled()) {
+        t.stalls.store(0);
+        break;
+      }
       Clock::time_point now = Clock::now();
-      if (now >= until) break;
+      if (now >= until) {
+        t.stalls.fetch_add(1);
+        break;
+      }
       long left_ms = static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(until - now).count());
       wait_ms = std::min(wait_ms, left_ms);
       if (wait_ms > 0) curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait_ms), nullptr);
@@ -191,9 +205,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
         summon_.notify_one();
         break;
       case Driver::Caller:
-        caller_needs_help_ = true;
-        break;
       case Driver::Thread:
+        waiter_came_ = true;
         break;
     }
   }
@@ -229,6 +242,22 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
   std::size_t active() const { return active_.load(); }
+
+  // Inboxes of ended transfers are kept for the next ones: a large body then lands in memory that
+  // is already mapped, not in fresh pages that fault one by one.
+  std::vector<char> reuse_inbox() {
+    std::lock_guard lock(spare_mutex_);
+    if (spare_inboxes_.empty()) return {};
+    std::vector<char> inbox = std::move(spare_inboxes_.back());
+    spare_inboxes_.pop_back();
+    return inbox;
+  }
+  void recycle_inbox(std::vector<char> inbox) {
+    if (inbox.capacity() < kSmallInbox || inbox.capacity() > kPauseAbove + kReceiveBuffer) return;
+    inbox.clear();
+    std::lock_guard lock(spare_mutex_);
+    if (spare_inboxes_.size() < kSpareInboxes) spare_inboxes_.push_back(std::move(inbox));
+  }
   std::size_t thread_turns() const { return thread_turns_.load(); }
   bool driven_by_caller() {
     std::lock_guard lock(mutex_);
@@ -269,8 +298,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   void release() {
     std::lock_guard lock(mutex_);
     driver_ = Driver::None;
-    if (caller_needs_help_ || !commands_.empty()) {
-      caller_needs_help_ = false;
+    if (waiter_came_ || !commands_.empty()) {
+      waiter_came_ = false;
       thread_wanted_ = true;
       summon_.notify_one();
     }
@@ -305,6 +334,17 @@ class Engine : public std::enable_shared_from_this<Engine> {
     return std::min(wait_ms, next_deadline_ms());
   }
 
+  // The transfer thread: whether a transfer still needs it: its request is under way (the head not
+  // there yet), someone waits on its body, or it is slow.
+  bool thread_needed() {
+    for (const auto& [easy, transfer] : transfers_) {
+      if (transfer->stalls.load() >= kStallsOfASlowTransfer) return true;
+      std::lock_guard lock(transfer->mutex);
+      if (!transfer->head_ready || transfer->body_waker) return true;
+    }
+    return false;
+  }
+
   void loop() {
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -313,16 +353,19 @@ class Engine : public std::enable_shared_from_this<Engine> {
       driver_ = Driver::Thread;
       thread_turns_.fetch_add(1);
       thread_wanted_ = false;
-      caller_needs_help_ = false;
+      waiter_came_ = false;
       for (;;) {
         lock.unlock();
         long wait_ms = round();
+        bool needed = thread_needed();
         lock.lock();
         if (stopping_) return;
-        if (commands_.empty() && transfers_.empty()) {
+        // Once nobody waits, a woken poller drives again itself.
+        if (commands_.empty() && !waiter_came_ && !needed) {
           driver_ = Driver::None;
           break;
         }
+        waiter_came_ = false;
         lock.unlock();
         if (wait_ms > 0) curl_multi_poll(multi_, nullptr, 0, static_cast<int>(wait_ms), nullptr);
         lock.lock();
@@ -652,13 +695,19 @@ class Engine : public std::enable_shared_from_this<Engine> {
   bool stopping_ = false;
   Driver driver_ = Driver::None;
   bool thread_wanted_ = false;      // the transfer thread is to take over once nobody drives
-  bool caller_needs_help_ = false;  // someone waits while a polling thread drives
+  bool waiter_came_ = false;  // a poll stored its waker while someone drove
   std::unordered_map<CURL*, std::shared_ptr<Transfer>> transfers_;
   std::atomic<std::size_t> active_{0};
   std::atomic<std::size_t> thread_turns_{0};
+  std::mutex spare_mutex_;
+  std::vector<std::vector<char>> spare_inboxes_;
   std::vector<zazi::Waker> round_wakers_;
 
 };
+
+Transfer::~Transfer() {
+  if (std::shared_ptr<Engine> engine = engine_ref.lock()) engine->recycle_inbox(std::move(inbox));
+}
 
 namespace {
 
@@ -783,6 +832,7 @@ struct StartGuard {
 ResponseFuture send_transfer(std::shared_ptr<Engine> engine, std::shared_ptr<Transfer> transfer) {
   transfer->engine_ref = engine;
   transfer->self_ref = transfer;
+  transfer->inbox = engine->reuse_inbox();
   StartGuard guard{engine, transfer};
   engine->start(transfer);
   Transfer* t = transfer.get();
