@@ -267,9 +267,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
  private:
   // Who runs the multi handle: nobody, the transfer thread, or a polling thread for its own answer
-  // (a runtime worker: request out and answer in on one thread, no hand-off). The transfer thread
-  // drives once summoned, until no transfer is left; a polling thread drives only while nobody else
-  // does, for at most its wait, and summons the thread when it leaves work or a waiter behind.
+  // (a runtime worker: request out and answer in on one thread, no hand-off). A polling thread
+  // drives only while nobody else does, for at most its wait, and summons the transfer thread when
+  // it leaves work or a waiter behind. The transfer thread, once summoned, drives while a transfer
+  // needs it (thread_needed) or work is queued, then gives the handle back.
   enum class Driver : std::uint8_t { None, Thread, Caller };
 
   void queue(std::function<void()> command, bool summon) {
