@@ -1,11 +1,14 @@
 // The HTTP client against libcurl's easy interface, in one process, on the same loopback server
-// (TCP_NODELAY, keep-alive): the same requests on both sides, run interleaved (A, B, B, A, …) for
+// (TCP_NODELAY, keep-alive): the same requests on every side, run interleaved (the order rotating) for
 // several repetitions; min and median per side and the ratio client speed / libcurl speed.
 //   64 MiB   one streamed body, read in 64 KiB reads as the provider layer reads event streams;
 //   1 MiB    one body;
 //   100 x 1 KiB  sequential requests on one reused connection.
-// The libcurl side reuses one easy handle (its connection stays open) and only counts the bytes;
-// the client side runs on the IO runtime and copies each body into its reader's buffer.
+// The libcurl side reuses one easy handle (its connection stays open) and only counts the bytes.
+// The client reads each body into its reader's buffer, twice over: on the calling thread (allowed
+// to wait on sockets as a runtime worker is: the same thread work as the easy interface), and as a
+// task on the IO runtime awaited from the calling thread (the application's path, with the
+// runtime's two hand-offs per repetition).
 // Usage: bench_runtime [repetitions-scale [scenario-name-part]]   (exit status 1 when a body came back short)
 #include <curl/curl.h>
 
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "http_client/io_wait.h"
 #include "network_http_client/network_http_client.h"
 #include "network_http_client/test_server.h"
 #include "xruntime/io_runtime.h"
@@ -134,48 +138,60 @@ int main(int argc, char** argv) {
   Easy easy;
   bool short_body = false;
 
-  std::printf("%-30s %12s %12s %12s %12s %10s %10s\n", "scenario", "client min", "client med", "libcurl min",
-              "libcurl med", "ratio min", "ratio med");
+  std::printf("%-30s %21s %21s %21s %13s %13s\n", "scenario", "client here min/med", "client task min/med",
+              "libcurl min/med", "ratio here", "ratio task");
   for (const Scenario& s : scenarios) {
     if (argc > 2 && std::string(s.name).find(argv[2]) == std::string::npos) continue;
     std::string url = server().url("/bytes/" + std::to_string(s.body));
     std::size_t expected = s.body * static_cast<std::size_t>(s.requests);
-    auto run_client = [&] {
+    auto timed = [&](auto run) {
       auto start = Clock::now();
-      auto task = runtime.spawn(fetch_all(client, url, s.requests));
-      std::size_t n = xruntime::testing::block_on(zazi::into_future(std::move(task)));
+      std::size_t n = run();
       double ms = ms_since(start);
       if (n != expected) short_body = true;
       return ms;
     };
-    auto run_curl = [&] {
-      auto start = Clock::now();
-      std::size_t n = easy.fetch_all(url, s.requests);
-      double ms = ms_since(start);
-      if (n != expected) short_body = true;
-      return ms;
+    // The client on the calling thread, which may wait on sockets as a runtime worker does: the
+    // same thread work as libcurl's easy interface.
+    auto run_here = [&] {
+      return timed([&] {
+        http_client::ScopedIoWait wait(xruntime::kWorkerIoWait);
+        return xruntime::testing::block_on(fetch_all(client, url, s.requests));
+      });
     };
+    // The client as the application uses it: a task on the I/O runtime, awaited from this thread
+    // (adds the runtime's two hand-offs per repetition).
+    auto run_task = [&] {
+      return timed([&] {
+        auto task = runtime.spawn(fetch_all(client, url, s.requests));
+        return xruntime::testing::block_on(zazi::into_future(std::move(task)));
+      });
+    };
+    auto run_curl = [&] { return timed([&] { return easy.fetch_all(url, s.requests); }); };
     std::size_t turns = client->transfer_thread_turns();
     // A warm-up of each side opens its connection.
-    run_client();
+    run_here();
+    run_task();
     run_curl();
-    std::vector<double> a, b;
+    std::vector<double> here, task, curl;
     int reps = std::max(3, static_cast<int>(s.repetitions * scale));
     for (int r = 0; r < reps; ++r) {
-      if (r % 2 == 0) {
-        a.push_back(run_client());
-        b.push_back(run_curl());
-      } else {
-        b.push_back(run_curl());
-        a.push_back(run_client());
+      // Rotating order: each side runs first, second and third equally often.
+      for (int k = 0; k < 3; ++k) {
+        switch ((r + k) % 3) {
+          case 0: here.push_back(run_here()); break;
+          case 1: task.push_back(run_task()); break;
+          case 2: curl.push_back(run_curl()); break;
+        }
       }
     }
-    double amin = *std::min_element(a.begin(), a.end()), bmin = *std::min_element(b.begin(), b.end());
-    double amed = median(a), bmed = median(b);
-    std::printf("%-30s %9.2f ms %9.2f ms %9.2f ms %9.2f ms %10.2f %10.2f   (transfer thread took over %zu times)\n", s.name, amin, amed, bmin, bmed,
-                bmin / amin, bmed / amed, client->transfer_thread_turns() - turns);
+    auto min_of = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    double cmin = min_of(curl), cmed = median(curl);
+    std::printf("%-30s %8.2f / %8.2f ms %8.2f / %8.2f ms %8.2f / %8.2f ms  %5.2f / %5.2f  %5.2f / %5.2f   (transfer thread took over %zu times)\n",
+                s.name, min_of(here), median(here), min_of(task), median(task), cmin, cmed, cmin / min_of(here),
+                cmed / median(here), cmin / min_of(task), cmed / median(task), client->transfer_thread_turns() - turns);
   }
-  std::printf("ratio = libcurl time / client time (client speed as a share of libcurl's); %s\n",
+  std::printf("ratio = libcurl time / client time, min / median (client speed as a share of libcurl's); %s\n",
               short_body ? "A BODY CAME BACK SHORT" : "all bodies complete");
   curl_global_cleanup();
   return short_body ? 1 : 0;
