@@ -109,7 +109,8 @@ struct Transfer {
   std::vector<char> inbox;
   std::size_t inbox_read = 0;
   // Polls in a row on a thread that may wait which found nothing within their wait: past a few, the
-  // transfer is slow (an event stream) and left to the transfer thread to its end.
+  // transfer is slow (an event stream) and left to the transfer thread to its end, as is one polled
+  // on a thread that may not wait.
   std::atomic<int> stalls{0};
   zazi::Waker head_waker;
   zazi::Waker body_waker;
@@ -171,7 +172,12 @@ class Engine : public std::enable_shared_from_this<Engine> {
   template <class Settled>
   void drive_here(Transfer& t, zazi::Waker Transfer::*slot, Settled settled) {
     std::chrono::microseconds wait = http_client::thread_io_wait();
-    if (wait.count() <= 0 || t.stalls.load() >= kStallsOfASlowTransfer || !claim()) return;
+    if (wait.count() <= 0) {
+      // Read by a thread that may not wait: the transfer thread runs this one to its end.
+      t.stalls.store(kStallsOfASlowTransfer);
+      return;
+    }
+    if (t.stalls.load() >= kStallsOfASlowTransfer || !claim()) return;
     zazi::Waker own;
     {
       std::lock_guard lock(t.mutex);
