@@ -356,6 +356,25 @@ class SecondaryMap {
     return old;
   }
 
+  // Stores `value` unless the slot holds a value of a newer version (versions compare across a
+  // wrap), for stores where a late write of a freed key must not clobber the slot's new owner.
+  // Answers what is left over: the value it replaces, of any version, or `value` itself when the
+  // newer one stays. The caller decides when the leftover dies.
+  std::optional<V> insert_unless_newer(K key, V value) {
+    if (key.index >= slots_.size()) slots_.resize(static_cast<std::size_t>(key.index) + 1);
+    Slot& slot = slots_[key.index];
+    if (!slot.value) {
+      slot.value.emplace(std::move(value));
+      slot.version = key.version;
+      ++size_;
+      return std::nullopt;
+    }
+    if (static_cast<std::int32_t>(key.version - slot.version) < 0) return std::optional<V>(std::move(value));
+    std::optional<V> out(std::exchange(*slot.value, std::move(value)));
+    slot.version = key.version;
+    return out;
+  }
+
   std::optional<V> remove(K key) {
     if (!contains(key)) return std::nullopt;
     Slot& slot = slots_[key.index];

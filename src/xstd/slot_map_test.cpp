@@ -3,8 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -295,6 +297,34 @@ TEST(SecondaryMap, AValueOfAnOlderVersionNeverAnswersTheNewKey) {
   EXPECT_EQ(names.size(), 1u);
   EXPECT_FALSE(names.contains(a));
   EXPECT_EQ(*names.get(reused), "new");
+}
+
+TEST(SecondaryMap, InsertUnlessNewerKeepsTheNewerVersionAndHandsBackTheLeftover) {
+  struct Case {
+    const char* name;
+    std::uint32_t stored;  // 0: the slot is empty
+    std::uint32_t given;
+    const char* kept;
+    std::optional<std::string> leftover;
+  };
+  const Case cases[] = {
+      {"empty slot", 0, 3, "given", std::nullopt},
+      {"same version", 3, 3, "given", "stored"},
+      {"newer key", 3, 5, "given", "stored"},
+      {"older key", 5, 3, "stored", "given"},
+      {"newer across the wrap", 0xfffffffdu, 1, "given", "stored"},
+      {"older across the wrap", 1, 0xfffffffdu, "stored", "given"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SecondaryMap<ItemId, std::string> map;
+    if (c.stored != 0) map.insert(ItemId{2, c.stored}, "stored");
+    EXPECT_EQ(map.insert_unless_newer(ItemId{2, c.given}, "given"), c.leftover);
+    EXPECT_EQ(map.size(), 1u);
+    std::uint32_t live = std::string(c.kept) == "given" ? c.given : c.stored;
+    ASSERT_NE(map.get(ItemId{2, live}), nullptr);
+    EXPECT_EQ(*map.get(ItemId{2, live}), c.kept);
+  }
 }
 
 TEST(SecondaryMap, RemoveIterateAndClear) {

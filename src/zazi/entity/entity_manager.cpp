@@ -10,52 +10,34 @@ void fatal_entity_access(const char* verb, std::string_view type_name) {
   xstd::fatal(xstd::str("cannot ", verb, " ", type_name, " while it is already being updated"));
 }
 
-EntityManager::EntityManager() : ref_counts_(std::make_shared<EntityRefCounts>()) { entities_.emplace_back(); }
+EntityManager::EntityManager() : ref_counts_(std::make_shared<EntityRefCounts>()) {}
 
 EntityManager::~EntityManager() {
   // Values may hold handles of other entities; dispose of them while the count table still exists,
   // then the table dies with the store and later releases are silent.
-  std::vector<Slot> entities = std::move(entities_);
+  auto entities = std::exchange(entities_, {});
   entities.clear();
 }
 
 void EntityManager::record_access(EntityId id) const { accessed_.borrow_mut()->insert(id); }
 
 const AnyBox* EntityManager::find(EntityId id) const {
-  if (id.index == 0 || id.index >= entities_.size()) return nullptr;
-  const Slot& slot = entities_[id.index];
-  if (slot.version != id.version || !slot.box) return nullptr;
-  return slot.box.get();
+  const std::unique_ptr<AnyBox>* box = entities_.get(id);
+  return box ? box->get() : nullptr;
 }
 
 std::unique_ptr<AnyBox> EntityManager::take(EntityId id) {
   record_access(id);
-  if (id.index == 0 || id.index >= entities_.size()) return nullptr;
-  Slot& slot = entities_[id.index];
-  if (slot.version != id.version || !slot.box) return nullptr;
-  --occupied_;
-  return std::move(slot.box);
+  std::optional<std::unique_ptr<AnyBox>> box = entities_.remove(id);
+  return box ? std::move(*box) : nullptr;
 }
 
 void EntityManager::insert(EntityId id, std::unique_ptr<AnyBox> box) {
-  std::unique_ptr<AnyBox> disposed;
+  std::optional<std::unique_ptr<AnyBox>> disposed;
   {
     auto accessed = accessed_.borrow_mut();
     accessed->insert(id);
-    if (entities_.size() <= id.index) entities_.resize(id.index + 1);
-    Slot& slot = entities_[id.index];
-    if (!slot.box) {
-      slot.version = id.version;
-      slot.box = std::move(box);
-      ++occupied_;
-    } else if (slot.version == id.version) {
-      disposed = std::exchange(slot.box, std::move(box));
-    } else if (static_cast<std::int32_t>(id.version - slot.version) > 0) {
-      disposed = std::exchange(slot.box, std::move(box));
-      slot.version = id.version;
-    } else {
-      disposed = std::move(box);
-    }
+    disposed = entities_.insert_unless_newer(id, std::move(box));
   }
   // `disposed` dies after the borrow is released: its destructor may release handles.
 }
@@ -83,13 +65,7 @@ std::vector<std::pair<EntityId, std::unique_ptr<AnyBox>>> EntityManager::take_dr
   for (EntityId id : dropped) {
     ref_counts_->free_slot_locked(id);
     accessed->erase(id);
-    if (id.index < entities_.size()) {
-      Slot& slot = entities_[id.index];
-      if (slot.version == id.version && slot.box) {
-        --occupied_;
-        out.emplace_back(id, std::move(slot.box));
-      }
-    }
+    if (std::optional<std::unique_ptr<AnyBox>> box = entities_.remove(id)) out.emplace_back(id, std::move(*box));
   }
   return out;
 }

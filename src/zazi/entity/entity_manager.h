@@ -13,6 +13,7 @@
 
 #include "xstd/cell.h"
 #include "xstd/fatal.h"
+#include "xstd/slot_map.h"
 #include "xstd/type_name.h"
 #include "zazi/entity/any_box.h"
 #include "zazi/entity/entity.h"
@@ -69,20 +70,15 @@ class EntityManager {
   std::vector<std::pair<EntityId, std::unique_ptr<AnyBox>>> take_dropped();
 
   const std::shared_ptr<EntityRefCounts>& ref_counts() const noexcept { return ref_counts_; }
-  std::size_t len() const noexcept { return occupied_; }
+  std::size_t len() const noexcept { return entities_.size(); }
   bool contains(EntityId id) const { return find(id) != nullptr; }
 
  private:
-  struct Slot {
-    std::uint32_t version = 0;
-    std::unique_ptr<AnyBox> box;
-  };
   void record_access(EntityId id) const;
   const AnyBox* find(EntityId id) const;
   std::unique_ptr<AnyBox> take(EntityId id);
 
-  std::vector<Slot> entities_;
-  std::size_t occupied_ = 0;
+  xstd::SecondaryMap<EntityId, std::unique_ptr<AnyBox>> entities_;
   std::shared_ptr<EntityRefCounts> ref_counts_;
   mutable xstd::RefCell<EntityIdSet> accessed_;
 };
