@@ -16,8 +16,13 @@ struct ScrollableElementState {
   ScrollbarState scrollbar;
 };
 
+struct ScrollableChildren {
+  AnyElement content;  // the wrapper that scrolls
+  AnyElement bar;      // the overlay holding the bar
+};
+
 struct ScrollableElement {
-  using RequestLayoutState = std::pair<AnyElement, AnyElement>;  // the content wrapper, the bar's overlay
+  using RequestLayoutState = ScrollableChildren;
   using PrepaintState = std::monostate;
 
   StyleRefinement style;
