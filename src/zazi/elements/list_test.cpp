@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "zazi/elements/div.h"
 #include "zazi/elements/list_test_support.h"
 #include "zazi/elements/test_window.h"
 
@@ -234,6 +235,37 @@ TEST_F(ListElementTest, AutoscrollRequestsMoveTheListInTheSameFrame) {
         }
       EXPECT_EQ(found, 1);
       EXPECT_EQ(tw.window.rendered_frame().hitboxes.size(), 1u) << "the failed pass left nothing behind";
+    }
+  });
+}
+
+// An inferred list takes its height from its items, no more than the room it is given.
+TEST_F(ListElementTest, AnInferredListIsAsTallAsItsItems) {
+  struct Case {
+    std::size_t count;
+    float height;
+  } cases[] = {{3, 150}, {100, 600}};
+  with_app([&](App& app) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.count);
+      test::ElementTestWindow tw({px(800), px(600)});
+      auto items = TestItems::of_heights(std::vector<float>(c.count, 50));
+      ListState state = new_list_state(c.count, ListAlignment::Top, px(1000));
+      auto build = [&] {
+        return into_element(div()
+                                .style([](StyleRefinement& s) {
+                                  s.display = Display::Flex;
+                                  s.flex_direction = FlexDirection::Column;
+                                  s.size.height = geometry::Length(px(600));
+                                  s.align_items = AlignItems::FlexStart;
+                                })
+                                .child(list(state, items->render()).with_sizing_behavior(ListSizingBehavior::Infer)));
+      };
+      tw.draw(app, build);
+      tw.draw(app, build);
+      const auto bounds = state.inner().borrow()->last_layout_bounds;
+      ASSERT_TRUE(bounds.has_value());
+      EXPECT_EQ(bounds->size.height, px(c.height));
     }
   });
 }
