@@ -293,6 +293,21 @@ TEST_F(SpanWindowTest, StringsOfEveryKindPaintTheirGlyphs) {
       {"shared string", [](Div d) { return std::move(d).child(xstd::SharedString(std::string("abc"))); }},
       {"static text", [](Div d) { return std::move(d).child(StaticText("abc")); }},
       {"span", [](Div d) { return std::move(d).child(Span(std::string("abc"))); }},
+      {"in a flex row beside a growing box", [](Div d) {
+         return std::move(d)
+             .style([](StyleRefinement& st) { st.display = Display::Flex; })
+             .child("abc")
+             .child(div().style([](StyleRefinement& st) { st.flex_grow = 1.0f; }));
+       }},
+      {"in a narrow flex column", [](Div d) {
+         return std::move(d)
+             .style([](StyleRefinement& st) {
+               st.display = Display::Flex;
+               st.flex_direction = FlexDirection::Column;
+               st.size.width = geometry::Length(px(10));
+             })
+             .child("a b c");
+       }},
   };
   for (const TextCase& c : cases) {
     const Scene& scene = draw([&] {
@@ -331,6 +346,20 @@ TEST_F(SpanWindowTest, RowsTooWideForTheBoxEndInTheEllipsisEachOnItsOwn) {
     });
     EXPECT_EQ(scene.monochrome_sprites().size(), c.sprites) << c.name;
   }
+}
+
+TEST_F(SpanWindowTest, MeasuringATextElementBuildsOneSpanAndKeepsItsLayout) {
+  xlog::testing::LogCapture capture("zazi=debug");
+  in_window([](Window& window, App& app) {
+    AnyElement text = into_element(xstd::SharedString(std::string("abc def")));
+    const Size<AvailableSpace> space{AvailableSpace::max_content(), AvailableSpace::max_content()};
+    Size<Pixels> first = measure_element(text, space, window, app);
+    Size<Pixels> again = measure_element(text, space, window, app);
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(first.width.value, 42);
+    EXPECT_EQ(first.height.value, 14);
+  });
+  EXPECT_EQ(capture.count("text_len=7"), 1u) << "one Span, built by the first measure's request_layout";
 }
 
 TEST_F(SpanWindowTest, DebugRecordsNeverCarryTheText) {
