@@ -4,7 +4,7 @@
 //   zazi::Future<int> answer() { co_await some_task; co_return 42; }
 //
 // Lazy: calling the function only builds the frame; nothing runs until an executor polls the
-// Future (through a Task) or another Future awaits it, which runs it inline by symmetric transfer.
+// Future (through a Task) or another Future awaits it, which runs it inline.
 //
 // Polling model. A task is driven by `poll(waker)`: the coroutine chain runs until it finishes or
 // awaits a *leaf*, a value that cannot finish yet. A leaf is any type with
@@ -72,6 +72,9 @@ struct PromiseBase {
   PollContext* context = nullptr;
   std::coroutine_handle<> continuation;  // the awaiting frame; empty for a root
   PollContext root_context;
+  // True while the frame runs from inside its awaiter's first step: finishing then returns there
+  // instead of resuming the awaiting frame on top of its own.
+  bool started_by_awaiter = false;
 };
 
 template <class T>
@@ -132,6 +135,7 @@ class [[nodiscard]] Future {
     struct FinalAwaiter {
       bool await_ready() const noexcept { return false; }
       std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> self) noexcept {
+        if (self.promise().started_by_awaiter) return std::noop_coroutine();
         std::coroutine_handle<> next = self.promise().continuation;
         return next ? next : std::noop_coroutine();
       }
@@ -196,15 +200,23 @@ class [[nodiscard]] Future {
     }
   }
 
-  // Awaiting a Future from a Future runs it inline.
+  // Awaiting a Future from a Future runs it inline. The child is started from here and, when it
+  // finishes without waiting, the awaiting frame goes on where it stands: a loop over children
+  // that are ready at once keeps a flat stack even where the compiler does not turn symmetric
+  // transfer into a jump (unoptimised builds). A child that waits resumes its awaiter by transfer
+  // when it finishes later.
   struct Awaiter {
     std::coroutine_handle<promise_type> child;
     bool await_ready() const noexcept { return false; }
     template <detail::FuturePromise P>
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<P> awaiting) noexcept {
-      child.promise().context = awaiting.promise().context;
-      child.promise().continuation = awaiting;
-      return child;
+    bool await_suspend(std::coroutine_handle<P> awaiting) noexcept {
+      promise_type& promise = child.promise();
+      promise.context = awaiting.promise().context;
+      promise.continuation = awaiting;
+      promise.started_by_awaiter = true;
+      child.resume();
+      promise.started_by_awaiter = false;
+      return !promise.output.has_value();
     }
     T await_resume() {
       if constexpr (!std::is_void_v<T>) return std::move(*child.promise().output);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +179,55 @@ TEST(FutureTest, SuspendWithWokenInsideItsFunctionCompletesAtOnce) {
   CountingWaker w;
   EXPECT_TRUE(future.poll(w.waker));
   EXPECT_TRUE(done);
+}
+
+// A child that answers at once, or waits on the gate first when `gated`; records how deep in the
+// stack it ran.
+Future<int> child_at_depth(int value, Gate* gate, std::uintptr_t& lowest, std::uintptr_t& highest) {
+  auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  lowest = std::min(lowest, here);
+  highest = std::max(highest, here);
+  if (gate != nullptr) co_await poll_leaf(*gate);
+  co_return value;
+}
+
+// Awaits `count` children in a loop; every `gate_every`-th one (0: none) waits on a fresh gate.
+Future<long> await_in_a_loop(int count, int gate_every, std::vector<std::unique_ptr<Gate>>& gates,
+                             std::uintptr_t& lowest, std::uintptr_t& highest) {
+  long sum = 0;
+  for (int i = 0; i < count; ++i) {
+    Gate* gate = nullptr;
+    if (gate_every > 0 && i % gate_every == 0) gate = gates.emplace_back(std::make_unique<Gate>()).get();
+    auto child = child_at_depth(i, gate, lowest, highest);
+    sum += co_await child;
+  }
+  co_return sum;
+}
+
+TEST(FutureTest, AwaitingChildrenThatFinishAtOnceKeepsTheStackFlat) {
+  // Each loop iteration must start its child at the same depth: a chain that grew by a frame per
+  // ready child overflows the stack long before a reply of this many deltas ends.
+  struct Case {
+    const char* name;
+    int count;
+    int gate_every;
+  };
+  const Case cases[] = {{"all ready", 200'000, 0}, {"one in a thousand pending", 200'000, 1000}, {"every one pending", 2'000, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::unique_ptr<Gate>> gates;
+    std::uintptr_t lowest = UINTPTR_MAX, highest = 0;
+    Future<long> future = await_in_a_loop(c.count, c.gate_every, gates, lowest, highest);
+    CountingWaker w;
+    std::size_t opened = 0;
+    while (!future.poll(w.waker)) {
+      ASSERT_LT(opened, gates.size());
+      gates[opened++]->release();
+    }
+    EXPECT_EQ(future.take(), static_cast<long>(c.count) * (c.count - 1) / 2);
+    EXPECT_EQ(opened, gates.size());
+    EXPECT_LT(highest - lowest, 64u * 1024u);
+  }
 }
 
 Future<void> awaits_plain_suspend() { co_await std::suspend_always{}; }
