@@ -1,6 +1,8 @@
 // A chat transcript of about 10,000 nodes: a grid of three thread columns, each a column of
 // message rows; a row is a flex row of an avatar and a column of three measured text leaves.
-// The same tree is timed in headless Chromium by `tests/layout/generate --bench`.
+// The same tree is timed in headless Chromium by `tests/layout/generate --bench`; compare its full
+// layout with BM_BuildAndFullLayout, which counts building the tree and its styles, as the page's
+// time counts resolving the new elements' styles and building their boxes.
 
 #include <benchmark/benchmark.h>
 
@@ -137,6 +139,18 @@ void BM_FullLayout(benchmark::State& state) {
   state.counters["nodes"] = static_cast<double>(t.tree.node_count());
 }
 BENCHMARK(BM_FullLayout)->Unit(benchmark::kMillisecond);
+
+// A frame from nothing as the browser side of the comparison does it: building the tree and its
+// styles counts too, then the layout measuring every leaf.
+void BM_BuildAndFullLayout(benchmark::State& state) {
+  Transcript t;
+  for (auto _ : state) {
+    build(t, nullptr);
+    t.tree.compute_layout(t.root, kWindow);
+  }
+  state.counters["nodes"] = static_cast<double>(t.tree.node_count());
+}
+BENCHMARK(BM_BuildAndFullLayout)->Unit(benchmark::kMillisecond);
 
 // The next frame: the tree is rebuilt and laid out again, the text leaves answering from the
 // caller's measurement cache filled by the first frame.
