@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "xstd/cell.h"
+#include "xstd/shared_string.h"
 #include "xstd/type_name.h"
 #include "zazi/elements/drag_drop.h"
 #include "zazi/elements/element.h"
 #include "zazi/elements/scroll_handle.h"
+#include "zazi/input/key_context.h"
 #include "zazi/platform/input_event.h"
 #include "zazi/style/style.h"
+#include "zazi/window/key_dispatch.h"
+#include "zazi/window/tooltip_window.h"
 
 namespace zazi {
 
@@ -23,9 +27,23 @@ struct ClickedState {
   bool element = false;
 };
 
+// A press and release over the element, or (keyboard set) enter or space on the focused element.
 struct ClickEvent {
   MouseDownEvent down;
   MouseUpEvent up;
+  std::optional<KeyboardClickEvent> keyboard;
+};
+
+// A refinement that applies while the named group's hitbox is hovered or pressed.
+struct GroupStyle {
+  xstd::SharedString group;
+  StyleRefinement style;
+};
+
+// The element's tooltip: the view to show once the pointer rested on the element.
+struct TooltipBuilder {
+  std::shared_ptr<std::function<AnyView(Window&, App&)>> build;
+  bool hoverable = false;
 };
 
 template <class T>
@@ -40,6 +58,9 @@ struct InteractiveElementState {
   SharedCell<bool> hover_state;
   SharedCell<std::optional<MouseDownEvent>> pending_mouse_down;
   OffsetCell scroll_offset;
+  WindowTooltip active_tooltip;
+  // The element's own handle, when it is focusable without a tracked one.
+  std::optional<FocusHandle> focus_handle;
 };
 
 template <class E>
@@ -53,6 +74,25 @@ struct Interactivity {
   StyleRefinement base_style;
   std::optional<StyleRefinement> hover_style;
   std::optional<StyleRefinement> active_style;
+  // Focus, keys, groups and tooltip (focus.h, group.h, tooltip.h).
+  std::optional<KeyContext> key_context;
+  std::optional<FocusHandle> focus_handle;
+  std::optional<xstd::SharedString> group;
+  std::optional<StyleRefinement> focus_style;
+  std::optional<StyleRefinement> in_focus_style;
+  std::optional<GroupStyle> group_hover_style;
+  std::optional<GroupStyle> group_active_style;
+  std::vector<KeyListener> key_down_listeners;
+  std::vector<KeyListener> key_up_listeners;
+  std::vector<ModifiersChangedListener> modifiers_changed_listeners;
+  std::vector<std::pair<TypeId, ActionListener>> action_listeners;
+  std::optional<TooltipBuilder> tooltip;
+  std::optional<std::uint64_t> tooltip_id;  // per frame
+  std::optional<std::int64_t> tab_index;
+  bool focusable = false;
+  bool tab_group = false;
+  bool tab_stop = false;
+  std::optional<TitleBarArea> window_control;
   std::vector<MouseListenerOf<MouseDownEvent>> mouse_down_listeners;
   std::vector<MouseListenerOf<MouseUpEvent>> mouse_up_listeners;
   std::vector<MouseListenerOf<MouseMoveEvent>> mouse_move_listeners;
