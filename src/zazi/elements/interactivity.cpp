@@ -3,7 +3,11 @@
 #include <utility>
 
 #include "xlog/log.h"
+#include "zazi/elements/focus.h"
+#include "zazi/elements/group.h"
+#include "zazi/elements/tooltip.h"
 #include "zazi/window/style_paint.h"
+#include "zazi/window/window_focus.h"
 
 namespace zazi {
 namespace {
@@ -114,9 +118,10 @@ void install_scroll_listener(Interactivity& it, const Hitbox& hitbox, Bounds<Pix
   });
 }
 
-void install_state_listeners(Interactivity& it, const Hitbox& hitbox, InteractiveElementState& state,
-                             Window& window) {
+void install_state_listeners(Interactivity& it, const Hitbox& hitbox, InteractiveElementState& state, bool focused,
+                             Window& window, App& app) {
   ensure_cells(state);
+  if (focused && !it.click_listeners.empty()) paint_keyboard_click(it.click_listeners, hitbox, window);
   if (!it.click_listeners.empty() || it.drag.drag_listener) {
     auto pending = state.pending_mouse_down;
     window.on_mouse_event<MouseDownEvent>([pending, hitbox](const MouseDownEvent& e, DispatchPhase p, Window& w, App&) {
@@ -136,7 +141,7 @@ void install_state_listeners(Interactivity& it, const Hitbox& hitbox, Interactiv
         return;
       }
       if (!*slot) return;
-      ClickEvent click{**slot, e};
+      ClickEvent click{**slot, e, std::nullopt};
       slot->reset();
       for (const auto& c : clicks) (*c)(click, w, app);
     });
@@ -156,6 +161,7 @@ void install_state_listeners(Interactivity& it, const Hitbox& hitbox, Interactiv
       if (listener) (*listener)(hovered, w, app);
     });
   }
+  paint_tooltip(it, hitbox, state, window);
   const ClickedState clicked = *state.clicked_state->borrow();
   if (clicked.group || clicked.element) {
     window.on_mouse_event<MouseUpEvent>([cell = state.clicked_state](const MouseUpEvent&, DispatchPhase p, Window& w,
@@ -165,10 +171,12 @@ void install_state_listeners(Interactivity& it, const Hitbox& hitbox, Interactiv
       w.refresh();
     });
   } else {
-    window.on_mouse_event<MouseDownEvent>([cell = state.clicked_state, hitbox](const MouseDownEvent&, DispatchPhase p,
-                                                                               Window& w, App&) {
-      if (p != DispatchPhase::Bubble || w.default_prevented() || !w.is_hitbox_hovered(hitbox.id)) return;
-      *cell->borrow_mut() = ClickedState{false, true};
+    window.on_mouse_event<MouseDownEvent>([cell = state.clicked_state, hitbox, group = group_active_hitbox(it, app)](
+                                              const MouseDownEvent&, DispatchPhase p, Window& w, App&) {
+      if (p != DispatchPhase::Bubble || w.default_prevented()) return;
+      const ClickedState now{group && w.is_hitbox_hovered(*group), w.is_hitbox_hovered(hitbox.id)};
+      if (!now.group && !now.element) return;
+      *cell->borrow_mut() = now;
       w.refresh();
     });
   }
@@ -207,8 +215,9 @@ void Interactivity::on_hover(std::function<void(bool, Window&, App&)> l) {
 }
 
 bool Interactivity::needs_hitbox(const Style& style) const {
-  return hitbox_behavior != HitboxBehavior::Normal || style.mouse_cursor.has_value() || scroll_offset != nullptr ||
-         hover_style.has_value() || hover_listener != nullptr || !mouse_down_listeners.empty() ||
+  return hitbox_behavior != HitboxBehavior::Normal || window_control.has_value() || style.mouse_cursor.has_value() ||
+         group.has_value() || scroll_offset != nullptr || focus_handle.has_value() || hover_style.has_value() ||
+         group_hover_style.has_value() || tooltip.has_value() || hover_listener != nullptr || !mouse_down_listeners.empty() ||
          !mouse_up_listeners.empty() || !mouse_move_listeners.empty() || !scroll_wheel_listeners.empty() ||
          !click_listeners.empty() || drag.needs_hitbox();
 }
@@ -217,10 +226,12 @@ Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveEl
                     App& app) {
   Style style = style_default();
   style_refine(style, it.base_style);
+  apply_focus_styles(style, it, window);
   if (hitbox && has_active_drag(app)) {
     drag_refine_style(it.drag, style, *hitbox, window, app);
-  } else if (hitbox && it.hover_style && window.is_hitbox_hovered(hitbox->id)) {
-    style_refine_merging(style, *it.hover_style);
+  } else if (hitbox) {
+    apply_group_hover_style(style, it, window, app);
+    if (it.hover_style && window.is_hitbox_hovered(hitbox->id)) style_refine_merging(style, *it.hover_style);
   }
   if (state) {
     ensure_cells(*state);
@@ -228,6 +239,7 @@ Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveEl
     if (xlog::enabled(xlog::Level::Debug, kTarget)) XLOG_DEBUG(kTarget, std::string("is_hovered=") + (hovered ? "true" : "false"));
     if (hovered && it.hover_style) style_refine_merging(style, *it.hover_style);
     const ClickedState clicked = *state->clicked_state->borrow();
+    if (it.group_active_style && clicked.group) style_refine(style, it.group_active_style->style);
     if (it.active_style && clicked.element) style_refine(style, *it.active_style);
   }
   return style;
@@ -244,6 +256,7 @@ LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& ap
           if (state->pending_mouse_down) *state->pending_mouse_down->borrow_mut() = std::nullopt;
           if (state->clicked_state) *state->clicked_state->borrow_mut() = ClickedState{};
         }
+        focus_request_layout(it, state ? &*state : nullptr, app);
         if (it.scroll_handle) {
           it.scroll_offset = it.scroll_handle->offset_cell();
         } else if (state && (it.base_style.overflow.x == Overflow::Scroll || it.base_style.overflow.y == Overflow::Scroll)) {
@@ -260,11 +273,13 @@ std::optional<Hitbox> interactivity_prepaint(
     Interactivity& it, Bounds<Pixels> bounds, Size<Pixels> content_size, Window& window, App& app,
     const std::function<void(const Style&, Point<Pixels>, const std::optional<Hitbox>&, Window&)>& prepaint) {
   it.content_size = content_size;
+  focus_prepaint(it, window);
   return window.with_optional_element_state<InteractiveElementState>(
       state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
         std::optional<InteractiveElementState> state;
         if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
         Style style = compute_style(it, nullptr, state ? &*state : nullptr, w, app);
+        if (state) tooltip_prepaint(it, *state, w);
         std::optional<Hitbox> hitbox;
         w.with_text_style(text_of(style), [&](Window& w1) {
           w1.with_content_mask(overflow_mask(style, bounds, w1), [&](Window& w2) {
@@ -284,23 +299,35 @@ void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::op
         std::optional<InteractiveElementState> state;
         if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
         Style style = compute_style(it, hitbox ? &*hitbox : nullptr, state ? &*state : nullptr, w, app);
-        if (style.display != Display::None) {
+        register_group_hover(it, w, app);
+        if (style.display != Display::None && style.visibility != Visibility::Hidden) {
+          const std::optional<std::int64_t> tab_group = it.tab_group ? it.tab_index : std::nullopt;
+          paint_tab_stop(it, w);
           w.with_element_opacity(style.opacity, [&](Window& w0) {
-            w0.with_text_style(text_of(style), [&](Window& w1) {
-              style_paint(style, bounds, w1, [&](Window& w2) {
-                w2.with_content_mask(overflow_mask(style, bounds, w2), [&](Window& w3) { paint(style, w3); });
-                if (hitbox) {
-                  // A drag's cursor holds for the whole window while it lasts.
-                  if (const ActiveDrag* drag = active_drag(app)) {
-                    if (drag->cursor_style) w2.set_window_cursor_style(*drag->cursor_style);
-                  } else if (style.mouse_cursor) {
-                    w2.set_cursor_style(*style.mouse_cursor, *hitbox);
-                  }
-                  install_own_listeners(it, *hitbox, w2);
-                  install_scroll_listener(it, *hitbox, bounds, style, w2);
-                  install_drag_listeners(it.drag, *hitbox, w2, app);
-                  if (state) install_state_listeners(it, *hitbox, *state, w2);
-                }
+            style_paint(style, bounds, w0, [&](Window& w1) {
+              w1.with_text_style(text_of(style), [&](Window& w2) {
+                w2.with_content_mask(overflow_mask(style, bounds, w2), [&](Window& w3) {
+                  with_tab_group(w3, tab_group, [&](Window& w4) {
+                    // The element's listeners go in before its children's: capture reaches the
+                    // element first, bubble reaches it after them.
+                    if (hitbox) {
+                      // A drag's cursor holds for the whole window while it lasts.
+                      if (const ActiveDrag* drag = active_drag(app)) {
+                        if (drag->cursor_style) w4.set_window_cursor_style(*drag->cursor_style);
+                      } else if (style.mouse_cursor) {
+                        w4.set_cursor_style(*style.mouse_cursor, *hitbox);
+                      }
+                      if (it.window_control) w4.insert_window_control_hitbox(*it.window_control, *hitbox);
+                      const bool focused = paint_focus_on_press(it, *hitbox, w4);
+                      install_own_listeners(it, *hitbox, w4);
+                      install_scroll_listener(it, *hitbox, bounds, style, w4);
+                      install_drag_listeners(it.drag, *hitbox, w4, app);
+                      if (state) install_state_listeners(it, *hitbox, *state, focused, w4, app);
+                    }
+                    paint_key_context(it, w4);
+                    with_group(it, hitbox, w4, app, [&](Window& w5) { paint(style, w5); });
+                  });
+                });
               });
             });
           });
