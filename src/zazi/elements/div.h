@@ -6,7 +6,9 @@
 #include <utility>
 
 #include "zazi/elements/element.h"
+#include "zazi/elements/focus.h"
 #include "zazi/elements/interactivity.h"
+#include "zazi/elements/tooltip.h"
 
 namespace zazi {
 
@@ -91,8 +93,104 @@ struct Div {
     interactivity.base_style.overflow.y = Overflow::Scroll;
     return std::move(*this);
   }
+  Div on_mouse_down(MouseButton button, std::function<void(const MouseDownEvent&, Window&, App&)> listener) && {
+    interactivity.on_mouse_down(button, std::move(listener));
+    return std::move(*this);
+  }
+  Div on_mouse_move(std::function<void(const MouseMoveEvent&, Window&, App&)> listener) && {
+    interactivity.on_mouse_move(std::move(listener));
+    return std::move(*this);
+  }
+  Div block_mouse() && {
+    interactivity.hitbox_behavior = HitboxBehavior::BlockMouse;
+    return std::move(*this);
+  }
+  Div window_control(TitleBarArea area) && {
+    interactivity.window_control = area;
+    return std::move(*this);
+  }
+
+  // Focus and keys (focus.h).
+  Div key_context(std::string_view text) && {
+    set_key_context(interactivity, text);
+    return std::move(*this);
+  }
+  template <class A>
+  Div on_action(std::function<void(const A&, Window&, App&)> listener) && {
+    zazi::on_action<A>(interactivity, std::move(listener));
+    return std::move(*this);
+  }
+  Div on_key_down(std::function<void(const KeyDownEvent&, Window&, App&)> listener) && {
+    zazi::on_key_down(interactivity, std::move(listener));
+    return std::move(*this);
+  }
+  Div track_focus(const FocusHandle& handle) && {
+    zazi::track_focus(interactivity, handle);
+    return std::move(*this);
+  }
+  // A handle of its own, kept in the element state (the Div needs an id).
+  Div focusable() && {
+    interactivity.focusable = true;
+    return std::move(*this);
+  }
+  Div tab_index(std::int64_t index) && {
+    interactivity.tab_index = index;
+    return std::move(*this);
+  }
+  Div tab_stop(bool stop) && {
+    interactivity.tab_stop = stop;
+    return std::move(*this);
+  }
+  // The children's tab stops form a group at this element's tab index.
+  Div tab_group() && {
+    interactivity.tab_group = true;
+    return std::move(*this);
+  }
+  template <class F>
+  Div focus(F&& f) && {
+    if (!interactivity.focus_style) interactivity.focus_style.emplace();
+    f(*interactivity.focus_style);
+    return std::move(*this);
+  }
+  template <class F>
+  Div in_focus(F&& f) && {
+    if (!interactivity.in_focus_style) interactivity.in_focus_style.emplace();
+    f(*interactivity.in_focus_style);
+    return std::move(*this);
+  }
+
+  // Groups (group.h).
+  Div group(xstd::SharedString name) && {
+    interactivity.group = std::move(name);
+    return std::move(*this);
+  }
+  template <class F>
+  Div group_hover(xstd::SharedString group, F&& f) && {
+    GroupStyle style{std::move(group), {}};
+    f(style.style);
+    interactivity.group_hover_style = std::move(style);
+    return std::move(*this);
+  }
+  template <class F>
+  Div group_active(xstd::SharedString group, F&& f) && {
+    GroupStyle style{std::move(group), {}};
+    f(style.style);
+    interactivity.group_active_style = std::move(style);
+    return std::move(*this);
+  }
+
+  // Tooltips (tooltip.h); the Div needs an id.
+  Div tooltip(std::function<AnyView(Window&, App&)> build) && {
+    set_tooltip(interactivity, std::move(build), false);
+    return std::move(*this);
+  }
+  Div hoverable_tooltip(std::function<AnyView(Window&, App&)> build) && {
+    set_tooltip(interactivity, std::move(build), true);
+    return std::move(*this);
+  }
 };
 
 inline Div div() { return Div{}; }
+inline Div div_with_interactivity(Interactivity interactivity) { return Div{std::move(interactivity), {}, {}}; }
 
 }  // namespace zazi
