@@ -115,6 +115,13 @@ class Window {
   bool is_maximized() const { return platform_window_->is_maximized(); }
   void activate() { platform_window_->activate(); }
   void set_title(std::string_view title) { platform_window_->set_title(title); }
+  // The width of a frame the window draws itself; overlays keep that far from the edges. Absent
+  // until the window's border sets it.
+  std::optional<Pixels> client_inset() const noexcept { return client_inset_; }
+  void set_client_inset(Pixels inset) {
+    client_inset_ = inset;
+    if (platform_window_) platform_window_->set_client_inset(inset);
+  }
   // The window closes after the current update.
   void remove() noexcept { removed_ = true; }
   bool removed() const noexcept { return removed_; }
@@ -422,6 +429,7 @@ class Window {
 
   // what the window knows of its platform window
   geometry::Size<Pixels> viewport_size_;
+  std::optional<Pixels> client_inset_;
   float scale_factor_ = 1.0f;
   geometry::Point<Pixels> mouse_position_;
   Modifiers modifiers_;
