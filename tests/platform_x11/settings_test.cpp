@@ -173,29 +173,64 @@ TEST_F(X11Test, AWorkAreaChangeReachesTheWindowsDisplay) {
 
 // Xvfb cannot change its one monitor, so the server's notice comes as the event RandR would send,
 // to the client's own window.
+bool send_screen_change(Display* dpy, zazi::X11Client& client) {
+  int event_base = 0, error_base = 0;
+  if (!XRRQueryExtension(dpy, &event_base, &error_base)) return false;
+  XEvent e{};
+  auto& change = reinterpret_cast<XRRScreenChangeNotifyEvent&>(e);
+  change.type = event_base + RRScreenChangeNotify;
+  change.window = client.helper_window();
+  change.root = client.root();
+  change.width = 1280;
+  change.height = 1024;
+  return XSendEvent(dpy, client.helper_window(), False, 0, &e) != 0;
+}
+
 TEST_F(X11Test, ARandrScreenChangeReadsTheDisplayListAgain) {
   auto& w = open(params(10, 10, 300, 200));
   pump();
-  int event_base = 0, error_base = 0;
-  ASSERT_TRUE(XRRQueryExtension(dpy(), &event_base, &error_base));
   auto before = client().displays();
   ASSERT_FALSE(before.empty());
   ASSERT_EQ(w.display().get(), before.front().get());
 
-  XEvent e{};
-  auto& change = reinterpret_cast<XRRScreenChangeNotifyEvent&>(e);
-  change.type = event_base + RRScreenChangeNotify;
-  change.window = client().helper_window();
-  change.root = client().root();
-  change.width = 1280;
-  change.height = 1024;
-  ASSERT_NE(XSendEvent(dpy(), client().helper_window(), False, 0, &e), 0);
+  ASSERT_TRUE(send_screen_change(dpy(), client()));
   ASSERT_TRUE(pump_until([&] { return client().displays().front() != before.front(); }));
   auto after = client().displays();
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.front()->uuid(), before.front()->uuid());
   // The window holds the fresh record of its display, not the one read before the change.
   EXPECT_EQ(w.display().get(), after.front().get());
+}
+
+// A maximised or fullscreen window whose display is gone after a screen change is shown normally
+// at its windowed bounds, on the display under it. (The window is put on a display that the next
+// read of the list will not have.)
+TEST_F(X11Test, AWindowWhoseDisplayIsGoneLeavesMaximisedAndFullscreen) {
+  for (bool full : {false, true}) {
+    auto& w = open(params(40, 30, 300, 200));
+    auto& core = *static_cast<zazi::X11Window&>(w).core();
+    pump();
+    if (full) {
+      w.zoom();  // fullscreen over a maximised window: both are left
+      w.toggle_fullscreen();
+    } else {
+      w.zoom();
+    }
+    ASSERT_TRUE(pump_until([&] { return full ? core.fullscreen : core.maximized; }));
+    core.display = std::make_shared<zazi::X11Display>(zazi::DisplayId{7}, "GONE-1", geometry::Bounds<std::int32_t>{{0, 0}, {1280, 1024}},
+                                                      geometry::Bounds<std::int32_t>{{0, 0}, {1280, 1024}}, 1.0f, 60.0, false);
+    std::vector<std::string> resized;
+    w.on_resize([&](geometry::Size<geometry::Pixels> s, float) { resized.push_back(size_text(s)); });
+    ASSERT_TRUE(send_screen_change(dpy(), client()));
+    ASSERT_TRUE(pump_until([&] { return !resized.empty() && w.bounds().origin.x.value == 40.0f; })) << full;
+    EXPECT_FALSE(core.maximized);
+    EXPECT_FALSE(core.fullscreen);
+    EXPECT_FALSE(w.is_maximized());
+    EXPECT_EQ(resized.back(), "300x200");
+    EXPECT_EQ(w.bounds().origin.y.value, 30.0f);
+    EXPECT_EQ(w.display().get(), client().displays().front().get());
+    w.on_resize(nullptr);
+  }
 }
 
 TEST_F(X11Test, XsettingsChangesReachTheDoubleClickOfEveryWindow) {

@@ -338,7 +338,10 @@ void X11WindowCore::displays_changed() {
       return;
     }
   }
-  auto device = to_device({origin, logical_size});
+  // Its display is gone: a maximised or fullscreen window no longer fits anything, so it is shown
+  // normally again, at its windowed bounds.
+  geometry::Bounds<geometry::Pixels> placed = show_normally();
+  auto device = to_device(placed);
   geometry::Point<std::int32_t> centre{device.origin.x + device.size.width / 2, device.origin.y + device.size.height / 2};
   if (auto other = client->display_at(centre)) {
     display = std::move(other);
@@ -678,6 +681,25 @@ void X11WindowCore::set_fullscreen(bool on) {
     move_resize_device(to_device(maximized ? display->visible_bounds() : fullscreen_restore_bounds.value_or(restore_bounds)));
   }
   XFlush(client->display());
+}
+
+geometry::Bounds<geometry::Pixels> X11WindowCore::show_normally() {
+  if (!maximized && !fullscreen) return {origin, logical_size};
+  geometry::Bounds<geometry::Pixels> windowed = fullscreen ? fullscreen_restore_bounds.value_or(restore_bounds) : restore_bounds;
+  if (client->has_window_manager()) {
+    if (fullscreen) send_net_wm_state(*client, window, kNetWmStateRemove, client->atoms().net_wm_state_fullscreen, 0);
+    if (maximized) {
+      send_net_wm_state(*client, window, kNetWmStateRemove, client->atoms().net_wm_state_maximized_vert,
+                        client->atoms().net_wm_state_maximized_horz);
+    }
+  } else {
+    maximized = false;
+    fullscreen = false;
+    write_net_wm_state(*client, window, maximized, fullscreen);
+    move_resize_device(to_device(windowed));
+  }
+  XFlush(client->display());
+  return windowed;
 }
 
 void X11WindowCore::set_minimized() {

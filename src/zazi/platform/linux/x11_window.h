@@ -134,6 +134,8 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   void handle_focus(bool in);
   std::optional<std::uint8_t> resize_edge_at(int x, int y) const;
   void update_border_cursor(int x, int y);
+  // Leaves maximised and fullscreen states for the windowed bounds; answers those bounds.
+  geometry::Bounds<geometry::Pixels> show_normally();
   void show_cursor();
   void handle_dnd_message(const XClientMessageEvent& e);
   void send_dnd_status(Window source, bool accept);
