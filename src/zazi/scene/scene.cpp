@@ -48,6 +48,7 @@ void Scene::insert(T primitive) {
   ScaledBounds clipped = bounds_intersect(clip_rectangle(primitive), primitive.content_mask.bounds);
   if (!is_visible(clipped)) return;
   primitive.order = layer_stack_.empty() ? primitive_bounds_.insert(clipped) : layer_stack_.back();
+  sorted_ = false;
   std::vector<T>& target = list_mut<T>();
   if constexpr (std::is_same_v<T, Path>) primitive.id = target.size();
   target.push_back(primitive);
@@ -81,6 +82,22 @@ void Scene::replay(std::size_t start, std::size_t end, const Scene& previous) {
                 " is outside the previous frame's " + std::to_string(previous.paint_operations_.size()) +
                 " paint operations");
   }
+  if (start == 0 && end == previous.paint_operations_.size() && paint_operations_.empty() && layer_stack_.empty()) {
+    // The whole previous scene onto an empty one: every order would come out as it did there, so
+    // its state is taken as it stands instead of inserting each primitive into the bounds tree.
+    primitive_bounds_ = previous.primitive_bounds_;
+    paint_operations_ = previous.paint_operations_;
+    layer_stack_ = previous.layer_stack_;
+    shadows_ = previous.shadows_;
+    quads_ = previous.quads_;
+    paths_ = previous.paths_;
+    underlines_ = previous.underlines_;
+    monochrome_sprites_ = previous.monochrome_sprites_;
+    polychrome_sprites_ = previous.polychrome_sprites_;
+    reserved_ = previous.reserved_;
+    sorted_ = previous.sorted_;
+    return;
+  }
   for (std::size_t i = start; i < end; ++i) {
     const PaintOperation& op = previous.paint_operations_[i];
     if (const auto* primitive = std::get_if<Primitive>(&op)) {
@@ -104,9 +121,11 @@ void Scene::clear() {
   polychrome_sprites_.clear();
   reserved_.clear();
   primitive_bounds_ = bounds_tree::BoundsTree();
+  sorted_ = false;
 }
 
 void Scene::finish() {
+  if (sorted_) return;
   auto by_order = [](const auto& a, const auto& b) { return a.order < b.order; };
   auto by_order_then_tile = [](const auto& a, const auto& b) {
     return a.order != b.order ? a.order < b.order : a.tile.tile_id < b.tile.tile_id;
@@ -118,6 +137,7 @@ void Scene::finish() {
   std::stable_sort(reserved_.begin(), reserved_.end(), by_order);
   std::stable_sort(monochrome_sprites_.begin(), monochrome_sprites_.end(), by_order_then_tile);
   std::stable_sort(polychrome_sprites_.begin(), polychrome_sprites_.end(), by_order_then_tile);
+  sorted_ = true;
 }
 
 std::size_t Scene::primitive_count(PrimitiveKind kind) const noexcept {

@@ -43,7 +43,8 @@ class Scene {
   void pop_layer();
 
   // Re-inserts operations [start, end) of the previous frame's log; orders and path ids are
-  // computed anew. A range outside that log stops the program.
+  // computed anew (the whole log onto an empty scene would come out as it was, so its state is
+  // copied). A range outside that log stops the program.
   void replay(std::size_t start, std::size_t end, const Scene& previous);
 
   // Empties the scene for the next frame, keeping the lists' capacity.
@@ -85,6 +86,7 @@ class Scene {
   std::vector<MonochromeSprite> monochrome_sprites_;
   std::vector<PolychromeSprite> polychrome_sprites_;
   std::vector<ReservedPrimitive> reserved_;
+  bool sorted_ = false;  // finish() has run and nothing was inserted since
 };
 
 template <>

@@ -199,6 +199,44 @@ TEST(SceneReplay, ReplayEqualsPaintingAfresh) {
   EXPECT_EQ(replayed.paint_operation_count(), fresh.paint_operation_count());
 }
 
+// A frame that replays the whole previous one: the same primitives in the same orders, finished
+// or not, and later primitives stack on them as they would have on the previous frame.
+TEST(SceneReplay, TheWholePreviousSceneComesOutAsItWas) {
+  for (bool finished : {false, true}) {
+    Scene previous;
+    previous.insert_primitive(quad(rect(0, 0, 100, 100)));
+    previous.insert_primitive(path(rect(10, 10, 20, 20)));
+    previous.insert_primitive(quad(rect(5, 5, 10, 10)));
+    previous.push_layer(rect(0, 0, 50, 10));
+    previous.insert_primitive(mono(rect(0, 0, 8, 8), 4));
+    previous.pop_layer();
+    previous.insert_primitive(quad(rect(200, 0, 10, 10)));
+    if (finished) previous.finish();
+
+    Scene replayed;
+    replayed.replay(0, previous.paint_operation_count(), previous);
+    EXPECT_EQ(replayed.paint_operation_count(), previous.paint_operation_count());
+    Scene reference = previous;
+    Quad later = quad(rect(8, 8, 4, 4));
+    later.border_color = {0.3f, 0, 0, 1};
+    for (Scene* s : {&replayed, &reference}) {
+      s->insert_primitive(later);
+      s->insert_primitive(path(rect(0, 0, 300, 300)));
+      s->finish();
+    }
+    EXPECT_EQ(quad_orders(replayed), quad_orders(reference)) << finished;
+    EXPECT_EQ(quad_orders(replayed), (std::vector<DrawOrder>{1, 1, 3, 5})) << finished;  // the later quad above the layer (4)
+    EXPECT_EQ(replayed.quads().back().border_color, later.border_color);
+    ASSERT_EQ(replayed.paths().size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      EXPECT_EQ(replayed.paths()[i].id, reference.paths()[i].id);
+      EXPECT_EQ(replayed.paths()[i].order, reference.paths()[i].order);
+    }
+    EXPECT_EQ(replayed.monochrome_sprites()[0].order, reference.monochrome_sprites()[0].order);
+    EXPECT_EQ(batch_list(replayed), batch_list(reference));
+  }
+}
+
 TEST(SceneReplay, OrdersAreRecomputedAgainstTheNewFrame) {
   Scene previous;
   previous.insert_primitive(quad(rect(0, 0, 10, 10)));  // order 1 there
