@@ -4,6 +4,7 @@
 
 #include "zazi/elements/div.h"
 #include "zazi/elements/list_test_support.h"
+#include "zazi/elements/test_events.h"
 #include "zazi/elements/test_window.h"
 
 namespace zazi {
@@ -117,10 +118,7 @@ struct ListFixture {
 };
 
 ScrollWheelEvent wheel_lines(float lines, Point<Pixels> at = {px(50), px(50)}) {
-  ScrollWheelEvent e;
-  e.position = at;
-  e.delta = ScrollDelta{Point<float>{0.0f, lines}};
-  return e;
+  return test::wheel_lines(at.x.value, at.y.value, lines);
 }
 
 using ListElementTest = test::ElementTest;

@@ -8,6 +8,7 @@
 #include "zazi/elements/list.h"
 #include "zazi/elements/list_test_support.h"
 #include "zazi/elements/scrollbar.h"
+#include "zazi/elements/test_events.h"
 #include "zazi/elements/uniform_list.h"
 #include "zazi/renderer/golden_test_support.h"
 #include "zazi/window/headless/window_test_support.h"
@@ -18,29 +19,11 @@ namespace {
 using geometry::px;
 using test::TestItems;
 
-ScrollWheelEvent wheel_at(float x, float y, float dy) {
-  ScrollWheelEvent e;
-  e.position = {px(x), px(y)};
-  e.delta = ScrollDelta{Point<Pixels>{px(0), px(dy)}};
-  return e;
-}
+using test::press_at;
+using test::release_at;
 
-MouseDownEvent press(float x, float y) {
-  MouseDownEvent e;
-  e.position = {px(x), px(y)};
-  return e;
-}
-MouseMoveEvent drag_to(float x, float y) {
-  MouseMoveEvent e;
-  e.position = {px(x), px(y)};
-  e.pressed_button = MouseButton::Left;
-  return e;
-}
-MouseUpEvent release(float x, float y) {
-  MouseUpEvent e;
-  e.position = {px(x), px(y)};
-  return e;
-}
+ScrollWheelEvent wheel_at(float x, float y, float dy) { return test::wheel_pixels(x, y, dy); }
+MouseMoveEvent drag_to(float x, float y) { return test::move_to(x, y, MouseButton::Left); }
 
 void draw_again(WindowTestApp& w, AnyWindowHandle handle) {
   auto refreshed = w.update_window(handle, [](Window& window, App&) { window.refresh(); });
@@ -136,7 +119,7 @@ TEST(ScrollWindowTest, DraggingTheBarMovesTheList) {
   control.request_frame();
   draw_again(w, handle);  // the bar reads the list as its first prepaint left it
   // 1200 px measured in a 200 px viewport: a 33⅓ px thumb, 30 px of the 180 px track; 150 px free.
-  control.simulate_input(press(104, 15));
+  control.simulate_input(press_at(104, 15));
   control.simulate_input(drag_to(104, 90));  // half the free track
   control.request_frame();
   EXPECT_EQ(lwb.state.logical_scroll_top(), (ListOffset{10, px(0)}));
@@ -147,7 +130,7 @@ TEST(ScrollWindowTest, DraggingTheBarMovesTheList) {
     EXPECT_EQ(s->scroll_top_pixels(), s->items.total_height() - px(200)) << "the end of the content measured so far";
   }
   control.request_frame();
-  control.simulate_input(release(104, 240));
+  control.simulate_input(release_at(104, 240));
   EXPECT_FALSE(lwb.state.inner().borrow()->drag_start_height.has_value());
 }
 

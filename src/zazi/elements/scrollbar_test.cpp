@@ -4,6 +4,7 @@
 
 #include "zazi/elements/div.h"
 #include "zazi/elements/scrollable_element.h"
+#include "zazi/elements/test_events.h"
 #include "zazi/elements/test_window.h"
 
 namespace zazi {
@@ -52,6 +53,12 @@ struct BarFixture {
   std::optional<EntityId> auto_hide;
   App* app = nullptr;
 
+  // Two frames: the bar reads the handle as the first one's prepaint left it.
+  void ready(test::ElementTestWindow& tw, App& a) {
+    tw.draw(a, std::ref(*this));
+    tw.draw(a, std::ref(*this));
+  }
+
   AnyElement operator()() {
     const float h = content_height;
     Scrollbar bar = new_scrollbar(state, Axis::Vertical);
@@ -83,28 +90,10 @@ const Quad* thumb_quad(const test::ElementTestWindow& tw) {
   return nullptr;
 }
 
-MouseDownEvent press(float x, float y) {
-  MouseDownEvent e;
-  e.position = {px(x), px(y)};
-  return e;
-}
-MouseMoveEvent move(float x, float y, std::optional<MouseButton> button = std::nullopt) {
-  MouseMoveEvent e;
-  e.position = {px(x), px(y)};
-  e.pressed_button = button;
-  return e;
-}
-MouseUpEvent release(float x, float y) {
-  MouseUpEvent e;
-  e.position = {px(x), px(y)};
-  return e;
-}
-ScrollWheelEvent wheel(float x, float y, float dy) {
-  ScrollWheelEvent e;
-  e.position = {px(x), px(y)};
-  e.delta = ScrollDelta{Point<Pixels>{px(0), px(dy)}};
-  return e;
-}
+using test::move_to;
+using test::press_at;
+using test::release_at;
+using test::wheel_pixels;
 
 using ScrollbarElementTest = test::ElementTest;
 
@@ -131,11 +120,10 @@ TEST_F(ScrollbarElementTest, NothingToScrollPaintsAndListensToNothing) {
   with_app([](App& app) {
     test::ElementTestWindow tw;
     BarFixture bar(150);
-    tw.draw(app, std::ref(bar));
-    tw.draw(app, std::ref(bar));
+    bar.ready(tw, app);
     EXPECT_EQ(thumb_quad(tw), nullptr);
-    tw.dispatch(app, press(104, 100));
-    tw.dispatch(app, wheel(104, 100, -30));
+    tw.dispatch(app, press_at(104, 100));
+    tw.dispatch(app, wheel_pixels(104, 100, -30));
     EXPECT_EQ(bar.handle.offset(), (Point<Pixels>{}));
     EXPECT_EQ(bar.source->started, 0);
   });
@@ -145,21 +133,20 @@ TEST_F(ScrollbarElementTest, DraggingTheThumbMovesTheContent) {
   with_app([](App& app) {
     test::ElementTestWindow tw;
     BarFixture bar;
-    tw.draw(app, std::ref(bar));
-    tw.draw(app, std::ref(bar));
-    tw.dispatch(app, press(104, 10));  // 5 px into the thumb
+    bar.ready(tw, app);
+    tw.dispatch(app, press_at(104, 10));  // 5 px into the thumb
     EXPECT_EQ(bar.source->started, 1);
     EXPECT_EQ(bar.handle.offset().y, px(0)) << "pressing the thumb does not move it";
-    tw.dispatch(app, move(104, 82, MouseButton::Left));  // thumb top at 77: half the free track
+    tw.dispatch(app, move_to(104, 82, MouseButton::Left));  // thumb top at 77: half the free track
     EXPECT_EQ(bar.handle.offset().y, px(-400));
     EXPECT_TRUE(tw.window.dirty()) << "a drag step draws again";
     tw.draw(app, std::ref(bar));
     EXPECT_FLOAT_EQ(tw.quads()[0].bounds.origin.y.value, -400.0f) << "the content moved";
     ASSERT_NE(thumb_quad(tw), nullptr);
     EXPECT_FLOAT_EQ(thumb_quad(tw)->bounds.origin.y.value, 77.0f);
-    tw.dispatch(app, move(104, 400, MouseButton::Left));  // past the end of the track
+    tw.dispatch(app, move_to(104, 400, MouseButton::Left));  // past the end of the track
     EXPECT_EQ(bar.handle.offset().y, px(-800));
-    tw.dispatch(app, release(50, 50));
+    tw.dispatch(app, release_at(50, 50));
     EXPECT_EQ(bar.source->ended, 1);
     EXPECT_TRUE(std::holds_alternative<ThumbIdle>(*bar.state.thumb_state->borrow())) << "released off the thumb";
   });
@@ -169,10 +156,9 @@ TEST_F(ScrollbarElementTest, ADragWhoseReleaseWasLostEndsOnTheNextPlainMove) {
   with_app([](App& app) {
     test::ElementTestWindow tw;
     BarFixture bar;
-    tw.draw(app, std::ref(bar));
-    tw.draw(app, std::ref(bar));
-    tw.dispatch(app, press(104, 10));
-    tw.dispatch(app, move(104, 20));  // no button: the release went elsewhere
+    bar.ready(tw, app);
+    tw.dispatch(app, press_at(104, 10));
+    tw.dispatch(app, move_to(104, 20));  // no button: the release went elsewhere
     EXPECT_EQ(bar.source->ended, 1);
     EXPECT_TRUE(std::holds_alternative<ThumbHovered>(*bar.state.thumb_state->borrow()));
     EXPECT_EQ(bar.handle.offset().y, px(0));
@@ -193,9 +179,8 @@ TEST_F(ScrollbarElementTest, PressingTheTrackCentresTheThumbUnderThePointer) {
       SCOPED_TRACE(c.y);
       test::ElementTestWindow tw;
       BarFixture bar;
-      tw.draw(app, std::ref(bar));
-      tw.draw(app, std::ref(bar));
-      tw.dispatch(app, press(106, c.y));
+      bar.ready(tw, app);
+      tw.dispatch(app, press_at(106, c.y));
       EXPECT_NEAR(bar.handle.offset().y.value, c.offset, 0.01f);
       EXPECT_EQ(bar.source->started, 0);
       EXPECT_TRUE(tw.window.dirty());
@@ -207,12 +192,11 @@ TEST_F(ScrollbarElementTest, WheelOverTheBarScrollsTheSourceOnce) {
   with_app([](App& app) {
     test::ElementTestWindow tw;
     BarFixture bar;
-    tw.draw(app, std::ref(bar));
-    tw.draw(app, std::ref(bar));
-    tw.dispatch(app, wheel(106, 100, -30));
+    bar.ready(tw, app);
+    tw.dispatch(app, wheel_pixels(106, 100, -30));
     EXPECT_EQ(bar.handle.offset().y, px(-30));
     tw.draw(app, std::ref(bar));
-    tw.dispatch(app, wheel(50, 100, -30));  // over the content: the Div scrolls itself
+    tw.dispatch(app, wheel_pixels(50, 100, -30));  // over the content: the Div scrolls itself
     EXPECT_EQ(bar.handle.offset().y, px(-60));
   });
 }
@@ -221,13 +205,12 @@ TEST_F(ScrollbarElementTest, HoverRecoloursTheThumb) {
   with_app([](App& app) {
     test::ElementTestWindow tw;
     BarFixture bar;
-    tw.draw(app, std::ref(bar));
-    tw.draw(app, std::ref(bar));
-    tw.dispatch(app, move(104, 20));
+    bar.ready(tw, app);
+    tw.dispatch(app, move_to(104, 20));
     EXPECT_TRUE(tw.window.dirty());
     tw.draw(app, std::ref(bar));
     EXPECT_EQ(thumb_quad(tw)->fill.color, scrollbar_thumb_color(true));
-    tw.dispatch(app, move(104, 100));
+    tw.dispatch(app, move_to(104, 100));
     tw.draw(app, std::ref(bar));
     EXPECT_EQ(thumb_quad(tw)->fill.color, scrollbar_thumb_color(false));
   });
@@ -258,22 +241,22 @@ TEST_F(ScrollbarElementTest, AnAutoHidingBarFadesASecondAfterTheLastReveal) {
     app_.run_until_parked();
   };
   advance(900);
-  with_app([&](App& app) { tw.dispatch(app, move(50, 50)); });  // over the viewport: a fresh second
+  with_app([&](App& app) { tw.dispatch(app, move_to(50, 50)); });  // over the viewport: a fresh second
   advance(900);
   EXPECT_FALSE(bar.state.is_invisible());
   EXPECT_EQ(notified, 0);
-  with_app([&](App& app) { tw.dispatch(app, move(300, 300)); });  // outside it: no reveal
+  with_app([&](App& app) { tw.dispatch(app, move_to(300, 300)); });  // outside it: no reveal
   advance(150);
   EXPECT_TRUE(bar.state.is_invisible());
   EXPECT_EQ(notified, 1);
   with_app([&](App& app) {
     tw.draw(app, std::ref(bar));
     EXPECT_EQ(thumb_quad(tw), nullptr) << "hidden";
-    tw.dispatch(app, press(104, 10));  // listeners stay while hidden: a drag shows the thumb
+    tw.dispatch(app, press_at(104, 10));  // listeners stay while hidden: a drag shows the thumb
     tw.draw(app, std::ref(bar));
     EXPECT_NE(thumb_quad(tw), nullptr);
-    tw.dispatch(app, release(104, 10));
-    tw.dispatch(app, move(50, 50));
+    tw.dispatch(app, release_at(104, 10));
+    tw.dispatch(app, move_to(50, 50));
     EXPECT_FALSE(bar.state.is_invisible()) << "shown again over the viewport";
   });
   advance(1000);
@@ -297,14 +280,14 @@ TEST_F(ScrollbarElementTest, ScrollableElementDrawsItsBarOverTheContent) {
     tw.draw(app, build);
     ASSERT_EQ(tw.quads().size(), 2u);
     EXPECT_FLOAT_EQ(tw.quads()[1].bounds.origin.x.value, 88.0f) << "the bar hugs the right edge";
-    tw.dispatch(app, wheel(92, 100, -30));
+    tw.dispatch(app, wheel_pixels(92, 100, -30));
     EXPECT_EQ(handle.offset().y, px(-30)) << "the bar took the wheel; the content under it did not add its own";
     handle.set_offset({});
     tw.draw(app, build);
-    tw.dispatch(app, press(92, 10));
-    tw.dispatch(app, move(92, 82, MouseButton::Left));
+    tw.dispatch(app, press_at(92, 10));
+    tw.dispatch(app, move_to(92, 82, MouseButton::Left));
     EXPECT_EQ(handle.offset().y, px(-400));
-    tw.dispatch(app, release(92, 82));
+    tw.dispatch(app, release_at(92, 82));
     tw.draw(app, build);
     EXPECT_FLOAT_EQ(tw.quads()[0].bounds.origin.y.value, -400.0f);
   });
