@@ -81,6 +81,11 @@ struct Div {
     interactivity.drag.drag_over<T>(std::move(style));
     return std::move(*this);
   }
+  template <class T, class F>
+  Div group_drag_over(xstd::SharedString group, F style) && {
+    interactivity.drag.group_drag_over<T>(std::move(group), std::move(style));
+    return std::move(*this);
+  }
   Div can_drop(std::function<bool(const DragValue&, Window&, App&)> predicate) && {
     interactivity.drag.set_can_drop(std::move(predicate));
     return std::move(*this);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "zazi/elements/interactivity.h"
+#include "zazi/input/group_hitboxes.h"
 #include "zazi/window/window.h"
 
 namespace zazi {
@@ -26,6 +27,11 @@ void drag_refine_style(const DragInteractivity& drag, Style& style, const Hitbox
   if (!taken) return;
   const DragValue& value = taken->value;
   if (!drag.can_drop || (*drag.can_drop)(value, window, app)) {
+    for (const auto& entry : drag.group_drag_over_styles) {
+      if (entry.type != value.type()) continue;
+      std::optional<GroupHitboxId> group = group_hitboxes_get(app, entry.item.group.view());
+      if (group && window.is_hitbox_hovered(*group)) style_refine(style, entry.item.style);
+    }
     for (const auto& entry : drag.drag_over_styles) {
       if (entry.type == value.type() && window.is_hitbox_hovered(hitbox.id)) {
         style_refine(style, (*entry.item)(value, window, app));

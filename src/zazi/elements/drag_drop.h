@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "xstd/fatal.h"
+#include "xstd/shared_string.h"
 #include "zazi/style/style.h"
 #include "zazi/window/drag.h"
 #include "zazi/window/frame.h"
@@ -58,10 +59,17 @@ struct Typed {
   T item;
 };
 
+// A refinement shown while a drag is over the hitbox of the nearest enclosing group of a name.
+struct GroupDragOverStyle {
+  xstd::SharedString group;
+  StyleRefinement style;
+};
+
 struct DragInteractivity {
   std::optional<DragListener> drag_listener;
   std::vector<Typed<DragValueListener>> drop_listeners;
   std::vector<Typed<DragOverStyleBuilder>> drag_over_styles;
+  std::vector<Typed<GroupDragOverStyle>> group_drag_over_styles;
   std::vector<Typed<DragMoveListener>> drag_move_listeners;
   CanDrop can_drop;
 
@@ -98,6 +106,13 @@ struct DragInteractivity {
                              return refinement;
                            })});
   }
+  // style(StyleRefinement&) fills the refinement shown while a drag of a T is over the group.
+  template <class T, class F>
+  void group_drag_over(xstd::SharedString group, F style) {
+    GroupDragOverStyle entry{std::move(group), {}};
+    style(entry.style);
+    group_drag_over_styles.push_back({type_id<T>(), std::move(entry)});
+  }
   // listener(const DragMoveEvent&, Window&, App&), for every mouse move while a drag of a T lasts,
   // wherever the pointer is.
   template <class T, class F>
@@ -117,8 +132,9 @@ struct DragInteractivity {
   }
 };
 
-// Under an active drag: the drag-over refinements whose type matches while the hitbox is hovered
-// (none when can_drop refuses), then the drag's cursor, whatever can_drop said.
+// Under an active drag: the group and then the element drag-over refinements whose type matches
+// while the group's or the element's hitbox is hovered (none when can_drop refuses), then the
+// drag's cursor, whatever can_drop said.
 void drag_refine_style(const DragInteractivity& drag, Style& style, const Hitbox& hitbox, Window& window, App& app);
 
 // The element's drag listeners for one frame: drag moves, the drop, and the draw that follows the

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "zazi/elements/div.h"
+#include "zazi/input/group_hitboxes.h"
 #include "zazi/window/headless/window_test_support.h"
 
 namespace zazi {
@@ -274,6 +275,78 @@ TEST(DragAndDrop, FilesLeavingTheWindowCancelTheirDrag) {
   EXPECT_EQ(b.drag(), nullptr);
   b.input(release_at(110, 10));
   EXPECT_TRUE(b.log.empty());
+}
+
+
+// A box whose hitbox is the group `name` while its children paint, as a grouped element's is.
+struct GroupBox final : ElementObject {
+  Style style = style_default();
+  xstd::SharedString name;
+  std::vector<AnyElement> children;
+  LayoutId layout_id;
+  Hitbox hitbox;
+
+  LayoutId request_layout(Window& window, App& app) override {
+    std::vector<LayoutId> ids;
+    for (AnyElement& child : children) ids.push_back(child.request_layout(window, app));
+    return layout_id = window.request_layout(style, ids);
+  }
+  void prepaint(Window& window, App& app) override {
+    hitbox = window.insert_hitbox(window.layout_bounds(layout_id));
+    for (AnyElement& child : children) child.prepaint(window, app);
+  }
+  void paint(Window& window, App& app) override {
+    group_hitboxes_push(app, name, hitbox.id);
+    for (AnyElement& child : children) child.paint(window, app);
+    group_hitboxes_pop(app, name);
+  }
+};
+
+TEST(DragAndDrop, AGroupDragOverStyleShowsWhileADragOfItsTypeIsOverTheGroup) {
+  WindowTestApp t;
+  AnyWindowHandle handle = t.open(
+      [](Window&, App&) {
+        GroupBox lane;
+        lane.name = xstd::SharedString("lane");
+        lane.style.size = {geometry::Length(px(100)), geometry::Length(px(60))};
+        lane.children.push_back(into_element(
+            div()
+                .style([](StyleRefinement& s) { box(s, 20, 20, kTarget); })
+                .on_drop<Card>([](const Card&, Window&, App&) {})
+                .group_drag_over<Card>(xstd::SharedString("lane"), [](StyleRefinement& s) { s.background = Fill(kOver); })));
+        return into_element(div()
+                                .style([](StyleRefinement& s) {
+                                  s.display = Display::Flex;
+                                  s.size.width = geometry::Length(px(300));
+                                  s.size.height = geometry::Length(px(100));
+                                })
+                                .child(div().style([](StyleRefinement& s) { s.size.width = geometry::Length(px(100)); }))
+                                .child(AnyElement::make(std::move(lane))));
+      },
+      300, 100);
+  HeadlessWindowControl& control = t.windows.last();
+  auto over_shown_at = [&](float x, float y) {
+    control.request_frame();
+    control.simulate_input(drag_to(x, y));
+    control.request_frame();
+    bool shown = false;
+    t.update_window(handle, [&](Window& w, App&) {
+      for (const Quad& q : w.rendered_frame().scene.quads()) shown = shown || q.fill.color == kOver;
+    });
+    return shown;
+  };
+  auto drag_value = [&](DragValue value) {
+    t.t.update([&](App& app) {
+      Entity<CardPreview> view = app.new_entity<CardPreview>([](Context<CardPreview>&) { return CardPreview{}; });
+      set_active_drag(app, ActiveDrag{AnyView::from(view), std::move(value), {}, std::nullopt});
+    });
+  };
+  EXPECT_FALSE(over_shown_at(180, 40));  // no drag
+  drag_value(DragValue::of(Card{1}));
+  EXPECT_TRUE(over_shown_at(180, 40));  // in the lane, off the element itself
+  EXPECT_FALSE(over_shown_at(250, 80));  // out of the lane
+  drag_value(DragValue::of(std::string("text")));
+  EXPECT_FALSE(over_shown_at(180, 40));  // a drag of another type
 }
 
 }  // namespace
