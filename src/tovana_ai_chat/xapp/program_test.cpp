@@ -43,9 +43,12 @@ fs::path program_path() { return fs::read_symlink("/proc/self/exe").parent_path(
 class ProgramRun {
  public:
   ProgramRun(const fs::path& root, const fs::path& log) : log_(log) {
+    // Emptied before the fork: a log left by an earlier run would otherwise answer wait_for_log
+    // before this run has even started, and the signal would kill it before it could quit.
+    std::ofstream(log, std::ios::trunc).close();
     pid_ = ::fork();
     if (pid_ != 0) return;
-    int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
     ::dup2(fd, 2);
     ::setenv("HOME", root.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
