@@ -84,6 +84,15 @@ void install_list(std::vector<MouseListenerOf<E>>& list, const Hitbox& hitbox, W
     window.on_mouse_event<E>([l, hitbox](const E& e, DispatchPhase p, Window& w, App& a) { (*l)(e, p, hitbox, w, a); });
 }
 
+// The pointer crossing the element's edge draws the window again, so its hover style and cursor
+// follow the pointer even when nothing else changed.
+void install_hover_refresh(const Hitbox& hitbox, Window& window) {
+  window.on_mouse_event<MouseMoveEvent>([id = hitbox.id, was = window.is_hitbox_hovered(hitbox.id)](
+                                            const MouseMoveEvent&, DispatchPhase p, Window& w, App&) {
+    if (p == DispatchPhase::Capture && w.is_hitbox_hovered(id) != was) w.refresh();
+  });
+}
+
 void install_own_listeners(Interactivity& it, const Hitbox& hitbox, Window& window) {
   install_list(it.mouse_down_listeners, hitbox, window);
   install_list(it.mouse_up_listeners, hitbox, window);
@@ -319,6 +328,7 @@ void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::op
                       }
                       if (it.window_control) w4.insert_window_control_hitbox(*it.window_control, *hitbox);
                       const bool focused = paint_focus_on_press(it, *hitbox, w4);
+                      if (it.hover_style || it.base_style.mouse_cursor) install_hover_refresh(*hitbox, w4);
                       install_own_listeners(it, *hitbox, w4);
                       install_scroll_listener(it, *hitbox, bounds, style, w4);
                       install_drag_listeners(it.drag, *hitbox, w4, app);
@@ -338,6 +348,11 @@ void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::op
 
 void style_paint(const Style& style, Bounds<Pixels> bounds, Window& window, const std::function<void(Window&)>& content) {
   const geometry::Corners<Pixels> radii = style_corner_radii(style, bounds, window.rem_size());
+  // A drop shadow goes under its box (drawn later it would cover the box's own fill); an inset
+  // shadow lies on the fill.
+  std::vector<BoxShadow> outer, inset;
+  for (const BoxShadow& shadow : style.box_shadow) (shadow.inset ? inset : outer).push_back(shadow);
+  if (!outer.empty()) window.paint_shadows(bounds, radii, outer);
   if (style.background) {
     const Hsla* solid = std::get_if<Hsla>(&*style.background);
     if (!solid || solid->a > 0.0f) {
@@ -350,7 +365,7 @@ void style_paint(const Style& style, Bounds<Pixels> bounds, Window& window, cons
       window.paint_quad(quad);
     }
   }
-  if (!style.box_shadow.empty()) window.paint_shadows(bounds, radii, style.box_shadow);
+  if (!inset.empty()) window.paint_shadows(bounds, radii, inset);
   content(window);
   style_paint_border(style, bounds, radii, window);
   style_paint_outline(style, bounds, radii, window);
