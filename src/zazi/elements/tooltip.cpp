@@ -40,6 +40,9 @@ void paint_tooltip(Interactivity& it, const Hitbox& hitbox, InteractiveElementSt
   WindowTooltip cell = state.active_tooltip;
   window.on_mouse_event<MouseMoveEvent>([cell, env](const MouseMoveEvent&, DispatchPhase phase, Window& w, App& app) {
     tooltip_on_mouse_move(cell, env, phase, w, app);
+    // A shown tooltip is dropped (or starts its linger) when the window draws and finds the pointer
+    // gone: make sure it draws.
+    if (phase == DispatchPhase::Bubble && tooltip_content(cell) && !env.hover_test(w)) w.refresh();
   });
   auto hide = [cell, env, tooltip_id = it.tooltip_id](Window& w) {
     if (tooltip_id && tooltip_contains_mouse(*tooltip_id, w)) return;
