@@ -1,0 +1,189 @@
+// Interactive elements on the headless window: styles that follow the pointer and the focus, clicks
+// by mouse and keyboard, actions through a key context, group styles and tooltips on the fake clock.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "zazi/elements/div.h"
+#include "zazi/elements/headless_test_window.h"
+#include "zazi/input/keymap.h"
+#include "zazi/window/window_focus.h"
+
+namespace interaction_test {
+struct Save : zazi::ActionBase<Save> {};
+}  // namespace interaction_test
+ZAZI_REGISTER_ACTION(interaction_test::Save, "interaction_test::Save");
+
+namespace zazi {
+namespace {
+
+using namespace std::chrono_literals;
+using geometry::px;
+using interaction_test::Save;
+using test::HeadlessElementWindow;
+using test::near;
+using test::Rgb;
+
+const Hsla kRed{0.0f, 1.0f, 0.5f, 1.0f};
+const Hsla kGreen{1.0f / 3.0f, 1.0f, 0.5f, 1.0f};
+const Hsla kBlue{2.0f / 3.0f, 1.0f, 0.5f, 1.0f};
+const Hsla kYellow{1.0f / 6.0f, 1.0f, 0.5f, 1.0f};
+const Hsla kGrey{0.0f, 0.0f, 0.5f, 1.0f};
+const Rgb kRedRgb{255, 0, 0};
+const Rgb kGreenRgb{0, 255, 0};
+const Rgb kBlueRgb{0, 0, 255};
+const Rgb kYellowRgb{255, 255, 0};
+
+void box(StyleRefinement& s, float w, float h, Hsla color) {
+  s.size.width = geometry::Length(px(w));
+  s.size.height = geometry::Length(px(h));
+  s.flex_shrink = 0.0f;
+  s.background = Fill(color);
+}
+auto filled(Hsla color) {
+  return [color](StyleRefinement& s) { s.background = Fill(color); };
+}
+
+TEST(Interaction, HoverAndActiveStylesChangeTheFrameAndAPressAndReleaseClicks) {
+  auto clicks = std::make_shared<int>(0);
+  HeadlessElementWindow w([clicks](Window&, App&) {
+    return into_element(div()
+                            .with_id(ElementId("button"))
+                            .style([](StyleRefinement& s) { box(s, 50, 50, kRed); })
+                            .hover(filled(kBlue))
+                            .active(filled(kGreen))
+                            .on_click([clicks](const ClickEvent& e, Window&, App&) {
+                              EXPECT_FALSE(e.keyboard.has_value());
+                              ++*clicks;
+                            }));
+  });
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    Rgb color;
+    int clicks;
+  } steps[] = {
+      {"pointer elsewhere", [&] { w.move(150, 80); }, kRedRgb, 0},
+      {"hovered", [&] { w.move(20, 20); }, kBlueRgb, 0},
+      {"pressed", [&] { w.press(20, 20); }, kGreenRgb, 0},
+      {"released over it", [&] { w.release(20, 20); }, kBlueRgb, 1},
+      {"left", [&] { w.move(150, 80); }, kRedRgb, 1},
+      {"pressed again", [&] { w.move(20, 20), w.press(20, 20); }, kGreenRgb, 1},
+      {"released outside", [&] { w.move(150, 80), w.release(150, 80); }, kRedRgb, 1},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_TRUE(near(w.rgb_at(25, 25), s.color)) << s.name << ": " << w.rgb_at(25, 25);
+    EXPECT_EQ(*clicks, s.clicks) << s.name;
+  }
+}
+
+TEST(Interaction, TooltipShowsAfterItsDelayAndGoesWhenThePointerLeaves) {
+  HeadlessElementWindow w([](Window&, App&) {
+    return into_element(div()
+                            .with_id(ElementId("tipped"))
+                            .style([](StyleRefinement& s) { box(s, 60, 60, kRed); })
+                            .tooltip([](Window&, App& app) {
+                              return AnyView::from(app.new_entity<TestView>([](Context<TestView>&) {
+                                return TestView{[](Window&, App&) {
+                                  return into_element(div().style([](StyleRefinement& s) { box(s, 30, 20, kYellow); }));
+                                }};
+                              }));
+                            }));
+  });
+  w.move(10, 10);
+  w.app.t.advance_clock(499ms);
+  w.frame();
+  EXPECT_TRUE(near(w.rgb_at(20, 20), kRedRgb)) << "not yet: " << w.rgb_at(20, 20);
+  w.app.t.advance_clock(1ms);
+  w.frame();
+  EXPECT_TRUE(near(w.rgb_at(20, 20), kYellowRgb)) << "shown below right of the pointer: " << w.rgb_at(20, 20);
+  w.move(150, 80);
+  EXPECT_TRUE(near(w.rgb_at(20, 20), kRedRgb)) << "a plain tooltip goes with the pointer: " << w.rgb_at(20, 20);
+  // Back over the element it shows again after the delay, and a press hides it.
+  w.move(10, 10);
+  w.app.t.advance_clock(500ms);
+  w.frame();
+  EXPECT_TRUE(near(w.rgb_at(20, 20), kYellowRgb)) << w.rgb_at(20, 20);
+  w.press(10, 10);
+  EXPECT_TRUE(near(w.rgb_at(20, 20), kRedRgb)) << "a press hides a tooltip the pointer cannot enter: " << w.rgb_at(20, 20);
+}
+
+TEST(Interaction, GroupStylesFollowTheGroupsHitbox) {
+  HeadlessElementWindow w([](Window&, App&) {
+    return into_element(div()
+                            .with_id(ElementId("row"))
+                            .group("row")
+                            .style([](StyleRefinement& s) { box(s, 200, 40, kGrey); })
+                            .child(div()
+                                       .with_id(ElementId("icon"))
+                                       .style([](StyleRefinement& s) { box(s, 20, 20, kRed); })
+                                       .group_hover("row", filled(kBlue))
+                                       .group_active("row", filled(kGreen))));
+  });
+  w.move(150, 80);
+  EXPECT_TRUE(near(w.rgb_at(10, 10), kRedRgb));
+  w.move(150, 30);
+  EXPECT_TRUE(near(w.rgb_at(10, 10), kBlueRgb)) << "the row is hovered, not the icon: " << w.rgb_at(10, 10);
+  w.press(150, 30);
+  EXPECT_TRUE(near(w.rgb_at(10, 10), kGreenRgb)) << "pressed on the row: " << w.rgb_at(10, 10);
+  w.release(150, 30);
+  w.move(150, 80);
+  EXPECT_TRUE(near(w.rgb_at(10, 10), kRedRgb)) << w.rgb_at(10, 10);
+}
+
+TEST(Interaction, TheFocusedElementTakesActionsOfItsContextAndKeyboardClicks) {
+  auto saves = std::make_shared<int>(0);
+  auto clicks = std::make_shared<int>(0);
+  auto keyboard = std::make_shared<int>(0);
+  HeadlessElementWindow w([=](Window&, App&) {
+    return into_element(div()
+                            .with_id(ElementId("panel"))
+                            .style([](StyleRefinement& s) { box(s, 200, 100, kGrey); })
+                            .focusable()
+                            .child(div()
+                                       .with_id(ElementId("editor"))
+                                       .focusable()
+                                       .key_context("Editor")
+                                       .style([](StyleRefinement& s) { box(s, 50, 50, kRed); })
+                                       .in_focus(filled(kYellow))
+                                       .focus(filled(kBlue))
+                                       .on_action<Save>([saves](const Save&, Window&, App&) { ++*saves; })
+                                       .on_click([clicks, keyboard](const ClickEvent& e, Window&, App&) {
+                                         ++*clicks;
+                                         if (e.keyboard) ++*keyboard;
+                                       })));
+  });
+  w.app.t.update([](App& app) {
+    std::vector<KeyBinding> bindings;
+    bindings.push_back(key_binding_new("ctrl-s", Save{}, "Editor"));
+    bind_keys(app, std::move(bindings));
+  });
+  w.key_down("ctrl-s");
+  EXPECT_EQ(*saves, 0) << "nothing focused: the Editor context is not on the path";
+  w.press(20, 20);
+  w.release(20, 20);
+  EXPECT_EQ(*clicks, 1);
+  EXPECT_TRUE(near(w.rgb_at(25, 25), kBlueRgb)) << "the press focused the editor, focus beats in-focus: "
+                                                << w.rgb_at(25, 25);
+  w.key_down("ctrl-s");
+  EXPECT_EQ(*saves, 1);
+  struct Key {
+    bool up;
+    const char* keystroke;
+    int keyboard_clicks;
+  } keys[] = {{true, "enter", 1}, {true, "space", 2}, {true, "shift-enter", 2}, {false, "enter", 2}};
+  for (const Key& k : keys) {
+    k.up ? w.key_up(k.keystroke) : w.key_down(k.keystroke);
+    EXPECT_EQ(*keyboard, k.keyboard_clicks) << (k.up ? "up " : "down ") << k.keystroke;
+  }
+  // Pressing the container moves the focus there; the editor, inside it, is in focus only.
+  w.press(150, 80);
+  w.release(150, 80);
+  EXPECT_TRUE(near(w.rgb_at(25, 25), kYellowRgb)) << w.rgb_at(25, 25);
+  w.key_down("ctrl-s");
+  EXPECT_EQ(*saves, 1);
+}
+
+}  // namespace
+}  // namespace zazi
