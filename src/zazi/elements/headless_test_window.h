@@ -85,6 +85,24 @@ class HeadlessElementWindow {
   std::optional<Entity<WindowRoot>> root;
 };
 
+// Pure colours, as styles and as the pixels they draw.
+inline const Hsla kRed{0.0f, 1.0f, 0.5f, 1.0f};
+inline const Hsla kGreen{1.0f / 3.0f, 1.0f, 0.5f, 1.0f};
+inline const Hsla kBlue{2.0f / 3.0f, 1.0f, 0.5f, 1.0f};
+inline const Hsla kYellow{1.0f / 6.0f, 1.0f, 0.5f, 1.0f};
+inline const Rgb kRedRgb{255, 0, 0};
+inline const Rgb kGreenRgb{0, 255, 0};
+inline const Rgb kBlueRgb{0, 0, 255};
+inline const Rgb kYellowRgb{255, 255, 0};
+
+// A fixed-size box of one colour that does not shrink.
+inline void box(StyleRefinement& s, float w, float h, Hsla color) {
+  s.size.width = geometry::Length(Pixels(w));
+  s.size.height = geometry::Length(Pixels(h));
+  s.flex_shrink = 0.0f;
+  s.background = Fill(color);
+}
+
 inline bool near(const Rgb& a, const Rgb& b, int tolerance = 3) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }

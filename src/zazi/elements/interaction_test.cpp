@@ -24,22 +24,8 @@ using test::HeadlessElementWindow;
 using test::near;
 using test::Rgb;
 
-const Hsla kRed{0.0f, 1.0f, 0.5f, 1.0f};
-const Hsla kGreen{1.0f / 3.0f, 1.0f, 0.5f, 1.0f};
-const Hsla kBlue{2.0f / 3.0f, 1.0f, 0.5f, 1.0f};
-const Hsla kYellow{1.0f / 6.0f, 1.0f, 0.5f, 1.0f};
+using namespace test;
 const Hsla kGrey{0.0f, 0.0f, 0.5f, 1.0f};
-const Rgb kRedRgb{255, 0, 0};
-const Rgb kGreenRgb{0, 255, 0};
-const Rgb kBlueRgb{0, 0, 255};
-const Rgb kYellowRgb{255, 255, 0};
-
-void box(StyleRefinement& s, float w, float h, Hsla color) {
-  s.size.width = geometry::Length(px(w));
-  s.size.height = geometry::Length(px(h));
-  s.flex_shrink = 0.0f;
-  s.background = Fill(color);
-}
 auto filled(Hsla color) {
   return [color](StyleRefinement& s) { s.background = Fill(color); };
 }

@@ -17,17 +17,7 @@ using test::HeadlessElementWindow;
 using test::near;
 using test::Rgb;
 
-const Hsla kRed{0.0f, 1.0f, 0.5f, 1.0f};
-const Hsla kBlue{2.0f / 3.0f, 1.0f, 0.5f, 1.0f};
-const Rgb kRedRgb{255, 0, 0};
-const Rgb kBlueRgb{0, 0, 255};
-
-void box(StyleRefinement& s, float w, float h, Hsla color) {
-  s.size.width = geometry::Length(px(w));
-  s.size.height = geometry::Length(px(h));
-  s.flex_shrink = 0.0f;
-  s.background = Fill(color);
-}
+using namespace test;
 
 AnyElement coloured(float w, float h, Hsla color) {
   return into_element(div().style([=](StyleRefinement& s) { box(s, w, h, color); }));
