@@ -8,7 +8,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
+#include <csignal>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -125,6 +128,7 @@ int main(int argc, char** argv) {
   Scene scene;
   paint(**renderer, scene);
 
+  pid_t child = -1;
   FILE* to_chromium = nullptr;
   FILE* from_chromium = nullptr;
   if (chromium) {
@@ -132,7 +136,7 @@ int main(int argc, char** argv) {
     std::ofstream(page) << html_page();
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return 1;
-    pid_t child = fork();
+    child = fork();
     if (child == 0) {
       dup2(in_pipe[0], 0);
       dup2(out_pipe[1], 1);
@@ -154,17 +158,33 @@ int main(int argc, char** argv) {
   // Warm up: shader compilation and buffer growth happen on the first frame.
   (void)(*renderer)->draw(scene);
   glFinish();
-  Stats ours, theirs;
+  Stats ours, theirs, submit, cpu;
+  // CPU time of the whole process (submitting and raster threads): steadier than wall time on a
+  // loaded machine, for comparing two builds.
+  auto process_cpu_ms = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+  };
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (int round = 0; round < rounds; ++round) {
-    auto start = std::chrono::steady_clock::now();
+    auto start = Clock::now();
+    double cpu_start = process_cpu_ms();
+    Clock::duration submitting{};
     for (int f = 0; f < frames; ++f) {
+      auto frame_start = Clock::now();
       if (auto ok = (*renderer)->draw(scene); !ok) {
         std::fprintf(stderr, "draw: %s\n", ok.error().debug_text().c_str());
         return 1;
       }
+      submitting += Clock::now() - frame_start;
       glFinish();
     }
-    ours.samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames);
+    ours.samples.push_back(ms(Clock::now() - start) / frames);
+    cpu.samples.push_back((process_cpu_ms() - cpu_start) / frames);
+    // The submitting thread's share: what draw() takes before the raster threads' wait.
+    submit.samples.push_back(ms(submitting) / frames);
     if (chromium) {
       std::fprintf(to_chromium, "%d\n", frames);
       std::fflush(to_chromium);
@@ -172,15 +192,28 @@ int main(int argc, char** argv) {
       if (!std::fgets(line, sizeof line, from_chromium)) return 1;
       theirs.samples.push_back(std::atof(line));
     }
-    std::printf("round %d: renderer %.2f ms/frame%s", round + 1, ours.samples.back(), chromium ? "" : "\n");
+    std::printf("round %d: renderer %.2f ms/frame (draw call %.2f ms, cpu %.2f ms)%s", round + 1, ours.samples.back(),
+                submit.samples.back(), cpu.samples.back(), chromium ? "" : "\n");
     if (chromium) std::printf(", chromium %.2f ms/frame\n", theirs.samples.back());
   }
   std::printf("renderer (10,000 quads + 20,000 glyph sprites, %dx%d, llvmpipe): min %.2f ms, median %.2f ms\n", kWidth, kHeight,
               ours.min(), ours.median());
+  std::printf("  of which draw call on the submitting thread: min %.2f ms, median %.2f ms\n", submit.min(), submit.median());
+  std::printf("  process cpu time per frame: min %.2f ms, median %.2f ms\n", cpu.min(), cpu.median());
   if (chromium) {
     std::printf("chromium (same page, software raster, full repaint): min %.2f ms, median %.2f ms\n", theirs.min(), theirs.median());
     std::printf("ratio renderer / chromium (median): %.3f\n", ours.median() / theirs.median());
     std::fclose(to_chromium);
+    std::fclose(from_chromium);
+    // The driver may hang while Chromium shuts down on a loaded machine; the figures are out.
+    for (int waited = 0; waitpid(child, nullptr, WNOHANG) == 0; ++waited) {
+      if (waited == 100) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        break;
+      }
+      usleep(100 * 1000);
+    }
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "zazi/renderer/pipelines.h"
 
+#include <optional>
 #include <vector>
 
 #include "xlog/log.h"
@@ -61,23 +62,42 @@ tl::expected<GLuint, Error> link_program(ShaderModule module) {
   return program;
 }
 
-// Allocates `instances` × stride bytes (at least one word, so the buffer texture is never empty).
-tl::expected<void, Error> allocate_storage(PipelineState& pipeline, std::size_t instances) {
+tl::expected<void, Error> check_limit(const PipelineState& pipeline, std::size_t instances) {
   GLint max_texels = 0;
   glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &max_texels);
-  std::size_t bytes = instances * pipeline.stride;
-  if (max_texels > 0 && bytes / 4 > static_cast<std::size_t>(max_texels)) {
+  if (max_texels > 0 && instances * pipeline.stride / 4 > static_cast<std::size_t>(max_texels)) {
     return tl::unexpected(Error(xstd::str(pipeline.label, " buffer of ", instances, " instances exceeds the driver's limit")));
   }
-  glBindBuffer(GL_TEXTURE_BUFFER, pipeline.buffer);
-  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(bytes < 4 ? 4 : bytes), nullptr, GL_STREAM_DRAW);
-  glBindTexture(GL_TEXTURE_BUFFER, pipeline.buffer_texture);
-  glTexBuffer(GL_TEXTURE_BUFFER, GL_R32UI, pipeline.buffer);
-  if (std::string error = gl::take_error_text(); !error.empty()) return tl::unexpected(Error(error));
   return {};
 }
 
-tl::expected<PipelineState, Error> pipeline_state_new(std::string label, ShaderModule module, std::size_t stride,
+// Gives the slot `instances` × stride bytes (at least one word, so the buffer texture is never empty).
+tl::expected<void, Error> allocate_storage(const PipelineState& pipeline, InstanceSlot& slot, std::size_t instances) {
+  std::size_t bytes = instances * pipeline.stride;
+  glBindBuffer(GL_TEXTURE_BUFFER, slot.buffer);
+  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(bytes < 4 ? 4 : bytes), nullptr, GL_STREAM_DRAW);
+  glBindTexture(GL_TEXTURE_BUFFER, slot.texture);
+  glTexBuffer(GL_TEXTURE_BUFFER, GL_R32UI, slot.buffer);
+  if (std::string error = gl::take_error_text(); !error.empty()) {
+    slot.capacity = 0;
+    return tl::unexpected(Error(error));
+  }
+  slot.capacity = instances;
+  return {};
+}
+
+void destroy_pipeline(PipelineState& pipeline) {
+  if (pipeline.program != 0) glDeleteProgram(pipeline.program);
+  if (pipeline.simple_program != 0) glDeleteProgram(pipeline.simple_program);
+  for (InstanceSlot& slot : pipeline.slots) {
+    if (slot.buffer != 0) glDeleteBuffers(1, &slot.buffer);
+    if (slot.texture != 0) glDeleteTextures(1, &slot.texture);
+  }
+  pipeline = PipelineState{};
+}
+
+tl::expected<PipelineState, Error> pipeline_state_new(std::string label, ShaderModule module,
+                                                      std::optional<ShaderModule> simple_module, std::size_t stride,
                                                       std::size_t buffer_size, BlendMode blend) {
   PipelineState pipeline;
   pipeline.label = std::move(label);
@@ -86,23 +106,24 @@ tl::expected<PipelineState, Error> pipeline_state_new(std::string label, ShaderM
   auto program = link_program(module);
   if (!program) return tl::unexpected(std::move(program).error().context(xstd::str("Building ", pipeline.label)));
   pipeline.program = *program;
-  glGenBuffers(1, &pipeline.buffer);
-  glGenTextures(1, &pipeline.buffer_texture);
-  if (auto ok = allocate_storage(pipeline, buffer_size); !ok) {
-    glDeleteProgram(pipeline.program);
-    glDeleteBuffers(1, &pipeline.buffer);
-    glDeleteTextures(1, &pipeline.buffer_texture);
-    return tl::unexpected(ok.error());
+  if (simple_module) {
+    auto simple = link_program(*simple_module);
+    if (!simple) {
+      destroy_pipeline(pipeline);
+      return tl::unexpected(std::move(simple).error().context(xstd::str("Building ", pipeline.label)));
+    }
+    pipeline.simple_program = *simple;
   }
   pipeline.buffer_size = buffer_size;
+  for (InstanceSlot& slot : pipeline.slots) {
+    glGenBuffers(1, &slot.buffer);
+    glGenTextures(1, &slot.texture);
+    if (auto ok = allocate_storage(pipeline, slot, buffer_size); !ok) {
+      destroy_pipeline(pipeline);
+      return tl::unexpected(ok.error());
+    }
+  }
   return pipeline;
-}
-
-void destroy_pipeline(PipelineState& pipeline) {
-  if (pipeline.program != 0) glDeleteProgram(pipeline.program);
-  if (pipeline.buffer != 0) glDeleteBuffers(1, &pipeline.buffer);
-  if (pipeline.buffer_texture != 0) glDeleteTextures(1, &pipeline.buffer_texture);
-  pipeline = PipelineState{};
 }
 
 }  // namespace
@@ -122,10 +143,11 @@ tl::expected<RenderPipelines, Error> create_render_pipelines() {
     std::size_t stride;
     std::size_t initial;
     BlendMode blend;
+    std::optional<ShaderModule> simple = std::nullopt;
   };
   const Spec specs[] = {
       {&RenderPipelines::shadow, "shadow_pipeline", ShaderModule::Shadow, 108, 4, BlendMode::Common},
-      {&RenderPipelines::quad, "quad_pipeline", ShaderModule::Quad, 228, 64, BlendMode::Common},
+      {&RenderPipelines::quad, "quad_pipeline", ShaderModule::Quad, 228, 64, BlendMode::Common, ShaderModule::SolidQuad},
       {&RenderPipelines::path_rasterization, "path_rasterization_pipeline", ShaderModule::PathRasterization, 172, 32,
        BlendMode::PathRasterization},
       {&RenderPipelines::path_sprite, "path_sprite_pipeline", ShaderModule::PathSprite, 16, 4, BlendMode::PathSprite},
@@ -136,7 +158,7 @@ tl::expected<RenderPipelines, Error> create_render_pipelines() {
        BlendMode::Common},
   };
   for (const Spec& spec : specs) {
-    auto made = pipeline_state_new(spec.label, spec.module, spec.stride, spec.initial, spec.blend);
+    auto made = pipeline_state_new(spec.label, spec.module, spec.simple, spec.stride, spec.initial, spec.blend);
     if (!made) {
       destroy_render_pipelines(pipelines);
       return tl::unexpected(made.error());
@@ -163,34 +185,36 @@ void destroy_render_pipelines(RenderPipelines& pipelines) {
 }
 
 tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const void* data, std::size_t count) {
-  if (pipeline.buffer_size < count) {
+  const std::size_t old_size = pipeline.buffer_size;
+  if (old_size < count) {
     std::size_t new_size = grown_buffer_size(count);
-    XLOG_INFO(kTarget, xstd::str("Updating ", pipeline.label, " buffer size from ", pipeline.buffer_size, " to ", new_size));
-    if (auto ok = allocate_storage(pipeline, new_size); !ok) {
-      // Put the old capacity back so the pipeline stays usable.
-      (void)allocate_storage(pipeline, pipeline.buffer_size);
-      return tl::unexpected(ok.error());
-    }
+    XLOG_INFO(kTarget, xstd::str("Updating ", pipeline.label, " buffer size from ", old_size, " to ", new_size));
+    if (auto ok = check_limit(pipeline, new_size); !ok) return ok;
     pipeline.buffer_size = new_size;
-  } else {
-    // Orphan the old storage, so a draw still reading it never stalls this upload.
-    glBindBuffer(GL_TEXTURE_BUFFER, pipeline.buffer);
-    glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(pipeline.buffer_size * pipeline.stride < 4 ? 4 : pipeline.buffer_size * pipeline.stride),
-                 nullptr, GL_STREAM_DRAW);
+  }
+  pipeline.slot = (pipeline.slot + 1) % kInstanceSlots;
+  InstanceSlot& slot = pipeline.slots[pipeline.slot];
+  if (slot.capacity < pipeline.buffer_size) {
+    if (auto ok = allocate_storage(pipeline, slot, pipeline.buffer_size); !ok) {
+      // Go back to the old capacity so the pipeline stays usable.
+      pipeline.buffer_size = old_size;
+      (void)allocate_storage(pipeline, slot, old_size);
+      return ok;
+    }
   }
   if (count == 0) return {};
-  glBindBuffer(GL_TEXTURE_BUFFER, pipeline.buffer);
+  glBindBuffer(GL_TEXTURE_BUFFER, slot.buffer);
   glBufferSubData(GL_TEXTURE_BUFFER, 0, static_cast<GLsizeiptr>(count * pipeline.stride), data);
   if (std::string error = gl::take_error_text(); !error.empty()) return tl::unexpected(Error(error));
   return {};
 }
 
-void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture) {
-  glUseProgram(pipeline.program);
+void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture, bool simple) {
+  glUseProgram(simple && pipeline.simple_program != 0 ? pipeline.simple_program : pipeline.program);
   glBindVertexArray(pipelines.vertex_array);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, pipelines.global_params);
   glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_BUFFER, pipeline.buffer_texture);
+  glBindTexture(GL_TEXTURE_BUFFER, pipeline.slots[pipeline.slot].texture);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
   switch (pipeline.blend) {

@@ -1,6 +1,6 @@
 #pragma once
 // The seven render pipelines: a GLSL program, a blend mode and a growable instance buffer read by
-// the shaders through a buffer texture. Buffers grow to the next power of two of the largest batch
+// the shaders through a buffer texture. Buffers grow to the next power of two of the largest upload
 // and never shrink.
 #include <array>
 #include <cstddef>
@@ -17,11 +17,22 @@ namespace zazi {
 
 enum class BlendMode { Common, PathRasterization, PathSprite };
 
+// Uploads take turns over a few buffers, so one never overwrites storage that a frame still being
+// rasterised reads, and never allocates afresh (llvmpipe zero-fills every new buffer).
+constexpr std::size_t kInstanceSlots = 3;
+
+struct InstanceSlot {
+  GLuint buffer = 0;
+  GLuint texture = 0;         // the buffer texture over `buffer`
+  std::size_t capacity = 0;   // in instances
+};
+
 struct PipelineState {
   std::string label;
   GLuint program = 0;
-  GLuint buffer = 0;
-  GLuint buffer_texture = 0;
+  GLuint simple_program = 0;  // for batches without the costly features (quads: solid fills, solid borders); 0: none
+  std::array<InstanceSlot, kInstanceSlots> slots;
+  std::size_t slot = 0;         // the slot of the last upload
   std::size_t buffer_size = 0;  // capacity in instances
   std::size_t stride = 0;       // bytes per instance
   BlendMode blend = BlendMode::Common;
@@ -57,7 +68,8 @@ std::size_t grown_buffer_size(std::size_t count);
 // the old buffer stays.
 tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const void* data, std::size_t count);
 
-// Binds the pipeline's program, blend mode and instance buffer, and `texture` (0: none) on unit 0.
-void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture);
+// Binds the pipeline's program (its simple one when `simple` and it has one), blend mode and instance
+// buffer, and `texture` (0: none) on unit 0.
+void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture, bool simple = false);
 
 }  // namespace zazi

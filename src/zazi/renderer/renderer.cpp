@@ -1,7 +1,11 @@
 #include "zazi/renderer/renderer.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <mutex>
 #include <vector>
 
 #include "xlog/log.h"
@@ -9,6 +13,7 @@
 #include "zazi/renderer/device_loss.h"
 #include "zazi/renderer/egl_context.h"
 #include "zazi/renderer/gl_atlas.h"
+#include "zazi/renderer/gpu_info.h"
 #include "zazi/renderer/pipelines.h"
 #include "zazi/renderer/rendering_params.h"
 #include "zazi/scene/scene.h"
@@ -63,6 +68,19 @@ struct GlobalParams {
   std::uint32_t pad;
 };
 static_assert(sizeof(GlobalParams) == 32);
+
+// llvmpipe bins every frame's triangles into tens of megabytes of fresh blocks and frees them when
+// the frame is rasterised; with glibc's defaults the freed heap top goes back to the system each
+// frame and the next frame page-faults it in again, which cost the submitting thread more than its
+// vertex work. Software drivers keep the heap instead (the process keeps its largest frame's bins).
+void keep_heap_for_software_rendering(const std::string& renderer_name) {
+  static std::once_flag once;
+  if (!gpu_specs_from({}, renderer_name, {}, {}).is_software_emulated) return;
+  std::call_once(once, [] {
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  });
+}
 
 const char* reset_reason(GLenum status) {
   switch (status) {
@@ -204,12 +222,29 @@ struct Renderer::Impl {
     glViewport(0, 0, target.width, target.height);
   }
 
-  template <class T>
-  tl::expected<void, Error> draw_rectangles(PipelineState& pipeline, std::span<const T> run, GLuint texture) {
-    if (auto ok = update_instance_buffer(pipeline, run.data(), run.size()); !ok) return ok;
-    bind_pipeline(pipeline, pipelines, texture);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(run.size()));
+  // Draws instances [start, start + count) of what the pipeline's last upload holds.
+  tl::expected<void, Error> draw_rectangles(const PipelineState& pipeline, std::size_t start, std::size_t count,
+                                            GLuint texture, bool simple = false) {
+    constexpr std::size_t kVertices = 6;
+    if ((start + count) * kVertices > static_cast<std::size_t>(std::numeric_limits<GLint>::max())) {
+      return tl::unexpected(Error(xstd::str(pipeline.label, ": ", start + count, " instances exceed one draw")));
+    }
+    bind_pipeline(pipeline, pipelines, texture, simple);
+    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * kVertices), static_cast<GLsizei>(count * kVertices));
     return {};
+  }
+
+  // Every rectangle kind's instances go up once per frame; batches draw slices of them.
+  tl::expected<void, Error> upload_instances(const Scene& scene) {
+    auto upload = [](PipelineState& pipeline, const auto& list) -> tl::expected<void, Error> {
+      if (list.empty()) return {};
+      return update_instance_buffer(pipeline, list.data(), list.size());
+    };
+    if (auto ok = upload(pipelines.shadow, scene.shadows()); !ok) return ok;
+    if (auto ok = upload(pipelines.quad, scene.quads()); !ok) return ok;
+    if (auto ok = upload(pipelines.underline, scene.underlines()); !ok) return ok;
+    if (auto ok = upload(pipelines.monochrome_sprite, scene.monochrome_sprites()); !ok) return ok;
+    return upload(pipelines.polychrome_sprite, scene.polychrome_sprites());
   }
 
   tl::expected<void, Error> draw_sprites_texture_check(AtlasTextureId id) const {
@@ -255,22 +290,29 @@ struct Renderer::Impl {
       for (const Path& path : paths.subspan(1)) all = geometry::bounds_union(all, bounds_intersect(path.bounds, path.content_mask.bounds));
       path_sprites.push_back({all});
     }
-    return draw_rectangles(pipelines.path_sprite, std::span<const PathSprite>(path_sprites), path_resolve_texture);
+    if (auto ok = update_instance_buffer(pipelines.path_sprite, path_sprites.data(), path_sprites.size()); !ok) return ok;
+    return draw_rectangles(pipelines.path_sprite, 0, path_sprites.size(), path_resolve_texture);
   }
 
   tl::expected<void, Error> draw_batch(const PrimitiveBatch& batch, bool* bare_error) {
     switch (batch.kind) {
-      case PrimitiveKind::Shadow: return draw_rectangles(pipelines.shadow, batch.primitives<Shadow>(), 0);
-      case PrimitiveKind::Quad: return draw_rectangles(pipelines.quad, batch.primitives<Quad>(), 0);
-      case PrimitiveKind::Underline: return draw_rectangles(pipelines.underline, batch.primitives<Underline>(), 0);
+      case PrimitiveKind::Shadow: return draw_rectangles(pipelines.shadow, batch.start, batch.count, 0);
+      case PrimitiveKind::Quad: {
+        std::span<const Quad> quads = batch.primitives<Quad>();
+        bool simple = std::all_of(quads.begin(), quads.end(), [](const Quad& q) {
+          return q.fill.fill_type == FillType::Solid && q.border_style == BorderStyle::Solid;
+        });
+        return draw_rectangles(pipelines.quad, batch.start, batch.count, 0, simple);
+      }
+      case PrimitiveKind::Underline: return draw_rectangles(pipelines.underline, batch.start, batch.count, 0);
       case PrimitiveKind::Path: return draw_paths(batch.primitives<Path>(), bare_error);
       case PrimitiveKind::MonochromeSprite:
         if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
-        return draw_rectangles(pipelines.monochrome_sprite, batch.primitives<MonochromeSprite>(),
+        return draw_rectangles(pipelines.monochrome_sprite, batch.start, batch.count,
                                atlas->texture_name(batch.texture_id));
       case PrimitiveKind::PolychromeSprite:
         if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
-        return draw_rectangles(pipelines.polychrome_sprite, batch.primitives<PolychromeSprite>(),
+        return draw_rectangles(pipelines.polychrome_sprite, batch.start, batch.count,
                                atlas->texture_name(batch.texture_id));
       case PrimitiveKind::Reserved: return {};
     }
@@ -301,6 +343,7 @@ struct Renderer::Impl {
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
 
+    if (auto ok = upload_instances(scene); !ok) return tl::unexpected(std::move(ok).error().context(scene_counts(scene)));
     BatchIterator batches = scene.batches();
     while (std::optional<PrimitiveBatch> batch = batches.next()) {
       if (batch->count == 0) continue;
@@ -341,7 +384,9 @@ tl::expected<std::unique_ptr<Renderer::Impl>, Error> build(std::unique_ptr<Rende
     return tl::unexpected(ok.error());
   }
   const GLubyte* name = glGetString(GL_RENDERER);
-  XLOG_INFO(kTarget, xstd::str("Using GPU: ", name != nullptr ? reinterpret_cast<const char*>(name) : "unknown"));
+  std::string renderer_name = name != nullptr ? reinterpret_cast<const char*>(name) : "unknown";
+  XLOG_INFO(kTarget, xstd::str("Using GPU: ", renderer_name));
+  keep_heap_for_software_rendering(renderer_name);
   return impl;
 }
 

@@ -5,6 +5,7 @@
 #include "xlog/test_capture.h"
 #include "zazi/renderer/device_loss.h"
 #include "zazi/renderer/gl_atlas.h"
+#include "zazi/renderer/image.h"
 #include "zazi/renderer/test_scenes.h"
 #include "zazi/scene/scene.h"
 
@@ -134,6 +135,55 @@ TEST(Renderer, GpuInfoNamesTheDriver) {
 
 // The test hook makes the next draw see a reset: nothing is drawn, the loss is reported, and after
 // recovery the atlas is empty, stale sprites are refused, and a repainted scene draws correctly.
+// Batches of solid fills and solid borders draw with a cheaper program; it must paint what the full
+// one paints. One gradient quad outside the frame sends the same batch through the full program.
+TEST(Renderer, SolidQuadBatchesDrawWhatTheFullQuadProgramDraws) {
+  auto renderer = offscreen({96, 48});
+  ASSERT_TRUE(renderer);
+  auto paint = [](Scene& scene, bool with_gradient) {
+    const struct {
+      ScaledBounds bounds;
+      Hsla fill;
+      ScaledCorners radii;
+      ScaledEdges widths;
+    } quads[] = {
+        {rect(0, 0, 96, 48), rgb(0.95f, 0.95f, 0.9f), corners(0, 0, 0, 0), edges(0, 0, 0, 0)},
+        {rect(2.5f, 2.5f, 28, 20), rgb(0.2f, 0.5f, 0.9f, 0.7f), corners(0, 6, 10, 2), edges(1, 2, 3, 4)},
+        {rect(34, 3, 26, 18), rgb(1, 1, 1, 0), corners(9, 9, 9, 9), edges(2, 2, 2, 2)},
+        {rect(64.25f, 2, 28, 40), rgb(0.9f, 0.3f, 0.1f), corners(14, 0, 14, 0), edges(0, 5, 0, 5)},
+        {rect(4, 26, 56, 18), rgb(0.1f, 0.6f, 0.3f, 0.5f), corners(3, 3, 3, 3), edges(20, 0, 0, 0)},
+    };
+    for (const auto& q : quads) {
+      Quad made = quad(q.bounds, q.fill);
+      made.corner_radii = q.radii;
+      made.border_widths = q.widths;
+      made.border_color = rgb(0.1f, 0.1f, 0.3f, 0.8f);
+      scene.insert_primitive(made);
+    }
+    if (with_gradient) {
+      Quad outside = quad(rect(500, 500, 10, 10), rgb(0, 0, 0));
+      outside.fill = background_linear({90, ColorSpace::Srgb, {ColorStop{0, rgb(1, 0, 0)}, ColorStop{1, rgb(0, 0, 1)}}});
+      scene.insert_primitive(outside);
+    }
+    scene.finish();
+  };
+  auto draw = [&](bool with_gradient) -> RgbaImage {
+    Scene scene;
+    paint(scene, with_gradient);
+    int batches = 0;
+    BatchIterator it = scene.batches();
+    while (it.next()) ++batches;
+    EXPECT_EQ(batches, 1);
+    EXPECT_TRUE(renderer->draw(scene).has_value());
+    auto image = renderer->read_pixels();
+    return image ? *image : RgbaImage{};
+  };
+  RgbaImage simple = draw(false);
+  RgbaImage full = draw(true);
+  ASSERT_EQ(simple.pixels.size(), full.pixels.size());
+  EXPECT_LE(compare_images(simple, full, 0).max_channel_difference, 1);
+}
+
 TEST(Renderer, ForcedContextLossRecoversAndDrawsTheNextFrame) {
   auto renderer = offscreen({16, 16});
   ASSERT_TRUE(renderer);

@@ -51,7 +51,13 @@ float rounded_rect_sdf(vec2 p, vec2 origin, vec2 size, vec4 radii) {
 constexpr const char* kVertexCommon = R"glsl(
 out float gl_ClipDistance[4];
 
-vec2 unit_vertex() { return vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1)); }
+// Rectangles are two triangles, six vertices each, in one plain draw: llvmpipe runs an instanced
+// draw as one small draw per instance on the submitting thread. Corners 0 1 2, 2 1 3.
+int rect_index() { return gl_VertexID / 6; }
+vec2 unit_vertex() {
+  int corner = gl_VertexID % 6;
+  return vec2(float((0x32 >> corner) & 1), float((0x2C >> corner) & 1));
+}
 
 vec4 device_to_ndc(vec2 position) {
   return vec4(position / viewport_size * vec2(2.0, -2.0) + vec2(-1.0, 1.0), 0.0, 1.0);
@@ -103,9 +109,9 @@ vec4 mix_stops(vec4 a, vec4 b, float t, uint color_space) {
 
 float stop_t(float t, float p0, float p1) { return clamp((t - p0) / max(p1 - p0, 1e-6), 0.0, 1.0); }
 
-// b: the word index of a Background record; p, origin, size in device pixels.
-vec4 background_color(int b, vec2 p, vec2 origin, vec2 size, vec4 solid) {
-  uint fill_type = word_at(b);
+// b: the word index of a Background record, fill_type its first word (handed down flat, so solid
+// fills fetch nothing per pixel); p, origin, size in device pixels.
+vec4 background_color(int b, uint fill_type, vec2 p, vec2 origin, vec2 size, vec4 solid) {
   if (fill_type == 0u) return solid;
   vec2 half_size = size * 0.5;
   vec2 center = origin + half_size;
@@ -150,9 +156,10 @@ flat out vec4 v_fill;
 flat out vec4 v_border_color;
 flat out int v_base;
 flat out uint v_border_style;
+flat out uint v_fill_type;
 out vec2 v_position;
 void main() {
-  int base = gl_InstanceID * 57;
+  int base = rect_index() * 57;
   vec4 bounds = vec4_at(base + 2);
   vec2 position = bounds.xy + unit_vertex() * bounds.zw;
   gl_Position = device_to_ndc(position);
@@ -165,19 +172,25 @@ void main() {
   v_widths = vec4_at(base + 53);
   v_base = base;
   v_border_style = word_at(base + 1);
+  v_fill_type = word_at(base + 10);
 }
 )glsl";
 
+// QUAD_FULL 0 builds the program for batches of solid fills and solid borders: llvmpipe runs both
+// sides of every branch under a mask, so the gradient and dash code would cost every pixel.
 constexpr const char* kQuadFragment = R"glsl(
 flat in vec4 v_bounds;
 flat in vec4 v_radii;
 flat in vec4 v_widths;  // top, right, bottom, left
 flat in vec4 v_fill;
 flat in vec4 v_border_color;
-flat in int v_base;
-flat in uint v_border_style;
 in vec2 v_position;
 out vec4 frag_color;
+
+#if QUAD_FULL
+flat in int v_base;
+flat in uint v_border_style;
+flat in uint v_fill_type;
 
 // Dashes along the nearest edge: two border widths on, one off.
 float dash_coverage(vec2 p) {
@@ -196,6 +209,7 @@ float dash_coverage(vec2 p) {
   float d = mod(along, period);
   return clamp(min(d, 2.0 * max(width, 1.0) - d) + 0.5, 0.0, 1.0);
 }
+#endif
 
 void main() {
   vec2 origin = v_bounds.xy;
@@ -203,7 +217,11 @@ void main() {
   float outer = rounded_rect_sdf(v_position, origin, size, v_radii);
   float outer_alpha = clamp(0.5 - outer, 0.0, 1.0);
   if (outer_alpha <= 0.0) discard;
-  vec4 color = background_color(v_base + 10, v_position, origin, size, v_fill);
+#if QUAD_FULL
+  vec4 color = background_color(v_base + 10, v_fill_type, v_position, origin, size, v_fill);
+#else
+  vec4 color = v_fill;
+#endif
   if (any(greaterThan(v_widths, vec4(0.0)))) {
     vec2 inner_origin = origin + vec2(v_widths.w, v_widths.x);
     vec2 inner_size = size - vec2(v_widths.w + v_widths.y, v_widths.x + v_widths.z);
@@ -212,7 +230,9 @@ void main() {
     float inner = (inner_size.x > 0.0 && inner_size.y > 0.0)
                       ? rounded_rect_sdf(v_position, inner_origin, inner_size, inner_radii) : 1e6;
     float border = clamp(0.5 + inner, 0.0, 1.0);
+#if QUAD_FULL
     if (v_border_style == 1u && border > 0.0) border *= dash_coverage(v_position);
+#endif
     color = over(vec4(v_border_color.rgb, v_border_color.a * border), color);
   }
   frag_color = vec4(color.rgb, color.a * outer_alpha);
@@ -224,7 +244,7 @@ constexpr const char* kShadowVertex = R"glsl(
 flat out int v_base;
 out vec2 v_position;
 void main() {
-  int base = gl_InstanceID * 27;
+  int base = rect_index() * 27;
   float sigma = float_at(base + 2) * 0.5;
   vec4 bounds;
   if (word_at(base + 1) == 1u) {
@@ -307,7 +327,7 @@ constexpr const char* kUnderlineVertex = R"glsl(
 flat out int v_base;
 out vec2 v_position;
 void main() {
-  int base = gl_InstanceID * 16;
+  int base = rect_index() * 16;
   vec4 bounds = vec4_at(base + 2);
   vec2 position = bounds.xy + unit_vertex() * bounds.zw;
   gl_Position = device_to_ndc(position);
@@ -347,7 +367,7 @@ uniform sampler2D sprite_texture;
 flat out vec4 v_color;
 out vec2 v_uv;
 void main() {
-  int base = gl_InstanceID * 28;
+  int base = rect_index() * 28;
   vec4 bounds = vec4_at(base + 2);
   vec2 unit = unit_vertex();
   vec2 position = bounds.xy + unit * bounds.zw;
@@ -394,7 +414,7 @@ flat out int v_base;
 out vec2 v_position;
 out vec2 v_uv;
 void main() {
-  int base = gl_InstanceID * 24;
+  int base = rect_index() * 24;
   vec4 bounds = vec4_at(base + 4);
   vec2 unit = unit_vertex();
   vec2 position = bounds.xy + unit * bounds.zw;
@@ -425,6 +445,7 @@ void main() {
 // ---- path rasterisation (43 words per vertex) ----
 constexpr const char* kPathRasterizationVertex = R"glsl(
 flat out int v_base;
+flat out uint v_fill_type;
 flat out vec4 v_bounds;
 flat out vec4 v_solid;
 out vec2 v_position;
@@ -438,6 +459,7 @@ void main() {
   v_position = position;
   v_st = vec2_at(base + 2);
   v_base = base;
+  v_fill_type = word_at(base + 4);
   v_bounds = bounds;
   v_solid = hsla_to_rgba(vec4_at(base + 5));
 }
@@ -445,6 +467,7 @@ void main() {
 
 constexpr const char* kPathRasterizationFragment = R"glsl(
 flat in int v_base;
+flat in uint v_fill_type;
 flat in vec4 v_bounds;
 flat in vec4 v_solid;
 in vec2 v_position;
@@ -457,7 +480,7 @@ void main() {
   vec2 gradient = vec2(2.0 * v_st.x * dx.x - dx.y, 2.0 * v_st.x * dy.x - dy.y);
   float f = v_st.x * v_st.x - v_st.y;
   float coverage = clamp(0.5 - f / max(length(gradient), 1e-6), 0.0, 1.0);
-  vec4 color = background_color(v_base + 4, v_position, v_bounds.xy, v_bounds.zw, v_solid);
+  vec4 color = background_color(v_base + 4, v_fill_type, v_position, v_bounds.xy, v_bounds.zw, v_solid);
   float alpha = color.a * coverage;
   frag_color = vec4(color.rgb * alpha, alpha);
 }
@@ -466,7 +489,7 @@ void main() {
 // ---- path sprites (4 words) ----
 constexpr const char* kPathSpriteVertex = R"glsl(
 void main() {
-  vec4 bounds = vec4_at(gl_InstanceID * 4);
+  vec4 bounds = vec4_at(rect_index() * 4);
   vec2 position = bounds.xy + unit_vertex() * bounds.zw;
   gl_Position = device_to_ndc(position);
   clip_to(position, bounds);
@@ -487,7 +510,8 @@ void main() {
 std::string vertex_shader_source(ShaderModule module) {
   std::string source = std::string(kPrelude) + kVertexCommon;
   switch (module) {
-    case ShaderModule::Quad: return source + kQuadVertex;
+    case ShaderModule::Quad:
+    case ShaderModule::SolidQuad: return source + kQuadVertex;
     case ShaderModule::Shadow: return source + kShadowVertex;
     case ShaderModule::Underline: return source + kUnderlineVertex;
     case ShaderModule::PathRasterization: return source + kPathRasterizationVertex;
@@ -501,7 +525,8 @@ std::string vertex_shader_source(ShaderModule module) {
 std::string fragment_shader_source(ShaderModule module) {
   std::string source = kPrelude;
   switch (module) {
-    case ShaderModule::Quad: return source + kFragmentFill + kQuadFragment;
+    case ShaderModule::Quad: return source + "#define QUAD_FULL 1\n" + kFragmentFill + kQuadFragment;
+    case ShaderModule::SolidQuad: return source + "#define QUAD_FULL 0\n" + kFragmentFill + kQuadFragment;
     case ShaderModule::Shadow: return source + kShadowFragment;
     case ShaderModule::Underline: return source + kUnderlineFragment;
     case ShaderModule::PathRasterization: return source + kFragmentFill + kPathRasterizationFragment;
