@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,13 @@ std::string mixed_text(std::size_t bytes) {
 }
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// This thread's CPU time: steadier than wall time while other work loads the machine.
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 struct Stats {
   std::vector<double> samples;
@@ -114,19 +122,24 @@ int main() {
     warm.finish_frame();
   }
 
-  Stats s_raw, s_uncached, s_cached, s_changed;
+  Stats s_raw, s_uncached, s_cached, s_changed, cpu_raw, cpu_uncached;
   std::size_t sink = 0;
   const int rounds = 7;
   for (int round = 0; round < rounds; ++round) {
+    double c0 = thread_cpu_seconds();
     auto t0 = Clock::now();
     sink += raw();
     auto t1 = Clock::now();
+    double c1 = thread_cpu_seconds();
     {
       zazi::LineBoxStateCache cache(platform);
       auto runs = runs_for(text);
       sink += zazi::shape_text_lines(cache, text, runs, options).size();
     }
     auto t2 = Clock::now();
+    double c2 = thread_cpu_seconds();
+    cpu_raw.samples.push_back(c1 - c0);
+    cpu_uncached.samples.push_back(c2 - c1);
     {
       // Untimed: the changed frame of the last round left one paragraph of `text` out of the cache.
       auto runs = runs_for(text);
@@ -165,6 +178,10 @@ int main() {
   row("one paragraph changed", s_changed);
   std::printf("uncached / raw shaping      min %.2fx   median %.2fx\n", s_uncached.min() / s_raw.min(),
               s_uncached.median() / s_raw.median());
+  row("raw hb_shape, cpu time", cpu_raw);
+  row("uncached layout, cpu time", cpu_uncached);
+  std::printf("uncached / raw, cpu time   min %.2fx   median %.2fx\n", cpu_uncached.min() / cpu_raw.min(),
+              cpu_uncached.median() / cpu_raw.median());
   std::printf("uncached / cached frame     min %.1fx   median %.1fx\n", s_uncached.min() / s_cached.min(),
               s_uncached.median() / s_cached.median());
   std::printf("uncached / one changed      min %.1fx   median %.1fx\n", s_uncached.min() / s_changed.min(),

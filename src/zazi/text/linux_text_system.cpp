@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -55,6 +56,36 @@ struct Face {
   // Coverage of the characters below kCoverageCached, learnt on first use: 0 unknown, 1 yes, 2 no.
   std::vector<std::uint8_t> coverage;
   bool current_strike = false;
+};
+
+// Faces by index whose addresses stay put as faces are added (references are held across fallback
+// lookups); indexing them is cheaper than a deque's block arithmetic, which showed in profiles.
+class FaceTable {
+ public:
+  Face& operator[](std::size_t i) { return *faces_[i]; }
+  const Face& operator[](std::size_t i) const { return *faces_[i]; }
+  std::size_t size() const { return faces_.size(); }
+  void push_back(Face face) { faces_.push_back(std::make_unique<Face>(std::move(face))); }
+  void resize(std::size_t n) { faces_.resize(n); }  // shrinks only: added faces are dropped
+
+ private:
+  std::vector<std::unique_ptr<Face>> faces_;
+};
+
+// Line layout: an item is a byte range of one input run, one face, one script and one direction;
+// a level is a directional run in visual order.
+struct Item {
+  std::size_t start;
+  std::size_t end;
+  std::size_t run;   // index of the LineLayoutRun
+  std::size_t face;  // face that shows it
+  hb_script_t script;
+  bool rtl;
+};
+
+struct Level {
+  std::size_t start, end;
+  bool rtl;
 };
 
 struct FontEntry {
@@ -236,9 +267,10 @@ class LinuxTextSystem final : public PlatformTextSystem {
   LinuxTextSystem() = default;
   ~LinuxTextSystem() override {
     if (buffer_) hb_buffer_destroy(buffer_);
-    for (auto& face : faces_) {
-      if (face.hb) hb_font_destroy(face.hb);
-      if (face.ft) FT_Done_Face(face.ft);
+    if (bidi_) ubidi_close(bidi_);
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+      if (faces_[i].hb) hb_font_destroy(faces_[i].hb);
+      if (faces_[i].ft) FT_Done_Face(faces_[i].ft);
     }
     if (fallback_set_) FcFontSetDestroy(fallback_set_);
     if (library_) FT_Done_FreeType(library_);
@@ -311,7 +343,8 @@ class LinuxTextSystem final : public PlatformTextSystem {
     system.erase(std::unique(system.begin(), system.end()), system.end());
     names = std::move(system);
     std::vector<std::string> custom;
-    for (const auto& face : faces_) {
+    for (std::size_t i = 0; i < faces_.size(); ++i) {
+      const Face& face = faces_[i];
       if (!face.is_system && std::find(custom.begin(), custom.end(), face.family) == custom.end()) {
         custom.push_back(face.family);
       }
@@ -770,7 +803,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
   FT_Library library_ = nullptr;
   hb_buffer_t* buffer_ = nullptr;
   std::string ui_family_;
-  std::deque<Face> faces_;
+  FaceTable faces_;
   std::deque<std::vector<std::uint8_t>> owned_bytes_;
   std::vector<FontEntry> entries_;
   std::unordered_map<Font, FontId> selections_;
@@ -780,6 +813,12 @@ class LinuxTextSystem final : public PlatformTextSystem {
   std::unordered_map<std::uint64_t, std::size_t> fallback_memo_;
   bool emoji_face_looked_up_ = false;
   std::optional<std::size_t> emoji_face_;
+  // Line layout's scratch, kept from line to line so a layout allocates only what it returns.
+  std::vector<Item> items_;
+  std::vector<Level> levels_;
+  std::vector<UChar> utf16_;
+  std::vector<std::size_t> byte_of_;
+  UBiDi* bidi_ = nullptr;
 
   friend struct Shaper;
   friend hb_font_t* zazi::linux_text_system_harfbuzz_font(PlatformTextSystem&, FontId);
@@ -954,38 +993,30 @@ tl::expected<RasterizedGlyph, Error> LinuxTextSystem::rasterize_glyph(const Rend
 
 // ---- Line layout ----
 
-struct Item {
-  std::size_t start;
-  std::size_t end;
-  std::size_t run;   // index of the LineLayoutRun
-  std::size_t face;  // face that shows it
-  hb_script_t script;
-  bool rtl;
-};
-
 struct Shaper {
   LinuxTextSystem& ts;
   std::string_view text;
   std::span<const LineLayoutRun> runs;
 
-  // Visual-order directional runs as byte ranges.
-  struct Level {
-    std::size_t start, end;
-    bool rtl;
-  };
-
-  std::vector<Level> directional_runs() {
+  // Visual-order directional runs as byte ranges, into ts.levels_.
+  void directional_runs() {
+    std::vector<Level>& out = ts.levels_;
+    out.clear();
     bool any_rtl = false;
     for (std::size_t i = 0; i < text.size() && !any_rtl;) {
       auto d = text::decode_utf8(text, i);
       any_rtl = text::is_strong_rtl(d.ch);
       i += d.len;
     }
-    if (!any_rtl) return {{0, text.size(), false}};
+    if (!any_rtl) {
+      out.push_back({0, text.size(), false});
+      return;
+    }
     // UTF-16 copy with a map from each unit back to its byte offset.
-    std::vector<UChar> utf16;
-    std::vector<std::size_t> byte_of;
-    utf16.reserve(text.size());
+    std::vector<UChar>& utf16 = ts.utf16_;
+    std::vector<std::size_t>& byte_of = ts.byte_of_;
+    utf16.clear();
+    byte_of.clear();
     for (std::size_t i = 0; i < text.size();) {
       auto d = text::decode_utf8(text, i);
       if (d.ch >= 0x10000) {
@@ -1002,21 +1033,18 @@ struct Shaper {
     }
     byte_of.push_back(text.size());
     UErrorCode status = U_ZERO_ERROR;
-    UBiDi* bidi = ubidi_openSized(static_cast<int32_t>(utf16.size()), 0, &status);
-    ubidi_setPara(bidi, utf16.data(), static_cast<int32_t>(utf16.size()), UBIDI_LTR, nullptr, &status);
-    std::vector<Level> out;
-    int32_t count = U_SUCCESS(status) ? ubidi_countRuns(bidi, &status) : 0;
+    if (!ts.bidi_) ts.bidi_ = ubidi_open();
+    ubidi_setPara(ts.bidi_, utf16.data(), static_cast<int32_t>(utf16.size()), UBIDI_LTR, nullptr, &status);
+    int32_t count = U_SUCCESS(status) ? ubidi_countRuns(ts.bidi_, &status) : 0;
     if (U_FAILURE(status)) {
-      ubidi_close(bidi);
-      return {{0, text.size(), false}};
+      out.push_back({0, text.size(), false});
+      return;
     }
     for (int32_t r = 0; r < count; ++r) {
       int32_t start = 0, length = 0;
-      UBiDiDirection dir = ubidi_getVisualRun(bidi, r, &start, &length);
+      UBiDiDirection dir = ubidi_getVisualRun(ts.bidi_, r, &start, &length);
       out.push_back({byte_of[start], byte_of[start + length], dir == UBIDI_RTL});
     }
-    ubidi_close(bidi);
-    return out;
   }
 
   // Splits one directional run into items of one input run, one face and one script.
@@ -1055,8 +1083,11 @@ struct Shaper {
   LineLayout layout() {
     LineLayout out;
     if (runs.empty()) return out;
-    std::vector<Item> items;
-    for (const auto& level : directional_runs()) itemize(level, items);
+    std::vector<Item>& items = ts.items_;
+    items.clear();
+    directional_runs();
+    for (const Level& level : ts.levels_) itemize(level, items);
+    out.runs.reserve(items.size());
     const LineLayoutRun& first_run = runs.front();
     const Face& first_face = ts.face_of(first_run.font_id);
     float em = first_run.font_size.value / static_cast<float>(first_face.metrics.units_per_em);
