@@ -53,17 +53,74 @@ struct LineLayoutRun {
 
 struct ShapedGlyph {
   GlyphId id = 0;
+  bool is_emoji = false;             // drawn as a colour sprite
   geometry::Point<Pixels> position;  // relative to the line's origin on the baseline, y downwards
   std::size_t utf8_ix = 0;           // first byte of the glyph's cluster
-  bool is_emoji = false;             // drawn as a colour sprite
   friend bool operator==(const ShapedGlyph&, const ShapedGlyph&) = default;
 };
+
+// One block that the glyph lists of a laid-out line are carved from: a line has dozens of runs,
+// and a heap allocation per run cost more than the rest of layout's own work. Once sealed it
+// hands out nothing more, so lists that grow later go to the heap.
+class GlyphBlock {
+ public:
+  // The bytes are left uninitialised: the lists construct what they take.
+  explicit GlyphBlock(std::size_t bytes) : data_(new std::byte[bytes]), size_(bytes) {}
+  void* take(std::size_t bytes, std::size_t align) {
+    if (sealed_) return nullptr;
+    std::size_t at = (used_ + align - 1) / align * align;
+    if (at + bytes > size_) return nullptr;
+    used_ = at + bytes;
+    return data_.get() + at;
+  }
+  bool owns(const void* p) const { return p >= data_.get() && p < data_.get() + size_; }
+  void seal() { sealed_ = true; }
+
+ private:
+  std::unique_ptr<std::byte[]> data_;
+  std::size_t size_ = 0;
+  std::size_t used_ = 0;
+  bool sealed_ = false;
+};
+
+// Allocates from a shared GlyphBlock when it has one and room, else from the heap; every list keeps
+// its block alive. Copies of a list go to the heap.
+template <class T>
+struct GlyphAllocator {
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+  std::shared_ptr<GlyphBlock> block;
+
+  GlyphAllocator() = default;
+  explicit GlyphAllocator(std::shared_ptr<GlyphBlock> b) : block(std::move(b)) {}
+  template <class U>
+  GlyphAllocator(const GlyphAllocator<U>& other) : block(other.block) {}
+
+  T* allocate(std::size_t n) {
+    if (block) {
+      if (void* p = block->take(n * sizeof(T), alignof(T))) return static_cast<T*>(p);
+    }
+    return std::allocator<T>().allocate(n);
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (block && block->owns(p)) return;
+    std::allocator<T>().deallocate(p, n);
+  }
+  GlyphAllocator select_on_container_copy_construction() const { return {}; }
+  template <class U>
+  friend bool operator==(const GlyphAllocator& a, const GlyphAllocator<U>& b) {
+    return a.block == b.block;
+  }
+};
+
+using GlyphVector = std::vector<ShapedGlyph, GlyphAllocator<ShapedGlyph>>;
 
 // One run of a laid-out line: glyphs of one font, or the room kept for an inline element.
 struct GlyphRun {
   enum class Kind : std::uint8_t { Glyphs, Element };
   Kind kind = Kind::Glyphs;
-  std::vector<ShapedGlyph> glyphs;  // visual order
+  GlyphVector glyphs;  // visual order
   std::size_t run_ix = 0;
   FontId font_id;
   std::size_t utf8_ix = 0;  // first byte covered (for right-to-left runs the lowest byte)

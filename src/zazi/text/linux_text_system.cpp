@@ -818,6 +818,8 @@ class LinuxTextSystem final : public PlatformTextSystem {
   std::vector<Level> levels_;
   std::vector<UChar> utf16_;
   std::vector<std::size_t> byte_of_;
+  std::vector<ShapedGlyph> glyphs_;
+  std::vector<std::size_t> run_ends_;
   UBiDi* bidi_ = nullptr;
 
   friend struct Shaper;
@@ -1095,6 +1097,10 @@ struct Shaper {
     Pixels descent(first_face.line_descent * em);
     float pen = 0;
     hb_buffer_t* buffer = ts.buffer_;
+    std::vector<ShapedGlyph>& glyphs = ts.glyphs_;  // the line's glyphs, run after run
+    std::vector<std::size_t>& ends = ts.run_ends_;  // where each run's glyphs end in them
+    glyphs.clear();
+    ends.clear();
     for (const Item& item : items) {
       Face& face = ts.faces_[item.face];
       const LineLayoutRun& run = runs[item.run];
@@ -1118,24 +1124,37 @@ struct Shaper {
       glyph_run.utf8_ix = item.start;
       glyph_run.len = item.end - item.start;
       glyph_run.x = Pixels(pen);
-      glyph_run.glyphs.reserve(count);
+      bool colour_glyphs = face.color != ColorKind::None;
       for (unsigned g = 0; g < count; ++g) {
         ShapedGlyph glyph;
         glyph.id = infos[g].codepoint;
         glyph.position = {Pixels(pen + positions[g].x_offset * scale), Pixels(-positions[g].y_offset * scale)};
         glyph.utf8_ix = infos[g].cluster;
-        glyph.is_emoji = ts.glyph_is_emoji(face, glyph.id);
-        glyph_run.glyphs.push_back(glyph);
+        glyph.is_emoji = colour_glyphs && ts.glyph_is_emoji(face, glyph.id);
+        glyphs.push_back(glyph);
         pen += positions[g].x_advance * scale;
       }
       glyph_run.width = Pixels(pen) - glyph_run.x;
-      if (glyph_run.glyphs.empty()) continue;
+      if (count == 0) continue;
       glyph_run.run_ix = out.runs.size();
       glyph_run.font_size = first_run.font_size;
       glyph_run.ascent = ascent;
       glyph_run.descent = descent;
       glyph_run.line_height = first_run.line_height;
+      ends.push_back(glyphs.size());
       out.runs.push_back(std::move(glyph_run));
+    }
+    // Every run's glyphs from one block.
+    if (!glyphs.empty()) {
+      auto block = std::make_shared<GlyphBlock>(glyphs.size() * sizeof(ShapedGlyph));
+      GlyphAllocator<ShapedGlyph> from_block(block);
+      std::size_t start = 0;
+      for (std::size_t r = 0; r < out.runs.size(); ++r) {
+        out.runs[r].glyphs = GlyphVector(glyphs.begin() + static_cast<std::ptrdiff_t>(start),
+                                         glyphs.begin() + static_cast<std::ptrdiff_t>(ends[r]), from_block);
+        start = ends[r];
+      }
+      block->seal();
     }
     if (out.runs.empty()) return out;
     out.len = text.size();
