@@ -15,6 +15,7 @@
 #include "xstd/str.h"
 #include "xstd/type_name.h"
 #include "zazi/app/app.h"
+#include "zazi/app/wrapped_type_name.h"
 
 namespace zazi {
 
@@ -23,21 +24,12 @@ using EntityList = std::vector<Entity<T>>;
 
 namespace detail {
 
-template <class T>
-struct EntityListName {
+struct EntityListParts {
   static constexpr std::string_view prefix = "std::vector<zazi::entity::Entity<";
   static constexpr std::string_view suffix = ">>";
-  static constexpr auto storage = [] {
-    constexpr std::string_view name = xstd::type_name<T>();
-    std::array<char, prefix.size() + name.size() + suffix.size()> out{};
-    std::size_t i = 0;
-    for (char c : prefix) out[i++] = c;
-    for (char c : name) out[i++] = c;
-    for (char c : suffix) out[i++] = c;
-    return out;
-  }();
-  static constexpr std::string_view value{storage.data(), storage.size()};
 };
+template <class T>
+using EntityListName = WrappedTypeName<EntityListParts, T>;
 
 }  // namespace detail
 

@@ -4,34 +4,24 @@
 #include <vector>
 
 #include "xstd/str.h"
+#include "xstd/text.h"
 
 namespace zazi {
 
 namespace {
 
-bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) noexcept {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 // Sets the flag a modifier word names; false for any other component.
 bool apply_modifier_word(std::string_view word, Modifiers& m) noexcept {
-  if (ascii_equal_ignoring_case(word, "ctrl") || ascii_equal_ignoring_case(word, "secondary")) {
+  if (xstd::equals_ignore_ascii_case(word, "ctrl") || xstd::equals_ignore_ascii_case(word, "secondary")) {
     m.control = true;
-  } else if (ascii_equal_ignoring_case(word, "alt")) {
+  } else if (xstd::equals_ignore_ascii_case(word, "alt")) {
     m.alt = true;
-  } else if (ascii_equal_ignoring_case(word, "shift")) {
+  } else if (xstd::equals_ignore_ascii_case(word, "shift")) {
     m.shift = true;
-  } else if (ascii_equal_ignoring_case(word, "fn")) {
+  } else if (xstd::equals_ignore_ascii_case(word, "fn")) {
     m.function = true;
-  } else if (ascii_equal_ignoring_case(word, "cmd") || ascii_equal_ignoring_case(word, "super") ||
-             ascii_equal_ignoring_case(word, "win")) {
+  } else if (xstd::equals_ignore_ascii_case(word, "cmd") || xstd::equals_ignore_ascii_case(word, "super") ||
+             xstd::equals_ignore_ascii_case(word, "win")) {
     m.platform = true;
   } else {
     return false;

@@ -7,25 +7,17 @@
 #include <string_view>
 
 #include "xlog/log.h"
+#include "zazi/app/wrapped_type_name.h"
 #include "zazi/window/window.h"
 
 namespace zazi::detail {
 
-template <xstd::Named T>
-struct EntityTypeName {
+struct EntityHandleParts {
   static constexpr std::string_view prefix = "zazi::entity::entity::Entity<";
   static constexpr std::string_view suffix = ">";
-  static constexpr auto storage = [] {
-    constexpr std::string_view name = xstd::type_name<T>();
-    std::array<char, prefix.size() + name.size() + suffix.size()> out{};
-    std::size_t i = 0;
-    for (char c : prefix) out[i++] = c;
-    for (char c : name) out[i++] = c;
-    for (char c : suffix) out[i++] = c;
-    return out;
-  }();
-  static constexpr std::string_view value{storage.data(), storage.size()};
 };
+template <class T>
+using EntityTypeName = WrappedTypeName<EntityHandleParts, T>;
 
 }  // namespace zazi::detail
 

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+#include "xstd/text.h"
+
 namespace zazi {
 
 namespace {
@@ -13,17 +15,6 @@ int hex_digit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 // Printable ASCII without the space; '?' and '#' start a query or a fragment, which a file
@@ -46,13 +37,13 @@ bool has_dot_segment(std::string_view path) {
 
 std::optional<std::string> local_path_from_file_uri(std::string_view uri, std::string_view host_name) {
   constexpr std::string_view kScheme = "file://";
-  if (uri.size() < kScheme.size() || !equals_ignoring_case(uri.substr(0, kScheme.size()), kScheme)) return std::nullopt;
+  if (uri.size() < kScheme.size() || !xstd::equals_ignore_ascii_case(uri.substr(0, kScheme.size()), kScheme)) return std::nullopt;
   uri.remove_prefix(kScheme.size());
   std::size_t slash = uri.find('/');
   if (slash == std::string_view::npos) return std::nullopt;
   std::string_view host = uri.substr(0, slash);
-  bool local = host.empty() || equals_ignoring_case(host, "localhost") ||
-               (!host_name.empty() && equals_ignoring_case(host, host_name));
+  bool local = host.empty() || xstd::equals_ignore_ascii_case(host, "localhost") ||
+               (!host_name.empty() && xstd::equals_ignore_ascii_case(host, host_name));
   if (!local) return std::nullopt;
   std::string_view encoded = uri.substr(slash);
   std::string path;
