@@ -12,7 +12,7 @@
 //   layout              request_layout, request_measured_layout, compute_layout, layout_bounds
 //   scopes              with_element_id, with_element_offset, with_absolute_element_offset,
 //                       with_content_mask, with_text_style, with_element_opacity, with_rendered_view,
-//                       with_rem_size
+//                       with_rem_size, with_image_cache
 //   element state       with_element_state, with_optional_element_state
 //   prepaint            insert_hitbox, defer_draw, request_autoscroll, prepaint_mark, reuse_prepaint
 //   paint               paint_quad, paint_shadows, paint_glyph, paint_emoji, paint_underline,
@@ -77,6 +77,15 @@ struct PaintQuad {
 };
 PaintQuad fill(const geometry::Bounds<Pixels>& bounds, Hsla color);
 PaintQuad outline(const geometry::Bounds<Pixels>& bounds, Hsla border_color, Pixels width);
+
+// An image cache's load operation; the element layer, which knows images, defines it.
+struct ImageCacheOps;
+
+// An image cache on the window's stack: a counted handle to the cache entity and its operation.
+struct ImageCacheHandle {
+  AnyEntity entity;
+  const ImageCacheOps* ops = nullptr;
+};
 
 // The window's prompt overlay: the view it shows over everything while it is set.
 struct WindowPrompt {
@@ -247,7 +256,25 @@ class Window {
     return f(*this);
   }
 
+  // Pictures inside f that have no cache of their own load through `cache`; popping releases it.
+  template <class F>
+  decltype(auto) with_image_cache(std::optional<ImageCacheHandle> cache, F&& f) {
+    if (!cache) return f(*this);
+    image_cache_stack_.push_back(std::move(*cache));
+    struct Pop {
+      std::vector<ImageCacheHandle>& stack;
+      ~Pop() {
+        if (!stack.empty()) stack.pop_back();
+      }
+    } pop{image_cache_stack_};
+    return f(*this);
+  }
+
   const GlobalElementId& element_id_stack() const noexcept { return element_id_stack_; }
+  // The innermost pushed image cache, or null; valid until the next push or pop.
+  const ImageCacheHandle* current_image_cache() const noexcept {
+    return image_cache_stack_.empty() ? nullptr : &image_cache_stack_.back();
+  }
   geometry::Point<Pixels> element_offset() const noexcept;
   // The top of the mask stack, or the whole viewport.
   ContentMask content_mask() const noexcept;
@@ -453,6 +480,7 @@ class Window {
   std::vector<ContentMask> content_mask_stack_;
   std::vector<TextStyleRefinement> text_style_stack_;
   std::vector<EntityId> rendered_view_stack_;
+  std::vector<ImageCacheHandle> image_cache_stack_;
   EntityIdSet dirty_views_;
   HitboxId next_hitbox_id_ = 0;
   std::uint64_t next_tooltip_id_ = 0;
