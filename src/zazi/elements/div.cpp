@@ -6,13 +6,20 @@
 
 namespace zazi {
 
+std::optional<ImageCacheHandle> Div::provided_cache(Window& window, App& app) {
+  if (!asset_cache_provider) return std::nullopt;
+  return asset_cache_provider(window, app);
+}
+
 std::pair<LayoutId, Div::RequestLayoutState> Div::request_layout(const std::optional<UniqueElementId>&, Window& window,
                                                                  App& app) {
   std::pair<LayoutId, RequestLayoutState> out;
   with_stack_guard([&] {
-    out.first = interactivity_request_layout(interactivity, window, app, [&](const Style& style, Window& w) {
-      for (AnyElement& child : children) out.second.push_back(child.request_layout(w, app));
-      return w.request_layout(style, std::span<const LayoutId>(out.second.data(), out.second.size()));
+    window.with_image_cache(provided_cache(window, app), [&](Window& scoped) {
+      out.first = interactivity_request_layout(interactivity, scoped, app, [&](const Style& style, Window& w) {
+        for (AnyElement& child : children) out.second.push_back(child.request_layout(w, app));
+        return w.request_layout(style, std::span<const LayoutId>(out.second.data(), out.second.size()));
+      });
     });
   });
   return out;
@@ -55,8 +62,10 @@ Div::PrepaintState Div::prepaint(const std::optional<UniqueElementId>&, Bounds<P
 void Div::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, RequestLayoutState&,
                 PrepaintState& hitbox, Window& window, App& app) {
   with_stack_guard([&] {
-    interactivity_paint(interactivity, bounds, hitbox, window, app,
-                        [&](const Style&, Window& w) { paint_children(children, w, app); });
+    window.with_image_cache(provided_cache(window, app), [&](Window& scoped) {
+      interactivity_paint(interactivity, bounds, hitbox, scoped, app,
+                          [&](const Style&, Window& w) { paint_children(children, w, app); });
+    });
   });
 }
 

@@ -19,6 +19,9 @@ struct Div {
   Interactivity interactivity;
   Children children;
   std::function<void(const std::vector<Bounds<Pixels>>&, Window&, App&)> children_prepainted;
+  // When it gives a cache, pictures inside that have none of their own load through it while the
+  // Div lays out and paints.
+  std::function<std::optional<ImageCacheHandle>(Window&, App&)> asset_cache_provider;
 
   std::optional<ElementId> id() const { return interactivity.element_id; }
   std::pair<LayoutId, RequestLayoutState> request_layout(const std::optional<UniqueElementId>& id, Window& window,
@@ -27,11 +30,20 @@ struct Div {
                          Window& window, App& app);
   void paint(const std::optional<UniqueElementId>& id, Bounds<Pixels> bounds, RequestLayoutState& children,
              PrepaintState& hitbox, Window& window, App& app);
+  std::optional<ImageCacheHandle> provided_cache(Window& window, App& app);
 
   // Builders, each taking the Div by value.
   template <class E>
   Div child(E element) && {
     children.push_back(into_element(std::move(element)));
+    return std::move(*this);
+  }
+  Div with_asset_cache_provider(std::function<std::optional<ImageCacheHandle>(Window&, App&)> provider) && {
+    asset_cache_provider = std::move(provider);
+    return std::move(*this);
+  }
+  Div image_cache(ImageCacheHandle cache) && {
+    asset_cache_provider = [cache = std::move(cache)](Window&, App&) { return std::optional<ImageCacheHandle>(cache); };
     return std::move(*this);
   }
   Div with_id(ElementId id) && {
@@ -196,6 +208,6 @@ struct Div {
 };
 
 inline Div div() { return Div{}; }
-inline Div div_with_interactivity(Interactivity interactivity) { return Div{std::move(interactivity), {}, {}}; }
+inline Div div_with_interactivity(Interactivity interactivity) { return Div{std::move(interactivity), {}, {}, {}}; }
 
 }  // namespace zazi

@@ -82,12 +82,18 @@ std::string resource_key(const ImageResource& resource) {
 
 }  // namespace
 
-std::optional<ImageResult> image_source_load(const ImageSource& source, ImageCache* cache, Window& window, App& app) {
+std::optional<ImageResult> image_source_load(const ImageSource& source, const ImageCacheHandle* cache, Window& window,
+                                             App& app) {
   return std::visit(
       [&](const auto& s) -> std::optional<ImageResult> {
         using S = std::decay_t<decltype(s)>;
         if constexpr (std::is_same_v<S, ImageResource>) {
-          if (cache) return cache->load(s, window, app);
+          if (!cache) cache = window.current_image_cache();
+          if (cache) {
+            // A copy: the load may push caches of its own while it runs.
+            const ImageCacheHandle held = *cache;
+            return held.ops->load(held.entity, s, window, app);
+          }
           return window_use_image_asset(window, app, resource_key(s),
                                         [resource = s, services = app_image_services(app)]() mutable {
                                           return asset_logger(image_asset_loader_load(std::move(resource), services));
@@ -182,7 +188,7 @@ std::pair<LayoutId, Img::RequestLayoutState> Img::request_layout(const std::opti
         if (slot.has_id) state = slot.state ? std::move(*slot.state) : ImgState{};
         LayoutId id = interactivity_request_layout(interactivity, w, app, [&](const Style& computed, Window& w1) {
           Style style = computed;
-          std::optional<ImageResult> loaded = image_source_load(source, image_cache.get(), w1, app);
+          std::optional<ImageResult> loaded = image_source_load(source, image_cache ? &*image_cache : nullptr, w1, app);
           if (const RenderImage* image = usable(loaded)) {
             if (state && image->frame_count() > 1) advance_frame(*state, *image, app.background_executor().now());
             if (state) {
@@ -232,7 +238,7 @@ Img::PrepaintState Img::prepaint(const std::optional<UniqueElementId>&, Bounds<P
 void Img::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, RequestLayoutState& state,
                 PrepaintState& hitbox, Window& window, App& app) {
   interactivity_paint(interactivity, bounds, hitbox, window, app, [&](const Style& computed, Window& w) {
-    std::optional<ImageResult> loaded = image_source_load(source, image_cache.get(), w, app);
+    std::optional<ImageResult> loaded = image_source_load(source, image_cache ? &*image_cache : nullptr, w, app);
     if (const RenderImage* image = usable(loaded)) {
       const std::size_t frame_index = state.frame_index < image->frame_count() ? state.frame_index : 0;
       const ImageFrame& frame = image->frames[frame_index];

@@ -12,6 +12,7 @@
 #include <utility>
 #include <variant>
 
+#include "xstd/fatal.h"
 #include "zazi/elements/element.h"
 #include "zazi/elements/interactivity.h"
 #include "zazi/future/task.h"
@@ -30,12 +31,29 @@ Bounds<Pixels> object_fit_bounds(ObjectFit fit, Bounds<Pixels> box, std::uint32_
 
 using ImageLoadError = ImageCacheError;
 
-// An image-cache entity's load operation: the result for a resource, or nothing while it loads.
-class ImageCache {
- public:
-  virtual ~ImageCache() = default;
-  virtual std::optional<ImageResult> load(const ImageResource& resource, Window& window, App& app) = 0;
+// What an image-cache entity does for a picture that names an address: the result, or nothing
+// while it loads. The load runs inside an update of the cache entity.
+struct ImageCacheOps {
+  std::optional<ImageResult> (*load)(const AnyEntity& cache, const ImageResource& resource, Window& window, App& app);
 };
+
+namespace detail {
+template <class C>
+std::optional<ImageResult> load_through_cache(const AnyEntity& cache, const ImageResource& resource, Window& window,
+                                              App& app) {
+  std::optional<Entity<C>> typed = AnyEntity(cache).template downcast<C>();
+  if (!typed) xstd::fatal("image cache loaded as another type");
+  return app.update_entity(*typed, [&](C& c, Context<C>& cx) { return c.load(resource, window, cx); });
+}
+template <class C>
+inline constexpr ImageCacheOps kImageCacheOps{&load_through_cache<C>};
+}  // namespace detail
+
+// C: std::optional<ImageResult> load(const ImageResource&, Window&, Context<C>&).
+template <class C>
+ImageCacheHandle image_cache_handle(Entity<C> cache) {
+  return ImageCacheHandle{std::move(cache), &detail::kImageCacheOps<C>};
+}
 
 // The image when available, an error, or nothing yet.
 using ImageLoader = std::shared_ptr<std::function<std::optional<ImageResult>(Window&, App&)>>;
@@ -53,8 +71,10 @@ struct ImageSource {
 };
 
 // Loaded, failed, or nothing while pending. Addresses go through `cache` when given, else through
-// the App's shared loads; encoded images are decoded in the background once per image.
-std::optional<ImageResult> image_source_load(const ImageSource& source, ImageCache* cache, Window& window, App& app);
+// the window's current image cache, else through the App's shared loads; encoded images are
+// decoded in the background once per image.
+std::optional<ImageResult> image_source_load(const ImageSource& source, const ImageCacheHandle* cache, Window& window,
+                                             App& app);
 
 struct ImageStyle {
   std::function<AnyElement(Window&, App&)> loading;
@@ -86,7 +106,7 @@ struct Img {
   Interactivity interactivity;
   ImageSource source;
   ImageStyle style;
-  std::shared_ptr<ImageCache> image_cache;
+  std::optional<ImageCacheHandle> image_cache;  // none: the window's current one
 
   std::optional<ElementId> id() const { return interactivity.element_id; }
   std::pair<LayoutId, RequestLayoutState> request_layout(const std::optional<UniqueElementId>& id, Window& window,
@@ -116,7 +136,7 @@ struct Img {
     style.fallback = std::move(f);
     return std::move(*this);
   }
-  Img with_image_cache(std::shared_ptr<ImageCache> cache) && {
+  Img with_image_cache(ImageCacheHandle cache) && {
     image_cache = std::move(cache);
     return std::move(*this);
   }
@@ -132,7 +152,7 @@ struct Img {
   }
 };
 
-inline Img img(ImageSource source) { return Img{Interactivity{}, std::move(source), ImageStyle{}, nullptr}; }
+inline Img img(ImageSource source) { return Img{Interactivity{}, std::move(source), ImageStyle{}, std::nullopt}; }
 
 }  // namespace zazi
 
