@@ -8,4 +8,11 @@ Size<Pixels> measure_element(AnyElement& element, Size<geometry::AvailableSpace>
   return element.layout_as_root(space, window, app);
 }
 
+void enter_view_prepaint(Window& window, EntityId view) {
+  std::optional<EntityId> parent;
+  if (!window.rendered_view_stack_.empty()) parent = window.rendered_view_stack_.back();
+  window.next_frame_.views.push_back(ViewRecord{view, parent});
+  window.next_frame_.input.dispatch_tree.set_view_id(view);
+}
+
 }  // namespace zazi

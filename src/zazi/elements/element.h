@@ -71,10 +71,28 @@ class WindowElement final : public ElementObject, public MeasurableObject {
 // literals that should cost nothing go in as StaticText.
 AnyElement text_element(xstd::SharedString text);
 
-// Moves an element into the frame's arena behind its phase wrapper.
+template <class V>
+struct EntityElement;
+
+namespace detail {
+template <class E>
+struct entity_view {};
+template <class V>
+struct entity_view<Entity<V>> {
+  using type = V;
+};
+template <class E>
+concept EntityHandle = requires { typename entity_view<E>::type; };
+}  // namespace detail
+
+// Moves an element into the frame's arena behind its phase wrapper. A counted entity handle of a
+// view becomes the view's element (EntityElement).
 template <class E>
 AnyElement into_element(E element) {
-  if constexpr (std::is_same_v<E, AnyElement>) {
+  if constexpr (detail::EntityHandle<E>) {
+    return AnyElement::make(WindowElement<EntityElement<typename detail::entity_view<E>::type>>(
+        EntityElement<typename detail::entity_view<E>::type>{std::move(element)}));
+  } else if constexpr (std::is_same_v<E, AnyElement>) {
     return element;
   } else if constexpr (std::is_same_v<E, xstd::SharedString>) {
     return text_element(std::move(element));
@@ -96,6 +114,39 @@ using Children = xstd::SmallVector<AnyElement, 2>;
 inline void paint_children(Children& children, Window& window, App& app) {
   for (AnyElement& child : children) child.paint(window, app);
 }
+
+// The view's prepaint record: the dispatch node it is drawn under and its place among the frame's
+// views, so a notification of a view inside makes this one draw again too.
+void enter_view_prepaint(Window& window, EntityId view);
+
+// A view's entity as an element: each frame it renders the view afresh (inside an update of the
+// entity) and drives what it rendered with the view on the window's rendered-view stack, under the
+// id View(entity id).  V: an element render(Window&, Context<V>&).
+template <class V>
+struct EntityElement {
+  using RequestLayoutState = AnyElement;
+  using PrepaintState = std::monostate;
+
+  Entity<V> entity;
+
+  std::optional<ElementId> id() const { return ElementId(entity.entity_id()); }
+  std::pair<LayoutId, AnyElement> request_layout(const std::optional<UniqueElementId>&, Window& window, App& app) {
+    AnyElement rendered =
+        app.update_entity(entity, [&](V& view, Context<V>& cx) { return into_element(view.render(window, cx)); });
+    LayoutId id = window.with_rendered_view(entity.entity_id(), [&](Window& w) { return rendered.request_layout(w, app); });
+    return {id, std::move(rendered)};
+  }
+  std::monostate prepaint(const std::optional<UniqueElementId>&, Bounds<Pixels>, AnyElement& rendered, Window& window,
+                          App& app) {
+    enter_view_prepaint(window, entity.entity_id());
+    window.with_rendered_view(entity.entity_id(), [&](Window& w) { rendered.prepaint(w, app); });
+    return {};
+  }
+  void paint(const std::optional<UniqueElementId>&, Bounds<Pixels>, AnyElement& rendered, std::monostate&,
+             Window& window, App& app) {
+    window.with_rendered_view(entity.entity_id(), [&](Window& w) { rendered.paint(w, app); });
+  }
+};
 
 // The element that draws nothing: a default-style node without children.
 struct Empty {
