@@ -1,6 +1,7 @@
 #include "zazi/elements/list_items.h"
 
 #include <bit>
+#include <iterator>
 
 namespace zazi {
 
@@ -8,8 +9,10 @@ void ListItems::reset(std::vector<ListItem> items) {
   items_ = std::move(items);
   tree_.assign(items_.size() + 1, 0.0);
   measured_ = 0;
+  with_focus_handle_ = 0;
   for (std::size_t i = 0; i < items_.size(); ++i) {
     measured_ += items_[i].measured();
+    with_focus_handle_ += items_[i].focus_handle.has_value();
     tree_[i + 1] += item_height(items_[i]);
     std::size_t parent = (i + 1) + ((i + 1) & (~(i + 1) + 1));
     if (parent < tree_.size()) tree_[parent] += tree_[i + 1];
@@ -50,12 +53,21 @@ void ListItems::set_size(std::size_t index, geometry::Size<geometry::Pixels> siz
   if (delta != 0.0) add(index, delta);
 }
 
+void ListItems::set_focus_handle(std::size_t index, std::optional<FocusHandle> handle) {
+  ListItem& item = items_[index];
+  with_focus_handle_ -= item.focus_handle.has_value();
+  with_focus_handle_ += handle.has_value();
+  item.focus_handle = std::move(handle);
+}
+
 void ListItems::splice(std::size_t start, std::size_t end, std::size_t count) {
   std::vector<ListItem> next;
   next.reserve(items_.size() - (end - start) + count);
-  next.insert(next.end(), items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(start));
+  next.insert(next.end(), std::make_move_iterator(items_.begin()),
+              std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(start)));
   next.resize(next.size() + count);
-  next.insert(next.end(), items_.begin() + static_cast<std::ptrdiff_t>(end), items_.end());
+  next.insert(next.end(), std::make_move_iterator(items_.begin() + static_cast<std::ptrdiff_t>(end)),
+              std::make_move_iterator(items_.end()));
   reset(std::move(next));
 }
 

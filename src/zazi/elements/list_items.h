@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "zazi/input/focus.h"
 
 namespace zazi {
 
 struct ListItem {
   std::optional<geometry::Size<geometry::Pixels>> size;  // none while unmeasured
+  // The item's element tracks this handle; while it holds the focus the item is laid out even
+  // off screen, so keys still reach it.
+  std::optional<FocusHandle> focus_handle;
   bool measured() const { return size.has_value(); }
 };
 
@@ -22,6 +26,7 @@ class ListItems {
 
   std::size_t count() const { return items_.size(); }
   std::size_t measured_count() const { return measured_; }
+  bool has_focus_handles() const { return with_focus_handle_ > 0; }
   const ListItem& operator[](std::size_t i) const { return items_[i]; }
   geometry::Pixels total_height() const { return geometry::Pixels(static_cast<float>(prefix(items_.size()))); }
   // Summed height of the items before `index` (unmeasured items count 0).
@@ -33,8 +38,10 @@ class ListItems {
   std::pair<std::size_t, geometry::Pixels> item_at_height(geometry::Pixels height) const;
 
   void set_size(std::size_t index, geometry::Size<geometry::Pixels> size);
-  // Replaces start..end with `count` unmeasured items.
+  void set_focus_handle(std::size_t index, std::optional<FocusHandle> handle);
+  // Replaces start..end with `count` unmeasured items without focus handles.
   void splice(std::size_t start, std::size_t end, std::size_t count);
+  // Every item unmeasured; focus handles stay.
   void mark_all_unmeasured();
 
  private:
@@ -46,6 +53,7 @@ class ListItems {
   std::vector<ListItem> items_;
   std::vector<double> tree_;  // 1-based Fenwick tree of heights
   std::size_t measured_ = 0;
+  std::size_t with_focus_handle_ = 0;
 };
 
 }  // namespace zazi

@@ -1,5 +1,7 @@
 #include "zazi/elements/list_state.h"
 
+#include "zazi/window/window_focus.h"
+
 namespace zazi {
 namespace {
 
@@ -94,6 +96,11 @@ void ListStateInner::measure_all_items(Pixels width, const ListRenderItem& rende
   for (std::size_t i = 0; i < items.count(); ++i) item_size(i, width, render, window, app);
 }
 
+bool ListStateInner::holds_focus(std::size_t index, Window& window, App& app) const {
+  const std::optional<FocusHandle>& handle = items[index].focus_handle;
+  return handle && focus_contains_focused(*handle, window, app);
+}
+
 LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pixels available_height,
                                                  const geometry::Edges<Pixels>& padding, const ListRenderItem& render,
                                                  Window& window, App& app) {
@@ -104,6 +111,8 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
   ListOffset top = logical_scroll_top.value_or(
       alignment == ListAlignment::Bottom ? ListOffset{count, Pixels(0.0f)} : ListOffset{0, Pixels(0.0f)});
   top.item_ix = std::min(top.item_ix, count);
+  const bool focusable = items.has_focus_handles();
+  bool focused_item_rendered = false;
 
   // Downward: items in view are rendered; the overdraw below is measured, rendered only when new.
   for (std::size_t ix = top.item_ix; ix < count; ++ix) {
@@ -113,7 +122,10 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
     if (visible < a || !items[ix].measured()) {
       auto [element, measured] = render_list_item(ix, width, render, window, app);
       size = measured;
-      if (visible < a) out.item_layouts.push_back(ItemLayout{ix, std::move(element), size});
+      if (visible < a) {
+        out.item_layouts.push_back(ItemLayout{ix, std::move(element), size});
+        if (focusable && !focused_item_rendered) focused_item_rendered = holds_focus(ix, window, app);
+      }
       items.set_size(ix, size);
     } else {
       size = *items[ix].size;
@@ -133,6 +145,7 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
       rendered += size.height;
       out.max_item_width = geometry::max(out.max_item_width, size.width);
       out.item_layouts.push_front(ItemLayout{first, std::move(element), size});
+      if (focusable && !focused_item_rendered) focused_item_rendered = holds_focus(first, window, app);
     }
     top = ListOffset{first, rendered - a};
     if (alignment == ListAlignment::Top) {
@@ -149,6 +162,16 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
   for (std::size_t ix = first; lead < overdraw && ix > 0;) {
     --ix;
     lead += item_size(ix, width, render, window, app).height;
+  }
+
+  // The focused item out of view is laid out after the rest, so keys still reach it.
+  if (focusable && !focused_item_rendered) {
+    for (std::size_t ix = 0; ix < count; ++ix) {
+      if (!holds_focus(ix, window, app)) continue;
+      auto [element, size] = render_list_item(ix, width, render, window, app);
+      out.item_layouts.push_back(ItemLayout{ix, std::move(element), size});
+      break;
+    }
   }
 
   out.scroll_top = top;

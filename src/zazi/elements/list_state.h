@@ -79,6 +79,8 @@ struct ListStateInner {
   LayoutItemsResponse layout_items(std::optional<Pixels> width, Pixels available_height,
                                    const geometry::Edges<Pixels>& padding, const ListRenderItem& render,
                                    Window& window, App& app);
+  // Whether item `index` has a focus handle that holds the window's focus or contains it.
+  bool holds_focus(std::size_t index, Window& window, App& app) const;
   // The size of item `index`: stored, or rendered and measured (and stored) when unmeasured.
   Size<Pixels> item_size(std::size_t index, std::optional<Pixels> width, const ListRenderItem& render,
                          Window& window, App& app);
@@ -97,6 +99,10 @@ class ListState {
   std::size_t item_count() const { return cell_->borrow()->items.count(); }
   std::optional<ListOffset> logical_scroll_top() const { return cell_->borrow()->logical_scroll_top; }
   void set_logical_scroll_top(std::optional<ListOffset> top) const { cell_->borrow_mut()->logical_scroll_top = top; }
+  // The handle the item's element tracks (none: the item has no focus to keep).
+  void set_item_focus_handle(std::size_t index, std::optional<FocusHandle> handle) const {
+    cell_->borrow_mut()->items.set_focus_handle(index, std::move(handle));
+  }
   void set_reset(bool reset) const { cell_->borrow_mut()->reset = reset; }
   void measure_all() const { cell_->borrow_mut()->measure_all = ListMeasureAll{false}; }
   void set_scroll_handler(std::function<void(const ListScrollEvent&, Window&, App&)> handler) const {
