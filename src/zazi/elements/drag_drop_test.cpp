@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "zazi/elements/div.h"
+#include "zazi/elements/headless_test_window.h"
 #include "zazi/input/group_hitboxes.h"
 #include "zazi/window/headless/window_test_support.h"
 
@@ -275,6 +276,58 @@ TEST(DragAndDrop, FilesLeavingTheWindowCancelTheirDrag) {
   EXPECT_EQ(b.drag(), nullptr);
   b.input(release_at(110, 10));
   EXPECT_TRUE(b.log.empty());
+}
+
+// Escape without modifiers, anywhere in the window, ends a drag: the preview goes and the release
+// that follows drops nothing. Other keys leave the drag alone.
+TEST(DragAndDrop, EscapeEndsTheDragWithoutADrop) {
+  struct Case {
+    const char* keystroke;
+    bool ends;
+  } cases[] = {{"escape", true}, {"shift-escape", false}, {"a", false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> log;
+    test::HeadlessElementWindow w([&](Window&, App&) {
+      return into_element(
+          div()
+              .style([](StyleRefinement& s) {
+                s.display = Display::Flex;
+                s.size.width = geometry::Length(px(200));
+                s.size.height = geometry::Length(px(100));
+              })
+              .child(div()
+                         .with_id("source")
+                         .style([](StyleRefinement& s) { box(s, 40, 40, kSource); })
+                         .on_click([&](const ClickEvent&, Window&, App&) { log.push_back("click"); })
+                         .on_drag(Card{7}, [](const Card&, geometry::Point<Pixels>, Window&, App& app) {
+                           return app.new_entity<CardPreview>([](Context<CardPreview>&) { return CardPreview{}; });
+                         }))
+              .child(div().style([](StyleRefinement& s) { s.size.width = geometry::Length(px(60)); }))
+              .child(div()
+                         .with_id("target")
+                         .style([](StyleRefinement& s) { box(s, 40, 40, kTarget); })
+                         .on_drop<Card>([&](const Card&, Window&, App&) { log.push_back("drop"); })));
+    });
+    auto dragging = [&] { return w.app.t.update([](App& app) { return has_active_drag(app); }); };
+    // The drag starts 10 px right of the press; its preview then follows the pointer from there.
+    w.press(10, 10);
+    w.send(drag_to(20, 10));
+    w.send(drag_to(110, 10));
+    ASSERT_TRUE(dragging()) << c.keystroke;
+    EXPECT_TRUE(test::near(w.rgb_at(95, 4), test::Rgb{255, 153, 0})) << c.keystroke << " preview shown";
+    w.key_down(c.keystroke);
+    EXPECT_EQ(dragging(), !c.ends) << c.keystroke;
+    if (c.ends) {
+      EXPECT_FALSE(test::near(w.rgb_at(95, 4), test::Rgb{255, 153, 0})) << c.keystroke << " preview gone";
+    }
+    w.release(110, 10);
+    EXPECT_FALSE(dragging()) << c.keystroke;
+    EXPECT_EQ(log, c.ends ? std::vector<std::string>{} : std::vector<std::string>{"drop"}) << c.keystroke;
+    // The source clicks again afterwards.
+    w.press(10, 10);
+    w.release(10, 10);
+    EXPECT_EQ(log.back(), "click") << c.keystroke;
+  }
 }
 
 
