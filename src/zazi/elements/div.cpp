@@ -29,23 +29,31 @@ Div::PrepaintState Div::prepaint(const std::optional<UniqueElementId>&, Bounds<P
                                  RequestLayoutState& child_ids, Window& window, App& app) {
   PrepaintState hitbox;
   with_stack_guard([&] {
-    // The children's common box, and their bounds for the owner of a scroll handle.
-    const Pixels largest(std::numeric_limits<float>::max());
-    Point<Pixels> lo{largest, largest};
-    Point<Pixels> hi{};
-    std::vector<Bounds<Pixels>> child_bounds;
-    const bool record = interactivity.scroll_handle.has_value() || static_cast<bool>(children_prepainted);
-    for (LayoutId id : child_ids) {
-      Bounds<Pixels> b = window.layout_bounds(id);
-      lo = {geometry::min(lo.x, b.origin.x), geometry::min(lo.y, b.origin.y)};
-      hi = {geometry::max(hi.x, b.right()), geometry::max(hi.y, b.bottom())};
-      if (record) child_bounds.push_back(b);
+    // The children's common box. The maximum corner starts at the origin, so children above and
+    // left of it count from there. Without children the Div's own size stands in, and a scroll
+    // handle keeps the child bounds of the last frame that had children.
+    Size<Pixels> content = bounds.size;
+    std::vector<Bounds<Pixels>> for_listener;  // a scroll handle takes the bounds instead
+    if (!child_ids.empty()) {
+      const Pixels largest(std::numeric_limits<float>::max());
+      Point<Pixels> lo{largest, largest};
+      Point<Pixels> hi{};
+      std::vector<Bounds<Pixels>> child_bounds;
+      const bool record = interactivity.scroll_handle.has_value() || static_cast<bool>(children_prepainted);
+      if (record) child_bounds.reserve(child_ids.size());
+      for (LayoutId id : child_ids) {
+        Bounds<Pixels> b = window.layout_bounds(id);
+        lo = {geometry::min(lo.x, b.origin.x), geometry::min(lo.y, b.origin.y)};
+        hi = {geometry::max(hi.x, b.right()), geometry::max(hi.y, b.bottom())};
+        if (record) child_bounds.push_back(b);
+      }
+      content = Size<Pixels>{hi.x - lo.x, hi.y - lo.y};
+      if (interactivity.scroll_handle)
+        interactivity.scroll_handle->state().borrow_mut()->child_bounds = std::move(child_bounds);
+      else
+        for_listener = std::move(child_bounds);
     }
-    Size<Pixels> content = child_ids.empty() ? Size<Pixels>{} : Size<Pixels>{hi.x - lo.x, hi.y - lo.y};
-    if (interactivity.scroll_handle) {
-      interactivity.scroll_handle->state().borrow_mut()->child_bounds = child_bounds;
-      interactivity.scroll_handle->apply_scroll_to_item();
-    }
+    if (interactivity.scroll_handle) interactivity.scroll_handle->apply_scroll_to_item();
     hitbox = interactivity_prepaint(
         interactivity, bounds, content, window, app,
         [&](const Style& style, Point<Pixels> offset, const std::optional<Hitbox>&, Window& w) {
@@ -53,8 +61,8 @@ Div::PrepaintState Div::prepaint(const std::optional<UniqueElementId>&, Bounds<P
           w.with_element_offset(offset, [&](Window& inner) {
             for (AnyElement& child : children) child.prepaint(inner, app);
           });
+          if (children_prepainted) children_prepainted(for_listener, w, app);
         });
-    if (children_prepainted) children_prepainted(child_bounds, window, app);
   });
   return hitbox;
 }

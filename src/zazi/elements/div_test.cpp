@@ -297,6 +297,72 @@ TEST_F(DivTest, ScrollHandleSeesTheViewportLimitsAndChildren) {
   });
 }
 
+// What the children-prepainted listener and a scroll handle receive of the children's bounds.
+TEST_F(DivTest, ChildBoundsGoToTheScrollHandleOrElseToTheListener) {
+  struct Case {
+    const char* name;
+    bool handle, listener, hidden;
+    int rows;
+    std::optional<std::size_t> listener_got;  // the list's length, none when it was not called
+    std::size_t handle_got;
+  } cases[] = {
+      {"the listener alone gets every child", false, true, false, 3, 3u, 0u},
+      {"with a handle the listener gets an empty list", true, true, false, 3, 0u, 3u},
+      {"a hidden Div calls no listener", false, true, true, 3, std::nullopt, 0u},
+      {"without children the listener gets an empty list", false, true, false, 0, 0u, 0u},
+  };
+  for (const Case& c : cases) {
+    with_app([&](App& app) {
+      ElementTestWindow tw;
+      ScrollHandle handle;
+      std::optional<std::size_t> got;
+      std::vector<float> tops;
+      tw.draw(app, [&] {
+        Div d = div().style([&](StyleRefinement& s) {
+          sized(s, 100, 100);
+          s.flex_direction = FlexDirection::Column;
+          if (c.hidden) s.display = Display::None;
+        });
+        if (c.handle) d = std::move(d).track_scroll(handle);
+        if (c.listener)
+          d.children_prepainted = [&](const std::vector<Bounds<Pixels>>& b, Window&, App&) {
+            got = b.size();
+            for (const auto& r : b) tops.push_back(r.origin.y.value);
+          };
+        for (int i = 0; i < c.rows; ++i) d = std::move(d).child(div().style([](StyleRefinement& s) { sized(s, 100, 20); }));
+        return into_element(std::move(d));
+      });
+      EXPECT_EQ(got, c.listener_got) << c.name;
+      EXPECT_EQ(handle.child_bounds().size(), c.handle_got) << c.name;
+      if (got == 3u) {
+        EXPECT_EQ(tops, (std::vector<float>{0, 20, 40})) << c.name << ": in child order";
+      }
+    });
+  }
+}
+
+// A scrolled Div whose children all went keeps their last bounds in its handle, and a request to
+// scroll to an item is answered from them then (and clamped to the empty Div), not left waiting for
+// the children to come back.
+TEST_F(DivTest, AScrollHandleKeepsTheLastChildBoundsWhenTheChildrenGo) {
+  with_app([](App& app) {
+    ElementTestWindow tw;
+    ScrollHandle handle;
+    tw.draw(app, [&] { return scroller(&handle); });
+    ASSERT_EQ(handle.child_bounds().size(), 10u);
+    handle.scroll_to_item(4, ScrollStrategy::Top);
+    auto empty = [&] {
+      return into_element(div().with_id(ElementId("list")).overflow_y_scroll().track_scroll(handle).style(
+          [](StyleRefinement& s) { sized(s, 100, 100); }));
+    };
+    tw.draw(app, empty);
+    EXPECT_EQ(handle.child_bounds().size(), 10u);
+    EXPECT_FLOAT_EQ(handle.offset().y.value, 0.0f);
+    tw.draw(app, [&] { return scroller(&handle); });
+    EXPECT_FLOAT_EQ(handle.offset().y.value, 0.0f);
+  });
+}
+
 TEST_F(DivTest, EachElementGetsADispatchNodeUnderItsParent) {
   with_app([](App& app) {
     ElementTestWindow tw;
