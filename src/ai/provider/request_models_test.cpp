@@ -102,6 +102,28 @@ std::string lm_entry(const std::string& id, const std::string& object, const std
          R"(","publisher":"p","arch":"a","compatibility_type":"gguf","quantization":"Q4","state":"loaded","max_context_length":4096})";
 }
 
+// Whatever the entry's owner and creation time, a passing entry becomes a disabled text-only
+// model named by its id, with no description and no token limits; an empty list gives none.
+TEST(RequestModels, PublicAIEntriesBecomeDisabledTextModels) {
+  LanguageModel expected;
+  expected.id = SharedString(std::string_view("swiss-ai/apertus"));
+  expected.name = expected.id;
+  expected.input_modalities = {Modality::Text};
+  expected.output_modalities = {Modality::Text};
+  const publicai_co::Model entries[] = {
+      {SharedString(std::string_view("swiss-ai/apertus")), SharedString(std::string_view("model")), 1,
+       SharedString(std::string_view("o"))},
+      {SharedString(std::string_view("swiss-ai/apertus")), SharedString(std::string_view("model")), -7,
+       SharedString(std::string_view(""))},
+  };
+  for (const publicai_co::Model& entry : entries) {
+    std::optional<LanguageModel> model = public_ai_model_from_record(entry);
+    ASSERT_TRUE(model) << entry.owned_by.str();
+    EXPECT_EQ(*model, expected) << entry.owned_by.str();
+  }
+  EXPECT_TRUE(filter_public_ai_models({}).empty());
+}
+
 TEST(RequestModels, LMStudioKeepsChatModels) {
   Fixture f;
   f.client->reply(200, R"({"data":[)" + lm_entry("openai/gpt-oss-20b", "model", "llm") + "," +
