@@ -89,6 +89,7 @@ tl::expected<void, Error> allocate_storage(const PipelineState& pipeline, Instan
 void destroy_pipeline(PipelineState& pipeline) {
   if (pipeline.program != 0) glDeleteProgram(pipeline.program);
   if (pipeline.simple_program != 0) glDeleteProgram(pipeline.simple_program);
+  if (pipeline.fill_program != 0) glDeleteProgram(pipeline.fill_program);
   for (InstanceSlot& slot : pipeline.slots) {
     if (slot.buffer != 0) glDeleteBuffers(1, &slot.buffer);
     if (slot.texture != 0) glDeleteTextures(1, &slot.texture);
@@ -97,7 +98,8 @@ void destroy_pipeline(PipelineState& pipeline) {
 }
 
 tl::expected<PipelineState, Error> pipeline_state_new(std::string label, ShaderModule module,
-                                                      std::optional<ShaderModule> simple_module, std::size_t stride,
+                                                      std::optional<ShaderModule> simple_module,
+                                                      std::optional<ShaderModule> fill_module, std::size_t stride,
                                                       std::size_t buffer_size, BlendMode blend) {
   PipelineState pipeline;
   pipeline.label = std::move(label);
@@ -106,13 +108,14 @@ tl::expected<PipelineState, Error> pipeline_state_new(std::string label, ShaderM
   auto program = link_program(module);
   if (!program) return tl::unexpected(std::move(program).error().context(xstd::str("Building ", pipeline.label)));
   pipeline.program = *program;
-  if (simple_module) {
-    auto simple = link_program(*simple_module);
-    if (!simple) {
+  for (auto [module, program] : {std::pair{simple_module, &pipeline.simple_program}, std::pair{fill_module, &pipeline.fill_program}}) {
+    if (!module) continue;
+    auto linked = link_program(*module);
+    if (!linked) {
       destroy_pipeline(pipeline);
-      return tl::unexpected(std::move(simple).error().context(xstd::str("Building ", pipeline.label)));
+      return tl::unexpected(std::move(linked).error().context(xstd::str("Building ", pipeline.label)));
     }
-    pipeline.simple_program = *simple;
+    *program = *linked;
   }
   pipeline.buffer_size = buffer_size;
   for (InstanceSlot& slot : pipeline.slots) {
@@ -144,10 +147,12 @@ tl::expected<RenderPipelines, Error> create_render_pipelines() {
     std::size_t initial;
     BlendMode blend;
     std::optional<ShaderModule> simple = std::nullopt;
+    std::optional<ShaderModule> fill = std::nullopt;
   };
   const Spec specs[] = {
       {&RenderPipelines::shadow, "shadow_pipeline", ShaderModule::Shadow, 108, 4, BlendMode::Common},
-      {&RenderPipelines::quad, "quad_pipeline", ShaderModule::Quad, 228, 64, BlendMode::Common, ShaderModule::SolidQuad},
+      {&RenderPipelines::quad, "quad_pipeline", ShaderModule::Quad, 228, 64, BlendMode::Common, ShaderModule::SolidQuad,
+       ShaderModule::FillQuad},
       {&RenderPipelines::path_rasterization, "path_rasterization_pipeline", ShaderModule::PathRasterization, 172, 32,
        BlendMode::PathRasterization},
       {&RenderPipelines::path_sprite, "path_sprite_pipeline", ShaderModule::PathSprite, 16, 4, BlendMode::PathSprite},
@@ -158,7 +163,7 @@ tl::expected<RenderPipelines, Error> create_render_pipelines() {
        BlendMode::Common},
   };
   for (const Spec& spec : specs) {
-    auto made = pipeline_state_new(spec.label, spec.module, spec.simple, spec.stride, spec.initial, spec.blend);
+    auto made = pipeline_state_new(spec.label, spec.module, spec.simple, spec.fill, spec.stride, spec.initial, spec.blend);
     if (!made) {
       destroy_render_pipelines(pipelines);
       return tl::unexpected(made.error());
@@ -209,8 +214,11 @@ tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const 
   return {};
 }
 
-void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture, bool simple) {
-  glUseProgram(simple && pipeline.simple_program != 0 ? pipeline.simple_program : pipeline.program);
+void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture, ProgramVariant variant) {
+  GLuint program = pipeline.program;
+  if (variant == ProgramVariant::Fill && pipeline.fill_program != 0) program = pipeline.fill_program;
+  else if (variant != ProgramVariant::Full && pipeline.simple_program != 0) program = pipeline.simple_program;
+  glUseProgram(program);
   glBindVertexArray(pipelines.vertex_array);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, pipelines.global_params);
   glActiveTexture(GL_TEXTURE1);

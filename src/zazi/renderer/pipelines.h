@@ -31,6 +31,7 @@ struct PipelineState {
   std::string label;
   GLuint program = 0;
   GLuint simple_program = 0;  // for batches without the costly features (quads: solid fills, solid borders); 0: none
+  GLuint fill_program = 0;    // for batches with fewer still (quads: solid fills, no borders); 0: none
   std::array<InstanceSlot, kInstanceSlots> slots;
   std::size_t slot = 0;         // the slot of the last upload
   std::size_t buffer_size = 0;  // capacity in instances
@@ -68,8 +69,13 @@ std::size_t grown_buffer_size(std::size_t count);
 // the old buffer stays.
 tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const void* data, std::size_t count);
 
-// Binds the pipeline's program (its simple one when `simple` and it has one), blend mode and instance
-// buffer, and `texture` (0: none) on unit 0.
-void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture, bool simple = false);
+// Which of a pipeline's programs a batch needs; a pipeline without the cheaper one uses the next
+// costlier one.
+enum class ProgramVariant { Full, Simple, Fill };
+
+// Binds the pipeline's program for `variant`, blend mode and instance buffer, and `texture` (0: none)
+// on unit 0.
+void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture,
+                   ProgramVariant variant = ProgramVariant::Full);
 
 }  // namespace zazi

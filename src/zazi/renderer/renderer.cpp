@@ -108,7 +108,7 @@ struct Renderer::Impl {
   DeviceSize requested;  // as last asked for, zero sides included
   DeviceSize target;     // at least 1 x 1
   GLuint frame_buffer = 0;        // offscreen colour target (0: the window surface)
-  GLuint frame_color = 0;
+  GLuint frame_color = 0;        // its texture
   GLuint path_msaa_buffer = 0;    // 4-sample path target
   GLuint path_msaa_color = 0;
   GLuint path_resolve_buffer = 0; // its single-sample resolve, read by the path sprites
@@ -130,7 +130,7 @@ struct Renderer::Impl {
 
   void delete_targets() {
     if (frame_buffer != 0) glDeleteFramebuffers(1, &frame_buffer);
-    if (frame_color != 0) glDeleteRenderbuffers(1, &frame_color);
+    if (frame_color != 0) glDeleteTextures(1, &frame_color);
     if (path_msaa_buffer != 0) glDeleteFramebuffers(1, &path_msaa_buffer);
     if (path_msaa_color != 0) glDeleteRenderbuffers(1, &path_msaa_color);
     if (path_resolve_buffer != 0) glDeleteFramebuffers(1, &path_resolve_buffer);
@@ -146,12 +146,18 @@ struct Renderer::Impl {
     glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
     samples = std::clamp(max_samples, 1, 4);
     if (offscreen) {
-      glGenRenderbuffers(1, &frame_color);
-      glBindRenderbuffer(GL_RENDERBUFFER, frame_color);
-      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      // Eight bits per RGBA channel, stored in the byte order of a window surface: Mesa's software
+      // driver takes its rectangle path (one pass per rectangle instead of one per triangle) only
+      // for that order, so the offscreen frame is drawn the way a window's is.
+      glGenTextures(1, &frame_color);
+      glBindTexture(GL_TEXTURE_2D, frame_color);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
       glGenFramebuffers(1, &frame_buffer);
       glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frame_color);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame_color, 0);
       if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         return tl::unexpected(Error("the offscreen target is incomplete"));
       }
@@ -224,13 +230,19 @@ struct Renderer::Impl {
 
   // Draws instances [start, start + count) of what the pipeline's last upload holds.
   tl::expected<void, Error> draw_rectangles(const PipelineState& pipeline, std::size_t start, std::size_t count,
-                                            GLuint texture, bool simple = false) {
+                                            GLuint texture, ProgramVariant variant = ProgramVariant::Full) {
     constexpr std::size_t kVertices = 6;
     if ((start + count) * kVertices > static_cast<std::size_t>(std::numeric_limits<GLint>::max())) {
       return tl::unexpected(Error(xstd::str(pipeline.label, ": ", start + count, " instances exceed one draw")));
     }
-    bind_pipeline(pipeline, pipelines, texture, simple);
-    glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * kVertices), static_cast<GLsizei>(count * kVertices));
+    bind_pipeline(pipeline, pipelines, texture, variant);
+    // Mesa's software driver splits longer runs at 4095 vertices, which pairs triangles of
+    // different rectangles and loses its one-pass rectangle path for the whole run.
+    constexpr std::size_t kRectanglesPerDraw = 4092 / kVertices;
+    for (std::size_t done = 0; done < count; done += kRectanglesPerDraw) {
+      const std::size_t part = std::min(kRectanglesPerDraw, count - done);
+      glDrawArrays(GL_TRIANGLES, static_cast<GLint>((start + done) * kVertices), static_cast<GLsizei>(part * kVertices));
+    }
     return {};
   }
 
@@ -299,10 +311,16 @@ struct Renderer::Impl {
       case PrimitiveKind::Shadow: return draw_rectangles(pipelines.shadow, batch.start, batch.count, 0);
       case PrimitiveKind::Quad: {
         std::span<const Quad> quads = batch.primitives<Quad>();
-        bool simple = std::all_of(quads.begin(), quads.end(), [](const Quad& q) {
-          return q.fill.fill_type == FillType::Solid && q.border_style == BorderStyle::Solid;
-        });
-        return draw_rectangles(pipelines.quad, batch.start, batch.count, 0, simple);
+        ProgramVariant variant = ProgramVariant::Fill;
+        for (const Quad& q : quads) {
+          if (q.fill.fill_type != FillType::Solid || q.border_style != BorderStyle::Solid) {
+            variant = ProgramVariant::Full;
+            break;
+          }
+          const ScaledEdges& w = q.border_widths;
+          if (w.top.value > 0 || w.right.value > 0 || w.bottom.value > 0 || w.left.value > 0) variant = ProgramVariant::Simple;
+        }
+        return draw_rectangles(pipelines.quad, batch.start, batch.count, 0, variant);
       }
       case PrimitiveKind::Underline: return draw_rectangles(pipelines.underline, batch.start, batch.count, 0);
       case PrimitiveKind::Path: return draw_paths(batch.primitives<Path>(), bare_error);

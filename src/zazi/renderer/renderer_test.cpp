@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
+
 #include "xlog/test_capture.h"
 #include "zazi/renderer/device_loss.h"
 #include "zazi/renderer/gl_atlas.h"
@@ -133,57 +136,114 @@ TEST(Renderer, GpuInfoNamesTheDriver) {
   }
 }
 
-// The test hook makes the next draw see a reset: nothing is drawn, the loss is reported, and after
-// recovery the atlas is empty, stale sprites are refused, and a repainted scene draws correctly.
-// Batches of solid fills and solid borders draw with a cheaper program; it must paint what the full
-// one paints. One gradient quad outside the frame sends the same batch through the full program.
-TEST(Renderer, SolidQuadBatchesDrawWhatTheFullQuadProgramDraws) {
+// Batches of solid fills draw with cheaper programs (one for solid borders, one for no borders); each
+// must paint what the full one paints. One gradient quad outside the frame sends the same batch
+// through the full program.
+TEST(Renderer, CheaperQuadProgramsDrawWhatTheFullQuadProgramDraws) {
+  struct QuadCase {
+    ScaledBounds bounds;
+    Hsla fill;
+    ScaledCorners radii;
+    ScaledEdges widths;
+  };
+  const struct {
+    const char* name;
+    std::vector<QuadCase> quads;
+  } batches[] = {
+      {"solid borders",
+       {
+           {rect(0, 0, 96, 48), rgb(0.95f, 0.95f, 0.9f), corners(0, 0, 0, 0), edges(0, 0, 0, 0)},
+           {rect(2.5f, 2.5f, 28, 20), rgb(0.2f, 0.5f, 0.9f, 0.7f), corners(0, 6, 10, 2), edges(1, 2, 3, 4)},
+           {rect(34, 3, 26, 18), rgb(1, 1, 1, 0), corners(9, 9, 9, 9), edges(2, 2, 2, 2)},
+           {rect(64.25f, 2, 28, 40), rgb(0.9f, 0.3f, 0.1f), corners(14, 0, 14, 0), edges(0, 5, 0, 5)},
+           {rect(4, 26, 56, 18), rgb(0.1f, 0.6f, 0.3f, 0.5f), corners(3, 3, 3, 3), edges(20, 0, 0, 0)},
+       }},
+      {"no borders",
+       {
+           {rect(0, 0, 96, 48), rgb(0.95f, 0.95f, 0.9f), corners(0, 0, 0, 0), edges(0, 0, 0, 0)},
+           {rect(2.5f, 2.5f, 28, 20), rgb(0.2f, 0.5f, 0.9f, 0.7f), corners(0, 6, 10, 2), edges(0, 0, 0, 0)},
+           {rect(34, 3, 26, 18), rgb(1, 1, 1, 0), corners(9, 9, 9, 9), edges(0, 0, 0, 0)},
+           {rect(64.25f, 2, 28, 40), rgb(0.9f, 0.3f, 0.1f), corners(30, 0, 14, 0), edges(0, 0, 0, 0)},
+           {rect(4.5f, 26.75f, 3, 18), rgb(0.1f, 0.6f, 0.3f, 0.5f), corners(3, 3, 3, 3), edges(0, 0, 0, 0)},
+       }},
+  };
   auto renderer = offscreen({96, 48});
   ASSERT_TRUE(renderer);
-  auto paint = [](Scene& scene, bool with_gradient) {
-    const struct {
-      ScaledBounds bounds;
-      Hsla fill;
-      ScaledCorners radii;
-      ScaledEdges widths;
-    } quads[] = {
-        {rect(0, 0, 96, 48), rgb(0.95f, 0.95f, 0.9f), corners(0, 0, 0, 0), edges(0, 0, 0, 0)},
-        {rect(2.5f, 2.5f, 28, 20), rgb(0.2f, 0.5f, 0.9f, 0.7f), corners(0, 6, 10, 2), edges(1, 2, 3, 4)},
-        {rect(34, 3, 26, 18), rgb(1, 1, 1, 0), corners(9, 9, 9, 9), edges(2, 2, 2, 2)},
-        {rect(64.25f, 2, 28, 40), rgb(0.9f, 0.3f, 0.1f), corners(14, 0, 14, 0), edges(0, 5, 0, 5)},
-        {rect(4, 26, 56, 18), rgb(0.1f, 0.6f, 0.3f, 0.5f), corners(3, 3, 3, 3), edges(20, 0, 0, 0)},
+  for (const auto& batch : batches) {
+    SCOPED_TRACE(batch.name);
+    auto draw = [&](bool with_gradient) -> RgbaImage {
+      Scene scene;
+      for (const QuadCase& q : batch.quads) {
+        Quad made = quad(q.bounds, q.fill);
+        made.corner_radii = q.radii;
+        made.border_widths = q.widths;
+        made.border_color = rgb(0.1f, 0.1f, 0.3f, 0.8f);
+        scene.insert_primitive(made);
+      }
+      if (with_gradient) {
+        Quad outside = quad(rect(500, 500, 10, 10), rgb(0, 0, 0));
+        outside.fill = background_linear({90, ColorSpace::Srgb, {ColorStop{0, rgb(1, 0, 0)}, ColorStop{1, rgb(0, 0, 1)}}});
+        scene.insert_primitive(outside);
+      }
+      scene.finish();
+      int batches = 0;
+      BatchIterator it = scene.batches();
+      while (it.next()) ++batches;
+      EXPECT_EQ(batches, 1);
+      EXPECT_TRUE(renderer->draw(scene).has_value());
+      auto image = renderer->read_pixels();
+      return image ? *image : RgbaImage{};
     };
-    for (const auto& q : quads) {
-      Quad made = quad(q.bounds, q.fill);
-      made.corner_radii = q.radii;
-      made.border_widths = q.widths;
-      made.border_color = rgb(0.1f, 0.1f, 0.3f, 0.8f);
-      scene.insert_primitive(made);
-    }
-    if (with_gradient) {
-      Quad outside = quad(rect(500, 500, 10, 10), rgb(0, 0, 0));
-      outside.fill = background_linear({90, ColorSpace::Srgb, {ColorStop{0, rgb(1, 0, 0)}, ColorStop{1, rgb(0, 0, 1)}}});
-      scene.insert_primitive(outside);
-    }
-    scene.finish();
-  };
-  auto draw = [&](bool with_gradient) -> RgbaImage {
-    Scene scene;
-    paint(scene, with_gradient);
-    int batches = 0;
-    BatchIterator it = scene.batches();
-    while (it.next()) ++batches;
-    EXPECT_EQ(batches, 1);
-    EXPECT_TRUE(renderer->draw(scene).has_value());
-    auto image = renderer->read_pixels();
-    return image ? *image : RgbaImage{};
-  };
-  RgbaImage simple = draw(false);
-  RgbaImage full = draw(true);
-  ASSERT_EQ(simple.pixels.size(), full.pixels.size());
-  EXPECT_LE(compare_images(simple, full, 0).max_channel_difference, 1);
+    RgbaImage cheap = draw(false);
+    RgbaImage full = draw(true);
+    ASSERT_EQ(cheap.pixels.size(), full.pixels.size());
+    EXPECT_LE(compare_images(cheap, full, 0).max_channel_difference, 1);
+  }
 }
 
+// Long batches go to the driver in several draws; every rectangle of every draw lands where it
+// belongs, for quads and for sprites.
+TEST(Renderer, BatchesLongerThanOneDrawDrawEveryRectangle) {
+  constexpr int kColumns = 64;
+  constexpr int kRows = 40;  // 2,560 one-pixel rectangles: several draws' worth
+  auto renderer = offscreen({kColumns, kRows});
+  ASSERT_TRUE(renderer);
+  auto tile = renderer->sprite_atlas()->get_or_insert_with(glyph_key(9), [] {
+    return AtlasFillResult(AtlasFill::owning({DevicePixels(1), DevicePixels(1)}, std::vector<std::uint8_t>(1, 255)));
+  });
+  ASSERT_TRUE(tile.has_value() && tile->has_value());
+  auto level = [](int x, int y) { return static_cast<float>((x * 7 + y * 13) % 256) / 255.0f; };
+  for (bool sprites : {false, true}) {
+    SCOPED_TRACE(sprites ? "monochrome sprites" : "quads");
+    Scene scene;
+    if (sprites) scene.push_layer(rect(0, 0, kColumns, kRows));
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        ScaledBounds cell = rect(static_cast<float>(x), static_cast<float>(y), 1, 1);
+        Hsla color = rgb(level(x, y), 0, 1.0f - level(x, y));
+        if (sprites) scene.insert_primitive(mono_sprite(cell, color, **tile));
+        else scene.insert_primitive(quad(cell, color));
+      }
+    }
+    if (sprites) scene.pop_layer();
+    scene.finish();
+    ASSERT_TRUE(renderer->draw(scene).has_value());
+    auto image = renderer->read_pixels();
+    ASSERT_TRUE(image.has_value());
+    int wrong = 0;
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        std::array<int, 4> got = pixel(*image, x, y);
+        int red = static_cast<int>(std::lround(level(x, y) * 255));
+        if (std::abs(got[0] - red) > 1 || got[1] != 0 || std::abs(got[2] - (255 - red)) > 1 || got[3] != 255) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+// The test hook makes the next draw see a reset: nothing is drawn, the loss is reported, and after
+// recovery the atlas is empty, stale sprites are refused, and a repainted scene draws correctly.
 TEST(Renderer, ForcedContextLossRecoversAndDrawsTheNextFrame) {
   auto renderer = offscreen({16, 16});
   ASSERT_TRUE(renderer);

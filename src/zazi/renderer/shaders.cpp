@@ -18,6 +18,10 @@ float float_at(int i) { return uintBitsToFloat(texelFetch(instances, i).r); }
 vec2 vec2_at(int i) { return vec2(float_at(i), float_at(i + 1)); }
 vec4 vec4_at(int i) { return vec4(float_at(i), float_at(i + 1), float_at(i + 2), float_at(i + 3)); }
 
+// Values of one rectangle reach the fragment stage interpolated between equal corners rather than
+// flat: Mesa's software driver shades two triangles as one rectangle only when no input is flat.
+int rect_int(float value) { return int(value + 0.5); }
+
 vec4 hsla_to_rgba(vec4 hsla) {
   float h = hsla.x * 6.0;
   float chroma = (1.0 - abs(2.0 * hsla.z - 1.0)) * hsla.y;
@@ -148,49 +152,83 @@ vec4 over(vec4 top, vec4 bottom) {
 )glsl";
 
 // ---- quads (57 words) ----
+// What is the same for every pixel of a quad is worked out per vertex: the software driver runs the
+// fragment stage on the CPU, and it interpolates these as cheaply as it would read them flat.
 constexpr const char* kQuadVertex = R"glsl(
-flat out vec4 v_bounds;
-flat out vec4 v_radii;
-flat out vec4 v_widths;
-flat out vec4 v_fill;
-flat out vec4 v_border_color;
-flat out int v_base;
-flat out uint v_border_style;
-flat out uint v_fill_type;
-out vec2 v_position;
+noperspective out vec2 v_local;         // the position relative to the quad's centre
+noperspective out vec2 v_half_size;
+noperspective out vec4 v_radii;         // none larger than half the shorter side
+noperspective out vec4 v_inner;         // the inside of the border: centre (relative) and half size
+noperspective out vec4 v_inner_radii;
+noperspective out vec4 v_fill;
+noperspective out vec4 v_border_color;  // transparent when no side has a border
+noperspective out vec4 v_bounds;
+noperspective out vec4 v_widths;
+noperspective out vec2 v_position;
+noperspective out float v_index;
+noperspective out float v_border_style;
+noperspective out float v_fill_type;
 void main() {
   int base = rect_index() * 57;
   vec4 bounds = vec4_at(base + 2);
   vec2 position = bounds.xy + unit_vertex() * bounds.zw;
   gl_Position = device_to_ndc(position);
   clip_to(position, vec4_at(base + 6));
-  v_position = position;
-  v_bounds = bounds;
+  vec4 radii = vec4_at(base + 49);
+  vec4 widths = vec4_at(base + 53);  // top, right, bottom, left
+  vec2 half_size = bounds.zw * 0.5;
+  vec2 center = bounds.xy + half_size;
+  v_local = position - center;
+  v_half_size = half_size;
+  v_radii = min(radii, vec4(min(half_size.x, half_size.y)));
+  vec2 inner_origin = bounds.xy + vec2(widths.w, widths.x);
+  vec2 inner_size = bounds.zw - vec2(widths.w + widths.y, widths.x + widths.z);
+  if (inner_size.x > 0.0 && inner_size.y > 0.0) {
+    vec2 inner_half = inner_size * 0.5;
+    vec4 inner_radii = max(radii - vec4(max(widths.w, widths.x), max(widths.y, widths.x),
+                                        max(widths.y, widths.z), max(widths.w, widths.z)), vec4(0.0));
+    v_inner = vec4(inner_origin + inner_half - center, inner_half);
+    v_inner_radii = min(inner_radii, vec4(min(inner_half.x, inner_half.y)));
+  } else {
+    // No inside: the border covers the whole quad.
+    v_inner = vec4(0.0, 0.0, -1e6, -1e6);
+    v_inner_radii = vec4(0.0);
+  }
   v_fill = hsla_to_rgba(vec4_at(base + 11));
-  v_border_color = hsla_to_rgba(vec4_at(base + 45));
-  v_radii = vec4_at(base + 49);
-  v_widths = vec4_at(base + 53);
-  v_base = base;
-  v_border_style = word_at(base + 1);
-  v_fill_type = word_at(base + 10);
+  vec4 border_color = hsla_to_rgba(vec4_at(base + 45));
+  v_border_color = any(greaterThan(widths, vec4(0.0))) ? border_color : vec4(border_color.rgb, 0.0);
+  v_bounds = bounds;
+  v_widths = widths;
+  v_position = position;
+  v_index = float(rect_index());
+  v_border_style = float(word_at(base + 1));
+  v_fill_type = float(word_at(base + 10));
 }
 )glsl";
 
-// QUAD_FULL 0 builds the program for batches of solid fills and solid borders: llvmpipe runs both
-// sides of every branch under a mask, so the gradient and dash code would cost every pixel.
+// QUAD_FULL 0 builds the program for batches of solid fills and solid borders, QUAD_BORDER 0 the one
+// for solid fills without borders: llvmpipe runs both sides of every branch under a mask, so code a
+// batch does not need would still cost every pixel.
 constexpr const char* kQuadFragment = R"glsl(
-flat in vec4 v_bounds;
-flat in vec4 v_radii;
-flat in vec4 v_widths;  // top, right, bottom, left
-flat in vec4 v_fill;
-flat in vec4 v_border_color;
-in vec2 v_position;
+noperspective in vec2 v_local;
+noperspective in vec2 v_half_size;
+noperspective in vec4 v_radii;
+noperspective in vec4 v_fill;
 out vec4 frag_color;
 
+#if QUAD_BORDER
+noperspective in vec4 v_inner;
+noperspective in vec4 v_inner_radii;
+noperspective in vec4 v_border_color;
+#endif
+
 #if QUAD_FULL
-flat in int v_base;
-flat in uint v_border_style;
-flat in uint v_fill_type;
+noperspective in vec4 v_bounds;
+noperspective in vec4 v_widths;  // top, right, bottom, left
+noperspective in vec2 v_position;
+noperspective in float v_index;
+noperspective in float v_border_style;
+noperspective in float v_fill_type;
 
 // Dashes along the nearest edge: two border widths on, one off.
 float dash_coverage(vec2 p) {
@@ -211,38 +249,39 @@ float dash_coverage(vec2 p) {
 }
 #endif
 
+// c relative to the centre; radii already no larger than half the shorter side.
+float centred_rect_sdf(vec2 c, vec2 half_size, vec4 radii) {
+  float r = pick_radius(c, radii);
+  vec2 q = abs(c) - half_size + r;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+
 void main() {
-  vec2 origin = v_bounds.xy;
-  vec2 size = v_bounds.zw;
-  float outer = rounded_rect_sdf(v_position, origin, size, v_radii);
+  float outer = centred_rect_sdf(v_local, v_half_size, v_radii);
   float outer_alpha = clamp(0.5 - outer, 0.0, 1.0);
   if (outer_alpha <= 0.0) discard;
 #if QUAD_FULL
-  vec4 color = background_color(v_base + 10, v_fill_type, v_position, origin, size, v_fill);
+  vec4 color = background_color(rect_int(v_index) * 57 + 10, uint(rect_int(v_fill_type)), v_position, v_bounds.xy,
+                                v_bounds.zw, v_fill);
 #else
   vec4 color = v_fill;
 #endif
-  if (any(greaterThan(v_widths, vec4(0.0)))) {
-    vec2 inner_origin = origin + vec2(v_widths.w, v_widths.x);
-    vec2 inner_size = size - vec2(v_widths.w + v_widths.y, v_widths.x + v_widths.z);
-    vec4 inner_radii = max(v_radii - vec4(max(v_widths.w, v_widths.x), max(v_widths.y, v_widths.x),
-                                          max(v_widths.y, v_widths.z), max(v_widths.w, v_widths.z)), vec4(0.0));
-    float inner = (inner_size.x > 0.0 && inner_size.y > 0.0)
-                      ? rounded_rect_sdf(v_position, inner_origin, inner_size, inner_radii) : 1e6;
-    float border = clamp(0.5 + inner, 0.0, 1.0);
+#if QUAD_BORDER
+  float inner = centred_rect_sdf(v_local - v_inner.xy, v_inner.zw, v_inner_radii);
+  float border = clamp(0.5 + inner, 0.0, 1.0);
 #if QUAD_FULL
-    if (v_border_style == 1u && border > 0.0) border *= dash_coverage(v_position);
+  if (v_border_style == 1.0 && border > 0.0) border *= dash_coverage(v_position);
 #endif
-    color = over(vec4(v_border_color.rgb, v_border_color.a * border), color);
-  }
+  color = over(vec4(v_border_color.rgb, v_border_color.a * border), color);
+#endif
   frag_color = vec4(color.rgb, color.a * outer_alpha);
 }
 )glsl";
 
 // ---- shadows (27 words) ----
 constexpr const char* kShadowVertex = R"glsl(
-flat out int v_base;
-out vec2 v_position;
+noperspective out float v_index;
+noperspective out vec2 v_position;
 void main() {
   int base = rect_index() * 27;
   float sigma = float_at(base + 2) * 0.5;
@@ -258,13 +297,13 @@ void main() {
   gl_Position = device_to_ndc(position);
   clip_to(position, vec4_at(base + 19));
   v_position = position;
-  v_base = base;
+  v_index = float(rect_index());
 }
 )glsl";
 
 constexpr const char* kShadowFragment = R"glsl(
-flat in int v_base;
-in vec2 v_position;
+noperspective in float v_index;
+noperspective in vec2 v_position;
 out vec4 frag_color;
 
 float gaussian(float x, float sigma) { return exp(-(x * x) / (2.0 * sigma * sigma)) / (2.5066283 * sigma); }
@@ -306,14 +345,15 @@ float blurred_box(vec2 p, vec4 bounds, vec4 radii, float sigma) {
 }
 
 void main() {
-  float sigma = float_at(v_base + 2) * 0.5;
-  vec4 shadow_bounds = vec4_at(v_base + 11);
-  vec4 shadow_radii = vec4_at(v_base + 15);
-  vec4 color = hsla_to_rgba(vec4_at(v_base + 23));
+  int base = rect_int(v_index) * 27;
+  float sigma = float_at(base + 2) * 0.5;
+  vec4 shadow_bounds = vec4_at(base + 11);
+  vec4 shadow_radii = vec4_at(base + 15);
+  vec4 color = hsla_to_rgba(vec4_at(base + 23));
   float alpha;
-  if (word_at(v_base + 1) == 1u) {
-    vec4 element = vec4_at(v_base + 3);
-    float inside = clamp(0.5 - rounded_rect_sdf(v_position, element.xy, element.zw, vec4_at(v_base + 7)), 0.0, 1.0);
+  if (word_at(base + 1) == 1u) {
+    vec4 element = vec4_at(base + 3);
+    float inside = clamp(0.5 - rounded_rect_sdf(v_position, element.xy, element.zw, vec4_at(base + 7)), 0.0, 1.0);
     alpha = inside * (1.0 - blurred_box(v_position, shadow_bounds, shadow_radii, sigma));
   } else {
     alpha = blurred_box(v_position, shadow_bounds, shadow_radii, sigma);
@@ -324,8 +364,8 @@ void main() {
 
 // ---- underlines (16 words) ----
 constexpr const char* kUnderlineVertex = R"glsl(
-flat out int v_base;
-out vec2 v_position;
+noperspective out float v_index;
+noperspective out vec2 v_position;
 void main() {
   int base = rect_index() * 16;
   vec4 bounds = vec4_at(base + 2);
@@ -333,20 +373,21 @@ void main() {
   gl_Position = device_to_ndc(position);
   clip_to(position, vec4_at(base + 6));
   v_position = position;
-  v_base = base;
+  v_index = float(rect_index());
 }
 )glsl";
 
 constexpr const char* kUnderlineFragment = R"glsl(
-flat in int v_base;
-in vec2 v_position;
+noperspective in float v_index;
+noperspective in vec2 v_position;
 out vec4 frag_color;
 void main() {
-  vec4 bounds = vec4_at(v_base + 2);
-  vec4 color = hsla_to_rgba(vec4_at(v_base + 10));
-  float thickness = float_at(v_base + 14);
+  int base = rect_int(v_index) * 16;
+  vec4 bounds = vec4_at(base + 2);
+  vec4 color = hsla_to_rgba(vec4_at(base + 10));
+  float thickness = float_at(base + 14);
   float alpha = 1.0;
-  if (word_at(v_base + 15) == 1u) {
+  if (word_at(base + 15) == 1u) {
     // A sine wave through the middle of the bounds, its amplitude filling what the stroke leaves.
     float amplitude = max(bounds.w - thickness, 0.0) * 0.5;
     float wavelength = max(4.0 * bounds.w, 2.0);
@@ -364,8 +405,8 @@ void main() {
 // ---- monochrome sprites (28 words) ----
 constexpr const char* kMonochromeVertex = R"glsl(
 uniform sampler2D sprite_texture;
-flat out vec4 v_color;
-out vec2 v_uv;
+noperspective out vec4 v_color;
+noperspective out vec2 v_uv;
 void main() {
   int base = rect_index() * 28;
   vec4 bounds = vec4_at(base + 2);
@@ -383,8 +424,8 @@ void main() {
 
 constexpr const char* kMonochromeFragment = R"glsl(
 uniform sampler2D sprite_texture;
-flat in vec4 v_color;
-in vec2 v_uv;
+noperspective in vec4 v_color;
+noperspective in vec2 v_uv;
 out vec4 frag_color;
 
 float color_brightness(vec3 color) { return dot(color, vec3(0.30, 0.59, 0.11)); }
@@ -410,9 +451,9 @@ void main() {
 // ---- polychrome sprites (24 words) ----
 constexpr const char* kPolychromeVertex = R"glsl(
 uniform sampler2D sprite_texture;
-flat out int v_base;
-out vec2 v_position;
-out vec2 v_uv;
+noperspective out float v_index;
+noperspective out vec2 v_position;
+noperspective out vec2 v_uv;
 void main() {
   int base = rect_index() * 24;
   vec4 bounds = vec4_at(base + 4);
@@ -423,22 +464,23 @@ void main() {
   vec4 tile = vec4(ivec4(word_at(base + 20), word_at(base + 21), word_at(base + 22), word_at(base + 23)));
   v_uv = (tile.xy + unit * tile.zw) / vec2(textureSize(sprite_texture, 0));
   v_position = position;
-  v_base = base;
+  v_index = float(rect_index());
 }
 )glsl";
 
 constexpr const char* kPolychromeFragment = R"glsl(
 uniform sampler2D sprite_texture;
-flat in int v_base;
-in vec2 v_position;
-in vec2 v_uv;
+noperspective in float v_index;
+noperspective in vec2 v_position;
+noperspective in vec2 v_uv;
 out vec4 frag_color;
 void main() {
-  vec4 bounds = vec4_at(v_base + 4);
-  float inside = clamp(0.5 - rounded_rect_sdf(v_position, bounds.xy, bounds.zw, vec4_at(v_base + 12)), 0.0, 1.0);
+  int base = rect_int(v_index) * 24;
+  vec4 bounds = vec4_at(base + 4);
+  float inside = clamp(0.5 - rounded_rect_sdf(v_position, bounds.xy, bounds.zw, vec4_at(base + 12)), 0.0, 1.0);
   vec4 sampled = texture(sprite_texture, v_uv);
-  if (word_at(v_base + 2) == 1u) sampled.rgb = vec3(dot(sampled.rgb, vec3(0.2126, 0.7152, 0.0722)));
-  frag_color = vec4(sampled.rgb, sampled.a * float_at(v_base + 3) * inside);
+  if (word_at(base + 2) == 1u) sampled.rgb = vec3(dot(sampled.rgb, vec3(0.2126, 0.7152, 0.0722)));
+  frag_color = vec4(sampled.rgb, sampled.a * float_at(base + 3) * inside);
 }
 )glsl";
 
@@ -511,7 +553,8 @@ std::string vertex_shader_source(ShaderModule module) {
   std::string source = std::string(kPrelude) + kVertexCommon;
   switch (module) {
     case ShaderModule::Quad:
-    case ShaderModule::SolidQuad: return source + kQuadVertex;
+    case ShaderModule::SolidQuad:
+    case ShaderModule::FillQuad: return source + kQuadVertex;
     case ShaderModule::Shadow: return source + kShadowVertex;
     case ShaderModule::Underline: return source + kUnderlineVertex;
     case ShaderModule::PathRasterization: return source + kPathRasterizationVertex;
@@ -525,8 +568,11 @@ std::string vertex_shader_source(ShaderModule module) {
 std::string fragment_shader_source(ShaderModule module) {
   std::string source = kPrelude;
   switch (module) {
-    case ShaderModule::Quad: return source + "#define QUAD_FULL 1\n" + kFragmentFill + kQuadFragment;
-    case ShaderModule::SolidQuad: return source + "#define QUAD_FULL 0\n" + kFragmentFill + kQuadFragment;
+    case ShaderModule::Quad: return source + "#define QUAD_FULL 1\n#define QUAD_BORDER 1\n" + kFragmentFill + kQuadFragment;
+    case ShaderModule::SolidQuad:
+      return source + "#define QUAD_FULL 0\n#define QUAD_BORDER 1\n" + kFragmentFill + kQuadFragment;
+    case ShaderModule::FillQuad:
+      return source + "#define QUAD_FULL 0\n#define QUAD_BORDER 0\n" + kFragmentFill + kQuadFragment;
     case ShaderModule::Shadow: return source + kShadowFragment;
     case ShaderModule::Underline: return source + kUnderlineFragment;
     case ShaderModule::PathRasterization: return source + kFragmentFill + kPathRasterizationFragment;
