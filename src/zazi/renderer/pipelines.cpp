@@ -174,6 +174,11 @@ tl::expected<RenderPipelines, Error> create_render_pipelines() {
   glBindBuffer(GL_UNIFORM_BUFFER, pipelines.global_params);
   glBufferData(GL_UNIFORM_BUFFER, 32, nullptr, GL_DYNAMIC_DRAW);
   glGenVertexArrays(1, &pipelines.vertex_array);
+  glGenSamplers(1, &pipelines.nearest_sampler);
+  glSamplerParameteri(pipelines.nearest_sampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(pipelines.nearest_sampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(pipelines.nearest_sampler, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(pipelines.nearest_sampler, GL_TEXTURE_WRAP_T, GL_REPEAT);
   if (std::string error = gl::take_error_text(); !error.empty()) {
     destroy_render_pipelines(pipelines);
     return tl::unexpected(Error(error));
@@ -185,8 +190,10 @@ void destroy_render_pipelines(RenderPipelines& pipelines) {
   for (PipelineState* pipeline : pipelines.all()) destroy_pipeline(*pipeline);
   if (pipelines.global_params != 0) glDeleteBuffers(1, &pipelines.global_params);
   if (pipelines.vertex_array != 0) glDeleteVertexArrays(1, &pipelines.vertex_array);
+  if (pipelines.nearest_sampler != 0) glDeleteSamplers(1, &pipelines.nearest_sampler);
   pipelines.global_params = 0;
   pipelines.vertex_array = 0;
+  pipelines.nearest_sampler = 0;
 }
 
 tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const void* data, std::size_t count) {
@@ -214,7 +221,8 @@ tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const 
   return {};
 }
 
-void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture, ProgramVariant variant) {
+void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture, ProgramVariant variant,
+                   bool nearest) {
   GLuint program = pipeline.program;
   if (variant == ProgramVariant::Fill && pipeline.fill_program != 0) program = pipeline.fill_program;
   else if (variant != ProgramVariant::Full && pipeline.simple_program != 0) program = pipeline.simple_program;
@@ -225,6 +233,7 @@ void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelin
   glBindTexture(GL_TEXTURE_BUFFER, pipeline.slots[pipeline.slot].texture);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
+  glBindSampler(0, nearest ? pipelines.nearest_sampler : 0);
   switch (pipeline.blend) {
     case BlendMode::Common: glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE); break;
     case BlendMode::PathRasterization:

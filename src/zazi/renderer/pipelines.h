@@ -49,6 +49,7 @@ struct RenderPipelines {
   PipelineState polychrome_sprite;
   GLuint global_params = 0;  // the 32-byte "GlobalParams" uniform buffer
   GLuint vertex_array = 0;   // empty: vertices come from gl_VertexID
+  GLuint nearest_sampler = 0;  // for sprite batches that sample only texel centres
 
   std::array<PipelineState*, 7> all() {
     return {&shadow, &quad, &path_rasterization, &path_sprite, &underline, &monochrome_sprite, &polychrome_sprite};
@@ -74,8 +75,8 @@ tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const 
 enum class ProgramVariant { Full, Simple, Fill };
 
 // Binds the pipeline's program for `variant`, blend mode and instance buffer, and `texture` (0: none)
-// on unit 0.
+// on unit 0, sampled with the nearest texel when `nearest` and with the texture's own filter otherwise.
 void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture,
-                   ProgramVariant variant = ProgramVariant::Full);
+                   ProgramVariant variant = ProgramVariant::Full, bool nearest = false);
 
 }  // namespace zazi

@@ -3,6 +3,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -80,6 +81,25 @@ void keep_heap_for_software_rendering(const std::string& renderer_name) {
     mallopt(M_TRIM_THRESHOLD, 512 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
   });
+}
+
+// A sprite drawn at its tile's size on whole device pixels samples only texel centres, where the
+// nearest texel is what linear filtering gives; the software driver filters at a fraction of the cost.
+bool on_texel_centres(const ScaledBounds& bounds, const AtlasTile& tile) {
+  auto whole = [](float v) { return v == std::floor(v); };
+  return whole(bounds.origin.x.value) && whole(bounds.origin.y.value) &&
+         bounds.size.width.value == static_cast<float>(tile.bounds.size.width.value) &&
+         bounds.size.height.value == static_cast<float>(tile.bounds.size.height.value);
+}
+bool on_texel_centres(const PolychromeSprite& sprite) { return on_texel_centres(sprite.bounds, sprite.tile); }
+bool on_texel_centres(const MonochromeSprite& sprite) {
+  const TransformationMatrix& t = sprite.transformation;
+  return t.rotation_scale == TransformationMatrix::unit().rotation_scale && t.translation[0] == std::floor(t.translation[0]) &&
+         t.translation[1] == std::floor(t.translation[1]) && on_texel_centres(sprite.bounds, sprite.tile);
+}
+template <typename Sprite>
+bool all_on_texel_centres(std::span<const Sprite> sprites) {
+  return std::all_of(sprites.begin(), sprites.end(), [](const Sprite& sprite) { return on_texel_centres(sprite); });
 }
 
 const char* reset_reason(GLenum status) {
@@ -230,12 +250,13 @@ struct Renderer::Impl {
 
   // Draws instances [start, start + count) of what the pipeline's last upload holds.
   tl::expected<void, Error> draw_rectangles(const PipelineState& pipeline, std::size_t start, std::size_t count,
-                                            GLuint texture, ProgramVariant variant = ProgramVariant::Full) {
+                                            GLuint texture, ProgramVariant variant = ProgramVariant::Full,
+                                            bool nearest = false) {
     constexpr std::size_t kVertices = 6;
     if ((start + count) * kVertices > static_cast<std::size_t>(std::numeric_limits<GLint>::max())) {
       return tl::unexpected(Error(xstd::str(pipeline.label, ": ", start + count, " instances exceed one draw")));
     }
-    bind_pipeline(pipeline, pipelines, texture, variant);
+    bind_pipeline(pipeline, pipelines, texture, variant, nearest);
     // Mesa's software driver splits longer runs at 4095 vertices, which pairs triangles of
     // different rectangles and loses its one-pass rectangle path for the whole run.
     constexpr std::size_t kRectanglesPerDraw = 4092 / kVertices;
@@ -327,11 +348,13 @@ struct Renderer::Impl {
       case PrimitiveKind::MonochromeSprite:
         if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
         return draw_rectangles(pipelines.monochrome_sprite, batch.start, batch.count,
-                               atlas->texture_name(batch.texture_id));
+                               atlas->texture_name(batch.texture_id), ProgramVariant::Full,
+                               all_on_texel_centres(batch.primitives<MonochromeSprite>()));
       case PrimitiveKind::PolychromeSprite:
         if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
         return draw_rectangles(pipelines.polychrome_sprite, batch.start, batch.count,
-                               atlas->texture_name(batch.texture_id));
+                               atlas->texture_name(batch.texture_id), ProgramVariant::Full,
+                               all_on_texel_centres(batch.primitives<PolychromeSprite>()));
       case PrimitiveKind::Reserved: return {};
     }
     return {};

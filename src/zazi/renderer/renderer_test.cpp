@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "xlog/test_capture.h"
 #include "zazi/renderer/device_loss.h"
@@ -239,6 +240,68 @@ TEST(Renderer, BatchesLongerThanOneDrawDrawEveryRectangle) {
       }
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Sprite batches drawn at their tiles' size on whole pixels sample the nearest texel; that must paint
+// what linear filtering paints (one sprite at a fraction of a pixel, outside the frame, sends the same
+// batch through linear filtering), and a batch off the texel grid must still blend between texels.
+TEST(Renderer, SpritesOnTheTexelGridDrawWhatLinearFilteringDraws) {
+  auto renderer = offscreen({64, 32});
+  ASSERT_TRUE(renderer);
+  PlatformAtlas& atlas = *renderer->sprite_atlas();
+  auto glyph = atlas.get_or_insert_with(glyph_key(11), [] {
+    return AtlasFillResult(AtlasFill::owning({DevicePixels(12), DevicePixels(12)}, ring_glyph(12, 0.25f)));
+  });
+  auto image = atlas.get_or_insert_with(image_key(12), [] {
+    return AtlasFillResult(AtlasFill::owning({DevicePixels(16), DevicePixels(8)}, checker_image(16, 8, 2)));
+  });
+  auto ramp = atlas.get_or_insert_with(glyph_key(13), [] {
+    return AtlasFillResult(AtlasFill::owning({DevicePixels(2), DevicePixels(1)}, std::vector<std::uint8_t>{0, 255}));
+  });
+  ASSERT_TRUE(glyph && *glyph && image && *image && ramp && *ramp);
+  auto frame = [&](const std::function<void(Scene&)>& paint) -> RgbaImage {
+    Scene scene;
+    scene.insert_primitive(quad(rect(0, 0, 64, 32), rgb(1, 1, 1)));
+    scene.push_layer(rect(0, 0, 64, 32));
+    paint(scene);
+    scene.pop_layer();
+    scene.finish();
+    EXPECT_TRUE(renderer->draw(scene).has_value());
+    auto pixels = renderer->read_pixels();
+    return pixels ? *pixels : RgbaImage{};
+  };
+  const struct {
+    const char* name;
+    std::function<void(Scene&, bool)> paint;  // the flag adds the sprite off the grid, outside the frame
+  } cases[] = {
+      {"monochrome", [&](Scene& s, bool off_grid) {
+         s.insert_primitive(mono_sprite(rect(3, 4, 12, 12), rgb(0, 0, 0), **glyph));
+         s.insert_primitive(mono_sprite(rect(20, 4, 12, 12), rgb(0.8f, 0.1f, 0.1f), **glyph));
+         MonochromeSprite moved = mono_sprite(rect(36, 4, 12, 12), rgb(0.1f, 0.2f, 0.9f), **glyph);
+         moved.transformation.translation = {5, 12};
+         s.insert_primitive(moved);
+         if (off_grid) s.insert_primitive(mono_sprite(rect(100.5f, 4, 12, 12), rgb(0, 0, 0), **glyph));
+       }},
+      {"polychrome", [&](Scene& s, bool off_grid) {
+         s.insert_primitive(poly_sprite(rect(2, 2, 16, 8), **image));
+         s.insert_primitive(poly_sprite(rect(24, 12, 16, 8), **image, 3, 0.6f));
+         if (off_grid) s.insert_primitive(poly_sprite(rect(100, 2, 32, 16), **image));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    RgbaImage nearest = frame([&](Scene& s) { c.paint(s, false); });
+    RgbaImage linear = frame([&](Scene& s) { c.paint(s, true); });
+    ASSERT_EQ(nearest.pixels.size(), linear.pixels.size());
+    EXPECT_LE(compare_images(nearest, linear, 0).max_channel_difference, 1);
+  }
+  // Two texels stretched over eight pixels: the middle pixels lie between black and white.
+  RgbaImage stretched = frame([&](Scene& s) { s.insert_primitive(mono_sprite(rect(8, 8, 8, 1), rgb(0, 0, 0), **ramp)); });
+  for (int x = 10; x < 14; ++x) {
+    int level = pixel(stretched, x, 8)[0];
+    EXPECT_GT(level, 5) << x;
+    EXPECT_LT(level, 250) << x;
   }
 }
 
