@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
   std::printf("  process cpu time per frame: min %.2f ms, median %.2f ms\n", cpu.min(), cpu.median());
   if (chromium) {
     std::printf("chromium (same page, software raster, full repaint): min %.2f ms, median %.2f ms\n", theirs.min(), theirs.median());
-    std::printf("ratio renderer / chromium (median): %.3f\n", ours.median() / theirs.median());
+    std::printf("ratio renderer / chromium: median %.3f, min %.3f\n", ours.median() / theirs.median(), ours.min() / theirs.min());
     std::fclose(to_chromium);
     std::fclose(from_chromium);
     // The driver may hang while Chromium shuts down on a loaded machine; the figures are out.
