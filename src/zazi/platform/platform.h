@@ -38,6 +38,8 @@
 
 namespace zazi {
 
+class KeyboardMapper;  // the input layer's
+
 struct PathPromptOptions {
   bool files = true;
   bool directories = false;
@@ -105,6 +107,8 @@ class Platform {
   virtual void write_to_clipboard(ClipboardItem) {}
   virtual std::optional<ClipboardItem> read_from_clipboard() { return std::nullopt; }
   virtual KeyboardLayoutInfo keyboard_layout() { return {"unknown", "unknown"}; }
+  // A mapper of the layout in use, built anew on every call; none keeps bindings as written.
+  virtual std::shared_ptr<const KeyboardMapper> keyboard_mapper() { return nullptr; }
   virtual void on_keyboard_layout_change(std::function<void()> callback) = 0;
   virtual geometry::Point<geometry::Pixels> mouse_position() { return {}; }
 };

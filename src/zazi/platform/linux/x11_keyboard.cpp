@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "xlog/log.h"
+#include "zazi/platform/linux/x11_keyboard_mapper.h"
 
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon-x11.h>
@@ -193,6 +194,10 @@ KeyboardLayoutInfo X11Keyboard::layout() const {
     codes.remove_prefix(comma + 1);
   }
   return {std::move(id), name ? std::string(name) : std::string("unknown")};
+}
+
+std::shared_ptr<const KeyboardMapper> X11Keyboard::mapper() const {
+  return std::make_shared<const XkbKeyboardMapper>(keymap_, group_);
 }
 
 Modifiers X11Keyboard::modifiers_for_mask(std::uint32_t mask) {

@@ -22,6 +22,8 @@ struct xkb_compose_state;
 
 namespace zazi {
 
+class KeyboardMapper;
+
 // What a key event typed, once the window decided to let text through.
 struct TypedText {
   enum class Kind : std::uint8_t { Nothing, Text, DeadKey } kind = Kind::Nothing;
@@ -41,6 +43,8 @@ class X11Keyboard {
   // Records the group of the latest state; true when it changed.
   bool set_group(std::uint32_t group);
   KeyboardLayoutInfo layout() const;
+  // A mapper of the current layout; it keeps describing that layout after a change.
+  std::shared_ptr<const KeyboardMapper> mapper() const;
   // The layout codes of the server's rules ("us,de"), one per group.
   void set_layout_codes(std::string codes) { layout_codes_ = std::move(codes); }
 

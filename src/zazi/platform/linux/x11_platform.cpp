@@ -173,6 +173,8 @@ std::optional<ClipboardItem> X11Platform::read_from_clipboard() { return client_
 
 KeyboardLayoutInfo X11Platform::keyboard_layout() { return client_->keyboard().layout(); }
 
+std::shared_ptr<const KeyboardMapper> X11Platform::keyboard_mapper() { return client_->keyboard().mapper(); }
+
 void X11Platform::on_keyboard_layout_change(std::function<void()> callback) {
   client_->on_keyboard_layout_change = std::move(callback);
 }

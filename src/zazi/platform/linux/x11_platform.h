@@ -35,6 +35,7 @@ class X11Platform final : public LinuxPlatform {
   void write_to_clipboard(ClipboardItem item) override;
   std::optional<ClipboardItem> read_from_clipboard() override;
   KeyboardLayoutInfo keyboard_layout() override;
+  std::shared_ptr<const KeyboardMapper> keyboard_mapper() override;
   void on_keyboard_layout_change(std::function<void()> callback) override;
 
   const std::shared_ptr<X11Client>& client() const { return client_; }
