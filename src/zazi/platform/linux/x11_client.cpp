@@ -210,6 +210,7 @@ X11Client::X11Client(Display* dpy, ForegroundExecutor executor) : display_(dpy),
     XkbSetDetectableAutoRepeat(display_, True, &supported);
   }
   read_layout_codes();
+  input_method_ = std::make_unique<X11InputMethod>(display_);
   int randr_error = 0;
   if (XRRQueryExtension(display_, &randr_event_base_, &randr_error)) {
     XRRSelectInput(display_, root_, RRScreenChangeNotifyMask | RRCrtcChangeNotifyMask | RROutputChangeNotifyMask);
@@ -223,6 +224,7 @@ X11Client::X11Client(Display* dpy, ForegroundExecutor executor) : display_(dpy),
 X11Client::~X11Client() {
   for (auto& [style, cursor] : cursors_) XFreeCursor(display_, cursor);
   clipboard_.reset();
+  input_method_.reset();
   keyboard_.reset();
   if (helper_) XDestroyWindow(display_, helper_);
   XCloseDisplay(display_);
@@ -458,6 +460,8 @@ void X11Client::dispatch(XEvent& event) {
     default:
       break;
   }
+  // The input method server sees every event first: keys it composes, its own transport.
+  if (input_method_ && input_method_->filter(event)) return;
   if (xkb_event_base_ >= 0 && event.type == xkb_event_base_) {
     handle_xkb_event(event);
     return;

@@ -17,6 +17,7 @@
 
 #include "zazi/executor/foreground_executor.h"
 #include "zazi/future/error.h"
+#include "zazi/platform/linux/x11_input_method.h"
 #include "zazi/platform/linux/x11_keyboard.h"
 #include "zazi/platform/platform.h"
 #include "zazi/platform/platform_window.h"
@@ -105,6 +106,7 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   int fd() const { return ConnectionNumber(display_); }
   const X11Atoms& atoms() const { return atoms_; }
   X11Keyboard& keyboard() { return *keyboard_; }
+  X11InputMethod& input_method() { return *input_method_; }
   const ForegroundExecutor& executor() const { return executor_; }
   X11Clipboard& clipboard() { return *clipboard_; }
   Time last_event_time() const { return last_time_; }
@@ -177,6 +179,7 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   Window helper_ = 0;
   X11Atoms atoms_{};
   std::unique_ptr<X11Keyboard> keyboard_;
+  std::unique_ptr<X11InputMethod> input_method_;
   std::unique_ptr<X11Clipboard> clipboard_;
   int xkb_event_base_ = -1;
   int randr_event_base_ = -1;

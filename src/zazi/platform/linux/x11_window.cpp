@@ -226,11 +226,17 @@ void X11WindowCore::handle_event(XEvent& event) {
       break;
     case KeyPress:
     case KeyRelease:
+      // A key without keycode is the input method's commit.
+      if (event.xkey.keycode == 0) {
+        if (event.type == KeyPress) commit_text(event);
+        break;
+      }
       handle_key(event.xkey, event.type == KeyPress);
       break;
     case DestroyNotify:
       if (event.xdestroywindow.window == window && !destroyed) {
         destroyed = true;
+        input_context.reset();
         run_void_slot(*this, &WindowCallbacks::close);
         callbacks.close = nullptr;
         client->window_closed(window);
@@ -387,6 +393,7 @@ void X11WindowCore::handle_property(const XPropertyEvent& e) {
 void X11WindowCore::handle_focus(bool in) {
   if (focused == in) return;
   focused = in;
+  if (input_context) input_context->set_focus(in);
   // The active-status callback runs after the event, as a task.
   std::weak_ptr<X11WindowCore> weak = weak_from_this();
   spawn_on_main(client->executor(), [weak, in] {
@@ -413,6 +420,7 @@ void X11WindowCore::destroy() {
   if (destroyed) return;
   destroyed = true;
   auto keep = shared_from_this();
+  input_context.reset();
   XDestroyWindow(client->display(), window);
   XFlush(client->display());
   run_void_slot(*this, &WindowCallbacks::close);
@@ -853,6 +861,7 @@ tl::expected<std::unique_ptr<X11Window>, Error> X11Window::open(std::shared_ptr<
   }
 
   client->register_window(window, core);
+  core->attach_input_context();
   if (params.is_visible) {
     XMapRaised(dpy, window);
     XMoveWindow(dpy, window, device.origin.x, device.origin.y);

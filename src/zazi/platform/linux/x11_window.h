@@ -56,6 +56,12 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   // Double-click time and distance were read again.
   void settings_changed();
   void deliver_file_drop(FileDropEvent event);
+  // The window's input context with the connection's input method (x11_window_input_method.cpp).
+  void attach_input_context();
+  // A composition's change reaches the focused element's input handler.
+  void handle_preedit(PreeditUpdate update);
+  // A key press without keycode carries the input method's committed text.
+  void commit_text(XEvent& event);
   // Destroys the native window once: the close callback runs, then the client forgets it.
   void destroy();
 
@@ -66,6 +72,7 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   std::optional<std::function<void(FrameRequest)>> minimized_request_frame;
   std::unique_ptr<X11WindowRenderer> renderer;
   std::unique_ptr<PlatformInputHandler> input_handler;
+  std::unique_ptr<X11InputContext> input_context;
   std::shared_ptr<X11Display> display;
   geometry::Point<geometry::Pixels> origin;
   geometry::Size<geometry::Pixels> logical_size;
@@ -119,6 +126,9 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   void start_move_resize(int x_root, int y_root, long direction, int button);
 
  private:
+  // Runs `run` on the input handler, taken out meanwhile; nothing without one.
+  template <class F>
+  void with_input_handler(F&& run);
   template <class F>
   void with_callback(F WindowCallbacks::*slot, const std::function<void(F&)>& run);
   InputOutcome run_input(InputEvent event, bool* had_callback = nullptr);
