@@ -52,7 +52,11 @@ class KeyDispatchTest : public ::testing::Test {
     window.input_.focus = focused->id();
     window.rendered_frame_.input.focus = focused->id();
     window.rendered_frame_.window_active = true;
+    shown();
   }
+  // The hand-built frame stands for the one the window shows: nothing waits to be drawn (a dirty
+  // window would draw before dispatching, and this record has no root view to draw).
+  void shown() { window.invalidator_->borrow_mut()->dirty = false; }
   // The App's cell stays borrowed by the fixture for the whole test.
   App& a() {
     if (!borrow) borrow.emplace(cell->borrow_mut());
@@ -216,6 +220,7 @@ TEST_F(KeyDispatchTest, MovingFocusDropsPendingInputUnreplayed) {
   window_focus(window, other.id());
   EXPECT_FALSE(window_has_pending_keystrokes(window));
   EXPECT_TRUE(take_log().empty());
+  shown();
   // Focusing the focused id again keeps what is pending.
   press("ctrl-k");
   window_focus(window, other.id());
@@ -223,6 +228,7 @@ TEST_F(KeyDispatchTest, MovingFocusDropsPendingInputUnreplayed) {
   // Blurring keeps it too, but the next keystroke drops it: it was typed under another focus.
   window_blur(window);
   EXPECT_TRUE(window_has_pending_keystrokes(window));
+  shown();
   press("b");
   EXPECT_EQ(take_log().size(), 2u);  // only "b", at the root: no node of the path is focused now
 }

@@ -1,3 +1,4 @@
+#include "zazi/arena/arena.h"
 #include "zazi/window/drag.h"
 #include "zazi/window/window_internal.h"
 
@@ -38,6 +39,12 @@ void dispatch_mouse_event(Window& window, const InputEvent& event, App& app) {
 }  // namespace
 
 InputOutcome window_dispatch_event(Window& window, InputEvent event, App& app) {
+  // Hit tests and key matching must meet what the window shows now: a changed window draws
+  // first; presenting that frame is left to the next frame request.
+  if (window.invalidator_->borrow()->dirty) {
+    window_draw(window, app);
+    element_arena_clear();
+  }
   *window.last_input_time_ = std::chrono::steady_clock::now();
   window.propagate_ = true;
   window.default_prevented_ = false;
