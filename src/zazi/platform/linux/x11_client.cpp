@@ -371,7 +371,7 @@ Future<void> recover_renderers_later(std::function<void()> recover) {
 }  // namespace
 
 void X11Client::renderer_context_lost() {
-  if (recovery_scheduled_) return;
+  if (frame_pacing_recovers || recovery_scheduled_) return;
   recovery_scheduled_ = true;
   // Not inside the draw that found the loss: the window is in the middle of its frame.
   std::weak_ptr<X11Client> weak = weak_from_this();
@@ -384,7 +384,7 @@ void X11Client::renderer_context_lost() {
 
 void X11Client::recover_renderers() {
   recovery_scheduled_ = false;
-  // The report meant for a frame pacing thread; this loop has none, so it is consumed here.
+  // The report meant for the frame pacing thread, which is not running: consumed here.
   (void)take_context_loss();
   auto cores = windows();
   for (auto& core : cores) {
@@ -394,10 +394,14 @@ void X11Client::recover_renderers() {
   for (auto& core : cores) core->force_frame();
 }
 
-void X11Client::register_window(Window window, std::weak_ptr<X11WindowCore> core) { windows_[window] = std::move(core); }
+void X11Client::register_window(Window window, std::weak_ptr<X11WindowCore> core) {
+  windows_[window] = std::move(core);
+  if (on_windows_changed) on_windows_changed();
+}
 
 void X11Client::window_closed(Window window) {
   if (windows_.erase(window) == 0) return;
+  if (on_windows_changed) on_windows_changed();
   if (windows_.empty() && on_last_window_closed) on_last_window_closed();
 }
 

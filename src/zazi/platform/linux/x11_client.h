@@ -122,9 +122,12 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   // Dispatches one event; the clipboard's waits use it for events that are not theirs.
   void dispatch(XEvent& event);
 
-  // A window's draw found its renderer's context reset: on a later turn of the loop every lost
-  // renderer is rebuilt, then every window draws a forced frame (so nothing names a dropped tile).
+  // A window's draw found its renderer's context reset. Without a frame pacing thread, on a later
+  // turn of the loop every lost renderer is rebuilt, then every window draws a forced frame (so
+  // nothing names a dropped tile); with one, the thread does the same between its pauses.
   void renderer_context_lost();
+  // Set while the frame pacing thread runs: it takes the loss report and drives the recovery.
+  bool frame_pacing_recovers = false;
 
   void register_window(Window window, std::weak_ptr<X11WindowCore> core);
   // Called when a window was destroyed: it leaves the list; the last one gone ends the loop.
@@ -133,6 +136,8 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   std::size_t window_count() const { return windows_.size(); }
 
   std::function<void()> on_last_window_closed;
+  // After a window joined or left the list.
+  std::function<void()> on_windows_changed;
   std::function<void()> on_keyboard_layout_change;
   X11RendererFactory renderer_factory;
 

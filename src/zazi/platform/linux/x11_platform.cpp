@@ -50,6 +50,8 @@ tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
     if (!renderer) return tl::unexpected(std::move(renderer.error()));
     return std::make_unique<GlWindowRenderer>(std::move(*renderer));
   };
+  platform->frame_pacer_ = std::make_unique<X11FramePacer>(platform->client_, platform->dispatcher());
+  platform->client_->on_windows_changed = [raw = platform.get()] { raw->frame_pacer_->windows_changed(); };
   platform->portal_ = std::make_unique<DesktopPortal>(platform->dispatcher());
   // Every window hears of a new system appearance; each runs its callback, then updates its theme.
   platform->portal_->on_appearance_changed([raw = platform.get()](WindowAppearance appearance) {
@@ -59,11 +61,25 @@ tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
 }
 
 X11Platform::~X11Platform() {
+  if (frame_pacer_) frame_pacer_->stop();
+  if (client_) client_->on_windows_changed = nullptr;
   portal_.reset();
   if (client_) unwatch_fd(client_->fd());
 }
 
 void X11Platform::before_poll() { client_->process_events(); }
+
+VSyncProvider X11Platform::vsync_provider() {
+  return vsync_provider_new(X11FramePacer::timing_of(client_->primary_display().get()));
+}
+
+void X11Platform::run(std::function<void()> on_finish_launching) {
+  LinuxPlatform::run([&] {
+    if (on_finish_launching) on_finish_launching();
+    frame_pacer_->start(vsync_provider());
+  });
+  frame_pacer_->stop();
+}
 
 std::vector<std::shared_ptr<PlatformDisplay>> X11Platform::displays() {
   auto all = client_->displays();

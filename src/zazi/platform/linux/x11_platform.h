@@ -11,6 +11,7 @@
 #include "zazi/platform/linux/desktop_portal.h"
 #include "zazi/platform/linux/linux_platform.h"
 #include "zazi/platform/linux/x11_client.h"
+#include "zazi/platform/linux/x11_frame_pacing.h"
 
 namespace zazi {
 
@@ -20,6 +21,8 @@ class X11Platform final : public LinuxPlatform {
   static tl::expected<std::shared_ptr<X11Platform>, Error> create();
   ~X11Platform() override;
 
+  // Starts the frame pacing thread once the launch callback has run; it ends with the loop.
+  void run(std::function<void()> on_finish_launching) override;
   void restart(std::optional<std::filesystem::path> binary) override;
   std::vector<std::shared_ptr<PlatformDisplay>> displays() override;
   std::shared_ptr<PlatformDisplay> primary_display() override;
@@ -43,6 +46,9 @@ class X11Platform final : public LinuxPlatform {
   // The folder whose files `open_with_system` may open (the application's files folder).
   void set_openable_folder(std::filesystem::path folder) { openable_folder_ = std::move(folder); }
   void set_renderer_factory(X11RendererFactory factory) { client_->renderer_factory = std::move(factory); }
+  X11FramePacer& frame_pacer() { return *frame_pacer_; }
+  // The pacing of the primary display's refresh (60 Hz when its rate is unknown).
+  VSyncProvider vsync_provider();
 
  protected:
   void before_poll() override;
@@ -52,6 +58,7 @@ class X11Platform final : public LinuxPlatform {
 
   std::shared_ptr<X11Client> client_;
   std::unique_ptr<DesktopPortal> portal_;
+  std::unique_ptr<X11FramePacer> frame_pacer_;
   std::optional<std::filesystem::path> openable_folder_;
 };
 

@@ -165,11 +165,16 @@ void X11WindowCore::paint(bool forced) {
 
 void X11WindowCore::force_frame() { paint(true); }
 
+void X11WindowCore::request_frame() { paint(false); }
+
 void X11WindowCore::handle_event(XEvent& event) {
   auto keep = shared_from_this();
   switch (event.type) {
     case Expose:
-      if (event.xexpose.count == 0) paint(false);
+      // The server dropped what the window showed: the last frame must be presented again.
+      if (event.xexpose.count == 0 && !minimized) {
+        run_void_slot(*this, &WindowCallbacks::request_frame, FrameRequest{true, false});
+      }
       break;
     case ConfigureNotify:
       handle_configure(event.xconfigure);

@@ -44,6 +44,8 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   void handle_event(XEvent& event);
   // Runs the request-frame callback with a forced request.
   void force_frame();
+  // A frame opportunity: the request-frame callback runs unforced, so only a changed window draws.
+  void request_frame();
   void appearance_changed(WindowAppearance appearance);
   // The application's cursor; over the resize border the border's own cursor shows instead.
   void apply_cursor(Cursor cursor);

@@ -1,0 +1,172 @@
+#include "zazi/platform/linux/x11_frame_pacing.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "zazi/platform/linux/x11_window.h"
+
+namespace zazi {
+
+// What the thread and the main-thread tasks share; it outlives both.
+struct X11FramePacer::Shared {
+  std::weak_ptr<X11Client> client;
+  std::shared_ptr<LinuxDispatcher> dispatcher;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool stopping = false;
+  // Windows marked since the last frame task ran, and whether that task is queued.
+  std::vector<std::uint64_t> invalid;
+  bool frame_task_queued = false;
+};
+
+namespace {
+
+Future<void> run_body(std::function<void()> body) {
+  body();
+  co_return;
+}
+
+// Queues `body` on the main thread from any thread.
+void post_to_main(const std::shared_ptr<LinuxDispatcher>& dispatcher, std::function<void()> body) {
+  spawn_with([dispatcher](Runnable runnable) { dispatcher->dispatch_on_main_thread(std::move(runnable)); },
+             run_body(std::move(body)))
+      .detach();
+}
+
+std::shared_ptr<X11WindowCore> core_of(X11Client& client, std::uint64_t window) {
+  for (auto& core : client.windows()) {
+    if (core->window == window) return core;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+X11FramePacer::X11FramePacer(std::weak_ptr<X11Client> client, std::shared_ptr<LinuxDispatcher> dispatcher)
+    : client_(std::move(client)), dispatcher_(std::move(dispatcher)) {}
+
+X11FramePacer::~X11FramePacer() { stop(); }
+
+std::optional<DisplayTiming> X11FramePacer::timing_of(const X11Display* display) {
+  if (display == nullptr || !(display->refresh_hz() > 0.0)) return std::nullopt;
+  DisplayTiming timing;
+  timing.rate_numerator = static_cast<std::uint64_t>(std::llround(display->refresh_hz() * 1000.0));
+  timing.rate_denominator = 1000;
+  return timing;
+}
+
+void X11FramePacer::windows_changed() {
+  if (!windows_) return;
+  std::vector<std::uint64_t> ids;
+  if (auto client = client_.lock()) {
+    for (const auto& core : client->windows()) {
+      if (!core->destroyed) ids.push_back(core->window);
+    }
+  }
+  std::unique_lock lock(windows_->mutex);
+  windows_->windows = std::move(ids);
+}
+
+void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
+  if (thread_.joinable()) return;
+  shared_ = std::make_shared<Shared>();
+  shared_->client = client_;
+  shared_->dispatcher = dispatcher_;
+  windows_ = std::make_shared<PacedWindowList>();
+  windows_changed();
+  if (auto client = client_.lock()) client->frame_pacing_recovers = true;
+
+  std::shared_ptr<Shared> shared = shared_;
+  FramePacingContext context;
+  context.windows = windows_;
+  context.invalidate = [shared](std::uint64_t window) {
+    bool queue = false;
+    {
+      std::lock_guard lock(shared->mutex);
+      if (shared->stopping) return;
+      if (std::find(shared->invalid.begin(), shared->invalid.end(), window) == shared->invalid.end()) {
+        shared->invalid.push_back(window);
+      }
+      queue = !std::exchange(shared->frame_task_queued, true);
+    }
+    // One task however many refreshes pass before the main thread gets to it.
+    if (!queue) return;
+    post_to_main(shared->dispatcher, [shared] {
+      std::vector<std::uint64_t> windows;
+      {
+        std::lock_guard lock(shared->mutex);
+        windows.swap(shared->invalid);
+        shared->frame_task_queued = false;
+      }
+      auto client = shared->client.lock();
+      if (!client) return;
+      for (std::uint64_t window : windows) {
+        // An unmapped window shows nothing; its pending present waits for the map.
+        if (auto core = core_of(*client, window); core && core->mapped && !core->destroyed) core->request_frame();
+      }
+    });
+  };
+  // A recovery step runs on the main thread while the pacing thread waits for it (or for `stop`).
+  auto on_main = [shared](std::function<void(X11Client&)> step) {
+    auto done = std::make_shared<bool>(false);
+    post_to_main(shared->dispatcher, [shared, done, step = std::move(step)] {
+      bool stopping;
+      {
+        std::lock_guard lock(shared->mutex);
+        stopping = shared->stopping;
+      }
+      if (!stopping) {
+        if (auto client = shared->client.lock()) step(*client);
+      }
+      {
+        std::lock_guard lock(shared->mutex);
+        *done = true;
+      }
+      shared->changed.notify_all();
+    });
+    std::unique_lock lock(shared->mutex);
+    shared->changed.wait(lock, [&] { return *done || shared->stopping; });
+  };
+  context.devices_recreated = [on_main](std::uint64_t window) {
+    on_main([window](X11Client& client) {
+      auto core = core_of(client, window);
+      if (core && core->renderer && core->renderer->context_lost()) core->renderer->recover();
+    });
+  };
+  // The rebuilt atlases are empty: every window draws everything again.
+  context.force_frame = [on_main](std::uint64_t window) {
+    on_main([window](X11Client& client) {
+      if (auto core = core_of(client, window); core && !core->destroyed) core->force_frame();
+    });
+  };
+  if (pause) {
+    context.pause = [shared, pause = std::move(pause)](std::chrono::nanoseconds duration) {
+      {
+        std::lock_guard lock(shared->mutex);
+        if (shared->stopping) return;
+      }
+      pause(duration);
+    };
+  } else {
+    context.pause = [shared](std::chrono::nanoseconds duration) {
+      std::unique_lock lock(shared->mutex);
+      shared->changed.wait_for(lock, duration, [&] { return shared->stopping; });
+    };
+  }
+  thread_ = start_frame_pacing_thread(std::move(context), std::move(provider));
+}
+
+void X11FramePacer::stop() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
+  }
+  shared_->changed.notify_all();
+  // The thread leaves its loop once it finds the list gone, after at most one more refresh wait.
+  windows_.reset();
+  thread_.join();
+  if (auto client = client_.lock()) client->frame_pacing_recovers = false;
+}
+
+}  // namespace zazi

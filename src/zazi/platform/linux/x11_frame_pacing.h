@@ -1,0 +1,52 @@
+#pragma once
+// X11FramePacer: the frame pacing thread for the X11 windows. Once per display refresh the thread
+// marks every mapped window as wanting a frame; one task on the run loop then asks each marked
+// window's request-frame callback once, so drawing stays on the main thread and a window that
+// nothing changed only reads a few flags. A lost GPU context is recovered from the thread: after
+// a pause every lost renderer is rebuilt on the main thread, after another pause every window
+// draws a forced frame. The thread runs from `start` until `stop` (the end of the run loop).
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "zazi/platform/linux/linux_dispatcher.h"
+#include "zazi/platform/linux/x11_client.h"
+#include "zazi/renderer/frame_pacing.h"
+
+namespace zazi {
+
+class X11FramePacer {
+ public:
+  X11FramePacer(std::weak_ptr<X11Client> client, std::shared_ptr<LinuxDispatcher> dispatcher);
+  ~X11FramePacer();
+  X11FramePacer(const X11FramePacer&) = delete;
+  X11FramePacer& operator=(const X11FramePacer&) = delete;
+
+  // Main thread. Starts the thread unless it runs; `pause` is what the thread sleeps with (tests
+  // give one that records), always cut short by `stop`.
+  void start(VSyncProvider provider, PauseFunction pause = sleep_pause);
+  // Main thread. Ends the thread and waits for it: the window list is released, a pause or a wait
+  // for the main thread returns at once. Idempotent.
+  void stop();
+  bool running() const { return thread_.joinable(); }
+
+  // Main thread: the client's window list changed.
+  void windows_changed();
+
+  // The refresh timing of a display's mode; none when its rate is unknown.
+  static std::optional<DisplayTiming> timing_of(const X11Display* display);
+
+ private:
+  struct Shared;
+
+  std::weak_ptr<X11Client> client_;
+  std::shared_ptr<LinuxDispatcher> dispatcher_;
+  std::shared_ptr<Shared> shared_;
+  std::shared_ptr<PacedWindowList> windows_;
+  std::thread thread_;
+};
+
+}  // namespace zazi
