@@ -4,7 +4,9 @@
 //   64 MiB   one streamed body, read in 64 KiB reads as the provider layer reads event streams;
 //   1 MiB    one body;
 //   100 x 1 KiB  sequential requests on one reused connection.
-// The libcurl side reuses one easy handle (its connection stays open) and only counts the bytes.
+// The libcurl side reuses one easy handle (its connection stays open) and sends the client's user
+// agent. It runs twice: counting the bytes only (the floor), and copying them into a reader's buffer
+// of the client's read size (the bytes end where the client's reader has them).
 // The client reads each body into its reader's buffer, twice over: on the calling thread (allowed
 // to wait on sockets as a runtime worker is: the same thread work as the easy interface), and as a
 // task on the IO runtime awaited from the calling thread (the application's path, with the
@@ -16,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,9 +67,11 @@ struct Scenario {
 
 // Client side ---------------------------------------------------------------------------------
 
+constexpr std::size_t kReadSize = 1 << 16;
+
 zazi::Future<std::size_t> fetch_all(std::shared_ptr<network_http_client::NetworkHttpClient> client, std::string url,
                                     int requests) {
-  std::vector<char> buffer(1 << 16);
+  std::vector<char> buffer(kReadSize);
   std::size_t total = 0;
   for (int i = 0; i < requests; ++i) {
     http_client::Request request = *http_client::Request::build("GET", url);
@@ -86,20 +91,35 @@ zazi::Future<std::size_t> fetch_all(std::shared_ptr<network_http_client::Network
 
 // libcurl side --------------------------------------------------------------------------------
 
-std::size_t count_bytes(char*, std::size_t size, std::size_t count, void* user) {
-  *static_cast<std::size_t*>(user) += size * count;
-  return size * count;
-}
-
 struct Easy {
   CURL* handle = curl_easy_init();
   std::size_t received = 0;
-  Easy() {
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &count_bytes);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &received);
+  std::vector<char> buffer = std::vector<char>(kReadSize);  // a reader's buffer, refilled from its start
+  std::size_t filled = 0;
+  explicit Easy(bool copy) {
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, copy ? &copy_bytes : &count_bytes);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     // The receive buffer the client uses, so both read the socket the same way.
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, network_http_client::kReceiveBuffer);
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, std::string(network_http_client::kDefaultUserAgent).c_str());
+  }
+  static std::size_t count_bytes(char*, std::size_t size, std::size_t count, void* user) {
+    static_cast<Easy*>(user)->received += size * count;
+    return size * count;
+  }
+  static std::size_t copy_bytes(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& e = *static_cast<Easy*>(user);
+    for (std::size_t n = size * count; n > 0;) {
+      if (e.filled == e.buffer.size()) e.filled = 0;
+      std::size_t part = std::min(n, e.buffer.size() - e.filled);
+      std::memcpy(e.buffer.data() + e.filled, data, part);
+      e.filled += part;
+      data += part;
+      n -= part;
+    }
+    e.received += size * count;
+    return size * count;
   }
   ~Easy() { curl_easy_cleanup(handle); }
   std::size_t fetch_all(const std::string& url, int requests) {
@@ -135,61 +155,70 @@ int main(int argc, char** argv) {
   };
   auto client = network_http_client::NetworkHttpClient::create();
   auto runtime = xruntime::IoRuntime::create(4);
-  Easy easy;
+  Easy counting(false), copying(true);
   bool short_body = false;
 
-  std::printf("%-30s %21s %21s %21s %13s %13s\n", "scenario", "client here min/med", "client task min/med",
-              "libcurl min/med", "ratio here", "ratio task");
   for (const Scenario& s : scenarios) {
     if (argc > 2 && std::string(s.name).find(argv[2]) == std::string::npos) continue;
     std::string url = server().url("/bytes/" + std::to_string(s.body));
     std::size_t expected = s.body * static_cast<std::size_t>(s.requests);
-    auto timed = [&](auto run) {
+    struct Side {
+      const char* name;
+      std::function<std::size_t()> run;
+      std::vector<double> ms;
+    };
+    auto timed = [&](Side& side) {
       auto start = Clock::now();
-      std::size_t n = run();
-      double ms = ms_since(start);
+      std::size_t n = side.run();
+      side.ms.push_back(ms_since(start));
       if (n != expected) short_body = true;
-      return ms;
     };
-    // The client on the calling thread, which may wait on sockets as a runtime worker does: the
-    // same thread work as libcurl's easy interface.
-    auto run_here = [&] {
-      return timed([&] {
-        http_client::ScopedIoWait wait(xruntime::kWorkerIoWait);
-        return xruntime::testing::block_on(fetch_all(client, url, s.requests));
-      });
+    Side sides[] = {
+        // The client on the calling thread, which may wait on sockets as a runtime worker does: the
+        // same thread work as libcurl's easy interface.
+        {"client here",
+         [&] {
+           http_client::ScopedIoWait wait(xruntime::kWorkerIoWait);
+           return xruntime::testing::block_on(fetch_all(client, url, s.requests));
+         },
+         {}},
+        // The client as the application uses it: a task on the I/O runtime, awaited from this thread
+        // (adds the runtime's two hand-offs per repetition).
+        {"client task",
+         [&] {
+           auto task = runtime.spawn(fetch_all(client, url, s.requests));
+           return xruntime::testing::block_on(zazi::into_future(std::move(task)));
+         },
+         {}},
+        {"libcurl counting", [&] { return counting.fetch_all(url, s.requests); }, {}},
+        {"libcurl copying", [&] { return copying.fetch_all(url, s.requests); }, {}},
     };
-    // The client as the application uses it: a task on the I/O runtime, awaited from this thread
-    // (adds the runtime's two hand-offs per repetition).
-    auto run_task = [&] {
-      return timed([&] {
-        auto task = runtime.spawn(fetch_all(client, url, s.requests));
-        return xruntime::testing::block_on(zazi::into_future(std::move(task)));
-      });
-    };
-    auto run_curl = [&] { return timed([&] { return easy.fetch_all(url, s.requests); }); };
+    constexpr int kSides = 4;
     std::size_t turns = client->transfer_thread_turns();
     // A warm-up of each side opens its connection.
-    run_here();
-    run_task();
-    run_curl();
-    std::vector<double> here, task, curl;
+    for (Side& side : sides) {
+      timed(side);
+      side.ms.clear();
+    }
     int reps = std::max(3, static_cast<int>(s.repetitions * scale));
     for (int r = 0; r < reps; ++r) {
-      // Rotating order: each side runs first, second and third equally often.
-      for (int k = 0; k < 3; ++k) {
-        switch ((r + k) % 3) {
-          case 0: here.push_back(run_here()); break;
-          case 1: task.push_back(run_task()); break;
-          case 2: curl.push_back(run_curl()); break;
-        }
+      // Rotating order: each side runs in each place equally often.
+      for (int k = 0; k < kSides; ++k) {
+        timed(sides[(r + k) % kSides]);
       }
     }
     auto min_of = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    double cmin = min_of(curl), cmed = median(curl);
-    std::printf("%-30s %8.2f / %8.2f ms %8.2f / %8.2f ms %8.2f / %8.2f ms  %5.2f / %5.2f  %5.2f / %5.2f   (transfer thread took over %zu times)\n",
-                s.name, min_of(here), median(here), min_of(task), median(task), cmin, cmed, cmin / min_of(here),
-                cmed / median(here), cmin / min_of(task), cmed / median(task), client->transfer_thread_turns() - turns);
+    std::printf("%s, %d repetitions (the transfer thread took over %zu times)\n", s.name, reps,
+                client->transfer_thread_turns() - turns);
+    for (const Side& side : sides) {
+      std::printf("  %-17s min %8.3f ms  median %8.3f ms\n", side.name, min_of(side.ms), median(side.ms));
+    }
+    for (int c = 0; c < 2; ++c) {
+      const Side& curl = sides[2 + c];
+      std::printf("  ratio to %-16s here %5.2f / %5.2f   task %5.2f / %5.2f\n", curl.name,
+                  min_of(curl.ms) / min_of(sides[0].ms), median(curl.ms) / median(sides[0].ms),
+                  min_of(curl.ms) / min_of(sides[1].ms), median(curl.ms) / median(sides[1].ms));
+    }
   }
   std::printf("ratio = libcurl time / client time, min / median (client speed as a share of libcurl's); %s\n",
               short_body ? "A BODY CAME BACK SHORT" : "all bodies complete");

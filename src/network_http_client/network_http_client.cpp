@@ -43,9 +43,14 @@ constexpr std::size_t kUploadChunk = 4096;
 // A response body that its reader does not keep up with is paused above this many buffered bytes.
 constexpr std::size_t kPauseAbove = 4 << 20;
 constexpr std::size_t kResumeBelow = 1 << 20;
+// Curl hands the body over in pieces of at most CURL_MAX_WRITE_SIZE, so an inbox never needs more
+// than this; growing it no further keeps a full one fit for reuse.
+constexpr std::size_t kInboxLimit = kPauseAbove + CURL_MAX_WRITE_SIZE;
 // Inboxes kept for reuse: how many, and the least capacity worth keeping.
 constexpr std::size_t kSpareInboxes = 4;
 constexpr std::size_t kSmallInbox = 64 << 10;
+// Easy handles of ended transfers kept, reset, for the next ones.
+constexpr std::size_t kSpareHandles = 8;
 constexpr int kStallsOfASlowTransfer = 3;
 constexpr long kDefaultRedirects = 10;
 constexpr long kAlwaysRedirects = 100;
@@ -108,6 +113,10 @@ struct Transfer {
   // the buffer stays small and warm in cache while the reader keeps pace.
   std::vector<char> inbox;
   std::size_t inbox_read = 0;
+  // While a reader's poll waits for bytes: its buffer, which received bytes fill before any go to
+  // the inbox (one copy instead of two), and how much of it they filled.
+  std::span<char> landing;
+  std::size_t landed = 0;
   // Polls in a row on a thread that may wait which found nothing within their wait: past a few, the
   // transfer is slow (an event stream) and left to the transfer thread to its end, as is one polled
   // on a thread that may not wait.
@@ -141,6 +150,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       release_handle(*transfer);
     }
     transfers_.clear();
+    for (CURL* easy : spare_handles_) curl_easy_cleanup(easy);
     if (multi_ != nullptr) curl_multi_cleanup(multi_);
     curl_slist_free_all(resolve_list_);
   }
@@ -223,8 +233,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     post([this, transfer = std::move(transfer)] { remove(*transfer); });
   }
-  void resume_body(std::shared_ptr<Transfer> transfer) {
-    post([transfer = std::move(transfer)] {
+  // A reader that drives its transfer itself runs the resume in its next round; any other reader
+  // needs a driver now.
+  void resume_body(std::shared_ptr<Transfer> transfer, bool reader_drives) {
+    queue([transfer = std::move(transfer)] {
       if (transfer->easy == nullptr) return;
       {
         std::lock_guard lock(transfer->mutex);
@@ -232,7 +244,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       }
       transfer->last_byte = Clock::now();
       curl_easy_pause(transfer->easy, transfer->upload_paused ? CURLPAUSE_SEND : CURLPAUSE_CONT);
-    });
+    }, !reader_drives);
   }
   void resume_upload(std::shared_ptr<Transfer> transfer) {
     post([transfer = std::move(transfer)] {
@@ -259,7 +271,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     return inbox;
   }
   void recycle_inbox(std::vector<char> inbox) {
-    if (inbox.capacity() < kSmallInbox || inbox.capacity() > kPauseAbove + kReceiveBuffer) return;
+    if (inbox.capacity() < kSmallInbox || inbox.capacity() > kInboxLimit) return;
     inbox.clear();
     std::lock_guard lock(spare_mutex_);
     if (spare_inboxes_.size() < kSpareInboxes) spare_inboxes_.push_back(std::move(inbox));
@@ -428,7 +440,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       std::lock_guard lock(transfer->mutex);
       if (transfer->cancelled) return;
     }
-    CURL* easy = curl_easy_init();
+    CURL* easy = take_handle();
     if (easy == nullptr) {
       finish(*transfer, "could not create a transfer");
       return;
@@ -476,6 +488,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
 
     bool has_body = t.upload != nullptr || (t.bytes && !t.bytes->empty());
+    bool sends_body = true;  // an upload or post fields, even empty ones
     if (t.upload) {
       curl_easy_setopt(easy, CURLOPT_UPLOAD, 1L);
       curl_easy_setopt(easy, CURLOPT_READFUNCTION, &Engine::on_read);
@@ -483,8 +496,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
       curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, t.method.c_str());
     } else if (xstd::equals_ignore_ascii_case(t.method, "HEAD")) {
       curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+      sends_body = false;
     } else if (xstd::equals_ignore_ascii_case(t.method, "GET") && !has_body) {
       curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+      sends_body = false;
     } else {
       // The buffer is handed over as it is: curl reads it in place.
       const std::string* bytes = t.bytes.get();
@@ -501,11 +516,12 @@ class Engine : public std::enable_shared_from_this<Engine> {
       std::string line = value.empty() ? name + ";" : name + ": " + value;
       t.header_list = curl_slist_append(t.header_list, line.c_str());
     }
-    // No waiting for "100 Continue", and no form content type the request did not ask for.
-    if (!has_expect) t.header_list = curl_slist_append(t.header_list, "Expect:");
-    if (!has_type) t.header_list = curl_slist_append(t.header_list, "Content-Type:");
+    // No waiting for "100 Continue", and no form content type the request did not ask for (curl
+    // adds either only to a request with a body).
+    if (sends_body && !has_expect) t.header_list = curl_slist_append(t.header_list, "Expect:");
+    if (sends_body && !has_type) t.header_list = curl_slist_append(t.header_list, "Content-Type:");
     if (!has_agent) curl_easy_setopt(easy, CURLOPT_USERAGENT, options_.user_agent.c_str());
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.header_list);
+    if (t.header_list != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.header_list);
   }
 
   static bool is_followed_redirect(std::uint16_t status) {
@@ -603,7 +619,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
     auto& t = *static_cast<Transfer*>(user);
-    std::size_t n = size * count;
+    const std::size_t total = size * count;
+    std::size_t n = total;
     publish_head(t);
     zazi::Waker waker;
     {
@@ -613,6 +630,13 @@ class Engine : public std::enable_shared_from_this<Engine> {
         t.paused = true;
         return CURL_WRITEFUNC_PAUSE;
       }
+      if (t.inbox_read == t.inbox.size() && t.landed < t.landing.size()) {
+        std::size_t direct = std::min(n, t.landing.size() - t.landed);
+        std::memcpy(t.landing.data() + t.landed, data, direct);
+        t.landed += direct;
+        data += direct;
+        n -= direct;
+      }
       if (n > 0) {
         if (t.inbox_read == t.inbox.size()) {
           t.inbox.clear();
@@ -621,13 +645,16 @@ class Engine : public std::enable_shared_from_this<Engine> {
           t.inbox.erase(t.inbox.begin(), t.inbox.begin() + static_cast<std::ptrdiff_t>(t.inbox_read));
           t.inbox_read = 0;
         }
+        if (t.inbox.size() + n > t.inbox.capacity()) {
+          t.inbox.reserve(std::max(t.inbox.size() + n, std::min(2 * t.inbox.capacity(), kInboxLimit)));
+        }
         t.inbox.insert(t.inbox.end(), data, data + n);
       }
       waker = std::move(t.body_waker);
     }
     t.last_byte = Clock::now();
     wake_after_round(t, std::move(waker));
-    return n;
+    return total;
   }
 
   static std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* user);
@@ -669,9 +696,23 @@ class Engine : public std::enable_shared_from_this<Engine> {
     head.wake();
   }
 
+  // A reused handle skips the set-up of a fresh one and keeps its receive buffer; connections
+  // belong to the multi handle either way.
+  CURL* take_handle() {
+    if (spare_handles_.empty()) return curl_easy_init();
+    CURL* easy = spare_handles_.back();
+    spare_handles_.pop_back();
+    return easy;
+  }
+
   void release_handle(Transfer& t) {
-    if (t.easy != nullptr) {
-      curl_easy_cleanup(std::exchange(t.easy, nullptr));
+    if (CURL* easy = std::exchange(t.easy, nullptr)) {
+      if (spare_handles_.size() < kSpareHandles) {
+        curl_easy_reset(easy);
+        spare_handles_.push_back(easy);
+      } else {
+        curl_easy_cleanup(easy);
+      }
     }
     if (t.header_list != nullptr) curl_slist_free_all(std::exchange(t.header_list, nullptr));
   }
@@ -709,6 +750,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::mutex spare_mutex_;
   std::vector<std::vector<char>> spare_inboxes_;
   std::vector<zazi::Waker> round_wakers_;
+  std::vector<CURL*> spare_handles_;  // the driver's
 
 };
 
@@ -782,10 +824,24 @@ class BodyReader final : public http_client::AsyncRead {
   ReadPoll poll_read(const zazi::Waker& waker, std::span<char> buffer) override {
     Transfer& t = *transfer_;
     if (ReadPoll now = take(buffer, nullptr)) return now;
+    // Whoever drives the transfer meanwhile writes into `buffer`; it is handed back before this
+    // poll returns.
+    {
+      std::lock_guard lock(t.mutex);
+      t.landing = buffer;
+      t.landed = 0;
+    }
     engine_->drive_here(t, &Transfer::body_waker, [&t] {
       std::lock_guard lock(t.mutex);
-      return t.inbox.size() > t.inbox_read || t.failure || t.finished;
+      return t.landed > 0 || t.inbox.size() > t.inbox_read || t.failure || t.finished;
     });
+    std::size_t landed;
+    {
+      std::lock_guard lock(t.mutex);
+      landed = std::exchange(t.landed, 0);
+      t.landing = {};
+    }
+    if (landed > 0) return landed;
     if (ReadPoll now = take(buffer, &waker)) return now;
     engine_->ensure_driver();
     return std::nullopt;
@@ -816,7 +872,10 @@ class BodyReader final : public http_client::AsyncRead {
         return std::nullopt;
       }
     }
-    if (resume) engine_->resume_body(transfer_);
+    if (resume) {
+      engine_->resume_body(transfer_, http_client::thread_io_wait().count() > 0 &&
+                                          t.stalls.load() < kStallsOfASlowTransfer);
+    }
     return n;
   }
 

@@ -249,6 +249,50 @@ TEST_P(NetworkClient, PostJsonSendsTheWholeBufferWithOneContentType) {
   EXPECT_EQ(body_text(*response), R"({"model":"m","stream":true})");
 }
 
+// The client reuses the handles of ended exchanges: nothing of one request (method, body, no-body
+// flag, user agent) may carry over into the next.
+TEST_P(NetworkClient, RequestsInARowGoOutEachAsAsked) {
+  struct Case {
+    std::string method;
+    std::string path;
+    std::string body;       // sent as JSON when not empty
+    std::string agent;      // a User-Agent of the request's own, or none
+    int status;
+    std::optional<std::string> reply;  // the body, when it is ours to check
+    std::string echoed_agent;          // what /hello saw, or nothing to check
+  } cases[] = {
+      {"POST", "/echo", R"({"a":1})", "", 200, R"({"a":1})", ""},
+      {"GET", "/hello", "", "", 200, "hello world", std::string(kDefaultUserAgent)},
+      {"HEAD", "/hello", "", "", 200, "", ""},
+      {"GET", "/hello", "", "tovana-test/2", 200, "hello world", "tovana-test/2"},
+      {"GET", "/hello", "", "", 200, "hello world", std::string(kDefaultUserAgent)},
+      {"POST", "/hello", R"({"b":2})", "", 404, std::nullopt, ""},
+      {"GET", "/missing", "", "", 404, "<html>not here</html>", ""},
+      {"GET", "/hello", "", "", 200, "hello world", std::string(kDefaultUserAgent)},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "request " << index++ << ": " << c.method << " " << c.path);
+    auto request = Request::build(c.method, server.url(c.path));
+    ASSERT_TRUE(request.has_value());
+    if (!c.body.empty()) {
+      request->headers.emplace_back("Content-Type", "application/json");
+      request->body = AsyncBody::from_bytes(c.body);
+    }
+    if (!c.agent.empty()) request->headers.emplace_back("User-Agent", c.agent);
+    auto response = block_on(client->send(std::move(*request)));
+    ASSERT_TRUE(response.has_value()) << response.error().message();
+    EXPECT_EQ(response->status, c.status);
+    if (!c.echoed_agent.empty()) {
+      EXPECT_EQ(http_client::header_value(response->headers, "X-Echo-Agent"), std::optional<std::string_view>(c.echoed_agent));
+    }
+    std::string text = body_text(*response);
+    if (c.reply) {
+      EXPECT_EQ(text, *c.reply);
+    }
+  }
+}
+
 // A request body that arrives in pieces, some of them pending first.
 class PiecesReader final : public http_client::AsyncRead {
  public:
