@@ -1,13 +1,30 @@
 // A chat transcript of about 10,000 nodes: a grid of three thread columns, each a column of
 // message rows; a row is a flex row of an avatar and a column of three measured text leaves.
-// The same tree is timed in headless Chromium by `tests/layout/generate --bench`; compare its full
-// layout with BM_BuildAndFullLayout, which counts building the tree and its styles, as the page's
-// time counts resolving the new elements' styles and building their boxes.
+//   bench_layout [benchmark flags]          the solver's frames (Google Benchmark)
+//   bench_layout --chromium [--rounds N] [--frames F]
+//       a frame from nothing (building the tree and its styles, then the layout, measuring every
+//       leaf) against the same tree in headless Chromium, interleaved round by round in one run,
+//       min and median of each and their ratio. The page is written from the solver's own tree,
+//       element for node with each node's style, a measured leaf as a box of the size the solver
+//       measured (no text to break), and every box the browser lays out is checked against the
+//       solver's. The browser's frame clones the tree into the document and lays it out (style,
+//       box tree and layout); taking the old tree down is left out on both sides. Chromium is
+//       driven by bench/layout_chromium.cjs (NODE_PATH=build/_deps for playwright-core).
 
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "xlayout/layout.h"
@@ -194,6 +211,225 @@ void BM_RecomputeClean(benchmark::State& state) {
 }
 BENCHMARK(BM_RecomputeClean)->Unit(benchmark::kMillisecond);
 
+// The Chromium comparison --------------------------------------------------------------------
+
+std::string px(float v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4fpx", static_cast<double>(v));
+  return text;
+}
+
+std::string css_length(const Dimension& d) {
+  if (d.kind == Dimension::Kind::Length) return px(d.value);
+  if (d.kind == Dimension::Kind::Percent) return std::to_string(d.value * 100) + "%";
+  return "auto";
+}
+std::string css_length(const LengthPercentage& l) {
+  return l.kind == LengthPercentage::Kind::Length ? px(l.value) : std::to_string(l.value * 100) + "%";
+}
+
+// The CSS of the style properties the transcript sets; the box check below catches any other.
+std::string css_of(const Style& s) {
+  const Style none;
+  std::string css;
+  auto add = [&css](const std::string& property, const std::string& value) { css += property + ":" + value + ";"; };
+  if (s.display == Display::Flex) add("display", "flex");
+  if (s.display == Display::Grid) add("display", "grid");
+  if (s.flex_direction == FlexDirection::Column) add("flex-direction", "column");
+  if (!(s.gap.width == none.gap.width)) add("column-gap", css_length(s.gap.width));
+  if (!(s.gap.height == none.gap.height)) add("row-gap", css_length(s.gap.height));
+  if (!(s.padding == none.padding)) {
+    add("padding", css_length(s.padding.top) + " " + css_length(s.padding.right) + " " +
+                       css_length(s.padding.bottom) + " " + css_length(s.padding.left));
+  }
+  if (!s.size.width.is_auto()) add("width", css_length(s.size.width));
+  if (!s.size.height.is_auto()) add("height", css_length(s.size.height));
+  if (!s.min_size.width.is_auto()) add("min-width", css_length(s.min_size.width));
+  if (s.flex_grow != none.flex_grow) add("flex-grow", std::to_string(s.flex_grow));
+  if (s.flex_shrink != none.flex_shrink) add("flex-shrink", std::to_string(s.flex_shrink));
+  if (s.grid_template_columns > 0) {
+    add("grid-template-columns", "repeat(" + std::to_string(s.grid_template_columns) + ",minmax(0px,1fr))");
+  }
+  return css;
+}
+
+// One element per solver node, in the same order; a measured leaf becomes a box of the size the
+// solver gave it.
+void write_html(const Transcript& t, const std::unordered_set<std::uint32_t>& measured, NodeId node, std::string& html) {
+  std::string css = css_of(t.tree.style(node));
+  if (measured.count(node.index)) {
+    const Layout& box = t.tree.unrounded_layout(node);
+    css += "width:" + px(box.size.width) + ";height:" + px(box.size.height) + ";";
+  }
+  html += "<div style=\"" + css + "\">";
+  for (NodeId child : t.tree.children(node)) write_html(t, measured, child, html);
+  html += "</div>";
+}
+
+// The solver's boxes in document order: x, y (from the root's corner), width, height.
+void solver_boxes(const Transcript& t, NodeId node, float x, float y, std::vector<float>& out) {
+  const Layout& box = t.tree.unrounded_layout(node);
+  x += box.location.x;
+  y += box.location.y;
+  out.insert(out.end(), {x, y, box.size.width, box.size.height});
+  for (NodeId child : t.tree.children(node)) solver_boxes(t, child, x, y, out);
+}
+
+struct Stats {
+  std::vector<double> samples;
+  double min() const { return *std::min_element(samples.begin(), samples.end()); }
+  double median() const {
+    std::vector<double> s = samples;
+    std::sort(s.begin(), s.end());
+    std::size_t n = s.size();
+    return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+  }
+};
+
+struct Chromium {
+  FILE* to = nullptr;
+  FILE* from = nullptr;
+  pid_t child = -1;
+  bool start(const std::string& page) {
+    int in_pipe[2], out_pipe[2];
+    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return false;
+    child = fork();
+    if (child == 0) {
+      dup2(in_pipe[0], 0);
+      dup2(out_pipe[1], 1);
+      // The driver ends when its input does: it must not hold the writing end itself.
+      for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
+      std::string script = std::string(TOVANA_BENCH_DIR) + "/layout_chromium.cjs";
+      execlp("node", "node", script.c_str(), page.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in_pipe[0]);
+    close(out_pipe[1]);
+    to = fdopen(in_pipe[1], "w");
+    from = fdopen(out_pipe[0], "r");
+    return !ask("").empty();  // "ready"
+  }
+  // Sends `line` (nothing for the first answer) and returns the answer line.
+  std::string ask(const std::string& line) {
+    if (!line.empty()) {
+      std::fprintf(to, "%s\n", line.c_str());
+      std::fflush(to);
+    }
+    std::string answer;
+    char chunk[1 << 16];
+    while (std::fgets(chunk, sizeof chunk, from)) {
+      answer += chunk;
+      if (!answer.empty() && answer.back() == '\n') break;
+    }
+    return answer;
+  }
+  ~Chromium() {
+    if (to) fclose(to);
+    if (from) fclose(from);
+    if (child > 0) waitpid(child, nullptr, 0);
+  }
+};
+
+std::vector<float> parse_numbers(const std::string& text) {
+  std::vector<float> out;
+  const char* p = text.c_str();
+  while (*p) {
+    char* end = nullptr;
+    float v = std::strtof(p, &end);
+    if (end == p) {
+      ++p;
+      continue;
+    }
+    out.push_back(v);
+    p = end;
+  }
+  return out;
+}
+
+int compare_with_chromium(int rounds, int frames) {
+  Transcript t;
+  build(t, nullptr);
+  t.tree.compute_layout(t.root, kWindow);
+  std::unordered_set<std::uint32_t> measured;
+  for (NodeId leaf : t.leaves) measured.insert(leaf.index);
+  std::string tree_html;
+  write_html(t, measured, t.root, tree_html);
+  const std::string page = "/tmp/tovana-layout-bench.html";
+  std::ofstream(page) << "<!doctype html><html><head><style>body{margin:0}</style></head><body><template id=tpl>"
+                      << tree_html << "</template><div id=holder></div></body></html>";
+
+  Chromium chromium;
+  if (!chromium.start(page)) {
+    std::fprintf(stderr, "chromium driver did not start\n");
+    return 1;
+  }
+  // Box for box: the page's boxes against the solver's.
+  std::vector<float> ours;
+  solver_boxes(t, t.root, 0, 0, ours);
+  std::vector<float> theirs = parse_numbers(chromium.ask("describe"));
+  std::size_t differing = 0;
+  float worst = 0;
+  for (std::size_t i = 0; i < std::min(ours.size(), theirs.size()); ++i) {
+    float d = std::fabs(ours[i] - theirs[i]);
+    worst = std::max(worst, d);
+    if (d > 0.05f) ++differing;
+  }
+  std::printf("tree: %zu solver nodes, %zu page elements; %zu of %zu box values differ by more than 0.05 px "
+              "(largest difference %.3f px)\n",
+              ours.size() / 4, theirs.size() / 4, differing, ours.size(), static_cast<double>(worst));
+  if (ours.size() != theirs.size() || differing > 0) {
+    std::fprintf(stderr, "the page is not the solver's tree\n");
+    return 1;
+  }
+
+  auto solver_frames = [&] {
+    double ms = 0;
+    for (int f = 0; f < frames; ++f) {
+      t.tree.clear();  // taking the old tree down is not part of the frame, as on the page
+      auto start = std::chrono::steady_clock::now();
+      build(t, nullptr);
+      t.tree.compute_layout(t.root, kWindow);
+      ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    return ms / frames;
+  };
+  auto chromium_frames = [&] { return std::atof(chromium.ask(std::to_string(frames)).c_str()); };
+  solver_frames();  // warm-up
+  chromium_frames();
+  Stats solver, browser;
+  for (int round = 0; round < rounds; ++round) {
+    // Rotating order: each side goes first in every other round.
+    if (round % 2 == 0) {
+      solver.samples.push_back(solver_frames());
+      browser.samples.push_back(chromium_frames());
+    } else {
+      browser.samples.push_back(chromium_frames());
+      solver.samples.push_back(solver_frames());
+    }
+    std::printf("round %d: solver %.2f ms, chromium %.2f ms\n", round + 1, solver.samples.back(), browser.samples.back());
+  }
+  std::printf("solver (build + layout): min %.2f ms, median %.2f ms\n", solver.min(), solver.median());
+  std::printf("chromium (style + layout): min %.2f ms, median %.2f ms\n", browser.min(), browser.median());
+  std::printf("ratio chromium / solver: min %.2f, median %.2f\n", browser.min() / solver.min(),
+              browser.median() / solver.median());
+  return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc > 1 && !std::strcmp(argv[1], "--chromium")) {
+    int rounds = 9, frames = 5;
+    for (int i = 2; i < argc; ++i) {
+      if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
+      else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    return compare_with_chromium(std::max(1, rounds), std::max(1, frames));
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
