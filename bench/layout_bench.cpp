@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <unordered_map>
@@ -275,6 +276,12 @@ void solver_boxes(const Transcript& t, NodeId node, float x, float y, std::vecto
   for (NodeId child : t.tree.children(node)) solver_boxes(t, child, x, y, out);
 }
 
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct Stats {
   std::vector<double> samples;
   double min() const { return *std::min_element(samples.begin(), samples.end()); }
@@ -382,20 +389,25 @@ int compare_with_chromium(int rounds, int frames) {
     return 1;
   }
 
+  Stats solver_cpu;
   auto solver_frames = [&] {
-    double ms = 0;
+    double ms = 0, cpu = 0;
     for (int f = 0; f < frames; ++f) {
       t.tree.clear();  // taking the old tree down is not part of the frame, as on the page
+      double cpu_start = thread_cpu_ms();
       auto start = std::chrono::steady_clock::now();
       build(t, nullptr);
       t.tree.compute_layout(t.root, kWindow);
       ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      cpu += thread_cpu_ms() - cpu_start;
     }
+    solver_cpu.samples.push_back(cpu / frames);
     return ms / frames;
   };
   auto chromium_frames = [&] { return std::atof(chromium.ask(std::to_string(frames)).c_str()); };
   solver_frames();  // warm-up
   chromium_frames();
+  solver_cpu.samples.clear();
   Stats solver, browser;
   for (int round = 0; round < rounds; ++round) {
     // Rotating order: each side goes first in every other round.
@@ -408,7 +420,9 @@ int compare_with_chromium(int rounds, int frames) {
     }
     std::printf("round %d: solver %.2f ms, chromium %.2f ms\n", round + 1, solver.samples.back(), browser.samples.back());
   }
-  std::printf("solver (build + layout): min %.2f ms, median %.2f ms\n", solver.min(), solver.median());
+  std::printf("solver (build + layout): min %.2f ms, median %.2f ms (CPU time of its thread: min %.2f ms, median "
+              "%.2f ms)\n",
+              solver.min(), solver.median(), solver_cpu.min(), solver_cpu.median());
   std::printf("chromium (style + layout): min %.2f ms, median %.2f ms\n", browser.min(), browser.median());
   std::printf("ratio chromium / solver: min %.2f, median %.2f\n", browser.min() / solver.min(),
               browser.median() / solver.median());
