@@ -278,13 +278,19 @@ TEST(DragAndDrop, FilesLeavingTheWindowCancelTheirDrag) {
   EXPECT_TRUE(b.log.empty());
 }
 
-// Escape without modifiers, anywhere in the window, ends a drag: the preview goes and the release
-// that follows drops nothing. Other keys leave the drag alone.
+// Escape without modifiers, wherever the focus is, ends a drag and goes no further: the preview
+// goes and the release that follows drops nothing. Other keys leave the drag alone and reach the
+// focused element, and so does Escape once no drag is running.
 TEST(DragAndDrop, EscapeEndsTheDragWithoutADrop) {
   struct Case {
     const char* keystroke;
     bool ends;
-  } cases[] = {{"escape", true}, {"shift-escape", false}, {"a", false}};
+    std::vector<std::string> log;  // after the key and the release over the target
+  } cases[] = {
+      {"escape", true, {}},
+      {"shift-escape", false, {"key escape", "drop"}},
+      {"a", false, {"key a", "drop"}},
+  };
   for (const Case& c : cases) {
     std::vector<std::string> log;
     test::HeadlessElementWindow w([&](Window&, App&) {
@@ -297,7 +303,9 @@ TEST(DragAndDrop, EscapeEndsTheDragWithoutADrop) {
               })
               .child(div()
                          .with_id("source")
+                         .focusable()
                          .style([](StyleRefinement& s) { box(s, 40, 40, kSource); })
+                         .on_key_down([&](const KeyDownEvent& e, Window&, App&) { log.push_back("key " + e.keystroke.key); })
                          .on_click([&](const ClickEvent&, Window&, App&) { log.push_back("click"); })
                          .on_drag(Card{7}, [](const Card&, geometry::Point<Pixels>, Window&, App& app) {
                            return app.new_entity<CardPreview>([](Context<CardPreview>&) { return CardPreview{}; });
@@ -309,7 +317,8 @@ TEST(DragAndDrop, EscapeEndsTheDragWithoutADrop) {
                          .on_drop<Card>([&](const Card&, Window&, App&) { log.push_back("drop"); })));
     });
     auto dragging = [&] { return w.app.t.update([](App& app) { return has_active_drag(app); }); };
-    // The drag starts 10 px right of the press; its preview then follows the pointer from there.
+    // The press focuses the source. The drag starts 10 px right of it; its preview then follows
+    // the pointer from there.
     w.press(10, 10);
     w.send(drag_to(20, 10));
     w.send(drag_to(110, 10));
@@ -322,14 +331,15 @@ TEST(DragAndDrop, EscapeEndsTheDragWithoutADrop) {
     }
     w.release(110, 10);
     EXPECT_FALSE(dragging()) << c.keystroke;
-    EXPECT_EQ(log, c.ends ? std::vector<std::string>{} : std::vector<std::string>{"drop"}) << c.keystroke;
-    // The source clicks again afterwards.
+    EXPECT_EQ(log, c.log) << c.keystroke;
+    // Afterwards the source clicks again and Escape reaches it.
+    log.clear();
     w.press(10, 10);
     w.release(10, 10);
-    EXPECT_EQ(log.back(), "click") << c.keystroke;
+    w.key_down("escape");
+    EXPECT_EQ(log, (std::vector<std::string>{"click", "key escape"})) << c.keystroke;
   }
 }
-
 
 // A box whose hitbox is the group `name` while its children paint, as a grouped element's is.
 struct GroupBox final : ElementObject {
