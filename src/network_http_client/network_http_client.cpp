@@ -160,7 +160,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     multi_ = curl_multi_init();
     if (multi_ == nullptr) xstd::fatal("HTTP client should be initialized");
     try {
-      thread_ = std::thread([this] { loop(); });
+      thread_ = std::thread([this, weak = weak_from_this()] { loop(weak); });
     } catch (const std::system_error& e) {
       xstd::fatal(xstd::str("HTTP client should be initialized: ", e.what()));
     }
@@ -364,7 +364,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
     return false;
   }
 
-  void loop() {
+  // A round lets go of transfers, and a transfer's last release may take the client's last
+  // reference with it: the thread keeps the engine alive through each round, and when its own
+  // release was the last one (the destructor ran here and detached this thread) it touches nothing.
+  void loop(const std::weak_ptr<Engine>& weak) {
     std::unique_lock lock(mutex_);
     for (;;) {
       summon_.wait(lock, [&] { return stopping_ || (thread_wanted_ && driver_ == Driver::None); });
@@ -375,8 +378,15 @@ class Engine : public std::enable_shared_from_this<Engine> {
       waiter_came_ = false;
       for (;;) {
         lock.unlock();
-        long wait_ms = round();
-        bool needed = thread_needed();
+        long wait_ms = 0;
+        bool needed = false;
+        {
+          std::shared_ptr<Engine> keep = weak.lock();
+          if (!keep) return;  // being destroyed on another thread, which joins this one
+          wait_ms = round();
+          needed = thread_needed();
+        }
+        if (weak.expired()) return;
         lock.lock();
         if (stopping_) return;
         // Once nobody waits, a woken poller drives again itself.

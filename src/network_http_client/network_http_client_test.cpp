@@ -660,5 +660,19 @@ TEST(NetworkClientUrl, UnsupportedSchemesAreRequestErrors) {
   EXPECT_EQ(response.error().message().rfind("Request error, ", 0), 0u);
 }
 
+// Dropping an answer hands its transfer to the transfer thread to be let go; dropping the client
+// right after can leave that thread holding the client's last reference when it lets go.
+TEST_F(NetworkClientDriving, AClientDroppedWhileItsThreadLetsGoOfATransferEndsCleanly) {
+  for (int i = 0; i < 300; ++i) {
+    auto fresh = NetworkHttpClient::create();
+    {
+      auto response = block_on(fresh->http_client_get(server.url("/hello"), AsyncBody::empty(), false));
+      ASSERT_TRUE(response.has_value()) << response.error().message();
+      EXPECT_EQ(body_text(*response), "hello world");
+    }
+    fresh.reset();
+  }
+}
+
 }  // namespace
 }  // namespace network_http_client
