@@ -4,7 +4,6 @@
 
 #include "zazi/elements/interactivity.h"
 #include "zazi/input/group_hitboxes.h"
-#include "zazi/input/keystroke.h"
 #include "zazi/window/window.h"
 
 namespace zazi {
@@ -102,18 +101,6 @@ void install_drag_start(DragInteractivity& drag, const Hitbox& hitbox, Interacti
     w.refresh();
     w.stop_propagation();
   });
-}
-
-std::function<void(const InputEvent&, DispatchPhase, Window&, App&)> escape_cancels_drag() {
-  return [](const InputEvent& event, DispatchPhase phase, Window& window, App& app) {
-    // Capture: the drag ends before any element's own key handling sees the key.
-    if (phase != DispatchPhase::Capture) return;
-    const auto* down = std::get_if<KeyDownEvent>(&event);
-    if (!down || down->keystroke.key != "escape" || !modifiers_none(down->keystroke.modifiers)) return;
-    if (!take_active_drag(app)) return;
-    window.refresh();
-    window.stop_propagation();
-  };
 }
 
 }  // namespace zazi

@@ -144,9 +144,4 @@ void install_drag_listeners(DragInteractivity& drag, const Hitbox& hitbox, Windo
 void install_drag_start(DragInteractivity& drag, const Hitbox& hitbox, InteractiveElementState& state,
                         std::optional<CursorStyle> cursor, Window& window);
 
-// A key listener for the window's root node: Escape with no modifier ends the App's drag without
-// a drop and goes no further. A drag whose mouse-up never arrives (the pointer grab lost to another
-// window) would otherwise never end. Escape bound in the focused context is that binding's.
-std::function<void(const InputEvent&, DispatchPhase, Window&, App&)> escape_cancels_drag();
-
 }  // namespace zazi

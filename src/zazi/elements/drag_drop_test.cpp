@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "zazi/elements/div.h"
-#include "zazi/elements/headless_test_window.h"
 #include "zazi/input/group_hitboxes.h"
 #include "zazi/window/headless/window_test_support.h"
 
@@ -278,68 +277,6 @@ TEST(DragAndDrop, FilesLeavingTheWindowCancelTheirDrag) {
   EXPECT_TRUE(b.log.empty());
 }
 
-// Escape without modifiers, wherever the focus is, ends a drag and goes no further: the preview
-// goes and the release that follows drops nothing. Other keys leave the drag alone and reach the
-// focused element, and so does Escape once no drag is running.
-TEST(DragAndDrop, EscapeEndsTheDragWithoutADrop) {
-  struct Case {
-    const char* keystroke;
-    bool ends;
-    std::vector<std::string> log;  // after the key and the release over the target
-  } cases[] = {
-      {"escape", true, {}},
-      {"shift-escape", false, {"key escape", "drop"}},
-      {"a", false, {"key a", "drop"}},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> log;
-    test::HeadlessElementWindow w([&](Window&, App&) {
-      return into_element(
-          div()
-              .style([](StyleRefinement& s) {
-                s.display = Display::Flex;
-                s.size.width = geometry::Length(px(200));
-                s.size.height = geometry::Length(px(100));
-              })
-              .child(div()
-                         .with_id("source")
-                         .focusable()
-                         .style([](StyleRefinement& s) { box(s, 40, 40, kSource); })
-                         .on_key_down([&](const KeyDownEvent& e, Window&, App&) { log.push_back("key " + e.keystroke.key); })
-                         .on_click([&](const ClickEvent&, Window&, App&) { log.push_back("click"); })
-                         .on_drag(Card{7}, [](const Card&, geometry::Point<Pixels>, Window&, App& app) {
-                           return app.new_entity<CardPreview>([](Context<CardPreview>&) { return CardPreview{}; });
-                         }))
-              .child(div().style([](StyleRefinement& s) { s.size.width = geometry::Length(px(60)); }))
-              .child(div()
-                         .with_id("target")
-                         .style([](StyleRefinement& s) { box(s, 40, 40, kTarget); })
-                         .on_drop<Card>([&](const Card&, Window&, App&) { log.push_back("drop"); })));
-    });
-    auto dragging = [&] { return w.app.t.update([](App& app) { return has_active_drag(app); }); };
-    // The press focuses the source. The drag starts 10 px right of it; its preview then follows
-    // the pointer from there.
-    w.press(10, 10);
-    w.send(drag_to(20, 10));
-    w.send(drag_to(110, 10));
-    ASSERT_TRUE(dragging()) << c.keystroke;
-    EXPECT_TRUE(test::near(w.rgb_at(95, 4), test::Rgb{255, 153, 0})) << c.keystroke << " preview shown";
-    w.key_down(c.keystroke);
-    EXPECT_EQ(dragging(), !c.ends) << c.keystroke;
-    if (c.ends) {
-      EXPECT_FALSE(test::near(w.rgb_at(95, 4), test::Rgb{255, 153, 0})) << c.keystroke << " preview gone";
-    }
-    w.release(110, 10);
-    EXPECT_FALSE(dragging()) << c.keystroke;
-    EXPECT_EQ(log, c.log) << c.keystroke;
-    // Afterwards the source clicks again and Escape reaches it.
-    log.clear();
-    w.press(10, 10);
-    w.release(10, 10);
-    w.key_down("escape");
-    EXPECT_EQ(log, (std::vector<std::string>{"click", "key escape"})) << c.keystroke;
-  }
-}
 
 // A box whose hitbox is the group `name` while its children paint, as a grouped element's is.
 struct GroupBox final : ElementObject {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "xlog/log.h"
-#include "zazi/elements/drag_drop.h"
 #include "zazi/elements/view_listener.h"
 #include "zazi/input/keymap.h"
 #include "zazi/window/window_focus.h"
@@ -66,8 +65,6 @@ AnyElement WindowRoot::render(Window& window, Context<WindowRoot>& cx) {
         if (xlog::enabled(xlog::Level::Debug, kFocusTarget)) XLOG_DEBUG(kFocusTarget, "shift_tab");
         window_focus_prev(w);
       }));
-  outer.interactivity.key_down_listeners.push_back(
-      std::make_shared<std::function<void(const InputEvent&, DispatchPhase, Window&, App&)>>(escape_cancels_drag()));
   Div inner = div().style(full_size);
   if (decorate) inner = decorate(std::move(inner), window, app);
   inner.children.push_back(view.into_element());
