@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "zazi/app/test_app.h"
 #include "zazi/elements/div.h"
 #include "zazi/elements/list.h"
@@ -18,15 +19,6 @@ using geometry::px;
 
 namespace {
 
-struct Stats {
-  std::vector<double> ms;
-  void add(double v) { ms.push_back(v); }
-  double min() const { return *std::min_element(ms.begin(), ms.end()); }
-  double median() {
-    std::sort(ms.begin(), ms.end());
-    return ms[ms.size() / 2];
-  }
-};
 
 AnyElement list_of(std::size_t count, std::size_t* rows_laid_out) {
   UniformList list = uniform_list(ElementId("rows"), count, [rows_laid_out](std::size_t s, std::size_t e, Window&, App&) {

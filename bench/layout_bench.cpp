@@ -28,6 +28,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "bench_support.h"
 #include "xlayout/layout.h"
 
 namespace {
@@ -282,60 +283,7 @@ double thread_cpu_ms() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-struct Stats {
-  std::vector<double> samples;
-  double min() const { return *std::min_element(samples.begin(), samples.end()); }
-  double median() const {
-    std::vector<double> s = samples;
-    std::sort(s.begin(), s.end());
-    std::size_t n = s.size();
-    return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
-  }
-};
 
-struct Chromium {
-  FILE* to = nullptr;
-  FILE* from = nullptr;
-  pid_t child = -1;
-  bool start(const std::string& page) {
-    int in_pipe[2], out_pipe[2];
-    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return false;
-    child = fork();
-    if (child == 0) {
-      dup2(in_pipe[0], 0);
-      dup2(out_pipe[1], 1);
-      // The driver ends when its input does: it must not hold the writing end itself.
-      for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
-      std::string script = std::string(TOVANA_BENCH_DIR) + "/layout_chromium.cjs";
-      execlp("node", "node", script.c_str(), page.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    to = fdopen(in_pipe[1], "w");
-    from = fdopen(out_pipe[0], "r");
-    return !ask("").empty();  // "ready"
-  }
-  // Sends `line` (nothing for the first answer) and returns the answer line.
-  std::string ask(const std::string& line) {
-    if (!line.empty()) {
-      std::fprintf(to, "%s\n", line.c_str());
-      std::fflush(to);
-    }
-    std::string answer;
-    char chunk[1 << 16];
-    while (std::fgets(chunk, sizeof chunk, from)) {
-      answer += chunk;
-      if (!answer.empty() && answer.back() == '\n') break;
-    }
-    return answer;
-  }
-  ~Chromium() {
-    if (to) fclose(to);
-    if (from) fclose(from);
-    if (child > 0) waitpid(child, nullptr, 0);
-  }
-};
 
 std::vector<float> parse_numbers(const std::string& text) {
   std::vector<float> out;
@@ -365,8 +313,8 @@ int compare_with_chromium(int rounds, int frames) {
   std::ofstream(page) << "<!doctype html><html><head><style>body{margin:0}</style></head><body><template id=tpl>"
                       << tree_html << "</template><div id=holder></div></body></html>";
 
-  Chromium chromium;
-  if (!chromium.start(page)) {
+  ChromiumDriver chromium;
+  if (!chromium.start("layout_chromium.cjs", page)) {
     std::fprintf(stderr, "chromium driver did not start\n");
     return 1;
   }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "zazi/renderer/gl.h"
 #include "zazi/renderer/renderer.h"
 #include "zazi/renderer/test_scenes.h"
@@ -98,15 +99,6 @@ std::string html_page() {
   return html + "</body></html>";
 }
 
-struct Stats {
-  std::vector<double> samples;
-  double min() const { return *std::min_element(samples.begin(), samples.end()); }
-  double median() const {
-    std::vector<double> s = samples;
-    std::sort(s.begin(), s.end());
-    return s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
-  }
-};
 
 }  // namespace
 
@@ -128,28 +120,11 @@ int main(int argc, char** argv) {
   Scene scene;
   paint(**renderer, scene);
 
-  pid_t child = -1;
-  FILE* to_chromium = nullptr;
-  FILE* from_chromium = nullptr;
+  ChromiumDriver driver;
   if (chromium) {
     std::string page = "/tmp/tovana-renderer-bench.html";
     std::ofstream(page) << html_page();
-    int in_pipe[2], out_pipe[2];
-    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return 1;
-    child = fork();
-    if (child == 0) {
-      dup2(in_pipe[0], 0);
-      dup2(out_pipe[1], 1);
-      std::string script = std::string(TOVANA_BENCH_DIR) + "/renderer_chromium.cjs";
-      execlp("node", "node", script.c_str(), page.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    to_chromium = fdopen(in_pipe[1], "w");
-    from_chromium = fdopen(out_pipe[0], "r");
-    char ready[64];
-    if (!std::fgets(ready, sizeof ready, from_chromium)) {
+    if (!driver.start("renderer_chromium.cjs", page)) {
       std::fprintf(stderr, "chromium driver did not start\n");
       return 1;
     }
@@ -186,11 +161,9 @@ int main(int argc, char** argv) {
     // The submitting thread's share: what draw() takes before the raster threads' wait.
     submit.samples.push_back(ms(submitting) / frames);
     if (chromium) {
-      std::fprintf(to_chromium, "%d\n", frames);
-      std::fflush(to_chromium);
-      char line[64];
-      if (!std::fgets(line, sizeof line, from_chromium)) return 1;
-      theirs.samples.push_back(std::atof(line));
+      std::string line = driver.ask(std::to_string(frames));
+      if (line.empty()) return 1;
+      theirs.samples.push_back(std::atof(line.c_str()));
     }
     std::printf("round %d: renderer %.2f ms/frame (draw call %.2f ms, cpu %.2f ms)%s", round + 1, ours.samples.back(),
                 submit.samples.back(), cpu.samples.back(), chromium ? "" : "\n");
@@ -203,17 +176,6 @@ int main(int argc, char** argv) {
   if (chromium) {
     std::printf("chromium (same page, software raster, full repaint): min %.2f ms, median %.2f ms\n", theirs.min(), theirs.median());
     std::printf("ratio renderer / chromium: median %.3f, min %.3f\n", ours.median() / theirs.median(), ours.min() / theirs.min());
-    std::fclose(to_chromium);
-    std::fclose(from_chromium);
-    // The driver may hang while Chromium shuts down on a loaded machine; the figures are out.
-    for (int waited = 0; waitpid(child, nullptr, WNOHANG) == 0; ++waited) {
-      if (waited == 100) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        break;
-      }
-      usleep(100 * 1000);
-    }
   }
   return 0;
 }

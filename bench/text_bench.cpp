@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "zazi/text/embedded_fonts.h"
 #include "zazi/text/line_box.h"
 #include "zazi/text/linux_text_system.h"
@@ -47,15 +48,6 @@ double thread_cpu_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
-struct Stats {
-  std::vector<double> samples;
-  double min() const { return *std::min_element(samples.begin(), samples.end()); }
-  double median() const {
-    auto s = samples;
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-  }
-};
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "zazi/window/headless/window_test_support.h"
 #include "zazi/window/window_internal.h"
 
@@ -25,15 +26,6 @@ namespace {
 constexpr int kRows = 100;
 constexpr int kColumns = 100;  // 100 rows of 100 boxes: 10,000 leaves, 10,101 elements in all
 
-struct Stats {
-  std::vector<double> samples;
-  double min() const { return *std::min_element(samples.begin(), samples.end()); }
-  double median() const {
-    std::vector<double> s = samples;
-    std::sort(s.begin(), s.end());
-    return s[s.size() / 2];
-  }
-};
 
 AnyElement tree() {
   TestBox root;
@@ -107,27 +99,11 @@ int main(int argc, char** argv) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
   };
 
-  FILE* to_chromium = nullptr;
-  FILE* from_chromium = nullptr;
+  ChromiumDriver driver;
   if (chromium) {
     std::string page = "/tmp/tovana-window-bench.html";
     std::ofstream(page) << html_page();
-    int in_pipe[2], out_pipe[2];
-    if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return 1;
-    pid_t child = fork();
-    if (child == 0) {
-      dup2(in_pipe[0], 0);
-      dup2(out_pipe[1], 1);
-      std::string script = std::string(TOVANA_BENCH_DIR) + "/window_chromium.cjs";
-      execlp("node", "node", script.c_str(), page.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    to_chromium = fdopen(in_pipe[1], "w");
-    from_chromium = fdopen(out_pipe[0], "r");
-    char ready[64];
-    if (!std::fgets(ready, sizeof ready, from_chromium)) {
+    if (!driver.start("window_chromium.cjs", page)) {
       std::fprintf(stderr, "chromium driver did not start\n");
       return 1;
     }
@@ -142,11 +118,9 @@ int main(int argc, char** argv) {
     std::printf("round %d: full frame %.2f ms, unchanged frame %.3f ms", round + 1, ours.samples.back(),
                 unchanged.samples.back());
     if (chromium) {
-      std::fprintf(to_chromium, "%d\n", frames);
-      std::fflush(to_chromium);
-      char line[64];
-      if (!std::fgets(line, sizeof line, from_chromium)) return 1;
-      theirs.samples.push_back(std::atof(line));
+      std::string line = driver.ask(std::to_string(frames));
+      if (line.empty()) return 1;
+      theirs.samples.push_back(std::atof(line.c_str()));
       std::printf(", chromium relayout %.2f ms", theirs.samples.back());
     }
     std::printf("\n");
@@ -156,9 +130,6 @@ int main(int argc, char** argv) {
   if (chromium) {
     std::printf("chromium:        min %.2f ms, median %.2f ms\n", theirs.min(), theirs.median());
     std::printf("ratio (full / chromium, medians): %.2f\n", ours.median() / theirs.median());
-    fclose(to_chromium);
-    fclose(from_chromium);
-    wait(nullptr);
   }
   return 0;
 }

@@ -94,6 +94,7 @@ function(tovana_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
+  target_compile_definitions(bench_${name} PRIVATE TOVANA_BENCH_DIR="${CMAKE_SOURCE_DIR}/bench")
   tovana_project_flags(bench_${name})
 endfunction()
 
