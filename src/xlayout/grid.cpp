@@ -348,7 +348,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     row_tracks[static_cast<std::size_t>(i)].flexible = i >= row_offset && i < row_offset + nrows;
   }
 
-  const float col_gap = resolve_or_zero(s.gap.width, inner.width);
+  float col_gap = resolve_or_zero(s.gap.width, inner.width);
   float row_gap = resolve_or_zero(s.gap.height, inner.height);
 
   // Columns.
@@ -396,7 +396,11 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     }
     inner_w = std::max(0.0f, clamp_size(w, inner_min.width, inner_max.width));
     if (!in.content_sizing) height_from_ratio(s, b, inner_w + ins.width, known);
-    if (a.is_definite() || inner_w != w) {
+    // A percentage gap counts as zero while the width depends on the columns; once the width
+    // is found it resolves, and the columns are sized again around it.
+    const bool percent_gap = s.gap.width.kind == LengthPercentage::Kind::Percent;
+    if (percent_gap) col_gap = resolve_or_zero(s.gap.width, inner_w);
+    if (a.is_definite() || inner_w != w || percent_gap) {
       size_tracks(col_tracks, col_gap, AvailableSpace::definite(inner_w), inner_min.width,
                   inner_max.width, col_spans);
     }
@@ -493,8 +497,12 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     inner_h = std::max(0.0f, clamp_size(sum_tracks(row_tracks, row_gap), inner_min.height,
                                         inner_max.height));
     // A percentage gap counts as zero while the height depends on the rows, then resolves
-    // against the height they gave.
-    row_gap = resolve_or_zero(s.gap.height, inner_h);
+    // against the height they gave, and the rows are sized again within that height.
+    if (s.gap.height.kind == LengthPercentage::Kind::Percent) {
+      row_gap = resolve_or_zero(s.gap.height, inner_h);
+      size_tracks(row_tracks, row_gap, AvailableSpace::definite(inner_h), inner_min.height,
+                  inner_max.height, row_spans);
+    }
   }
   const std::optional<AlignContent> align_content = s.align_content;
   if (!align_content || *align_content == AlignContent::Stretch) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -88,6 +89,18 @@ TEST_P(LayoutFixture, MatchesBrowser) {
 
   f.tree->compute_layout(f.root, {xlayout::AvailableSpace::definite(f.viewport_width),
                                   xlayout::AvailableSpace::definite(f.viewport_height)});
+  // LAYOUT_FIXTURE_DUMP names a folder that gets the solver's boxes of every case, in the
+  // browser's format, for scripts that sort differing cases by what differs.
+  if (const char* dump = std::getenv("LAYOUT_FIXTURE_DUMP")) {
+    std::ofstream out(fs::path(dump) / (name + ".got.json"));
+    out << "[";
+    const std::vector<Box> got = absolute_boxes(f, false);
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      out << (i ? "," : "") << "[" << got[i].x << "," << got[i].y << "," << got[i].width << ","
+          << got[i].height << "]";
+    }
+    out << "]\n";
+  }
   if (differing.contains(name)) {
     const bool matches = compare(absolute_boxes(f, false), want, kTolerance).empty() &&
                          compare(absolute_boxes(f, true), want, kTolerance + 0.5f).empty();
