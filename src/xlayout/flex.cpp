@@ -70,6 +70,7 @@ struct Item {
   float main_pos = 0, cross_pos = 0;
   bool frozen = false;
   bool stretches = false;  // cross size auto and aligned stretch
+  bool definite_basis = false;  // a main size of the item's own, or a definite flex-basis
   float violation = 0;
 
   float margins_main() const { return m_main_start + m_main_end; }
@@ -219,6 +220,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     } else {
       basis = resolve(cs.flex_basis, axis(pct, row));
     }
+    it.definite_basis = basis.has_value();
     if (basis) {
       it.base = std::max(*basis, it.pb_main);
     } else if (ratio && it.cross_known) {
@@ -474,7 +476,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
             : shrink(axis(avail, !row), it.margins_cross());
     ci.need_baseline = baseline;
     ci.width_only = !row;
-    ci.height_indefinite = !row && !axis(inner, row);
+    ci.height_indefinite = !row && !axis(inner, row) && !it.definite_basis;
     const Output co = compute(it.id, ci);
     it.cross = axis(co.size, !row);
     it.baseline = co.baseline;
@@ -631,8 +633,10 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       axis(ci.known, !row) = it.cross;
       ci.available = {AvailableSpace::definite(*ci.known.width),
                       AvailableSpace::definite(*ci.known.height)};
-      // Only a stretched or sized cross size, or a main size in a definite column, is definite.
-      ci.height_indefinite = row ? !it.stretches && !it.own_cross : !axis(inner, row);
+      // Only a stretched or sized cross size is definite; in a column, a main size is when the
+      // column's height is, or the item's flex basis is definite.
+      ci.height_indefinite =
+          row ? !it.stretches && !it.own_cross : !axis(inner, row) && !it.definite_basis;
       const Output co = compute(it.id, ci);
       const Point p = physical(it);
       const Point rel = relative_offset(nodes_[it.id].style, containing);
