@@ -520,7 +520,8 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     float ascent = 0;
   };
   std::vector<Sized> sized(items.size());
-  std::vector<float> row_ascent(static_cast<std::size_t>(rows), 0.0f);
+  // Negative top margins can put the shared baseline above the row.
+  std::vector<float> row_ascent(static_cast<std::size_t>(rows), -kInfinity);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const GridItem& it = items[i];
     const Style& cs = nodes_[it.id].style;
@@ -529,6 +530,12 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     z.box = resolve_box(cs, {area(col_tracks, it.col).second, ah});
     const Box& cb = z.box;
     z.align = cs.align_self.value_or(default_align);
+    // A percentage height in rows sized by their items depends on the row it would align
+    // in, so the item keeps out of the row's baseline and starts at its top.
+    if (z.align == AlignItems::Baseline && !inner_height &&
+        cs.size.height.kind == Dimension::Kind::Percent) {
+      z.align = AlignItems::Start;
+    }
     Inputs ci;
     ci.parent = {area(col_tracks, it.col).second, ah};
     ci.mode = in.mode;
