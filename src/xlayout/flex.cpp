@@ -153,11 +153,6 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     it.box = resolve_box(cs, pct);
     const Box& cb = it.box;
     it.align = cs.align_self.value_or(default_align);
-    if (it.align == AlignItems::Baseline) {
-      // Baselines only line up across a row; otherwise baseline falls back to start.
-      if (!row) it.align = AlignItems::Start;
-      if (row && wrap_rev) it.align = AlignItems::FlexStart;
-    }
     if (row) {
       it.m_main_start = main_rev ? cb.margin.right : cb.margin.left;
       it.m_main_end = main_rev ? cb.margin.left : cb.margin.right;
@@ -488,11 +483,22 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       l.cross = *inner_cross_known;
     }
     float largest = 0;
-    float max_descent = 0;
+    // Negative margins can put the shared baseline outside the line.
+    l.max_ascent = -kInfinity;
+    float max_descent = -kInfinity;
     for (std::size_t i = l.begin; i < l.end; ++i) {
       Item& it = items[i];
-      if (row && it.align == AlignItems::Baseline && !it.auto_cross()) {
-        it.ascent = it.baseline.value_or(it.cross) + it.m_cross_start;
+      if (it.align == AlignItems::Baseline && !it.auto_cross()) {
+        // The ascent runs from the line's cross start. Across a column the baseline is the
+        // item's left border edge; wrap-reverse starts the cross axis at the other side.
+        float edge_to_baseline;
+        if (row) {
+          const float from_top = it.baseline.value_or(it.cross);
+          edge_to_baseline = wrap_rev ? it.cross - from_top : from_top;
+        } else {
+          edge_to_baseline = wrap_rev ? it.cross : 0.0f;
+        }
+        it.ascent = it.m_cross_start + edge_to_baseline;
         l.max_ascent = std::max(l.max_ascent, it.ascent);
         max_descent = std::max(max_descent, it.cross + it.margins_cross() - it.ascent);
       } else {
@@ -500,7 +506,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       }
     }
     if (!(!wrap && inner_cross_known)) {
-      l.cross = std::max(largest, l.max_ascent + max_descent);
+      l.cross = max_descent > -kInfinity ? std::max(largest, l.max_ascent + max_descent) : largest;
       if (!wrap) {
         l.cross = std::max(0.0f, clamp_size(l.cross, axis(inner_min, !row), axis(inner_max, !row)));
       }
@@ -592,7 +598,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
             off = cfree / 2;
             break;
           case AlignItems::Baseline:
-            if (row) off = l.max_ascent - it.ascent;
+            off = l.max_ascent - it.ascent;
             break;
           default:
             break;
