@@ -266,8 +266,14 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
                                              : shrink(avail.height, it.margins_cross())};
         ci.known.height = it.cross_known;
         ci.width_only = true;
-        const float size = std::max(compute(it.id, ci).size.width, it.min_main) +
-                           it.margins_main();
+        // To a line's length an item that cannot grow contributes at most its definite flex
+        // base size, one that cannot shrink at least that; the widest item of wrapped lines
+        // counts whole.
+        const Style& cs = nodes_[it.id].style;
+        float size = compute(it.id, ci).size.width;
+        if (!largest && it.definite_basis && cs.flex_grow == 0) size = std::min(size, it.base);
+        if (!largest && it.definite_basis && cs.flex_shrink == 0) size = std::max(size, it.base);
+        size = std::max(clamp_size(size, it.min_main, it.max_main), it.pb_main) + it.margins_main();
         total = largest ? std::max(total, size) : total + size;
       }
       if (!largest && items.size() > 1) total += main_gap * static_cast<float>(items.size() - 1);
@@ -279,9 +285,11 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       main = contributions(a, wrap);
     } else if (a.kind == AvailableSpace::Kind::MaxContent) {
       main = contributions(a, false);
+      if (wrap) main = std::max(main, contributions(AvailableSpace::min_content(), true));
     } else {
-      const float max_c = contributions(AvailableSpace::max_content(), false);
       const float min_c = contributions(AvailableSpace::min_content(), wrap);
+      float max_c = contributions(AvailableSpace::max_content(), false);
+      if (wrap) max_c = std::max(max_c, min_c);
       main = std::min(max_c, std::max(min_c, a.value));
     }
     main = std::max(0.0f, clamp_size(main, inner_min.width, inner_max.width));
