@@ -520,6 +520,14 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
                       0.0f, cb.width - left.value_or(0) - right.value_or(0) - ms.width)),
                   AvailableSpace::definite(std::max(
                       0.0f, cb.height - top.value_or(0) - bottom.value_or(0) - ms.height))};
+  // A width that fits the content is found first; the content's percentages then resolve
+  // against it.
+  if (!in.known.width) {
+    Inputs wi = in;
+    wi.mode = Mode::Size;
+    wi.width_only = true;
+    in.known.width = compute(child, wi).size.width;
+  }
   const Output out = compute(child, in);
   const Size<float> sz = out.size;
 
