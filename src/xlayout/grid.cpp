@@ -363,7 +363,10 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     sp.min_c = compute(it.id, ci).size.width + cb.margin_sum().width;
     ci.available.width = AvailableSpace::max_content();
     sp.max_c = compute(it.id, ci).size.width + cb.margin_sum().width;
-    if (is_scroll_container(cs)) {
+    // An item without a size of its own is at least its minimum size where it sets one (a
+    // percentage of the area still being sized counts as zero), and its content otherwise,
+    // unless it scrolls.
+    if ((!cb.size.width && !cs.min_size.width.is_auto()) || is_scroll_container(cs)) {
       sp.minimum = std::max(cb.min.width.value_or(0), cb.padding_border().width) +
                    cb.margin_sum().width;
     } else {
@@ -469,7 +472,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     ci.known.width = placed[i].w;
     ci.available = {AvailableSpace::definite(placed[i].w), AvailableSpace::max_content()};
     sp.min_c = sp.max_c = compute(it.id, ci).size.height + cb.margin_sum().height;
-    if (is_scroll_container(cs)) {
+    if ((!cb.size.height && !cs.min_size.height.is_auto()) || is_scroll_container(cs)) {
       sp.minimum = std::max(cb.min.height.value_or(0),
                             cb.padding_border().height) +
                    cb.margin_sum().height;
