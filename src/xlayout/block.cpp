@@ -150,10 +150,16 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
       pending = {};
     }
   }
+  // The last child's bottom margin stays inside when a minimum or maximum height, not the
+  // content, gives the height.
+  const bool limited =
+      !in.content_sizing && clamp_size(y + b.inset_bottom(), min_h, b.max.height) != y + b.inset_bottom();
   float content_end;
-  if (bottom_escapes && !out.collapses_through) {
+  if (bottom_escapes && !out.collapses_through && !limited) {
     out.escaped_bottom = pending;
     content_end = y;
+  } else if (bottom_escapes && !out.collapses_through) {
+    content_end = y + pending.value();
   } else if (out.collapses_through) {
     content_end = y;
   } else {

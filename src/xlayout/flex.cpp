@@ -672,8 +672,14 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
         const float free = main_size - axis(l.size, row) - axis(cb.margin_sum(), row);
         float start = 0;
         float between = 0;
-        distribute(s.justify_content.value_or(AlignContent::FlexStart), free, 1, main_rev, start,
-                   between);
+        // As the sole item: spaced alignments fall back to their start or centre, which may
+        // overflow on both sides.
+        AlignContent jc = s.justify_content.value_or(AlignContent::FlexStart);
+        if (jc == AlignContent::SpaceBetween) jc = AlignContent::FlexStart;
+        if (jc == AlignContent::SpaceAround || jc == AlignContent::SpaceEvenly) {
+          jc = AlignContent::Center;
+        }
+        distribute(jc, free, 1, main_rev, start, between);
         if (main_rev) start = free - start;
         (row ? l.location.x : l.location.y) += start;
       }

@@ -179,10 +179,14 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace space, Op
       for (const Span& s : spans) {
         if (crosses_flexible(s)) fr = std::max(fr, find_fr(tracks, s.start, s.count, gap, s.max_c));
       }
-      float sum = gaps_in(n, gap);
-      for (const Track& t : tracks) sum += t.flexible ? std::max(t.base, fr) : t.base;
-      if (min_inner && sum < *min_inner) fr = find_fr(tracks, 0, n, gap, *min_inner);
-      if (max_inner && sum > *max_inner) fr = find_fr(tracks, 0, n, gap, *max_inner);
+      auto sum = [&] {
+        float total = gaps_in(n, gap);
+        for (const Track& t : tracks) total += t.flexible ? std::max(t.base, fr) : t.base;
+        return total;
+      };
+      // The maximum first: where the two conflict, the minimum wins.
+      if (max_inner && sum() > *max_inner) fr = find_fr(tracks, 0, n, gap, *max_inner);
+      if (min_inner && sum() < *min_inner) fr = find_fr(tracks, 0, n, gap, *min_inner);
     }
     for (Track& t : tracks) {
       if (t.flexible) t.base = std::max(t.base, fr);
@@ -366,7 +370,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     // An item without a size of its own is at least its minimum size where it sets one (a
     // percentage of the area still being sized counts as zero), and its content otherwise,
     // unless it scrolls.
-    if ((!cb.size.width && !cs.min_size.width.is_auto()) || is_scroll_container(cs)) {
+    if (!cb.size.width && (!cs.min_size.width.is_auto() || is_scroll_container(cs))) {
       sp.minimum = std::max(cb.min.width.value_or(0), cb.padding_border().width) +
                    cb.margin_sum().width;
     } else {
@@ -472,7 +476,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     ci.known.width = placed[i].w;
     ci.available = {AvailableSpace::definite(placed[i].w), AvailableSpace::max_content()};
     sp.min_c = sp.max_c = compute(it.id, ci).size.height + cb.margin_sum().height;
-    if ((!cb.size.height && !cs.min_size.height.is_auto()) || is_scroll_container(cs)) {
+    if (!cb.size.height && (!cs.min_size.height.is_auto() || is_scroll_container(cs))) {
       sp.minimum = std::max(cb.min.height.value_or(0),
                             cb.padding_border().height) +
                    cb.margin_sum().height;
