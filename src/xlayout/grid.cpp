@@ -465,7 +465,23 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
   }
 
   // Rows.
+  const OptF inner_height = minus(k.height, ins.height);
+  const AlignItems default_align = s.align_items.value_or(AlignItems::Stretch);
+  // A percentage height against a row that is sized by its items is only known once the row
+  // is; such an item without a baseline of its own keeps out of the row's shared baseline.
+  auto height_follows_row = [&](const GridItem& it) {
+    return nodes_[it.id].style.size.height.kind == Dimension::Kind::Percent &&
+           (!inner_height || !row_tracks[static_cast<std::size_t>(it.row.start)].flexible);
+  };
+  auto baseline_aligned = [&](const GridItem& it, const Box& cb) {
+    const Style& cs = nodes_[it.id].style;
+    return cs.align_self.value_or(default_align) == AlignItems::Baseline && it.row.span == 1 &&
+           !cb.margin_auto.top && !cb.margin_auto.bottom;
+  };
   std::vector<Span> row_spans;
+  // The rows grow by how far their shared baselines push items down.
+  std::vector<float> sizing_ascent(items.size(), -kInfinity);
+  std::vector<float> sizing_row_ascent(static_cast<std::size_t>(rows), -kInfinity);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const GridItem& it = items[i];
     const Style& cs = nodes_[it.id].style;
@@ -475,7 +491,15 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     ci.parent = {area(col_tracks, it.col).second, {}};
     ci.known.width = placed[i].w;
     ci.available = {AvailableSpace::definite(placed[i].w), AvailableSpace::max_content()};
-    sp.min_c = sp.max_c = compute(it.id, ci).size.height + cb.margin_sum().height;
+    const bool baseline = baseline_aligned(it, cb);
+    ci.need_baseline = baseline;
+    const Output co = compute(it.id, ci);
+    sp.min_c = sp.max_c = co.size.height + cb.margin_sum().height;
+    if (baseline && (co.baseline || !height_follows_row(it))) {
+      sizing_ascent[i] = cb.margin.top + co.baseline.value_or(co.size.height);
+      float& shared = sizing_row_ascent[static_cast<std::size_t>(it.row.start)];
+      shared = std::max(shared, sizing_ascent[i]);
+    }
     if (!cb.size.height && (!cs.min_size.height.is_auto() || is_scroll_container(cs))) {
       sp.minimum = std::max(cb.min.height.value_or(0),
                             cb.padding_border().height) +
@@ -485,8 +509,15 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     }
     row_spans.push_back(sp);
   }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (sizing_ascent[i] == -kInfinity) continue;
+    const float shift =
+        sizing_row_ascent[static_cast<std::size_t>(items[i].row.start)] - sizing_ascent[i];
+    row_spans[i].min_c += shift;
+    row_spans[i].max_c += shift;
+    row_spans[i].minimum += shift;
+  }
   float inner_h;
-  const OptF inner_height = minus(k.height, ins.height);
   const OptF ratio_inner = minus(known.ratio_height, ins.height);
   if (inner_height) {
     inner_h = *inner_height;
@@ -519,7 +550,6 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
 
   out.size = {k.width ? *k.width : inner_w + ins.width, inner_height ? *k.height : inner_h + ins.height};
 
-  const AlignItems default_align = s.align_items.value_or(AlignItems::Stretch);
   struct Sized {
     Output out;
     Box box;
@@ -537,12 +567,6 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     z.box = resolve_box(cs, {area(col_tracks, it.col).second, ah});
     const Box& cb = z.box;
     z.align = cs.align_self.value_or(default_align);
-    // A percentage height in rows sized by their items depends on the row it would align
-    // in, so the item keeps out of the row's baseline and starts at its top.
-    if (z.align == AlignItems::Baseline && !inner_height &&
-        cs.size.height.kind == Dimension::Kind::Percent) {
-      z.align = AlignItems::Start;
-    }
     Inputs ci;
     ci.parent = {area(col_tracks, it.col).second, ah};
     ci.mode = in.mode;
@@ -562,6 +586,9 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     ci.available = {AvailableSpace::definite(placed[i].w), AvailableSpace::definite(fill)};
     ci.need_baseline = z.align == AlignItems::Baseline;
     z.out = compute(it.id, ci);
+    if (z.align == AlignItems::Baseline && !z.out.baseline && height_follows_row(it)) {
+      z.align = AlignItems::Start;
+    }
     if (!ci.known.width) placed[i].w = z.out.size.width;
     if (z.align == AlignItems::Baseline && !auto_margin) {
       z.ascent = cb.margin.top + z.out.baseline.value_or(z.out.size.height);
