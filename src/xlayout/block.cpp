@@ -31,6 +31,8 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
         if (!in_flow(cs)) continue;
         const Box cb = resolve_box(cs, {});
         Inputs ci;
+        // A definite height is already a percentage base: a child's ratio can carry it across.
+        ci.parent = {OptF(), in.height_indefinite ? OptF() : minus(k.height, ins.height)};
         ci.available = {kind, AvailableSpace::max_content()};
         ci.width_only = true;
         const Output co = compute(c, ci);

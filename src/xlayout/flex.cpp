@@ -479,7 +479,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
             : shrink(axis(avail, !row), it.margins_cross());
     ci.need_baseline = baseline;
     ci.width_only = !row;
-    ci.height_indefinite = !row && !axis(inner, row) && !it.definite_basis;
+    ci.height_indefinite = !row && !axis(pct, row) && !it.definite_basis;
     const Output co = compute(it.id, ci);
     it.cross = axis(co.size, !row);
     it.baseline = co.baseline;
@@ -650,7 +650,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       // Only a stretched or sized cross size is definite; in a column, a main size is when the
       // column's height is, or the item's flex basis is definite.
       ci.height_indefinite =
-          row ? !it.stretches && !it.own_cross : !axis(inner, row) && !it.definite_basis;
+          row ? !it.stretches && !it.own_cross : !axis(pct, row) && !it.definite_basis;
       const Output co = compute(it.id, ci);
       const Point p = physical(it);
       const Point rel = relative_offset(nodes_[it.id].style, containing);

@@ -452,6 +452,11 @@ Output Solver::leaf(std::uint32_t id, const Inputs& in) {
   };
   Size<float> content = measure(k.width);
   float w = k.width ? *k.width : content.width + ins.width;
+  // Sized by its content, a box with a ratio and no sizes is as wide as the ratio makes its
+  // content height, padding and border.
+  if (ratio && !k.width && !k.height && !in.available.width.is_definite()) {
+    w = std::max(w, (content.height + ins.height) * *ratio);
+  }
   if (!k.width && !in.content_sizing) {
     const float clamped = std::max(clamp_axis(w, s, b, true), b.padding_border().width);
     if (clamped != w && !k.height) content = measure(clamped);
