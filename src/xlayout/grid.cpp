@@ -582,6 +582,11 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     // A percentage height resolves only now, against the row: the width follows it.
     if (ratio_of(cs) && cs.size.width.is_auto() && cb.size.height && !placed[i].box.size.height) {
       ci.known.width = {};
+    } else if (const OptF r = ratio_of(cs);
+               r && cs.size.width.is_auto() && cb.max.height && !placed[i].box.max.height) {
+      // So does a percentage maximum height: the width keeps to what the ratio allows.
+      const float widest = std::max(*cb.max.height * *r, cb.padding_border().width);
+      if (placed[i].w > widest) ci.known.width = placed[i].w = widest;
     }
     ci.available = {AvailableSpace::definite(placed[i].w), AvailableSpace::definite(fill)};
     ci.need_baseline = z.align == AlignItems::Baseline;
