@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "x11_pump.h"
+#include "x11_app_fixture.h"
 #include "x11_readback.h"
 #include "zazi/app/app.h"
 #include "zazi/text/text_test_support.h"
@@ -51,26 +51,11 @@ struct Ticker {
   }
 };
 
-class X11FramePacingTest : public ::testing::Test {
+class X11FramePacingTest : public X11AppTest {
  protected:
-  void SetUp() override {
-    platform_ = make_x11_platform();
-    if (!platform_) GTEST_SKIP() << "no X display (run under scripts/with-services)";
-    cell_ = App::create(platform_);
-    app_update(*cell_, [](App& app) { install_window_layer(app, std::make_shared<TextSystem>(test_text_system())); });
-  }
   void TearDown() override {
     if (platform_) stop_frame_pacing(*platform_);
-    if (cell_) app_update(*cell_, [](App& app) { app.shutdown(); });
-    view_.reset();
-    cell_.reset();
-    if (platform_) x11test::pump_until(*platform_, [] { return false; }, milliseconds(20));
-    platform_.reset();
-  }
-  bool pump_until(const std::function<bool()>& done) { return x11test::pump_until(*platform_, done); }
-  template <class F>
-  decltype(auto) update(F&& f) {
-    return app_update(*cell_, std::forward<F>(f));
+    X11AppTest::TearDown();
   }
 
   // A window filled with `colour_`; every render counts.
@@ -104,9 +89,6 @@ class X11FramePacingTest : public ::testing::Test {
   }
   bool shows(std::uint32_t colour) { return near_colour(window_pixel(*platform_, raw_, 80, 50), colour); }
 
-  std::shared_ptr<Platform> platform_;
-  std::shared_ptr<AppCell> cell_;
-  std::optional<Entity<TestView>> view_;
   std::uint32_t colour_ = kRed;
   int renders_ = 0;
   std::uint64_t raw_ = 0;

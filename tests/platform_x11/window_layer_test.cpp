@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "x11_pump.h"
+#include "x11_app_fixture.h"
 #include "zazi/app/app.h"
 #include "zazi/text/text_test_support.h"
 #include "zazi/window/headless/window_test_support.h"
@@ -15,35 +15,7 @@ namespace {
 
 using namespace zazi;
 
-class X11WindowLayerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform_ = make_x11_platform();
-    if (!platform_) GTEST_SKIP() << "no X display (run under scripts/with-services)";
-    cell_ = App::create(platform_);
-    app_update(*cell_, [](App& app) { install_window_layer(app, std::make_shared<TextSystem>(test_text_system())); });
-  }
-  void TearDown() override {
-    if (cell_) app_update(*cell_, [](App& app) { app.shutdown(); });
-    view_.reset();
-    cell_.reset();
-    if (platform_) x11test::pump_until(*platform_, [] { return false; }, std::chrono::milliseconds(20));
-    platform_.reset();
-  }
-  bool pump_until(const std::function<bool()>& done) { return x11test::pump_until(*platform_, done); }
-  template <class F>
-  decltype(auto) update(F&& f) {
-    return app_update(*cell_, std::forward<F>(f));
-  }
-  template <class F>
-  auto in_window(AnyWindowHandle handle, F&& f) {
-    return update([&](App& app) { return update_window(app, handle, std::forward<F>(f)); });
-  }
-
-  std::shared_ptr<Platform> platform_;
-  std::shared_ptr<AppCell> cell_;
-  std::optional<Entity<TestView>> view_;
-};
+using X11WindowLayerTest = X11AppTest;
 
 TEST_F(X11WindowLayerTest, OpensDrawsResizesAndClosesThroughTheWindowManagerMessage) {
   std::vector<geometry::Size<Pixels>> rendered_at;

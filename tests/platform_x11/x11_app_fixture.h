@@ -1,0 +1,51 @@
+#pragma once
+// An App with the window layer on the real X11 platform, for tests of framework windows under Xvfb.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "x11_pump.h"
+#include "zazi/app/app.h"
+#include "zazi/text/text_test_support.h"
+#include "zazi/window/headless/window_test_support.h"
+#include "zazi/window/window_layer.h"
+
+namespace x11test {
+
+class X11AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform_ = make_x11_platform();
+    if (!platform_) GTEST_SKIP() << "no X display (run under scripts/with-services)";
+    cell_ = zazi::App::create(platform_);
+    zazi::app_update(*cell_, [](zazi::App& app) {
+      zazi::install_window_layer(app, std::make_shared<zazi::TextSystem>(zazi::test_text_system()));
+    });
+  }
+  void TearDown() override {
+    if (cell_) zazi::app_update(*cell_, [](zazi::App& app) { app.shutdown(); });
+    view_.reset();
+    cell_.reset();
+    // Lets the server's answers to the closed windows arrive before the connection goes.
+    if (platform_) x11test::pump_until(*platform_, [] { return false; }, std::chrono::milliseconds(20));
+    platform_.reset();
+  }
+  bool pump_until(const std::function<bool()>& done) { return x11test::pump_until(*platform_, done); }
+  template <class F>
+  decltype(auto) update(F&& f) {
+    return zazi::app_update(*cell_, std::forward<F>(f));
+  }
+  template <class F>
+  auto in_window(zazi::AnyWindowHandle handle, F&& f) {
+    return update([&](zazi::App& app) { return zazi::update_window(app, handle, std::forward<F>(f)); });
+  }
+
+  std::shared_ptr<zazi::Platform> platform_;
+  std::shared_ptr<zazi::AppCell> cell_;
+  std::optional<zazi::Entity<zazi::TestView>> view_;
+};
+
+}  // namespace x11test
