@@ -196,6 +196,21 @@ TEST(DragAndDrop, ACardDraggedFromTheSourceShowsOverTheTargetAndArrivesThere) {
   EXPECT_THAT(b.log, ElementsAre("drag 7", "move 7 at 110 over 200", "drop card 7"));  // no click
 }
 
+// The distance from the press counts, not each axis: exactly 2 px stays a press.
+TEST(DragAndDrop, APressBecomesADragOnceThePointerIsMoreThanTwoPixelsAway) {
+  struct Case {
+    float x, y;
+    bool drags;
+  } cases[] = {{12, 10, false}, {10, 8, false}, {11.5f, 11.25f, false}, {11.5f, 11.5f, true}, {12.25f, 10, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "moved to " << c.x << "," << c.y);
+    Board b;
+    b.input(press_at(10, 10));
+    b.input(drag_to(c.x, c.y));
+    EXPECT_EQ(b.drag() != nullptr, c.drags);
+  }
+}
+
 TEST(DragAndDrop, ReleasedAwayFromEveryTargetTheDragEndsWithoutADrop) {
   Board b;
   b.start_drag();
