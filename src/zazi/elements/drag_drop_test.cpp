@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "zazi/elements/div.h"
+#include "zazi/elements/test_events.h"
 #include "zazi/input/group_hitboxes.h"
 #include "zazi/window/headless/window_test_support.h"
 
@@ -47,22 +48,10 @@ void box(StyleRefinement& s, float w, float h, Hsla color) {
   s.background = Fill(color);
 }
 
-MouseDownEvent press_at(float x, float y) {
-  MouseDownEvent e;
-  e.position = {px(x), px(y)};
-  return e;
-}
-MouseMoveEvent drag_to(float x, float y) {
-  MouseMoveEvent e;
-  e.position = {px(x), px(y)};
-  e.pressed_button = MouseButton::Left;
-  return e;
-}
-MouseUpEvent release_at(float x, float y) {
-  MouseUpEvent e;
-  e.position = {px(x), px(y)};
-  return e;
-}
+using test::press_at;
+using test::release_at;
+// A move with the left button held.
+MouseMoveEvent drag_to(float x, float y) { return test::move_to(x, y, MouseButton::Left); }
 
 // A row: the source (0,0 40x40) dragging Card{7}, a gap, the target (100,0 40x40) taking cards,
 // and a watcher (200,0 20x20) that follows card drags from afar. What happens is written down.

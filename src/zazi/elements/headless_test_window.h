@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "zazi/elements/test_events.h"
 #include "zazi/elements/window_root.h"
 #include "zazi/input/keystroke.h"
 #include "zazi/window/headless/window_test_support.h"
@@ -46,21 +47,9 @@ class HeadlessElementWindow {
   }
 
   // Each sends the event as the platform would, then draws the frame it asked for.
-  void move(float x, float y) { send(MouseMoveEvent{{Pixels(x), Pixels(y)}, std::nullopt, {}}); }
-  void press(float x, float y, MouseButton button = MouseButton::Left) {
-    MouseDownEvent e;
-    e.button = button;
-    e.position = {Pixels(x), Pixels(y)};
-    e.click_count = 1;
-    send(e);
-  }
-  void release(float x, float y, MouseButton button = MouseButton::Left) {
-    MouseUpEvent e;
-    e.button = button;
-    e.position = {Pixels(x), Pixels(y)};
-    e.click_count = 1;
-    send(e);
-  }
+  void move(float x, float y) { send(move_to(x, y)); }
+  void press(float x, float y, MouseButton button = MouseButton::Left) { send(press_at(x, y, button)); }
+  void release(float x, float y, MouseButton button = MouseButton::Left) { send(release_at(x, y, button)); }
   void key_down(std::string_view keystroke) { send(KeyDownEvent{*keystroke_parse(keystroke), false}); }
   void key_up(std::string_view keystroke) { send(KeyUpEvent{*keystroke_parse(keystroke)}); }
   void send(InputEvent event) {
