@@ -38,7 +38,7 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
         const Output co = compute(c, ci);
         widest = std::max(widest, co.size.width + cb.margin_sum().width);
       }
-      return widest + ins.width;
+      return std::max(widest, ratio_floor_width(s, ins)) + ins.width;
     };
     const AvailableSpace a = in.available.width;
     if (a.kind == AvailableSpace::Kind::MinContent) {

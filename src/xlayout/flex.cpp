@@ -129,8 +129,13 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       inner.width ? AvailableSpace::definite(*inner.width) : shrink(in.available.width, ins.width),
       inner.height ? AvailableSpace::definite(*inner.height)
                    : shrink(in.available.height, ins.height)};
-  // The percentage base of the items.
-  Size<OptF> pct{inner.width, in.height_indefinite ? OptF() : inner.height};
+  // The percentage base of the items: a height from the ratio counts, though the box may still
+  // outgrow it.
+  const auto pct_height = [&] {
+    if (in.height_indefinite) return OptF();
+    return inner.height ? inner.height : minus(known.ratio_height, ins.height);
+  };
+  Size<OptF> pct{inner.width, pct_height()};
   const float col_gap = resolve_or_zero(s.gap.width, pct.width);
   const float row_gap = resolve_or_zero(s.gap.height, pct.height);
   const float main_gap = row ? col_gap : row_gap;
@@ -229,7 +234,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
 
     if (const OptF m = axis(cb.min, row)) {
       it.min_main = *m;
-    } else if (is_scroll_container(cs)) {
+    } else if (!axis(cs.min_size, row).is_auto() || is_scroll_container(cs)) {
+      // A percentage min against an indefinite base is 0, not the automatic minimum.
       it.min_main = 0;
     } else {
       // Automatic minimum: the content's min-content size, capped by the specified size.
@@ -292,13 +298,14 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       if (wrap) max_c = std::max(max_c, min_c);
       main = std::min(max_c, std::max(min_c, a.value));
     }
+    main = std::max(ratio_floor_width(s, ins), main);
     main = std::max(0.0f, clamp_size(main, inner_min.width, inner_max.width));
     inner_main = main;
     line_limit = main;
     if (!in.content_sizing) {
       height_from_ratio(s, b, main + ins.width, known);
       inner.height = minus(k.height, ins.height);
-      if (!in.height_indefinite) pct.height = inner.height;
+      pct.height = pct_height();
       inner_min.height = minus(min_h, ins.height);
     }
     // The items' percentages resolve against the width just found.
@@ -346,6 +353,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
         }
         widest = std::max(widest, w + it.margins_cross());
       }
+      widest = std::max(widest, ratio_floor_width(s, ins));
       out.size = {ins.width + std::max(0.0f, clamp_size(widest, inner_min.width, inner_max.width)), 0};
       return out;
     }
@@ -527,6 +535,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     float total = 0;
     for (const Line& l : lines) total += l.cross;
     if (lines.size() > 1) total += cross_gap * static_cast<float>(lines.size() - 1);
+    if (!row) total = std::max(total, ratio_floor_width(s, ins));
     inner_cross = std::max(0.0f, clamp_size(total, axis(inner_min, !row), axis(inner_max, !row)));
   }
 

@@ -401,6 +401,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
       size_tracks(col_tracks, col_gap, a, inner_min.width, inner_max.width, col_spans);
       w = sum_tracks(col_tracks, col_gap);
     }
+    w = std::max(w, ratio_floor_width(s, ins));
     inner_w = std::max(0.0f, clamp_size(w, inner_min.width, inner_max.width));
     if (!in.content_sizing) height_from_ratio(s, b, inner_w + ins.width, known);
     // A percentage gap counts as zero while the width depends on the columns; once the width

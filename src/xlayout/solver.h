@@ -195,6 +195,13 @@ inline float clamp_axis(float v, const Style& s, const Box& b, bool width) {
   return clamp_size(v, lo, hi);
 }
 
+// Sized by its content, a box with a ratio is at least as wide as the ratio makes its padding,
+// border and scrollbars (the content's height does not count): the least inner width.
+inline float ratio_floor_width(const Style& s, Size<float> insets) {
+  const OptF r = ratio_of(s);
+  return r ? std::max(0.0f, insets.height * *r - insets.width) : 0.0f;
+}
+
 struct Known {
   Size<OptF> size;
   // A height that follows from the width through the aspect ratio is a minimum instead: the box
