@@ -171,7 +171,7 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
   if (k.height) {
     height = *k.height;
   } else {
-    height = content_end + b.inset_bottom();
+    height = std::max(content_end + b.inset_bottom(), ins.height + ratio_floor_height(s, ins));
     if (!in.content_sizing) height = clamp_size(height, min_h, b.max.height);
     height = std::max(height, b.padding_border().height);
   }

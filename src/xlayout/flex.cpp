@@ -142,6 +142,14 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
   const float cross_gap = row ? row_gap : col_gap;
   const AlignItems default_align = s.align_items.value_or(AlignItems::Stretch);
 
+  // The cross size a single line has up front: the container's, or in a row its height from
+  // the ratio.
+  const auto line_cross_up_front = [&]() -> OptF {
+    if (axis(inner, !row)) return axis(inner, !row);
+    return row && !in.height_indefinite ? minus(known.ratio_height, ins.height) : OptF();
+  };
+  OptF stretch_cross = line_cross_up_front();
+
   // Items and their base sizes.
   std::vector<Item> items;
   auto build_items = [&] {
@@ -193,9 +201,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     it.cross_known = own_cross;
     it.stretches = it.align == AlignItems::Stretch && !it.auto_cross() &&
                    (row ? cs.size.height : cs.size.width).is_auto();
-    if (!it.cross_known && it.stretches && !wrap &&
-        axis(inner, !row)) {
-      it.cross_known = std::max(clamp_axis(*axis(inner, !row) - it.margins_cross(), cs, cb, !row),
+    if (!it.cross_known && it.stretches && !wrap && stretch_cross) {
+      it.cross_known = std::max(clamp_axis(*stretch_cross - it.margins_cross(), cs, cb, !row),
                                 it.pb_cross);
     }
     const AvailableSpace cross_avail = it.cross_known
@@ -221,6 +228,15 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       basis = resolve(cs.flex_basis, axis(pct, row));
     }
     it.definite_basis = basis.has_value();
+    // Content sizes ignore the item's own limits, but those of the cross axis still carry over
+    // through a ratio.
+    std::pair<OptF, OptF> carried;
+    if (ratio && !axis(cb.size, !row)) {
+      Box cross_only = cb;
+      axis(cross_only.min, row) = OptF();
+      axis(cross_only.max, row) = OptF();
+      carried = axis_limits(cs, cross_only, row);
+    }
     if (basis) {
       it.base = std::max(*basis, it.pb_main);
     } else if (ratio && it.cross_known) {
@@ -230,6 +246,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
                                       ? AvailableSpace::min_content()
                                       : AvailableSpace::max_content();
       it.base = content_main(kind, true);
+      if (ratio) it.base = clamp_size(it.base, carried.first, carried.second);
     }
 
     if (const OptF m = axis(cb.min, row)) {
@@ -242,6 +259,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       // With an aspect ratio and a known cross size: the size from the ratio, or the
       // content's where that is larger.
       float suggestion = content_main(AvailableSpace::min_content(), true);
+      if (ratio) suggestion = clamp_size(suggestion, carried.first, carried.second);
       if (ratio && it.cross_known) {
         suggestion = std::max(suggestion, row ? *it.cross_known * *ratio : *it.cross_known / *ratio);
       }
@@ -308,8 +326,10 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       pct.height = pct_height();
       inner_min.height = minus(min_h, ins.height);
     }
-    // The items' percentages resolve against the width just found.
-    bool percentages = false;
+    // The items' percentages resolve against the width just found, and a height from the ratio
+    // is one to stretch to.
+    bool percentages = line_cross_up_front() != stretch_cross;
+    stretch_cross = line_cross_up_front();
     for (const Item& it : items) percentages = percentages || uses_percent(nodes_[it.id].style);
     if (percentages) {
       inner.width = main;
@@ -391,6 +411,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     for (const Line& l : lines) {
       longest = std::max(longest, line_used(l, [](const Item& it) { return it.hyp; }));
     }
+    longest = std::max(longest, ratio_floor_height(s, ins));
     inner_main = std::max(0.0f, clamp_size(longest, inner_min.height, inner_max.height));
   }
   const float main_size = *inner_main;
@@ -535,7 +556,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     float total = 0;
     for (const Line& l : lines) total += l.cross;
     if (lines.size() > 1) total += cross_gap * static_cast<float>(lines.size() - 1);
-    if (!row) total = std::max(total, ratio_floor_width(s, ins));
+    total = std::max(total, row ? ratio_floor_height(s, ins) : ratio_floor_width(s, ins));
     inner_cross = std::max(0.0f, clamp_size(total, axis(inner_min, !row), axis(inner_max, !row)));
   }
 

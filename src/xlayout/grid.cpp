@@ -355,117 +355,17 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
   float col_gap = resolve_or_zero(s.gap.width, inner.width);
   float row_gap = resolve_or_zero(s.gap.height, inner.height);
 
-  // Columns.
-  std::vector<Span> col_spans;
-  for (const GridItem& it : items) {
-    const Style& cs = nodes_[it.id].style;
-    const Box cb = resolve_box(cs, {});
-    Span sp{it.col.start, it.col.span};
-    Inputs ci;
-    ci.available = {AvailableSpace::min_content(), AvailableSpace::max_content()};
-    ci.width_only = true;
-    sp.min_c = compute(it.id, ci).size.width + cb.margin_sum().width;
-    ci.available.width = AvailableSpace::max_content();
-    sp.max_c = compute(it.id, ci).size.width + cb.margin_sum().width;
-    // An item without a size of its own is at least its minimum size where it sets one (a
-    // percentage of the area still being sized counts as zero), and its content otherwise,
-    // unless it scrolls.
-    if (!cb.size.width && (!cs.min_size.width.is_auto() || is_scroll_container(cs))) {
-      sp.minimum = std::max(cb.min.width.value_or(0), cb.padding_border().width) +
-                   cb.margin_sum().width;
-    } else {
-      sp.minimum = sp.min_c;
-    }
-    col_spans.push_back(sp);
-  }
-  auto sum_tracks = [](const std::vector<Track>& t, float gap) {
-    float sum = gaps_in(static_cast<int>(t.size()), gap);
-    for (const Track& x : t) sum += x.base;
-    return sum;
-  };
-  float inner_w;
-  if (inner.width) {
-    inner_w = *inner.width;
-    size_tracks(col_tracks, col_gap, AvailableSpace::definite(inner_w), inner_min.width,
-                inner_max.width, col_spans);
-  } else {
-    const AvailableSpace a = shrink(in.available.width, ins.width);
-    float w;
-    if (a.is_definite()) {
-      size_tracks(col_tracks, col_gap, AvailableSpace::min_content(), {}, {}, col_spans);
-      const float min_c = sum_tracks(col_tracks, col_gap);
-      size_tracks(col_tracks, col_gap, AvailableSpace::max_content(), {}, {}, col_spans);
-      const float max_c = sum_tracks(col_tracks, col_gap);
-      w = std::min(max_c, std::max(min_c, a.value));
-    } else {
-      size_tracks(col_tracks, col_gap, a, inner_min.width, inner_max.width, col_spans);
-      w = sum_tracks(col_tracks, col_gap);
-    }
-    w = std::max(w, ratio_floor_width(s, ins));
-    inner_w = std::max(0.0f, clamp_size(w, inner_min.width, inner_max.width));
-    if (!in.content_sizing) height_from_ratio(s, b, inner_w + ins.width, known);
-    // A percentage gap counts as zero while the width depends on the columns; once the width
-    // is found it resolves, and the columns are sized again around it.
-    const bool percent_gap = s.gap.width.kind == LengthPercentage::Kind::Percent;
-    if (percent_gap) col_gap = resolve_or_zero(s.gap.width, inner_w);
-    if (a.is_definite() || inner_w != w || percent_gap) {
-      size_tracks(col_tracks, col_gap, AvailableSpace::definite(inner_w), inner_min.width,
-                  inner_max.width, col_spans);
-    }
-  }
-  if (in.mode == Mode::Size && in.width_only) {
-    out.size = {k.width ? *k.width : inner_w + ins.width, 0};
-    return out;
-  }
-  const std::optional<AlignContent> justify = s.justify_content;
-  if (!justify || *justify == AlignContent::Stretch) {
-    stretch_auto_tracks(col_tracks, col_gap, inner_w);
-  }
-  position_tracks(col_tracks, col_gap, inner_w, b.inset_left(), justify);
   auto area = [](const std::vector<Track>& t, const AxisPlacement& p) {
     const Track& first = t[static_cast<std::size_t>(p.start)];
     const Track& last = t[static_cast<std::size_t>(p.start + p.span - 1)];
     return std::pair<float, float>{first.pos, last.pos + last.base - first.pos};
   };
-
-  // Item widths within their column areas.
   struct Placed {
     float x = 0, w = 0;
     Box box;
     bool stretch_h = false;
   };
-  std::vector<Placed> placed(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const GridItem& it = items[i];
-    const Style& cs = nodes_[it.id].style;
-    const auto [ax, aw] = area(col_tracks, it.col);
-    Placed& p = placed[i];
-    p.box = resolve_box(cs, {aw, {}});
-    const Box& cb = p.box;
-    const float fill = std::max(0.0f, aw - cb.margin_sum().width);
-    float w;
-    if (!cb.size.width && !cb.margin_auto.left && !cb.margin_auto.right &&
-        !(cs.aspect_ratio && cb.size.height)) {
-      w = std::max(clamp_axis(fill, cs, cb, true), cb.padding_border().width);
-    } else {
-      Inputs ci;
-      ci.parent = {aw, {}};
-      ci.available = {AvailableSpace::definite(fill), AvailableSpace::max_content()};
-      ci.width_only = true;
-      w = compute(it.id, ci).size.width;
-    }
-    float x = ax + cb.margin.left;
-    const float free = aw - w - cb.margin_sum().width;
-    if (cb.margin_auto.left && cb.margin_auto.right) {
-      x += std::max(0.0f, free / 2);
-    } else if (cb.margin_auto.left) {
-      x += std::max(0.0f, free);
-    }
-    p.x = x;
-    p.w = w;
-  }
-
-  // Rows.
+  std::vector<Placed> placed;
   const OptF inner_height = minus(k.height, ins.height);
   const AlignItems default_align = s.align_items.value_or(AlignItems::Stretch);
   // A percentage height against a row that is sized by its items is only known once the row
@@ -479,75 +379,210 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     return cs.align_self.value_or(default_align) == AlignItems::Baseline && it.row.span == 1 &&
            !cb.margin_auto.top && !cb.margin_auto.bottom;
   };
-  std::vector<Span> row_spans;
-  // The rows grow by how far their shared baselines push items down.
-  std::vector<float> sizing_ascent(items.size(), -kInfinity);
-  std::vector<float> sizing_row_ascent(static_cast<std::size_t>(rows), -kInfinity);
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    const GridItem& it = items[i];
+  // An item with a ratio and no width that stretches to its row has a width that follows the
+  // row's height, known only once the rows are sized: the columns are sized again with it.
+  auto width_follows_row = [&](const GridItem& it, const Box& cb) {
     const Style& cs = nodes_[it.id].style;
-    const Box& cb = placed[i].box;
-    Span sp{it.row.start, it.row.span};
-    Inputs ci;
-    ci.parent = {area(col_tracks, it.col).second, {}};
-    ci.known.width = placed[i].w;
-    ci.available = {AvailableSpace::definite(placed[i].w), AvailableSpace::max_content()};
-    const bool baseline = baseline_aligned(it, cb);
-    ci.need_baseline = baseline;
-    const Output co = compute(it.id, ci);
-    sp.min_c = sp.max_c = co.size.height + cb.margin_sum().height;
-    if (baseline && (co.baseline || !height_follows_row(it))) {
-      sizing_ascent[i] = cb.margin.top + co.baseline.value_or(co.size.height);
-      float& shared = sizing_row_ascent[static_cast<std::size_t>(it.row.start)];
-      shared = std::max(shared, sizing_ascent[i]);
+    return ratio_of(cs) && cs.size.width.is_auto() && cs.size.height.is_auto() &&
+           cs.align_self.value_or(default_align) == AlignItems::Stretch && !cb.margin_auto.top &&
+           !cb.margin_auto.bottom;
+  };
+  bool second_pass = false;
+  for (const GridItem& it : items) {
+    second_pass = second_pass || width_follows_row(it, resolve_box(nodes_[it.id].style, {}));
+  }
+  std::vector<OptF> row_heights(items.size());
+  const Known known_before = known;
+  float inner_w = 0;
+  float inner_h = 0;
+  for (int pass = 0;; ++pass) {
+    known = known_before;
+    col_gap = resolve_or_zero(s.gap.width, inner.width);
+    row_gap = resolve_or_zero(s.gap.height, inner.height);
+
+    // Columns.
+    std::vector<Span> col_spans;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const GridItem& it = items[i];
+      const Style& cs = nodes_[it.id].style;
+      const Box cb = resolve_box(cs, {});
+      Span sp{it.col.start, it.col.span};
+      Inputs ci;
+      ci.available = {AvailableSpace::min_content(), AvailableSpace::max_content()};
+      ci.width_only = true;
+      ci.known.height = row_heights[i];
+      sp.min_c = compute(it.id, ci).size.width + cb.margin_sum().width;
+      ci.available.width = AvailableSpace::max_content();
+      sp.max_c = compute(it.id, ci).size.width + cb.margin_sum().width;
+      // An item without a size of its own is at least its minimum size where it sets one (a
+      // percentage of the area still being sized counts as zero), and its content otherwise,
+      // unless it scrolls.
+      if (!cb.size.width && (!cs.min_size.width.is_auto() || is_scroll_container(cs))) {
+        sp.minimum = std::max(cb.min.width.value_or(0), cb.padding_border().width) +
+                     cb.margin_sum().width;
+      } else {
+        sp.minimum = sp.min_c;
+      }
+      col_spans.push_back(sp);
     }
-    if (!cb.size.height && (!cs.min_size.height.is_auto() || is_scroll_container(cs))) {
-      sp.minimum = std::max(cb.min.height.value_or(0),
-                            cb.padding_border().height) +
-                   cb.margin_sum().height;
+    auto sum_tracks = [](const std::vector<Track>& t, float gap) {
+      float sum = gaps_in(static_cast<int>(t.size()), gap);
+      for (const Track& x : t) sum += x.base;
+      return sum;
+    };
+    if (inner.width) {
+      inner_w = *inner.width;
+      size_tracks(col_tracks, col_gap, AvailableSpace::definite(inner_w), inner_min.width,
+                  inner_max.width, col_spans);
     } else {
-      sp.minimum = sp.min_c;
+      const AvailableSpace a = shrink(in.available.width, ins.width);
+      float w;
+      if (a.is_definite()) {
+        size_tracks(col_tracks, col_gap, AvailableSpace::min_content(), {}, {}, col_spans);
+        const float min_c = sum_tracks(col_tracks, col_gap);
+        size_tracks(col_tracks, col_gap, AvailableSpace::max_content(), {}, {}, col_spans);
+        const float max_c = sum_tracks(col_tracks, col_gap);
+        w = std::min(max_c, std::max(min_c, a.value));
+      } else {
+        size_tracks(col_tracks, col_gap, a, inner_min.width, inner_max.width, col_spans);
+        w = sum_tracks(col_tracks, col_gap);
+      }
+      w = std::max(w, ratio_floor_width(s, ins));
+      inner_w = std::max(0.0f, clamp_size(w, inner_min.width, inner_max.width));
+      if (!in.content_sizing) height_from_ratio(s, b, inner_w + ins.width, known);
+      // A percentage gap counts as zero while the width depends on the columns; once the width
+      // is found it resolves, and the columns are sized again around it.
+      const bool percent_gap = s.gap.width.kind == LengthPercentage::Kind::Percent;
+      if (percent_gap) col_gap = resolve_or_zero(s.gap.width, inner_w);
+      if (a.is_definite() || inner_w != w || percent_gap) {
+        size_tracks(col_tracks, col_gap, AvailableSpace::definite(inner_w), inner_min.width,
+                    inner_max.width, col_spans);
+      }
     }
-    row_spans.push_back(sp);
-  }
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (sizing_ascent[i] == -kInfinity) continue;
-    const float shift =
-        sizing_row_ascent[static_cast<std::size_t>(items[i].row.start)] - sizing_ascent[i];
-    row_spans[i].min_c += shift;
-    row_spans[i].max_c += shift;
-    row_spans[i].minimum += shift;
-  }
-  float inner_h;
-  const OptF ratio_inner = minus(known.ratio_height, ins.height);
-  if (inner_height) {
-    inner_h = *inner_height;
-    size_tracks(row_tracks, row_gap, AvailableSpace::definite(inner_h), inner_min.height,
-                inner_max.height, row_spans);
-  } else if (ratio_inner) {
-    // The height from the ratio, or the rows' min-content height where that is taller.
-    size_tracks(row_tracks, row_gap, AvailableSpace::min_content(), {}, {}, row_spans);
-    inner_h = std::max(*ratio_inner, std::max(0.0f, clamp_size(sum_tracks(row_tracks, row_gap), {},
-                                                                inner_max.height)));
-    size_tracks(row_tracks, row_gap, AvailableSpace::definite(inner_h), {}, {}, row_spans);
-  } else {
-    size_tracks(row_tracks, row_gap, AvailableSpace::max_content(), inner_min.height,
-                inner_max.height, row_spans);
-    inner_h = std::max(0.0f, clamp_size(sum_tracks(row_tracks, row_gap), inner_min.height,
-                                        inner_max.height));
-    // A percentage gap counts as zero while the height depends on the rows, then resolves
-    // against the height they gave, and the rows are sized again within that height.
-    if (s.gap.height.kind == LengthPercentage::Kind::Percent) {
-      row_gap = resolve_or_zero(s.gap.height, inner_h);
+    if (in.mode == Mode::Size && in.width_only && (!second_pass || pass > 0)) {
+      out.size = {k.width ? *k.width : inner_w + ins.width, 0};
+      return out;
+    }
+    const std::optional<AlignContent> justify = s.justify_content;
+    if (!justify || *justify == AlignContent::Stretch) {
+      stretch_auto_tracks(col_tracks, col_gap, inner_w);
+    }
+    position_tracks(col_tracks, col_gap, inner_w, b.inset_left(), justify);
+
+    // Item widths within their column areas.
+    placed.assign(items.size(), Placed{});
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const GridItem& it = items[i];
+      const Style& cs = nodes_[it.id].style;
+      const auto [ax, aw] = area(col_tracks, it.col);
+      Placed& p = placed[i];
+      p.box = resolve_box(cs, {aw, {}});
+      const Box& cb = p.box;
+      const float fill = std::max(0.0f, aw - cb.margin_sum().width);
+      float w;
+      if (!cb.size.width && !cb.margin_auto.left && !cb.margin_auto.right &&
+          !(cs.aspect_ratio && cb.size.height)) {
+        w = std::max(clamp_axis(fill, cs, cb, true), cb.padding_border().width);
+      } else {
+        Inputs ci;
+        ci.parent = {aw, {}};
+        ci.available = {AvailableSpace::definite(fill), AvailableSpace::max_content()};
+        ci.width_only = true;
+        w = compute(it.id, ci).size.width;
+      }
+      float x = ax + cb.margin.left;
+      const float free = aw - w - cb.margin_sum().width;
+      if (cb.margin_auto.left && cb.margin_auto.right) {
+        x += std::max(0.0f, free / 2);
+      } else if (cb.margin_auto.left) {
+        x += std::max(0.0f, free);
+      }
+      p.x = x;
+      p.w = w;
+    }
+
+    // Rows.
+    std::vector<Span> row_spans;
+    // The rows grow by how far their shared baselines push items down.
+    std::vector<float> sizing_ascent(items.size(), -kInfinity);
+    std::vector<float> sizing_row_ascent(static_cast<std::size_t>(rows), -kInfinity);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const GridItem& it = items[i];
+      const Style& cs = nodes_[it.id].style;
+      const Box& cb = placed[i].box;
+      Span sp{it.row.start, it.row.span};
+      Inputs ci;
+      ci.parent = {area(col_tracks, it.col).second, {}};
+      ci.known.width = placed[i].w;
+      ci.available = {AvailableSpace::definite(placed[i].w), AvailableSpace::max_content()};
+      const bool baseline = baseline_aligned(it, cb);
+      ci.need_baseline = baseline;
+      const Output co = compute(it.id, ci);
+      sp.min_c = sp.max_c = co.size.height + cb.margin_sum().height;
+      if (baseline && (co.baseline || !height_follows_row(it))) {
+        sizing_ascent[i] = cb.margin.top + co.baseline.value_or(co.size.height);
+        float& shared = sizing_row_ascent[static_cast<std::size_t>(it.row.start)];
+        shared = std::max(shared, sizing_ascent[i]);
+      }
+      if (!cb.size.height && (!cs.min_size.height.is_auto() || is_scroll_container(cs))) {
+        sp.minimum = std::max(cb.min.height.value_or(0),
+                              cb.padding_border().height) +
+                     cb.margin_sum().height;
+      } else {
+        sp.minimum = sp.min_c;
+      }
+      row_spans.push_back(sp);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (sizing_ascent[i] == -kInfinity) continue;
+      const float shift =
+          sizing_row_ascent[static_cast<std::size_t>(items[i].row.start)] - sizing_ascent[i];
+      row_spans[i].min_c += shift;
+      row_spans[i].max_c += shift;
+      row_spans[i].minimum += shift;
+    }
+    const OptF ratio_inner = minus(known.ratio_height, ins.height);
+    if (inner_height) {
+      inner_h = *inner_height;
       size_tracks(row_tracks, row_gap, AvailableSpace::definite(inner_h), inner_min.height,
                   inner_max.height, row_spans);
+    } else if (ratio_inner) {
+      // The height from the ratio, or the rows' min-content height where that is taller.
+      size_tracks(row_tracks, row_gap, AvailableSpace::min_content(), {}, {}, row_spans);
+      inner_h = std::max(*ratio_inner, std::max(0.0f, clamp_size(sum_tracks(row_tracks, row_gap), {},
+                                                                  inner_max.height)));
+      size_tracks(row_tracks, row_gap, AvailableSpace::definite(inner_h), {}, {}, row_spans);
+    } else {
+      size_tracks(row_tracks, row_gap, AvailableSpace::max_content(), inner_min.height,
+                  inner_max.height, row_spans);
+      inner_h = std::max(sum_tracks(row_tracks, row_gap), ratio_floor_height(s, ins));
+      inner_h = std::max(0.0f, clamp_size(inner_h, inner_min.height, inner_max.height));
+      // A percentage gap counts as zero while the height depends on the rows, then resolves
+      // against the height they gave, and the rows are sized again within that height.
+      if (s.gap.height.kind == LengthPercentage::Kind::Percent) {
+        row_gap = resolve_or_zero(s.gap.height, inner_h);
+        size_tracks(row_tracks, row_gap, AvailableSpace::definite(inner_h), inner_min.height,
+                    inner_max.height, row_spans);
+      }
     }
+    const std::optional<AlignContent> align_content = s.align_content;
+    if (!align_content || *align_content == AlignContent::Stretch) {
+      stretch_auto_tracks(row_tracks, row_gap, inner_h);
+    }
+    position_tracks(row_tracks, row_gap, inner_h, b.inset_top(), align_content);
+    if (!second_pass || pass > 0) break;
+    bool changed = false;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const GridItem& it = items[i];
+      const Box cb = resolve_box(nodes_[it.id].style, {area(col_tracks, it.col).second, {}});
+      if (!width_follows_row(it, cb)) continue;
+      const float fill = std::max(0.0f, area(row_tracks, it.row).second - cb.margin_sum().height);
+      const float h = std::max(clamp_size(fill, cb.min.height, cb.max.height), cb.padding_border().height);
+      changed = changed || row_heights[i] != h;
+      row_heights[i] = h;
+    }
+    if (!changed) break;
   }
-  const std::optional<AlignContent> align_content = s.align_content;
-  if (!align_content || *align_content == AlignContent::Stretch) {
-    stretch_auto_tracks(row_tracks, row_gap, inner_h);
-  }
-  position_tracks(row_tracks, row_gap, inner_h, b.inset_top(), align_content);
 
   out.size = {k.width ? *k.width : inner_w + ins.width, inner_height ? *k.height : inner_h + ins.height};
 
@@ -574,14 +609,19 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     ci.known.width = placed[i].w;
     const float fill = std::max(0.0f, ah - cb.margin_sum().height);
     const bool auto_margin = cb.margin_auto.top || cb.margin_auto.bottom;
-    // An item with an aspect ratio takes its height from its width instead of stretching.
-    if (z.align == AlignItems::Stretch && cs.size.height.is_auto() && !auto_margin &&
-        !ratio_of(cs)) {
+    // Unless told to stretch, an item with an aspect ratio and a width of its own takes its
+    // height from the width; without a width it stretches to the row and the width follows.
+    const bool stretch = z.align == AlignItems::Stretch && cs.size.height.is_auto() && !auto_margin;
+    const bool told_to_stretch = cs.align_self ? *cs.align_self == AlignItems::Stretch
+                                               : s.align_items == AlignItems::Stretch;
+    if (stretch && (!ratio_of(cs) || cs.size.width.is_auto() || told_to_stretch)) {
       ci.known.height = std::max(clamp_size(fill, cb.min.height, cb.max.height),
                                  cb.padding_border().height);
     }
-    // A percentage height resolves only now, against the row: the width follows it.
-    if (ratio_of(cs) && cs.size.width.is_auto() && cb.size.height && !placed[i].box.size.height) {
+    if (stretch && ratio_of(cs) && cs.size.width.is_auto()) {
+      ci.known.width = {};
+    } else if (ratio_of(cs) && cs.size.width.is_auto() && cb.size.height && !placed[i].box.size.height) {
+      // A percentage height resolves only now, against the row: the width follows it.
       ci.known.width = {};
     } else if (const OptF r = ratio_of(cs);
                r && cs.size.width.is_auto() && cb.max.height && !placed[i].box.max.height) {

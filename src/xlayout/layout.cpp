@@ -469,7 +469,7 @@ Output Solver::leaf(std::uint32_t id, const Inputs& in) {
     h = w / *ratio;
     if (ratio_holds_content(s, false)) h = std::max(h, content.height + ins.height);
   } else {
-    h = content.height + ins.height;
+    h = ins.height + std::max(content.height, ratio_floor_height(s, ins));
   }
   if (!k.height && !in.content_sizing) h = clamp_size(h, min_h, b.max.height);
   const Size<float> pb = b.padding_border();

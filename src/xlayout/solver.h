@@ -202,6 +202,13 @@ inline float ratio_floor_width(const Style& s, Size<float> insets) {
   return r ? std::max(0.0f, insets.height * *r - insets.width) : 0.0f;
 }
 
+// The same in the other axis: the least inner height of a ratio box whose height comes from its
+// content.
+inline float ratio_floor_height(const Style& s, Size<float> insets) {
+  const OptF r = ratio_of(s);
+  return r ? std::max(0.0f, insets.width / *r - insets.height) : 0.0f;
+}
+
 struct Known {
   Size<OptF> size;
   // A height that follows from the width through the aspect ratio is a minimum instead: the box
