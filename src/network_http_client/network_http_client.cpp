@@ -314,10 +314,12 @@ class Engine : public std::enable_shared_from_this<Engine> {
     return true;
   }
 
+  // A summons the transfer thread woke to while this caller drove is still owed: the thread went
+  // back to sleep on seeing a driver, and its waiter may not have been served by this caller's rounds.
   void release() {
     std::lock_guard lock(mutex_);
     driver_ = Driver::None;
-    if (waiter_came_ || !commands_.empty()) {
+    if (thread_wanted_ || waiter_came_ || !commands_.empty()) {
       waiter_came_ = false;
       thread_wanted_ = true;
       summon_.notify_one();

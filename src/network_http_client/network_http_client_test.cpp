@@ -129,6 +129,11 @@ class ClientFixture : public Base {
         return true;
       });
     });
+    // /late/<ms>: answers that many milliseconds late.
+    s.Get(R"(/late/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(req.matches[1])));
+      res.set_content("late", "text/plain");
+    });
     server.start();
   }
 
@@ -649,6 +654,43 @@ TEST_F(NetworkClientDriving, ASlowAnswerIsHandedToTheTransferThread) {
   ASSERT_TRUE(text.has_value()) << text.error().message();
   EXPECT_EQ(*text, "held back");
   EXPECT_GT(client->transfer_thread_turns(), turns);
+}
+
+// A poller that gives up waiting summons the transfer thread for its answer; another poller that
+// takes the driving before the thread wakes, and whose own answer comes while it drives, must leave
+// the driving to the thread again, or the first answer is never read.
+TEST_F(NetworkClientDriving, AWaiterIsServedAfterAnotherPollerDroveInItsPlace) {
+  constexpr int kRounds = 40;
+  int stranded = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    std::atomic<bool> slow_done{false};
+    std::optional<std::string> slow_text;
+    std::thread slow([&] {
+      http_client::ScopedIoWait scope(xruntime::kWorkerIoWait);
+      auto response = block_on(client->http_client_get(server.url("/late/20"), AsyncBody::empty(), false));
+      slow_text = response ? body_text(*response) : response.error().message();
+      slow_done = true;
+    });
+    // Quick exchanges, one after another, around the moment the slow poller stops waiting.
+    std::thread quick([&] {
+      http_client::ScopedIoWait scope(xruntime::kWorkerIoWait);
+      auto until = std::chrono::steady_clock::now() + 6ms;
+      while (std::chrono::steady_clock::now() < until) {
+        auto response = block_on(client->http_client_get(server.url("/hello"), AsyncBody::empty(), false));
+        if (response) (void)body_text(*response);
+      }
+    });
+    quick.join();
+    if (!eventually([&] { return slow_done.load(); }, 3s)) {
+      ++stranded;
+      // Any later summons of the transfer thread frees a stranded waiter.
+      http_client::ScopedIoWait scope(0us);
+      while (!slow_done.load()) (void)block_on(client->http_client_get(server.url("/hello"), AsyncBody::empty(), false));
+    }
+    slow.join();
+    EXPECT_EQ(slow_text, "late");
+  }
+  EXPECT_EQ(stranded, 0) << "of " << kRounds << " rounds";
 }
 
 TEST(NetworkClientUrl, UnsupportedSchemesAreRequestErrors) {
