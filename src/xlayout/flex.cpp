@@ -202,7 +202,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     it.stretches = it.align == AlignItems::Stretch && !it.auto_cross() &&
                    (row ? cs.size.height : cs.size.width).is_auto();
     if (!it.cross_known && it.stretches && !wrap && stretch_cross) {
-      it.cross_known = std::max(clamp_axis(*stretch_cross - it.margins_cross(), cs, cb, !row),
+      // A stretched cross size keeps to the item's own limits only, not those its ratio carries.
+      it.cross_known = std::max(clamp_size(*stretch_cross - it.margins_cross(), it.min_cross, it.max_cross),
                                 it.pb_cross);
     }
     const AvailableSpace cross_avail = it.cross_known
@@ -241,6 +242,14 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       it.base = std::max(*basis, it.pb_main);
     } else if (ratio && it.cross_known) {
       it.base = row ? *it.cross_known * *ratio : *it.cross_known / *ratio;
+    } else if (ratio && !row) {
+      // In a column the item first finds its width in the space it has; the ratio gives its
+      // height.
+      Inputs ci;
+      ci.parent = pct;
+      ci.available = {cross_avail, AvailableSpace::max_content()};
+      ci.width_only = true;
+      it.base = compute(c, ci).size.width / *ratio;
     } else {
       const AvailableSpace kind = axis(avail, row).kind == AvailableSpace::Kind::MinContent
                                       ? AvailableSpace::min_content()
@@ -347,12 +356,12 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       out.size = {k.width ? *k.width : ins.width + *inner_main, 0};
       return out;
     }
-    // A single-line column is as wide as its widest item, whatever the items' heights, unless
-    // an item's width follows from its height.
+    // A single-line column is as wide as its widest item, whatever the items' heights (a ratio
+    // carries only a height of the item's own over), unless an item wraps in columns.
     bool widths_stand_alone = !wrap;
     for (const Item& it : items) {
       const Style& cs = nodes_[it.id].style;
-      if (cs.aspect_ratio || (cs.display == Display::Flex && cs.flex_wrap != FlexWrap::NoWrap &&
+      if ((cs.display == Display::Flex && cs.flex_wrap != FlexWrap::NoWrap &&
                               (cs.flex_direction == FlexDirection::Column ||
                                cs.flex_direction == FlexDirection::ColumnReverse))) {
         widths_stand_alone = false;
@@ -611,7 +620,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       if (it.auto_main_end) pos += per_auto;
 
       if (it.stretches) {
-        it.cross = std::max(clamp_axis(l.cross - it.margins_cross(), nodes_[it.id].style, it.box, !row),
+        it.cross = std::max(clamp_size(l.cross - it.margins_cross(), it.min_cross, it.max_cross),
                             it.pb_cross);
       }
       const float cfree = l.cross - it.cross - it.margins_cross();

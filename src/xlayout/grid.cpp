@@ -609,16 +609,16 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     ci.known.width = placed[i].w;
     const float fill = std::max(0.0f, ah - cb.margin_sum().height);
     const bool auto_margin = cb.margin_auto.top || cb.margin_auto.bottom;
-    // Unless told to stretch, an item with an aspect ratio and a width of its own takes its
-    // height from the width; without a width it stretches to the row and the width follows.
+    // Unless told to stretch, an item with an aspect ratio takes its height from its width;
+    // told to, it stretches to the row and a width of its own, or one from the ratio, stays.
     const bool stretch = z.align == AlignItems::Stretch && cs.size.height.is_auto() && !auto_margin;
     const bool told_to_stretch = cs.align_self ? *cs.align_self == AlignItems::Stretch
                                                : s.align_items == AlignItems::Stretch;
-    if (stretch && (!ratio_of(cs) || cs.size.width.is_auto() || told_to_stretch)) {
+    if (stretch && (!ratio_of(cs) || told_to_stretch)) {
       ci.known.height = std::max(clamp_size(fill, cb.min.height, cb.max.height),
                                  cb.padding_border().height);
     }
-    if (stretch && ratio_of(cs) && cs.size.width.is_auto()) {
+    if (stretch && told_to_stretch && ratio_of(cs) && cs.size.width.is_auto()) {
       ci.known.width = {};
     } else if (ratio_of(cs) && cs.size.width.is_auto() && cb.size.height && !placed[i].box.size.height) {
       // A percentage height resolves only now, against the row: the width follows it.

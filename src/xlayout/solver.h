@@ -177,9 +177,11 @@ inline OptF ratio_of(const Style& s) {
 }
 
 // Whether a size that follows from the aspect ratio still grows to hold the content in that
-// axis (an automatic minimum size): min size auto and not a scroll container.
+// axis (an automatic minimum size): size and min size auto (a percentage that cannot resolve
+// does not count as auto) and not a scroll container.
 inline bool ratio_holds_content(const Style& s, bool width) {
-  return (width ? s.min_size.width : s.min_size.height).is_auto() && !is_scroll_container(s);
+  return (width ? s.size.width : s.size.height).is_auto() &&
+         (width ? s.min_size.width : s.min_size.height).is_auto() && !is_scroll_container(s);
 }
 
 // Min and max of one axis for a size that layout gives the box (stretched, filled): its own,
