@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace bounds_tree {
@@ -104,6 +105,139 @@ TEST(BoundsTree, MatchesBruteForceOnRandomScenes) {
     EXPECT_EQ(tree.nodes().size(), 2 * stored.size() - 1);
     check_invariants(tree);
   }
+}
+
+// Orders by the definition, comparing every pair.
+std::vector<std::uint32_t> reference_orders(const std::vector<Bounds<Pixels>>& rects) {
+  std::vector<std::uint32_t> orders;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    std::uint32_t order = 1;
+    for (std::size_t k = 0; k < i; ++k) {
+      if (geometry::bounds_intersects(rects[i], rects[k])) order = std::max(order, orders[k] + 1);
+    }
+    orders.push_back(order);
+  }
+  return orders;
+}
+
+std::size_t height(const BoundsTree& tree) {
+  std::size_t deepest = 0;
+  std::vector<std::pair<std::uint32_t, std::size_t>> todo;
+  if (tree.root()) todo.push_back({*tree.root(), 0});
+  while (!todo.empty()) {
+    auto [index, depth] = todo.back();
+    todo.pop_back();
+    deepest = std::max(deepest, depth);
+    const auto& node = tree.nodes()[index];
+    if (!node.is_leaf) {
+      todo.push_back({node.left, depth + 1});
+      todo.push_back({node.right, depth + 1});
+    }
+  }
+  return deepest;
+}
+
+// A window's painting order: a container, then each row, then the row's cells.
+std::vector<Bounds<Pixels>> grid(int rows, int columns, float pitch, float cell) {
+  std::vector<Bounds<Pixels>> rects = {rect(0, 0, pitch * static_cast<float>(columns), pitch * static_cast<float>(rows))};
+  for (int r = 0; r < rows; ++r) {
+    rects.push_back(rect(0, pitch * static_cast<float>(r), pitch * static_cast<float>(columns), pitch));
+    for (int c = 0; c < columns; ++c) {
+      rects.push_back(rect(pitch * static_cast<float>(c) + 1, pitch * static_cast<float>(r) + 1, cell, cell));
+    }
+  }
+  return rects;
+}
+
+std::vector<Bounds<Pixels>> scattered(std::uint32_t seed, int count, float span, float extent) {
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<float> pos(0, span), size(0, extent);
+  std::vector<Bounds<Pixels>> rects;
+  for (int i = 0; i < count; ++i) rects.push_back(rect(pos(rng), pos(rng), size(rng), size(rng)));
+  return rects;
+}
+
+// Coordinates where a union's origin and size cannot hold its edges exactly, and the values that
+// order at the ends: infinities, NaN, zeros of both signs. One NaN sign only: which sign the sum of
+// two NaNs keeps depends on how the compiler orders the operands.
+std::vector<Bounds<Pixels>> extreme(std::uint32_t seed, int count) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> values = {0.0f, -0.0f, 1.0f, 0.5f, -1.0f, 3.0f, 1e30f, -1e30f, 1e-30f, 16777217.0f,
+                                     inf, -inf, nan, 0.1f, -0.1f};
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<std::size_t> pick(0, values.size() - 1);
+  std::vector<Bounds<Pixels>> rects;
+  for (int i = 0; i < count; ++i) rects.push_back(rect(values[pick(rng)], values[pick(rng)], values[pick(rng)], values[pick(rng)]));
+  return rects;
+}
+
+TEST(BoundsTree, MatchesTheDefinitionOnEveryKindOfScene) {
+  struct Case {
+    const char* name;
+    std::vector<Bounds<Pixels>> rects;
+  };
+  std::vector<Bounds<Pixels>> piles;
+  for (int i = 0; i < 400; ++i) piles.push_back(rect(static_cast<float>(i % 4) * 30, 0, 40, 40));
+  std::vector<Bounds<Pixels>> nested;
+  for (int i = 0; i < 200; ++i) nested.push_back(rect(static_cast<float>(i), static_cast<float>(i), 400 - 2 * static_cast<float>(i), 400 - 2 * static_cast<float>(i)));
+  std::vector<Bounds<Pixels>> mixed = grid(20, 20, 10, 8);
+  for (const auto& r : scattered(3, 300, 200, 30)) mixed.push_back(r);
+  for (const auto& r : grid(20, 20, 10, 12)) mixed.push_back(r);  // overlapping cells on top
+  const std::vector<Case> cases = {
+      {"grid in painting order", grid(40, 40, 10, 8)},
+      {"grid whose cells overlap their neighbours", grid(30, 30, 10, 14)},
+      {"scattered and small", scattered(1, 1500, 1000, 20)},
+      {"scattered and large", scattered(2, 800, 1000, 400)},
+      {"piles", piles},
+      {"nested", nested},
+      {"mixed", mixed},
+      {"extreme values", extreme(4, 1500)},
+      {"extreme values again", extreme(5, 1500)},
+  };
+  for (const Case& c : cases) {
+    BoundsTree tree;
+    const auto want = reference_orders(c.rects);
+    const auto got = insert_all(tree, c.rects);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << c.name << ", rectangle " << i;
+    EXPECT_EQ(tree.nodes().size(), 2 * c.rects.size() - 1) << c.name;
+  }
+}
+
+// The tree stays shallow however the rectangles arrive, so an insertion costs about log n.
+TEST(BoundsTree, StaysShallow) {
+  struct Case {
+    const char* name;
+    std::vector<Bounds<Pixels>> rects;
+  };
+  std::vector<Bounds<Pixels>> column;
+  for (int i = 0; i < 4000; ++i) column.push_back(rect(0, static_cast<float>(i) * 10, 100, 8));
+  std::vector<Bounds<Pixels>> pile(4000, rect(0, 0, 10, 10));
+  const std::vector<Case> cases = {
+      {"grid in painting order", grid(100, 100, 10, 8)},
+      {"one column, top to bottom", column},
+      {"one pile", pile},
+      {"scattered", scattered(9, 10000, 1000, 20)},
+  };
+  for (const Case& c : cases) {
+    BoundsTree tree;
+    insert_all(tree, c.rects);
+    std::size_t log2 = 0;
+    while ((std::size_t{1} << log2) < c.rects.size()) ++log2;
+    EXPECT_LE(height(tree), 2 * log2) << c.name;
+  }
+}
+
+TEST(BoundsTree, ClearStartsAFreshTree) {
+  BoundsTree tree;
+  insert_all(tree, {rect(0, 0, 10, 10), rect(0, 0, 10, 10), rect(0, 0, 10, 10)});
+  tree.clear();
+  EXPECT_FALSE(tree.root());
+  EXPECT_TRUE(tree.nodes().empty());
+  EXPECT_EQ(insert_all(tree, {rect(0, 0, 10, 10), rect(5, 5, 10, 10), rect(100, 0, 1, 1)}),
+            (std::vector<std::uint32_t>{1, 2, 1}));
+  EXPECT_EQ(tree.nodes().size(), 5u);
+  check_invariants(tree);
 }
 
 TEST(BoundsTree, EqualCostsDescendRight) {
