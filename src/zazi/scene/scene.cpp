@@ -120,9 +120,20 @@ void Scene::clear() {
   monochrome_sprites_.clear();
   polychrome_sprites_.clear();
   reserved_.clear();
-  primitive_bounds_ = bounds_tree::BoundsTree();
+  primitive_bounds_.clear();
   sorted_ = false;
 }
+
+namespace {
+
+// A frame whose primitives already arrive in order (the common case: most share order 1) costs
+// one pass instead of a merge sort's moves and buffer.
+template <class List, class Less>
+void sort_stably(List& list, Less less) {
+  if (!std::is_sorted(list.begin(), list.end(), less)) std::stable_sort(list.begin(), list.end(), less);
+}
+
+}  // namespace
 
 void Scene::finish() {
   if (sorted_) return;
@@ -130,13 +141,13 @@ void Scene::finish() {
   auto by_order_then_tile = [](const auto& a, const auto& b) {
     return a.order != b.order ? a.order < b.order : a.tile.tile_id < b.tile.tile_id;
   };
-  std::stable_sort(shadows_.begin(), shadows_.end(), by_order);
-  std::stable_sort(quads_.begin(), quads_.end(), by_order);
-  std::stable_sort(paths_.begin(), paths_.end(), by_order);
-  std::stable_sort(underlines_.begin(), underlines_.end(), by_order);
-  std::stable_sort(reserved_.begin(), reserved_.end(), by_order);
-  std::stable_sort(monochrome_sprites_.begin(), monochrome_sprites_.end(), by_order_then_tile);
-  std::stable_sort(polychrome_sprites_.begin(), polychrome_sprites_.end(), by_order_then_tile);
+  sort_stably(shadows_, by_order);
+  sort_stably(quads_, by_order);
+  sort_stably(paths_, by_order);
+  sort_stably(underlines_, by_order);
+  sort_stably(reserved_, by_order);
+  sort_stably(monochrome_sprites_, by_order_then_tile);
+  sort_stably(polychrome_sprites_, by_order_then_tile);
   sorted_ = true;
 }
 
