@@ -159,7 +159,7 @@ LayoutEngine::~LayoutEngine() = default;
 LayoutEngine::LayoutEngine(LayoutEngine&&) noexcept = default;
 LayoutEngine& LayoutEngine::operator=(LayoutEngine&&) noexcept = default;
 
-LayoutId LayoutEngine::request_layout(Style style, float rem_size, float scale_factor,
+LayoutId LayoutEngine::request_layout(const Style& style, float rem_size, float scale_factor,
                                       std::span<const LayoutId> children) {
   xlayout::Style converted = style_to_layout_style(style, rem_size, scale_factor);
   if (children.empty()) return layout_id(state_->tree.new_leaf(std::move(converted)));
@@ -173,7 +173,7 @@ LayoutId LayoutEngine::request_layout(Style style, float rem_size, float scale_f
   return layout_id(std::get<xlayout::NodeId>(created));
 }
 
-LayoutId LayoutEngine::request_measured_layout(Style style, float rem_size, float scale_factor,
+LayoutId LayoutEngine::request_measured_layout(const Style& style, float rem_size, float scale_factor,
                                                std::unique_ptr<MeasureContext> measure) {
   xlayout::Style converted = style_to_layout_style(style, rem_size, scale_factor);
   std::shared_ptr<MeasureContext> context(std::move(measure));

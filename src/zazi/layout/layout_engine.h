@@ -46,8 +46,8 @@ class LayoutEngine {
   LayoutEngine& operator=(LayoutEngine&&) noexcept;
 
   // A leaf without children, otherwise a node with the children in order.
-  LayoutId request_layout(Style style, float rem_size, float scale_factor, std::span<const LayoutId> children);
-  LayoutId request_measured_layout(Style style, float rem_size, float scale_factor,
+  LayoutId request_layout(const Style& style, float rem_size, float scale_factor, std::span<const LayoutId> children);
+  LayoutId request_measured_layout(const Style& style, float rem_size, float scale_factor,
                                    std::unique_ptr<MeasureContext> measure);
 
   // Lays out the tree under `id` (on a fresh stack segment when this thread's stack runs low).
