@@ -96,7 +96,7 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
                                     ? shrink(in.available.height, ins.height + cb.margin_sum().height)
                                     : in.available.height};
     if (!cb.size.width && !(cs.aspect_ratio && cb.size.height)) {
-      ci.known.width = std::max(clamp_axis(fill, cs, cb, true), 0.0f);
+      ci.known.width = std::max(clamp_axis(fill, cs, cb, true), ratio_of(cs) ? least_fill_width(cs, cb) : 0.0f);
     }
     const Output co = compute(c, ci);
 
@@ -141,6 +141,13 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
     }
   }
 
+  const bool margins_escape_top = at_top && top_escapes && !bottom_escapes;
+  if (margins_escape_top) {
+    // Nothing with height inside, but the bottom is closed: the children's margins, collapsed
+    // through, join this box's top margin instead.
+    out.escaped_top = pending;
+    pending = {};
+  }
   if (at_top && top_escapes && bottom_escapes) {
     // Nothing with height inside: every child margin passes through this box.
     out.collapses_through = !k.height && b.padding_border().height == 0;

@@ -395,6 +395,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
   const Known known_before = known;
   float inner_w = 0;
   float inner_h = 0;
+  float first_inner_h = 0;
   for (int pass = 0;; ++pass) {
     known = known_before;
     col_gap = resolve_or_zero(s.gap.width, inner.width);
@@ -482,7 +483,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
       float w;
       if (!cb.size.width && !cb.margin_auto.left && !cb.margin_auto.right &&
           !(cs.aspect_ratio && cb.size.height)) {
-        w = std::max(clamp_axis(fill, cs, cb, true), cb.padding_border().width);
+        w = std::max(clamp_axis(fill, cs, cb, true), least_fill_width(cs, cb));
       } else {
         Inputs ci;
         ci.parent = {aw, {}};
@@ -570,6 +571,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
       stretch_auto_tracks(row_tracks, row_gap, inner_h);
     }
     position_tracks(row_tracks, row_gap, inner_h, b.inset_top(), align_content);
+    if (pass == 0) first_inner_h = inner_h;
     if (!second_pass || pass > 0) break;
     bool changed = false;
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -584,7 +586,10 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     if (!changed) break;
   }
 
-  out.size = {k.width ? *k.width : inner_w + ins.width, inner_height ? *k.height : inner_h + ins.height};
+  // Sized by its rows, the grid keeps the height of their first sizing, as the browser does,
+  // though the second may make them taller.
+  out.size = {k.width ? *k.width : inner_w + ins.width,
+              inner_height ? *k.height : first_inner_h + ins.height};
 
   struct Sized {
     Output out;

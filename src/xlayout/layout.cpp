@@ -184,7 +184,8 @@ void Tree::compute_layout(NodeId root, Size<AvailableSpace> available) {
     // The root sits in its containing block like a block child: it fills the width.
     if (!b.size.width && available.width.is_definite() &&
         !(n.style.aspect_ratio && b.size.height)) {
-      in.known.width = clamp_axis(in.available.width.value, n.style, b, true);
+      in.known.width = std::max(clamp_axis(in.available.width.value, n.style, b, true),
+                                ratio_of(n.style) ? least_fill_width(n.style, b) : 0.0f);
     }
     in.in_block_flow = joins_block_flow(n.style);
     const Output out = solver.compute(r, in);

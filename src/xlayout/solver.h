@@ -211,6 +211,14 @@ inline float ratio_floor_height(const Style& s, Size<float> insets) {
   return r ? std::max(0.0f, insets.width / *r - insets.height) : 0.0f;
 }
 
+// A width that stretches to fill is never below padding and border, nor, with a ratio, below
+// what the ratio makes of the vertical padding, border and scrollbar.
+inline float least_fill_width(const Style& s, const Box& b) {
+  const OptF r = ratio_of(s);
+  const float pb = b.padding_border().width;
+  return r ? std::max(pb, b.insets().height * *r) : pb;
+}
+
 struct Known {
   Size<OptF> size;
   // A height that follows from the width through the aspect ratio is a minimum instead: the box
