@@ -1,17 +1,19 @@
 // The HTTP client against libcurl's easy interface, in one process, on the same loopback server
 // (TCP_NODELAY, keep-alive): the same requests on every side, run interleaved (the order rotating) for
-// several repetitions; min and median per side and the ratio client speed / libcurl speed.
-//   64 MiB   one streamed body, read in 64 KiB reads as the provider layer reads event streams;
+// several repetitions; min and median of wall time and of the process's CPU time per side, and the
+// ratio client speed / libcurl speed.
+//   64 MiB   one streamed body;
 //   1 MiB    one body;
 //   100 x 1 KiB  sequential requests on one reused connection.
 // The libcurl side reuses one easy handle (its connection stays open) and sends the client's user
-// agent. It runs twice: counting the bytes only (the floor), and copying them into a reader's buffer
-// of the client's read size (the bytes end where the client's reader has them).
-// The client reads each body into its reader's buffer, twice over: on the calling thread (allowed
-// to wait on sockets as a runtime worker is: the same thread work as the easy interface), and as a
-// task on the IO runtime awaited from the calling thread (the application's path, with the
-// runtime's two hand-offs per repetition).
-// Usage: bench_runtime [repetitions-scale [scenario-name-part]]   (exit status 1 when a body came back short)
+// agent. It runs twice: counting the bytes only (the floor), and copying them into a 64 KiB reader's
+// buffer (every byte copied once out of curl's buffer, as the client does).
+// The client reads each body three ways: borrowing (each view consumed whole, as the event-stream
+// line readers and the whole-body readers read) on the calling thread, allowed to wait on sockets
+// as a runtime worker is (the same thread work as the easy interface); borrowing as a task on the IO
+// runtime awaited from the calling thread (the application's path, with the runtime's two hand-offs
+// per repetition); and copying into a 64 KiB buffer on the calling thread.
+// Usage: bench_runtime [repetitions-scale [scenario-name-part [side-name-part]]]   (exit status 1 when a body came back short)
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -19,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -69,8 +72,10 @@ struct Scenario {
 
 constexpr std::size_t kReadSize = 1 << 16;
 
+// Borrowing: each view of the body is consumed whole, as the line readers of event streams and
+// the whole-body readers go through them. Copying: read into a 64 KiB buffer.
 zazi::Future<std::size_t> fetch_all(std::shared_ptr<network_http_client::NetworkHttpClient> client, std::string url,
-                                    int requests) {
+                                    int requests, bool borrowing) {
   std::vector<char> buffer(kReadSize);
   std::size_t total = 0;
   for (int i = 0; i < requests; ++i) {
@@ -80,6 +85,15 @@ zazi::Future<std::size_t> fetch_all(std::shared_ptr<network_http_client::Network
     http_client::ResponseResult response = co_await send;
     if (!response) co_return 0;
     for (;;) {
+      if (borrowing) {
+        http_client::AsyncBody* body = &response->body;
+        auto leaf = zazi::poll_fn([body](const zazi::Waker& waker) { return body->poll_borrow(waker); });
+        tl::expected<std::span<const char>, http_client::Error> view = co_await leaf;
+        if (!view || view->empty()) break;
+        total += view->size();
+        body->consume(view->size());
+        continue;
+      }
       auto read = http_client::read_some(response->body, std::span<char>(buffer.data(), buffer.size()));
       auto n = co_await read;
       if (!n || *n == 0) break;
@@ -136,6 +150,14 @@ double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// CPU time of the whole process (every thread: the reader, the client's transfer thread, the
+// runtime's workers and the server's threads).
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   std::size_t n = v.size();
@@ -166,58 +188,88 @@ int main(int argc, char** argv) {
       const char* name;
       std::function<std::size_t()> run;
       std::vector<double> ms;
+      std::vector<double> cpu_ms;
     };
     auto timed = [&](Side& side) {
+      double cpu = process_cpu_ms();
       auto start = Clock::now();
       std::size_t n = side.run();
       side.ms.push_back(ms_since(start));
+      side.cpu_ms.push_back(process_cpu_ms() - cpu);
       if (n != expected) short_body = true;
     };
     Side sides[] = {
         // The client on the calling thread, which may wait on sockets as a runtime worker does: the
-        // same thread work as libcurl's easy interface.
+        // same thread work as libcurl's easy interface. Borrowing reads.
         {"client here",
          [&] {
            http_client::ScopedIoWait wait(xruntime::kWorkerIoWait);
-           return xruntime::testing::block_on(fetch_all(client, url, s.requests));
+           return xruntime::testing::block_on(fetch_all(client, url, s.requests, true));
          },
+         {},
          {}},
         // The client as the application uses it: a task on the I/O runtime, awaited from this thread
-        // (adds the runtime's two hand-offs per repetition).
+        // (adds the runtime's two hand-offs per repetition). Borrowing reads.
         {"client task",
          [&] {
-           auto task = runtime.spawn(fetch_all(client, url, s.requests));
+           auto task = runtime.spawn(fetch_all(client, url, s.requests, true));
            return xruntime::testing::block_on(zazi::into_future(std::move(task)));
          },
+         {},
          {}},
-        {"libcurl counting", [&] { return counting.fetch_all(url, s.requests); }, {}},
-        {"libcurl copying", [&] { return copying.fetch_all(url, s.requests); }, {}},
+        // On the calling thread, copying reads into a 64 KiB buffer.
+        {"client here copy",
+         [&] {
+           http_client::ScopedIoWait wait(xruntime::kWorkerIoWait);
+           return xruntime::testing::block_on(fetch_all(client, url, s.requests, false));
+         },
+         {},
+         {}},
+        {"libcurl counting", [&] { return counting.fetch_all(url, s.requests); }, {}, {}},
+        {"libcurl copying", [&] { return copying.fetch_all(url, s.requests); }, {}, {}},
     };
-    constexpr int kSides = 4;
+    constexpr int kSides = 5;
+    constexpr int kClients = 3;
+    // A third argument picks sides by name, a whole name or else a part (to profile one alone).
+    bool whole_name = argc > 3 && std::any_of(std::begin(sides), std::end(sides), [&](const Side& side) { return std::string(side.name) == argv[3]; });
+    auto picked = [&](const Side& side) {
+      if (argc <= 3) return true;
+      return whole_name ? std::string(side.name) == argv[3] : std::string(side.name).find(argv[3]) != std::string::npos;
+    };
     std::size_t turns = client->transfer_thread_turns();
     // A warm-up of each side opens its connection.
     for (Side& side : sides) {
+      if (!picked(side)) continue;
       timed(side);
       side.ms.clear();
+      side.cpu_ms.clear();
     }
     int reps = std::max(3, static_cast<int>(s.repetitions * scale));
     for (int r = 0; r < reps; ++r) {
       // Rotating order: each side runs in each place equally often.
       for (int k = 0; k < kSides; ++k) {
-        timed(sides[(r + k) % kSides]);
+        Side& side = sides[(r + k) % kSides];
+        if (picked(side)) timed(side);
       }
     }
     auto min_of = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     std::printf("%s, %d repetitions (the transfer thread took over %zu times)\n", s.name, reps,
                 client->transfer_thread_turns() - turns);
+    bool all = true;
     for (const Side& side : sides) {
-      std::printf("  %-17s min %8.3f ms  median %8.3f ms\n", side.name, min_of(side.ms), median(side.ms));
+      all = all && picked(side);
+      if (!picked(side)) continue;
+      std::printf("  %-17s min %8.3f ms  median %8.3f ms   process CPU min %8.3f ms  median %8.3f ms\n", side.name,
+                  min_of(side.ms), median(side.ms), min_of(side.cpu_ms), median(side.cpu_ms));
     }
-    for (int c = 0; c < 2; ++c) {
-      const Side& curl = sides[2 + c];
-      std::printf("  ratio to %-16s here %5.2f / %5.2f   task %5.2f / %5.2f\n", curl.name,
-                  min_of(curl.ms) / min_of(sides[0].ms), median(curl.ms) / median(sides[0].ms),
-                  min_of(curl.ms) / min_of(sides[1].ms), median(curl.ms) / median(sides[1].ms));
+    for (int c = kClients; all && c < kSides; ++c) {
+      const Side& curl = sides[c];
+      std::printf("  ratio to %-16s", curl.name);
+      for (int k = 0; k < kClients; ++k) {
+        std::printf("  %s %5.2f / %5.2f", sides[k].name + 7, min_of(curl.ms) / min_of(sides[k].ms),
+                    median(curl.ms) / median(sides[k].ms));
+      }
+      std::printf("\n");
     }
   }
   std::printf("ratio = libcurl time / client time, min / median (client speed as a share of libcurl's); %s\n",

@@ -5,6 +5,10 @@
 
 namespace http_client {
 
+BorrowPoll AsyncRead::poll_borrow(const zazi::Waker&) {
+  return tl::expected<std::span<const char>, Error>(tl::unexpect, Error("the body's reader lends no bytes"));
+}
+
 AsyncBody AsyncBody::from_bytes(std::string bytes) {
   return from_shared(std::make_shared<const std::string>(std::move(bytes)));
 }
@@ -47,9 +51,61 @@ ReadPoll AsyncBody::poll_read(const zazi::Waker& waker, std::span<char> buffer) 
       return n;
     }
     case Kind::Reader:
+      if (carry_ && carry_->start < carry_->end) {
+        std::size_t n = std::min(buffer.size(), carry_->end - carry_->start);
+        std::memcpy(buffer.data(), carry_->bytes.data() + carry_->start, n);
+        carry_->start += n;
+        return n;
+      }
       return reader_->poll_read(waker, buffer);
   }
   return std::size_t{0};
+}
+
+BorrowPoll AsyncBody::poll_borrow(const zazi::Waker& waker) {
+  using View = tl::expected<std::span<const char>, Error>;
+  switch (kind_) {
+    case Kind::Empty:
+      return View(std::span<const char>());
+    case Kind::Bytes: {
+      std::uint64_t length = bytes_->size();
+      std::uint64_t start = std::min(position_, length);
+      return View(std::span<const char>(bytes_->data() + start, static_cast<std::size_t>(length - start)));
+    }
+    case Kind::Reader:
+      break;
+  }
+  if (reader_->lends()) return reader_->poll_borrow(waker);
+  if (!carry_) {
+    carry_ = std::make_unique<Carry>();
+    carry_->bytes.resize(kBorrowChunk);
+  }
+  Carry& c = *carry_;
+  if (c.start == c.end) {
+    ReadPoll read = reader_->poll_read(waker, std::span<char>(c.bytes.data(), c.bytes.size()));
+    if (!read) return std::nullopt;
+    if (!*read) return View(tl::unexpect, std::move(read->error()));
+    c.start = 0;
+    c.end = **read;
+  }
+  return View(std::span<const char>(c.bytes.data() + c.start, c.end - c.start));
+}
+
+void AsyncBody::consume(std::size_t n) {
+  switch (kind_) {
+    case Kind::Empty:
+      return;
+    case Kind::Bytes:
+      position_ = std::min<std::uint64_t>(position_ + n, bytes_->size());
+      return;
+    case Kind::Reader:
+      if (reader_->lends()) {
+        reader_->consume(n);
+      } else if (carry_) {
+        carry_->start += std::min(n, carry_->end - carry_->start);
+      }
+      return;
+  }
 }
 
 namespace {
@@ -60,6 +116,11 @@ namespace {
 auto read_leaf(AsyncBody& body, std::span<char> buffer) {
   AsyncBody* target = &body;
   return zazi::poll_fn([target, buffer](const zazi::Waker& waker) -> ReadPoll { return target->poll_read(waker, buffer); });
+}
+
+auto borrow_leaf(AsyncBody& body) {
+  AsyncBody* target = &body;
+  return zazi::poll_fn([target](const zazi::Waker& waker) -> BorrowPoll { return target->poll_borrow(waker); });
 }
 
 }  // namespace
@@ -74,6 +135,16 @@ zazi::Future<tl::expected<std::size_t, Error>> read_some(AsyncBody& body, std::s
 
 zazi::Future<tl::expected<std::string, Error>> read_to_end(AsyncBody body, std::size_t chunk) {
   std::string out;
+  if (body.lends()) {
+    for (;;) {
+      auto leaf = borrow_leaf(body);
+      tl::expected<std::span<const char>, Error> view = co_await leaf;
+      if (!view) co_return tl::unexpected(std::move(view.error()));
+      if (view->empty()) co_return out;
+      out.append(view->data(), view->size());
+      body.consume(view->size());
+    }
+  }
   if (chunk == 0) chunk = 8192;
   for (;;) {
     // Read straight into the result's spare room: one copy per byte.
@@ -88,37 +159,41 @@ zazi::Future<tl::expected<std::string, Error>> read_to_end(AsyncBody body, std::
 }
 
 zazi::Future<tl::expected<std::optional<std::string>, Error>> BodyLineReader::next_line() {
-  constexpr std::size_t kRead = 4096;
   for (;;) {
-    // pending_[start_, end) is unread; lines are cut out of it without moving the rest.
-    std::size_t newline = pending_.find('\n', scanned_);
-    if (newline != std::string::npos) {
-      std::size_t end = newline > start_ && pending_[newline - 1] == '\r' ? newline - 1 : newline;
-      std::string line(pending_, start_, end - start_);
-      start_ = scanned_ = newline + 1;
-      co_return std::optional<std::string>(std::move(line));
-    }
-    scanned_ = pending_.size();
     if (ended_) {
-      if (start_ == pending_.size()) co_return std::optional<std::string>();
-      std::string line(pending_, start_);
+      if (pending_.empty()) co_return std::optional<std::string>();
+      std::string line = std::move(pending_);
       pending_.clear();
-      start_ = scanned_ = 0;
-      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (line.back() == '\r') line.pop_back();
       co_return std::optional<std::string>(std::move(line));
     }
-    if (start_ > 0) {
-      pending_.erase(0, start_);
-      scanned_ -= start_;
-      start_ = 0;
+    // Lines are cut straight out of the body's view; only a line split across views is gathered.
+    auto leaf = borrow_leaf(body_);
+    tl::expected<std::span<const char>, Error> view = co_await leaf;
+    if (!view) co_return tl::unexpected(std::move(view.error()));
+    if (view->empty()) {
+      ended_ = true;
+      continue;
     }
-    std::size_t used = pending_.size();
-    pending_.resize(used + kRead);
-    auto leaf = read_leaf(body_, std::span<char>(pending_.data() + used, kRead));
-    tl::expected<std::size_t, Error> n = co_await leaf;
-    pending_.resize(used + (n ? *n : 0));
-    if (!n) co_return tl::unexpected(std::move(n.error()));
-    if (*n == 0) ended_ = true;
+    const char* start = view->data();
+    const void* newline = std::memchr(start, '\n', view->size());
+    if (newline == nullptr) {
+      pending_.append(start, view->size());
+      body_.consume(view->size());
+      continue;
+    }
+    std::size_t length = static_cast<std::size_t>(static_cast<const char*>(newline) - start);
+    std::string line;
+    if (pending_.empty()) {
+      line.assign(start, length);
+    } else {
+      line = std::move(pending_);
+      pending_.clear();
+      line.append(start, length);
+    }
+    body_.consume(length + 1);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    co_return std::optional<std::string>(std::move(line));
   }
 }
 

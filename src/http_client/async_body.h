@@ -3,7 +3,10 @@
 //   empty   - no bytes;
 //   bytes   - a shared, immutable buffer with a read position (reads never pend);
 //   reader  - an owned asynchronous reader (a network response body, a streamed upload).
-// `poll_read` is the one read primitive; read_some / read_to_end / BodyLineReader build on it.
+// Two reads: `poll_read` copies into the caller's buffer; `poll_borrow` lends a view of bytes the body
+// already holds and `consume` lets them go (no copy where the body has them in memory). Bytes reach
+// the caller once and in order, whichever read it uses. read_some builds on the first, read_to_end
+// and BodyLineReader on the second.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -25,11 +28,21 @@ using Error = zazi::Error;
 // A poll of a read: nullopt while pending (the waker will be woken), else the count of bytes
 // written (0 at the end) or an I/O error.
 using ReadPoll = std::optional<tl::expected<std::size_t, Error>>;
+// A poll of a borrowing read: nullopt while pending (the waker will be woken), else a view of the
+// next bytes (empty at the end) or an I/O error.
+using BorrowPoll = std::optional<tl::expected<std::span<const char>, Error>>;
 
 class AsyncRead {
  public:
   virtual ~AsyncRead() = default;
   virtual ReadPoll poll_read(const zazi::Waker& waker, std::span<char> buffer) = 0;
+  // A reader that keeps what it receives in memory of its own may lend it (lends() true):
+  // poll_borrow's view holds the bytes not yet consumed and stays valid and unchanged until
+  // consume() or the next poll of either kind; consume(n) lets the view's first n bytes go.
+  // Readers that do not lend are read through a buffer of the body's (AsyncBody::poll_borrow).
+  virtual bool lends() const noexcept { return false; }
+  virtual BorrowPoll poll_borrow(const zazi::Waker& waker);
+  virtual void consume(std::size_t n) { (void)n; }
 };
 
 class AsyncBody {
@@ -57,12 +70,29 @@ class AsyncBody {
   std::unique_ptr<AsyncRead> take_reader();
 
   ReadPoll poll_read(const zazi::Waker& waker, std::span<char> buffer);
+  // The borrowing read (see AsyncRead): lent without a copy from a bytes body and from a reader
+  // that lends; any other reader is read through a buffer of the body's own, kBorrowChunk bytes.
+  BorrowPoll poll_borrow(const zazi::Waker& waker);
+  // Lets the first `n` bytes of the last view go (at most its size).
+  void consume(std::size_t n);
+  // Whether poll_borrow lends the body's own bytes (no buffer in between).
+  bool lends() const noexcept { return kind_ != Kind::Reader || reader_->lends(); }
+
+  static constexpr std::size_t kBorrowChunk = 16384;
 
  private:
+  // What a borrowing read took from a reader that does not lend: [start, end) not yet consumed.
+  struct Carry {
+    std::vector<char> bytes;
+    std::size_t start = 0;
+    std::size_t end = 0;
+  };
+
   Kind kind_ = Kind::Empty;
   std::shared_ptr<const std::string> bytes_;
   std::uint64_t position_ = 0;
   std::unique_ptr<AsyncRead> reader_;
+  std::unique_ptr<Carry> carry_;
 };
 
 // `async_body_poll_read`
@@ -73,7 +103,8 @@ inline AsyncBody async_body_from_bytes(std::vector<std::uint8_t> bytes) { return
 
 // One read into `buffer`; the body must outlive the await.
 zazi::Future<tl::expected<std::size_t, Error>> read_some(AsyncBody& body, std::span<char> buffer);
-// Reads the body to its end in chunks of `chunk` bytes.
+// Reads the body to its end: a body that lends is copied once, view by view, into the result; any
+// other is read into the result in reads of `chunk` bytes.
 zazi::Future<tl::expected<std::string, Error>> read_to_end(AsyncBody body, std::size_t chunk = 8192);
 
 // Splits a body into lines ("\n", a preceding "\r" removed); the last line may lack its "\n".
@@ -85,9 +116,7 @@ class BodyLineReader {
 
  private:
   AsyncBody body_;
-  std::string pending_;     // [start_, size) not yet returned
-  std::size_t start_ = 0;
-  std::size_t scanned_ = 0;  // no newline in [start_, scanned_)
+  std::string pending_;  // the start of a line whose end has not come yet
   bool ended_ = false;
 };
 

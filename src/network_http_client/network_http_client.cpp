@@ -240,7 +240,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       if (transfer->easy == nullptr) return;
       {
         std::lock_guard lock(transfer->mutex);
-        transfer->paused = false;
+        set_paused(*transfer, false);
       }
       transfer->last_byte = Clock::now();
       curl_easy_pause(transfer->easy, transfer->upload_paused ? CURLPAUSE_SEND : CURLPAUSE_CONT);
@@ -277,6 +277,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     if (spare_inboxes_.size() < kSpareInboxes) spare_inboxes_.push_back(std::move(inbox));
   }
   std::size_t thread_turns() const { return thread_turns_.load(); }
+  std::size_t paused() const { return paused_.load(); }
   bool driven_by_caller() {
     std::lock_guard lock(mutex_);
     return driver_ == Driver::Caller;
@@ -639,7 +640,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       std::lock_guard lock(t.mutex);
       if (t.cancelled) return 0;
       if (t.inbox.size() - t.inbox_read >= kPauseAbove) {
-        t.paused = true;
+        set_paused(t, true);
         return CURL_WRITEFUNC_PAUSE;
       }
       if (t.inbox_read == t.inbox.size() && t.landed < t.landing.size()) {
@@ -670,6 +671,13 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
   static std::size_t on_read(char* buffer, std::size_t size, std::size_t count, void* user);
+
+  // Under the transfer's lock; counts paused transfers for the tests.
+  static void set_paused(Transfer& t, bool paused) {
+    if (t.paused == paused) return;
+    t.paused = paused;
+    if (t.owner != nullptr) paused ? t.owner->paused_.fetch_add(1) : t.owner->paused_.fetch_sub(1);
+  }
 
   void completed(Transfer& t, CURLcode code) {
     if (code == CURLE_OK) {
@@ -740,6 +748,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     curl_multi_remove_handle(multi_, t.easy);
     release_handle(t);
+    {
+      std::lock_guard lock(t.mutex);
+      set_paused(t, false);
+    }
     finish(t, "the transfer was aborted");
     std::unique_ptr<http_client::AsyncRead> upload = std::move(t.upload);
   }
@@ -759,6 +771,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::unordered_map<CURL*, std::shared_ptr<Transfer>> transfers_;
   std::atomic<std::size_t> active_{0};
   std::atomic<std::size_t> thread_turns_{0};
+  std::atomic<std::size_t> paused_{0};
   std::mutex spare_mutex_;
   std::vector<std::vector<char>> spare_inboxes_;
   std::vector<zazi::Waker> round_wakers_;
@@ -819,7 +832,10 @@ std::string request_error(const Transfer& t, const std::string& description) {
   return xstd::str("Request error, error sending request for url (", t.shown_url, "): ", description);
 }
 
-// The response body: reads the chunks the transfer thread buffers.
+// The response body: reads the bytes the transfer buffers. A copying read takes them from the inbox
+// (or has them land in its buffer); a borrowing read swaps the whole inbox out for a spare buffer
+// and lends it, so the transfer fills one buffer while the reader goes through the other and a byte
+// is copied once, from curl's buffer into the inbox.
 class BodyReader final : public http_client::AsyncRead {
  public:
   BodyReader(std::shared_ptr<Engine> engine, std::shared_ptr<Transfer> transfer)
@@ -831,10 +847,18 @@ class BodyReader final : public http_client::AsyncRead {
       running = !transfer_->finished;
     }
     if (running) engine_->cancel(transfer_);
+    engine_->recycle_inbox(std::move(lent_));
   }
 
   ReadPoll poll_read(const zazi::Waker& waker, std::span<char> buffer) override {
     Transfer& t = *transfer_;
+    if (lent_read_ < lent_.size()) {
+      // What a borrowing read left unconsumed comes first.
+      std::size_t n = std::min(buffer.size(), lent_.size() - lent_read_);
+      std::memcpy(buffer.data(), lent_.data() + lent_read_, n);
+      lent_read_ += n;
+      return n;
+    }
     if (ReadPoll now = take(buffer, nullptr)) return now;
     // Whoever drives the transfer meanwhile writes into `buffer`; it is handed back before this
     // poll returns.
@@ -859,7 +883,63 @@ class BodyReader final : public http_client::AsyncRead {
     return std::nullopt;
   }
 
+  bool lends() const noexcept override { return true; }
+
+  http_client::BorrowPoll poll_borrow(const zazi::Waker& waker) override {
+    if (lent_read_ < lent_.size()) return lent_view();
+    Transfer& t = *transfer_;
+    if (http_client::BorrowPoll now = swap_in(nullptr)) return now;
+    engine_->drive_here(t, &Transfer::body_waker, [&t] {
+      std::lock_guard lock(t.mutex);
+      return t.inbox.size() > t.inbox_read || t.failure || t.finished;
+    });
+    if (http_client::BorrowPoll now = swap_in(&waker)) return now;
+    engine_->ensure_driver();
+    return std::nullopt;
+  }
+
+  void consume(std::size_t n) override { lent_read_ += std::min(n, lent_.size() - lent_read_); }
+
  private:
+  http_client::BorrowPoll lent_view() const {
+    return tl::expected<std::span<const char>, Error>(std::span<const char>(lent_.data() + lent_read_, lent_.size() - lent_read_));
+  }
+
+  // Takes the inbox over when it holds bytes (the transfer goes on into the spent lent buffer), or
+  // answers the end or the failure, or stores `waker` (when given) and answers nullopt.
+  http_client::BorrowPoll swap_in(const zazi::Waker* waker) {
+    Transfer& t = *transfer_;
+    if (lent_.capacity() == 0 && !asked_spare_) {
+      // The first swap gives the transfer a buffer that is already mapped, when one is spare.
+      asked_spare_ = true;
+      lent_ = engine_->reuse_inbox();
+    }
+    bool resume = false;
+    {
+      std::lock_guard lock(t.mutex);
+      if (t.inbox.size() > t.inbox_read) {
+        lent_.clear();
+        std::swap(lent_, t.inbox);
+        lent_read_ = std::exchange(t.inbox_read, 0);
+        resume = t.paused;
+      } else if (t.failure) {
+        return tl::expected<std::span<const char>, Error>(tl::unexpect, Error(xstd::str("error reading a body from connection: ", *t.failure)));
+      } else if (t.finished) {
+        return tl::expected<std::span<const char>, Error>(std::span<const char>());
+      } else {
+        if (waker != nullptr && !t.body_waker.will_wake(*waker)) t.body_waker = *waker;
+        return std::nullopt;
+      }
+    }
+    if (resume) resume_transfer();
+    return lent_view();
+  }
+
+  void resume_transfer() {
+    engine_->resume_body(transfer_, http_client::thread_io_wait().count() > 0 &&
+                                        transfer_->stalls.load() < kStallsOfASlowTransfer);
+  }
+
   // What the transfer has for this read, or nullopt with `waker` (when given) stored.
   ReadPoll take(std::span<char> buffer, const zazi::Waker* waker) {
     Transfer& t = *transfer_;
@@ -884,16 +964,17 @@ class BodyReader final : public http_client::AsyncRead {
         return std::nullopt;
       }
     }
-    if (resume) {
-      engine_->resume_body(transfer_, http_client::thread_io_wait().count() > 0 &&
-                                          t.stalls.load() < kStallsOfASlowTransfer);
-    }
+    if (resume) resume_transfer();
     return n;
   }
 
- private:
   std::shared_ptr<Engine> engine_;
   std::shared_ptr<Transfer> transfer_;
+  // The inbox a borrowing read took over: [lent_read_, size) not yet consumed. Only this reader
+  // touches it; the transfer never sees it again until a later swap hands it back emptied.
+  std::vector<char> lent_;
+  std::size_t lent_read_ = 0;
+  bool asked_spare_ = false;
 };
 
 // Cancels a started transfer unless the response took it over.
@@ -963,6 +1044,7 @@ NetworkHttpClient::~NetworkHttpClient() = default;
 std::size_t NetworkHttpClient::active_transfers() const { return engine_->active(); }
 std::size_t NetworkHttpClient::transfer_thread_turns() const { return engine_->thread_turns(); }
 bool NetworkHttpClient::driven_by_polling_thread() const { return engine_->driven_by_caller(); }
+std::size_t NetworkHttpClient::paused_transfers() const { return engine_->paused(); }
 
 ResponseFuture NetworkHttpClient::send(Request request) const {
   if (auto checked = http_client::check_headers(request.headers); !checked) {

@@ -56,6 +56,8 @@ class NetworkHttpClient final : public http_client::HttpClient {
   // runs them now.
   std::size_t transfer_thread_turns() const;
   bool driven_by_polling_thread() const;
+  // Tests: transfers paused because their reader fell behind.
+  std::size_t paused_transfers() const;
 
  private:
   explicit NetworkHttpClient(std::shared_ptr<Engine> engine) : engine_(std::move(engine)) {}

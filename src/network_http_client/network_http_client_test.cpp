@@ -29,6 +29,41 @@ std::string body_text(http_client::Response& response) {
   return text.value_or("");
 }
 
+// The two reads of a body: copying into a buffer of `step` bytes, or borrowing and consuming at most
+// `step` bytes of each view (the rest of a view is lent again).
+enum class Read { Copying, Borrowing };
+
+zazi::Future<tl::expected<std::string, http_client::Error>> read_all(AsyncBody body, Read read, std::size_t step = 8192) {
+  std::string out;
+  std::vector<char> buffer(read == Read::Copying ? step : 0);
+  for (;;) {
+    if (read == Read::Copying) {
+      auto leaf = http_client::read_some(body, std::span<char>(buffer.data(), buffer.size()));
+      tl::expected<std::size_t, http_client::Error> n = co_await leaf;
+      if (!n) co_return tl::unexpected(std::move(n.error()));
+      if (*n == 0) co_return out;
+      out.append(buffer.data(), *n);
+      continue;
+    }
+    AsyncBody* target = &body;
+    auto leaf = zazi::poll_fn([target](const zazi::Waker& waker) { return target->poll_borrow(waker); });
+    tl::expected<std::span<const char>, http_client::Error> view = co_await leaf;
+    if (!view) co_return tl::unexpected(std::move(view.error()));
+    if (view->empty()) co_return out;
+    std::size_t n = std::min(step, view->size());
+    out.append(view->data(), n);
+    body.consume(n);
+  }
+}
+
+// One borrowing poll, awaited.
+zazi::Future<tl::expected<std::span<const char>, http_client::Error>> borrow_once(AsyncBody* body) {
+  auto leaf = zazi::poll_fn([body](const zazi::Waker& waker) { return body->poll_borrow(waker); });
+  tl::expected<std::span<const char>, http_client::Error> view = co_await leaf;
+  co_return view;
+}
+tl::expected<std::span<const char>, http_client::Error> borrow(AsyncBody& body) { return block_on(borrow_once(&body)); }
+
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
@@ -118,6 +153,24 @@ class ClientFixture : public Base {
         return sink.write(block.data(), block.size());
       });
     });
+    // /big whose body waits, after the head, until the test opens the gate once more.
+    s.Get("/held-big", [this](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/octet-stream", [this](size_t offset, httplib::DataSink& sink) {
+        if (offset == 0) {
+          std::unique_lock lock(mutex);
+          int mine = ++big_gates_asked;
+          go_ahead.wait_for(lock, 10s, [&] { return big_gates_open >= mine; });
+        }
+        constexpr size_t kSize = 16 << 20;
+        if (offset >= kSize) {
+          sink.done();
+          return true;
+        }
+        std::string block(std::min<size_t>(kSize - offset, 65536), '\0');
+        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((offset + i) % 251);
+        return sink.write(block.data(), block.size());
+      });
+    });
     // Sends its head, then holds the body "held back" until the test lets it go.
     s.Get("/held", [this](const httplib::Request&, httplib::Response& res) {
       res.set_chunked_content_provider("text/plain", [this](size_t, httplib::DataSink& sink) {
@@ -145,6 +198,27 @@ class ClientFixture : public Base {
     go_ahead.notify_all();
   }
 
+  void open_big_gate(int count = 1) {
+    {
+      std::lock_guard lock(mutex);
+      big_gates_open += count;
+    }
+    go_ahead.notify_all();
+  }
+
+  // With the calling thread not waiting on sockets: a /held-big body whose reader waited for it
+  // once (so the transfer thread runs the transfer to its end), its gate then opened.
+  http_client::ResponseResult held_big_waited_for(Read read) {
+    auto response = get(client, "/held-big", RedirectRule::never(), true);
+    if (!response) return response;
+    char byte;
+    bool pending = read == Read::Copying ? !response->body.poll_read(zazi::Waker(), std::span<char>(&byte, 1)).has_value()
+                                         : !response->body.poll_borrow(zazi::Waker()).has_value();
+    EXPECT_TRUE(pending) << "the body came before its gate opened";
+    open_big_gate();
+    return response;
+  }
+
   void release_chunks() {
     {
       std::lock_guard lock(mutex);
@@ -155,6 +229,7 @@ class ClientFixture : public Base {
   void TearDown() override {
     release_chunks();
     release_held();
+    open_big_gate(1000);
     client.reset();  // closes its pooled connections, so the server need not wait them out
     server.stop();
   }
@@ -174,6 +249,8 @@ class ClientFixture : public Base {
   std::condition_variable go_ahead;
   bool released = false;
   bool held_released = false;
+  int big_gates_asked = 0;
+  int big_gates_open = 0;
   std::atomic<bool> client_gone{false};
   std::atomic<bool> reached_injected{false};
 };
@@ -402,29 +479,37 @@ TEST_P(NetworkClient, StreamedBodyMayOutliveTheTimeLimitWhileBytesKeepComing) {
   Options options;
   options.time_limit = 300ms;
   auto quick = NetworkHttpClient::create(options);
-  // 12 bytes over ~600 ms: fine when streamed, a time-out when read as a whole body.
-  auto streamed = get(quick, "/trickle", RedirectRule::never(), true);
-  ASSERT_TRUE(streamed.has_value());
-  EXPECT_EQ(body_text(*streamed), std::string(12, 'x'));
+  for (Read read : {Read::Copying, Read::Borrowing}) {
+    SCOPED_TRACE(read == Read::Copying ? "copying" : "borrowing");
+    // 12 bytes over ~600 ms: fine when streamed, a time-out when read as a whole body.
+    auto streamed = get(quick, "/trickle", RedirectRule::never(), true);
+    ASSERT_TRUE(streamed.has_value());
+    auto all = block_on(read_all(std::move(streamed->body), read));
+    ASSERT_TRUE(all.has_value()) << all.error().message();
+    EXPECT_EQ(*all, std::string(12, 'x'));
 
-  auto whole = get(quick, "/trickle", RedirectRule::never(), false);
-  ASSERT_TRUE(whole.has_value()) << whole.error().message();
-  auto text = block_on(http_client::read_to_end(std::move(whole->body)));
-  ASSERT_FALSE(text.has_value());
-  EXPECT_NE(text.error().message().find("timed out"), std::string::npos) << text.error().message();
+    auto whole = get(quick, "/trickle", RedirectRule::never(), false);
+    ASSERT_TRUE(whole.has_value()) << whole.error().message();
+    auto text = block_on(read_all(std::move(whole->body), read));
+    ASSERT_FALSE(text.has_value());
+    EXPECT_NE(text.error().message().find("timed out"), std::string::npos) << text.error().message();
+  }
 }
 
 TEST_P(NetworkClient, StalledStreamFailsAfterTheLimitWithoutBytes) {
   Options options;
   options.time_limit = 300ms;
   auto quick = NetworkHttpClient::create(options);
-  auto response = get(quick, "/stall-body", RedirectRule::never(), true);
-  ASSERT_TRUE(response.has_value());
-  auto start = std::chrono::steady_clock::now();
-  auto text = block_on(http_client::read_to_end(std::move(response->body)));
-  ASSERT_FALSE(text.has_value());
-  EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
-  EXPECT_NE(text.error().message().find("no data received"), std::string::npos) << text.error().message();
+  for (Read read : {Read::Copying, Read::Borrowing}) {
+    SCOPED_TRACE(read == Read::Copying ? "copying" : "borrowing");
+    auto response = get(quick, "/stall-body", RedirectRule::never(), true);
+    ASSERT_TRUE(response.has_value());
+    auto start = std::chrono::steady_clock::now();
+    auto text = block_on(read_all(std::move(response->body), read));
+    ASSERT_FALSE(text.has_value());
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 250ms);
+    EXPECT_NE(text.error().message().find("no data received"), std::string::npos) << text.error().message();
+  }
 }
 
 TEST_P(NetworkClient, ServerThatNeverAnswersTimesOutBeforeTheHead) {
@@ -472,24 +557,108 @@ TEST_P(NetworkClient, DroppingTheBodyAbortsTheTransfer) {
   EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
 }
 
+// A body dropped while a view of it is lent out: the transfer ends, and nothing writes into the
+// lent bytes (a stalled body, and one whose bytes keep coming behind the view).
+TEST_P(NetworkClient, DroppingTheBodyWithAViewLentOutAbortsTheTransfer) {
+  for (std::string path : {"/stall-body", "/big"}) {
+    SCOPED_TRACE(path);
+    auto response = get(client, path, RedirectRule::never(), true);
+    ASSERT_TRUE(response.has_value());
+    auto view = borrow(response->body);
+    ASSERT_TRUE(view.has_value()) << view.error().message();
+    ASSERT_FALSE(view->empty());
+    if (path == "/stall-body") {
+      EXPECT_EQ(std::string(view->data(), view->size()), "first");
+    } else {
+      EXPECT_EQ((*view)[0], '\0');
+      EXPECT_EQ((*view)[view->size() - 1], static_cast<char>((view->size() - 1) % 251));
+    }
+    response->body = AsyncBody::empty();
+    if (path == "/stall-body") {
+      EXPECT_TRUE(eventually([&] { return client_gone.load(); }));
+    }
+    EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
+    EXPECT_EQ(client->paused_transfers(), 0u);
+  }
+}
+
 TEST_P(NetworkClient, LargeBodyArrivesWholeAndInOrder) {
   // Reads larger and smaller than what the transfer receives at once (the small ones leave part of
   // the received bytes behind while more arrive), after a pause for back-pressure or at once.
+  // A borrowing read consumes at most `read` bytes of each view.
   struct Case {
     std::size_t read;
     bool fill_first;
+    Read kind = Read::Copying;
   };
-  for (Case c : {Case{65536, true}, Case{1000, true}, Case{1000, false}, Case{1 << 20, false}}) {
-    SCOPED_TRACE(::testing::Message() << "read " << c.read << (c.fill_first ? ", paused first" : ""));
-    auto response = get(client, "/big", RedirectRule::never(), true);
+  for (Case c : {Case{65536, true}, Case{1000, true}, Case{1000, false}, Case{1 << 20, false},
+                 Case{SIZE_MAX, true, Read::Borrowing}, Case{SIZE_MAX, false, Read::Borrowing},
+                 Case{1000, true, Read::Borrowing}, Case{100000, false, Read::Borrowing}}) {
+    SCOPED_TRACE(::testing::Message() << (c.kind == Read::Copying ? "copying " : "borrowing ") << c.read
+                                      << (c.fill_first ? ", paused first" : ""));
+    bool thread_fills = c.fill_first && GetParam() == 0us;
+    auto response = thread_fills ? held_big_waited_for(c.kind) : get(client, "/big", RedirectRule::never(), true);
     ASSERT_TRUE(response.has_value());
-    if (c.fill_first) std::this_thread::sleep_for(300ms);  // the transfer fills its buffer and pauses
-    auto text = block_on(http_client::read_to_end(std::move(response->body), c.read));
+    if (thread_fills) {
+      // The transfer thread fills the client's buffer meanwhile, and pauses.
+      ASSERT_TRUE(eventually([&] { return client->paused_transfers() == 1; }));
+    } else if (c.fill_first) {
+      std::this_thread::sleep_for(300ms);  // nobody drives yet: the server fills the socket
+    }
+    auto text = block_on(read_all(std::move(response->body), c.kind, c.read));
     ASSERT_TRUE(text.has_value()) << text.error().message();
     ASSERT_EQ(text->size(), std::size_t{16} << 20);
     std::size_t wrong = 0;
     for (size_t i = 0; i < text->size(); ++i) wrong += (*text)[i] != static_cast<char>(i % 251);
     EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(client->paused_transfers(), 0u);
+  }
+}
+
+// A lent view stays as it was while the transfer goes on behind it, fills the client's buffer and
+// pauses; once consumed (in part, the rest read by copying), what follows comes in order and the
+// transfer resumes. The end of the body is
+// an empty view, again and again.
+TEST_F(NetworkClientDriving, ALentViewHoldsWhileTheTransferPausesAndResumes) {
+  http_client::ScopedIoWait scope(0us);
+  auto response = held_big_waited_for(Read::Borrowing);
+  ASSERT_TRUE(response.has_value());
+  auto first = borrow(response->body);
+  ASSERT_TRUE(first.has_value()) << first.error().message();
+  ASSERT_FALSE(first->empty());
+  std::string copy(first->data(), first->size());
+  ASSERT_TRUE(eventually([&] { return client->paused_transfers() == 1; }));
+  EXPECT_TRUE(std::string_view(first->data(), first->size()) == copy);
+  // Lent again as it is, while not consumed.
+  auto again = borrow(response->body);
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(again->data(), first->data());
+  EXPECT_EQ(again->size(), first->size());
+  // Half of it consumed; a copying read then goes on where the view ended, and borrowing after it.
+  std::size_t half = first->size() / 2;
+  response->body.consume(half);
+  char buffer[1000];
+  auto copied = block_on(http_client::read_some(response->body, std::span<char>(buffer, sizeof buffer)));
+  ASSERT_TRUE(copied.has_value()) << copied.error().message();
+  auto rest = block_on(read_all(std::move(response->body), Read::Borrowing, 4096));
+  ASSERT_TRUE(rest.has_value()) << rest.error().message();
+  std::string text = copy.substr(0, half) + std::string(buffer, *copied) + *rest;
+  ASSERT_EQ(text.size(), std::size_t{16} << 20);
+  std::size_t wrong = 0;
+  for (size_t i = 0; i < text.size(); ++i) wrong += text[i] != static_cast<char>(i % 251);
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(client->paused_transfers(), 0u);
+
+  auto small = get(client, "/hello", RedirectRule::never());
+  ASSERT_TRUE(small.has_value());
+  auto hello = borrow(small->body);
+  ASSERT_TRUE(hello.has_value());
+  EXPECT_EQ(std::string(hello->data(), hello->size()), "hello world");
+  small->body.consume(hello->size());
+  for (int i = 0; i < 3; ++i) {
+    auto end = borrow(small->body);
+    ASSERT_TRUE(end.has_value()) << end.error().message();
+    EXPECT_TRUE(end->empty());
   }
 }
 

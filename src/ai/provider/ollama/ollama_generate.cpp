@@ -51,30 +51,52 @@ void parse_line(std::string_view line, std::vector<GenerateResponse>& out) {
 StreamPoll GenerateStream::poll_next(const zazi::Waker& waker) {
   for (;;) {
     if (ended_) return StreamPoll::end();
-    ReadPoll r = body_->poll_read(waker, buffer_);
-    if (r.state == ReadPoll::State::Pending) return StreamPoll::pending();
-    if (r.state == ReadPoll::State::Error) {
-      return StreamPoll::of(ollama_stream_item(tl::unexpected(AppError("Failed to read response: " + r.error))));
+    // The next bytes: a view the source lends, or a read into the buffer.
+    std::string_view got;
+    bool lent = body_->lends();
+    if (lent) {
+      BorrowPoll r = body_->poll_borrow(waker);
+      if (r.state == BorrowPoll::State::Pending) return StreamPoll::pending();
+      if (r.state == BorrowPoll::State::Error) {
+        return StreamPoll::of(ollama_stream_item(tl::unexpected(AppError("Failed to read response: " + r.error))));
+      }
+      got = std::string_view(r.bytes.data(), r.bytes.size());
+    } else {
+      if (buffer_.empty()) buffer_.resize(8192);
+      ReadPoll r = body_->poll_read(waker, buffer_);
+      if (r.state == ReadPoll::State::Pending) return StreamPoll::pending();
+      if (r.state == ReadPoll::State::Error) {
+        return StreamPoll::of(ollama_stream_item(tl::unexpected(AppError("Failed to read response: " + r.error))));
+      }
+      got = std::string_view(buffer_.data(), r.count);
     }
     std::vector<GenerateResponse> batch;
-    if (r.count == 0) {
+    if (got.empty()) {
       ended_ = true;
       if (pending_.empty()) return StreamPoll::end();
       parse_line(pending_, batch);
       pending_.clear();
       return StreamPoll::of(ollama_stream_item(std::move(batch)));
     }
-    pending_.append(buffer_.data(), r.count);
+    // Lines are parsed where they are; only the start of an unfinished one is kept.
+    bool gathered = !pending_.empty();
+    if (gathered) pending_.append(got);
+    std::string_view data = gathered ? std::string_view(pending_) : got;
     std::size_t start = 0;
     bool whole_line = false;
     for (;;) {
-      std::size_t nl = pending_.find('\n', start);
-      if (nl == std::string::npos) break;
+      std::size_t nl = data.find('\n', start);
+      if (nl == std::string_view::npos) break;
       whole_line = true;
-      parse_line(std::string_view(pending_).substr(start, nl - start), batch);
+      parse_line(data.substr(start, nl - start), batch);
       start = nl + 1;
     }
-    pending_.erase(0, start);
+    if (gathered) {
+      pending_.erase(0, start);
+    } else {
+      pending_.assign(data.substr(start));
+    }
+    if (lent) body_->consume(got.size());
     // A piece that completes no line yields nothing yet.
     if (whole_line) return StreamPoll::of(ollama_stream_item(std::move(batch)));
   }

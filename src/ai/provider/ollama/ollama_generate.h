@@ -40,13 +40,13 @@ StreamElement ollama_stream_item(GenerateBatch batch);
 // line split across pieces waits for its end.
 class GenerateStream final : public ResponseStreamSource {
  public:
-  explicit GenerateStream(std::unique_ptr<ByteSource> body) : body_(std::move(body)), buffer_(8192) {}
+  explicit GenerateStream(std::unique_ptr<ByteSource> body) : body_(std::move(body)) {}
   StreamPoll poll_next(const zazi::Waker& waker) override;
 
  private:
   std::unique_ptr<ByteSource> body_;
-  std::vector<char> buffer_;
-  std::string pending_;
+  std::vector<char> buffer_;  // for a source that does not lend
+  std::string pending_;       // the start of a line whose end has not come yet
   bool ended_ = false;
 };
 

@@ -16,6 +16,15 @@ class AsyncBodySource final : public ByteSource {
     if (!*r) return ReadPoll::failed(r->error().message());
     return ReadPoll::bytes(**r);
   }
+  // A reply body lends what it holds, and reads any other reader through a buffer of its own.
+  bool lends() const noexcept override { return true; }
+  BorrowPoll poll_borrow(const zazi::Waker& waker) override {
+    http_client::BorrowPoll r = body_.poll_borrow(waker);
+    if (!r) return BorrowPoll::pending();
+    if (!*r) return BorrowPoll::failed(r->error().message());
+    return BorrowPoll::of(**r);
+  }
+  void consume(std::size_t n) override { body_.consume(n); }
 
  private:
   http_client::AsyncBody body_;

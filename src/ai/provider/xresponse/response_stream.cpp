@@ -84,11 +84,30 @@ bool is_valid_utf8(std::string_view bytes) noexcept {
 
 LinePoll LineReader::next_response_line(const zazi::Waker& waker) {
   for (;;) {
+    // What is not yet looked at: the rest of the buffer, or a view the source lends.
+    std::span<const char> chunk;
+    bool lent = false;
     if (pos_ < filled_) {
-      const char* start = buffer_.data() + pos_;
-      std::size_t avail = filled_ - pos_;
-      const void* nl = std::memchr(start, '\n', avail);
-      std::size_t take = nl == nullptr ? avail : static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+      chunk = std::span<const char>(buffer_.data() + pos_, filled_ - pos_);
+    } else if (!ended_ && body_ && body_->lends()) {
+      BorrowPoll r = body_->poll_borrow(waker);
+      switch (r.state) {
+        case BorrowPoll::State::Pending: return {LinePoll::State::Pending, {}};
+        case BorrowPoll::State::Error:
+          // The part of the line read before the failure is dropped with it.
+          line_.clear();
+          return {LinePoll::State::Error, std::move(r.error)};
+        case BorrowPoll::State::Bytes:
+          break;
+      }
+      if (r.bytes.empty()) ended_ = true;
+      chunk = r.bytes;
+      lent = true;
+    }
+    if (!chunk.empty()) {
+      const char* start = chunk.data();
+      const void* nl = std::memchr(start, '\n', chunk.size());
+      std::size_t take = nl == nullptr ? chunk.size() : static_cast<std::size_t>(static_cast<const char*>(nl) - start);
       if (line_.size() + take > max_line_bytes_) {
         // Dropping the body closes the connection; what came before this line stays delivered.
         body_.reset();
@@ -98,22 +117,25 @@ LinePoll LineReader::next_response_line(const zazi::Waker& waker) {
         line_.shrink_to_fit();
         return {LinePoll::State::Error, "stream line longer than " + std::to_string(max_line_bytes_) + " bytes"};
       }
-      if (nl == nullptr) {
-        line_.append(start, avail);
-        pos_ = filled_;
+      line_.append(start, take);
+      std::size_t used = nl == nullptr ? take : take + 1;
+      if (lent) {
+        body_->consume(used);
       } else {
-        std::size_t take = static_cast<const char*>(nl) - start;
-        line_.append(start, take);
-        pos_ += take + 1;
+        pos_ += used;
+      }
+      if (nl != nullptr) {
         if (!line_.empty() && line_.back() == '\r') line_.pop_back();
         break;
       }
+      continue;
     }
     if (ended_) {
       if (line_.empty()) return {LinePoll::State::End, {}};
       break;
     }
     if (!body_) return {LinePoll::State::End, {}};
+    if (buffer_.empty()) buffer_.resize(kBufferSize);
     ReadPoll r = body_->poll_read(waker, buffer_);
     switch (r.state) {
       case ReadPoll::State::Pending: return {LinePoll::State::Pending, {}};

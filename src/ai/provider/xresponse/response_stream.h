@@ -110,11 +110,31 @@ struct ReadPoll {
   static ReadPoll failed(std::string error) { return {State::Error, 0, std::move(error)}; }
 };
 
-// A reply body as the readers see it.
+// A poll of a borrowing read: pending, a view of the next bytes (empty at the end), or the failure.
+struct BorrowPoll {
+  enum class State : std::uint8_t { Pending, Bytes, Error };
+  State state = State::Pending;
+  std::span<const char> bytes;
+  std::string error;
+
+  static BorrowPoll pending() { return {}; }
+  static BorrowPoll of(std::span<const char> bytes) { return {State::Bytes, bytes, {}}; }
+  static BorrowPoll failed(std::string error) { return {State::Error, {}, std::move(error)}; }
+};
+
+// A reply body as the readers see it. A source that holds its bytes lends them (lends() true):
+// poll_borrow's view stays valid until consume() or the next poll, and consume(n) lets its first n
+// bytes go; the readers then cut lines out of the view instead of copying it into a buffer first.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual ReadPoll poll_read(const zazi::Waker& waker, std::span<char> buffer) = 0;
+  virtual bool lends() const noexcept { return false; }
+  virtual BorrowPoll poll_borrow(const zazi::Waker& waker) {
+    (void)waker;
+    return BorrowPoll::failed("the source lends no bytes");
+  }
+  virtual void consume(std::size_t n) { (void)n; }
 };
 
 // Bytes held in memory, handed out from the first.
@@ -144,7 +164,8 @@ struct LinePoll {
   std::string text;  // the line without its end, or the error's text
 };
 
-// Splits a body into lines through an 8192-byte buffer. A line ends at "\n"; one "\r" before it is
+// Splits a body into lines, cut out of the views a lending source gives, else read through an
+// 8192-byte buffer. A line ends at "\n"; one "\r" before it is
 // dropped too. A last line without "\n" is still a line. A line that is not UTF-8 is dropped and
 // reported as the error "stream did not contain valid UTF-8"; a failing body reports its own error.
 // A line longer than the limit is reported as the error "stream line longer than <n> bytes" and ends
@@ -154,13 +175,13 @@ class LineReader {
   static constexpr std::size_t kBufferSize = 8192;
   static constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
   explicit LineReader(std::unique_ptr<ByteSource> body, std::size_t max_line_bytes = kMaxLineBytes)
-      : body_(std::move(body)), buffer_(kBufferSize), max_line_bytes_(max_line_bytes) {}
+      : body_(std::move(body)), max_line_bytes_(max_line_bytes) {}
 
   LinePoll next_response_line(const zazi::Waker& waker);
 
  private:
   std::unique_ptr<ByteSource> body_;
-  std::vector<char> buffer_;
+  std::vector<char> buffer_;  // for a source that does not lend
   std::size_t pos_ = 0;
   std::size_t filled_ = 0;
   std::string line_;

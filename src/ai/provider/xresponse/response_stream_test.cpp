@@ -14,8 +14,8 @@ using testing::pieces;
 using testing::ScriptedSource;
 using Step = ScriptedSource::Step;
 
-std::vector<std::string> lines_of(std::vector<Step> steps) {
-  LineReader reader(std::make_unique<ScriptedSource>(std::move(steps)));
+std::vector<std::string> lines_through(std::vector<Step> steps, bool lend) {
+  LineReader reader(std::make_unique<ScriptedSource>(std::move(steps), lend));
   std::vector<std::string> out;
   zazi::Waker waker;
   for (int guard = 0; guard < 10000; ++guard) {
@@ -30,6 +30,13 @@ std::vector<std::string> lines_of(std::vector<Step> steps) {
     }
   }
   return out;
+}
+
+// The lines of a source that copies its pieces out, checked to be those of one that lends them.
+std::vector<std::string> lines_of(const std::vector<Step>& steps) {
+  std::vector<std::string> copied = lines_through(steps, false);
+  EXPECT_EQ(lines_through(steps, true), copied) << "a lending source gives other lines";
+  return copied;
 }
 
 TEST(LineReader, SplitsLinesWhateverThePieces) {
@@ -131,6 +138,15 @@ TEST(LineReader, LineOfExactlyTheLimitIsALine) {
   LinePoll over = reader.next_response_line(waker);
   EXPECT_EQ(over.state, LinePoll::State::Error);
   EXPECT_EQ(reader.next_response_line(waker).state, LinePoll::State::End);
+
+  // The same from a lending source, the long line split across two views.
+  LineReader lent(std::make_unique<ScriptedSource>(
+                      std::vector<Step>{ScriptedSource::bytes(line + "\n" + line.substr(0, 60)), ScriptedSource::bytes(line.substr(60) + "b\nnext\n")},
+                      true),
+                  100);
+  EXPECT_EQ(lent.next_response_line(waker).text, line);
+  EXPECT_EQ(lent.next_response_line(waker).state, LinePoll::State::Error);
+  EXPECT_EQ(lent.next_response_line(waker).state, LinePoll::State::End);
 }
 
 TEST(Utf8, Table) {

@@ -1,5 +1,6 @@
 #pragma once
-// Test helpers: a reply body that hands out scripted pieces, pendings and failures; a poller that
+// Test helpers: a reply body that hands out scripted pieces, pendings and failures (copied out, or
+// lent when asked); a poller that
 // drains a stream into readable lines; a capture of log records.
 #include <deque>
 #include <functional>
@@ -24,7 +25,7 @@ class ScriptedSource final : public ByteSource {
   static Step pending() { return {Step::Kind::Pending, {}}; }
   static Step error(std::string text) { return {Step::Kind::Error, std::move(text)}; }
 
-  explicit ScriptedSource(std::vector<Step> steps) : steps_(steps.begin(), steps.end()) {}
+  explicit ScriptedSource(std::vector<Step> steps, bool lend = false) : steps_(steps.begin(), steps.end()), lend_(lend) {}
 
   ReadPoll poll_read(const zazi::Waker&, std::span<char> buffer) override {
     if (steps_.empty()) return ReadPoll::bytes(0);
@@ -45,8 +46,31 @@ class ScriptedSource final : public ByteSource {
     return ReadPoll::bytes(n);
   }
 
+  bool lends() const noexcept override { return lend_; }
+  BorrowPoll poll_borrow(const zazi::Waker&) override {
+    if (steps_.empty()) return BorrowPoll::of({});
+    Step& s = steps_.front();
+    switch (s.kind) {
+      case Step::Kind::Pending: steps_.pop_front(); return BorrowPoll::pending();
+      case Step::Kind::Error: {
+        std::string e = std::move(s.text);
+        steps_.pop_front();
+        return BorrowPoll::failed(std::move(e));
+      }
+      case Step::Kind::Bytes: break;
+    }
+    return BorrowPoll::of(std::span<const char>(s.text.data(), s.text.size()));
+  }
+  void consume(std::size_t n) override {
+    if (steps_.empty() || steps_.front().kind != Step::Kind::Bytes) return;
+    std::string& text = steps_.front().text;
+    text.erase(0, std::min(n, text.size()));
+    if (text.empty()) steps_.pop_front();
+  }
+
  private:
   std::deque<Step> steps_;
+  bool lend_;
 };
 
 // Every piece of `body` of at most `size` bytes, as separate reads.

@@ -61,19 +61,24 @@ TEST(OllamaUrl, JoinTable) {
   for (const Case& c : cases) EXPECT_EQ(ollama_url(c.base, "api/generate"), c.url);
 }
 
-ai::ResponseStream generate_stream(std::vector<ai::testing::ScriptedSource::Step> steps) {
-  return ai::ResponseStream(std::make_unique<GenerateStream>(std::make_unique<ai::testing::ScriptedSource>(std::move(steps))));
+ai::ResponseStream generate_stream(std::vector<ai::testing::ScriptedSource::Step> steps, bool lend) {
+  return ai::ResponseStream(std::make_unique<GenerateStream>(std::make_unique<ai::testing::ScriptedSource>(std::move(steps), lend)));
 }
 
 TEST(OllamaStream, WholeLinesOnly) {
   using S = ai::testing::ScriptedSource;
-  // Three objects in one piece give one text; an object split across pieces is kept, not lost.
-  auto s = generate_stream({S::bytes("{\"response\":\"a\"}\n{\"response\":\"b\"}\n{\"response\":\"c\"}\n"),
-                            S::bytes("{\"respo"), S::pending(), S::bytes("nse\":\"d\"}\nnot json\n"),
-                            S::error("connection reset"),
-                            S::bytes("{\"response\":\"\",\"done\":true}")});
-  EXPECT_EQ(ai::testing::drain(s, true),
-            (std::vector<std::string>{"text:abc", "pending", "text:d", "error:Failed to read response: connection reset", "text:"}));
+  // Three objects in one piece give one text; an object split across pieces is kept, not lost;
+  // whether the body copies its bytes out or lends them.
+  for (bool lend : {false, true}) {
+    SCOPED_TRACE(lend ? "lent" : "copied");
+    auto s = generate_stream({S::bytes("{\"response\":\"a\"}\n{\"response\":\"b\"}\n{\"response\":\"c\"}\n"),
+                              S::bytes("{\"respo"), S::pending(), S::bytes("nse\":\"d\"}\nnot json\n{\"response\""),
+                              S::bytes(":\"e\"}\n"), S::error("connection reset"),
+                              S::bytes("{\"response\":\"\",\"done\":true}")},
+                             lend);
+    EXPECT_EQ(ai::testing::drain(s, true), (std::vector<std::string>{"text:abc", "pending", "text:d", "text:e",
+                                                                     "error:Failed to read response: connection reset", "text:"}));
+  }
 }
 
 TEST(OllamaStream, BatchesJoinTheirTexts) {
