@@ -43,6 +43,10 @@ constexpr std::size_t kUploadChunk = 4096;
 // A response body that its reader does not keep up with is paused above this many buffered bytes.
 constexpr std::size_t kPauseAbove = 4 << 20;
 constexpr std::size_t kResumeBelow = 1 << 20;
+// While a borrowing reader waits on its transfer, the transfer pauses above this many buffered bytes
+// instead: curl reads on as long as the socket has bytes (megabytes at once from a fast server),
+// and the reader is better served by small inboxes handed over at once, which stay in cache.
+constexpr std::size_t kHandOverAbove = 128 << 10;
 // Curl hands the body over in pieces of at most CURL_MAX_WRITE_SIZE, so an inbox never needs more
 // than this; growing it no further keeps a full one fit for reuse.
 constexpr std::size_t kInboxLimit = kPauseAbove + CURL_MAX_WRITE_SIZE;
@@ -117,6 +121,8 @@ struct Transfer {
   // the inbox (one copy instead of two), and how much of it they filled.
   std::span<char> landing;
   std::size_t landed = 0;
+  // While a borrowing reader's poll waits for bytes (see kHandOverAbove).
+  bool reader_waits = false;
   // Polls in a row on a thread that may wait which found nothing within their wait: past a few, the
   // transfer is slow (an event stream) and left to the transfer thread to its end, as is one polled
   // on a thread that may not wait.
@@ -639,7 +645,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     {
       std::lock_guard lock(t.mutex);
       if (t.cancelled) return 0;
-      if (t.inbox.size() - t.inbox_read >= kPauseAbove) {
+      if (t.inbox.size() - t.inbox_read >= (t.reader_waits ? kHandOverAbove : kPauseAbove)) {
         set_paused(t, true);
         return CURL_WRITEFUNC_PAUSE;
       }
@@ -889,10 +895,18 @@ class BodyReader final : public http_client::AsyncRead {
     if (lent_read_ < lent_.size()) return lent_view();
     Transfer& t = *transfer_;
     if (http_client::BorrowPoll now = swap_in(nullptr)) return now;
+    {
+      std::lock_guard lock(t.mutex);
+      t.reader_waits = true;
+    }
     engine_->drive_here(t, &Transfer::body_waker, [&t] {
       std::lock_guard lock(t.mutex);
       return t.inbox.size() > t.inbox_read || t.failure || t.finished;
     });
+    {
+      std::lock_guard lock(t.mutex);
+      t.reader_waits = false;
+    }
     if (http_client::BorrowPoll now = swap_in(&waker)) return now;
     engine_->ensure_driver();
     return std::nullopt;

@@ -27,8 +27,9 @@ inline constexpr std::string_view kDefaultUserAgent =
     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/136.0.0.0 "
     "Safari/537.36";
 
-// Bytes libcurl receives per socket read (CURLOPT_BUFFERSIZE).
-inline constexpr long kReceiveBuffer = 128 * 1024;
+// Bytes libcurl receives per socket read (CURLOPT_BUFFERSIZE): its own default, one write callback
+// per read, so a pause holds back no more than one piece.
+inline constexpr long kReceiveBuffer = 16 * 1024;
 
 struct Options {
   std::chrono::milliseconds time_limit{60'000};

@@ -807,6 +807,32 @@ TEST_F(NetworkClientDriving, AWaitingPollingThreadCarriesOtherThreadsExchanges) 
   EXPECT_EQ(**slow, "held back");
 }
 
+// A reader that waits on its own transfer is handed what arrives in small views, however much a fast
+// server has waiting in the socket: the client pauses early for it rather than pile megabytes up
+// (without that, views of more than a megabyte).
+TEST_F(NetworkClientDriving, AWaitingBorrowerIsHandedSmallViews) {
+  http_client::ScopedIoWait scope(10s);
+  auto response = get(client, "/big", RedirectRule::never(), true);
+  ASSERT_TRUE(response.has_value());
+  std::size_t largest = 0;
+  std::size_t total = 0;
+  std::size_t wrong = 0;
+  for (;;) {
+    auto view = borrow(response->body);
+    ASSERT_TRUE(view.has_value()) << view.error().message();
+    if (view->empty()) break;
+    // The first view may hold what came with the head, before anyone waited on the body.
+    if (total > 0) largest = std::max(largest, view->size());
+    for (std::size_t i = 0; i < view->size(); ++i) wrong += (*view)[i] != static_cast<char>((total + i) % 251);
+    total += view->size();
+    response->body.consume(view->size());
+  }
+  EXPECT_EQ(total, std::size_t{16} << 20);
+  EXPECT_EQ(wrong, 0u);
+  EXPECT_LE(largest, std::size_t{256} << 10);
+  EXPECT_EQ(client->paused_transfers(), 0u);
+}
+
 // A polling thread whose answer takes longer than its wait hands the transfer to the transfer
 // thread and is woken by it.
 TEST_F(NetworkClientDriving, ASlowAnswerIsHandedToTheTransferThread) {
