@@ -180,7 +180,16 @@ std::uint32_t BoundsTree::insert(const Bounds<Pixels>& rect) {
   replace_child(stack_.size(), sibling, inner);
   for (std::size_t depth = stack_.size(); depth-- > 0;) {
     const std::uint32_t node = stack_[depth];
+    const Hot before = hot_[node];
     refit(node);
+    const Hot& after = hot_[node];
+    // A node that came out the same leaves everything above it as it was, and the child that grew
+    // was its shorter one, so it leans less than before.
+    if (after.height == before.height && after.order == before.order && after.edges.left == before.edges.left &&
+        after.edges.top == before.edges.top && after.edges.right == before.edges.right &&
+        after.edges.bottom == before.edges.bottom) {
+      break;
+    }
     const std::uint32_t top = balance(node);
     if (top != node) replace_child(depth, node, top);
   }

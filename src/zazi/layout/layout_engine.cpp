@@ -140,8 +140,28 @@ xlayout::Style style_to_layout_style(const Style& s, float rem_size, float scale
 
 struct LayoutEngine::State {
   xlayout::Tree tree;
-  std::unordered_map<LayoutId, geometry::Bounds<Pixels>> absolute_layout_bounds;
+  // Window-absolute bounds by the id's slot, so prepaint and paint look them up without hashing;
+  // an entry counts only for the generation it was made for.
+  struct CachedBounds {
+    std::uint32_t generation = 0;
+    bool valid = false;
+    geometry::Bounds<Pixels> bounds;
+  };
+  std::vector<CachedBounds> absolute_layout_bounds;
   std::unordered_set<LayoutId> computed_layouts;
+
+  const geometry::Bounds<Pixels>* cached_bounds(LayoutId id) const {
+    if (id.index >= absolute_layout_bounds.size()) return nullptr;
+    const CachedBounds& entry = absolute_layout_bounds[id.index];
+    return entry.valid && entry.generation == id.generation ? &entry.bounds : nullptr;
+  }
+  void cache_bounds(LayoutId id, const geometry::Bounds<Pixels>& bounds) {
+    if (id.index >= absolute_layout_bounds.size()) absolute_layout_bounds.resize(id.index + 1);
+    absolute_layout_bounds[id.index] = {id.generation, true, bounds};
+  }
+  void forget_bounds(LayoutId id) {
+    if (id.index < absolute_layout_bounds.size()) absolute_layout_bounds[id.index].valid = false;
+  }
   // What measure callbacks see while a computation runs.
   float scale_factor = 1.0f;
   Window* window = nullptr;
@@ -206,7 +226,7 @@ void LayoutEngine::compute_layout(LayoutId id, Size<AvailableSpace> available_sp
       while (!work.empty()) {
         LayoutId next = work.back();
         work.pop_back();
-        s.absolute_layout_bounds.erase(next);
+        s.forget_bounds(next);
         for (xlayout::NodeId child : s.tree.children(node(next))) work.push_back(layout_id(child));
       }
     }
@@ -223,18 +243,19 @@ void LayoutEngine::compute_layout(LayoutId id, Size<AvailableSpace> available_sp
 geometry::Bounds<Pixels> LayoutEngine::layout_bounds(LayoutId id, float scale_factor) {
   State& s = *state_;
   s.check(id, "layout_bounds");
-  if (auto hit = s.absolute_layout_bounds.find(id); hit != s.absolute_layout_bounds.end()) return hit->second;
+  if (const auto* hit = s.cached_bounds(id)) return *hit;
 
   // Up to the first ancestor whose bounds are known (or the root), then back down, so a deep chain
   // costs no recursion and lands every ancestor in the cache.
-  std::vector<LayoutId> chain{id};
+  xstd::SmallVector<LayoutId, 16> chain;
+  chain.push_back(id);
   geometry::Point<Pixels> origin;
   for (;;) {
     std::optional<xlayout::NodeId> parent = s.tree.parent(node(chain.back()));
     if (!parent) break;
     LayoutId parent_id = layout_id(*parent);
-    if (auto hit = s.absolute_layout_bounds.find(parent_id); hit != s.absolute_layout_bounds.end()) {
-      origin = hit->second.origin;
+    if (const auto* hit = s.cached_bounds(parent_id)) {
+      origin = hit->origin;
       break;
     }
     chain.push_back(parent_id);
@@ -245,7 +266,7 @@ geometry::Bounds<Pixels> LayoutEngine::layout_bounds(LayoutId id, float scale_fa
     bounds.origin = {origin.x + Pixels(layout.location.x / scale_factor),
                      origin.y + Pixels(layout.location.y / scale_factor)};
     bounds.size = {Pixels(layout.size.width / scale_factor), Pixels(layout.size.height / scale_factor)};
-    s.absolute_layout_bounds[*it] = bounds;
+    s.cache_bounds(*it, bounds);
     origin = bounds.origin;
   }
   return bounds;
