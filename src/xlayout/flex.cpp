@@ -145,8 +145,10 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
   // The cross size a single line has up front: the container's, or in a row its height from
   // the ratio.
   const auto line_cross_up_front = [&]() -> OptF {
+    // A height that is only the result of layout is not one to stretch to up front.
+    if (row && in.height_indefinite) return OptF();
     if (axis(inner, !row)) return axis(inner, !row);
-    return row && !in.height_indefinite ? minus(known.ratio_height, ins.height) : OptF();
+    return row ? minus(known.ratio_height, ins.height) : OptF();
   };
   OptF stretch_cross = line_cross_up_front();
 
@@ -686,10 +688,10 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       axis(ci.known, !row) = it.cross;
       ci.available = {AvailableSpace::definite(*ci.known.width),
                       AvailableSpace::definite(*ci.known.height)};
-      // Only a stretched or sized cross size is definite; in a column, a main size is when the
-      // column's height is, or the item's flex basis is definite.
-      ci.height_indefinite =
-          row ? !it.stretches && !it.own_cross : !axis(pct, row) && !it.definite_basis;
+      // Only a stretched or sized cross size, or one from the ratio, is definite; in a column, a
+      // main size is when the column's height is, or the item's flex basis is definite.
+      ci.height_indefinite = row ? !it.stretches && !it.own_cross && !ratio_of(nodes_[it.id].style)
+                                 : !axis(pct, row) && !it.definite_basis;
       const Output co = compute(it.id, ci);
       const Point p = physical(it);
       const Point rel = relative_offset(nodes_[it.id].style, containing);

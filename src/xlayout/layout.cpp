@@ -522,6 +522,17 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
               clamp_size(known.height, b.min.height, b.max.height)};
   if (in.known.width) in.known.width = std::max(*in.known.width, b.padding_border().width);
   if (in.known.height) in.known.height = std::max(*in.known.height, b.padding_border().height);
+  // With a ratio and both sizes its own, the browser still keeps the width at least the
+  // content's min-content width unless a min-width or scrolling says otherwise.
+  if (ratio && b.size.width && b.size.height && s.min_size.width.is_auto() &&
+      !is_scroll_container(s)) {
+    Inputs mi;
+    mi.parent = cbo;
+    mi.available = {AvailableSpace::min_content(), AvailableSpace::max_content()};
+    mi.content_sizing = true;
+    mi.width_only = true;
+    in.known.width = std::max(*in.known.width, compute(child, mi).size.width);
+  }
   in.available = {AvailableSpace::definite(std::max(
                       0.0f, cb.width - left.value_or(0) - right.value_or(0) - ms.width)),
                   AvailableSpace::definite(std::max(
