@@ -59,6 +59,13 @@ constexpr int kStallsOfASlowTransfer = 3;
 constexpr long kDefaultRedirects = 10;
 constexpr long kAlwaysRedirects = 100;
 
+// Header lines are bytes: only ASCII white space around them goes, without decoding them as text.
+std::string_view trim_header_space(std::string_view text) {
+  while (!text.empty() && xstd::is_ascii_space(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && xstd::is_ascii_space(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  return text;
+}
+
 void global_init() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -354,12 +361,11 @@ class Engine : public std::enable_shared_from_this<Engine> {
       remove(*transfer);
     }
     wake_round();
-    check_deadlines();
-    long wait_ms = 1000;
+    long wait_ms = check_deadlines();
     long suggested = -1;
     curl_multi_timeout(multi_, &suggested);
     if (suggested >= 0) wait_ms = std::min(wait_ms, suggested);
-    return std::min(wait_ms, next_deadline_ms());
+    return wait_ms;
   }
 
   // The transfer thread: whether a transfer still needs it: its request is under way (the head not
@@ -411,16 +417,6 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
   }
 
-  long next_deadline_ms() const {
-    long best = 1000;
-    auto now = Clock::now();
-    for (const auto& [easy, transfer] : transfers_) {
-      Clock::time_point deadline = deadline_of(*transfer);
-      long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1;
-      best = std::min(best, std::max(ms, 0L));
-    }
-    return best;
-  }
 
   Clock::time_point deadline_of(Transfer& transfer) const {
     bool head_ready, paused;
@@ -434,11 +430,20 @@ class Engine : public std::enable_shared_from_this<Engine> {
     return transfer.last_byte + options_.time_limit;
   }
 
-  void check_deadlines() {
+  // Ends the transfers past their time limit; returns how long until the next limit (ms, at most
+  // 1000).
+  long check_deadlines() {
     auto now = Clock::now();
+    long next_ms = 1000;
     std::vector<std::shared_ptr<Transfer>> expired;
     for (const auto& [easy, transfer] : transfers_) {
-      if (deadline_of(*transfer) <= now) expired.push_back(transfer);
+      Clock::time_point deadline = deadline_of(*transfer);
+      if (deadline <= now) {
+        expired.push_back(transfer);
+        continue;
+      }
+      long ms = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count()) + 1;
+      next_ms = std::min(next_ms, ms);
     }
     for (auto& transfer : expired) {
       bool head_ready;
@@ -452,6 +457,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       finish(*transfer, what);
       remove(*transfer);
     }
+    return next_ms;
   }
 
   void add(std::shared_ptr<Transfer> transfer) {
@@ -572,7 +578,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       }
       return n;
     }
-    std::string_view trimmed = xstd::trim_ascii(line);
+    std::string_view trimmed = trim_header_space(line);
     if (trimmed.empty()) {
       std::uint16_t status = t.parsing_status;
       if (status >= 100 && status < 200) return n;
@@ -587,7 +593,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     std::size_t colon = trimmed.find(':');
     if (colon == std::string_view::npos) return n;
-    t.parsing_headers.emplace_back(std::string(xstd::trim_ascii(trimmed.substr(0, colon))), std::string(xstd::trim_ascii(trimmed.substr(colon + 1))));
+    t.parsing_headers.emplace_back(std::string(trim_header_space(trimmed.substr(0, colon))), std::string(trim_header_space(trimmed.substr(colon + 1))));
     return n;
   }
 
@@ -895,18 +901,10 @@ class BodyReader final : public http_client::AsyncRead {
     if (lent_read_ < lent_.size()) return lent_view();
     Transfer& t = *transfer_;
     if (http_client::BorrowPoll now = swap_in(nullptr)) return now;
-    {
-      std::lock_guard lock(t.mutex);
-      t.reader_waits = true;
-    }
     engine_->drive_here(t, &Transfer::body_waker, [&t] {
       std::lock_guard lock(t.mutex);
       return t.inbox.size() > t.inbox_read || t.failure || t.finished;
     });
-    {
-      std::lock_guard lock(t.mutex);
-      t.reader_waits = false;
-    }
     if (http_client::BorrowPoll now = swap_in(&waker)) return now;
     engine_->ensure_driver();
     return std::nullopt;
@@ -920,7 +918,8 @@ class BodyReader final : public http_client::AsyncRead {
   }
 
   // Takes the inbox over when it holds bytes (the transfer goes on into the spent lent buffer), or
-  // answers the end or the failure, or stores `waker` (when given) and answers nullopt.
+  // answers the end or the failure, or stores `waker` (when given) and answers nullopt. Without a
+  // waker the reader is about to wait on the transfer: it is marked so until the next look.
   http_client::BorrowPoll swap_in(const zazi::Waker* waker) {
     Transfer& t = *transfer_;
     if (lent_.capacity() == 0 && !asked_spare_) {
@@ -931,6 +930,7 @@ class BodyReader final : public http_client::AsyncRead {
     bool resume = false;
     {
       std::lock_guard lock(t.mutex);
+      t.reader_waits = false;
       if (t.inbox.size() > t.inbox_read) {
         lent_.clear();
         std::swap(lent_, t.inbox);
@@ -941,6 +941,7 @@ class BodyReader final : public http_client::AsyncRead {
       } else if (t.finished) {
         return tl::expected<std::span<const char>, Error>(std::span<const char>());
       } else {
+        t.reader_waits = waker == nullptr;
         if (waker != nullptr && !t.body_waker.will_wake(*waker)) t.body_waker = *waker;
         return std::nullopt;
       }
