@@ -82,15 +82,18 @@ void BoundsTree::refit(std::uint32_t index) {
 }
 
 // One rotation that lifts the taller grandchild pair when the children's heights differ by more
-// than one. Which leaves share a subtree never changes an answer, only how much the search visits;
-// without this, rectangles painted in reading order grow one long chain. Returns the index now in
-// `index`'s place.
+// than kLeanLimit. Which leaves share a subtree never changes an answer, only how much the search
+// visits; without this, rectangles painted in reading order grow one long chain. Each rotation also
+// mixes rectangles the descent had grouped by place, so a tight limit costs heavily overlapping
+// scenes more than it saves (at 1, 10,000 scattered overlapping rectangles took three times as long
+// as at 5; a grid only a tenth less). Returns the index now in `index`'s place.
 std::uint32_t BoundsTree::balance(std::uint32_t a) {
+  constexpr std::int64_t kLeanLimit = 5;
   if (hot_[a].height < 2) return a;
   const std::uint32_t b = hot_[a].left, c = hot_[a].right;
   const auto height = [&](std::uint32_t i) { return static_cast<std::int64_t>(hot_[i].height); };
   const std::int64_t lean = height(c) - height(b);
-  if (lean > 1) {
+  if (lean > kLeanLimit) {
     const std::uint32_t f = hot_[c].left, g = hot_[c].right;
     if (height(f) > height(g)) {
       set_children(c, a, f);
@@ -103,7 +106,7 @@ std::uint32_t BoundsTree::balance(std::uint32_t a) {
     refit(c);
     return c;
   }
-  if (lean < -1) {
+  if (lean < -kLeanLimit) {
     const std::uint32_t d = hot_[b].left, e = hot_[b].right;
     if (height(d) > height(e)) {
       set_children(b, a, d);
