@@ -65,6 +65,7 @@ struct Item {
   float min_main = 0, max_main = kInfinity;
   OptF min_cross, max_cross;
   float cross = 0;
+  float cross_before_stretch = 0;
   float ascent = 0;
   OptF baseline;
   float main_pos = 0, cross_pos = 0;
@@ -621,6 +622,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       pos = it.main_pos + it.target + it.m_main_end + main_gap + between;
       if (it.auto_main_end) pos += per_auto;
 
+      it.cross_before_stretch = it.cross;
       if (it.stretches) {
         it.cross = std::max(clamp_size(l.cross - it.margins_cross(), it.min_cross, it.max_cross),
                             it.pb_cross);
@@ -688,10 +690,17 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       axis(ci.known, !row) = it.cross;
       ci.available = {AvailableSpace::definite(*ci.known.width),
                       AvailableSpace::definite(*ci.known.height)};
-      // Only a stretched or sized cross size, or one from the ratio, is definite; in a column, a
-      // main size is when the column's height is, or the item's flex basis is definite.
-      ci.height_indefinite = row ? !it.stretches && !it.own_cross && !ratio_of(nodes_[it.id].style)
-                                 : !axis(pct, row) && !it.definite_basis;
+      // Only a stretched or sized cross size is definite; with a ratio, one that the ratio
+      // gives, or that stretching changed (not one the content gave); in a column, a main size
+      // is when the column's height is, or the item's flex basis is definite.
+      if (const OptF r = ratio_of(nodes_[it.id].style); row && r) {
+        const float from_ratio = clamp_size(it.target / *r, it.min_cross, it.max_cross);
+        ci.height_indefinite = !it.cross_known && std::abs(it.cross - from_ratio) > 0.01f &&
+                               !(it.stretches && it.cross != it.cross_before_stretch);
+      } else {
+        ci.height_indefinite = row ? !it.stretches && !it.own_cross
+                                   : !axis(pct, row) && !it.definite_basis;
+      }
       const Output co = compute(it.id, ci);
       const Point p = physical(it);
       const Point rel = relative_offset(nodes_[it.id].style, containing);
