@@ -52,15 +52,27 @@ NodeId Tree::new_leaf_with_measure(Style style, MeasureFunction measure) {
 }
 
 std::variant<NodeId, Error> Tree::new_node(Style style, const std::vector<NodeId>& children) {
+  // Children are marked as they are checked, so a repeat shows in one look rather than a scan of
+  // the earlier ones (a long list would cost its length squared); a failure takes the marks back.
+  constexpr std::uint32_t kListed = kNoNode - 1;
+  auto unmark = [&](std::size_t count) {
+    for (std::size_t j = 0; j < count; ++j) impl_->nodes[children[j].index].parent = kNoNode;
+  };
   for (std::size_t i = 0; i < children.size(); ++i) {
     const NodeId c = children[i];
-    if (!contains(c)) return Error{"child " + std::to_string(i) + " names no live node"};
-    if (impl_->nodes[c.index].parent != kNoNode) {
-      return Error{"child " + std::to_string(i) + " already has a parent"};
+    std::optional<Error> failure;
+    if (!contains(c)) {
+      failure = Error{"child " + std::to_string(i) + " names no live node"};
+    } else if (impl_->nodes[c.index].parent == kListed) {
+      failure = Error{"child " + std::to_string(i) + " is listed twice"};
+    } else if (impl_->nodes[c.index].parent != kNoNode) {
+      failure = Error{"child " + std::to_string(i) + " already has a parent"};
     }
-    for (std::size_t j = 0; j < i; ++j) {
-      if (children[j] == c) return Error{"child " + std::to_string(i) + " is listed twice"};
+    if (failure) {
+      unmark(i);
+      return *failure;
     }
+    impl_->nodes[c.index].parent = kListed;
   }
   NodeId id = impl_->add(std::move(style));
   Node& n = impl_->nodes[id.index];

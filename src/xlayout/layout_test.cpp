@@ -38,10 +38,14 @@ TEST(TreeTest, NewNodeRejectsBadChildren) {
     const char* message;
   };
   const NodeId fresh = t.new_leaf({});
+  const NodeId other = t.new_leaf({});
   const Case cases[] = {
       {"already parented", {a}, "child 0 already has a parent"},
       {"listed twice", {fresh, fresh}, "child 1 is listed twice"},
+      {"listed twice apart", {fresh, other, fresh}, "child 2 is listed twice"},
       {"unknown index", {NodeId{999, 1}}, "child 0 names no live node"},
+      {"unknown after good ones", {fresh, other, NodeId{999, 1}}, "child 2 names no live node"},
+      {"parented after good ones", {fresh, other, a}, "child 2 already has a parent"},
   };
   for (const Case& c : cases) {
     auto made = t.new_node({}, c.children);
@@ -49,7 +53,12 @@ TEST(TreeTest, NewNodeRejectsBadChildren) {
     EXPECT_EQ(std::get<Error>(made).message, c.message) << c.name;
   }
   EXPECT_EQ(t.parent(a), parent);
+  // A refused node leaves every child it named as it was.
   EXPECT_FALSE(t.parent(fresh).has_value());
+  EXPECT_FALSE(t.parent(other).has_value());
+  auto made = t.new_node({}, {fresh, other});
+  ASSERT_TRUE(std::holds_alternative<NodeId>(made));
+  EXPECT_EQ(t.parent(other), std::get<NodeId>(made));
 }
 
 TEST(TreeTest, NewNodeRejectsChildFromBeforeClear) {
