@@ -396,6 +396,8 @@ Known Solver::known_size(std::uint32_t id, const Box& b, const Inputs& in) {
   if (k.width_holds_content) {
     Inputs ci;
     ci.parent = in.parent;
+    // The height is known: the content's widths may follow from it.
+    ci.known.height = k.size.height;
     ci.available = {AvailableSpace::min_content(), AvailableSpace::max_content()};
     ci.content_sizing = true;
     ci.width_only = true;
