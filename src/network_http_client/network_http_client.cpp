@@ -43,7 +43,7 @@ constexpr std::size_t kUploadChunk = 4096;
 // A response body that its reader does not keep up with is paused above this many buffered bytes.
 constexpr std::size_t kPauseAbove = 4 << 20;
 constexpr std::size_t kResumeBelow = 1 << 20;
-// While a borrowing reader waits on its transfer, the transfer pauses above this many buffered bytes
+// While a reader's poll waits on its transfer, the transfer pauses above this many buffered bytes
 // instead: curl reads on as long as the socket has bytes (megabytes at once from a fast server),
 // and the reader is better served by small inboxes handed over at once, which stay in cache.
 constexpr std::size_t kHandOverAbove = 128 << 10;
@@ -128,7 +128,7 @@ struct Transfer {
   // the inbox (one copy instead of two), and how much of it they filled.
   std::span<char> landing;
   std::size_t landed = 0;
-  // While a borrowing reader's poll waits for bytes (see kHandOverAbove).
+  // While a reader's poll waits for bytes (see kHandOverAbove).
   bool reader_waits = false;
   // Polls in a row on a thread that may wait which found nothing within their wait: past a few, the
   // transfer is slow (an event stream) and left to the transfer thread to its end, as is one polled
@@ -878,6 +878,7 @@ class BodyReader final : public http_client::AsyncRead {
       std::lock_guard lock(t.mutex);
       t.landing = buffer;
       t.landed = 0;
+      t.reader_waits = true;
     }
     engine_->drive_here(t, &Transfer::body_waker, [&t] {
       std::lock_guard lock(t.mutex);
@@ -888,6 +889,7 @@ class BodyReader final : public http_client::AsyncRead {
       std::lock_guard lock(t.mutex);
       landed = std::exchange(t.landed, 0);
       t.landing = {};
+      t.reader_waits = false;
     }
     if (landed > 0) return landed;
     if (ReadPoll now = take(buffer, &waker)) return now;
