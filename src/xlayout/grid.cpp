@@ -379,11 +379,14 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     return cs.align_self.value_or(default_align) == AlignItems::Baseline && it.row.span == 1 &&
            !cb.margin_auto.top && !cb.margin_auto.bottom;
   };
-  // An item with a ratio and no width that stretches to its row has a width that follows the
-  // row's height, known only once the rows are sized: the columns are sized again with it.
+  // An item with a ratio and no width (a percentage one counts as none while the columns are
+  // sized) that stretches to its row has a width that follows the row's height, known only once
+  // the rows are sized: the columns are sized again with it.
   auto width_follows_row = [&](const GridItem& it, const Box& cb) {
     const Style& cs = nodes_[it.id].style;
-    return ratio_of(cs) && cs.size.width.is_auto() && cs.size.height.is_auto() &&
+    return ratio_of(cs) &&
+           (cs.size.width.is_auto() || cs.size.width.kind == Dimension::Kind::Percent) &&
+           cs.size.height.is_auto() &&
            cs.align_self.value_or(default_align) == AlignItems::Stretch && !cb.margin_auto.top &&
            !cb.margin_auto.bottom;
   };
