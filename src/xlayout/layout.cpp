@@ -1,5 +1,6 @@
 #include "xlayout/layout.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -583,10 +584,21 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
   float y = place(top, bottom, b.margin_auto.top, b.margin_auto.bottom, b.margin.top,
                   b.margin.bottom, sz.height, cb.height, cb_origin.y, static_position.y);
   if (fit_height && top && bottom && !b.margin_auto.top && !b.margin_auto.bottom) {
-    const float free = std::max(0.0f, cb.height - *top - *bottom) - ms.height - sz.height;
+    // Insets that leave less than no room give an empty space at the top inset.
+    const float start = *top;
+    const float end = std::max(start, cb.height - *bottom);
+    const float extent = sz.height + ms.height;
+    const float free = end - start - extent;
     const AlignItems a = *s.align_self;
     if (a == AlignItems::End || a == AlignItems::FlexEnd) y += free;
     if (a == AlignItems::Center) y += free / 2;
+    // An aligned box that overflows that space is moved back inside it joined with the
+    // containing block, or to its start when it is larger than both.
+    const float lo = std::min(0.0f, start);
+    const float hi = std::max(cb.height, end);
+    float at = y - cb_origin.y - b.margin.top;
+    at = extent > hi - lo ? lo : std::clamp(at, lo, hi - extent);
+    y = cb_origin.y + at + b.margin.top;
   }
   set_layout(child, {x, y}, sz);
 }
