@@ -559,6 +559,11 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
     wi.mode = Mode::Size;
     wi.width_only = true;
     in.known.width = compute(child, wi).size.width;
+    // Fitted to its content, a ratio box is still as wide as the ratio makes its vertical
+    // padding and border, as it is in flow.
+    if (ratio && !in.known.height) {
+      in.known.width = std::max(*in.known.width, least_fill_width(s, b));
+    }
   }
   const Output out = compute(child, in);
   const Size<float> sz = out.size;
