@@ -515,6 +515,10 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
   const OptF top = resolve(s.inset.top, cb.height);
   const OptF bottom = resolve(s.inset.bottom, cb.height);
   const Size<float> ms = b.margin_sum();
+  // Insets that leave less than no room leave none: negative margins still make room beyond it.
+  auto room = [](float extent, OptF start, OptF end) {
+    return std::max(0.0f, extent - start.value_or(0) - end.value_or(0));
+  };
 
   Inputs in;
   in.parent = cbo;
@@ -527,11 +531,11 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
       s.align_self && *s.align_self != AlignItems::Stretch;
   Size<OptF> known{b.size.width, b.size.height};
   if (!known.width && left && right && !(ratio && known.height)) {
-    known.width = clamp_axis(std::max(0.0f, cb.width - *left - *right - ms.width), s, b, true);
+    known.width = clamp_axis(std::max(0.0f, room(cb.width, left, right) - ms.width), s, b, true);
   }
   if (!known.height && top && bottom && !(ratio && known.width) && !fit_height) {
     known.height =
-        clamp_axis(std::max(0.0f, cb.height - *top - *bottom - ms.height), s, b, false);
+        clamp_axis(std::max(0.0f, room(cb.height, top, bottom) - ms.height), s, b, false);
   }
   in.known = {clamp_size(known.width, b.min.width, b.max.width),
               clamp_size(known.height, b.min.height, b.max.height)};
@@ -548,10 +552,9 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
     mi.width_only = true;
     in.known.width = std::max(*in.known.width, compute(child, mi).size.width);
   }
-  in.available = {AvailableSpace::definite(std::max(
-                      0.0f, cb.width - left.value_or(0) - right.value_or(0) - ms.width)),
-                  AvailableSpace::definite(std::max(
-                      0.0f, cb.height - top.value_or(0) - bottom.value_or(0) - ms.height))};
+  in.available = {
+      AvailableSpace::definite(std::max(0.0f, room(cb.width, left, right) - ms.width)),
+      AvailableSpace::definite(std::max(0.0f, room(cb.height, top, bottom) - ms.height))};
   // A width that fits the content is found first; the content's percentages then resolve
   // against it.
   if (!in.known.width) {
@@ -571,7 +574,7 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
   auto place = [](OptF start, OptF end, bool auto_start, bool auto_end, float m_start,
                   float m_end, float size, float extent, float cb_origin, float static_pos) {
     if (start && end) {
-      float free = extent - *start - *end - size - m_start - m_end;
+      float free = std::max(0.0f, extent - *start - *end) - size - m_start - m_end;
       float ms = m_start;
       if (auto_start && auto_end) {
         ms = std::max(0.0f, free / 2);
