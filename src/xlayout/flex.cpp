@@ -736,6 +736,9 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       if (cross_static) {
         const float free = inner_cross - axis(l.size, !row) - axis(cb.margin_sum(), !row);
         AlignItems a = cs.align_self.value_or(default_align);
+        // With no line to share a baseline with, the box takes the container's start, which
+        // wrap-reverse does not move.
+        if (a == AlignItems::Baseline) a = AlignItems::Start;
         if (a == AlignItems::Start) a = wrap_rev ? AlignItems::FlexEnd : AlignItems::FlexStart;
         if (a == AlignItems::End) a = wrap_rev ? AlignItems::FlexStart : AlignItems::FlexEnd;
         float off = a == AlignItems::FlexEnd ? free : a == AlignItems::Center ? free / 2 : 0.0f;
