@@ -532,10 +532,18 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
   Size<OptF> known{b.size.width, b.size.height};
   if (!known.width && left && right && !(ratio && known.height)) {
     known.width = clamp_axis(std::max(0.0f, room(cb.width, left, right) - ms.width), s, b, true);
+    if (ratio) known.width = std::max(*known.width, least_fill_width(s, b));
   }
   if (!known.height && top && bottom && !(ratio && known.width) && !fit_height) {
-    known.height =
+    const float h =
         clamp_axis(std::max(0.0f, room(cb.height, top, bottom) - ms.height), s, b, false);
+    // With a ratio the stretched height only gives the width: the height then follows from
+    // it and still grows to hold the content, as a ratio box's height does.
+    if (ratio) {
+      known.width = std::max(h * *ratio, least_fill_width(s, b));
+    } else {
+      known.height = h;
+    }
   }
   in.known = {clamp_size(known.width, b.min.width, b.max.width),
               clamp_size(known.height, b.min.height, b.max.height)};
