@@ -220,6 +220,14 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       axis(ci.available, row) = main_kind;
       axis(ci.available, !row) = cross_avail;
       axis(ci.known, !row) = it.cross_known;
+      if (!row && !it.cross_known && (axis(cb.min, !row) || axis(cb.max, !row))) {
+        // A column item's height is that of its content at the width it will have, which its
+        // min and max widths decide; the content's percentages resolve against that width.
+        Inputs wi = ci;
+        wi.content_sizing = false;
+        wi.width_only = true;
+        ci.known.width = compute(c, wi).size.width;
+      }
       ci.content_sizing = content_sizing;
       ci.width_only = row;
       return axis(compute(c, ci).size, row);
