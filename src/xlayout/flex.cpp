@@ -51,6 +51,30 @@ void distribute(AlignContent a, float free, std::size_t count, bool reversed, fl
 
 namespace {
 
+// Whether anything below the node sizes itself by a percentage of a width that follows from the
+// node's. Without one, a column item's content cannot depend on the width it is given, so the
+// width pass can be skipped. A fixed width cuts the chain, except in a flex container, where it
+// is only a basis.
+bool content_uses_percent(std::vector<Node>& nodes, std::uint32_t id) {
+  if (nodes[id].percent_below >= 0) return nodes[id].percent_below != 0;
+  const bool flex = nodes[id].style.display == Display::Flex;
+  bool found = false;
+  for (std::uint32_t c : nodes[id].children) {
+    const Style& cs = nodes[c].style;
+    if (uses_percent(cs)) {
+      found = true;
+      break;
+    }
+    if (!flex && cs.size.width.kind == Dimension::Kind::Length) continue;
+    if (content_uses_percent(nodes, c)) {
+      found = true;
+      break;
+    }
+  }
+  nodes[id].percent_below = found ? 1 : 0;
+  return found;
+}
+
 struct Item {
   std::uint32_t id = 0;
   Box box;
@@ -220,9 +244,11 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       axis(ci.available, row) = main_kind;
       axis(ci.available, !row) = cross_avail;
       axis(ci.known, !row) = it.cross_known;
-      if (!row && !it.cross_known && (axis(cb.min, !row) || axis(cb.max, !row))) {
+      if (!row && !it.cross_known &&
+          (axis(cb.min, !row) || axis(cb.max, !row) || content_uses_percent(nodes_, c))) {
         // A column item's height is that of its content at the width it will have, which its
-        // min and max widths decide; the content's percentages resolve against that width.
+        // min and max widths and its content decide; the content's percentages resolve against
+        // that width.
         Inputs wi = ci;
         wi.content_sizing = false;
         wi.width_only = true;

@@ -36,6 +36,7 @@ struct Tree::Impl {
       Node& n = nodes[i];
       for (auto& e : n.size_cache) e.valid = false;
       n.layout_cache.valid = false;
+      n.percent_below = -1;
       i = n.parent;
     }
   }

@@ -79,6 +79,9 @@ struct Node {
   std::array<CacheEntry, kSizeCacheEntries> size_cache;
   std::uint8_t next_cache_slot = 0;
   CacheEntry layout_cache;
+  // Whether the content has percentages that follow the node's width (-1: not yet known); kept
+  // with the caches because it changes only where they are cleared.
+  std::int8_t percent_below = -1;
 };
 
 // Box properties resolved against a containing block.
