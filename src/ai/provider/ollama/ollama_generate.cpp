@@ -51,25 +51,12 @@ void parse_line(std::string_view line, std::vector<GenerateResponse>& out) {
 StreamPoll GenerateStream::poll_next(const zazi::Waker& waker) {
   for (;;) {
     if (ended_) return StreamPoll::end();
-    // The next bytes: a view the source lends, or a read into the buffer.
-    std::string_view got;
-    bool lent = body_->lends();
-    if (lent) {
-      BorrowPoll r = body_->poll_borrow(waker);
-      if (r.state == BorrowPoll::State::Pending) return StreamPoll::pending();
-      if (r.state == BorrowPoll::State::Error) {
-        return StreamPoll::of(ollama_stream_item(tl::unexpected(AppError("Failed to read response: " + r.error))));
-      }
-      got = std::string_view(r.bytes.data(), r.bytes.size());
-    } else {
-      if (buffer_.empty()) buffer_.resize(8192);
-      ReadPoll r = body_->poll_read(waker, buffer_);
-      if (r.state == ReadPoll::State::Pending) return StreamPoll::pending();
-      if (r.state == ReadPoll::State::Error) {
-        return StreamPoll::of(ollama_stream_item(tl::unexpected(AppError("Failed to read response: " + r.error))));
-      }
-      got = std::string_view(buffer_.data(), r.count);
+    BorrowPoll r = body_->poll_borrow(waker);
+    if (r.state == BorrowPoll::State::Pending) return StreamPoll::pending();
+    if (r.state == BorrowPoll::State::Error) {
+      return StreamPoll::of(ollama_stream_item(tl::unexpected(AppError("Failed to read response: " + r.error))));
     }
+    std::string_view got(r.bytes.data(), r.bytes.size());
     std::vector<GenerateResponse> batch;
     if (got.empty()) {
       ended_ = true;
@@ -96,7 +83,7 @@ StreamPoll GenerateStream::poll_next(const zazi::Waker& waker) {
     } else {
       pending_.assign(data.substr(start));
     }
-    if (lent) body_->consume(got.size());
+    body_->consume(got.size());
     // A piece that completes no line yields nothing yet.
     if (whole_line) return StreamPoll::of(ollama_stream_item(std::move(batch)));
   }

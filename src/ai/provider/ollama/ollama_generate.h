@@ -45,7 +45,6 @@ class GenerateStream final : public ResponseStreamSource {
 
  private:
   std::unique_ptr<ByteSource> body_;
-  std::vector<char> buffer_;  // for a source that does not lend
   std::string pending_;       // the start of a line whose end has not come yet
   bool ended_ = false;
 };

@@ -17,7 +17,6 @@ class AsyncBodySource final : public ByteSource {
     return ReadPoll::bytes(**r);
   }
   // A reply body lends what it holds, and reads any other reader through a buffer of its own.
-  bool lends() const noexcept override { return true; }
   BorrowPoll poll_borrow(const zazi::Waker& waker) override {
     http_client::BorrowPoll r = body_.poll_borrow(waker);
     if (!r) return BorrowPoll::pending();

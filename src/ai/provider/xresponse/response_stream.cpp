@@ -82,72 +82,60 @@ bool is_valid_utf8(std::string_view bytes) noexcept {
   return true;
 }
 
+BorrowPoll ByteSource::poll_borrow(const zazi::Waker& waker) {
+  if (carry_start_ == carry_end_) {
+    if (carry_.empty()) carry_.resize(kBorrowChunk);
+    ReadPoll r = poll_read(waker, carry_);
+    switch (r.state) {
+      case ReadPoll::State::Pending: return BorrowPoll::pending();
+      case ReadPoll::State::Error: return BorrowPoll::failed(std::move(r.error));
+      case ReadPoll::State::Bytes: break;
+    }
+    carry_start_ = 0;
+    carry_end_ = r.count;
+  }
+  return BorrowPoll::of(std::span<const char>(carry_.data() + carry_start_, carry_end_ - carry_start_));
+}
+
+void ByteSource::consume(std::size_t n) { carry_start_ += std::min(n, carry_end_ - carry_start_); }
+
 LinePoll LineReader::next_response_line(const zazi::Waker& waker) {
   for (;;) {
-    // What is not yet looked at: the rest of the buffer, or a view the source lends.
-    std::span<const char> chunk;
-    bool lent = false;
-    if (pos_ < filled_) {
-      chunk = std::span<const char>(buffer_.data() + pos_, filled_ - pos_);
-    } else if (!ended_ && body_ && body_->lends()) {
-      BorrowPoll r = body_->poll_borrow(waker);
-      switch (r.state) {
-        case BorrowPoll::State::Pending: return {LinePoll::State::Pending, {}};
-        case BorrowPoll::State::Error:
-          // The part of the line read before the failure is dropped with it.
-          line_.clear();
-          return {LinePoll::State::Error, std::move(r.error)};
-        case BorrowPoll::State::Bytes:
-          break;
-      }
-      if (r.bytes.empty()) ended_ = true;
-      chunk = r.bytes;
-      lent = true;
-    }
-    if (!chunk.empty()) {
-      const char* start = chunk.data();
-      const void* nl = std::memchr(start, '\n', chunk.size());
-      std::size_t take = nl == nullptr ? chunk.size() : static_cast<std::size_t>(static_cast<const char*>(nl) - start);
-      if (line_.size() + take > max_line_bytes_) {
-        // Dropping the body closes the connection; what came before this line stays delivered.
-        body_.reset();
-        ended_ = true;
-        pos_ = filled_ = 0;
-        line_.clear();
-        line_.shrink_to_fit();
-        return {LinePoll::State::Error, "stream line longer than " + std::to_string(max_line_bytes_) + " bytes"};
-      }
-      line_.append(start, take);
-      std::size_t used = nl == nullptr ? take : take + 1;
-      if (lent) {
-        body_->consume(used);
-      } else {
-        pos_ += used;
-      }
-      if (nl != nullptr) {
-        if (!line_.empty() && line_.back() == '\r') line_.pop_back();
-        break;
-      }
-      continue;
-    }
     if (ended_) {
       if (line_.empty()) return {LinePoll::State::End, {}};
       break;
     }
     if (!body_) return {LinePoll::State::End, {}};
-    if (buffer_.empty()) buffer_.resize(kBufferSize);
-    ReadPoll r = body_->poll_read(waker, buffer_);
+    BorrowPoll r = body_->poll_borrow(waker);
     switch (r.state) {
-      case ReadPoll::State::Pending: return {LinePoll::State::Pending, {}};
-      case ReadPoll::State::Error:
+      case BorrowPoll::State::Pending: return {LinePoll::State::Pending, {}};
+      case BorrowPoll::State::Error:
         // The part of the line read before the failure is dropped with it.
         line_.clear();
         return {LinePoll::State::Error, std::move(r.error)};
-      case ReadPoll::State::Bytes:
-        pos_ = 0;
-        filled_ = r.count;
-        if (r.count == 0) ended_ = true;
+      case BorrowPoll::State::Bytes:
         break;
+    }
+    if (r.bytes.empty()) {
+      ended_ = true;
+      continue;
+    }
+    const char* start = r.bytes.data();
+    const void* nl = std::memchr(start, '\n', r.bytes.size());
+    std::size_t take = nl == nullptr ? r.bytes.size() : static_cast<std::size_t>(static_cast<const char*>(nl) - start);
+    if (line_.size() + take > max_line_bytes_) {
+      // Dropping the body closes the connection; what came before this line stays delivered.
+      body_.reset();
+      ended_ = true;
+      line_.clear();
+      line_.shrink_to_fit();
+      return {LinePoll::State::Error, "stream line longer than " + std::to_string(max_line_bytes_) + " bytes"};
+    }
+    line_.append(start, take);
+    body_->consume(nl == nullptr ? take : take + 1);
+    if (nl != nullptr) {
+      if (!line_.empty() && line_.back() == '\r') line_.pop_back();
+      break;
     }
   }
   std::string line = std::move(line_);

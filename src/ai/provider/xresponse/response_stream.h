@@ -122,19 +122,24 @@ struct BorrowPoll {
   static BorrowPoll failed(std::string error) { return {State::Error, {}, std::move(error)}; }
 };
 
-// A reply body as the readers see it. A source that holds its bytes lends them (lends() true):
-// poll_borrow's view stays valid until consume() or the next poll, and consume(n) lets its first n
-// bytes go; the readers then cut lines out of the view instead of copying it into a buffer first.
+// A reply body as the readers see it. Two reads: poll_read copies into the caller's buffer;
+// poll_borrow lends a view of the next bytes, valid until consume() or the next poll, and consume(n)
+// lets its first n bytes go. A source that holds its bytes lends them; by default the view is of a
+// buffer the source fills through poll_read. A reader uses one of the two reads, not both.
 class ByteSource {
  public:
   virtual ~ByteSource() = default;
   virtual ReadPoll poll_read(const zazi::Waker& waker, std::span<char> buffer) = 0;
-  virtual bool lends() const noexcept { return false; }
-  virtual BorrowPoll poll_borrow(const zazi::Waker& waker) {
-    (void)waker;
-    return BorrowPoll::failed("the source lends no bytes");
-  }
-  virtual void consume(std::size_t n) { (void)n; }
+  virtual BorrowPoll poll_borrow(const zazi::Waker& waker);
+  virtual void consume(std::size_t n);
+
+  static constexpr std::size_t kBorrowChunk = 8192;
+
+ private:
+  // What the default borrowing read took through poll_read: [carry_start_, carry_end_) not consumed.
+  std::vector<char> carry_;
+  std::size_t carry_start_ = 0;
+  std::size_t carry_end_ = 0;
 };
 
 // Bytes held in memory, handed out from the first.
@@ -164,15 +169,14 @@ struct LinePoll {
   std::string text;  // the line without its end, or the error's text
 };
 
-// Splits a body into lines, cut out of the views a lending source gives, else read through an
-// 8192-byte buffer. A line ends at "\n"; one "\r" before it is
-// dropped too. A last line without "\n" is still a line. A line that is not UTF-8 is dropped and
+// Splits a body into lines, cut out of the views its borrowing read gives. A line ends at "\n"; one
+// "\r" before it is dropped too. A last line without "\n" is still a line. A line that is not UTF-8 is dropped and
 // reported as the error "stream did not contain valid UTF-8"; a failing body reports its own error.
 // A line longer than the limit is reported as the error "stream line longer than <n> bytes" and ends
 // the body: a server that never ends its line must not fill the memory while bytes keep coming.
 class LineReader {
  public:
-  static constexpr std::size_t kBufferSize = 8192;
+  static constexpr std::size_t kBufferSize = ByteSource::kBorrowChunk;
   static constexpr std::size_t kMaxLineBytes = std::size_t{16} << 20;
   explicit LineReader(std::unique_ptr<ByteSource> body, std::size_t max_line_bytes = kMaxLineBytes)
       : body_(std::move(body)), max_line_bytes_(max_line_bytes) {}
@@ -181,9 +185,6 @@ class LineReader {
 
  private:
   std::unique_ptr<ByteSource> body_;
-  std::vector<char> buffer_;  // for a source that does not lend
-  std::size_t pos_ = 0;
-  std::size_t filled_ = 0;
   std::string line_;
   std::size_t max_line_bytes_;
   bool ended_ = false;

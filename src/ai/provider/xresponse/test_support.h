@@ -46,8 +46,9 @@ class ScriptedSource final : public ByteSource {
     return ReadPoll::bytes(n);
   }
 
-  bool lends() const noexcept override { return lend_; }
-  BorrowPoll poll_borrow(const zazi::Waker&) override {
+  // Without `lend`, borrowing goes through the default buffer filled by poll_read.
+  BorrowPoll poll_borrow(const zazi::Waker& waker) override {
+    if (!lend_) return ByteSource::poll_borrow(waker);
     if (steps_.empty()) return BorrowPoll::of({});
     Step& s = steps_.front();
     switch (s.kind) {
@@ -62,6 +63,7 @@ class ScriptedSource final : public ByteSource {
     return BorrowPoll::of(std::span<const char>(s.text.data(), s.text.size()));
   }
   void consume(std::size_t n) override {
+    if (!lend_) return ByteSource::consume(n);
     if (steps_.empty() || steps_.front().kind != Step::Kind::Bytes) return;
     std::string& text = steps_.front().text;
     text.erase(0, std::min(n, text.size()));
