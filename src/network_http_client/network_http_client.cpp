@@ -59,13 +59,6 @@ constexpr int kStallsOfASlowTransfer = 3;
 constexpr long kDefaultRedirects = 10;
 constexpr long kAlwaysRedirects = 100;
 
-// Header lines are bytes: only ASCII white space around them goes, without decoding them as text.
-std::string_view trim_header_space(std::string_view text) {
-  while (!text.empty() && xstd::is_ascii_space(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
-  while (!text.empty() && xstd::is_ascii_space(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
-  return text;
-}
-
 void global_init() {
   static std::once_flag once;
   std::call_once(once, [] {
@@ -578,7 +571,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       }
       return n;
     }
-    std::string_view trimmed = trim_header_space(line);
+    std::string_view trimmed = xstd::trim_ascii(line);
     if (trimmed.empty()) {
       std::uint16_t status = t.parsing_status;
       if (status >= 100 && status < 200) return n;
@@ -593,7 +586,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     std::size_t colon = trimmed.find(':');
     if (colon == std::string_view::npos) return n;
-    t.parsing_headers.emplace_back(std::string(trim_header_space(trimmed.substr(0, colon))), std::string(trim_header_space(trimmed.substr(colon + 1))));
+    t.parsing_headers.emplace_back(std::string(xstd::trim_ascii(trimmed.substr(0, colon))), std::string(xstd::trim_ascii(trimmed.substr(colon + 1))));
     return n;
   }
 

@@ -40,8 +40,12 @@ std::string_view trim_matching(std::string_view s, IsSpace&& is_space) {
 inline std::string_view trim(std::string_view s) {
   return trim_matching(s, [](char32_t c) { return is_unicode_white_space(c); });
 }
+// Byte by byte: an ASCII space is never part of a longer UTF-8 sequence, so nothing needs decoding
+// (headers and other protocol text are trimmed on hot paths).
 inline std::string_view trim_ascii(std::string_view s) {
-  return trim_matching(s, [](char32_t c) { return is_ascii_space(c); });
+  while (!s.empty() && is_ascii_space(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && is_ascii_space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
 }
 
 // True for the empty text and for text of white space only.
