@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "xstd/fatal.h"
+#include "xstd/slot_map.h"
 #include "xstd/small_vector.h"
 #include "zazi/layout/stack_guard.h"
 
@@ -142,26 +143,18 @@ struct LayoutEngine::State {
   xlayout::Tree tree;
   // Window-absolute bounds by the id's slot, so prepaint and paint look them up without hashing;
   // an entry counts only for the generation it was made for.
-  struct CachedBounds {
-    std::uint32_t generation = 0;
-    bool valid = false;
-    geometry::Bounds<Pixels> bounds;
+  struct BoundsKey {
+    static constexpr bool is_xstd_slot_key = true;
+    std::uint32_t index;
+    std::uint32_t version;
   };
-  std::vector<CachedBounds> absolute_layout_bounds;
+  static BoundsKey bounds_key(LayoutId id) { return {id.index, id.generation}; }
+  xstd::SecondaryMap<BoundsKey, geometry::Bounds<Pixels>> absolute_layout_bounds;
   std::unordered_set<LayoutId> computed_layouts;
 
-  const geometry::Bounds<Pixels>* cached_bounds(LayoutId id) const {
-    if (id.index >= absolute_layout_bounds.size()) return nullptr;
-    const CachedBounds& entry = absolute_layout_bounds[id.index];
-    return entry.valid && entry.generation == id.generation ? &entry.bounds : nullptr;
-  }
-  void cache_bounds(LayoutId id, const geometry::Bounds<Pixels>& bounds) {
-    if (id.index >= absolute_layout_bounds.size()) absolute_layout_bounds.resize(id.index + 1);
-    absolute_layout_bounds[id.index] = {id.generation, true, bounds};
-  }
-  void forget_bounds(LayoutId id) {
-    if (id.index < absolute_layout_bounds.size()) absolute_layout_bounds[id.index].valid = false;
-  }
+  const geometry::Bounds<Pixels>* cached_bounds(LayoutId id) const { return absolute_layout_bounds.get(bounds_key(id)); }
+  void cache_bounds(LayoutId id, const geometry::Bounds<Pixels>& bounds) { absolute_layout_bounds.insert(bounds_key(id), bounds); }
+  void forget_bounds(LayoutId id) { absolute_layout_bounds.remove(bounds_key(id)); }
   // What measure callbacks see while a computation runs.
   float scale_factor = 1.0f;
   Window* window = nullptr;
