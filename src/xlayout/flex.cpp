@@ -729,8 +729,12 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       // is when the column's height is, or the item's flex basis is definite.
       if (const OptF r = ratio_of(nodes_[it.id].style); row && r) {
         const float from_ratio = clamp_size(it.target / *r, it.min_cross, it.max_cross);
-        ci.height_indefinite = !it.cross_known && std::abs(it.cross - from_ratio) > 0.01f &&
-                               !(it.stretches && it.cross != it.cross_before_stretch);
+        // A height the content grew past the ratio's is laid out as it was found: the
+        // children's percentages still resolve against the height from the ratio.
+        if (!it.cross_known && std::abs(it.cross - from_ratio) > 0.01f &&
+            !(it.stretches && it.cross != it.cross_before_stretch)) {
+          ci.known.height.reset();
+        }
       } else {
         ci.height_indefinite = row ? !it.stretches && !it.own_cross
                                    : !axis(pct, row) && !it.definite_basis;
