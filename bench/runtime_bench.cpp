@@ -14,9 +14,20 @@
 // runtime awaited from the calling thread (the application's path, with the runtime's two hand-offs
 // per repetition); and copying into a 64 KiB buffer on the calling thread.
 // Usage: bench_runtime [repetitions-scale [scenario-name-part [side-name-part]]]   (exit status 1 when a body came back short)
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sched.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -25,11 +36,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "http_client/io_wait.h"
 #include "network_http_client/network_http_client.h"
-#include "network_http_client/test_server.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
 
@@ -37,27 +50,173 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-network_http_client::testing::LoopbackServer& server() {
-  static auto* s = [] {
-    auto* server = new network_http_client::testing::LoopbackServer();
-    static const std::string block = [] {
-      std::string b(1 << 16, '\0');
-      for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 31 + 7);
-      return b;
-    }();
-    // /bytes/<n>: n bytes of a fixed pattern.
-    server->server().Get(R"(/bytes/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
-      std::size_t size = std::stoull(req.matches[1]);
-      res.set_content_provider(size, "application/octet-stream",
-                               [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                                 std::size_t at = offset % block.size();
-                                 std::size_t n = std::min(length, block.size() - at);
-                                 return sink.write(block.data() + at, n);
-                               });
-    });
-    server->start();
-    return server;
-  }();
+// The loopback server: one thread, one event loop, serving every connection (HTTP/1.1 keep-alive,
+// TCP_NODELAY). Every side's connection is then served by the same thread: a server thread per
+// connection made each side's time depend on where the scheduler put that side's server thread
+// against the calling thread (on this machine a request answered across two CPUs costs ~100 us of
+// wake-ups, on one CPU ~25 us), not on the side.
+//   GET /bytes/<n>: n bytes of a fixed pattern; anything else: 404.
+class BytesServer {
+ public:
+  BytesServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    int one = 1;
+    ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0) {
+      std::perror("bench server");
+      std::exit(2);
+    }
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+    block_.resize(1 << 16);
+    for (std::size_t i = 0; i < block_.size(); ++i) block_[i] = static_cast<char>(i * 31 + 7);
+    epoll_ = ::epoll_create1(EPOLL_CLOEXEC);
+    watch(listener_, EPOLLIN, EPOLL_CTL_ADD);
+    thread_ = std::thread([this] { loop(); });
+  }
+  std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+
+ private:
+  struct Connection {
+    int fd = -1;
+    std::string in;           // received, not yet answered
+    std::string head;         // the response head still to send
+    std::size_t head_sent = 0;
+    std::size_t body_left = 0;
+    std::size_t body_at = 0;  // offset into the pattern
+    bool wants_out = false;
+  };
+
+  void watch(int fd, std::uint32_t events, int op) {
+    epoll_event e{};
+    e.events = events;
+    e.data.fd = fd;
+    ::epoll_ctl(epoll_, op, fd, &e);
+  }
+
+  void loop() {
+    epoll_event events[64];
+    for (;;) {
+      int n = ::epoll_wait(epoll_, events, 64, -1);
+      for (int i = 0; i < n; ++i) {
+        int fd = events[i].data.fd;
+        if (fd == listener_) {
+          for (;;) {
+            int c = ::accept4(listener_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (c < 0) break;
+            int one = 1;
+            ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            connections_[c].fd = c;
+            watch(c, EPOLLIN, EPOLL_CTL_ADD);
+          }
+          continue;
+        }
+        auto it = connections_.find(fd);
+        if (it == connections_.end()) continue;
+        if (!serve(it->second)) {
+          ::close(fd);
+          connections_.erase(it);
+        }
+      }
+    }
+  }
+
+  // Reads what came, answers every whole request in turn as far as the socket takes it. False when
+  // the connection is done.
+  bool serve(Connection& c) {
+    char buffer[16384];
+    for (;;) {
+      ssize_t got = ::recv(c.fd, buffer, sizeof buffer, 0);
+      if (got > 0) {
+        c.in.append(buffer, static_cast<std::size_t>(got));
+        continue;
+      }
+      if (got == 0) return false;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+      if (errno != EINTR) return false;
+    }
+    for (;;) {
+      if (!send_pending(c)) return false;
+      if (!c.head.empty() || c.body_left > 0) break;  // the socket is full: wait until writable
+      std::size_t end = c.in.find("\r\n\r\n");
+      if (end == std::string::npos) break;
+      start_response(c, std::string_view(c.in).substr(0, end));
+      c.in.erase(0, end + 4);
+    }
+    bool wants_out = !c.head.empty() || c.body_left > 0;
+    if (wants_out != c.wants_out) {
+      c.wants_out = wants_out;
+      watch(c.fd, wants_out ? EPOLLIN | EPOLLOUT : EPOLLIN, EPOLL_CTL_MOD);
+    }
+    return true;
+  }
+
+  void start_response(Connection& c, std::string_view request) {
+    std::size_t size = 0;
+    bool found = false;
+    constexpr std::string_view kPrefix = "GET /bytes/";
+    if (request.substr(0, kPrefix.size()) == kPrefix) {
+      std::size_t i = kPrefix.size();
+      for (; i < request.size() && request[i] >= '0' && request[i] <= '9'; ++i) {
+        size = size * 10 + static_cast<std::size_t>(request[i] - '0');
+        found = true;
+      }
+      found = found && i < request.size() && request[i] == ' ';
+    }
+    if (!found) size = 0;
+    c.head = std::string(found ? "HTTP/1.1 200 OK" : "HTTP/1.1 404 Not Found") +
+             "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(size) +
+             "\r\nKeep-Alive: timeout=5, max=100000\r\n\r\n";
+    c.head_sent = 0;
+    c.body_left = size;
+    c.body_at = 0;
+  }
+
+  // The head and the body's start go out in one call, the rest in pieces of the pattern. False on a
+  // broken connection.
+  bool send_pending(Connection& c) {
+    while (!c.head.empty() || c.body_left > 0) {
+      iovec parts[2];
+      int count = 0;
+      if (!c.head.empty()) parts[count++] = {c.head.data() + c.head_sent, c.head.size() - c.head_sent};
+      std::size_t piece = std::min(c.body_left, block_.size() - c.body_at);
+      if (piece > 0) parts[count++] = {block_.data() + c.body_at, piece};
+      msghdr message{};
+      message.msg_iov = parts;
+      message.msg_iovlen = static_cast<std::size_t>(count);
+      ssize_t sent = ::sendmsg(c.fd, &message, MSG_NOSIGNAL);
+      if (sent < 0) {
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+        if (errno == EINTR) continue;
+        return false;
+      }
+      auto n = static_cast<std::size_t>(sent);
+      if (!c.head.empty()) {
+        std::size_t from_head = std::min(n, c.head.size() - c.head_sent);
+        c.head_sent += from_head;
+        n -= from_head;
+        if (c.head_sent == c.head.size()) c.head.clear();
+      }
+      c.body_left -= n;
+      c.body_at = (c.body_at + n) % block_.size();
+    }
+    return true;
+  }
+
+  int listener_ = -1;
+  int epoll_ = -1;
+  int port_ = 0;
+  std::string block_;
+  std::unordered_map<int, Connection> connections_;
+  std::thread thread_;  // runs for the program's life
+};
+
+BytesServer& server() {
+  static auto* s = new BytesServer();
   return *s;
 }
 
@@ -146,6 +305,28 @@ struct Easy {
   }
 };
 
+// BENCH_PIN=A,B: the calling thread on CPU A, every other thread of the process (the server, the
+// client's transfer thread, the runtime's workers) on CPU B; to see what the placement of the two ends
+// of a connection costs apart from the sides.
+void pin_threads() {
+  const char* pin = std::getenv("BENCH_PIN");
+  int calling = -1, others = -1;
+  if (pin == nullptr || std::sscanf(pin, "%d,%d", &calling, &others) != 2 || calling < 0 || others < 0) return;
+  auto self = static_cast<pid_t>(::syscall(SYS_gettid));
+  DIR* tasks = ::opendir("/proc/self/task");
+  if (tasks == nullptr) return;
+  while (dirent* entry = ::readdir(tasks)) {
+    if (entry->d_name[0] == '.') continue;
+    pid_t tid = std::atoi(entry->d_name);
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(tid == self ? calling : others, &set);
+    if (::sched_setaffinity(tid, sizeof set, &set) != 0) std::perror("BENCH_PIN");
+  }
+  ::closedir(tasks);
+  std::printf("calling thread on CPU %d, the other threads on CPU %d\n", calling, others);
+}
+
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -178,6 +359,8 @@ int main(int argc, char** argv) {
   auto client = network_http_client::NetworkHttpClient::create();
   auto runtime = xruntime::IoRuntime::create(4);
   Easy counting(false), copying(true);
+  server();
+  pin_threads();
   bool short_body = false;
 
   for (const Scenario& s : scenarios) {
