@@ -1,7 +1,9 @@
 // The HTTP client against libcurl's easy interface, in one process, on the same loopback server
-// (TCP_NODELAY, keep-alive): the same requests on every side, run interleaved (the order rotating) for
-// several repetitions; min and median of wall time and of the process's CPU time per side, and the
-// ratio client speed / libcurl speed.
+// thread (TCP_NODELAY, keep-alive, no pacing): the same requests on every side, run interleaved (the
+// order rotating) for several repetitions; min and median of wall time and of the process's CPU time
+// per side (CPU time does not depend on how long a thread waited for a CPU), the ratio client speed /
+// libcurl speed, and, when the times fall in two modes, each side's share of fast repetitions and
+// min / median of each mode.
 //   64 MiB   one streamed body;
 //   1 MiB    one body;
 //   100 x 1 KiB  sequential requests on one reused connection.
@@ -14,6 +16,7 @@
 // runtime awaited from the calling thread (the application's path, with the runtime's two hand-offs
 // per repetition); and copying into a 64 KiB buffer on the calling thread.
 // Usage: bench_runtime [repetitions-scale [scenario-name-part [side-name-part]]]   (exit status 1 when a body came back short)
+//        BENCH_PIN=A,B in the environment: see pin_threads.
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <dirent.h>
@@ -29,6 +32,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +114,10 @@ class BytesServer {
             if (c < 0) break;
             int one = 1;
             ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            // No pacing: a pacing congestion control (this host defaults to one) keeps a rate estimate
+            // per connection, and the client's connection, shared by its three sides, then sends at
+            // another rate than each libcurl side's own; 1 MiB times spread over 0.2-1.3 ms with it.
+            ::setsockopt(c, IPPROTO_TCP, TCP_CONGESTION, "reno", 4);
             connections_[c].fd = c;
             watch(c, EPOLLIN, EPOLL_CTL_ADD);
           }
@@ -345,6 +353,22 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
+// Wall times of all sides together fall in two modes when their sorted values jump by half or more
+// with at least a tenth of them on either side: then the time between the two (geometric middle of
+// the widest such jump), else 0.
+double mode_split(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  std::size_t least = std::max<std::size_t>(1, v.size() / 10);
+  double widest = 1.5, split = 0;
+  for (std::size_t i = least; i + least <= v.size(); ++i) {
+    if (v[i - 1] > 0 && v[i] / v[i - 1] >= widest) {
+      widest = v[i] / v[i - 1];
+      split = std::sqrt(v[i] * v[i - 1]);
+    }
+  }
+  return split;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -438,13 +462,24 @@ int main(int argc, char** argv) {
     auto min_of = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
     std::printf("%s, %d repetitions (the transfer thread took over %zu times)\n", s.name, reps,
                 client->transfer_thread_turns() - turns);
+    std::vector<double> pooled;
+    for (const Side& side : sides) pooled.insert(pooled.end(), side.ms.begin(), side.ms.end());
+    double split = mode_split(pooled);
     bool all = true;
     for (const Side& side : sides) {
       all = all && picked(side);
       if (!picked(side)) continue;
       std::printf("  %-17s min %8.3f ms  median %8.3f ms   process CPU min %8.3f ms  median %8.3f ms\n", side.name,
                   min_of(side.ms), median(side.ms), min_of(side.cpu_ms), median(side.cpu_ms));
+      if (split <= 0) continue;
+      std::vector<double> fast, slow;
+      for (double ms : side.ms) (ms < split ? fast : slow).push_back(ms);
+      std::printf("  %-17s %3.0f%% fast", "", 100.0 * static_cast<double>(fast.size()) / static_cast<double>(side.ms.size()));
+      if (!fast.empty()) std::printf(": min %8.3f ms  median %8.3f ms", min_of(fast), median(fast));
+      if (!slow.empty()) std::printf(";  slow: min %8.3f ms  median %8.3f ms", min_of(slow), median(slow));
+      std::printf("\n");
     }
+    if (split > 0) std::printf("  (two modes: fast below %.3f ms)\n", split);
     for (int c = kClients; all && c < kSides; ++c) {
       const Side& curl = sides[c];
       std::printf("  ratio to %-16s", curl.name);
