@@ -89,6 +89,8 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
     ci.parent = child_parent;
     ci.mode = in.mode;
     ci.in_block_flow = joins_block_flow(cs);
+    // The first child with a baseline gives ours.
+    ci.need_baseline = in.need_baseline && !out.baseline;
     ci.available = {AvailableSpace::definite(fill),
                     content_h ? AvailableSpace::definite(std::max(
                                     0.0f, *content_h - cb.margin_sum().height))

@@ -92,6 +92,7 @@ struct Item {
   float cross_before_stretch = 0;
   float ascent = 0;
   OptF baseline;
+  bool baseline_asked = false;  // baseline measured with the item's own baseline asked for
   float main_pos = 0, cross_pos = 0;
   bool frozen = false;
   bool stretches = false;  // cross size auto and aligned stretch
@@ -558,6 +559,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     const Output co = compute(it.id, ci);
     it.cross = axis(co.size, !row);
     it.baseline = co.baseline;
+    it.baseline_asked = baseline;
   }
 
   // Line cross sizes.
@@ -703,43 +705,64 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     return row ? Point{b.inset_left() + m, b.inset_top() + c}
                : Point{b.inset_left() + c, b.inset_top() + m};
   };
-  if (!lines.empty() && lines.front().end > lines.front().begin) {
-    const Item& first = items[lines.front().begin];
-    const Point p = physical(first);
-    if (row) {
-      out.baseline = p.y + first.baseline.value_or(first.cross);
+  // An item's inputs once its sizes are final.
+  auto final_inputs = [&](const Item& it, Mode mode) {
+    Inputs ci;
+    ci.parent = pct;
+    ci.mode = mode;
+    axis(ci.known, row) = it.target;
+    axis(ci.known, !row) = it.cross;
+    ci.available = {AvailableSpace::definite(*ci.known.width),
+                    AvailableSpace::definite(*ci.known.height)};
+    // Only a stretched or sized cross size is definite; with a ratio, one that the ratio
+    // gives, or that stretching changed (not one the content gave); in a column, a main size
+    // is when the column's height is, or the item's flex basis is definite.
+    if (const OptF r = ratio_of(nodes_[it.id].style); row && r) {
+      const float from_ratio = clamp_size(it.target / *r, it.min_cross, it.max_cross);
+      // A height the content grew past the ratio's is laid out as it was found: the
+      // children's percentages still resolve against the height from the ratio.
+      if (!it.cross_known && std::abs(it.cross - from_ratio) > 0.01f &&
+          !(it.stretches && it.cross != it.cross_before_stretch)) {
+        ci.known.height.reset();
+      }
     } else {
-      out.baseline = p.y + first.baseline.value_or(first.target);
+      ci.height_indefinite = row ? !it.stretches && !it.own_cross
+                                 : !axis(pct, row) && !it.definite_basis;
     }
+    return ci;
+  };
+
+  // The first baseline is that of the line on top (on the left across columns) and, in it, of
+  // the items that share a row's baseline, or else of the item that comes first on screen:
+  // reversed directions and wrap-reverse take the last line and item.
+  if (!lines.empty() && lines.front().end > lines.front().begin) {
+    const Line& l = wrap_rev ? lines.back() : lines.front();
+    std::size_t chosen = main_rev ? l.end - 1 : l.begin;
+    if (row) {
+      for (std::size_t j = 0; j < l.end - l.begin; ++j) {
+        const std::size_t i = main_rev ? l.end - 1 - j : l.begin + j;
+        if (items[i].align == AlignItems::Baseline && !items[i].auto_cross()) {
+          chosen = i;
+          break;
+        }
+      }
+    }
+    Item& first = items[chosen];
+    if (in.need_baseline && !first.baseline_asked) {
+      Inputs ci = final_inputs(first, Mode::Size);
+      ci.need_baseline = true;
+      first.baseline = compute(first.id, ci).baseline;
+      first.baseline_asked = true;
+    }
+    const Point p = physical(first);
+    out.baseline = p.y + first.baseline.value_or(row ? first.cross : first.target);
   }
 
   if (in.mode == Mode::Layout) {
     const Size<OptF> containing{row ? OptF(main_size) : pct.width,
                                 row ? pct.height : OptF(main_size)};
     for (const Item& it : items) {
-      Inputs ci;
-      ci.parent = pct;
-      ci.mode = Mode::Layout;
-      axis(ci.known, row) = it.target;
-      axis(ci.known, !row) = it.cross;
-      ci.available = {AvailableSpace::definite(*ci.known.width),
-                      AvailableSpace::definite(*ci.known.height)};
-      // Only a stretched or sized cross size is definite; with a ratio, one that the ratio
-      // gives, or that stretching changed (not one the content gave); in a column, a main size
-      // is when the column's height is, or the item's flex basis is definite.
-      if (const OptF r = ratio_of(nodes_[it.id].style); row && r) {
-        const float from_ratio = clamp_size(it.target / *r, it.min_cross, it.max_cross);
-        // A height the content grew past the ratio's is laid out as it was found: the
-        // children's percentages still resolve against the height from the ratio.
-        if (!it.cross_known && std::abs(it.cross - from_ratio) > 0.01f &&
-            !(it.stretches && it.cross != it.cross_before_stretch)) {
-          ci.known.height.reset();
-        }
-      } else {
-        ci.height_indefinite = row ? !it.stretches && !it.own_cross
-                                   : !axis(pct, row) && !it.definite_basis;
-      }
-      const Output co = compute(it.id, ci);
+      const Output co = compute(it.id, final_inputs(it, Mode::Layout));
       const Point p = physical(it);
       const Point rel = relative_offset(nodes_[it.id].style, containing);
       set_layout(it.id, {p.x + rel.x, p.y + rel.y}, co.size);

@@ -601,6 +601,17 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     float ascent = 0;
   };
   std::vector<Sized> sized(items.size());
+  // The grid's first baseline is that of the first row's items that share its baseline, or else
+  // of the first item of that row in grid order (by column, not by document order).
+  std::size_t first_in_row = items.size();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const GridItem& it = items[i];
+    if (first_in_row == items.size() || it.row.start < items[first_in_row].row.start ||
+        (it.row.start == items[first_in_row].row.start &&
+         it.col.start < items[first_in_row].col.start)) {
+      first_in_row = i;
+    }
+  }
   // Negative top margins can put the shared baseline above the row.
   std::vector<float> row_ascent(static_cast<std::size_t>(rows), -kInfinity);
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -638,7 +649,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
       if (placed[i].w > widest) ci.known.width = placed[i].w = widest;
     }
     ci.available = {AvailableSpace::definite(placed[i].w), AvailableSpace::definite(fill)};
-    ci.need_baseline = z.align == AlignItems::Baseline;
+    ci.need_baseline = z.align == AlignItems::Baseline || (in.need_baseline && i == first_in_row);
     z.out = compute(it.id, ci);
     if (z.align == AlignItems::Baseline && !z.out.baseline && height_follows_row(it)) {
       z.align = AlignItems::Start;
@@ -650,7 +661,9 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
       shared = std::max(shared, z.ascent);
     }
   }
-  std::optional<std::pair<int, float>> first_baseline;  // (row, baseline)
+  std::optional<float> first_baseline;
+  std::optional<float> shared_baseline;
+  int shared_col = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const GridItem& it = items[i];
     const Style& cs = nodes_[it.id].style;
@@ -677,15 +690,19 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     } else if (z.align == AlignItems::Baseline) {
       y += row_ascent[static_cast<std::size_t>(it.row.start)] - z.ascent;
     }
-    if (!first_baseline || it.row.start < first_baseline->first) {
-      first_baseline = {it.row.start, y + z.out.baseline.value_or(h)};
+    if (i == first_in_row) first_baseline = y + z.out.baseline.value_or(h);
+    if (z.align == AlignItems::Baseline && !auto_margin && first_in_row < items.size() &&
+        it.row.start == items[first_in_row].row.start &&
+        (!shared_baseline || it.col.start < shared_col)) {
+      shared_baseline = y + z.out.baseline.value_or(h);
+      shared_col = it.col.start;
     }
     if (in.mode == Mode::Layout) {
       const Point rel = relative_offset(cs, {area(col_tracks, it.col).second, ah});
       set_layout(it.id, {p.x + rel.x, y + rel.y}, {p.w, h});
     }
   }
-  if (first_baseline) out.baseline = first_baseline->second;
+  out.baseline = shared_baseline ? shared_baseline : first_baseline;
 
   if (in.mode == Mode::Layout) {
     for (const std::uint32_t c : n.children) {
