@@ -555,6 +555,10 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
       size_tracks(row_tracks, row_gap, AvailableSpace::min_content(), {}, {}, row_spans);
       inner_h = std::max(*ratio_inner, std::max(0.0f, clamp_size(sum_tracks(row_tracks, row_gap), {},
                                                                   inner_max.height)));
+      // A percentage gap resolves against that height, as it does against one the rows give.
+      if (s.gap.height.kind == LengthPercentage::Kind::Percent) {
+        row_gap = resolve_or_zero(s.gap.height, inner_h);
+      }
       size_tracks(row_tracks, row_gap, AvailableSpace::definite(inner_h), {}, {}, row_spans);
     } else {
       size_tracks(row_tracks, row_gap, AvailableSpace::max_content(), inner_min.height,
