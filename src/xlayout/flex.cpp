@@ -276,18 +276,25 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       axis(cross_only.max, row) = OptF();
       carried = axis_limits(cs, cross_only, row);
     }
+    // In a column an item with a ratio first finds its width in the space it has; the ratio
+    // gives its height, which is also the least its content asks for.
+    OptF fitted_height;
+    auto height_from_fitted_width = [&] {
+      if (!fitted_height) {
+        Inputs ci;
+        ci.parent = pct;
+        ci.available = {cross_avail, AvailableSpace::max_content()};
+        ci.width_only = true;
+        fitted_height = compute(c, ci).size.width / *ratio;
+      }
+      return *fitted_height;
+    };
     if (basis) {
       it.base = std::max(*basis, it.pb_main);
     } else if (ratio && it.cross_known) {
       it.base = row ? *it.cross_known * *ratio : *it.cross_known / *ratio;
     } else if (ratio && !row) {
-      // In a column the item first finds its width in the space it has; the ratio gives its
-      // height.
-      Inputs ci;
-      ci.parent = pct;
-      ci.available = {cross_avail, AvailableSpace::max_content()};
-      ci.width_only = true;
-      it.base = compute(c, ci).size.width / *ratio;
+      it.base = height_from_fitted_width();
     } else {
       const AvailableSpace kind = axis(avail, row).kind == AvailableSpace::Kind::MinContent
                                       ? AvailableSpace::min_content()
@@ -309,6 +316,10 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       if (ratio) suggestion = clamp_size(suggestion, carried.first, carried.second);
       if (ratio && it.cross_known) {
         suggestion = std::max(suggestion, row ? *it.cross_known * *ratio : *it.cross_known / *ratio);
+      } else if (ratio && !row && !own_main) {
+        // A percentage height that cannot resolve keeps the content out of it.
+        const float from_width = height_from_fitted_width();
+        suggestion = ratio_holds_content(cs, false) ? std::max(suggestion, from_width) : from_width;
       }
       if (own_main) suggestion = std::min(suggestion, *own_main);
       if (const OptF mx = axis(cb.max, row)) suggestion = std::min(suggestion, *mx);
@@ -542,6 +553,13 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     const bool baseline = row && it.align == AlignItems::Baseline && !it.auto_cross();
     if (it.cross_known && !baseline) {
       it.cross = *it.cross_known;
+      continue;
+    }
+    // A column item's width follows its flexed height through its ratio; only a height of its
+    // own makes the width hold the content's min-content width too.
+    const Style& cs = nodes_[it.id].style;
+    if (const OptF r = ratio_of(cs); !row && r && cs.size.height.is_auto()) {
+      it.cross = std::max(clamp_size(it.target * *r, it.min_cross, it.max_cross), it.pb_cross);
       continue;
     }
     Inputs ci;
