@@ -551,8 +551,9 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
       size_tracks(row_tracks, row_gap, AvailableSpace::definite(inner_h), inner_min.height,
                   inner_max.height, row_spans);
     } else if (ratio_inner) {
-      // The height from the ratio, or the rows' min-content height where that is taller.
-      size_tracks(row_tracks, row_gap, AvailableSpace::min_content(), {}, {}, row_spans);
+      // The rows are sized within the height from the ratio; the grid outgrows it only as far
+      // as their base sizes (the items' minimum contributions) do.
+      size_tracks(row_tracks, row_gap, AvailableSpace::definite(*ratio_inner), {}, {}, row_spans);
       inner_h = std::max(*ratio_inner, std::max(0.0f, clamp_size(sum_tracks(row_tracks, row_gap), {},
                                                                   inner_max.height)));
       // A percentage gap resolves against that height, as it does against one the rows give.
