@@ -647,11 +647,23 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     } else if (ratio_of(cs) && cs.size.width.is_auto() && cb.size.height && !placed[i].box.size.height) {
       // A percentage height resolves only now, against the row: the width follows it.
       ci.known.width = {};
-    } else if (const OptF r = ratio_of(cs);
-               r && cs.size.width.is_auto() && cb.max.height && !placed[i].box.max.height) {
-      // So does a percentage maximum height: the width keeps to what the ratio allows.
-      const float widest = std::max(*cb.max.height * *r, cb.padding_border().width);
-      if (placed[i].w > widest) ci.known.width = placed[i].w = widest;
+    } else if (const OptF r = ratio_of(cs); r && cs.size.width.is_auto()) {
+      // So do percentage minimum and maximum heights: the width keeps to what the ratio makes
+      // of them, the minimum winning (its own max-width still caps that).
+      float w = placed[i].w;
+      if (cb.max.height && !placed[i].box.max.height) {
+        w = std::min(w, std::max(*cb.max.height * *r, cb.padding_border().width));
+      }
+      if (cb.min.height && !placed[i].box.min.height) {
+        w = std::max(w, clamp_size(*cb.min.height * *r, {}, cb.max.width));
+      }
+      if (w != placed[i].w) {
+        // Auto margins share the space the new width leaves.
+        const float aw = area(col_tracks, it.col).second - cb.margin_sum().width;
+        const float moved = std::max(0.0f, aw - w) - std::max(0.0f, aw - placed[i].w);
+        if (cb.margin_auto.left) placed[i].x += cb.margin_auto.right ? moved / 2 : moved;
+        ci.known.width = placed[i].w = w;
+      }
     }
     ci.available = {AvailableSpace::definite(placed[i].w), AvailableSpace::definite(fill)};
     ci.need_baseline = z.align == AlignItems::Baseline || (in.need_baseline && i == first_in_row);
