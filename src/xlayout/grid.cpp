@@ -225,6 +225,21 @@ void position_tracks(std::vector<Track>& tracks, float gap, float inner, float o
   }
 }
 
+// Whether a box below the node has an aspect ratio: stretched to a height, such content may
+// take its width from it.
+bool content_has_ratio(std::vector<Node>& nodes, std::uint32_t id) {
+  if (nodes[id].ratio_below >= 0) return nodes[id].ratio_below != 0;
+  bool found = false;
+  for (std::uint32_t c : nodes[id].children) {
+    if (ratio_of(nodes[c].style) || content_has_ratio(nodes, c)) {
+      found = true;
+      break;
+    }
+  }
+  nodes[id].ratio_below = found ? 1 : 0;
+  return found;
+}
+
 struct GridItem {
   std::uint32_t id = 0;
   AxisPlacement row;
@@ -379,16 +394,15 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     return cs.align_self.value_or(default_align) == AlignItems::Baseline && it.row.span == 1 &&
            !cb.margin_auto.top && !cb.margin_auto.bottom;
   };
-  // An item with a ratio and no width (a percentage one counts as none while the columns are
-  // sized) that stretches to its row has a width that follows the row's height, known only once
-  // the rows are sized: the columns are sized again with it.
+  // An item with no width (a percentage one counts as none while the columns are sized) that
+  // stretches to its row, and has a ratio or content with one, has a width that may follow the
+  // row's height, known only once the rows are sized: the columns are sized again with it.
   auto width_follows_row = [&](const GridItem& it, const Box& cb) {
     const Style& cs = nodes_[it.id].style;
-    return ratio_of(cs) &&
-           (cs.size.width.is_auto() || cs.size.width.kind == Dimension::Kind::Percent) &&
+    return (cs.size.width.is_auto() || cs.size.width.kind == Dimension::Kind::Percent) &&
            cs.size.height.is_auto() &&
            cs.align_self.value_or(default_align) == AlignItems::Stretch && !cb.margin_auto.top &&
-           !cb.margin_auto.bottom;
+           !cb.margin_auto.bottom && (ratio_of(cs) || content_has_ratio(nodes_, it.id));
   };
   bool second_pass = false;
   for (const GridItem& it : items) {

@@ -37,6 +37,7 @@ struct Tree::Impl {
       for (auto& e : n.size_cache) e.valid = false;
       n.layout_cache.valid = false;
       n.percent_below = -1;
+      n.ratio_below = -1;
       i = n.parent;
     }
   }

@@ -82,6 +82,8 @@ struct Node {
   // Whether the content has percentages that follow the node's width (-1: not yet known); kept
   // with the caches because it changes only where they are cleared.
   std::int8_t percent_below = -1;
+  // Whether a box below has an aspect ratio (-1: not yet known); kept the same way.
+  std::int8_t ratio_below = -1;
 };
 
 // Box properties resolved against a containing block.
