@@ -43,9 +43,10 @@ constexpr std::size_t kUploadChunk = 4096;
 // A response body that its reader does not keep up with is paused above this many buffered bytes.
 constexpr std::size_t kPauseAbove = 4 << 20;
 constexpr std::size_t kResumeBelow = 1 << 20;
-// While a reader's poll waits on its transfer, the transfer pauses above this many buffered bytes
-// instead: curl reads on as long as the socket has bytes (megabytes at once from a fast server),
-// and the reader is better served by small inboxes handed over at once, which stay in cache.
+// While a reader's poll waits on its transfer (or the head's poll, whose thread reads the body
+// next), the transfer pauses above this many buffered bytes instead: curl reads on as long as the
+// socket has bytes (megabytes at once from a fast server), and the reader is better served by
+// small inboxes handed over at once, which stay in cache.
 constexpr std::size_t kHandOverAbove = 128 << 10;
 // Curl hands the body over in pieces of at most CURL_MAX_WRITE_SIZE, so an inbox never needs more
 // than this; growing it no further keeps a full one fit for reuse.
@@ -121,7 +122,7 @@ struct Transfer {
   // the inbox (one copy instead of two), and how much of it they filled.
   std::span<char> landing;
   std::size_t landed = 0;
-  // While a reader's poll waits for bytes (see kHandOverAbove).
+  // While a reader's poll waits for bytes, or the poll of the head (see kHandOverAbove).
   bool reader_waits = false;
   // Polls in a row on a thread that may wait which found nothing within their wait: past a few, the
   // transfer is slow (an event stream) and left to the transfer thread to its end, as is one polled
@@ -1012,12 +1013,19 @@ ResponseFuture send_transfer(std::shared_ptr<Engine> engine, std::shared_ptr<Tra
       std::lock_guard lock(t->mutex);
       if (settled()) return true;
     }
+    // The body's start comes in the round that brings the head, and this thread reads it next: it
+    // is handed over small too, not read on into an inbox of megabytes that is cold by then.
+    {
+      std::lock_guard lock(t->mutex);
+      t->reader_waits = true;
+    }
     e->drive_here(*t, &Transfer::head_waker, [t, settled] {
       std::lock_guard lock(t->mutex);
       return settled();
     });
     {
       std::lock_guard lock(t->mutex);
+      t->reader_waits = false;
       if (settled()) return true;
       if (!t->head_waker.will_wake(waker)) t->head_waker = waker;
     }

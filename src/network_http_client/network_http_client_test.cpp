@@ -808,29 +808,50 @@ TEST_F(NetworkClientDriving, AWaitingPollingThreadCarriesOtherThreadsExchanges) 
 }
 
 // A reader that waits on its own transfer is handed what arrives in small views, however much a fast
-// server has waiting in the socket: the client pauses early for it rather than pile megabytes up
-// (without that, views of more than a megabyte).
+// server has waiting in the socket, from the first view on (the body's start comes with the head):
+// the client pauses early for it rather than pile megabytes up (without that, views of more than a
+// megabyte).
 TEST_F(NetworkClientDriving, AWaitingBorrowerIsHandedSmallViews) {
+  constexpr std::size_t kWhole = std::size_t{4} << 20;
+  std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kWhole) + "\r\nConnection: close\r\n\r\n";
+  for (std::size_t i = 0; i < kWhole; ++i) reply.push_back(static_cast<char>(i % 251));
+  // The server's head and body sent in one write, so the body's start is there with the head.
+  RawServer whole(std::move(reply));
+  struct Case {
+    const char* name;
+    std::string url;
+    std::size_t size;
+  };
+  const Case cases[] = {
+      {"a body written piece by piece", server.url("/big"), std::size_t{16} << 20},
+      {"head and body in one write", whole.url("/whole"), kWhole},
+  };
   http_client::ScopedIoWait scope(10s);
-  auto response = get(client, "/big", RedirectRule::never(), true);
-  ASSERT_TRUE(response.has_value());
-  std::size_t largest = 0;
-  std::size_t total = 0;
-  std::size_t wrong = 0;
-  for (;;) {
-    auto view = borrow(response->body);
-    ASSERT_TRUE(view.has_value()) << view.error().message();
-    if (view->empty()) break;
-    // The first view may hold what came with the head, before anyone waited on the body.
-    if (total > 0) largest = std::max(largest, view->size());
-    for (std::size_t i = 0; i < view->size(); ++i) wrong += (*view)[i] != static_cast<char>((total + i) % 251);
-    total += view->size();
-    response->body.consume(view->size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto request = Request::build("GET", c.url);
+    ASSERT_TRUE(request.has_value());
+    request->extensions.streamed_response = true;
+    auto response = block_on(client->send(std::move(*request)));
+    ASSERT_TRUE(response.has_value()) << response.error().message();
+    std::size_t largest = 0;
+    std::size_t total = 0;
+    std::size_t wrong = 0;
+    for (;;) {
+      auto view = borrow(response->body);
+      ASSERT_TRUE(view.has_value()) << view.error().message();
+      if (view->empty()) break;
+      // The first view too: what came with the head, which this thread awaited.
+      largest = std::max(largest, view->size());
+      for (std::size_t i = 0; i < view->size(); ++i) wrong += (*view)[i] != static_cast<char>((total + i) % 251);
+      total += view->size();
+      response->body.consume(view->size());
+    }
+    EXPECT_EQ(total, c.size);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_LE(largest, std::size_t{256} << 10);
+    EXPECT_EQ(client->paused_transfers(), 0u);
   }
-  EXPECT_EQ(total, std::size_t{16} << 20);
-  EXPECT_EQ(wrong, 0u);
-  EXPECT_LE(largest, std::size_t{256} << 10);
-  EXPECT_EQ(client->paused_transfers(), 0u);
 }
 
 // A polling thread whose answer takes longer than its wait hands the transfer to the transfer
