@@ -1,6 +1,6 @@
 // The HTTP client against libcurl's easy interface, in one process, on the same loopback server
 // thread (TCP_NODELAY, keep-alive, no pacing): the same requests on every side, run interleaved (the
-// order rotating) for several repetitions; min and median of wall time and of the process's CPU time
+// order shuffled) for several repetitions; min and median of wall time and of the process's CPU time
 // per side (CPU time does not depend on how long a thread waited for a CPU), the ratio client speed /
 // libcurl speed, and, when the times fall in two modes, each side's share of fast repetitions and
 // min / median of each mode.
@@ -39,6 +39,8 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -387,6 +389,19 @@ int main(int argc, char** argv) {
   pin_threads();
   bool short_body = false;
 
+  {
+    // Before any timing every connection carries long streams: the kernel grows a connection's
+    // receive buffer by how fast its reader drains it, and one that saw only short bodies may keep,
+    // for the whole run, a buffer smaller than a 1 MiB body (which then takes more turns between the
+    // server and the reader), on one side and not the other.
+    std::string warm = server().url("/bytes/" + std::to_string(64u << 20));
+    http_client::ScopedIoWait wait(xruntime::kWorkerIoWait);
+    for (int i = 0; i < 2; ++i) {
+      xruntime::testing::block_on(fetch_all(client, warm, 1, true));
+      counting.fetch_all(warm, 1);
+      copying.fetch_all(warm, 1);
+    }
+  }
   for (const Scenario& s : scenarios) {
     if (argc > 2 && std::string(s.name).find(argv[2]) == std::string::npos) continue;
     std::string url = server().url("/bytes/" + std::to_string(s.body));
@@ -452,11 +467,16 @@ int main(int argc, char** argv) {
       side.cpu_ms.clear();
     }
     int reps = std::max(3, static_cast<int>(s.repetitions * scale));
+    // A new order every repetition (the same ones in every run): each side runs in each place, and
+    // after each other side, about equally often. A rotation keeps every side behind the same one,
+    // whose traces (a worker thread's turn, a cold cache) it then always meets.
+    std::mt19937 shuffler(27);
+    int order[kSides];
+    std::iota(std::begin(order), std::end(order), 0);
     for (int r = 0; r < reps; ++r) {
-      // Rotating order: each side runs in each place equally often.
-      for (int k = 0; k < kSides; ++k) {
-        Side& side = sides[(r + k) % kSides];
-        if (picked(side)) timed(side);
+      std::shuffle(std::begin(order), std::end(order), shuffler);
+      for (int k : order) {
+        if (picked(sides[k])) timed(sides[k]);
       }
     }
     auto min_of = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
