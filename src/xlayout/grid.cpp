@@ -109,7 +109,9 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace space, Op
   for (int count = 1; count <= widest; ++count) {
     for (const Span& s : spans) {
       if (s.count != count || crosses_flexible(s)) continue;
-      const float want = intrinsic ? s.min_c : s.minimum;
+      // Under a min-content constraint an item with a min size of its own counts with that
+      // minimum, not its content, as the browser sizes it.
+      const float want = intrinsic && !min_constraint ? s.min_c : s.minimum;
       float have = gaps_in(count, gap);
       for (int i = s.start; i < s.start + count; ++i) have += tracks[static_cast<std::size_t>(i)].base;
       if (want > have) {
