@@ -594,6 +594,26 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     if (!align_content || *align_content == AlignContent::Stretch) {
       stretch_auto_tracks(row_tracks, row_gap, inner_h);
     }
+    // Laid out again at the height from its ratio, the browser keeps the space that spaced
+    // alignment put between the rows the first time as part of the gap, and spaces them again.
+    // (A parent may pass that height on as a definite one.)
+    const auto height_from_own_ratio = [&] {
+      const OptF r = ratio_of(s);
+      if (!r || in.content_sizing || !s.size.height.is_auto()) return false;
+      if (!inner_height) return ratio_inner.has_value();
+      const float w = k.width ? *k.width : inner_w + ins.width;
+      const float h = std::max(clamp_size(w / *r, b.min.height, b.max.height), b.padding_border().height);
+      return std::abs(*k.height - h) < 0.01f;
+    };
+    if (align_content &&
+        (*align_content == AlignContent::SpaceAround || *align_content == AlignContent::SpaceEvenly) &&
+        height_from_own_ratio()) {
+      float start = 0;
+      float between = 0;
+      distribute(*align_content, inner_h - sum_tracks(row_tracks, row_gap), row_tracks.size(), false,
+                 start, between);
+      row_gap += between;
+    }
     position_tracks(row_tracks, row_gap, inner_h, b.inset_top(), align_content);
     if (pass == 0) first_inner_h = inner_h;
     if (!second_pass || pass > 0) break;
