@@ -734,7 +734,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
                     AvailableSpace::definite(*ci.known.height)};
     // Only a stretched or sized cross size is definite; with a ratio, one that the ratio
     // gives, or that stretching changed (not one the content gave); in a column, a main size
-    // is when the column's height is, or the item's flex basis is definite.
+    // is when the column's height is, the item's flex basis is definite, or it has a ratio.
     if (const OptF r = ratio_of(nodes_[it.id].style); row && r) {
       const float from_ratio = clamp_size(it.target / *r, it.min_cross, it.max_cross);
       // A height the content grew past the ratio's is laid out as it was found: the
@@ -745,7 +745,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       }
     } else {
       ci.height_indefinite = row ? !it.stretches && !it.own_cross
-                                 : !axis(pct, row) && !it.definite_basis;
+                                 : !axis(pct, row) && !it.definite_basis && !r;
     }
     return ci;
   };
