@@ -406,7 +406,9 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       return out;
     }
     // A single-line column is as wide as its widest item, whatever the items' heights (a ratio
-    // carries only a height of the item's own over), unless an item wraps in columns.
+    // carries only a height of the item's own over), unless an item wraps in columns. Its
+    // min-content width is that of its widest item at its min-content width, wrapped or not,
+    // as the browser takes it.
     bool widths_stand_alone = !wrap;
     for (const Item& it : items) {
       const Style& cs = nodes_[it.id].style;
@@ -416,6 +418,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
         widths_stand_alone = false;
       }
     }
+    if (avail.width.kind == AvailableSpace::Kind::MinContent) widths_stand_alone = true;
     if (widths_stand_alone) {
       float widest = 0;
       for (const Item& it : items) {
@@ -622,6 +625,25 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     float total = 0;
     for (const Line& l : lines) total += l.cross;
     if (lines.size() > 1) total += cross_gap * static_cast<float>(lines.size() - 1);
+    if (!row && lines.size() > 1 && avail.width.is_definite()) {
+      // Fitted into definite space, a column whose lines overflow it is as wide as that space,
+      // or as its min-content width (its widest item's) where that is wider.
+      float widest = 0;
+      for (const Item& it : items) {
+        float w;
+        if (it.cross_known) {
+          w = *it.cross_known;
+        } else {
+          Inputs ci;
+          ci.parent = pct;
+          ci.available = {AvailableSpace::min_content(), AvailableSpace::max_content()};
+          ci.width_only = true;
+          w = compute(it.id, ci).size.width;
+        }
+        widest = std::max(widest, w + it.margins_cross());
+      }
+      total = std::min(total, std::max(widest, avail.width.value));
+    }
     total = std::max(total, row ? ratio_floor_height(s, ins) : ratio_floor_width(s, ins));
     inner_cross = std::max(0.0f, clamp_size(total, axis(inner_min, !row), axis(inner_max, !row)));
   }
@@ -680,6 +702,23 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       if (it.stretches) {
         it.cross = std::max(clamp_size(l.cross - it.margins_cross(), it.min_cross, it.max_cross),
                             it.pb_cross);
+      } else if (!row && wrap && !it.cross_known) {
+        // Across a wrapping column an item fits its width into its line, which a wider item
+        // can make wider than the container.
+        const float room = l.cross - it.margins_cross();
+        const AvailableSpace before =
+            inner_cross_known
+                ? AvailableSpace::definite(std::max(0.0f, *inner_cross_known - it.margins_cross()))
+                : shrink(avail.width, it.margins_cross());
+        if (before.is_definite() && room > before.value + 0.001f) {
+          Inputs ci;
+          ci.parent = pct;
+          ci.known.height = it.target;
+          ci.available = {AvailableSpace::definite(room), AvailableSpace::definite(it.target)};
+          ci.width_only = true;
+          ci.height_indefinite = !pct.height && !it.definite_basis;
+          it.cross = compute(it.id, ci).size.width;
+        }
       }
       const float cfree = l.cross - it.cross - it.margins_cross();
       float off = 0;
