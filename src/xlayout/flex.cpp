@@ -275,6 +275,9 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       axis(cross_only.min, row) = OptF();
       axis(cross_only.max, row) = OptF();
       carried = axis_limits(cs, cross_only, row);
+      // A max-height carried over does not take a width below what the ratio makes of the
+      // vertical padding and border.
+      if (row && carried.second) carried.second = std::max(*carried.second, least_fill_width(cs, cb));
     }
     // In a column an item with a ratio first finds its width in the space it has; the ratio
     // gives its height, which is also the least its content asks for.

@@ -688,7 +688,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
       // of them, the minimum winning (its own max-width still caps that).
       float w = placed[i].w;
       if (cb.max.height && !placed[i].box.max.height) {
-        w = std::min(w, std::max(*cb.max.height * *r, cb.padding_border().width));
+        w = std::min(w, std::max(*cb.max.height * *r, least_fill_width(cs, cb)));
       }
       if (cb.min.height && !placed[i].box.min.height) {
         w = std::max(w, clamp_size(*cb.min.height * *r, {}, cb.max.width));

@@ -217,11 +217,14 @@ inline float ratio_floor_height(const Style& s, Size<float> insets) {
 }
 
 // A width that stretches to fill is never below padding and border, nor, with a ratio, below
-// what the ratio makes of the vertical padding, border and scrollbar.
+// what the ratio makes of the vertical padding, border and scrollbar unless its own max-width
+// says less.
 inline float least_fill_width(const Style& s, const Box& b) {
   const OptF r = ratio_of(s);
   const float pb = b.padding_border().width;
-  return r ? std::max(pb, b.insets().height * *r) : pb;
+  if (!r) return pb;
+  const float from_ratio = b.insets().height * *r;
+  return std::max(pb, b.max.width ? std::min(from_ratio, *b.max.width) : from_ratio);
 }
 
 struct Known {
