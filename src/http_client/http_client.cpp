@@ -63,14 +63,20 @@ tl::expected<void, Error> check_headers(const Headers& headers) {
 
 tl::expected<Request, Error> Request::build(std::string method, std::string_view uri) {
   std::string text(uri);
-  CURLU* parsed = curl_url();
-  if (parsed == nullptr) return tl::unexpected(Error("invalid URI: out of memory"));
-  CURLUcode code = curl_url_set(parsed, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
-  char* host = nullptr;
-  if (code == CURLUE_OK) code = curl_url_get(parsed, CURLUPART_HOST, &host, 0);
-  curl_free(host);
-  curl_url_cleanup(parsed);
-  if (code != CURLUE_OK) return tl::unexpected(Error(std::string("invalid URI: ") + curl_url_strerror(code)));
+  // Requests go to the same few URLs again and again; the check gives the same answer for the same
+  // text, so the last one that passed on this thread is not parsed again.
+  thread_local std::string last_valid;
+  if (text.empty() || text != last_valid) {
+    CURLU* parsed = curl_url();
+    if (parsed == nullptr) return tl::unexpected(Error("invalid URI: out of memory"));
+    CURLUcode code = curl_url_set(parsed, CURLUPART_URL, text.c_str(), CURLU_NON_SUPPORT_SCHEME);
+    char* host = nullptr;
+    if (code == CURLUE_OK) code = curl_url_get(parsed, CURLUPART_HOST, &host, 0);
+    curl_free(host);
+    curl_url_cleanup(parsed);
+    if (code != CURLUE_OK) return tl::unexpected(Error(std::string("invalid URI: ") + curl_url_strerror(code)));
+    last_valid = text;
+  }
   Request request;
   request.method = std::move(method);
   request.uri = std::move(text);

@@ -327,6 +327,24 @@ TEST(HttpClient, InvalidUriReleasesTheBodyAtTheCallAndFailsOnFirstPoll) {
   }
 }
 
+// The same text gets the same answer however often and in whatever order it comes (the last valid
+// URI is remembered, and nothing else).
+TEST(HttpClient, BuildAnswersEachUriTheSameWhenRepeated) {
+  const std::pair<std::string_view, bool> uris[] = {
+      {"https://example.test/a", true}, {"https://example.test/a", true}, {"http://", false},
+      {"https://example.test/a", true}, {"http://", false},                {"not a uri", false},
+      {"not a uri", false},             {"", false},                       {"https://example.test/b?q=1", true},
+      {"https://example.test/b?q=1", true}, {"", false},
+  };
+  for (const auto& [uri, valid] : uris) {
+    auto request = Request::build("GET", uri);
+    ASSERT_EQ(request.has_value(), valid) << "'" << uri << "'";
+    if (valid) {
+      EXPECT_EQ(request->uri, uri);
+    }
+  }
+}
+
 TEST(NoopHttpClient, EveryValidRequestFailsAsNotProvided) {
   auto client = std::make_shared<NoopHttpClient>();
   EXPECT_EQ(client->type_name(), "http_client::noop_http_client::NoopHttpClient");
