@@ -76,7 +76,6 @@ struct Transfer {
   ~Transfer();
   // Fixed before the start.
   std::string url;
-  std::string shown_url;  // without query
   std::string method;
   Headers headers;
   std::shared_ptr<const std::string> bytes;  // whole request body, kept alive for curl
@@ -101,6 +100,7 @@ struct Transfer {
   Clock::time_point started;
   Clock::time_point last_byte;
   bool upload_paused = false;
+  bool plain = false;  // a plain GET (Engine::is_plain)
   Engine* owner = nullptr;  // set once the transfer thread took the transfer
 
   // Shared, under `mutex`.
@@ -157,7 +157,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       release_handle(*transfer);
     }
     transfers_.clear();
-    for (CURL* easy : spare_handles_) curl_easy_cleanup(easy);
+    for (SpareHandle& spare : spare_handles_) curl_easy_cleanup(spare.easy);
     if (multi_ != nullptr) curl_multi_cleanup(multi_);
     curl_slist_free_all(resolve_list_);
   }
@@ -298,6 +298,12 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // it leaves work or a waiter behind. The transfer thread, once summoned, drives while a transfer
   // needs it (thread_needed) or work is queued, then gives the handle back.
   enum class Driver : std::uint8_t { None, Thread, Caller };
+  // An ended transfer's handle kept for the next one. `plain`: still configured for a plain GET
+  // (is_plain), not reset.
+  struct SpareHandle {
+    CURL* easy;
+    bool plain;
+  };
 
   void queue(std::function<void()> command, bool summon) {
     bool wakeup = false;
@@ -459,14 +465,21 @@ class Engine : public std::enable_shared_from_this<Engine> {
       std::lock_guard lock(transfer->mutex);
       if (transfer->cancelled) return;
     }
-    CURL* easy = take_handle();
+    SpareHandle handle = take_handle();
+    CURL* easy = handle.easy;
     if (easy == nullptr) {
       finish(*transfer, "could not create a transfer");
       return;
     }
     transfer->easy = easy;
     transfer->owner = this;
-    configure(*transfer);
+    transfer->plain = is_plain(*transfer);
+    if (handle.plain && transfer->plain) {
+      configure_plain_again(*transfer);
+    } else {
+      if (handle.plain) curl_easy_reset(easy);
+      configure(*transfer);
+    }
     transfer->started = Clock::now();
     transfer->last_byte = transfer->started;
     transfers_.emplace(easy, transfer);
@@ -476,6 +489,27 @@ class Engine : public std::enable_shared_from_this<Engine> {
       finish(*transfer, curl_multi_strerror(code));
       remove(*transfer);
     }
+  }
+
+  // A GET without a body, headers of its own or a peer filter: its options differ from another
+  // plain GET's only in the ones configure_plain_again sets.
+  static bool is_plain(const Transfer& t) {
+    return !t.upload && !(t.bytes && !t.bytes->empty()) && t.headers.empty() && !t.allow_peer_address &&
+           xstd::equals_ignore_ascii_case(t.method, "GET");
+  }
+
+  // The options a plain GET's handle, configured by `configure` for an earlier plain GET, needs
+  // for this one.
+  void configure_plain_again(Transfer& t) {
+    CURL* easy = t.easy;
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
+    curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error_buffer);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, t.streamed ? 0L : static_cast<long>(options_.time_limit.count()));
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t.follow ? 1L : 0L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, t.max_redirects);
+    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
   }
 
   void configure(Transfer& t) {
@@ -553,6 +587,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     std::string_view line(data, n);
     if (line.rfind("HTTP/", 0) == 0) {
       t.parsing_headers.clear();
+      t.parsing_headers.reserve(16);  // one allocation for a usual head, not one per doubling
       std::string_view rest = line.substr(5);
       std::size_t space = rest.find(' ');
       std::string_view version = rest.substr(0, space);
@@ -709,7 +744,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   void finish(Transfer& t, std::string description) {
     // A URL with its query may appear in library texts; show it without.
     std::size_t at = description.find(t.url);
-    if (!t.url.empty() && at != std::string::npos) description.replace(at, t.url.size(), t.shown_url);
+    if (!t.url.empty() && at != std::string::npos) description.replace(at, t.url.size(), http_client::redact_url(t.url));
     zazi::Waker body, head;
     {
       std::lock_guard lock(t.mutex);
@@ -724,18 +759,24 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   // A reused handle skips the set-up of a fresh one and keeps its receive buffer; connections
   // belong to the multi handle either way.
-  CURL* take_handle() {
-    if (spare_handles_.empty()) return curl_easy_init();
-    CURL* easy = spare_handles_.back();
+  SpareHandle take_handle() {
+    if (spare_handles_.empty()) return {curl_easy_init(), false};
+    SpareHandle spare = spare_handles_.back();
     spare_handles_.pop_back();
-    return easy;
+    return spare;
   }
 
+  // A plain GET's handle keeps its options for the next plain GET (reset and set again they cost as
+  // much as a small exchange's own work in curl); any other is reset to curl's defaults.
   void release_handle(Transfer& t) {
     if (CURL* easy = std::exchange(t.easy, nullptr)) {
       if (spare_handles_.size() < kSpareHandles) {
-        curl_easy_reset(easy);
-        spare_handles_.push_back(easy);
+        if (t.plain) {
+          curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);  // the transfer's own, about to go
+        } else {
+          curl_easy_reset(easy);
+        }
+        spare_handles_.push_back({easy, t.plain});
       } else {
         curl_easy_cleanup(easy);
       }
@@ -754,11 +795,13 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     curl_multi_remove_handle(multi_, t.easy);
     release_handle(t);
+    bool ended;
     {
       std::lock_guard lock(t.mutex);
       set_paused(t, false);
+      ended = t.finished;
     }
-    finish(t, "the transfer was aborted");
+    if (!ended) finish(t, "the transfer was aborted");
     std::unique_ptr<http_client::AsyncRead> upload = std::move(t.upload);
   }
 
@@ -781,7 +824,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::mutex spare_mutex_;
   std::vector<std::vector<char>> spare_inboxes_;
   std::vector<zazi::Waker> round_wakers_;
-  std::vector<CURL*> spare_handles_;  // the driver's
+  std::vector<SpareHandle> spare_handles_;  // the driver's
 
 };
 
@@ -835,7 +878,7 @@ std::size_t Engine::on_read(char* buffer, std::size_t size, std::size_t count, v
 namespace {
 
 std::string request_error(const Transfer& t, const std::string& description) {
-  return xstd::str("Request error, error sending request for url (", t.shown_url, "): ", description);
+  return xstd::str("Request error, error sending request for url (", http_client::redact_url(t.url), "): ", description);
 }
 
 // The response body: reads the bytes the transfer buffers. A copying read takes them from the inbox
@@ -1069,8 +1112,7 @@ ResponseFuture NetworkHttpClient::send(Request request) const {
     return http_client::failed_response(std::move(checked.error()));
   }
   auto transfer = std::make_shared<Transfer>();
-  transfer->url = request.uri;
-  transfer->shown_url = http_client::redact_url(request.uri);
+  transfer->url = std::move(request.uri);
   transfer->method = request.method.empty() ? "GET" : request.method;
   transfer->headers = std::move(request.headers);
   transfer->streamed = request.extensions.streamed_response;

@@ -332,7 +332,7 @@ TEST_P(NetworkClient, PostJsonSendsTheWholeBufferWithOneContentType) {
 }
 
 // The client reuses the handles of ended exchanges: nothing of one request (method, body, no-body
-// flag, user agent) may carry over into the next.
+// flag, user agent, redirect rule) may carry over into the next.
 TEST_P(NetworkClient, RequestsInARowGoOutEachAsAsked) {
   struct Case {
     std::string method;
@@ -342,7 +342,12 @@ TEST_P(NetworkClient, RequestsInARowGoOutEachAsAsked) {
     int status;
     std::optional<std::string> reply;  // the body, when it is ours to check
     std::string echoed_agent;          // what /hello saw, or nothing to check
+    bool no_redirects = false;
   } cases[] = {
+      {"GET", "/hop/1", "", "", 200, "end", ""},
+      {"GET", "/hop/1", "", "", 302, std::nullopt, "", true},
+      {"GET", "/hop/1", "", "", 200, "end", ""},
+      {"GET", "/hello", "", "", 200, "hello world", std::string(kDefaultUserAgent), true},
       {"POST", "/echo", R"({"a":1})", "", 200, R"({"a":1})", ""},
       {"GET", "/hello", "", "", 200, "hello world", std::string(kDefaultUserAgent)},
       {"HEAD", "/hello", "", "", 200, "", ""},
@@ -357,6 +362,7 @@ TEST_P(NetworkClient, RequestsInARowGoOutEachAsAsked) {
     SCOPED_TRACE(::testing::Message() << "request " << index++ << ": " << c.method << " " << c.path);
     auto request = Request::build(c.method, server.url(c.path));
     ASSERT_TRUE(request.has_value());
+    if (c.no_redirects) request->extensions.redirect_rule = RedirectRule::never();
     if (!c.body.empty()) {
       request->headers.emplace_back("Content-Type", "application/json");
       request->body = AsyncBody::from_bytes(c.body);
