@@ -323,6 +323,16 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
         // A percentage height that cannot resolve keeps the content out of it.
         const float from_width = height_from_fitted_width();
         suggestion = ratio_holds_content(cs, false) ? std::max(suggestion, from_width) : from_width;
+      } else if (ratio && !row) {
+        // With a height of its own, the content's width without that height, through the ratio
+        // and within the limits the width carries over.
+        Inputs ci;
+        ci.parent = pct;
+        ci.available = {cross_avail, AvailableSpace::max_content()};
+        ci.width_only = true;
+        ci.content_sizing = true;
+        const float from_width = compute(c, ci).size.width / *ratio;
+        suggestion = std::max(suggestion, clamp_size(from_width, carried.first, carried.second));
       }
       if (own_main) suggestion = std::min(suggestion, *own_main);
       if (const OptF mx = axis(cb.max, row)) suggestion = std::min(suggestion, *mx);
