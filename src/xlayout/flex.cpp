@@ -318,7 +318,10 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       float suggestion = content_main(AvailableSpace::min_content(), true);
       if (ratio) suggestion = clamp_size(suggestion, carried.first, carried.second);
       if (ratio && it.cross_known) {
-        suggestion = std::max(suggestion, row ? *it.cross_known * *ratio : *it.cross_known / *ratio);
+        // A main size that is a percentage the container cannot resolve keeps the content out.
+        const float from_cross = row ? *it.cross_known * *ratio : *it.cross_known / *ratio;
+        const bool unresolved_main = !own_main && !axis(cs.size, row).is_auto();
+        suggestion = unresolved_main ? from_cross : std::max(suggestion, from_cross);
       } else if (ratio && !row && !own_main) {
         // A percentage height that cannot resolve keeps the content out of it.
         const float from_width = height_from_fitted_width();
