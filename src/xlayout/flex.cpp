@@ -769,7 +769,11 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
   }
 
   const float width = k.width ? *k.width : ins.width + (row ? main_size : inner_cross);
-  const float height = k.height ? *k.height : ins.height + (row ? inner_cross : main_size);
+  float height = k.height ? *k.height : ins.height + (row ? inner_cross : main_size);
+  // Scrollbars give way to a max-height; padding and border do not.
+  if (!k.height && !in.content_sizing) {
+    height = std::max(clamp_size(height, min_h, b.max.height), b.padding_border().height);
+  }
   out.size = {width, height};
 
   auto physical = [&](const Item& it) {

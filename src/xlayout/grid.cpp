@@ -634,6 +634,11 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
   // though the second may make them taller.
   out.size = {k.width ? *k.width : inner_w + ins.width,
               inner_height ? *k.height : first_inner_h + ins.height};
+  // Scrollbars give way to a max-height; padding and border do not.
+  if (!inner_height && !in.content_sizing) {
+    out.size.height = std::max(clamp_size(out.size.height, min_h, b.max.height),
+                               b.padding_border().height);
+  }
 
   struct Sized {
     Output out;
