@@ -509,6 +509,16 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
         ci.available = {AvailableSpace::definite(fill), AvailableSpace::max_content()};
         ci.width_only = true;
         w = compute(it.id, ci).size.width;
+        if (const OptF r = ratio_of(cs); r && !cb.size.width && !cb.size.height) {
+          // Fitted to its content with both sizes auto, a ratio box is as wide as the ratio
+          // makes the height its content takes at that width (up to its max-width), even
+          // beyond its area.
+          Inputs hi;
+          hi.parent = {aw, {}};
+          hi.known.width = w;
+          hi.available = {AvailableSpace::definite(w), AvailableSpace::max_content()};
+          w = std::max(w, clamp_size(compute(it.id, hi).size.height * *r, {}, cb.max.width));
+        }
       }
       float x = ax + cb.margin.left;
       const float free = aw - w - cb.margin_sum().width;
