@@ -97,7 +97,6 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace space, Op
     t.limit = kInfinity;
   }
   const bool min_constraint = space.kind == AvailableSpace::Kind::MinContent;
-  const bool intrinsic = !space.is_definite();
   auto crosses_flexible = [&](const Span& s) {
     for (int i = s.start; i < s.start + s.count; ++i) {
       if (tracks[static_cast<std::size_t>(i)].flexible) return true;
@@ -106,37 +105,102 @@ void size_tracks(std::vector<Track>& tracks, float gap, AvailableSpace space, Op
   };
   int widest = 0;
   for (const Span& s : spans) widest = std::max(widest, s.count);
-  for (int count = 1; count <= widest; ++count) {
+  // An item spanning several tracks gives its extra space first to the tracks that still have
+  // room below their growth limit (one no single-span item sized has no limit), and only what
+  // is left to all of them. The items of one span count are weighed against the same sizes; a
+  // track takes the largest increase any of them asks of it.
+  std::vector<float> planned;
+  std::vector<float> inc;
+  std::vector<char> touched;
+  std::vector<char> growable;
+  if (widest > 1) {
+    planned.resize(tracks.size());
+    touched.resize(tracks.size());
+    growable.resize(tracks.size());
+    inc.resize(static_cast<std::size_t>(widest));
+  }
+  enum class Grow { Base, Limit };
+  auto accommodate = [&](int count, Grow what, float Span::*contribution) {
+    std::fill(planned.begin(), planned.end(), 0.0f);
+    std::fill(touched.begin(), touched.end(), 0);
     for (const Span& s : spans) {
       if (s.count != count || crosses_flexible(s)) continue;
-      // Under a min-content constraint an item with a min size of its own counts with that
-      // minimum, not its content, as the browser sizes it.
-      const float want = intrinsic && !min_constraint ? s.min_c : s.minimum;
-      float have = gaps_in(count, gap);
-      for (int i = s.start; i < s.start + count; ++i) have += tracks[static_cast<std::size_t>(i)].base;
-      if (want > have) {
-        const float each = (want - have) / static_cast<float>(count);
-        for (int i = s.start; i < s.start + count; ++i) tracks[static_cast<std::size_t>(i)].base += each;
-      }
-    }
-    for (const Span& s : spans) {
-      if (s.count != count || crosses_flexible(s)) continue;
-      const float want = min_constraint ? s.min_c : s.max_c;
-      float have = gaps_in(count, gap);
+      float left = s.*contribution - gaps_in(count, gap);
       for (int i = s.start; i < s.start + count; ++i) {
         const Track& t = tracks[static_cast<std::size_t>(i)];
-        have += t.limit == kInfinity ? t.base : t.limit;
+        touched[static_cast<std::size_t>(i)] = 1;
+        left -= what == Grow::Base || t.limit == kInfinity ? t.base : t.limit;
       }
-      const float each = want > have ? (want - have) / static_cast<float>(count) : 0.0f;
-      for (int i = s.start; i < s.start + count; ++i) {
-        Track& t = tracks[static_cast<std::size_t>(i)];
-        if (t.limit == kInfinity) t.limit = t.base;
-        t.limit += each;
+      if (left <= 0) continue;
+      std::fill(inc.begin(), inc.begin() + count, 0.0f);
+      // Room below each track's limit: a base size grows up to its growth limit; a growth limit
+      // grows only where it has none yet or has just been given one.
+      auto room = [&](int i) {
+        const Track& t = tracks[static_cast<std::size_t>(s.start + i)];
+        if (what == Grow::Base) return t.limit - t.base - inc[static_cast<std::size_t>(i)];
+        return t.limit == kInfinity || growable[static_cast<std::size_t>(s.start + i)] ? kInfinity
+                                                                                        : 0.0f;
+      };
+      while (left > 0.001f) {
+        int open = 0;
+        for (int i = 0; i < count; ++i) open += room(i) > 0.001f ? 1 : 0;
+        if (open == 0) break;
+        const float each = left / static_cast<float>(open);
+        for (int i = 0; i < count; ++i) {
+          const float r = room(i);
+          if (r <= 0.001f) continue;
+          const float add = std::min(each, r);
+          inc[static_cast<std::size_t>(i)] += add;
+          left -= add;
+        }
+      }
+      if (left > 0.001f) {
+        const float each = left / static_cast<float>(count);
+        for (int i = 0; i < count; ++i) inc[static_cast<std::size_t>(i)] += each;
+      }
+      for (int i = 0; i < count; ++i) {
+        float& p = planned[static_cast<std::size_t>(s.start + i)];
+        p = std::max(p, inc[static_cast<std::size_t>(i)]);
       }
     }
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      if (!touched[i]) continue;
+      Track& t = tracks[i];
+      if (what == Grow::Base) {
+        t.base += planned[i];
+      } else if (t.limit == kInfinity) {
+        t.limit = t.base + planned[i];
+        growable[i] = 1;
+      } else {
+        t.limit += planned[i];
+      }
+    }
+  };
+  for (int count = 1; count <= widest; ++count) {
+    if (count == 1) {
+      // One track each: the largest contribution wins. Base sizes come from the minimum
+      // contributions under a min- or max-content constraint too, so an item with a min size
+      // counts that (a percentage as zero), not its content.
+      for (const Span& s : spans) {
+        if (s.count != 1 || crosses_flexible(s)) continue;
+        Track& t = tracks[static_cast<std::size_t>(s.start)];
+        t.base = std::max(t.base, s.minimum);
+      }
+      for (const Span& s : spans) {
+        if (s.count != 1 || crosses_flexible(s)) continue;
+        Track& t = tracks[static_cast<std::size_t>(s.start)];
+        t.limit = std::max(t.limit == kInfinity ? t.base : t.limit, std::max(t.base, s.max_c));
+      }
+      continue;
+    }
+    accommodate(count, Grow::Base, &Span::minimum);
     for (Track& t : tracks) {
       if (t.limit != kInfinity && t.limit < t.base) t.limit = t.base;
     }
+    std::fill(growable.begin(), growable.end(), 0);
+    accommodate(count, Grow::Limit, &Span::min_c);
+    accommodate(count, Grow::Limit, &Span::max_c);
+    std::fill(growable.begin(), growable.end(), 0);
   }
   for (Track& t : tracks) {
     if (t.limit == kInfinity || t.flexible) t.limit = t.base;
