@@ -85,6 +85,7 @@ class BytesServer {
     thread_ = std::thread([this] { loop(); });
   }
   std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  int port() const { return port_; }
 
  private:
   struct Connection {
@@ -337,6 +338,30 @@ void pin_threads() {
   std::printf("calling thread on CPU %d, the other threads on CPU %d\n", calling, others);
 }
 
+// The kernel sizes a connection's receive buffer by how fast its reader seemed to drain it, and on
+// loopback some connections, the client's or libcurl's at random, keep one below 1 MiB for the
+// whole run (seen: 0.5-0.9 MB against 6-14 MB), which makes a 1 MiB body take more turns between the
+// server and the reader. Every client-side connection to the server gets the same fixed buffer.
+void fix_receive_buffers(int server_port) {
+  DIR* fds = ::opendir("/proc/self/fd");
+  if (fds == nullptr) return;
+  int fixed = 0;
+  while (dirent* entry = ::readdir(fds)) {
+    if (entry->d_name[0] == '.') continue;
+    int fd = std::atoi(entry->d_name);
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0 || peer.sin_family != AF_INET ||
+        ntohs(peer.sin_port) != server_port) {
+      continue;
+    }
+    int size = 8 << 20;  // the kernel caps it at net.core.rmem_max (and doubles it)
+    if (::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size) == 0) ++fixed;
+  }
+  ::closedir(fds);
+  std::printf("receive buffers fixed on %d connections\n", fixed);
+}
+
 double ms_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -402,6 +427,7 @@ int main(int argc, char** argv) {
       copying.fetch_all(warm, 1);
     }
   }
+  fix_receive_buffers(server().port());
   for (const Scenario& s : scenarios) {
     if (argc > 2 && std::string(s.name).find(argv[2]) == std::string::npos) continue;
     std::string url = server().url("/bytes/" + std::to_string(s.body));
