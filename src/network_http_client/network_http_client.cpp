@@ -101,6 +101,10 @@ struct Transfer {
   Clock::time_point last_byte;
   bool upload_paused = false;
   bool plain = false;  // a plain GET (Engine::is_plain)
+  // Without a lock per piece of the body: the head went out, and bytes came since the time limits
+  // were last looked at (last_byte is then set once per round).
+  bool head_published = false;
+  bool bytes_came = false;
   Engine* owner = nullptr;  // set once the transfer thread took the transfer
 
   // Shared, under `mutex`.
@@ -437,6 +441,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     long next_ms = 1000;
     std::vector<std::shared_ptr<Transfer>> expired;
     for (const auto& [easy, transfer] : transfers_) {
+      if (std::exchange(transfer->bytes_came, false)) transfer->last_byte = now;
       Clock::time_point deadline = deadline_of(*transfer);
       if (deadline <= now) {
         expired.push_back(transfer);
@@ -627,6 +632,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
   static void publish_head(Transfer& t) {
+    if (t.head_published) return;
+    t.head_published = true;
     zazi::Waker waker;
     {
       std::lock_guard lock(t.mutex);
@@ -706,7 +713,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       }
       waker = std::move(t.body_waker);
     }
-    t.last_byte = Clock::now();
+    t.bytes_came = true;
     wake_after_round(t, std::move(waker));
     return total;
   }
