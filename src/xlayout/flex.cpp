@@ -578,7 +578,17 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     // own makes the width hold the content's min-content width too.
     const Style& cs = nodes_[it.id].style;
     if (const OptF r = ratio_of(cs); !row && r && cs.size.height.is_auto()) {
-      it.cross = std::max(clamp_size(it.target * *r, it.min_cross, it.max_cross), it.pb_cross);
+      if (!k.width && in.mode == Mode::Size && in.width_only) {
+        // Finding a wrapping column's own width, the browser takes such an item's width from
+        // its content alone, not from its flexed height.
+        Inputs ci;
+        ci.parent = pct;
+        ci.available = {shrink(avail.width, it.margins_cross()), AvailableSpace::max_content()};
+        ci.width_only = true;
+        it.cross = compute(it.id, ci).size.width;
+      } else {
+        it.cross = std::max(clamp_size(it.target * *r, it.min_cross, it.max_cross), it.pb_cross);
+      }
       continue;
     }
     Inputs ci;
