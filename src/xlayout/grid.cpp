@@ -449,11 +449,14 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
   std::vector<Placed> placed;
   const OptF inner_height = minus(k.height, ins.height);
   const AlignItems default_align = s.align_items.value_or(AlignItems::Stretch);
-  // A percentage height resolves against the row, flexible or sized by its items, so it is
-  // only known once the row is; such an item without a baseline of its own keeps out of the
-  // row's shared baseline.
+  // A percentage height, min height or max height resolves against the row, flexible or sized
+  // by its items, so it is only known once the row is; such an item without a baseline of its
+  // own keeps out of the row's shared baseline.
   auto height_follows_row = [&](const GridItem& it) {
-    return nodes_[it.id].style.size.height.kind == Dimension::Kind::Percent;
+    const Style& cs = nodes_[it.id].style;
+    return cs.size.height.kind == Dimension::Kind::Percent ||
+           cs.min_size.height.kind == Dimension::Kind::Percent ||
+           cs.max_size.height.kind == Dimension::Kind::Percent;
   };
   auto baseline_aligned = [&](const GridItem& it, const Box& cb) {
     const Style& cs = nodes_[it.id].style;
