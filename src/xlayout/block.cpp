@@ -38,7 +38,7 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
         const Output co = compute(c, ci);
         widest = std::max(widest, co.size.width + cb.margin_sum().width);
       }
-      return std::max(widest, ratio_floor_width(s, ins)) + ins.width;
+      return std::max(widest, ratio_floor_width(s, b)) + ins.width;
     };
     const AvailableSpace a = in.available.width;
     if (a.kind == AvailableSpace::Kind::MinContent) {
@@ -180,7 +180,7 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
   if (k.height) {
     height = *k.height;
   } else {
-    height = std::max(content_end + b.inset_bottom(), ins.height + ratio_floor_height(s, ins));
+    height = std::max(content_end + b.inset_bottom(), ins.height + ratio_floor_height(s, b));
     if (!in.content_sizing) height = clamp_size(height, min_h, b.max.height);
     height = std::max(height, b.padding_border().height);
   }

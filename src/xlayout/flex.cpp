@@ -390,7 +390,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       if (wrap) max_c = std::max(max_c, min_c);
       main = std::min(max_c, std::max(min_c, a.value));
     }
-    main = std::max(ratio_floor_width(s, ins), main);
+    main = std::max(ratio_floor_width(s, b), main);
     main = std::max(0.0f, clamp_size(main, inner_min.width, inner_max.width));
     inner_main = main;
     line_limit = main;
@@ -450,7 +450,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
         }
         widest = std::max(widest, w + it.margins_cross());
       }
-      widest = std::max(widest, ratio_floor_width(s, ins));
+      widest = std::max(widest, ratio_floor_width(s, b));
       out.size = {ins.width + std::max(0.0f, clamp_size(widest, inner_min.width, inner_max.width)), 0};
       return out;
     }
@@ -488,7 +488,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     for (const Line& l : lines) {
       longest = std::max(longest, line_used(l, [](const Item& it) { return it.hyp; }));
     }
-    longest = std::max(longest, ratio_floor_height(s, ins));
+    longest = std::max(longest, ratio_floor_height(s, b));
     inner_main = std::max(0.0f, clamp_size(longest, inner_min.height, inner_max.height));
   }
   const float main_size = *inner_main;
@@ -670,7 +670,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       }
       total = std::min(total, std::max(widest, avail.width.value));
     }
-    total = std::max(total, row ? ratio_floor_height(s, ins) : ratio_floor_width(s, ins));
+    total = std::max(total, row ? ratio_floor_height(s, b) : ratio_floor_width(s, b));
     inner_cross = std::max(0.0f, clamp_size(total, axis(inner_min, !row), axis(inner_max, !row)));
   }
 

@@ -534,7 +534,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
         size_tracks(col_tracks, col_gap, a, inner_min.width, inner_max.width, col_spans);
         w = sum_tracks(col_tracks, col_gap);
       }
-      w = std::max(w, ratio_floor_width(s, ins));
+      w = std::max(w, ratio_floor_width(s, b));
       inner_w = std::max(0.0f, clamp_size(w, inner_min.width, inner_max.width));
       if (!in.content_sizing) height_from_ratio(s, b, inner_w + ins.width, known);
       // A percentage gap counts as zero while the width depends on the columns; once the width
@@ -657,7 +657,7 @@ Output Solver::grid(std::uint32_t id, const Inputs& in) {
     } else {
       size_tracks(row_tracks, row_gap, AvailableSpace::max_content(), inner_min.height,
                   inner_max.height, row_spans);
-      inner_h = std::max(sum_tracks(row_tracks, row_gap), ratio_floor_height(s, ins));
+      inner_h = std::max(sum_tracks(row_tracks, row_gap), ratio_floor_height(s, b));
       inner_h = std::max(0.0f, clamp_size(inner_h, inner_min.height, inner_max.height));
       // A percentage gap counts as zero while the height depends on the rows, then resolves
       // against the height they gave, and the rows are sized again within that height.

@@ -471,9 +471,10 @@ Output Solver::leaf(std::uint32_t id, const Inputs& in) {
   Size<float> content = measure(k.width);
   float w = k.width ? *k.width : content.width + ins.width;
   // Sized by its content, a box with a ratio and no sizes is as wide as the ratio makes its
-  // content height, padding and border.
+  // content height, padding and border; a scroller's content and scrollbars do not count.
   if (ratio && !k.width && !k.height && !in.available.width.is_definite()) {
-    w = std::max(w, (content.height + ins.height) * *ratio);
+    const float tall = is_scroll_container(s) ? b.padding_border().height : content.height + ins.height;
+    w = std::max(w, tall * *ratio);
   }
   if (!k.width && !in.content_sizing) {
     const float clamped = std::max(clamp_axis(w, s, b, true), b.padding_border().width);
@@ -487,7 +488,7 @@ Output Solver::leaf(std::uint32_t id, const Inputs& in) {
     h = w / *ratio;
     if (ratio_holds_content(s, false)) h = std::max(h, content.height + ins.height);
   } else {
-    h = ins.height + std::max(content.height, ratio_floor_height(s, ins));
+    h = ins.height + std::max(content.height, ratio_floor_height(s, b));
   }
   if (!k.height && !in.content_sizing) h = clamp_size(h, min_h, b.max.height);
   const Size<float> pb = b.padding_border();

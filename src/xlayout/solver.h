@@ -202,18 +202,18 @@ inline float clamp_axis(float v, const Style& s, const Box& b, bool width) {
   return clamp_size(v, lo, hi);
 }
 
-// Sized by its content, a box with a ratio is at least as wide as the ratio makes its padding,
-// border and scrollbars (the content's height does not count): the least inner width.
-inline float ratio_floor_width(const Style& s, Size<float> insets) {
+// Sized by its content, a box with a ratio is at least as wide as the ratio makes its padding
+// and border (neither the content's height nor scrollbars count): the least inner width.
+inline float ratio_floor_width(const Style& s, const Box& b) {
   const OptF r = ratio_of(s);
-  return r ? std::max(0.0f, insets.height * *r - insets.width) : 0.0f;
+  return r ? std::max(0.0f, b.padding_border().height * *r - b.insets().width) : 0.0f;
 }
 
 // The same in the other axis: the least inner height of a ratio box whose height comes from its
 // content.
-inline float ratio_floor_height(const Style& s, Size<float> insets) {
+inline float ratio_floor_height(const Style& s, const Box& b) {
   const OptF r = ratio_of(s);
-  return r ? std::max(0.0f, insets.width / *r - insets.height) : 0.0f;
+  return r ? std::max(0.0f, b.padding_border().width / *r - b.insets().height) : 0.0f;
 }
 
 // A width that stretches to fill is never below padding and border, nor, with a ratio, below
