@@ -296,6 +296,15 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       it.base = std::max(*basis, it.pb_main);
     } else if (ratio && it.cross_known) {
       it.base = row ? *it.cross_known * *ratio : *it.cross_known / *ratio;
+    } else if (ratio && !row && cs.flex_basis.kind == Dimension::Kind::Percent) {
+      // A percentage basis that cannot resolve is the content's size, which a height of the
+      // item's own does not enter.
+      Inputs ci;
+      ci.parent = pct;
+      ci.available = {cross_avail, AvailableSpace::max_content()};
+      ci.width_only = true;
+      ci.content_sizing = true;
+      it.base = compute(c, ci).size.width / *ratio;
     } else if (ratio && !row) {
       it.base = height_from_fitted_width();
     } else {
