@@ -288,7 +288,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
         ci.parent = pct;
         ci.available = {cross_avail, AvailableSpace::max_content()};
         ci.width_only = true;
-        fitted_height = compute(c, ci).size.width / *ratio;
+        // A border box is never shorter than its padding and border.
+        fitted_height = std::max(compute(c, ci).size.width / *ratio, it.pb_main);
       }
       return *fitted_height;
     };
