@@ -307,7 +307,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       ci.content_sizing = true;
       it.base = compute(c, ci).size.width / *ratio;
     } else if (ratio && !row) {
-      it.base = height_from_fitted_width();
+      // Never below padding and border: what flexing shares out starts from there.
+      it.base = std::max(height_from_fitted_width(), it.pb_main);
     } else {
       const AvailableSpace kind = axis(avail, row).kind == AvailableSpace::Kind::MinContent
                                       ? AvailableSpace::min_content()
