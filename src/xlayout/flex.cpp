@@ -869,7 +869,37 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     for (const std::uint32_t c : n.children) {
       const Style& cs = nodes_[c].style;
       if (cs.display == Display::None || cs.position != Position::Absolute) continue;
-      layout_absolute(c, b, out.size, {b.inset_left(), b.inset_top()});
+      // The room across a static position depends on which edge the alignment puts it at: from
+      // the content's left edge to the containing block's right, from its right edge to the
+      // containing block's left, or twice the nearer side of its centre.
+      float edge = 0;  // 0 left, 1 right, 0.5 centre
+      if (row) {
+        float start = 0;
+        float between = 0;
+        AlignContent jc = s.justify_content.value_or(AlignContent::FlexStart);
+        if (jc == AlignContent::SpaceBetween) jc = AlignContent::FlexStart;
+        if (jc == AlignContent::SpaceAround || jc == AlignContent::SpaceEvenly) jc = AlignContent::Center;
+        distribute(jc, 1, 1, main_rev, start, between);
+        edge = main_rev ? 1 - start : start;
+      } else {
+        AlignItems a = cs.align_self.value_or(default_align);
+        if (a == AlignItems::Baseline) a = AlignItems::Start;
+        if (a == AlignItems::Start) a = wrap_rev ? AlignItems::FlexEnd : AlignItems::FlexStart;
+        if (a == AlignItems::End) a = wrap_rev ? AlignItems::FlexStart : AlignItems::FlexEnd;
+        edge = a == AlignItems::FlexEnd ? 1 : a == AlignItems::Center ? 0.5f : 0;
+        if (wrap_rev) edge = 1 - edge;
+      }
+      const float cb_left = b.border.left;
+      const float cb_right = width - b.border.right - b.scrollbar.width;
+      const float content_left = b.inset_left();
+      const float content_right = width - b.inset_right();
+      float static_room = cb_right - content_left;
+      if (edge == 1) static_room = content_right - cb_left;
+      if (edge == 0.5f) {
+        const float centre = (content_left + content_right) / 2;
+        static_room = 2 * std::min(centre - cb_left, cb_right - centre);
+      }
+      layout_absolute(c, b, out.size, {b.inset_left(), b.inset_top()}, static_room);
       Layout& l = nodes_[c].unrounded;
       const Box cb = resolve_box(cs, {std::max(0.0f, width - b.border.left - b.border.right),
                                       std::max(0.0f, height - b.border.top - b.border.bottom)});

@@ -499,17 +499,18 @@ Output Solver::leaf(std::uint32_t id, const Inputs& in) {
 }
 
 void Solver::layout_absolute(std::uint32_t child, const Box& parent_box, Size<float> parent_size,
-                             Point static_position) {
+                             Point static_position, OptF static_room) {
   const Size<float> cb{
       std::max(0.0f, parent_size.width - parent_box.border.left - parent_box.border.right -
                          parent_box.scrollbar.width),
       std::max(0.0f, parent_size.height - parent_box.border.top - parent_box.border.bottom -
                          parent_box.scrollbar.height)};
-  layout_absolute_in(child, {parent_box.border.left, parent_box.border.top}, cb, static_position);
+  layout_absolute_in(child, {parent_box.border.left, parent_box.border.top}, cb, static_position,
+                     static_room);
 }
 
 void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float> cb,
-                                Point static_position) {
+                                Point static_position, OptF static_room) {
   const Style& s = nodes_[child].style;
   const Size<OptF> cbo{cb.width, cb.height};
   const Box b = resolve_box(s, cbo);
@@ -566,6 +567,12 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
   in.available = {
       AvailableSpace::definite(std::max(0.0f, room(cb.width, left, right) - ms.width)),
       AvailableSpace::definite(std::max(0.0f, room(cb.height, top, bottom) - ms.height))};
+  // With both horizontal insets auto the box fits in the room its static position leaves.
+  if (!left && !right) {
+    const float at_static =
+        static_room ? *static_room : cb.width - (static_position.x - cb_origin.x);
+    in.available.width = AvailableSpace::definite(std::max(0.0f, at_static - ms.width));
+  }
   // A width that fits the content is found first; the content's percentages then resolve
   // against it.
   if (!in.known.width) {

@@ -258,12 +258,13 @@ class Solver {
 
   // Lays out an absolutely positioned child against its containing block (the parent's padding
   // box); static_position is the child's position, relative to the parent's border box, when
-  // its insets are auto.
+  // its insets are auto. static_room: the width a box with auto left and right has to fit in;
+  // by default, from the static position to the containing block's right edge.
   void layout_absolute(std::uint32_t child, const Box& parent_box, Size<float> parent_size,
-                       Point static_position);
+                       Point static_position, OptF static_room = {});
   // The same against an explicit containing block (origin relative to the parent's border box).
   void layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float> cb,
-                          Point static_position);
+                          Point static_position, OptF static_room = {});
 
  private:
   Output compute_uncached(std::uint32_t id, const Inputs& in);
