@@ -167,7 +167,9 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
       !in.content_sizing && clamp_size(y + b.inset_bottom(), min_h, b.max.height) != y + b.inset_bottom();
   float content_end;
   if (bottom_escapes && !out.collapses_through && !limited) {
-    out.escaped_bottom = pending;
+    // A height that follows the ratio closes the bottom: grown to its content, the box leaves
+    // the last child's margin out and lets none of it through.
+    if (!known.ratio_height) out.escaped_bottom = pending;
     content_end = y;
   } else if (bottom_escapes && !out.collapses_through) {
     content_end = y + pending.value();
