@@ -332,6 +332,16 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
         // A main size that is a percentage the container cannot resolve keeps the content out.
         const float from_cross = row ? *it.cross_known * *ratio : *it.cross_known / *ratio;
         const bool unresolved_main = !own_main && !axis(cs.size, row).is_auto();
+        if (!row && cb.size.width) {
+          // A column item's content height stays within what its max-width makes of it through
+          // the ratio, a width of its own or not.
+          Box width_limits = cb;
+          width_limits.size.width = OptF();
+          width_limits.min.height = OptF();
+          width_limits.max.height = OptF();
+          const auto [lo, hi] = axis_limits(cs, width_limits, false);
+          suggestion = clamp_size(suggestion, lo, hi);
+        }
         suggestion = unresolved_main ? from_cross : std::max(suggestion, from_cross);
       } else if (ratio && !row && !own_main) {
         // A percentage height that cannot resolve keeps the content out of it.
