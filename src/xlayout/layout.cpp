@@ -545,6 +545,16 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
     // it and still grows to hold the content, as a ratio box's height does.
     if (ratio) {
       known.width = std::max(h * *ratio, least_fill_width(s, b));
+      // That width is still at least the content's min-content width, unless a min-width or
+      // scrolling says otherwise.
+      if (s.min_size.width.is_auto() && !is_scroll_container(s)) {
+        Inputs mi;
+        mi.parent = cbo;
+        mi.available = {AvailableSpace::min_content(), AvailableSpace::max_content()};
+        mi.content_sizing = true;
+        mi.width_only = true;
+        known.width = std::max(*known.width, compute(child, mi).size.width);
+      }
     } else {
       known.height = h;
     }
