@@ -437,6 +437,24 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
   } else if (inner_max.height) {
     line_limit = *inner_max.height;
   }
+  // The widest item's margin box, each item sized for its width alone within `width`.
+  auto widest_item = [&](AvailableSpace width) {
+    float widest = 0;
+    for (const Item& it : items) {
+      float w;
+      if (it.cross_known) {
+        w = *it.cross_known;
+      } else {
+        Inputs ci;
+        ci.parent = pct;
+        ci.available = {shrink(width, it.margins_cross()), AvailableSpace::max_content()};
+        ci.width_only = true;
+        w = compute(it.id, ci).size.width;
+      }
+      widest = std::max(widest, w + it.margins_cross());
+    }
+    return widest;
+  };
   if (in.mode == Mode::Size && in.width_only) {
     if (row) {
       out.size = {k.width ? *k.width : ins.width + *inner_main, 0};
@@ -457,21 +475,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     }
     if (avail.width.kind == AvailableSpace::Kind::MinContent) widths_stand_alone = true;
     if (widths_stand_alone) {
-      float widest = 0;
-      for (const Item& it : items) {
-        float w;
-        if (it.cross_known) {
-          w = *it.cross_known;
-        } else {
-          Inputs ci;
-          ci.parent = pct;
-          ci.available = {shrink(avail.width, it.margins_cross()), AvailableSpace::max_content()};
-          ci.width_only = true;
-          w = compute(it.id, ci).size.width;
-        }
-        widest = std::max(widest, w + it.margins_cross());
-      }
-      widest = std::max(widest, ratio_floor_width(s, b));
+      float widest = std::max(widest_item(avail.width), ratio_floor_width(s, b));
       out.size = {ins.width + std::max(0.0f, clamp_size(widest, inner_min.width, inner_max.width)), 0};
       return out;
     }
@@ -675,21 +679,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     if (!row && lines.size() > 1 && avail.width.is_definite()) {
       // Fitted into definite space, a column whose lines overflow it is as wide as that space,
       // or as its min-content width (its widest item's) where that is wider.
-      float widest = 0;
-      for (const Item& it : items) {
-        float w;
-        if (it.cross_known) {
-          w = *it.cross_known;
-        } else {
-          Inputs ci;
-          ci.parent = pct;
-          ci.available = {AvailableSpace::min_content(), AvailableSpace::max_content()};
-          ci.width_only = true;
-          w = compute(it.id, ci).size.width;
-        }
-        widest = std::max(widest, w + it.margins_cross());
-      }
-      total = std::min(total, std::max(widest, avail.width.value));
+      total = std::min(total, std::max(widest_item(AvailableSpace::min_content()), avail.width.value));
     }
     total = std::max(total, row ? ratio_floor_height(s, b) : ratio_floor_width(s, b));
     inner_cross = std::max(0.0f, clamp_size(total, axis(inner_min, !row), axis(inner_max, !row)));
