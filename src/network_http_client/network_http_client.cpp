@@ -1062,11 +1062,8 @@ ResponseFuture send_transfer(std::shared_ptr<Engine> engine, std::shared_ptr<Tra
     {
       std::lock_guard lock(t->mutex);
       if (settled()) return true;
-    }
-    // The body's start comes in the round that brings the head, and this thread reads it next: it
-    // is handed over small too, not read on into an inbox of megabytes that is cold by then.
-    {
-      std::lock_guard lock(t->mutex);
+      // The body's start comes in the round that brings the head, and this thread reads it next:
+      // it is handed over small too, not read on into an inbox of megabytes that is cold by then.
       t->reader_waits = true;
     }
     e->drive_here(*t, &Transfer::head_waker, [t, settled] {
