@@ -437,20 +437,19 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
   } else if (inner_max.height) {
     line_limit = *inner_max.height;
   }
+  // An item's width found for itself alone within `width`, less its margins.
+  auto width_alone = [&](const Item& it, AvailableSpace width) {
+    Inputs ci;
+    ci.parent = pct;
+    ci.available = {shrink(width, it.margins_cross()), AvailableSpace::max_content()};
+    ci.width_only = true;
+    return compute(it.id, ci).size.width;
+  };
   // The widest item's margin box, each item sized for its width alone within `width`.
   auto widest_item = [&](AvailableSpace width) {
     float widest = 0;
     for (const Item& it : items) {
-      float w;
-      if (it.cross_known) {
-        w = *it.cross_known;
-      } else {
-        Inputs ci;
-        ci.parent = pct;
-        ci.available = {shrink(width, it.margins_cross()), AvailableSpace::max_content()};
-        ci.width_only = true;
-        w = compute(it.id, ci).size.width;
-      }
+      const float w = it.cross_known ? *it.cross_known : width_alone(it, width);
       widest = std::max(widest, w + it.margins_cross());
     }
     return widest;
@@ -606,11 +605,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       if (!k.width && in.mode == Mode::Size && in.width_only) {
         // Finding a wrapping column's own width, the browser takes such an item's width from
         // its content alone, not from its flexed height.
-        Inputs ci;
-        ci.parent = pct;
-        ci.available = {shrink(avail.width, it.margins_cross()), AvailableSpace::max_content()};
-        ci.width_only = true;
-        it.cross = compute(it.id, ci).size.width;
+        it.cross = width_alone(it, avail.width);
       } else {
         it.cross = std::max(clamp_size(it.target * *r, it.min_cross, it.max_cross), it.pb_cross);
       }
