@@ -244,9 +244,10 @@ constexpr std::size_t kReadSize = 1 << 16;
 
 // Borrowing: each view of the body is consumed whole, as the line readers of event streams and
 // the whole-body readers go through them. Copying: read into a 64 KiB buffer.
+// Borrows each view when `copy_into` is null, else copies into it (kept by the caller, as the libcurl
+// side keeps its buffer: no allocation per repetition on either side).
 zazi::Future<std::size_t> fetch_all(std::shared_ptr<network_http_client::NetworkHttpClient> client, std::string url,
-                                    int requests, bool borrowing) {
-  std::vector<char> buffer(kReadSize);
+                                    int requests, std::vector<char>* copy_into) {
   std::size_t total = 0;
   for (int i = 0; i < requests; ++i) {
     http_client::Request request = *http_client::Request::build("GET", url);
@@ -255,7 +256,7 @@ zazi::Future<std::size_t> fetch_all(std::shared_ptr<network_http_client::Network
     http_client::ResponseResult response = co_await send;
     if (!response) co_return 0;
     for (;;) {
-      if (borrowing) {
+      if (copy_into == nullptr) {
         http_client::AsyncBody* body = &response->body;
         auto leaf = zazi::poll_fn([body](const zazi::Waker& waker) { return body->poll_borrow(waker); });
         tl::expected<std::span<const char>, http_client::Error> view = co_await leaf;
@@ -264,7 +265,7 @@ zazi::Future<std::size_t> fetch_all(std::shared_ptr<network_http_client::Network
         body->consume(view->size());
         continue;
       }
-      auto read = http_client::read_some(response->body, std::span<char>(buffer.data(), buffer.size()));
+      auto read = http_client::read_some(response->body, std::span<char>(copy_into->data(), copy_into->size()));
       auto n = co_await read;
       if (!n || *n == 0) break;
       total += *n;
@@ -410,6 +411,7 @@ int main(int argc, char** argv) {
   auto client = network_http_client::NetworkHttpClient::create();
   auto runtime = xruntime::IoRuntime::create(4);
   Easy counting(false), copying(true);
+  std::vector<char> client_buffer(kReadSize);  // the copying client side's reader buffer
   server();
   pin_threads();
   bool short_body = false;
@@ -422,7 +424,7 @@ int main(int argc, char** argv) {
     std::string warm = server().url("/bytes/" + std::to_string(64u << 20));
     http_client::ScopedIoWait wait(xruntime::kWorkerIoWait);
     for (int i = 0; i < 2; ++i) {
-      xruntime::testing::block_on(fetch_all(client, warm, 1, true));
+      xruntime::testing::block_on(fetch_all(client, warm, 1, nullptr));
       counting.fetch_all(warm, 1);
       copying.fetch_all(warm, 1);
     }
@@ -452,7 +454,7 @@ int main(int argc, char** argv) {
         {"client here",
          [&] {
            http_client::ScopedIoWait wait(xruntime::kWorkerIoWait);
-           return xruntime::testing::block_on(fetch_all(client, url, s.requests, true));
+           return xruntime::testing::block_on(fetch_all(client, url, s.requests, nullptr));
          },
          {},
          {}},
@@ -460,7 +462,7 @@ int main(int argc, char** argv) {
         // (adds the runtime's two hand-offs per repetition). Borrowing reads.
         {"client task",
          [&] {
-           auto task = runtime.spawn(fetch_all(client, url, s.requests, true));
+           auto task = runtime.spawn(fetch_all(client, url, s.requests, nullptr));
            return xruntime::testing::block_on(zazi::into_future(std::move(task)));
          },
          {},
@@ -469,7 +471,7 @@ int main(int argc, char** argv) {
         {"client here copy",
          [&] {
            http_client::ScopedIoWait wait(xruntime::kWorkerIoWait);
-           return xruntime::testing::block_on(fetch_all(client, url, s.requests, false));
+           return xruntime::testing::block_on(fetch_all(client, url, s.requests, &client_buffer));
          },
          {},
          {}},

@@ -684,10 +684,12 @@ class Engine : public std::enable_shared_from_this<Engine> {
     std::size_t n = total;
     publish_head(t);
     zazi::Waker waker;
+    bool pause_now = false;
     {
       std::lock_guard lock(t.mutex);
       if (t.cancelled) return 0;
-      if (t.inbox.size() - t.inbox_read >= (t.reader_waits ? kHandOverAbove : kPauseAbove)) {
+      const std::size_t pause_above = t.reader_waits ? kHandOverAbove : kPauseAbove;
+      if (t.inbox.size() - t.inbox_read >= pause_above) {
         set_paused(t, true);
         return CURL_WRITEFUNC_PAUSE;
       }
@@ -711,8 +713,16 @@ class Engine : public std::enable_shared_from_this<Engine> {
         }
         t.inbox.insert(t.inbox.end(), data, data + n);
       }
+      // A refused piece is copied aside by curl until the resume. Where it can, the transfer takes
+      // the piece that fills the inbox and pauses from here instead: both ways, since pausing only
+      // the receiving side makes this curl read one piece more (and copy it aside). Not with an
+      // upload under way, nor over HTTP/2 or 3, where the refusal also tells the stream to wait.
+      pause_now = t.inbox.size() - t.inbox_read >= pause_above && !t.upload && t.version != Version::Http2 &&
+                  t.version != Version::Http3;
+      if (pause_now) set_paused(t, true);
       waker = std::move(t.body_waker);
     }
+    if (pause_now) curl_easy_pause(t.easy, CURLPAUSE_ALL);
     t.bytes_came = true;
     wake_after_round(t, std::move(waker));
     return total;
@@ -987,6 +997,14 @@ class BodyReader final : public http_client::AsyncRead {
       } else if (t.finished) {
         return tl::expected<std::span<const char>, Error>(std::span<const char>());
       } else {
+        if (t.inbox.size() == t.inbox_read && lent_read_ >= lent_.size() && lent_.capacity() >= t.inbox.capacity()) {
+          // Both buffers spent: the transfer goes on in the one just read, still in cache.
+          std::swap(lent_, t.inbox);
+          t.inbox.clear();
+          t.inbox_read = 0;
+          lent_.clear();
+          lent_read_ = 0;
+        }
         t.reader_waits = waker == nullptr;
         if (waker != nullptr && !t.body_waker.will_wake(*waker)) t.body_waker = *waker;
         return std::nullopt;

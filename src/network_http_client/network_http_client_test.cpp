@@ -843,6 +843,9 @@ TEST_F(NetworkClientDriving, AWaitingBorrowerIsHandedSmallViews) {
     std::size_t largest = 0;
     std::size_t total = 0;
     std::size_t wrong = 0;
+    std::size_t views = 0;
+    std::size_t in_the_last_ones_buffer = 0;
+    const char* last = nullptr;
     for (;;) {
       auto view = borrow(response->body);
       ASSERT_TRUE(view.has_value()) << view.error().message();
@@ -851,12 +854,48 @@ TEST_F(NetworkClientDriving, AWaitingBorrowerIsHandedSmallViews) {
       largest = std::max(largest, view->size());
       for (std::size_t i = 0; i < view->size(); ++i) wrong += (*view)[i] != static_cast<char>((total + i) % 251);
       total += view->size();
+      ++views;
+      in_the_last_ones_buffer += view->data() == last;
+      last = view->data();
       response->body.consume(view->size());
     }
     EXPECT_EQ(total, c.size);
     EXPECT_EQ(wrong, 0u);
     EXPECT_LE(largest, std::size_t{256} << 10);
+    // Each view consumed whole before the next poll: the transfer refills the buffer just read
+    // (still in cache) instead of going back and forth between two.
+    EXPECT_GE(in_the_last_ones_buffer, views * 3 / 4) << views << " views";
     EXPECT_EQ(client->paused_transfers(), 0u);
+  }
+}
+
+// A waiting reader's transfer pauses as its buffer fills, from inside curl's callback over HTTP/1:
+// a body whose last byte fills the buffer still ends once the reader has taken it, and one a byte
+// longer or shorter, or twice as long, comes whole too, read borrowing or copying.
+TEST_F(NetworkClientDriving, BodiesEndingAsTheBufferFillsEndWhole) {
+  constexpr std::size_t kFill = std::size_t{128} << 10;
+  http_client::ScopedIoWait scope(10s);
+  for (std::size_t size : {kFill - 1, kFill, kFill + 1, 2 * kFill, 2 * kFill + 16384}) {
+    for (Read kind : {Read::Borrowing, Read::Copying}) {
+      SCOPED_TRACE(::testing::Message() << size << (kind == Read::Copying ? " bytes, copying" : " bytes, borrowing"));
+      std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\nConnection: close\r\n\r\n";
+      for (std::size_t i = 0; i < size; ++i) reply.push_back(static_cast<char>(i % 251));
+      // Head and body in one write: all of it waits in the socket when the transfer reads.
+      RawServer raw(std::move(reply));
+      auto request = Request::build("GET", raw.url("/whole"));
+      ASSERT_TRUE(request.has_value());
+      request->extensions.streamed_response = true;
+      auto response = block_on(client->send(std::move(*request)));
+      ASSERT_TRUE(response.has_value()) << response.error().message();
+      auto text = block_on(read_all(std::move(response->body), kind, kind == Read::Copying ? 65536 : SIZE_MAX));
+      ASSERT_TRUE(text.has_value()) << text.error().message();
+      ASSERT_EQ(text->size(), size);
+      std::size_t wrong = 0;
+      for (std::size_t i = 0; i < size; ++i) wrong += (*text)[i] != static_cast<char>(i % 251);
+      EXPECT_EQ(wrong, 0u);
+      EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
+      EXPECT_EQ(client->paused_transfers(), 0u);
+    }
   }
 }
 
