@@ -26,6 +26,12 @@ function(tovana_project_flags target)
   endif()
 endfunction()
 
+# The environment of tests that draw with the offscreen renderer: Mesa's software rasteriser on the
+# surfaceless platform, drawing on the test's own thread, with no shader cache. Its raster threads and
+# its cache's thread were still winding down when LeakSanitizer stopped the process at exit to look
+# for leaks, and now and then crashed the leak checker's tracer, failing a test that had passed.
+set(TOVANA_SOFTWARE_GL_ENV EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true)
+
 # tovana_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [TEST_ENV <VAR=value...>]
 #                [DIRS <subfolders...>] [FILES <globs...>] [EXCLUDE <regex>])
 # Sources: every .cpp below the folder (or below each of DIRS, plus the files matching the
