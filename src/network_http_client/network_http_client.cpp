@@ -480,7 +480,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     transfer->owner = this;
     transfer->plain = is_plain(*transfer);
     if (handle.plain && transfer->plain) {
-      configure_plain_again(*transfer);
+      set_transfer_options(*transfer);
     } else {
       if (handle.plain) curl_easy_reset(easy);
       configure(*transfer);
@@ -497,15 +497,15 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
   // A GET without a body, headers of its own or a peer filter: its options differ from another
-  // plain GET's only in the ones configure_plain_again sets.
+  // plain GET's only in the ones set_transfer_options sets.
   static bool is_plain(const Transfer& t) {
     return !t.upload && !(t.bytes && !t.bytes->empty()) && t.headers.empty() && !t.allow_peer_address &&
            xstd::equals_ignore_ascii_case(t.method, "GET");
   }
 
-  // The options a plain GET's handle, configured by `configure` for an earlier plain GET, needs
-  // for this one.
-  void configure_plain_again(Transfer& t) {
+  // The options of this one transfer: all that two plain GETs differ in. `configure` sets them
+  // with the rest; a plain GET's handle, configured for an earlier plain GET, needs only these.
+  void set_transfer_options(Transfer& t) {
     CURL* easy = t.easy;
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
     curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
@@ -519,19 +519,14 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   void configure(Transfer& t) {
     CURL* easy = t.easy;
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
-    curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+    set_transfer_options(t);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error_buffer);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
     curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.time_limit.count()));
-    if (!t.streamed) curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options_.time_limit.count()));
     if (options_.ca_file) curl_easy_setopt(easy, CURLOPT_CAINFO, options_.ca_file->c_str());
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t.follow ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, t.max_redirects);
     if (t.allow_peer_address) {
       curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &Engine::on_open_socket);
       curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, &t);
@@ -540,9 +535,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     if (resolve_list_ != nullptr) curl_easy_setopt(easy, CURLOPT_RESOLVE, resolve_list_);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::on_header);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::on_write);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
 
     bool has_body = t.upload != nullptr || (t.bytes && !t.bytes->empty());
