@@ -64,6 +64,26 @@ zazi::Future<tl::expected<std::span<const char>, http_client::Error>> borrow_onc
 }
 tl::expected<std::span<const char>, http_client::Error> borrow(AsyncBody& body) { return block_on(borrow_once(&body)); }
 
+// The large bodies of these tests: byte i is i % 251, so a byte out of place shows.
+char pattern_at(std::size_t i) { return static_cast<char>(i % 251); }
+// `length` bytes of the pattern from offset `from`.
+std::string pattern_piece(std::size_t from, std::size_t length) {
+  std::string piece(length, '\0');
+  for (std::size_t i = 0; i < length; ++i) piece[i] = pattern_at(from + i);
+  return piece;
+}
+// How many bytes of `text`, which starts at offset `from` of the body, are not the pattern's.
+std::size_t off_pattern(std::string_view text, std::size_t from = 0) {
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) wrong += text[i] != pattern_at(from + i);
+  return wrong;
+}
+// A RawServer's whole reply: the head and `size` bytes of the pattern, sent in one write.
+std::string pattern_reply(std::size_t size) {
+  return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\nConnection: close\r\n\r\n" +
+         pattern_piece(0, size);
+}
+
 bool eventually(const std::function<bool()>& done, std::chrono::milliseconds limit = 5s) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
@@ -148,8 +168,7 @@ class ClientFixture : public Base {
     // 16 MiB of a repeating pattern, more than the client buffers before it pauses the transfer.
     s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
       res.set_content_provider(16 << 20, "application/octet-stream", [](size_t offset, size_t length, httplib::DataSink& sink) {
-        std::string block(std::min<size_t>(length, 65536), '\0');
-        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((offset + i) % 251);
+        std::string block = pattern_piece(offset, std::min<size_t>(length, 65536));
         return sink.write(block.data(), block.size());
       });
     });
@@ -166,8 +185,7 @@ class ClientFixture : public Base {
           sink.done();
           return true;
         }
-        std::string block(std::min<size_t>(kSize - offset, 65536), '\0');
-        for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>((offset + i) % 251);
+        std::string block = pattern_piece(offset, std::min<size_t>(kSize - offset, 65536));
         return sink.write(block.data(), block.size());
       });
     });
@@ -577,7 +595,7 @@ TEST_P(NetworkClient, DroppingTheBodyWithAViewLentOutAbortsTheTransfer) {
       EXPECT_EQ(std::string(view->data(), view->size()), "first");
     } else {
       EXPECT_EQ((*view)[0], '\0');
-      EXPECT_EQ((*view)[view->size() - 1], static_cast<char>((view->size() - 1) % 251));
+      EXPECT_EQ((*view)[view->size() - 1], pattern_at(view->size() - 1));
     }
     response->body = AsyncBody::empty();
     if (path == "/stall-body") {
@@ -614,9 +632,7 @@ TEST_P(NetworkClient, LargeBodyArrivesWholeAndInOrder) {
     auto text = block_on(read_all(std::move(response->body), c.kind, c.read));
     ASSERT_TRUE(text.has_value()) << text.error().message();
     ASSERT_EQ(text->size(), std::size_t{16} << 20);
-    std::size_t wrong = 0;
-    for (size_t i = 0; i < text->size(); ++i) wrong += (*text)[i] != static_cast<char>(i % 251);
-    EXPECT_EQ(wrong, 0u);
+    EXPECT_EQ(off_pattern(*text), 0u);
     EXPECT_EQ(client->paused_transfers(), 0u);
   }
 }
@@ -650,9 +666,7 @@ TEST_F(NetworkClientDriving, ALentViewHoldsWhileTheTransferPausesAndResumes) {
   ASSERT_TRUE(rest.has_value()) << rest.error().message();
   std::string text = copy.substr(0, half) + std::string(buffer, *copied) + *rest;
   ASSERT_EQ(text.size(), std::size_t{16} << 20);
-  std::size_t wrong = 0;
-  for (size_t i = 0; i < text.size(); ++i) wrong += text[i] != static_cast<char>(i % 251);
-  EXPECT_EQ(wrong, 0u);
+  EXPECT_EQ(off_pattern(text), 0u);
   EXPECT_EQ(client->paused_transfers(), 0u);
 
   auto small = get(client, "/hello", RedirectRule::never());
@@ -819,10 +833,8 @@ TEST_F(NetworkClientDriving, AWaitingPollingThreadCarriesOtherThreadsExchanges) 
 // megabyte).
 TEST_F(NetworkClientDriving, AWaitingBorrowerIsHandedSmallViews) {
   constexpr std::size_t kWhole = std::size_t{4} << 20;
-  std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kWhole) + "\r\nConnection: close\r\n\r\n";
-  for (std::size_t i = 0; i < kWhole; ++i) reply.push_back(static_cast<char>(i % 251));
   // The server's head and body sent in one write, so the body's start is there with the head.
-  RawServer whole(std::move(reply));
+  RawServer whole(pattern_reply(kWhole));
   struct Case {
     const char* name;
     std::string url;
@@ -852,7 +864,7 @@ TEST_F(NetworkClientDriving, AWaitingBorrowerIsHandedSmallViews) {
       if (view->empty()) break;
       // The first view too: what came with the head, which this thread awaited.
       largest = std::max(largest, view->size());
-      for (std::size_t i = 0; i < view->size(); ++i) wrong += (*view)[i] != static_cast<char>((total + i) % 251);
+      wrong += off_pattern(std::string_view(view->data(), view->size()), total);
       total += view->size();
       ++views;
       in_the_last_ones_buffer += view->data() == last;
@@ -878,10 +890,8 @@ TEST_F(NetworkClientDriving, BodiesEndingAsTheBufferFillsEndWhole) {
   for (std::size_t size : {kFill - 1, kFill, kFill + 1, 2 * kFill, 2 * kFill + 16384}) {
     for (Read kind : {Read::Borrowing, Read::Copying}) {
       SCOPED_TRACE(::testing::Message() << size << (kind == Read::Copying ? " bytes, copying" : " bytes, borrowing"));
-      std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\nConnection: close\r\n\r\n";
-      for (std::size_t i = 0; i < size; ++i) reply.push_back(static_cast<char>(i % 251));
       // Head and body in one write: all of it waits in the socket when the transfer reads.
-      RawServer raw(std::move(reply));
+      RawServer raw(pattern_reply(size));
       auto request = Request::build("GET", raw.url("/whole"));
       ASSERT_TRUE(request.has_value());
       request->extensions.streamed_response = true;
@@ -890,9 +900,7 @@ TEST_F(NetworkClientDriving, BodiesEndingAsTheBufferFillsEndWhole) {
       auto text = block_on(read_all(std::move(response->body), kind, kind == Read::Copying ? 65536 : SIZE_MAX));
       ASSERT_TRUE(text.has_value()) << text.error().message();
       ASSERT_EQ(text->size(), size);
-      std::size_t wrong = 0;
-      for (std::size_t i = 0; i < size; ++i) wrong += (*text)[i] != static_cast<char>(i % 251);
-      EXPECT_EQ(wrong, 0u);
+      EXPECT_EQ(off_pattern(*text), 0u);
       EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
       EXPECT_EQ(client->paused_transfers(), 0u);
     }
