@@ -280,17 +280,20 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       if (row && carried.second) carried.second = std::max(*carried.second, least_fill_width(cs, cb));
     }
     // In a column an item with a ratio first finds its width in the space it has; the ratio
-    // gives its height, which is also the least its content asks for.
+    // gives its height, which is also the least its content asks for. With `content_alone`, a
+    // height of the item's own does not enter that width.
+    auto height_through_ratio = [&](bool content_alone) {
+      Inputs ci;
+      ci.parent = pct;
+      ci.available = {cross_avail, AvailableSpace::max_content()};
+      ci.width_only = true;
+      ci.content_sizing = content_alone;
+      return compute(c, ci).size.width / *ratio;
+    };
     OptF fitted_height;
     auto height_from_fitted_width = [&] {
-      if (!fitted_height) {
-        Inputs ci;
-        ci.parent = pct;
-        ci.available = {cross_avail, AvailableSpace::max_content()};
-        ci.width_only = true;
-        // A border box is never shorter than its padding and border.
-        fitted_height = std::max(compute(c, ci).size.width / *ratio, it.pb_main);
-      }
+      // A border box is never shorter than its padding and border.
+      if (!fitted_height) fitted_height = std::max(height_through_ratio(false), it.pb_main);
       return *fitted_height;
     };
     if (basis) {
@@ -300,12 +303,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     } else if (ratio && !row && cs.flex_basis.kind == Dimension::Kind::Percent) {
       // A percentage basis that cannot resolve is the content's size, which a height of the
       // item's own does not enter.
-      Inputs ci;
-      ci.parent = pct;
-      ci.available = {cross_avail, AvailableSpace::max_content()};
-      ci.width_only = true;
-      ci.content_sizing = true;
-      it.base = compute(c, ci).size.width / *ratio;
+      it.base = height_through_ratio(true);
     } else if (ratio && !row) {
       // Never below padding and border: what flexing shares out starts from there.
       it.base = std::max(height_from_fitted_width(), it.pb_main);
@@ -350,13 +348,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       } else if (ratio && !row) {
         // With a height of its own, the content's width without that height, through the ratio
         // and within the limits the width carries over.
-        Inputs ci;
-        ci.parent = pct;
-        ci.available = {cross_avail, AvailableSpace::max_content()};
-        ci.width_only = true;
-        ci.content_sizing = true;
-        const float from_width = compute(c, ci).size.width / *ratio;
-        suggestion = std::max(suggestion, clamp_size(from_width, carried.first, carried.second));
+        suggestion = std::max(suggestion, clamp_size(height_through_ratio(true), carried.first, carried.second));
       }
       if (own_main) suggestion = std::min(suggestion, *own_main);
       if (const OptF mx = axis(cb.max, row)) suggestion = std::min(suggestion, *mx);

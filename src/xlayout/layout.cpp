@@ -523,6 +523,17 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
   auto room = [](float extent, OptF start, OptF end) {
     return std::max(0.0f, extent - start.value_or(0) - end.value_or(0));
   };
+  // The content's min-content width, which a ratio box's width keeps to unless a min-width or
+  // scrolling says otherwise (0 then).
+  auto content_floor = [&] {
+    if (!s.min_size.width.is_auto() || is_scroll_container(s)) return 0.0f;
+    Inputs mi;
+    mi.parent = cbo;
+    mi.available = {AvailableSpace::min_content(), AvailableSpace::max_content()};
+    mi.content_sizing = true;
+    mi.width_only = true;
+    return compute(child, mi).size.width;
+  };
 
   Inputs in;
   in.parent = cbo;
@@ -544,17 +555,8 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
     // With a ratio the stretched height only gives the width: the height then follows from
     // it and still grows to hold the content, as a ratio box's height does.
     if (ratio) {
-      known.width = std::max(h * *ratio, least_fill_width(s, b));
-      // That width is still at least the content's min-content width, unless a min-width or
-      // scrolling says otherwise.
-      if (s.min_size.width.is_auto() && !is_scroll_container(s)) {
-        Inputs mi;
-        mi.parent = cbo;
-        mi.available = {AvailableSpace::min_content(), AvailableSpace::max_content()};
-        mi.content_sizing = true;
-        mi.width_only = true;
-        known.width = std::max(*known.width, compute(child, mi).size.width);
-      }
+      // That width is still at least the content's min-content width, where it keeps to it.
+      known.width = std::max({h * *ratio, least_fill_width(s, b), content_floor()});
     } else {
       known.height = h;
     }
@@ -563,17 +565,9 @@ void Solver::layout_absolute_in(std::uint32_t child, Point cb_origin, Size<float
               clamp_size(known.height, b.min.height, b.max.height)};
   if (in.known.width) in.known.width = std::max(*in.known.width, b.padding_border().width);
   if (in.known.height) in.known.height = std::max(*in.known.height, b.padding_border().height);
-  // With a ratio and both sizes its own, the browser still keeps the width at least the
-  // content's min-content width unless a min-width or scrolling says otherwise.
-  if (ratio && b.size.width && b.size.height && s.min_size.width.is_auto() &&
-      !is_scroll_container(s)) {
-    Inputs mi;
-    mi.parent = cbo;
-    mi.available = {AvailableSpace::min_content(), AvailableSpace::max_content()};
-    mi.content_sizing = true;
-    mi.width_only = true;
-    in.known.width = std::max(*in.known.width, compute(child, mi).size.width);
-  }
+  // With a ratio and both sizes its own, the browser still keeps the width at least the content's
+  // min-content width, where it keeps to it.
+  if (ratio && b.size.width && b.size.height) in.known.width = std::max(*in.known.width, content_floor());
   in.available = {
       AvailableSpace::definite(std::max(0.0f, room(cb.width, left, right) - ms.width)),
       AvailableSpace::definite(std::max(0.0f, room(cb.height, top, bottom) - ms.height))};
