@@ -242,10 +242,10 @@ struct Scenario {
 
 constexpr std::size_t kReadSize = 1 << 16;
 
-// Borrowing: each view of the body is consumed whole, as the line readers of event streams and
-// the whole-body readers go through them. Copying: read into a 64 KiB buffer.
-// Borrows each view when `copy_into` is null, else copies into it (kept by the caller, as the libcurl
-// side keeps its buffer: no allocation per repetition on either side).
+// Borrowing (`copy_into` null): each view of the body is consumed whole, as the line readers of
+// event streams and the whole-body readers go through them. Copying: read into `copy_into`, a
+// 64 KiB buffer the caller keeps, as the libcurl side keeps its own (no allocation per repetition
+// on either side).
 zazi::Future<std::size_t> fetch_all(std::shared_ptr<network_http_client::NetworkHttpClient> client, std::string url,
                                     int requests, std::vector<char>* copy_into) {
   std::size_t total = 0;
