@@ -8,7 +8,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -106,8 +105,10 @@ struct Transfer {
   bool head_published = false;
   bool bytes_came = false;
   Engine* owner = nullptr;  // set once the transfer thread took the transfer
+  std::size_t slot = 0;     // its place in the engine's list of transfers, while there
 
-  // Shared, under `mutex`.
+  // Shared, under `mutex` (head_ready and paused are written only by whoever drives the
+  // transfers, who may read them without it).
   std::mutex mutex;
   bool head_ready = false;
   std::uint16_t status = 0;
@@ -155,9 +156,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
         thread_.join();
       }
     }
-    for (auto& [easy, transfer] : transfers_) {
+    for (auto& transfer : transfers_) {
       finish(*transfer, "the HTTP client was dropped");
-      curl_multi_remove_handle(multi_, easy);
+      curl_multi_remove_handle(multi_, transfer->easy);
       release_handle(*transfer);
     }
     transfers_.clear();
@@ -183,15 +184,23 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   // Queues the transfer's start for its first poll, which either drives it here or summons a driver.
   void start(std::shared_ptr<Transfer> transfer) {
-    queue([this, transfer = std::move(transfer)]() mutable { add(std::move(transfer)); }, false);
+    bool wakeup;
+    {
+      std::lock_guard lock(mutex_);
+      if (stopping_) return;
+      starts_.push_back(std::move(transfer));
+      wakeup = queued(false);
+    }
+    if (wakeup) curl_multi_wakeup(multi_);
   }
 
   // For a poll that found nothing for it: when this thread may wait on sockets and nobody else drives
   // the transfers, runs them here until `settled()` holds or the thread's wait has passed (one round
-  // at least). The transfer's own waker (`slot`) is dropped first: this poll answers for itself.
-  // The caller then looks again; if it is still pending it stores its waker and calls ensure_driver.
+  // at least). The caller has taken the transfer's waker out first (in the lock of its own look):
+  // this poll answers for itself, and another driver's wake would find it pending anyway. The
+  // caller then looks again; if it is still pending it stores its waker and calls ensure_driver.
   template <class Settled>
-  void drive_here(Transfer& t, zazi::Waker Transfer::*slot, Settled settled) {
+  void drive_here(Transfer& t, Settled settled) {
     std::chrono::microseconds wait = http_client::thread_io_wait();
     if (wait.count() <= 0) {
       // Read by a thread that may not wait: the transfer thread runs this one to its end.
@@ -199,19 +208,14 @@ class Engine : public std::enable_shared_from_this<Engine> {
       return;
     }
     if (t.stalls.load() >= kStallsOfASlowTransfer || !claim()) return;
-    zazi::Waker own;
-    {
-      std::lock_guard lock(t.mutex);
-      own = std::move(t.*slot);
-    }
     Clock::time_point until = Clock::now() + wait;
     for (;;) {
-      long wait_ms = round();
+      Clock::time_point now;
+      long wait_ms = round(now);
       if (settled()) {
         t.stalls.store(0);
         break;
       }
-      Clock::time_point now = Clock::now();
       if (now >= until) {
         t.stalls.fetch_add(1);
         break;
@@ -310,20 +314,28 @@ class Engine : public std::enable_shared_from_this<Engine> {
   };
 
   void queue(std::function<void()> command, bool summon) {
-    bool wakeup = false;
+    bool wakeup;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
       commands_.push_back(std::move(command));
-      if (driver_ != Driver::None) {
-        wakeup = true;
-      } else if (summon) {
-        thread_wanted_ = true;
-        summon_.notify_one();
-      }
+      wakeup = queued(summon);
     }
     if (wakeup) curl_multi_wakeup(multi_);
   }
+
+  // Under mutex_, after queueing work: whether the driver's wait is to be woken (or the thread
+  // summoned, with `summon`, when nobody drives).
+  bool queued(bool summon) {
+    work_queued_.store(true, std::memory_order_release);
+    if (driver_ != Driver::None) return true;
+    if (summon) {
+      thread_wanted_ = true;
+      summon_.notify_one();
+    }
+    return false;
+  }
+  bool work_waits() const { return !starts_.empty() || !commands_.empty(); }
 
   bool claim() {
     std::lock_guard lock(mutex_);
@@ -337,7 +349,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   void release() {
     std::lock_guard lock(mutex_);
     driver_ = Driver::None;
-    if (thread_wanted_ || waiter_came_ || !commands_.empty()) {
+    if (thread_wanted_ || waiter_came_ || work_waits()) {
       waiter_came_ = false;
       thread_wanted_ = true;
       summon_.notify_one();
@@ -346,11 +358,19 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   // One pass over everything: queued commands, curl's work, finished transfers, the wakes this
   // round produced, the time limits. Returns how long the driver may wait for sockets now (ms).
-  long round() {
-    {
+  // `now`: when the round looked at the time limits.
+  long round(Clock::time_point& now) {
+    // Most rounds find nothing queued: the flag spares them the lock. Work queued after the look
+    // wakes the driver's wait, and the next round takes it.
+    if (work_queued_.load(std::memory_order_acquire)) {
       std::lock_guard lock(mutex_);
+      work_queued_.store(false, std::memory_order_relaxed);
+      running_starts_.swap(starts_);
       running_commands_.swap(commands_);
     }
+    // Starts first: whatever was queued for a transfer came after its start.
+    for (auto& transfer : running_starts_) add(std::move(transfer));
+    running_starts_.clear();
     for (auto& command : running_commands_) command();
     running_commands_.clear();
     int running = 0;
@@ -358,14 +378,15 @@ class Engine : public std::enable_shared_from_this<Engine> {
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
-      auto it = transfers_.find(message->easy_handle);
-      if (it == transfers_.end()) continue;
-      std::shared_ptr<Transfer> transfer = it->second;
+      Transfer* t = listed(message->easy_handle);
+      if (t == nullptr) continue;
+      std::shared_ptr<Transfer> transfer = transfers_[t->slot];
       completed(*transfer, message->data.result);
       remove(*transfer);
     }
     wake_round();
-    long wait_ms = check_deadlines();
+    now = Clock::now();
+    long wait_ms = check_deadlines(now);
     long suggested = -1;
     curl_multi_timeout(multi_, &suggested);
     if (suggested >= 0) wait_ms = std::min(wait_ms, suggested);
@@ -375,7 +396,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // The transfer thread: whether a transfer still needs it: its request is under way (the head not
   // there yet), someone waits on its body, or it is slow.
   bool thread_needed() {
-    for (const auto& [easy, transfer] : transfers_) {
+    for (const auto& transfer : transfers_) {
       if (transfer->stalls.load() >= kStallsOfASlowTransfer) return true;
       std::lock_guard lock(transfer->mutex);
       if (!transfer->head_ready || transfer->body_waker) return true;
@@ -402,14 +423,15 @@ class Engine : public std::enable_shared_from_this<Engine> {
         {
           std::shared_ptr<Engine> keep = weak.lock();
           if (!keep) return;  // being destroyed on another thread, which joins this one
-          wait_ms = round();
+          Clock::time_point now;
+          wait_ms = round(now);
           needed = thread_needed();
         }
         if (weak.expired()) return;
         lock.lock();
         if (stopping_) return;
         // Once nobody waits, a woken poller drives again itself.
-        if (commands_.empty() && !waiter_came_ && !needed) {
+        if (!work_waits() && !waiter_came_ && !needed) {
           driver_ = Driver::None;
           break;
         }
@@ -422,25 +444,19 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
 
-  Clock::time_point deadline_of(Transfer& transfer) const {
-    bool head_ready, paused;
-    {
-      std::lock_guard lock(transfer.mutex);
-      head_ready = transfer.head_ready;
-      paused = transfer.paused;
-    }
-    if (!head_ready || !transfer.streamed) return transfer.started + options_.time_limit;
-    if (paused) return Clock::time_point::max();
+  // Without the transfer's lock: only a driver writes head_ready and paused, and this is one.
+  Clock::time_point deadline_of(const Transfer& transfer) const {
+    if (!transfer.head_ready || !transfer.streamed) return transfer.started + options_.time_limit;
+    if (transfer.paused) return Clock::time_point::max();
     return transfer.last_byte + options_.time_limit;
   }
 
   // Ends the transfers past their time limit; returns how long until the next limit (ms, at most
   // 1000).
-  long check_deadlines() {
-    auto now = Clock::now();
+  long check_deadlines(Clock::time_point now) {
     long next_ms = 1000;
     std::vector<std::shared_ptr<Transfer>> expired;
-    for (const auto& [easy, transfer] : transfers_) {
+    for (const auto& transfer : transfers_) {
       if (std::exchange(transfer->bytes_came, false)) transfer->last_byte = now;
       Clock::time_point deadline = deadline_of(*transfer);
       if (deadline <= now) {
@@ -487,7 +503,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     transfer->started = Clock::now();
     transfer->last_byte = transfer->started;
-    transfers_.emplace(easy, transfer);
+    transfer->slot = transfers_.size();
+    transfers_.push_back(transfer);
     active_.fetch_add(1);
     CURLMcode code = curl_multi_add_handle(multi_, easy);
     if (code != CURLM_OK) {
@@ -609,8 +626,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     if (trimmed.empty()) {
       std::uint16_t status = t.parsing_status;
       if (status >= 100 && status < 200) return n;
-      bool has_location = http_client::header_value(t.parsing_headers, "Location").has_value();
-      if (t.follow && is_followed_redirect(status) && has_location) {
+      if (t.follow && is_followed_redirect(status) && http_client::header_value(t.parsing_headers, "Location")) {
         // Followed by curl (or refused over the limit, which then fails the transfer).
         ++t.redirects_seen;
         return n;
@@ -794,13 +810,24 @@ class Engine : public std::enable_shared_from_this<Engine> {
     if (t.header_list != nullptr) curl_slist_free_all(std::exchange(t.header_list, nullptr));
   }
 
+  // The listed transfer that `easy` runs, or null.
+  Transfer* listed(CURL* easy) const {
+    void* data = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_PRIVATE, &data) != CURLE_OK || data == nullptr) return nullptr;
+    auto* t = static_cast<Transfer*>(data);
+    return t->slot < transfers_.size() && transfers_[t->slot].get() == t ? t : nullptr;
+  }
+
   void remove(Transfer& t) {
     if (t.easy == nullptr) return;
-    auto it = transfers_.find(t.easy);
     std::shared_ptr<Transfer> keep;
-    if (it != transfers_.end()) {
-      keep = it->second;
-      transfers_.erase(it);
+    if (t.slot < transfers_.size() && transfers_[t.slot].get() == &t) {
+      keep = std::move(transfers_[t.slot]);
+      if (t.slot + 1 < transfers_.size()) {
+        transfers_[t.slot] = std::move(transfers_.back());
+        transfers_[t.slot]->slot = t.slot;
+      }
+      transfers_.pop_back();
       active_.fetch_sub(1);
     }
     curl_multi_remove_handle(multi_, t.easy);
@@ -821,13 +848,16 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable summon_;
+  std::vector<std::shared_ptr<Transfer>> starts_;
   std::vector<std::function<void()>> commands_;
-  std::vector<std::function<void()>> running_commands_;  // the driver's
+  std::atomic<bool> work_queued_{false};  // set with starts_ or commands_, cleared as a round takes them
+  std::vector<std::shared_ptr<Transfer>> running_starts_;  // the driver's
+  std::vector<std::function<void()>> running_commands_;   // the driver's
   bool stopping_ = false;
   Driver driver_ = Driver::None;
   bool thread_wanted_ = false;      // the transfer thread is to take over once nobody drives
   bool waiter_came_ = false;  // a poll stored its waker while someone drove
-  std::unordered_map<CURL*, std::shared_ptr<Transfer>> transfers_;
+  std::vector<std::shared_ptr<Transfer>> transfers_;  // added to curl; each knows its slot
   std::atomic<std::size_t> active_{0};
   std::atomic<std::size_t> thread_turns_{0};
   std::atomic<std::size_t> paused_{0};
@@ -918,16 +948,11 @@ class BodyReader final : public http_client::AsyncRead {
       lent_read_ += n;
       return n;
     }
-    if (ReadPoll now = take(buffer, nullptr)) return now;
     // Whoever drives the transfer meanwhile writes into `buffer`; it is handed back before this
     // poll returns.
-    {
-      std::lock_guard lock(t.mutex);
-      t.landing = buffer;
-      t.landed = 0;
-      t.reader_waits = true;
-    }
-    engine_->drive_here(t, &Transfer::body_waker, [&t] {
+    zazi::Waker own;
+    if (ReadPoll now = take(buffer, nullptr, &own)) return now;
+    engine_->drive_here(t, [&t] {
       std::lock_guard lock(t.mutex);
       return t.landed > 0 || t.inbox.size() > t.inbox_read || t.failure || t.finished;
     });
@@ -949,8 +974,9 @@ class BodyReader final : public http_client::AsyncRead {
   http_client::BorrowPoll poll_borrow(const zazi::Waker& waker) override {
     if (lent_read_ < lent_.size()) return lent_view();
     Transfer& t = *transfer_;
-    if (http_client::BorrowPoll now = swap_in(nullptr)) return now;
-    engine_->drive_here(t, &Transfer::body_waker, [&t] {
+    zazi::Waker own;
+    if (http_client::BorrowPoll now = swap_in(nullptr, &own)) return now;
+    engine_->drive_here(t, [&t] {
       std::lock_guard lock(t.mutex);
       return t.inbox.size() > t.inbox_read || t.failure || t.finished;
     });
@@ -968,8 +994,9 @@ class BodyReader final : public http_client::AsyncRead {
 
   // Takes the inbox over when it holds bytes (the transfer goes on into the spent lent buffer), or
   // answers the end or the failure, or stores `waker` (when given) and answers nullopt. Without a
-  // waker the reader is about to wait on the transfer: it is marked so until the next look.
-  http_client::BorrowPoll swap_in(const zazi::Waker* waker) {
+  // waker the reader is about to wait on the transfer: it is marked so until the next look, and the
+  // transfer's waker is moved to `own` (see drive_here).
+  http_client::BorrowPoll swap_in(const zazi::Waker* waker, zazi::Waker* own = nullptr) {
     Transfer& t = *transfer_;
     if (lent_.capacity() == 0 && !asked_spare_) {
       // The first swap gives the transfer a buffer that is already mapped, when one is spare.
@@ -999,7 +1026,11 @@ class BodyReader final : public http_client::AsyncRead {
           lent_read_ = 0;
         }
         t.reader_waits = waker == nullptr;
-        if (waker != nullptr && !t.body_waker.will_wake(*waker)) t.body_waker = *waker;
+        if (waker == nullptr) {
+          *own = std::move(t.body_waker);
+        } else if (!t.body_waker.will_wake(*waker)) {
+          t.body_waker = *waker;
+        }
         return std::nullopt;
       }
     }
@@ -1012,8 +1043,10 @@ class BodyReader final : public http_client::AsyncRead {
                                         transfer_->stalls.load() < kStallsOfASlowTransfer);
   }
 
-  // What the transfer has for this read, or nullopt with `waker` (when given) stored.
-  ReadPoll take(std::span<char> buffer, const zazi::Waker* waker) {
+  // What the transfer has for this read, or nullopt: with `waker`, which is stored; without, the
+  // reader is about to wait on the transfer: `buffer` becomes its landing and the transfer's waker
+  // is moved to `own` (see drive_here).
+  ReadPoll take(std::span<char> buffer, const zazi::Waker* waker, zazi::Waker* own = nullptr) {
     Transfer& t = *transfer_;
     bool resume = false;
     std::size_t n = 0;
@@ -1031,8 +1064,14 @@ class BodyReader final : public http_client::AsyncRead {
         return std::size_t{0};
       } else if (buffer.empty()) {
         return std::size_t{0};
+      } else if (waker != nullptr) {
+        if (!t.body_waker.will_wake(*waker)) t.body_waker = *waker;
+        return std::nullopt;
       } else {
-        if (waker != nullptr && !t.body_waker.will_wake(*waker)) t.body_waker = *waker;
+        t.landing = buffer;
+        t.landed = 0;
+        t.reader_waits = true;
+        *own = std::move(t.body_waker);
         return std::nullopt;
       }
     }
@@ -1070,14 +1109,16 @@ ResponseFuture send_transfer(std::shared_ptr<Engine> engine, std::shared_ptr<Tra
   Engine* e = engine.get();
   auto head = zazi::poll_fn([t, e](const zazi::Waker& waker) -> bool {
     auto settled = [t] { return t->head_ready || t->failure || t->finished; };
+    zazi::Waker own;  // see drive_here
     {
       std::lock_guard lock(t->mutex);
       if (settled()) return true;
       // The body's start comes in the round that brings the head, and this thread reads it next:
       // it is handed over small too, not read on into an inbox of megabytes that is cold by then.
       t->reader_waits = true;
+      own = std::move(t->head_waker);
     }
-    e->drive_here(*t, &Transfer::head_waker, [t, settled] {
+    e->drive_here(*t, [t, settled] {
       std::lock_guard lock(t->mutex);
       return settled();
     });

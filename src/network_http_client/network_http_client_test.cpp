@@ -581,6 +581,23 @@ TEST_P(NetworkClient, DroppingTheBodyAbortsTheTransfer) {
   EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
 }
 
+// Transfers under way together end in another order than they started, the one started between
+// the others first: each of the others still ends, whole.
+TEST_P(NetworkClient, TransfersEndingOutOfOrderEachEnd) {
+  auto first = get(client, "/held", RedirectRule::never(), true);
+  auto middle = get(client, "/stall-body", RedirectRule::never(), true);
+  auto last = get(client, "/held", RedirectRule::never(), true);
+  ASSERT_TRUE(first.has_value() && middle.has_value() && last.has_value());
+  EXPECT_EQ(client->active_transfers(), 3u);
+  middle->body = AsyncBody::empty();
+  EXPECT_TRUE(eventually([&] { return client_gone.load(); }));
+  EXPECT_TRUE(eventually([&] { return client->active_transfers() == 2; }));
+  release_held();
+  EXPECT_EQ(body_text(*last), "held back");
+  EXPECT_EQ(body_text(*first), "held back");
+  EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
+}
+
 // A body dropped while a view of it is lent out: the transfer ends, and nothing writes into the
 // lent bytes (a stalled body, and one whose bytes keep coming behind the view).
 TEST_P(NetworkClient, DroppingTheBodyWithAViewLentOutAbortsTheTransfer) {
