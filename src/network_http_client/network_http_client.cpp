@@ -183,16 +183,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   void post(std::function<void()> command) { queue(std::move(command), true); }
 
   // Queues the transfer's start for its first poll, which either drives it here or summons a driver.
-  void start(std::shared_ptr<Transfer> transfer) {
-    bool wakeup;
-    {
-      std::lock_guard lock(mutex_);
-      if (stopping_) return;
-      starts_.push_back(std::move(transfer));
-      wakeup = queued(false);
-    }
-    if (wakeup) curl_multi_wakeup(multi_);
-  }
+  void start(std::shared_ptr<Transfer> transfer) { enqueue(starts_, std::move(transfer), false); }
 
   // For a poll that found nothing for it: when this thread may wait on sockets and nobody else drives
   // the transfers, runs them here until `settled()` holds or the thread's wait has passed (one round
@@ -313,27 +304,26 @@ class Engine : public std::enable_shared_from_this<Engine> {
     bool plain;
   };
 
-  void queue(std::function<void()> command, bool summon) {
-    bool wakeup;
+  void queue(std::function<void()> command, bool summon) { enqueue(commands_, std::move(command), summon); }
+
+  // Queues work for the next round: wakes the driver's wait, or, with `summon`, summons the thread
+  // when nobody drives.
+  template <class Work>
+  void enqueue(std::vector<Work>& list, Work work, bool summon) {
+    bool wakeup = false;
     {
       std::lock_guard lock(mutex_);
       if (stopping_) return;
-      commands_.push_back(std::move(command));
-      wakeup = queued(summon);
+      list.push_back(std::move(work));
+      work_queued_.store(true, std::memory_order_release);
+      if (driver_ != Driver::None) {
+        wakeup = true;
+      } else if (summon) {
+        thread_wanted_ = true;
+        summon_.notify_one();
+      }
     }
     if (wakeup) curl_multi_wakeup(multi_);
-  }
-
-  // Under mutex_, after queueing work: whether the driver's wait is to be woken (or the thread
-  // summoned, with `summon`, when nobody drives).
-  bool queued(bool summon) {
-    work_queued_.store(true, std::memory_order_release);
-    if (driver_ != Driver::None) return true;
-    if (summon) {
-      thread_wanted_ = true;
-      summon_.notify_one();
-    }
-    return false;
   }
   bool work_waits() const { return !starts_.empty() || !commands_.empty(); }
 
