@@ -716,8 +716,11 @@ class Engine : public std::enable_shared_from_this<Engine> {
       // the piece that fills the inbox and pauses from here instead: both ways, since pausing only
       // the receiving side makes this curl read one piece more (and copy it aside). Not with an
       // upload under way, nor over HTTP/2 or 3, where the refusal also tells the stream to wait.
-      pause_now = t.inbox.size() - t.inbox_read >= pause_above && !t.upload && t.version != Version::Http2 &&
-                  t.version != Version::Http3;
+      // Where it can, it pauses too once a waiting reader's buffer is full: what curl read on would
+      // only be copied once more, from the inbox into the reader's next buffer.
+      const bool landing_full = !t.landing.empty() && t.landed == t.landing.size();
+      pause_now = (t.inbox.size() - t.inbox_read >= pause_above || landing_full) && !t.upload &&
+                  t.version != Version::Http2 && t.version != Version::Http3;
       if (pause_now) set_paused(t, true);
       waker = std::move(t.body_waker);
     }
@@ -994,6 +997,7 @@ class BodyReader final : public http_client::AsyncRead {
       lent_ = engine_->reuse_inbox();
     }
     bool resume = false;
+    bool pending = false;
     {
       std::lock_guard lock(t.mutex);
       t.reader_waits = false;
@@ -1021,10 +1025,13 @@ class BodyReader final : public http_client::AsyncRead {
         } else if (!t.body_waker.will_wake(*waker)) {
           t.body_waker = *waker;
         }
-        return std::nullopt;
+        // Paused as a waiting reader's buffer filled, nothing left over: this read wants more.
+        resume = t.paused;
+        pending = true;
       }
     }
     if (resume) resume_transfer();
+    if (pending) return std::nullopt;
     return lent_view();
   }
 
@@ -1039,6 +1046,7 @@ class BodyReader final : public http_client::AsyncRead {
   ReadPoll take(std::span<char> buffer, const zazi::Waker* waker, zazi::Waker* own = nullptr) {
     Transfer& t = *transfer_;
     bool resume = false;
+    bool pending = false;
     std::size_t n = 0;
     {
       std::lock_guard lock(t.mutex);
@@ -1054,18 +1062,22 @@ class BodyReader final : public http_client::AsyncRead {
         return std::size_t{0};
       } else if (buffer.empty()) {
         return std::size_t{0};
-      } else if (waker != nullptr) {
-        if (!t.body_waker.will_wake(*waker)) t.body_waker = *waker;
-        return std::nullopt;
       } else {
-        t.landing = buffer;
-        t.landed = 0;
-        t.reader_waits = true;
-        *own = std::move(t.body_waker);
-        return std::nullopt;
+        if (waker != nullptr) {
+          if (!t.body_waker.will_wake(*waker)) t.body_waker = *waker;
+        } else {
+          t.landing = buffer;
+          t.landed = 0;
+          t.reader_waits = true;
+          *own = std::move(t.body_waker);
+        }
+        // Paused as a waiting reader's buffer filled, nothing left over: this read wants more.
+        resume = t.paused;
+        pending = true;
       }
     }
     if (resume) resume_transfer();
+    if (pending) return std::nullopt;
     return n;
   }
 

@@ -898,13 +898,16 @@ TEST_F(NetworkClientDriving, AWaitingBorrowerIsHandedSmallViews) {
   }
 }
 
-// A waiting reader's transfer pauses as its buffer fills, from inside curl's callback over HTTP/1:
-// a body whose last byte fills the buffer still ends once the reader has taken it, and one a byte
-// longer or shorter, or twice as long, comes whole too, read borrowing or copying.
+// A waiting reader's transfer pauses as its inbox fills, or as the buffer of a copying read fills,
+// from inside curl's callback over HTTP/1: a body whose last byte fills either still ends once the
+// reader has taken it, and one a byte longer or shorter, or a few buffers long, comes whole too,
+// read borrowing or copying.
 TEST_F(NetworkClientDriving, BodiesEndingAsTheBufferFillsEndWhole) {
   constexpr std::size_t kFill = std::size_t{128} << 10;
+  constexpr std::size_t kRead = 65536;  // the copying read's buffer
   http_client::ScopedIoWait scope(10s);
-  for (std::size_t size : {kFill - 1, kFill, kFill + 1, 2 * kFill, 2 * kFill + 16384}) {
+  for (std::size_t size : {kFill - 1, kFill, kFill + 1, 2 * kFill, 2 * kFill + 16384, 3 * kRead - 1, 3 * kRead,
+                           3 * kRead + 1, 5 * kRead, 7 * kRead + 100}) {
     for (Read kind : {Read::Borrowing, Read::Copying}) {
       SCOPED_TRACE(::testing::Message() << size << (kind == Read::Copying ? " bytes, copying" : " bytes, borrowing"));
       // Head and body in one write: all of it waits in the socket when the transfer reads.
@@ -914,7 +917,7 @@ TEST_F(NetworkClientDriving, BodiesEndingAsTheBufferFillsEndWhole) {
       request->extensions.streamed_response = true;
       auto response = block_on(client->send(std::move(*request)));
       ASSERT_TRUE(response.has_value()) << response.error().message();
-      auto text = block_on(read_all(std::move(response->body), kind, kind == Read::Copying ? 65536 : SIZE_MAX));
+      auto text = block_on(read_all(std::move(response->body), kind, kind == Read::Copying ? kRead : SIZE_MAX));
       ASSERT_TRUE(text.has_value()) << text.error().message();
       ASSERT_EQ(text->size(), size);
       EXPECT_EQ(off_pattern(*text), 0u);
