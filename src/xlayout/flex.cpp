@@ -305,8 +305,9 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       // item's own does not enter.
       it.base = height_through_ratio(true);
     } else if (ratio && !row) {
-      // Never below padding and border: what flexing shares out starts from there.
-      it.base = std::max(height_from_fitted_width(), it.pb_main);
+      // Never below padding and border (the fitted height keeps to that): what flexing shares
+      // out starts from there.
+      it.base = height_from_fitted_width();
     } else {
       const AvailableSpace kind = axis(avail, row).kind == AvailableSpace::Kind::MinContent
                                       ? AvailableSpace::min_content()
