@@ -803,18 +803,19 @@ class Engine : public std::enable_shared_from_this<Engine> {
     if (t.header_list != nullptr) curl_slist_free_all(std::exchange(t.header_list, nullptr));
   }
 
+  bool is_listed(const Transfer& t) const { return t.slot < transfers_.size() && transfers_[t.slot].get() == &t; }
   // The listed transfer that `easy` runs, or null.
   Transfer* listed(CURL* easy) const {
     void* data = nullptr;
     if (curl_easy_getinfo(easy, CURLINFO_PRIVATE, &data) != CURLE_OK || data == nullptr) return nullptr;
     auto* t = static_cast<Transfer*>(data);
-    return t->slot < transfers_.size() && transfers_[t->slot].get() == t ? t : nullptr;
+    return is_listed(*t) ? t : nullptr;
   }
 
   void remove(Transfer& t) {
     if (t.easy == nullptr) return;
     std::shared_ptr<Transfer> keep;
-    if (t.slot < transfers_.size() && transfers_[t.slot].get() == &t) {
+    if (is_listed(t)) {
       keep = std::move(transfers_[t.slot]);
       if (t.slot + 1 < transfers_.size()) {
         transfers_[t.slot] = std::move(transfers_.back());
