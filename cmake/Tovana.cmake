@@ -26,11 +26,9 @@ function(tovana_project_flags target)
   endif()
 endfunction()
 
-# The environment of tests that draw with the offscreen renderer: Mesa's software rasteriser on the
-# surfaceless platform, drawing on the test's own thread, with no shader cache. Its raster threads and
-# its cache's thread were still winding down when LeakSanitizer stopped the process at exit to look
-# for leaks, and now and then crashed the leak checker's tracer, failing a test that had passed.
-set(TOVANA_SOFTWARE_GL_ENV EGL_PLATFORM=surfaceless LIBGL_ALWAYS_SOFTWARE=1 LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true)
+# The environment of tests that draw with the offscreen renderer (why each: see the file).
+file(STRINGS "${CMAKE_CURRENT_LIST_DIR}/software_gl.env" TOVANA_SOFTWARE_GL_ENV REGEX "^[A-Z_]+=")
+set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/software_gl.env")
 
 # tovana_library(<name> [DEPS <targets...>] [TEST_DEPS <targets...>] [TEST_ENV <VAR=value...>]
 #                [DIRS <subfolders...>] [FILES <globs...>] [EXCLUDE <regex>])
