@@ -14,7 +14,9 @@
 // line readers and the whole-body readers read) on the calling thread, allowed to wait on sockets
 // as a runtime worker is (the same thread work as the easy interface); borrowing as a task on the IO
 // runtime awaited from the calling thread (the application's path, with the runtime's two hand-offs
-// per repetition); and copying into a 64 KiB buffer on the calling thread.
+// per repetition); and copying into a 64 KiB buffer on the calling thread. The copying libcurl side
+// also runs as such a task, which pays the same hand-offs and runs on a worker thread as the
+// client's task does.
 // Usage: bench_runtime [repetitions-scale [scenario-name-part [side-name-part]]]   (exit status 1 when a body came back short)
 //        BENCH_PIN=A,B in the environment: see pin_threads.
 #include <arpa/inet.h>
@@ -317,6 +319,12 @@ struct Easy {
   }
 };
 
+// The easy interface inside a runtime task: it blocks its worker on the sockets, as the client's
+// task waits on them from its worker.
+zazi::Future<std::size_t> easy_task(Easy& easy, const std::string& url, int requests) {
+  co_return easy.fetch_all(url, requests);
+}
+
 // BENCH_PIN=A,B: the calling thread on CPU A, every other thread of the process (the server, the
 // client's transfer thread, the runtime's workers) on CPU B; to see what the placement of the two ends
 // of a connection costs apart from the sides.
@@ -477,8 +485,15 @@ int main(int argc, char** argv) {
          {}},
         {"libcurl counting", [&] { return counting.fetch_all(url, s.requests); }, {}, {}},
         {"libcurl copying", [&] { return copying.fetch_all(url, s.requests); }, {}, {}},
+        {"libcurl task",
+         [&] {
+           auto task = runtime.spawn(easy_task(copying, url, s.requests));
+           return xruntime::testing::block_on(zazi::into_future(std::move(task)));
+         },
+         {},
+         {}},
     };
-    constexpr int kSides = 5;
+    constexpr int kSides = 6;
     constexpr int kClients = 3;
     // A third argument picks sides by name, a whole name or else a part (to profile one alone).
     bool whole_name = argc > 3 && std::any_of(std::begin(sides), std::end(sides), [&](const Side& side) { return std::string(side.name) == argv[3]; });
