@@ -118,6 +118,7 @@ struct Transfer {
   bool finished = false;
   bool cancelled = false;
   bool paused = false;  // response side paused for back-pressure
+  bool resume_queued = false;  // a resume of the paused response side waits for the next round
   // Received body bytes not yet read: [inbox_read, inbox.size()). One buffer, reused (emptied
   // whenever the reader caught up), so a chunk costs one copy in, one copy out, no allocation, and
   // the buffer stays small and warm in cache while the reader keeps pace.
@@ -239,18 +240,11 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     post([this, transfer = std::move(transfer)] { remove(*transfer); });
   }
-  // A reader that drives its transfer itself runs the resume in its next round; any other reader
-  // needs a driver now.
+  // For a reader that found its transfer paused (the caller marked it resume_queued). A reader that
+  // drives its transfer itself runs the resume in its next round; any other reader needs a driver
+  // now.
   void resume_body(std::shared_ptr<Transfer> transfer, bool reader_drives) {
-    queue([transfer = std::move(transfer)] {
-      if (transfer->easy == nullptr) return;
-      {
-        std::lock_guard lock(transfer->mutex);
-        set_paused(*transfer, false);
-      }
-      transfer->last_byte = Clock::now();
-      curl_easy_pause(transfer->easy, transfer->upload_paused ? CURLPAUSE_SEND : CURLPAUSE_CONT);
-    }, !reader_drives);
+    enqueue(resumes_, std::move(transfer), !reader_drives);
   }
   void resume_upload(std::shared_ptr<Transfer> transfer) {
     post([transfer = std::move(transfer)] {
@@ -325,7 +319,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     if (wakeup) curl_multi_wakeup(multi_);
   }
-  bool work_waits() const { return !starts_.empty() || !commands_.empty(); }
+  bool work_waits() const { return !starts_.empty() || !resumes_.empty() || !commands_.empty(); }
 
   bool claim() {
     std::lock_guard lock(mutex_);
@@ -356,11 +350,14 @@ class Engine : public std::enable_shared_from_this<Engine> {
       std::lock_guard lock(mutex_);
       work_queued_.store(false, std::memory_order_relaxed);
       running_starts_.swap(starts_);
+      running_resumes_.swap(resumes_);
       running_commands_.swap(commands_);
     }
     // Starts first: whatever was queued for a transfer came after its start.
     for (auto& transfer : running_starts_) add(std::move(transfer));
     running_starts_.clear();
+    for (auto& transfer : running_resumes_) resume(*transfer);
+    running_resumes_.clear();
     for (auto& command : running_commands_) command();
     running_commands_.clear();
     int running = 0;
@@ -381,6 +378,17 @@ class Engine : public std::enable_shared_from_this<Engine> {
     curl_multi_timeout(multi_, &suggested);
     if (suggested >= 0) wait_ms = std::min(wait_ms, suggested);
     return wait_ms;
+  }
+
+  void resume(Transfer& t) {
+    {
+      std::lock_guard lock(t.mutex);
+      t.resume_queued = false;
+      if (t.easy == nullptr) return;  // ended meanwhile
+      set_paused(t, false);
+    }
+    t.last_byte = Clock::now();
+    curl_easy_pause(t.easy, t.upload_paused ? CURLPAUSE_SEND : CURLPAUSE_CONT);
   }
 
   // The transfer thread: whether a transfer still needs it: its request is under way (the head not
@@ -843,9 +851,11 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::mutex mutex_;
   std::condition_variable summon_;
   std::vector<std::shared_ptr<Transfer>> starts_;
+  std::vector<std::shared_ptr<Transfer>> resumes_;
   std::vector<std::function<void()>> commands_;
-  std::atomic<bool> work_queued_{false};  // set with starts_ or commands_, cleared as a round takes them
+  std::atomic<bool> work_queued_{false};  // set with any of the three lists, cleared as a round takes them
   std::vector<std::shared_ptr<Transfer>> running_starts_;  // the driver's
+  std::vector<std::shared_ptr<Transfer>> running_resumes_;  // the driver's
   std::vector<std::function<void()>> running_commands_;   // the driver's
   bool stopping_ = false;
   Driver driver_ = Driver::None;
@@ -1006,7 +1016,7 @@ class BodyReader final : public http_client::AsyncRead {
         lent_.clear();
         std::swap(lent_, t.inbox);
         lent_read_ = std::exchange(t.inbox_read, 0);
-        resume = t.paused;
+        resume = ask_resume(t);
       } else if (t.failure) {
         return tl::expected<std::span<const char>, Error>(tl::unexpect, Error(xstd::str("error reading a body from connection: ", *t.failure)));
       } else if (t.finished) {
@@ -1027,13 +1037,21 @@ class BodyReader final : public http_client::AsyncRead {
           t.body_waker = *waker;
         }
         // Paused as a waiting reader's buffer filled, nothing left over: this read wants more.
-        resume = t.paused;
+        resume = ask_resume(t);
         pending = true;
       }
     }
     if (resume) resume_transfer();
     if (pending) return std::nullopt;
     return lent_view();
+  }
+
+  // Under the transfer's lock: whether this reader is to queue the resume of its paused transfer
+  // (one that is queued already runs before curl can read on).
+  static bool ask_resume(Transfer& t) {
+    if (!t.paused || t.resume_queued) return false;
+    t.resume_queued = true;
+    return true;
   }
 
   void resume_transfer() {
@@ -1056,7 +1074,7 @@ class BodyReader final : public http_client::AsyncRead {
         n = std::min(buffer.size(), waiting);
         std::memcpy(buffer.data(), t.inbox.data() + t.inbox_read, n);
         t.inbox_read += n;
-        resume = t.paused && waiting - n < kResumeBelow;
+        resume = waiting - n < kResumeBelow && ask_resume(t);
       } else if (t.failure) {
         return tl::expected<std::size_t, Error>(tl::unexpect, Error(xstd::str("error reading a body from connection: ", *t.failure)));
       } else if (t.finished) {
@@ -1073,7 +1091,7 @@ class BodyReader final : public http_client::AsyncRead {
           *own = std::move(t.body_waker);
         }
         // Paused as a waiting reader's buffer filled, nothing left over: this read wants more.
-        resume = t.paused;
+        resume = ask_resume(t);
         pending = true;
       }
     }
