@@ -418,7 +418,9 @@ int main(int argc, char** argv) {
   };
   auto client = network_http_client::NetworkHttpClient::create();
   auto runtime = xruntime::IoRuntime::create(4);
-  Easy counting(false), copying(true);
+  // `twin` does what `copying` does on a connection of its own: how far apart two connections
+  // doing the same work land is the least difference between sides that means anything.
+  Easy counting(false), copying(true), twin(true);
   std::vector<char> client_buffer(kReadSize);  // the copying client side's reader buffer
   server();
   pin_threads();
@@ -435,6 +437,7 @@ int main(int argc, char** argv) {
       xruntime::testing::block_on(fetch_all(client, warm, 1, nullptr));
       counting.fetch_all(warm, 1);
       copying.fetch_all(warm, 1);
+      twin.fetch_all(warm, 1);
     }
   }
   fix_receive_buffers(server().port());
@@ -492,9 +495,12 @@ int main(int argc, char** argv) {
          },
          {},
          {}},
+        {"libcurl twin", [&] { return twin.fetch_all(url, s.requests); }, {}, {}},
     };
-    constexpr int kSides = 6;
+    constexpr int kSides = 7;
     constexpr int kClients = 3;
+    constexpr int kCopying = 4;
+    constexpr int kTwin = 6;
     // A third argument picks sides by name, a whole name or else a part (to profile one alone).
     bool whole_name = argc > 3 && std::any_of(std::begin(sides), std::end(sides), [&](const Side& side) { return std::string(side.name) == argv[3]; });
     auto picked = [&](const Side& side) {
@@ -543,7 +549,7 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
     if (split > 0) std::printf("  (two modes: fast below %.3f ms)\n", split);
-    for (int c = kClients; all && c < kSides; ++c) {
+    for (int c = kClients; all && c < kTwin; ++c) {
       const Side& curl = sides[c];
       std::printf("  ratio to %-16s", curl.name);
       for (int k = 0; k < kClients; ++k) {
@@ -551,6 +557,11 @@ int main(int argc, char** argv) {
                     median(curl.ms) / median(sides[k].ms));
       }
       std::printf("\n");
+    }
+    if (all) {
+      const Side& copied = sides[kCopying];
+      std::printf("  the same on two connections: %s / %s  %5.2f / %5.2f\n", copied.name, sides[kTwin].name,
+                  min_of(sides[kTwin].ms) / min_of(copied.ms), median(sides[kTwin].ms) / median(copied.ms));
     }
   }
   std::printf("ratio = libcurl time / client time, min / median (client speed as a share of libcurl's); %s\n",
