@@ -561,7 +561,7 @@ int main(int argc, char** argv) {
     if (all) {
       const Side& copied = sides[kCopying];
       std::printf("  the same on two connections: %s / %s  %5.2f / %5.2f\n", copied.name, sides[kTwin].name,
-                  min_of(sides[kTwin].ms) / min_of(copied.ms), median(sides[kTwin].ms) / median(copied.ms));
+                  min_of(copied.ms) / min_of(sides[kTwin].ms), median(copied.ms) / median(sides[kTwin].ms));
     }
   }
   std::printf("ratio = libcurl time / client time, min / median (client speed as a share of libcurl's); %s\n",
