@@ -549,19 +549,22 @@ int main(int argc, char** argv) {
       std::printf("\n");
     }
     if (split > 0) std::printf("  (two modes: fast below %.3f ms)\n", split);
-    for (int c = kClients; all && c < kTwin; ++c) {
-      const Side& curl = sides[c];
-      std::printf("  ratio to %-16s", curl.name);
-      for (int k = 0; k < kClients; ++k) {
-        std::printf("  %s %5.2f / %5.2f", sides[k].name + 7, min_of(curl.ms) / min_of(sides[k].ms),
-                    median(curl.ms) / median(sides[k].ms));
-      }
-      std::printf("\n");
-    }
     if (all) {
-      const Side& copied = sides[kCopying];
-      std::printf("  the same on two connections: %s / %s  %5.2f / %5.2f\n", copied.name, sides[kTwin].name,
-                  min_of(copied.ms) / min_of(sides[kTwin].ms), median(copied.ms) / median(sides[kTwin].ms));
+      // Reference time over the other side's, min / median.
+      auto print_ratio = [&](const Side& reference, const Side& other) {
+        std::printf(" %5.2f / %5.2f", min_of(reference.ms) / min_of(other.ms), median(reference.ms) / median(other.ms));
+      };
+      for (int c = kClients; c < kTwin; ++c) {
+        std::printf("  ratio to %-16s", sides[c].name);
+        for (int k = 0; k < kClients; ++k) {
+          std::printf("  %s", sides[k].name + 7);
+          print_ratio(sides[c], sides[k]);
+        }
+        std::printf("\n");
+      }
+      std::printf("  the same on two connections: %s / %s ", sides[kCopying].name, sides[kTwin].name);
+      print_ratio(sides[kCopying], sides[kTwin]);
+      std::printf("\n");
     }
   }
   std::printf("ratio = libcurl time / client time, min / median (client speed as a share of libcurl's); %s\n",
