@@ -1,0 +1,1116 @@
+// The block pass: one walk over the lines, keeping the chain of open blocks, as CommonMark's
+// block structure rules describe it; link reference definitions are taken out of paragraphs as
+// the paragraphs close.
+#include <algorithm>
+#include <cstring>
+
+#include "xcommonmark/chars.h"
+#include "xcommonmark/internal.h"
+#include "xcommonmark/scan.h"
+
+namespace xcommonmark {
+
+using namespace detail;
+
+namespace {
+
+bool can_contain(Block parent, Block child) {
+  switch (parent) {
+    case Block::Document:
+    case Block::BlockQuote:
+    case Block::Item:
+    case Block::FootnoteDefinition:
+    case Block::DefinitionListDefinition:
+      return child != Block::Item && child != Block::DefinitionListTitle &&
+             child != Block::DefinitionListDefinition;
+    case Block::List:
+      return child == Block::Item;
+    case Block::DefinitionList:
+      return child == Block::DefinitionListTitle || child == Block::DefinitionListDefinition;
+    default:
+      return false;
+  }
+}
+
+bool starts_with_ci(std::string_view s, std::size_t i, std::string_view what) {
+  if (s.size() - i < what.size()) return false;
+  for (std::size_t k = 0; k < what.size(); ++k) {
+    if (ascii_lower(s[i + k]) != what[k]) return false;
+  }
+  return true;
+}
+
+bool contains_ci(std::string_view s, std::string_view what) {
+  if (s.size() < what.size()) return false;
+  for (std::size_t i = 0; i + what.size() <= s.size(); ++i) {
+    if (starts_with_ci(s, i, what)) return true;
+  }
+  return false;
+}
+
+constexpr std::string_view kBlockTags[] = {
+    "address", "article", "aside", "base", "basefont", "blockquote", "body", "caption", "center", "col",
+    "colgroup", "dd", "details", "dialog", "dir", "div", "dl", "dt", "fieldset", "figcaption", "figure",
+    "footer", "form", "frame", "frameset", "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hr",
+    "html", "iframe", "legend", "li", "link", "main", "menu", "menuitem", "nav", "noframes", "ol",
+    "optgroup", "option", "p", "param", "search", "section", "summary", "table", "tbody", "td", "tfoot",
+    "th", "thead", "title", "tr", "track", "ul"};
+
+}  // namespace
+
+void Parser::Impl::find_nonspace() {
+  std::size_t i = pos, c = col;
+  while (i < line_end) {
+    char ch = text[i];
+    if (ch == ' ') {
+      ++i;
+      ++c;
+    } else if (ch == '\t') {
+      c += 4 - (c % 4);
+      ++i;
+    } else {
+      break;
+    }
+  }
+  nonspace = i;
+  nonspace_col = c;
+  indent = c - col;
+  blank = i == line_end;
+}
+
+void Parser::Impl::advance(std::size_t count, bool columns) {
+  while (count > 0 && pos < line_end) {
+    if (text[pos] == '\t') {
+      std::size_t to_stop = 4 - (col % 4);
+      if (columns && to_stop > count) {
+        partial_tab = true;
+        col += count;
+        return;
+      }
+      partial_tab = false;
+      col += to_stop;
+      ++pos;
+      count -= columns ? to_stop : 1;
+    } else {
+      partial_tab = false;
+      ++pos;
+      ++col;
+      --count;
+    }
+  }
+}
+
+void Parser::Impl::advance_to_nonspace() {
+  pos = nonspace;
+  col = nonspace_col;
+  partial_tab = false;
+}
+
+bool Parser::Impl::ends_with_blank(std::uint32_t n) const {
+  while (n != kNone) {
+    const Node& x = nodes[n];
+    if (x.blank_after) return true;
+    if (x.type != Block::List && x.type != Block::Item && x.type != Block::DefinitionList &&
+        x.type != Block::DefinitionListDefinition) {
+      return false;
+    }
+    n = x.last_child;
+  }
+  return false;
+}
+
+std::uint32_t Parser::Impl::add_block(Block type, std::size_t start) {
+  while (!can_contain(nodes[open.back()].type, type)) {
+    close_block(open.back());
+    open.pop_back();
+  }
+  std::uint32_t parent = open.back();
+  auto n = static_cast<std::uint32_t>(nodes.size());
+  nodes.emplace_back();
+  Node& x = nodes.back();
+  x.type = type;
+  x.parent = parent;
+  x.start = start;
+  x.end = x.end_blank = eol_end;
+  x.opened_line = line_start;
+  x.first_line = static_cast<std::uint32_t>(lines.size());
+  Node& p = nodes[parent];
+  std::uint32_t prev = p.last_child;
+  if (prev != kNone) {
+    if (p.blank_after || ends_with_blank(prev)) {
+      if (p.type == Block::List || p.type == Block::DefinitionList) p.loose = true;
+      if (p.type == Block::Item || p.type == Block::DefinitionListDefinition) nodes[p.parent].loose = true;
+    }
+    nodes[prev].next = n;
+    x.prev = prev;
+  } else {
+    p.first_child = n;
+  }
+  p.last_child = n;
+  open.push_back(n);
+  return n;
+}
+
+void Parser::Impl::close_unmatched() {
+  while (open.size() > matched) {
+    close_block(open.back());
+    open.pop_back();
+  }
+}
+
+void Parser::Impl::add_line(std::uint32_t n, std::size_t start, std::uint32_t spaces) {
+  lines.push_back({start, line_end, eol_end, spaces});
+  Node& x = nodes[n];
+  ++x.line_count;
+  x.end = x.end_blank = eol_end;
+}
+
+void Parser::Impl::close_block(std::uint32_t n) {
+  Node& x = nodes[n];
+  x.open = false;
+  switch (x.type) {
+    case Block::Paragraph:
+      close_paragraph(n);
+      break;
+    case Block::CodeBlock:
+      if (!x.fenced) {
+        while (x.line_count > 0) {
+          const Line& l = lines[x.first_line + x.line_count - 1];
+          bool all_space = true;
+          for (std::size_t i = l.start; i < l.end; ++i) all_space = all_space && is_space_or_tab(text[i]);
+          if (!all_space) break;
+          --x.line_count;
+        }
+        if (x.line_count > 0) x.end = lines[x.first_line + x.line_count - 1].eol_end;
+      }
+      break;
+    case Block::Table:
+      close_table(n);
+      break;
+    case Block::List:
+      close_list(n);
+      break;
+    case Block::BlockQuote:
+    case Block::Item:
+    case Block::FootnoteDefinition:
+    case Block::DefinitionList:
+    case Block::DefinitionListDefinition:
+      if (x.last_child != kNone) x.end = std::max(x.end, nodes[x.last_child].end);
+      x.end_blank = std::max(x.end_blank, x.end);
+      break;
+    default:
+      break;
+  }
+}
+
+void Parser::Impl::close_list(std::uint32_t n) {
+  Node& list = nodes[n];
+  for (std::uint32_t item = list.first_child; item != kNone; item = nodes[item].next) {
+    Node& it = nodes[item];
+    if (list.loose) it.end = std::max(it.end, it.end_blank);
+    list.end = it.end;
+  }
+}
+
+void Parser::Impl::close_paragraph(std::uint32_t n) {
+  if (nodes[n].line_count > 0 && text[lines[nodes[n].first_line].start] == '[') {
+    std::size_t used = extract_definitions(n);
+    nodes[n].first_line += static_cast<std::uint32_t>(used);
+    nodes[n].line_count -= static_cast<std::uint32_t>(used);
+  }
+  Node& x = nodes[n];
+  if (x.line_count == 0) {
+    // Only definitions: the paragraph leaves the tree (it is its parent's last child).
+    Node& p = nodes[x.parent];
+    p.last_child = x.prev;
+    if (x.prev != kNone) {
+      nodes[x.prev].next = kNone;
+    } else {
+      p.first_child = kNone;
+    }
+    x.type = Block::Document;
+    return;
+  }
+  x.start = lines[x.first_line].start;
+  x.end = lines[x.first_line + x.line_count - 1].eol_end;
+}
+
+void Parser::Impl::add_definition(std::string_view label, std::string_view destination, std::string_view title) {
+  std::string& key = scratch_string();
+  normalize_label(label, key);
+  if (key.empty() || link_definitions.count(key)) return;
+  std::string_view k = own(key);
+  link_definitions.emplace(k, LinkDefinition{decode_escapes(destination), decode_escapes(title)});
+  link_order.push_back(k);
+}
+
+std::size_t Parser::Impl::extract_definitions(std::uint32_t paragraph) {
+  const Node& x = nodes[paragraph];
+  LeafText t;
+  leaf_text(x.first_line, x.line_count, t);
+  std::string_view b = t.buf;
+  std::size_t p = 0, used = 0;
+  std::uint32_t first = x.first_line, count = x.line_count;
+  while (p < b.size() && b[p] == '[') {
+    LinkReferenceDefinition d;
+    std::size_t after = scan_link_reference_definition(b, p, d, scan_memo_);
+    if (after == 0) break;
+    add_definition(d.label, d.destination, d.title);
+    // Definitions end at line ends: skip to the first line that starts at or after `after`.
+    while (used < count) {
+      std::size_t line_buf = t.copied ? t.segments[used].buf_start : lines[first + used].start - t.base;
+      if (line_buf >= after) break;
+      ++used;
+    }
+    if (used == count) break;
+    p = t.copied ? t.segments[used].buf_start : lines[first + used].start - t.base;
+  }
+  return used;
+}
+
+void Parser::Impl::leaf_text(std::uint32_t first_line, std::uint32_t count, LeafText& out) {
+  out.segments.clear();
+  out.copied = false;
+  const Line& first = lines[first_line];
+  const Line& last = lines[first_line + count - 1];
+  bool contiguous = true;
+  for (std::uint32_t k = first_line; k + 1 < first_line + count && contiguous; ++k) {
+    for (std::size_t i = lines[k].eol_end; i < lines[k + 1].start; ++i) {
+      if (!is_space_or_tab(text[i])) {
+        contiguous = false;
+        break;
+      }
+    }
+    if (lines[k + 1].start < lines[k].eol_end) contiguous = false;
+  }
+  // The final spaces and tabs of a leaf are not its content.
+  std::size_t end = last.end;
+  while (end > last.start && is_space_or_tab(text[end - 1])) --end;
+  if (contiguous) {
+    out.base = first.start;
+    out.buf = text.substr(first.start, end - first.start);
+    return;
+  }
+  std::string& s = scratch_string();
+  for (std::uint32_t k = first_line; k < first_line + count; ++k) {
+    const Line& l = lines[k];
+    if (k > first_line) s += '\n';
+    std::size_t e = k + 1 == first_line + count ? end : l.end;
+    out.segments.push_back({s.size(), l.start, e - l.start, l.eol_end});
+    s.append(text.substr(l.start, e - l.start));
+  }
+  out.copied = true;
+  out.buf = own(s);
+}
+
+std::size_t LeafText::source(std::size_t p) const {
+  if (!copied) return base + p;
+  auto it = std::upper_bound(segments.begin(), segments.end(), p,
+                             [](std::size_t v, const Segment& s) { return v < s.buf_start; });
+  const Segment& s = *(it - 1);
+  return s.src_start + std::min(p - s.buf_start, s.length);
+}
+
+std::pair<std::size_t, std::size_t> LeafText::line_end(std::size_t p) const {
+  if (!copied) {
+    std::size_t n = buf[p] == '\r' && p + 1 < buf.size() && buf[p + 1] == '\n' ? 2 : 1;
+    return {base + p, base + p + n};
+  }
+  auto it = std::upper_bound(segments.begin(), segments.end(), p,
+                             [](std::size_t v, const Segment& s) { return v < s.buf_start; });
+  const Segment& s = *(it - 1);
+  return {s.src_start + s.length, s.eol_end};
+}
+
+std::size_t Parser::Impl::count_cells(std::size_t from, std::size_t to) const {
+  std::vector<std::pair<std::size_t, std::size_t>> cells;
+  split_table_row(text, from, to, cells);
+  return cells.size();
+}
+
+bool Parser::Impl::delimiter_row(std::size_t from, std::size_t to, std::vector<Alignment>* alignments) const {
+  bool pipe = false;
+  for (std::size_t i = from; i < to; ++i) {
+    char c = text[i];
+    if (c == '|') {
+      pipe = true;
+    } else if (c != '-' && c != ':' && c != ' ' && c != '\t') {
+      return false;
+    }
+  }
+  if (!pipe) return false;
+  std::vector<std::pair<std::size_t, std::size_t>> cells;
+  split_table_row(text, from, to, cells);
+  if (cells.empty()) return false;
+  if (alignments) alignments->clear();
+  for (auto [s, e] : cells) {
+    if (s == e) return false;
+    bool left = text[s] == ':', right = text[e - 1] == ':';
+    std::size_t a = s + (left ? 1 : 0), b = e - (right && e - 1 > s ? 1 : 0);
+    if (a >= b) return false;
+    for (std::size_t i = a; i < b; ++i) {
+      if (text[i] != '-') return false;
+    }
+    if (alignments) {
+      alignments->push_back(left && right ? Alignment::Center : left ? Alignment::Left
+                                                        : right ? Alignment::Right
+                                                                : Alignment::None);
+    }
+  }
+  return true;
+}
+
+void Parser::Impl::close_table(std::uint32_t n) {
+  // The table's lines are its head row and its body rows; each row becomes a node and each cell a
+  // leaf of one line, so that the walk treats cells like any other leaf.
+  std::uint32_t first = nodes[n].first_line, count = nodes[n].line_count;
+  std::size_t columns = table_alignments[nodes[n].number].size();
+  std::vector<std::pair<std::size_t, std::size_t>> cells;
+  std::uint32_t saved_open = static_cast<std::uint32_t>(open.size());
+  (void)saved_open;
+  std::uint32_t prev_row = kNone;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    Line row = lines[first + k];
+    auto r = static_cast<std::uint32_t>(nodes.size());
+    nodes.emplace_back();
+    Node& rn = nodes.back();
+    rn.type = k == 0 ? Block::TableHead : Block::TableRow;
+    rn.open = false;
+    rn.parent = n;
+    rn.start = row.start;
+    rn.end = rn.end_blank = row.eol_end;
+    rn.prev = prev_row;
+    if (prev_row == kNone) {
+      nodes[n].first_child = r;
+    } else {
+      nodes[prev_row].next = r;
+    }
+    nodes[n].last_child = r;
+    prev_row = r;
+    split_table_row(text, row.start, row.end, cells);
+    std::uint32_t prev_cell = kNone;
+    for (std::size_t c = 0; c < columns; ++c) {
+      std::size_t s = c < cells.size() ? cells[c].first : row.end;
+      std::size_t e = c < cells.size() ? cells[c].second : row.end;
+      if (c >= cells.size()) {
+        // A missing cell sits at the end of the row's content, before its closing pipe.
+        s = e = cells.empty() ? row.start : cells.back().second;
+      }
+      auto cn = static_cast<std::uint32_t>(nodes.size());
+      nodes.emplace_back();
+      Node& cx = nodes.back();
+      cx.type = Block::TableCell;
+      cx.open = false;
+      cx.parent = r;
+      cx.start = s;
+      cx.end = cx.end_blank = e;
+      cx.prev = prev_cell;
+      cx.number = c;
+      cx.first_line = static_cast<std::uint32_t>(lines.size());
+      cx.line_count = s < e ? 1 : 0;
+      if (s < e) lines.push_back({s, e, e, 0});
+      if (prev_cell == kNone) {
+        nodes[r].first_child = cn;
+      } else {
+        nodes[prev_cell].next = cn;
+      }
+      nodes[r].last_child = cn;
+      prev_cell = cn;
+    }
+  }
+  Node& t = nodes[n];
+  t.line_count = 0;
+  if (t.last_child != kNone) t.end = std::max(t.end, nodes[t.last_child].end);
+}
+
+bool Parser::Impl::container_continues(std::uint32_t n) {
+  Node& x = nodes[n];
+  switch (x.type) {
+    case Block::Document:
+    case Block::List:
+    case Block::DefinitionList:
+      return true;
+    case Block::BlockQuote:
+      find_nonspace();
+      if (indent <= 3 && nonspace < line_end && text[nonspace] == '>') {
+        advance_to_nonspace();
+        advance(1, false);
+        if (pos < line_end && is_space_or_tab(text[pos])) advance(1, true);
+        x.end = x.end_blank = eol_end;
+        return true;
+      }
+      return false;
+    case Block::Item:
+    case Block::DefinitionListDefinition:
+      find_nonspace();
+      if (blank) {
+        if (x.first_child == kNone) return false;
+        advance_to_nonspace();
+        x.end_blank = eol_end;
+        return true;
+      }
+      if (indent >= x.indent) {
+        advance(x.indent, true);
+        x.end = x.end_blank = eol_end;
+        return true;
+      }
+      return false;
+    case Block::FootnoteDefinition:
+      find_nonspace();
+      if (blank) {
+        advance_to_nonspace();
+        x.end_blank = eol_end;
+        return true;
+      }
+      if (indent >= 4) {
+        advance(4, true);
+        x.end = x.end_blank = eol_end;
+        return true;
+      }
+      return false;
+    case Block::Paragraph:
+    case Block::Table:
+      find_nonspace();
+      return !blank;
+    case Block::CodeBlock:
+      find_nonspace();
+      if (x.fenced) {
+        if (!blank && indent <= 3 && text[nonspace] == x.marker) {
+          std::size_t i = nonspace;
+          while (i < line_end && text[i] == x.marker) ++i;
+          std::size_t run = i - nonspace;
+          while (i < line_end && is_space_or_tab(text[i])) ++i;
+          if (run >= x.fence_length && i == line_end) {
+            fence_closed_ = true;
+            x.end = line_end;
+            return true;
+          }
+        }
+        for (std::size_t k = x.indent; k > 0 && pos < line_end && is_space_or_tab(text[pos]); --k) advance(1, true);
+        return true;
+      }
+      if (indent >= 4) {
+        advance(4, true);
+        return true;
+      }
+      if (blank) {
+        advance_to_nonspace();
+        return true;
+      }
+      return false;
+    case Block::HtmlBlock:
+      find_nonspace();
+      return !(blank && (x.level == 6 || x.level == 7));
+    default:
+      return false;
+  }
+}
+
+namespace {
+
+// The start condition (1 to 7) of an HTML block at s[i] == '<', or 0.
+int html_block_start(std::string_view s, std::size_t i, std::size_t end, bool may_be_seven, ScanMemo& memo) {
+  std::string_view line = s.substr(0, end);
+  std::size_t j = i + 1;
+  for (std::string_view tag : {"script", "pre", "style", "textarea"}) {
+    if (starts_with_ci(line, j, tag)) {
+      std::size_t k = j + tag.size();
+      if (k == end || line[k] == ' ' || line[k] == '\t' || line[k] == '>') return 1;
+    }
+  }
+  if (line.substr(i).starts_with("<!--")) return 2;
+  if (line.substr(i).starts_with("<?")) return 3;
+  if (j + 1 < end && line[j] == '!' && is_ascii_alpha(line[j + 1])) return 4;
+  if (line.substr(i).starts_with("<![CDATA[")) return 5;
+  std::size_t k = j;
+  if (k < end && line[k] == '/') ++k;
+  std::size_t name_start = k;
+  while (k < end && is_ascii_alnum(line[k])) ++k;
+  if (k > name_start) {
+    std::string_view name = line.substr(name_start, k - name_start);
+    for (std::string_view tag : kBlockTags) {
+      if (name.size() == tag.size() && starts_with_ci(name, 0, tag)) {
+        if (k == end || line[k] == ' ' || line[k] == '\t' || line[k] == '>' ||
+            (line[k] == '/' && k + 1 < end && line[k + 1] == '>')) {
+          return 6;
+        }
+        break;
+      }
+    }
+  }
+  if (may_be_seven) {
+    std::size_t after = scan_html_tag(line, i, memo, true);
+    if (after != 0) {
+      while (after < end && is_space_or_tab(line[after])) ++after;
+      if (after == end) return 7;
+    }
+  }
+  return 0;
+}
+
+bool html_block_ends(std::string_view line, int type) {
+  switch (type) {
+    case 1:
+      return contains_ci(line, "</script>") || contains_ci(line, "</pre>") || contains_ci(line, "</style>") ||
+             contains_ci(line, "</textarea>");
+    case 2:
+      return line.find("-->") != std::string_view::npos;
+    case 3:
+      return line.find("?>") != std::string_view::npos;
+    case 4:
+      return line.find('>') != std::string_view::npos;
+    case 5:
+      return line.find("]]>") != std::string_view::npos;
+    default:
+      return false;
+  }
+}
+
+AlertKind alert_kind(std::string_view s) {
+  std::size_t e = s.size();
+  while (e > 0 && is_space_or_tab(s[e - 1])) --e;
+  s = s.substr(0, e);
+  if (s.size() < 4 || s[0] != '[' || s[1] != '!' || s.back() != ']') return AlertKind::None;
+  std::string_view name = s.substr(2, s.size() - 3);
+  struct Kind {
+    std::string_view name;
+    AlertKind kind;
+  };
+  for (Kind k : {Kind{"note", AlertKind::Note}, Kind{"tip", AlertKind::Tip}, Kind{"important", AlertKind::Important},
+                 Kind{"warning", AlertKind::Warning}, Kind{"caution", AlertKind::Caution}}) {
+    if (name.size() == k.name.size() && starts_with_ci(name, 0, k.name)) return k.kind;
+  }
+  return AlertKind::None;
+}
+
+}  // namespace
+
+void Parser::Impl::process_line() {
+  pos = line_start;
+  col = 0;
+  partial_tab = false;
+  fence_closed_ = false;
+  matched = 1;
+  bool all_matched = true;
+  for (std::size_t k = 1; k < open.size(); ++k) {
+    if (!container_continues(open[k])) {
+      all_matched = false;
+      break;
+    }
+    matched = k + 1;
+    if (fence_closed_) {
+      // The closing fence ends the code block and the line.
+      std::uint32_t code = open[k];
+      close_unmatched();
+      (void)code;
+      close_block(open.back());
+      open.pop_back();
+      return;
+    }
+  }
+  std::uint32_t container = open[matched - 1];
+  std::uint32_t tip = open.back();
+  bool tip_paragraph = nodes[tip].type == Block::Paragraph;
+  bool closed = false;
+  auto close_once = [&] {
+    if (!closed) {
+      close_unmatched();
+      closed = true;
+    }
+  };
+  bool started = false, consumed = false;
+  while (true) {
+    Block ct = nodes[container].type;
+    if (ct == Block::CodeBlock || ct == Block::HtmlBlock) break;
+    std::size_t cont_col = col;
+    find_nonspace();
+    if (blank) break;
+    bool indented = indent >= 4;
+    char c = text[nonspace];
+    bool matched_paragraph = ct == Block::Paragraph;
+    if (!indented && c == '>') {
+      std::size_t at = nonspace;
+      advance_to_nonspace();
+      advance(1, false);
+      if (pos < line_end && is_space_or_tab(text[pos])) advance(1, true);
+      close_once();
+      container = add_block(Block::BlockQuote, at);
+      started = true;
+      if (options.alerts) {
+        AlertKind kind = alert_kind(text.substr(pos, line_end - pos));
+        if (kind != AlertKind::None) {
+          nodes[container].alert = kind;
+          consumed = true;
+          break;
+        }
+      }
+      continue;
+    }
+    if (!indented && c == '#') {
+      std::size_t i = nonspace, hashes = 0;
+      while (i < line_end && text[i] == '#' && hashes < 7) {
+        ++i;
+        ++hashes;
+      }
+      if (hashes <= 6 && (i == line_end || is_space_or_tab(text[i]))) {
+        std::size_t s = i;
+        while (s < line_end && is_space_or_tab(text[s])) ++s;
+        std::size_t e = line_end;
+        while (e > s && is_space_or_tab(text[e - 1])) --e;
+        std::size_t h = e;
+        while (h > s && text[h - 1] == '#') --h;
+        if (h < e && (h == s || is_space_or_tab(text[h - 1]))) {
+          e = h;
+          while (e > s && is_space_or_tab(text[e - 1])) --e;
+        }
+        close_once();
+        std::uint32_t n = add_block(Block::Heading, nonspace);
+        nodes[n].level = static_cast<std::uint8_t>(hashes);
+        lines.push_back({s, e, eol_end, 0});
+        nodes[n].line_count = 1;
+        close_block(n);
+        open.pop_back();
+        started = consumed = true;
+        break;
+      }
+    }
+    if (!indented && (c == '`' || c == '~')) {
+      std::size_t i = nonspace;
+      while (i < line_end && text[i] == c) ++i;
+      std::size_t run = i - nonspace;
+      if (run >= 3) {
+        std::size_t s = i;
+        while (s < line_end && is_space_or_tab(text[s])) ++s;
+        std::size_t e = line_end;
+        while (e > s && is_space_or_tab(text[e - 1])) --e;
+        bool ok = c == '~' || std::memchr(text.data() + s, '`', e - s) == nullptr;
+        if (ok) {
+          close_once();
+          std::uint32_t n = add_block(Block::CodeBlock, nonspace);
+          Node& x = nodes[n];
+          x.fenced = true;
+          x.marker = c;
+          x.fence_length = static_cast<std::uint32_t>(run);
+          x.indent = static_cast<std::uint32_t>(indent);
+          x.info_start = s;
+          x.info_end = e;
+          started = consumed = true;
+          break;
+        }
+      }
+    }
+    if (!indented && c == '<') {
+      int type = html_block_start(text, nonspace, line_end, !tip_paragraph, scan_memo_);
+      if (type != 0) {
+        close_once();
+        std::uint32_t n = add_block(Block::HtmlBlock, nonspace);
+        nodes[n].level = static_cast<std::uint8_t>(type);
+        started = true;
+        break;
+      }
+    }
+    if (!indented && matched_paragraph && (c == '=' || c == '-')) {
+      std::size_t i = nonspace;
+      while (i < line_end && text[i] == c) ++i;
+      while (i < line_end && is_space_or_tab(text[i])) ++i;
+      if (i == line_end) {
+        std::uint32_t para = container;
+        if (text[lines[nodes[para].first_line].start] == '[') {
+          std::size_t used = extract_definitions(para);
+          nodes[para].first_line += static_cast<std::uint32_t>(used);
+          nodes[para].line_count -= static_cast<std::uint32_t>(used);
+        }
+        if (nodes[para].line_count > 0) {
+          close_once();
+          Node& x = nodes[para];
+          x.type = Block::Heading;
+          x.level = c == '=' ? 1 : 2;
+          x.start = lines[x.first_line].start;
+          x.end = x.end_blank = eol_end;
+          x.open = false;
+          open.pop_back();
+          started = consumed = true;
+          break;
+        }
+        // Nothing but definitions: the paragraph is gone and this line stands on its own.
+        close_once();
+        nodes[para].line_count = 0;
+        close_block(para);
+        open.pop_back();
+        container = open.back();
+        matched_paragraph = false;
+        tip_paragraph = false;
+      }
+    }
+    if (options.tables && !indented && matched_paragraph && (c == '|' || c == '-' || c == ':') &&
+        std::memchr(text.data() + nonspace, '|', line_end - nonspace) != nullptr) {
+      std::vector<Alignment> alignments;
+      const Line& header = lines[nodes[container].first_line + nodes[container].line_count - 1];
+      if (delimiter_row(nonspace, line_end, &alignments) &&
+          count_cells(header.start, header.end) == alignments.size()) {
+        close_once();
+        std::uint32_t para = container;
+        std::uint32_t header_line = nodes[para].first_line + nodes[para].line_count - 1;
+        std::uint32_t table;
+        if (nodes[para].line_count > 1) {
+          --nodes[para].line_count;
+          close_block(para);
+          open.pop_back();
+          table = add_block(Block::Table, lines[header_line].start);
+          nodes[table].first_line = header_line;
+          nodes[table].line_count = 1;
+        } else {
+          table = para;
+          nodes[table].type = Block::Table;
+          nodes[table].start = lines[header_line].start;
+        }
+        nodes[table].end = nodes[table].end_blank = eol_end;
+        nodes[table].number = table_alignments.size();
+        table_alignments.push_back(std::move(alignments));
+        started = consumed = true;
+        break;
+      }
+    }
+    if (!indented && (c == '*' || c == '-' || c == '_')) {
+      std::size_t i = nonspace, count = 0;
+      bool ok = true;
+      for (; i < line_end; ++i) {
+        if (text[i] == c) {
+          ++count;
+        } else if (!is_space_or_tab(text[i])) {
+          ok = false;
+          break;
+        }
+      }
+      if (ok && count >= 3) {
+        close_once();
+        std::uint32_t n = add_block(Block::ThematicBreak, nonspace);
+        close_block(n);
+        open.pop_back();
+        started = consumed = true;
+        break;
+      }
+    }
+    if (options.footnotes && !indented && c == '[' && !tip_paragraph && nonspace + 2 < line_end &&
+        text[nonspace + 1] == '^') {
+      std::size_t i = nonspace + 2;
+      while (i < line_end && i - nonspace < 1000 && text[i] != ']' && text[i] != '[' && text[i] != ' ' &&
+             text[i] != '\t') {
+        ++i;
+      }
+      if (i > nonspace + 2 && i + 1 < line_end + 1 && i < line_end && text[i] == ']' && i + 1 < line_end &&
+          text[i + 1] == ':') {
+        std::size_t at = nonspace;
+        close_once();
+        std::uint32_t n = add_block(Block::FootnoteDefinition, at);
+        nodes[n].info_start = nonspace + 2;
+        nodes[n].info_end = i;
+        footnote_labels.push_back(text.substr(nonspace + 2, i - nonspace - 2));
+        pos = i + 2;
+        col = nonspace_col + (i + 2 - nonspace);
+        partial_tab = false;
+        find_nonspace();
+        advance_to_nonspace();
+        container = n;
+        started = true;
+        continue;
+      }
+    }
+    if (options.definition_lists && !indented && c == ':' && nonspace + 1 < line_end &&
+        is_space_or_tab(text[nonspace + 1])) {
+      std::uint32_t term = kNone;
+      bool reopen_blank = false;
+      if (matched_paragraph) {
+        term = container;
+      } else if (ct == Block::DefinitionList) {
+        term = kNone;
+      } else {
+        std::uint32_t last = nodes[container].last_child;
+        if (last != kNone && nodes[last].type == Block::Paragraph && !nodes[last].open && nodes[container].blank_after &&
+            open.back() == container) {
+          term = last;
+          reopen_blank = true;
+        }
+      }
+      if (term != kNone || ct == Block::DefinitionList) {
+        std::size_t at = nonspace;
+        close_once();
+        std::uint32_t dl;
+        if (term != kNone) {
+          Node& p = nodes[term];
+          std::uint32_t parent = p.parent;
+          if (p.open) {
+            p.open = false;
+            open.pop_back();
+          }
+          // The term paragraph leaves its parent; its lines become titles.
+          Node& par = nodes[parent];
+          par.last_child = p.prev;
+          if (p.prev != kNone) {
+            nodes[p.prev].next = kNone;
+          } else {
+            par.first_child = kNone;
+          }
+          std::uint32_t before = nodes[parent].last_child;
+          bool blank_between = nodes[parent].blank_after;
+          if (before != kNone && nodes[before].type == Block::DefinitionList) {
+            dl = before;
+            nodes[dl].open = true;
+            open.push_back(dl);
+            if (blank_between || ends_with_blank(nodes[dl].last_child)) nodes[dl].loose = true;
+          } else {
+            nodes[parent].blank_after = false;
+            dl = add_block(Block::DefinitionList, nodes[term].start);
+          }
+          std::uint32_t tl = nodes[term].first_line, tc = nodes[term].line_count;
+          for (std::uint32_t k = 0; k < tc; ++k) {
+            nodes[dl].blank_after = false;
+            std::uint32_t t = add_block(Block::DefinitionListTitle, lines[tl + k].start);
+            nodes[t].first_line = tl + k;
+            nodes[t].line_count = 1;
+            nodes[t].end = nodes[t].end_blank = lines[tl + k].eol_end;
+            nodes[t].open = false;
+            open.pop_back();
+          }
+          if (reopen_blank) nodes[dl].loose = true;
+        } else {
+          dl = container;
+        }
+        std::uint32_t d = add_block(Block::DefinitionListDefinition, at);
+        nodes[d].indent = static_cast<std::uint32_t>(nonspace_col - cont_col + 2);
+        advance_to_nonspace();
+        advance(2, true);
+        container = d;
+        started = true;
+        continue;
+      }
+    }
+    // List items.
+    {
+      std::size_t i = nonspace;
+      bool ordered = false, ok = false;
+      char marker = 0;
+      std::uint64_t number = 0;
+      if (c == '-' || c == '+' || c == '*') {
+        marker = c;
+        ++i;
+        ok = true;
+      } else if (is_ascii_digit(c)) {
+        std::size_t digits = 0;
+        while (i < line_end && is_ascii_digit(text[i]) && digits < 10) {
+          number = number * 10 + static_cast<std::uint64_t>(text[i] - '0');
+          ++i;
+          ++digits;
+        }
+        if (digits <= 9 && i < line_end && (text[i] == '.' || text[i] == ')')) {
+          marker = text[i];
+          ordered = true;
+          ++i;
+          ok = true;
+        }
+      }
+      if (indented) ok = false;
+      if (ok && i < line_end && !is_space_or_tab(text[i])) ok = false;
+      if (ok) {
+        std::size_t marker_start = nonspace, marker_col = nonspace_col;
+        std::size_t width = i - nonspace;
+        std::size_t save_pos = pos, save_col = col;
+        bool save_partial = partial_tab;
+        pos = i;
+        col = marker_col + width;
+        partial_tab = false;
+        find_nonspace();
+        bool empty = blank;
+        if (matched_paragraph && (empty || (ordered && number != 1))) {
+          pos = save_pos;
+          col = save_col;
+          partial_tab = save_partial;
+          ok = false;
+        } else {
+          std::size_t spaces;
+          if (empty) {
+            spaces = 1;
+            advance_to_nonspace();
+          } else if (indent >= 5) {
+            spaces = 1;
+            advance(1, true);
+          } else {
+            spaces = indent;
+            advance_to_nonspace();
+          }
+          close_once();
+          std::uint32_t top = open.back();
+          const Node& t = nodes[top];
+          if (!(t.type == Block::List && t.ordered == ordered && t.marker == marker)) {
+            std::uint32_t list = add_block(Block::List, marker_start);
+            nodes[list].ordered = ordered;
+            nodes[list].marker = marker;
+            nodes[list].number = number;
+          }
+          std::uint32_t item = add_block(Block::Item, marker_start);
+          nodes[item].indent = static_cast<std::uint32_t>(marker_col - cont_col + width + spaces);
+          container = item;
+          started = true;
+          continue;
+        }
+      }
+    }
+    if (indented && !tip_paragraph && nodes[tip].type != Block::Table) {
+      advance(4, true);
+      close_once();
+      add_block(Block::CodeBlock, nonspace);
+      started = true;
+      break;
+    }
+    break;
+  }
+  find_nonspace();
+  if (!started && !all_matched && tip_paragraph && !blank) {
+    // A lazy continuation line: the unmatched blocks stay open.
+    add_line(tip, nonspace, 0);
+    return;
+  }
+  close_once();
+  if (consumed) {
+    for (std::uint32_t n : dirty) {
+      if (nodes[n].open) nodes[n].blank_after = false;
+    }
+    dirty.clear();
+    return;
+  }
+  tip = open.back();
+  Node& t = nodes[tip];
+  if (blank) {
+    if (t.type == Block::CodeBlock) {
+      add_line(tip, pos, partial_tab ? static_cast<std::uint32_t>(4 - (col % 4)) : 0);
+      if (partial_tab) lines.back().start = pos + 1;
+    } else if (t.type == Block::HtmlBlock) {
+      add_line(tip, pos, 0);
+    }
+    Node& x = nodes[open.back()];
+    bool opened_here = x.opened_line == line_start && x.type == Block::Item;
+    if (!opened_here && x.type != Block::BlockQuote && !(x.type == Block::CodeBlock && x.fenced)) {
+      if (x.type != Block::CodeBlock || x.line_count > 0) {
+        x.blank_after = true;
+        dirty.push_back(open.back());
+      }
+    }
+    return;
+  }
+  switch (t.type) {
+    case Block::CodeBlock: {
+      std::uint32_t spaces = partial_tab ? static_cast<std::uint32_t>(4 - (col % 4)) : 0;
+      add_line(tip, partial_tab ? pos + 1 : pos, spaces);
+      break;
+    }
+    case Block::HtmlBlock: {
+      add_line(tip, pos, 0);
+      if (html_block_ends(text.substr(pos, line_end - pos), nodes[tip].level)) {
+        close_block(tip);
+        open.pop_back();
+      }
+      break;
+    }
+    case Block::Paragraph:
+    case Block::Table:
+      add_line(tip, nonspace, 0);
+      break;
+    default: {
+      std::uint32_t n = add_block(Block::Paragraph, nonspace);
+      add_line(n, nonspace, 0);
+      break;
+    }
+  }
+  for (std::uint32_t n : dirty) {
+    if (nodes[n].open) nodes[n].blank_after = false;
+  }
+  dirty.clear();
+}
+
+bool Parser::Impl::parse_metadata() {
+  // Front matter: at byte 0 only, a fence line, then a body closed by its fence; unclosed, the
+  // text is read as markdown.
+  auto line_at = [&](std::size_t at, std::size_t& end, std::size_t& next) {
+    const char* nl = static_cast<const char*>(std::memchr(text.data() + at, '\n', text.size() - at));
+    next = nl ? static_cast<std::size_t>(nl - text.data()) + 1 : text.size();
+    end = nl ? next - 1 : text.size();
+    if (end > at && text[end - 1] == '\r') --end;
+  };
+  auto is_fence = [&](std::size_t at, std::size_t end, char c) {
+    if (end - at < 3 || text[at] != c || text[at + 1] != c || text[at + 2] != c) return false;
+    for (std::size_t i = at + 3; i < end; ++i) {
+      if (!is_space_or_tab(text[i])) return false;
+    }
+    return true;
+  };
+  std::size_t end = 0, next = 0;
+  line_at(0, end, next);
+  char fence = 0;
+  if (options.yaml_metadata && is_fence(0, end, '-')) fence = '-';
+  if (options.plus_metadata && is_fence(0, end, '+')) fence = '+';
+  if (fence == 0 || next >= text.size()) return false;
+  std::size_t body = next;
+  std::size_t second_end = 0, second_next = 0;
+  line_at(body, second_end, second_next);
+  if (fence == '-') {
+    bool nonblank = false;
+    for (std::size_t i = body; i < second_end; ++i) nonblank = nonblank || !is_space_or_tab(text[i]);
+    if (!nonblank) return false;
+  }
+  for (std::size_t at = body; at < text.size();) {
+    line_at(at, end, next);
+    if (is_fence(at, end, fence) || (fence == '-' && is_fence(at, end, '.'))) {
+      auto n = static_cast<std::uint32_t>(nodes.size());
+      nodes.emplace_back();
+      Node& x = nodes.back();
+      x.type = Block::Metadata;
+      x.open = false;
+      x.parent = 0;
+      x.metadata = fence == '-' ? MetadataKind::Yaml : MetadataKind::Pluses;
+      x.start = 0;
+      x.end = x.end_blank = next;
+      x.first_line = static_cast<std::uint32_t>(lines.size());
+      x.line_count = at > body ? 1 : 0;
+      if (at > body) lines.push_back({body, at, at, 0});
+      nodes[0].first_child = nodes[0].last_child = n;
+      begin = next;
+      return true;
+    }
+    at = next;
+  }
+  return false;
+}
+
+void Parser::Impl::parse_blocks() {
+  nodes.emplace_back();
+  nodes[0].type = Block::Document;
+  nodes[0].start = begin;
+  open.push_back(0);
+  if (begin == 0 && (options.yaml_metadata || options.plus_metadata) && !text.empty()) parse_metadata();
+  const char* data = text.data();
+  std::size_t size = text.size();
+  std::size_t at = begin;
+  while (at < size) {
+    // A line ends at "\n", "\r\n" or a lone "\r".
+    const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
+    std::size_t stop = nl ? static_cast<std::size_t>(nl - data) : size;
+    const void* cr = std::memchr(data + at, '\r', stop - at);
+    if (cr) {
+      std::size_t r = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
+      line_end = r;
+      eol_end = r + 1 < size && data[r + 1] == '\n' ? r + 2 : r + 1;
+    } else {
+      line_end = stop;
+      eol_end = nl ? stop + 1 : size;
+    }
+    line_start = at;
+    process_line();
+    at = eol_end;
+  }
+  while (open.size() > 1) {
+    close_block(open.back());
+    open.pop_back();
+  }
+}
+
+}  // namespace xcommonmark

@@ -1,0 +1,710 @@
+// The inline pass over one leaf: code spans, math, autolinks and HTML first by position, then
+// emphasis and links by the delimiter and bracket stacks, each processed once (linear time).
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "xcommonmark/chars.h"
+#include "xcommonmark/internal.h"
+#include "xcommonmark/scan.h"
+
+namespace xcommonmark {
+
+using namespace detail;
+
+
+namespace {
+
+constexpr std::string_view kLeftSingle = "\xE2\x80\x98", kRightSingle = "\xE2\x80\x99";
+constexpr std::string_view kLeftDouble = "\xE2\x80\x9C", kRightDouble = "\xE2\x80\x9D";
+constexpr std::string_view kEnDash = "\xE2\x80\x93", kEmDash = "\xE2\x80\x94", kEllipsis = "\xE2\x80\xA6";
+constexpr std::string_view kReplacementText = "\xEF\xBF\xBD";
+
+}  // namespace
+
+std::string_view Parser::Impl::decode_escapes(std::string_view s) {
+  if (s.find_first_of("\\&") == std::string_view::npos) return s;
+  std::string& out = scratch_string();
+  for (std::size_t i = 0; i < s.size();) {
+    char c = s[i];
+    if (c == '\\' && i + 1 < s.size() && is_ascii_punctuation(static_cast<unsigned char>(s[i + 1]))) {
+      out += s[i + 1];
+      i += 2;
+    } else if (c == '&') {
+      std::size_t n = read_entity(s, i, out);
+      if (n == 0) {
+        out += '&';
+        ++i;
+      } else {
+        i += n;
+      }
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return own(out);
+}
+
+void Parser::Impl::parse_inlines(std::uint32_t node) {
+  if (!scratch) scratch = std::make_unique<InlineScratch>();
+  InlineScratch& sc = *scratch;
+  sc.clear();
+  inlines.clear();
+  links.clear();
+  inline_head = inline_tail = kNone;
+  const Node& leaf_node = nodes[node];
+  sc.in_table = leaf_node.type == Block::TableCell;
+  if (leaf_node.line_count == 0) return;
+  leaf_text(leaf_node.first_line, leaf_node.line_count, leaf);
+  std::string_view s = leaf.buf;
+  const std::size_t n = s.size();
+
+  auto append = [&](InlineKind kind, std::size_t start, std::size_t end) -> std::uint32_t {
+    auto k = static_cast<std::uint32_t>(inlines.size());
+    Inline& x = inlines.emplace_back();
+    x.kind = kind;
+    x.start = start;
+    x.end = end;
+    x.prev = inline_tail;
+    if (inline_tail != kNone) {
+      inlines[inline_tail].next = k;
+    } else {
+      inline_head = k;
+    }
+    inline_tail = k;
+    return k;
+  };
+  auto link_in = [&](std::uint32_t k, std::uint32_t after) {
+    // Puts node k (not yet linked) just after `after`.
+    Inline& x = inlines[k];
+    x.prev = after;
+    x.next = inlines[after].next;
+    if (x.next != kNone) {
+      inlines[x.next].prev = k;
+    } else {
+      inline_tail = k;
+    }
+    inlines[after].next = k;
+  };
+  auto link_before = [&](std::uint32_t k, std::uint32_t before) {
+    Inline& x = inlines[k];
+    x.next = before;
+    x.prev = inlines[before].prev;
+    if (x.prev != kNone) {
+      inlines[x.prev].next = k;
+    } else {
+      inline_head = k;
+    }
+    inlines[before].prev = k;
+  };
+  auto new_node = [&](InlineKind kind) -> std::uint32_t {
+    auto k = static_cast<std::uint32_t>(inlines.size());
+    inlines.emplace_back().kind = kind;
+    return k;
+  };
+  auto own_text = [&](std::string_view t, std::size_t start, std::size_t end) {
+    std::uint32_t k = append(InlineKind::Own, start, end);
+    inlines[k].text = t;
+  };
+
+  // Delimiter stack.
+  auto push_delim = [&](std::uint32_t k, char c, std::size_t count, bool can_open, bool can_close) {
+    auto d = static_cast<std::uint32_t>(sc.delims.size());
+    sc.delims.push_back({k, c, static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(count), can_open,
+                         can_close, sc.delim_tail, kNone});
+    if (sc.delim_tail != kNone) {
+      sc.delims[sc.delim_tail].next = d;
+    } else {
+      sc.delim_head = d;
+    }
+    sc.delim_tail = d;
+  };
+  auto remove_delim = [&](std::uint32_t d) {
+    auto& x = sc.delims[d];
+    if (x.prev != kNone) {
+      sc.delims[x.prev].next = x.next;
+    } else {
+      sc.delim_head = x.next;
+    }
+    if (x.next != kNone) {
+      sc.delims[x.next].prev = x.prev;
+    } else {
+      sc.delim_tail = x.prev;
+    }
+  };
+  auto char_index = [](char c) {
+    switch (c) {
+      case '*': return 0;
+      case '_': return 1;
+      case '~': return 2;
+      case '\'': return 3;
+      default: return 4;
+    }
+  };
+  auto process_emphasis = [&](std::uint32_t bottom) {
+    std::array<std::uint32_t, 30> openers_bottom;
+    openers_bottom.fill(bottom);
+    std::uint32_t cur = bottom == kNone ? sc.delim_head : sc.delims[bottom].next;
+    while (cur != kNone) {
+      auto& c = sc.delims[cur];
+      if (!c.can_close) {
+        cur = c.next;
+        continue;
+      }
+      std::size_t key = static_cast<std::size_t>(char_index(c.c)) * 6 + (c.orig % 3) * 2 + (c.can_open ? 1 : 0);
+      std::uint32_t found = kNone;
+      for (std::uint32_t o = c.prev; o != kNone && o != bottom && o != openers_bottom[key]; o = sc.delims[o].prev) {
+        auto& od = sc.delims[o];
+        if (od.c != c.c || !od.can_open) continue;
+        if (c.c == '*' || c.c == '_') {
+          if ((od.can_close || c.can_open) && (od.orig + c.orig) % 3 == 0 && !(od.orig % 3 == 0 && c.orig % 3 == 0)) {
+            continue;
+          }
+        }
+        if (c.c == '~' && od.count != c.count) continue;
+        found = o;
+        break;
+      }
+      std::uint32_t next = c.next;
+      if (found == kNone) {
+        if (c.c == '"') inlines[c.node].text = kRightDouble;
+        openers_bottom[key] = c.prev;
+        if (!c.can_open) remove_delim(cur);
+        cur = next;
+        continue;
+      }
+      auto& od = sc.delims[found];
+      if (c.c == '\'' || c.c == '"') {
+        inlines[od.node].text = c.c == '\'' ? kLeftSingle : kLeftDouble;
+        inlines[c.node].text = c.c == '\'' ? kRightSingle : kRightDouble;
+        remove_delim(found);
+        remove_delim(cur);
+        cur = next;
+        continue;
+      }
+      std::uint32_t use = c.c == '~' ? c.count : (c.count >= 2 && od.count >= 2 ? 2 : 1);
+      inlines[od.node].end -= use;
+      std::size_t span_start = inlines[od.node].end, span_end = inlines[c.node].start + use;
+      inlines[c.node].start += use;
+      TagKind tag = c.c == '~' ? TagKind::Strikethrough : use == 2 ? TagKind::Strong : TagKind::Emphasis;
+      std::uint32_t open_node = new_node(InlineKind::Start);
+      std::uint32_t close_node = new_node(InlineKind::End);
+      for (std::uint32_t k : {open_node, close_node}) {
+        inlines[k].tag = tag;
+        inlines[k].start = span_start;
+        inlines[k].end = span_end;
+      }
+      link_in(open_node, od.node);
+      link_before(close_node, c.node);
+      for (std::uint32_t b = od.next; b != cur && b != kNone;) {
+        std::uint32_t after = sc.delims[b].next;
+        remove_delim(b);
+        b = after;
+      }
+      od.count -= use;
+      if (od.count == 0) {
+        inlines[od.node].kind = InlineKind::Removed;
+        remove_delim(found);
+      }
+      c.count -= use;
+      if (c.count == 0) {
+        inlines[c.node].kind = InlineKind::Removed;
+        remove_delim(cur);
+        cur = next;
+      }
+    }
+    // What is left above the bottom is text.
+    std::uint32_t d = bottom == kNone ? sc.delim_head : sc.delims[bottom].next;
+    while (d != kNone) {
+      std::uint32_t after = sc.delims[d].next;
+      remove_delim(d);
+      d = after;
+    }
+  };
+
+  auto flanking = [&](std::size_t start, std::size_t end, bool& left, bool& right, bool& prev_punct,
+                      bool& next_punct) {
+    char32_t before = start == 0 ? U'\n' : decode_before(s, start);
+    std::size_t len = 0;
+    char32_t after = end >= n ? U'\n' : decode_at(s, end, len);
+    bool before_ws = is_unicode_whitespace(before), after_ws = is_unicode_whitespace(after);
+    prev_punct = is_unicode_punctuation(before);
+    next_punct = is_unicode_punctuation(after);
+    left = !after_ws && (!next_punct || before_ws || prev_punct);
+    right = !before_ws && (!prev_punct || after_ws || next_punct);
+  };
+
+  const bool smart = options.smart_punctuation;
+  const bool math = options.math;
+  const bool strike = options.strikethrough;
+  const bool footnotes = options.footnotes;
+  std::size_t i = 0, text_start = 0;
+  auto flush = [&](std::size_t end) {
+    if (end > text_start) append(InlineKind::Text, text_start, end);
+  };
+
+  if (options.task_lists && leaf_node.type == Block::Paragraph && leaf_node.parent != kNone &&
+      nodes[leaf_node.parent].type == Block::Item && nodes[leaf_node.parent].first_child == node && n >= 4 &&
+      s[0] == '[' && (s[1] == ' ' || s[1] == 'x' || s[1] == 'X') && s[2] == ']' && is_space_or_tab(s[3])) {
+    std::uint32_t k = append(InlineKind::TaskListMarker, 0, 3);
+    inlines[k].checked = s[1] != ' ';
+    i = text_start = 3;
+  }
+
+  // Which bytes may start something; all others are plain text.
+  std::array<bool, 256> special{};
+  for (unsigned char c : std::string_view("\n\r\\`*_[]!<&", 11)) special[c] = true;
+  special[0] = true;
+  if (strike) special['~'] = true;
+  if (math) special['$'] = true;
+  if (smart) {
+    for (unsigned char c : std::string_view("'\".-")) special[c] = true;
+  }
+
+  while (i < n) {
+    auto uc = static_cast<unsigned char>(s[i]);
+    if (!special[uc]) {
+      ++i;
+      continue;
+    }
+    char c = s[i];
+    switch (c) {
+      case '\n':
+      case '\r': {
+        std::size_t k = i;
+        while (k > text_start && s[k - 1] == ' ') --k;
+        bool hard = i - k >= 2;
+        flush(k);
+        std::size_t after = i + (c == '\r' && i + 1 < n && s[i + 1] == '\n' ? 2 : 1);
+        append(hard ? InlineKind::HardBreak : InlineKind::SoftBreak, hard ? k : i, after);
+        i = after;
+        while (i < n && is_space_or_tab(s[i])) ++i;
+        text_start = i;
+        break;
+      }
+      case '\\': {
+        if (i + 1 < n && is_line_end(s[i + 1])) {
+          flush(i);
+          std::size_t after = i + 1 + (s[i + 1] == '\r' && i + 2 < n && s[i + 2] == '\n' ? 2 : 1);
+          append(InlineKind::HardBreak, i, after);
+          i = after;
+          while (i < n && is_space_or_tab(s[i])) ++i;
+          text_start = i;
+        } else if (i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(s[i + 1]))) {
+          flush(i);
+          own_text(s.substr(i + 1, 1), i, i + 2);
+          i += 2;
+          text_start = i;
+        } else {
+          ++i;
+        }
+        break;
+      }
+      case '`': {
+        std::size_t j = i;
+        while (j < n && s[j] == '`') ++j;
+        std::size_t len = j - i;
+        std::size_t close = std::string_view::npos;
+        bool may = !sc.backticks_scanned || (len < sc.backtick_last.size() && sc.backtick_last[len] != 0 &&
+                                             sc.backtick_last[len] >= j);
+        if (may) {
+          std::size_t p = j;
+          while (p < n) {
+            const void* hit = std::memchr(s.data() + p, '`', n - p);
+            if (!hit) break;
+            std::size_t a = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+            std::size_t b = a;
+            while (b < n && s[b] == '`') ++b;
+            if (b - a == len) {
+              close = a;
+              break;
+            }
+            p = b;
+          }
+          if (close == std::string_view::npos && !sc.backticks_scanned) {
+            // Remember where each run length last occurs, so that no later opener searches again
+            // in vain.
+            sc.backticks_scanned = true;
+            sc.backtick_last.assign(1, 0);
+            for (std::size_t q = j; q < n;) {
+              if (s[q] != '`') {
+                ++q;
+                continue;
+              }
+              std::size_t b = q;
+              while (b < n && s[b] == '`') ++b;
+              std::size_t l = b - q;
+              if (l >= sc.backtick_last.size()) sc.backtick_last.resize(l + 1, 0);
+              sc.backtick_last[l] = q;
+              q = b;
+            }
+          }
+        }
+        if (close == std::string_view::npos) {
+          i = j;
+          break;
+        }
+        flush(i);
+        std::string_view content = s.substr(j, close - j);
+        bool needs_copy = content.find_first_of("\r\n") != std::string_view::npos ||
+                          (sc.in_table && content.find("\\|") != std::string_view::npos);
+        if (needs_copy) {
+          std::string& t = scratch_string();
+          for (std::size_t q = 0; q < content.size(); ++q) {
+            char ch = content[q];
+            if (is_line_end(ch)) {
+              if (ch == '\r' && q + 1 < content.size() && content[q + 1] == '\n') ++q;
+              t += ' ';
+              while (q + 1 < content.size() && is_space_or_tab(content[q + 1])) ++q;
+            } else if (sc.in_table && ch == '\\' && q + 1 < content.size() && content[q + 1] == '|') {
+              t += '|';
+              ++q;
+            } else {
+              t += ch;
+            }
+          }
+          content = own(t);
+        }
+        if (content.size() >= 2 && content.front() == ' ' && content.back() == ' ' &&
+            content.find_first_not_of(' ') != std::string_view::npos) {
+          content = content.substr(1, content.size() - 2);
+        }
+        std::uint32_t k = append(InlineKind::Code, i, close + len);
+        inlines[k].text = content;
+        i = text_start = close + len;
+        break;
+      }
+      case '$': {
+        std::size_t j = i;
+        while (j < n && s[j] == '$') ++j;
+        std::size_t len = j - i;
+        if (len > 2 || j >= n || (len == 1 && is_space_or_tab(s[j])) || (len == 1 && is_line_end(s[j]))) {
+          i = j;
+          break;
+        }
+        auto valid_closer = [&](std::size_t a, std::size_t b) {
+          if (b - a != len) return false;
+          if (len == 1) {
+            if (a == 0 || is_space_or_tab(s[a - 1]) || is_line_end(s[a - 1])) return false;
+            if (b < n && is_ascii_digit(s[b])) return false;
+          }
+          return true;
+        };
+        std::size_t close = std::string_view::npos;
+        bool may = !sc.dollars_scanned || sc.dollar_last[len] >= j;
+        if (may) {
+          for (std::size_t p = j; p < n;) {
+            const void* hit = std::memchr(s.data() + p, '$', n - p);
+            if (!hit) break;
+            std::size_t a = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+            std::size_t b = a;
+            while (b < n && s[b] == '$') ++b;
+            if (a > j && valid_closer(a, b)) {
+              close = a;
+              break;
+            }
+            p = b;
+          }
+          if (close == std::string_view::npos && !sc.dollars_scanned) {
+            sc.dollars_scanned = true;
+            sc.dollar_last = {0, 0, 0};
+            for (std::size_t q = j; q < n;) {
+              if (s[q] != '$') {
+                ++q;
+                continue;
+              }
+              std::size_t b = q;
+              while (b < n && s[b] == '$') ++b;
+              std::size_t l = b - q;
+              if (l <= 2) {
+                std::size_t saved = len;
+                len = l;
+                if (valid_closer(q, b)) sc.dollar_last[l] = q;
+                len = saved;
+              }
+              q = b;
+            }
+          }
+        }
+        if (close == std::string_view::npos) {
+          i = j;
+          break;
+        }
+        flush(i);
+        std::uint32_t k = append(len == 1 ? InlineKind::InlineMath : InlineKind::DisplayMath, i, close + len);
+        inlines[k].text = s.substr(j, close - j);
+        i = text_start = close + len;
+        break;
+      }
+      case '*':
+      case '_':
+      case '~': {
+        std::size_t j = i;
+        while (j < n && s[j] == c) ++j;
+        std::size_t len = j - i;
+        if (c == '~' && len > 2) {
+          i = j;
+          break;
+        }
+        bool left, right, prev_punct, next_punct;
+        flanking(i, j, left, right, prev_punct, next_punct);
+        bool can_open = left, can_close = right;
+        if (c == '_') {
+          can_open = left && (!right || prev_punct);
+          can_close = right && (!left || next_punct);
+        }
+        flush(i);
+        std::uint32_t k = append(InlineKind::Delimiter, i, j);
+        if (can_open || can_close) push_delim(k, c, len, can_open, can_close);
+        i = text_start = j;
+        break;
+      }
+      case '\'':
+      case '"': {
+        bool left, right, prev_punct, next_punct;
+        flanking(i, i + 1, left, right, prev_punct, next_punct);
+        flush(i);
+        own_text(c == '\'' ? kRightSingle : kLeftDouble, i, i + 1);
+        bool can_open = left && !right, can_close = right;
+        if (can_open || can_close) push_delim(inline_tail, c, 1, can_open, can_close);
+        i = text_start = i + 1;
+        break;
+      }
+      case '.': {
+        if (i + 2 < n && s[i + 1] == '.' && s[i + 2] == '.') {
+          flush(i);
+          own_text(kEllipsis, i, i + 3);
+          i = text_start = i + 3;
+        } else {
+          ++i;
+        }
+        break;
+      }
+      case '-': {
+        std::size_t j = i;
+        while (j < n && s[j] == '-') ++j;
+        std::size_t len = j - i;
+        if (len < 2) {
+          i = j;
+          break;
+        }
+        flush(i);
+        std::size_t em = 0, en = 0;
+        if (len % 3 == 0) {
+          em = len / 3;
+        } else if (len % 2 == 0) {
+          en = len / 2;
+        } else if (len % 3 == 2) {
+          em = (len - 2) / 3;
+          en = 1;
+        } else {
+          em = (len - 4) / 3;
+          en = 2;
+        }
+        std::size_t p = i;
+        for (std::size_t k = 0; k < em; ++k, p += 3) own_text(kEmDash, p, p + 3);
+        for (std::size_t k = 0; k < en; ++k, p += 2) own_text(kEnDash, p, p + 2);
+        i = text_start = j;
+        break;
+      }
+      case '[': {
+        if (footnotes && i + 2 < n && s[i + 1] == '^') {
+          std::size_t j = i + 2;
+          while (j < n && j - i < 1000 && s[j] != ']' && s[j] != '[' && !is_space_or_tab(s[j]) && !is_line_end(s[j])) {
+            ++j;
+          }
+          if (j < n && s[j] == ']' && j > i + 2) {
+            flush(i);
+            std::uint32_t k = append(InlineKind::FootnoteReference, i, j + 1);
+            inlines[k].text = s.substr(i + 2, j - i - 2);
+            i = text_start = j + 1;
+            break;
+          }
+        }
+        flush(i);
+        std::uint32_t k = append(InlineKind::Text, i, i + 1);
+        sc.brackets.push_back({k, false, sc.delim_tail, i});
+        i = text_start = i + 1;
+        break;
+      }
+      case '!': {
+        if (i + 1 < n && s[i + 1] == '[') {
+          flush(i);
+          std::uint32_t k = append(InlineKind::Text, i, i + 2);
+          sc.brackets.push_back({k, true, sc.delim_tail, i});
+          i = text_start = i + 2;
+        } else {
+          ++i;
+        }
+        break;
+      }
+      case ']': {
+        if (sc.brackets.empty()) {
+          ++i;
+          break;
+        }
+        auto b = sc.brackets.back();
+        if (!b.image && sc.brackets.size() - 1 < sc.link_floor) {
+          sc.brackets.pop_back();
+          sc.link_floor = std::min(sc.link_floor, sc.brackets.size());
+          ++i;
+          break;
+        }
+        std::size_t end = 0;
+        LinkInfo info{};
+        bool found = false;
+        std::size_t j = i + 1;
+        if (j < n && s[j] == '(') {
+          std::size_t p = skip_space_one_line(s, j + 1);
+          std::size_t ds = p, de = p, after = p;
+          bool ok = true;
+          if (p < n && s[p] != ')') {
+            after = scan_link_destination(s, p, ds, de);
+            ok = after != 0;
+          }
+          if (ok) {
+            std::size_t q = skip_space_one_line(s, after);
+            std::size_t ts = 0, te = 0;
+            if (q > after && q < n && (s[q] == '"' || s[q] == '\'' || s[q] == '(')) {
+              std::size_t t_end = scan_link_title(s, q, ts, te, sc.memo);
+              if (t_end != 0) q = skip_space_one_line(s, t_end);
+            }
+            if (q < n && s[q] == ')') {
+              found = true;
+              end = q + 1;
+              info.type = LinkType::Inline;
+              info.destination = decode_escapes(s.substr(ds, de - ds));
+              info.title = te > ts ? decode_escapes(s.substr(ts, te - ts)) : std::string_view{};
+            }
+          }
+        }
+        if (!found && !link_definitions.empty()) {
+          std::size_t text_start_pos = b.pos + (b.image ? 2 : 1);
+          std::string_view label;
+          bool full = false;
+          if (j < n && s[j] == '[') {
+            if (j + 1 < n && s[j + 1] == ']') {
+              label = s.substr(text_start_pos, i - text_start_pos);
+              info.type = LinkType::Collapsed;
+              end = j + 2;
+            } else {
+              std::size_t k = scan_link_label(s, j);
+              if (k != 0) {
+                label = s.substr(j + 1, k - j - 2);
+                info.type = LinkType::Reference;
+                end = k;
+                full = true;
+              }
+            }
+          }
+          if (end == 0) {
+            label = s.substr(text_start_pos, i - text_start_pos);
+            info.type = LinkType::Shortcut;
+            end = i + 1;
+          }
+          if (label.size() <= 999 || full) {
+            std::string& key = sc.tmp;
+            normalize_label(label, key);
+            auto it = link_definitions.find(key);
+            if (it != link_definitions.end()) {
+              found = true;
+              info.destination = it->second.destination;
+              info.title = it->second.title;
+              info.label = label;
+            }
+          }
+        }
+        if (!found) {
+          sc.brackets.pop_back();
+          sc.link_floor = std::min(sc.link_floor, sc.brackets.size());
+          ++i;
+          break;
+        }
+        flush(i);
+        auto li = static_cast<std::uint32_t>(links.size());
+        links.push_back(info);
+        Inline& open_node = inlines[b.node];
+        open_node.kind = InlineKind::Start;
+        open_node.tag = b.image ? TagKind::Image : TagKind::Link;
+        open_node.start = b.pos;
+        open_node.end = end;
+        open_node.link = li;
+        TagKind link_tag = open_node.tag;
+        std::uint32_t close_node = append(InlineKind::End, b.pos, end);
+        inlines[close_node].tag = link_tag;
+        inlines[close_node].link = li;
+        process_emphasis(b.delim_bottom);
+        sc.brackets.pop_back();
+        if (!b.image) sc.link_floor = sc.brackets.size();
+        i = text_start = end;
+        break;
+      }
+      case '<': {
+        bool email = false;
+        std::size_t end = scan_autolink(s, i, email);
+        if (end != 0) {
+          flush(i);
+          std::string_view target = s.substr(i + 1, end - i - 2);
+          LinkInfo info{};
+          info.type = email ? LinkType::Email : LinkType::Autolink;
+          if (email) {
+            std::string& t = scratch_string();
+            t = "mailto:";
+            t += target;
+            info.destination = own(t);
+          } else {
+            info.destination = target;
+          }
+          auto li = static_cast<std::uint32_t>(links.size());
+          links.push_back(info);
+          std::uint32_t a = append(InlineKind::Start, i, end);
+          inlines[a].tag = TagKind::Link;
+          inlines[a].link = li;
+          append(InlineKind::Text, i + 1, end - 1);
+          std::uint32_t z = append(InlineKind::End, i, end);
+          inlines[z].tag = TagKind::Link;
+          inlines[z].link = li;
+          i = text_start = end;
+          break;
+        }
+        end = scan_html_tag(s, i, sc.memo);
+        if (end != 0) {
+          flush(i);
+          std::uint32_t k = append(InlineKind::InlineHtml, i, end);
+          inlines[k].text = s.substr(i, end - i);
+          i = text_start = end;
+          break;
+        }
+        ++i;
+        break;
+      }
+      case '&': {
+        std::string& t = scratch_string();
+        std::size_t len = read_entity(s, i, t);
+        if (len == 0) {
+          ++i;
+          break;
+        }
+        flush(i);
+        std::string_view named = s[i + 1] != '#' ? named_entity(s.substr(i + 1, len - 2)) : std::string_view{};
+        own_text(named.empty() ? own(t) : named, i, i + len);
+        i = text_start = i + len;
+        break;
+      }
+      case '\0': {
+        flush(i);
+        own_text(kReplacementText, i, i + 1);
+        i = text_start = i + 1;
+        break;
+      }
+      default:
+        ++i;
+        break;
+    }
+  }
+  flush(n);
+  process_emphasis(kNone);
+}
+
+}  // namespace xcommonmark

@@ -1,0 +1,275 @@
+#pragma once
+// The parser's state. The block pass reads the whole text into a tree of blocks (link reference
+// definitions must be known before any inline content is read); next() then walks the tree and
+// reads each leaf's inline content when it reaches it.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "xcommonmark/parser.h"
+#include "xcommonmark/scan.h"
+
+namespace xcommonmark::detail {
+
+inline constexpr std::uint32_t kNone = UINT32_MAX;
+
+enum class Block : std::uint8_t {
+  Document,
+  BlockQuote,
+  List,
+  Item,
+  FootnoteDefinition,
+  DefinitionList,
+  DefinitionListTitle,
+  DefinitionListDefinition,
+  Paragraph,
+  Heading,
+  ThematicBreak,
+  CodeBlock,
+  HtmlBlock,
+  Table,
+  TableHead,
+  TableRow,
+  TableCell,
+  Metadata,
+};
+
+// One line of a leaf: its content start..end (end before the line ending) and the end of its line
+// ending. `spaces` counts the columns of a tab that the block's indentation used only in part.
+struct Line {
+  std::size_t start;
+  std::size_t end;
+  std::size_t eol_end;
+  std::uint32_t spaces;
+};
+
+struct Node {
+  Block type = Block::Document;
+  bool open = true;
+  bool blank_after = false;  // the last line that reached this block was blank
+  bool loose = false;        // List, DefinitionList
+  bool fenced = false;       // CodeBlock
+  bool ordered = false;      // List
+  std::uint8_t level = 0;    // Heading; HtmlBlock: its start condition 1 to 7
+  char marker = 0;           // List: bullet or delimiter; fenced CodeBlock: fence character
+  AlertKind alert = AlertKind::None;
+  MetadataKind metadata = MetadataKind::Yaml;
+  std::uint32_t parent = kNone, prev = kNone, next = kNone, first_child = kNone, last_child = kNone;
+  std::uint32_t first_line = 0, line_count = 0;
+  std::uint32_t indent = 0;      // Item, Definition: content indent; fenced CodeBlock: fence indent
+  std::uint32_t fence_length = 0;
+  std::size_t start = 0, end = 0, end_blank = 0;
+  std::size_t opened_line = 0;  // start of the line that opened the block
+  std::uint64_t number = 0;     // ordered List
+  std::size_t info_start = 0, info_end = 0;  // fence info, footnote label, heading attributes
+};
+
+// A leaf's inline content as one contiguous text: a view of the source when only white space
+// stands between its lines, else a copy with one '\n' between lines.
+struct LeafText {
+  std::string_view buf;
+  bool copied = false;
+  std::size_t base = 0;  // view: the source offset of buf[0]
+  struct Segment {
+    std::size_t buf_start, src_start, length, eol_end;
+  };
+  std::vector<Segment> segments;  // copy only
+
+  std::size_t source(std::size_t p) const;
+  // The source range of the line ending at buf[p].
+  std::pair<std::size_t, std::size_t> line_end(std::size_t p) const;
+};
+
+struct LinkDefinition {
+  std::string_view destination;
+  std::string_view title;
+};
+
+// Inline content of one leaf, as a doubly linked list that emphasis and links rearrange.
+enum class InlineKind : std::uint8_t {
+  Text,       // plain source text, merged with plain neighbours
+  Own,        // text that stands for other source text: an event of its own
+  Delimiter,  // a run of * _ ~ ' " still waiting for its match: plain text if it finds none
+  Start,
+  End,
+  Code,
+  InlineMath,
+  DisplayMath,
+  InlineHtml,
+  FootnoteReference,
+  SoftBreak,
+  HardBreak,
+  TaskListMarker,
+  Removed,
+};
+
+struct Inline {
+  InlineKind kind;
+  TagKind tag = TagKind::Emphasis;
+  bool checked = false;
+  std::uint32_t prev = kNone, next = kNone;
+  std::uint32_t link = kNone;  // Start and End of links and images: index into links_
+  std::size_t start = 0, end = 0;  // buffer offsets
+  std::string_view text;
+};
+
+struct LinkInfo {
+  LinkType type;
+  std::string_view destination, title, label;
+};
+
+}  // namespace xcommonmark::detail
+
+namespace xcommonmark {
+
+struct Parser::Impl {
+  using Block = detail::Block;
+  using Node = detail::Node;
+  using Line = detail::Line;
+  using Inline = detail::Inline;
+  using InlineKind = detail::InlineKind;
+
+  std::string_view text;
+  Options options;
+  std::size_t begin = 0;
+
+  // Owned text lives in chunks that never move, so views into it stay valid until reset.
+  struct Chunk {
+    std::unique_ptr<char[]> data;
+    std::size_t size;
+  };
+  std::vector<Chunk> chunks;
+  std::size_t chunk_index = 0, chunk_used = 0;
+  std::string scratch_text;
+  std::string_view own(std::string_view s);
+  // A cleared string to build one owned text in (one at a time).
+  std::string& scratch_string();
+
+  // ---- block pass ----
+  std::vector<Node> nodes;
+  std::vector<Line> lines;
+  std::vector<std::uint32_t> open;  // the open blocks, document first
+  std::vector<std::uint32_t> dirty;  // blocks whose blank_after a blank line set
+  std::unordered_map<std::string_view, detail::LinkDefinition> link_definitions;
+  std::vector<std::string_view> link_order;  // labels in document order
+  std::vector<std::string_view> footnote_labels;
+  std::size_t carried_links = 0, carried_footnotes = 0;
+
+  // The line being read.
+  std::size_t line_start = 0, line_end = 0, eol_end = 0;
+  std::size_t pos = 0, col = 0;
+  bool partial_tab = false;
+  std::size_t nonspace = 0, nonspace_col = 0, indent = 0;
+  bool blank = false;
+  std::size_t matched = 0;
+  bool fence_closed_ = false;
+  detail::ScanMemo scan_memo_;
+
+  void parse_blocks();
+  bool parse_metadata();
+  void process_line();
+  void find_nonspace();
+  void advance(std::size_t count, bool columns);
+  void advance_to_nonspace();
+  std::uint32_t add_block(Block type, std::size_t start);
+  void close_unmatched();
+  void close_block(std::uint32_t n);
+  void close_paragraph(std::uint32_t n);
+  void close_table(std::uint32_t n);
+  void close_list(std::uint32_t n);
+  bool ends_with_blank(std::uint32_t n) const;
+  void add_line(std::uint32_t n, std::size_t start, std::uint32_t spaces);
+  bool container_continues(std::uint32_t n);
+  bool try_block_starts(std::uint32_t& container, bool& leaf_started);
+  std::size_t extract_definitions(std::uint32_t paragraph);
+  bool delimiter_row(std::size_t from, std::size_t to, std::vector<Alignment>* alignments) const;
+  std::size_t count_cells(std::size_t from, std::size_t to) const;
+  void add_definition(std::string_view label, std::string_view destination, std::string_view title);
+
+  // Leaf text, shared by definitions and inline content.
+  void leaf_text(std::uint32_t first_line, std::uint32_t count, detail::LeafText& out);
+
+  // ---- inline pass ----
+  std::vector<Inline> inlines;
+  std::uint32_t inline_head = kNone_, inline_tail = kNone_;
+  std::vector<detail::LinkInfo> links;
+  detail::LeafText leaf;
+  struct InlineScratch;
+  std::unique_ptr<InlineScratch> scratch;  // defined below
+  void parse_inlines(std::uint32_t node);
+  std::string_view decode_escapes(std::string_view s);  // backslash escapes and entities
+
+  // ---- walk ----
+  std::uint32_t current = kNone_;
+  enum class Phase : std::uint8_t { Enter, Content, Exit, Done } phase = Phase::Done;
+  std::uint32_t content_cursor = kNone_;  // inline node, or line index for code and HTML
+  std::uint32_t content_line_end = 0;
+  bool content_spaces_done = false;
+  bool skip_end_ = false;
+  std::deque<std::vector<std::string_view>> heading_classes;
+  std::deque<std::vector<Attribute>> heading_attributes;
+  std::deque<std::vector<Alignment>> table_alignments;
+  struct HeadingAttributes {
+    std::optional<std::string_view> id;
+    std::span<const std::string_view> classes;
+    std::span<const Attribute> attributes;
+  };
+  std::unordered_map<std::uint32_t, HeadingAttributes> heading_info;
+
+  void reset(std::string_view text, Options options, std::size_t start, const Definitions* before);
+  std::optional<Event> next();
+  bool tight_paragraph(std::uint32_t n) const;
+  Tag block_tag(std::uint32_t n) const;
+  bool enter_content(std::uint32_t n);
+  std::optional<Event> content_event(std::uint32_t n);
+  Event inline_event(std::uint32_t& cursor);
+
+  static constexpr std::uint32_t kNone_ = detail::kNone;
+};
+
+// What the inline pass reuses from leaf to leaf.
+struct Parser::Impl::InlineScratch {
+  struct Delim {
+    std::uint32_t node;
+    char c;
+    std::uint32_t count, orig;
+    bool can_open, can_close;
+    std::uint32_t prev, next;
+  };
+  std::vector<Delim> delims;
+  std::uint32_t delim_head = detail::kNone, delim_tail = detail::kNone;
+  struct Bracket {
+    std::uint32_t node;
+    bool image;
+    std::uint32_t delim_bottom;
+    std::size_t pos;
+  };
+  std::vector<Bracket> brackets;
+  std::size_t link_floor = 0;
+  detail::ScanMemo memo;
+  // After a failed search for a closing run: the last start of a run of each length.
+  std::vector<std::size_t> backtick_last;
+  bool backticks_scanned = false;
+  std::array<std::size_t, 3> dollar_last{};
+  bool dollars_scanned = false;
+  std::string tmp;
+  bool in_table = false;
+
+  void clear() {
+    delims.clear();
+    delim_head = delim_tail = detail::kNone;
+    brackets.clear();
+    link_floor = 0;
+    memo.clear();
+    backticks_scanned = false;
+    dollars_scanned = false;
+  }
+};
+
+}  // namespace xcommonmark

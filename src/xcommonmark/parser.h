@@ -1,0 +1,162 @@
+#pragma once
+// A CommonMark pull parser: `Parser p(text, options); while (auto e = p.next()) ...` yields the
+// document as start/end/leaf events, each with the byte range of the source it covers.
+//
+// Strings in events view the source text, or storage the parser owns where the source had to be
+// replaced (entities, escapes, smart punctuation, code spans over several lines, link destinations
+// with escapes). Both stay valid until the parser is reset or destroyed; the source text must live
+// as long.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace xcommonmark {
+
+struct Options {
+  bool tables = false;
+  bool footnotes = false;
+  bool strikethrough = false;
+  bool task_lists = false;
+  bool smart_punctuation = false;
+  bool heading_attributes = false;
+  bool yaml_metadata = false;
+  bool plus_metadata = false;
+  bool math = false;
+  bool alerts = false;
+  bool definition_lists = false;
+
+  // Every extension on: what rich text asks for.
+  static Options all();
+};
+
+enum class EventKind : std::uint8_t {
+  Start,
+  End,
+  Text,
+  Code,
+  InlineMath,
+  DisplayMath,
+  Html,  // one line of an HTML block
+  InlineHtml,
+  FootnoteReference,
+  SoftBreak,
+  HardBreak,
+  Rule,
+  TaskListMarker,
+};
+
+enum class TagKind : std::uint8_t {
+  Paragraph,
+  Heading,
+  BlockQuote,
+  CodeBlock,
+  HtmlBlock,
+  List,
+  Item,
+  FootnoteDefinition,
+  Table,
+  TableHead,
+  TableRow,
+  TableCell,
+  Emphasis,
+  Strong,
+  Strikethrough,
+  Link,
+  Image,
+  MetadataBlock,
+  DefinitionList,
+  DefinitionListTitle,
+  DefinitionListDefinition,
+};
+
+enum class Alignment : std::uint8_t { None, Left, Center, Right };
+enum class AlertKind : std::uint8_t { None, Note, Tip, Important, Warning, Caution };
+enum class CodeBlockKind : std::uint8_t { Indented, Fenced };
+enum class LinkType : std::uint8_t { Inline, Reference, Collapsed, Shortcut, Autolink, Email };
+enum class MetadataKind : std::uint8_t { Yaml, Pluses };
+
+struct Attribute {
+  std::string_view key;
+  std::optional<std::string_view> value;
+};
+
+// The payload of a start or end event; only the fields of its kind are meaningful.
+struct Tag {
+  TagKind kind = TagKind::Paragraph;
+  std::uint8_t level = 0;  // Heading: 1 to 6
+  AlertKind alert = AlertKind::None;
+  CodeBlockKind code_block = CodeBlockKind::Indented;
+  LinkType link_type = LinkType::Inline;
+  MetadataKind metadata = MetadataKind::Yaml;
+  std::optional<std::uint64_t> first_number;  // List: present for ordered lists
+  std::optional<std::string_view> id;         // Heading
+  std::span<const std::string_view> classes;  // Heading
+  std::span<const Attribute> attributes;      // Heading
+  std::string_view info;                      // CodeBlock: the fenced block's info string as written
+  std::string_view label;                     // FootnoteDefinition; Link and Image by reference
+  std::string_view destination;               // Link, Image
+  std::string_view title;                     // Link, Image
+  std::span<const Alignment> alignments;      // Table
+};
+
+struct Event {
+  EventKind kind = EventKind::Text;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  // Start and End: the tag. Text, Code, InlineMath, DisplayMath, Html, InlineHtml: the text.
+  // FootnoteReference: the label. TaskListMarker: whether the box is ticked.
+  struct Payload {
+    Tag tag;
+    std::string_view text;
+    bool checked = false;
+  } payload;
+
+  const Tag& tag() const { return payload.tag; }
+  std::string_view text() const { return payload.text; }
+};
+
+// Link reference and footnote definitions of a text, kept to parse a later part of it.
+struct Definitions {
+  struct Link {
+    std::string label;  // normalised: case-folded, inner white space collapsed
+    std::string destination;
+    std::string title;
+  };
+  std::vector<Link> links;           // in document order; the first of a label wins
+  std::vector<std::string> footnotes;  // labels as written
+};
+
+class Parser {
+ public:
+  Parser();
+  Parser(std::string_view text, Options options);
+  ~Parser();
+  Parser(Parser&&) noexcept;
+  Parser& operator=(Parser&&) noexcept;
+
+  // Parses a new text, keeping the buffers of the previous one.
+  void reset(std::string_view text, Options options);
+  // Parses text[start..] as a document of its own (start must be a top-level block boundary),
+  // knowing the definitions of the text before it; ranges stay offsets into the whole text.
+  void reset(std::string_view text, Options options, std::size_t start, const Definitions& before);
+
+  std::optional<Event> next();
+
+  // The definitions known so far: those handed in by reset, then those of this text in order.
+  Definitions definitions() const;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+std::string_view tag_name(TagKind kind);
+std::string_view event_kind_name(EventKind kind);
+
+}  // namespace xcommonmark
