@@ -2,6 +2,7 @@
 // block structure rules describe it; link reference definitions are taken out of paragraphs as
 // the paragraphs close.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "xcommonmark/chars.h"
@@ -55,6 +56,12 @@ constexpr std::string_view kBlockTags[] = {
     "html", "iframe", "legend", "li", "link", "main", "menu", "menuitem", "nav", "noframes", "ol",
     "optgroup", "option", "p", "param", "search", "section", "summary", "table", "tbody", "td", "tfoot",
     "th", "thead", "title", "tr", "track", "ul"};
+
+constexpr auto kMayStartBlock = [] {
+  std::array<bool, 256> t{};
+  for (unsigned char c : std::string_view(">#`~<=-*_+|:[0123456789")) t[c] = true;
+  return t;
+}();
 
 }  // namespace
 
@@ -126,14 +133,8 @@ std::uint32_t Parser::Impl::add_block(Block type, std::size_t start) {
   }
   std::uint32_t parent = open.back();
   auto n = static_cast<std::uint32_t>(nodes.size());
-  nodes.emplace_back();
+  nodes.emplace_back(type, parent, start, eol_end, line_start, static_cast<std::uint32_t>(lines.size()));
   Node& x = nodes.back();
-  x.type = type;
-  x.parent = parent;
-  x.start = start;
-  x.end = x.end_blank = eol_end;
-  x.opened_line = line_start;
-  x.first_line = static_cast<std::uint32_t>(lines.size());
   Node& p = nodes[parent];
   std::uint32_t prev = p.last_child;
   if (prev != kNone) {
@@ -190,13 +191,18 @@ void Parser::Impl::close_block(std::uint32_t n) {
     case Block::List:
       close_list(n);
       break;
+    case Block::DefinitionList:
+      // A list closed once may be reopened by a later term, and turn loose then.
+      for (std::uint32_t c = x.first_child; c != kNone; c = nodes[c].next) {
+        if (nodes[c].type == Block::DefinitionListDefinition) hide_paragraphs(c, !x.loose);
+      }
+      [[fallthrough]];
     case Block::BlockQuote:
     case Block::Item:
     case Block::FootnoteDefinition:
-    case Block::DefinitionList:
     case Block::DefinitionListDefinition:
-      if (x.last_child != kNone) x.end = std::max(x.end, nodes[x.last_child].end);
-      x.end_blank = std::max(x.end_blank, x.end);
+      if (nodes[n].last_child != kNone) nodes[n].end = std::max(nodes[n].end, nodes[nodes[n].last_child].end);
+      nodes[n].end_blank = std::max(nodes[n].end_blank, nodes[n].end);
       break;
     default:
       break;
@@ -209,6 +215,13 @@ void Parser::Impl::close_list(std::uint32_t n) {
     Node& it = nodes[item];
     if (list.loose) it.end = std::max(it.end, it.end_blank);
     list.end = it.end;
+    if (!list.loose) hide_paragraphs(item, true);
+  }
+}
+
+void Parser::Impl::hide_paragraphs(std::uint32_t item, bool hidden) {
+  for (std::uint32_t c = nodes[item].first_child; c != kNone; c = nodes[c].next) {
+    if (nodes[c].type == Block::Paragraph) nodes[c].hidden = hidden;
   }
 }
 
@@ -322,13 +335,12 @@ std::pair<std::size_t, std::size_t> LeafText::line_end(std::size_t p) const {
   return {s.src_start + s.length, s.eol_end};
 }
 
-std::size_t Parser::Impl::count_cells(std::size_t from, std::size_t to) const {
-  std::vector<std::pair<std::size_t, std::size_t>> cells;
-  split_table_row(text, from, to, cells);
-  return cells.size();
+std::size_t Parser::Impl::count_cells(std::size_t from, std::size_t to) {
+  split_table_row(text, from, to, cells_scratch);
+  return cells_scratch.size();
 }
 
-bool Parser::Impl::delimiter_row(std::size_t from, std::size_t to, std::vector<Alignment>* alignments) const {
+bool Parser::Impl::delimiter_row(std::size_t from, std::size_t to, std::vector<Alignment>* alignments) {
   bool pipe = false;
   for (std::size_t i = from; i < to; ++i) {
     char c = text[i];
@@ -339,7 +351,7 @@ bool Parser::Impl::delimiter_row(std::size_t from, std::size_t to, std::vector<A
     }
   }
   if (!pipe) return false;
-  std::vector<std::pair<std::size_t, std::size_t>> cells;
+  std::vector<std::pair<std::size_t, std::size_t>>& cells = cells_scratch;
   split_table_row(text, from, to, cells);
   if (cells.empty()) return false;
   if (alignments) alignments->clear();
@@ -365,20 +377,14 @@ void Parser::Impl::close_table(std::uint32_t n) {
   // leaf of one line, so that the walk treats cells like any other leaf.
   std::uint32_t first = nodes[n].first_line, count = nodes[n].line_count;
   std::size_t columns = table_alignments[nodes[n].number].size();
-  std::vector<std::pair<std::size_t, std::size_t>> cells;
-  std::uint32_t saved_open = static_cast<std::uint32_t>(open.size());
-  (void)saved_open;
+  std::vector<std::pair<std::size_t, std::size_t>>& cells = cells_scratch;
   std::uint32_t prev_row = kNone;
   for (std::uint32_t k = 0; k < count; ++k) {
     Line row = lines[first + k];
     auto r = static_cast<std::uint32_t>(nodes.size());
-    nodes.emplace_back();
+    nodes.emplace_back(k == 0 ? Block::TableHead : Block::TableRow, n, row.start, row.eol_end, 0, 0);
     Node& rn = nodes.back();
-    rn.type = k == 0 ? Block::TableHead : Block::TableRow;
     rn.open = false;
-    rn.parent = n;
-    rn.start = row.start;
-    rn.end = rn.end_blank = row.eol_end;
     rn.prev = prev_row;
     if (prev_row == kNone) {
       nodes[n].first_child = r;
@@ -397,16 +403,11 @@ void Parser::Impl::close_table(std::uint32_t n) {
         s = e = cells.empty() ? row.start : cells.back().second;
       }
       auto cn = static_cast<std::uint32_t>(nodes.size());
-      nodes.emplace_back();
+      nodes.emplace_back(Block::TableCell, r, s, e, 0, static_cast<std::uint32_t>(lines.size()));
       Node& cx = nodes.back();
-      cx.type = Block::TableCell;
       cx.open = false;
-      cx.parent = r;
-      cx.start = s;
-      cx.end = cx.end_blank = e;
       cx.prev = prev_cell;
       cx.number = c;
-      cx.first_line = static_cast<std::uint32_t>(lines.size());
       cx.line_count = s < e ? 1 : 0;
       if (s < e) lines.push_back({s, e, e, 0});
       if (prev_cell == kNone) {
@@ -627,6 +628,8 @@ void Parser::Impl::process_line() {
     if (blank) break;
     bool indented = indent >= 4;
     char c = text[nonspace];
+    // Most lines start with a letter: nothing can start there.
+    if (!indented && !kMayStartBlock[static_cast<unsigned char>(c)]) break;
     bool matched_paragraph = ct == Block::Paragraph;
     if (!indented && c == '>') {
       std::size_t at = nonspace;
@@ -1090,11 +1093,13 @@ void Parser::Impl::parse_blocks() {
   const char* data = text.data();
   std::size_t size = text.size();
   std::size_t at = begin;
+  // Most texts have no carriage return at all: then one search per line finds its end.
+  const bool any_cr = std::memchr(data + at, '\r', size - at) != nullptr;
   while (at < size) {
     // A line ends at "\n", "\r\n" or a lone "\r".
     const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
     std::size_t stop = nl ? static_cast<std::size_t>(nl - data) : size;
-    const void* cr = std::memchr(data + at, '\r', stop - at);
+    const void* cr = any_cr ? std::memchr(data + at, '\r', stop - at) : nullptr;
     if (cr) {
       std::size_t r = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
       line_end = r;

@@ -235,9 +235,6 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
     right = !before_ws && (!prev_punct || after_ws || next_punct);
   };
 
-  const bool smart = options.smart_punctuation;
-  const bool math = options.math;
-  const bool strike = options.strikethrough;
   const bool footnotes = options.footnotes;
   std::size_t i = 0, text_start = 0;
   auto flush = [&](std::size_t end) {
@@ -252,22 +249,16 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
     i = text_start = 3;
   }
 
-  // Which bytes may start something; all others are plain text.
-  std::array<bool, 256> special{};
-  for (unsigned char c : std::string_view("\n\r\\`*_[]!<&", 11)) special[c] = true;
-  special[0] = true;
-  if (strike) special['~'] = true;
-  if (math) special['$'] = true;
-  if (smart) {
-    for (unsigned char c : std::string_view("'\".-")) special[c] = true;
-  }
-
+  const std::array<bool, 256>& special = special_bytes;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   while (i < n) {
-    auto uc = static_cast<unsigned char>(s[i]);
-    if (!special[uc]) {
-      ++i;
-      continue;
+    // Plain text runs are most of the input: skip them four bytes at a time.
+    while (i + 4 <= n && !special[bytes[i]] && !special[bytes[i + 1]] && !special[bytes[i + 2]] &&
+           !special[bytes[i + 3]]) {
+      i += 4;
     }
+    while (i < n && !special[bytes[i]]) ++i;
+    if (i >= n) break;
     char c = s[i];
     switch (c) {
       case '\n':

@@ -50,11 +50,17 @@ struct Line {
 };
 
 struct Node {
+  Node() = default;
+  Node(Block t, std::uint32_t parent_node, std::size_t start_at, std::size_t end_at, std::size_t line,
+       std::uint32_t first)
+      : type(t), parent(parent_node), first_line(first), start(start_at), end(end_at), end_blank(end_at),
+        opened_line(line) {}
   Block type = Block::Document;
   bool open = true;
   bool blank_after = false;  // the last line that reached this block was blank
   bool loose = false;        // List, DefinitionList
   bool fenced = false;       // CodeBlock
+  bool hidden = false;       // a paragraph of a tight list item or definition: no events of its own
   bool ordered = false;      // List
   std::uint8_t level = 0;    // Heading; HtmlBlock: its start condition 1 to 7
   char marker = 0;           // List: bullet or delimiter; fenced CodeBlock: fence character
@@ -68,6 +74,7 @@ struct Node {
   std::size_t opened_line = 0;  // start of the line that opened the block
   std::uint64_t number = 0;     // ordered List
   std::size_t info_start = 0, info_end = 0;  // fence info, footnote label, heading attributes
+  std::uint32_t tag = kNone;                   // its entry in the parser's tags, once made
 };
 
 // A leaf's inline content as one contiguous text: a view of the source when only white space
@@ -122,6 +129,7 @@ struct Inline {
 struct LinkInfo {
   LinkType type;
   std::string_view destination, title, label;
+  std::uint32_t tag = kNone;
 };
 
 }  // namespace xcommonmark::detail
@@ -183,13 +191,14 @@ struct Parser::Impl {
   void close_paragraph(std::uint32_t n);
   void close_table(std::uint32_t n);
   void close_list(std::uint32_t n);
+  void hide_paragraphs(std::uint32_t container, bool hidden);
   bool ends_with_blank(std::uint32_t n) const;
   void add_line(std::uint32_t n, std::size_t start, std::uint32_t spaces);
   bool container_continues(std::uint32_t n);
   bool try_block_starts(std::uint32_t& container, bool& leaf_started);
   std::size_t extract_definitions(std::uint32_t paragraph);
-  bool delimiter_row(std::size_t from, std::size_t to, std::vector<Alignment>* alignments) const;
-  std::size_t count_cells(std::size_t from, std::size_t to) const;
+  bool delimiter_row(std::size_t from, std::size_t to, std::vector<Alignment>* alignments);
+  std::size_t count_cells(std::size_t from, std::size_t to);
   void add_definition(std::string_view label, std::string_view destination, std::string_view title);
 
   // Leaf text, shared by definitions and inline content.
@@ -202,6 +211,7 @@ struct Parser::Impl {
   detail::LeafText leaf;
   struct InlineScratch;
   std::unique_ptr<InlineScratch> scratch;  // defined below
+  std::array<bool, 256> special_bytes{};   // the bytes that may start an inline construct
   void parse_inlines(std::uint32_t node);
   std::string_view decode_escapes(std::string_view s);  // backslash escapes and entities
 
@@ -211,7 +221,6 @@ struct Parser::Impl {
   std::uint32_t content_cursor = kNone_;  // inline node, or line index for code and HTML
   std::uint32_t content_line_end = 0;
   bool content_spaces_done = false;
-  bool skip_end_ = false;
   std::deque<std::vector<std::string_view>> heading_classes;
   std::deque<std::vector<Attribute>> heading_attributes;
   std::deque<std::vector<Alignment>> table_alignments;
@@ -224,11 +233,16 @@ struct Parser::Impl {
 
   void reset(std::string_view text, Options options, std::size_t start, const Definitions* before);
   std::optional<Event> next();
-  bool tight_paragraph(std::uint32_t n) const;
-  Tag block_tag(std::uint32_t n) const;
+
+  // Tags with data live here (addresses stay put); tags without data are shared constants.
+  std::deque<Tag> tags;
+  const Tag* block_tag(std::uint32_t n);
+  std::vector<std::pair<std::size_t, std::size_t>> cells_scratch;
   bool enter_content(std::uint32_t n);
-  std::optional<Event> content_event(std::uint32_t n);
-  Event inline_event(std::uint32_t& cursor);
+  bool inline_event(std::uint32_t& cursor, Event& e);
+  bool line_event(Event& e);
+  void prepare_heading(std::uint32_t n);
+  bool content_inline = false;
 
   static constexpr std::uint32_t kNone_ = detail::kNone;
 };

@@ -4,6 +4,7 @@
 #include "xcommonmark/parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "xcommonmark/chars.h"
@@ -34,7 +35,7 @@ std::string_view Parser::Impl::own(std::string_view s) {
     while (chunk_index < chunks.size() && chunks[chunk_index].size < s.size()) ++chunk_index;
     if (chunk_index >= chunks.size()) {
       std::size_t size = std::max(kChunk, s.size());
-      chunks.push_back({std::make_unique<char[]>(size), size});
+      chunks.push_back({std::make_unique_for_overwrite<char[]>(size), size});
       chunk_index = chunks.size() - 1;
     }
     chunk_used = 0;
@@ -56,7 +57,6 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   begin = std::min(start, text.size());
   chunk_index = 0;
   chunk_used = 0;
-  if (chunks.size() > 4) chunks.resize(4);
   nodes.clear();
   lines.clear();
   open.clear();
@@ -68,6 +68,7 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   heading_classes.clear();
   heading_attributes.clear();
   heading_info.clear();
+  tags.clear();
   carried_links = carried_footnotes = 0;
   if (before) {
     for (const Definitions::Link& l : before->links) {
@@ -80,17 +81,17 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
     carried_links = link_order.size();
     carried_footnotes = footnote_labels.size();
   }
+  special_bytes.fill(false);
+  for (unsigned char c : std::string_view("\n\r\\`*_[]!<&", 11)) special_bytes[c] = true;
+  special_bytes[0] = true;
+  if (options.strikethrough) special_bytes['~'] = true;
+  if (options.math) special_bytes['$'] = true;
+  if (options.smart_punctuation) {
+    for (unsigned char c : std::string_view("'\".-")) special_bytes[c] = true;
+  }
   parse_blocks();
   current = nodes[0].first_child;
   phase = current == kNone ? Phase::Done : Phase::Enter;
-}
-
-bool Parser::Impl::tight_paragraph(std::uint32_t n) const {
-  const Node& x = nodes[n];
-  if (x.type != Block::Paragraph || x.parent == kNone) return false;
-  const Node& p = nodes[x.parent];
-  if (p.type == Block::Item || p.type == Block::DefinitionListDefinition) return !nodes[p.parent].loose;
-  return false;
 }
 
 namespace {
@@ -146,13 +147,52 @@ std::size_t heading_attribute_group(std::string_view text, std::size_t start, st
 
 }  // namespace
 
-Tag Parser::Impl::block_tag(std::uint32_t n) const {
-  const Node& x = nodes[n];
-  Tag t;
+namespace {
+
+const Tag* plain_tag(TagKind kind) {
+  static const auto table = [] {
+    std::array<Tag, 21> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i].kind = static_cast<TagKind>(i);
+    return t;
+  }();
+  return &table[static_cast<std::size_t>(kind)];
+}
+
+}  // namespace
+
+const Tag* Parser::Impl::block_tag(std::uint32_t n) {
+  Node& x = nodes[n];
+  if (x.tag != kNone) return &tags[x.tag];
   switch (x.type) {
-    case Block::Paragraph:
-      t.kind = TagKind::Paragraph;
+    case Block::Paragraph: return plain_tag(TagKind::Paragraph);
+    case Block::BlockQuote:
+      if (x.alert == AlertKind::None) return plain_tag(TagKind::BlockQuote);
       break;
+    case Block::CodeBlock:
+      if (!x.fenced) return plain_tag(TagKind::CodeBlock);
+      break;
+    case Block::HtmlBlock: return plain_tag(TagKind::HtmlBlock);
+    case Block::List:
+      if (!x.ordered) return plain_tag(TagKind::List);
+      break;
+    case Block::Item: return plain_tag(TagKind::Item);
+    case Block::TableHead: return plain_tag(TagKind::TableHead);
+    case Block::TableRow: return plain_tag(TagKind::TableRow);
+    case Block::TableCell: return plain_tag(TagKind::TableCell);
+    case Block::DefinitionList: return plain_tag(TagKind::DefinitionList);
+    case Block::DefinitionListTitle: return plain_tag(TagKind::DefinitionListTitle);
+    case Block::DefinitionListDefinition: return plain_tag(TagKind::DefinitionListDefinition);
+    case Block::Heading:
+    case Block::FootnoteDefinition:
+    case Block::Table:
+    case Block::Metadata:
+      break;
+    default: return plain_tag(TagKind::Paragraph);
+  }
+  // Only tags with data are made, once per block.
+  x.tag = static_cast<std::uint32_t>(tags.size());
+  Tag& t = tags.emplace_back();
+  switch (x.type) {
     case Block::Heading: {
       t.kind = TagKind::Heading;
       t.level = x.level;
@@ -170,18 +210,12 @@ Tag Parser::Impl::block_tag(std::uint32_t n) const {
       break;
     case Block::CodeBlock:
       t.kind = TagKind::CodeBlock;
-      t.code_block = x.fenced ? CodeBlockKind::Fenced : CodeBlockKind::Indented;
-      if (x.fenced) t.info = text.substr(x.info_start, x.info_end - x.info_start);
-      break;
-    case Block::HtmlBlock:
-      t.kind = TagKind::HtmlBlock;
+      t.code_block = CodeBlockKind::Fenced;
+      t.info = text.substr(x.info_start, x.info_end - x.info_start);
       break;
     case Block::List:
       t.kind = TagKind::List;
-      if (x.ordered) t.first_number = x.number;
-      break;
-    case Block::Item:
-      t.kind = TagKind::Item;
+      t.first_number = x.number;
       break;
     case Block::FootnoteDefinition:
       t.kind = TagKind::FootnoteDefinition;
@@ -191,32 +225,14 @@ Tag Parser::Impl::block_tag(std::uint32_t n) const {
       t.kind = TagKind::Table;
       t.alignments = table_alignments[x.number];
       break;
-    case Block::TableHead:
-      t.kind = TagKind::TableHead;
-      break;
-    case Block::TableRow:
-      t.kind = TagKind::TableRow;
-      break;
-    case Block::TableCell:
-      t.kind = TagKind::TableCell;
-      break;
     case Block::Metadata:
       t.kind = TagKind::MetadataBlock;
       t.metadata = x.metadata;
       break;
-    case Block::DefinitionList:
-      t.kind = TagKind::DefinitionList;
-      break;
-    case Block::DefinitionListTitle:
-      t.kind = TagKind::DefinitionListTitle;
-      break;
-    case Block::DefinitionListDefinition:
-      t.kind = TagKind::DefinitionListDefinition;
-      break;
     default:
       break;
   }
-  return t;
+  return &t;
 }
 
 // Prepares the content of leaf n; false when it has none.
@@ -228,11 +244,13 @@ bool Parser::Impl::enter_content(std::uint32_t n) {
     case Block::TableCell:
     case Block::DefinitionListTitle:
       parse_inlines(n);
+      content_inline = true;
       content_cursor = inline_head;
       return content_cursor != kNone;
     case Block::CodeBlock:
     case Block::HtmlBlock:
     case Block::Metadata:
+      content_inline = false;
       content_cursor = x.first_line;
       content_line_end = x.first_line + x.line_count;
       content_spaces_done = false;
@@ -242,15 +260,17 @@ bool Parser::Impl::enter_content(std::uint32_t n) {
   }
 }
 
-Event Parser::Impl::inline_event(std::uint32_t& cursor) {
+// The event of the inline node at `cursor`, moving the cursor past what it used; false when the
+// node yields none (removed, or text left empty by emphasis).
+bool Parser::Impl::inline_event(std::uint32_t& cursor, Event& e) {
   const Inline& x = inlines[cursor];
-  Event e;
+  cursor = x.next;
   switch (x.kind) {
     case InlineKind::Text:
     case InlineKind::Delimiter: {
       // Plain neighbours that touch are one event.
       std::size_t s = x.start, end = x.end;
-      std::uint32_t k = x.next;
+      std::uint32_t k = cursor;
       while (k != kNone) {
         const Inline& y = inlines[k];
         if (y.kind == InlineKind::Removed) {
@@ -262,12 +282,15 @@ Event Parser::Impl::inline_event(std::uint32_t& cursor) {
         k = y.next;
       }
       cursor = k;
+      if (end == s) return false;
       e.kind = EventKind::Text;
       e.start = leaf.source(s);
       e.end = e.start + (end - s);
       e.payload.text = text.substr(e.start, end - s);
-      return e;
+      return true;
     }
+    case InlineKind::Removed:
+      return false;
     case InlineKind::Own:
       e.kind = EventKind::Text;
       e.payload.text = x.text;
@@ -275,14 +298,21 @@ Event Parser::Impl::inline_event(std::uint32_t& cursor) {
     case InlineKind::Start:
     case InlineKind::End: {
       e.kind = x.kind == InlineKind::Start ? EventKind::Start : EventKind::End;
-      e.payload.tag.kind = x.tag;
-      if (x.link != kNone) {
-        const LinkInfo& l = links[x.link];
-        e.payload.tag.link_type = l.type;
-        e.payload.tag.destination = l.destination;
-        e.payload.tag.title = l.title;
-        e.payload.tag.label = l.label;
+      if (x.link == kNone) {
+        e.payload.tag = plain_tag(x.tag);
+        break;
       }
+      LinkInfo& l = links[x.link];
+      if (l.tag == kNone) {
+        l.tag = static_cast<std::uint32_t>(tags.size());
+        Tag& t = tags.emplace_back();
+        t.kind = x.tag;
+        t.link_type = l.type;
+        t.destination = l.destination;
+        t.title = l.title;
+        t.label = l.label;
+      }
+      e.payload.tag = &tags[l.tag];
       break;
     }
     case InlineKind::Code:
@@ -314,98 +344,92 @@ Event Parser::Impl::inline_event(std::uint32_t& cursor) {
       auto [a, b] = leaf.line_end(nl);
       e.start = nl > x.start ? leaf.source(x.start) : a;
       e.end = b;
-      cursor = x.next;
-      return e;
+      return true;
     }
     case InlineKind::TaskListMarker:
       e.kind = EventKind::TaskListMarker;
       e.payload.checked = x.checked;
       break;
-    case InlineKind::Removed:
-      break;
   }
   e.start = leaf.source(x.start);
-  e.end = leaf.source(x.end);
-  if (e.end < e.start) e.end = e.start;
-  cursor = x.next;
-  return e;
+  e.end = std::max(e.start, leaf.source(x.end));
+  return true;
 }
 
-std::optional<Event> Parser::Impl::content_event(std::uint32_t n) {
-  const Node& x = nodes[n];
-  if (x.type == Block::CodeBlock || x.type == Block::HtmlBlock || x.type == Block::Metadata) {
-    while (content_cursor < content_line_end) {
-      const Line& l = lines[content_cursor];
-      Event e;
-      e.kind = x.type == Block::HtmlBlock ? EventKind::Html : EventKind::Text;
-      if (l.spaces > 0 && !content_spaces_done) {
-        // The columns left of a tab that the indentation used in part, as spaces.
-        content_spaces_done = true;
-        e.start = l.start - 1;
-        e.end = l.start;
-        e.payload.text = kSpaces.substr(0, std::min<std::size_t>(l.spaces, 4));
-        return e;
-      }
-      content_spaces_done = false;
-      ++content_cursor;
-      std::size_t end = x.type == Block::Metadata ? l.end : l.eol_end;
-      if (end <= l.start) continue;
-      e.start = l.start;
-      e.end = end;
-      e.payload.text = text.substr(l.start, end - l.start);
-      return e;
+// The next line event of a code block, HTML block or metadata block.
+bool Parser::Impl::line_event(Event& e) {
+  const Node& x = nodes[current];
+  while (content_cursor < content_line_end) {
+    const Line& l = lines[content_cursor];
+    e.kind = x.type == Block::HtmlBlock ? EventKind::Html : EventKind::Text;
+    if (l.spaces > 0 && !content_spaces_done) {
+      // The columns left of a tab that the indentation used in part, as spaces.
+      content_spaces_done = true;
+      e.start = l.start - 1;
+      e.end = l.start;
+      e.payload.text = kSpaces.substr(0, std::min<std::size_t>(l.spaces, 4));
+      return true;
     }
-    return std::nullopt;
+    content_spaces_done = false;
+    ++content_cursor;
+    std::size_t end = x.type == Block::Metadata ? l.end : l.eol_end;
+    if (end <= l.start) continue;
+    e.start = l.start;
+    e.end = end;
+    e.payload.text = text.substr(l.start, end - l.start);
+    return true;
   }
-  while (content_cursor != kNone && inlines[content_cursor].kind == InlineKind::Removed) {
-    content_cursor = inlines[content_cursor].next;
-  }
-  if (content_cursor == kNone) return std::nullopt;
-  Event e = inline_event(content_cursor);
-  if (e.kind == EventKind::Text && e.start == e.end) return content_event(n);
-  return e;
+  return false;
+}
+
+void Parser::Impl::prepare_heading(std::uint32_t n) {
+  Node& x = nodes[n];
+  ParsedAttributes parsed;
+  Line& last = lines[x.first_line + x.line_count - 1];
+  std::size_t e = heading_attribute_group(text, last.start, last.end, parsed);
+  if (e == last.end) return;
+  last.end = e;
+  HeadingAttributes h;
+  h.id = parsed.id;
+  heading_classes.push_back(std::move(parsed.classes));
+  heading_attributes.push_back(std::move(parsed.attributes));
+  h.classes = heading_classes.back();
+  h.attributes = heading_attributes.back();
+  heading_info.emplace(n, h);
+  if (last.end == last.start && x.line_count == 1) x.line_count = 0;
 }
 
 std::optional<Event> Parser::Impl::next() {
-  while (phase != Phase::Done) {
-    std::uint32_t n = current;
-    Node& x = nodes[n];
+  Event e;
+  while (true) {
     switch (phase) {
+      case Phase::Content:
+        if (content_inline) {
+          while (content_cursor != kNone) {
+            if (inline_event(content_cursor, e)) return e;
+          }
+        } else if (line_event(e)) {
+          return e;
+        }
+        phase = Phase::Exit;
+        break;
       case Phase::Enter: {
+        std::uint32_t n = current;
+        Node& x = nodes[n];
         if (x.type == Block::ThematicBreak) {
-          Event e;
           e.kind = EventKind::Rule;
           e.start = x.start;
           e.end = x.end;
           phase = Phase::Exit;
-          skip_end_ = true;
           return e;
         }
-        if (x.type == Block::Heading && options.heading_attributes && !heading_info.count(n) && x.line_count > 0) {
-          ParsedAttributes parsed;
-          Line& last = lines[x.first_line + x.line_count - 1];
-          std::size_t e = heading_attribute_group(text, last.start, last.end, parsed);
-          if (e != last.end) {
-            last.end = e;
-            HeadingAttributes h;
-            h.id = parsed.id;
-            heading_classes.push_back(std::move(parsed.classes));
-            heading_attributes.push_back(std::move(parsed.attributes));
-            h.classes = heading_classes.back();
-            h.attributes = heading_attributes.back();
-            heading_info.emplace(n, h);
-            if (last.end == last.start && x.line_count == 1) x.line_count = 0;
-          }
-        }
-        bool has_children = x.first_child != kNone;
-        bool skip = tight_paragraph(n);
-        if (has_children) {
+        if (x.type == Block::Heading && options.heading_attributes && x.line_count > 0) prepare_heading(n);
+        if (x.first_child != kNone) {
           current = x.first_child;
         } else {
           phase = enter_content(n) ? Phase::Content : Phase::Exit;
         }
-        if (!skip) {
-          Event e;
+        if (!x.hidden) {
           e.kind = EventKind::Start;
           e.start = x.start;
           e.end = std::max(x.start, x.end);
@@ -414,14 +438,9 @@ std::optional<Event> Parser::Impl::next() {
         }
         break;
       }
-      case Phase::Content: {
-        if (auto e = content_event(n)) return e;
-        phase = Phase::Exit;
-        break;
-      }
       case Phase::Exit: {
-        bool skip = skip_end_ || tight_paragraph(n);
-        skip_end_ = false;
+        std::uint32_t n = current;
+        Node& x = nodes[n];
         if (x.next != kNone) {
           current = x.next;
           phase = Phase::Enter;
@@ -430,8 +449,7 @@ std::optional<Event> Parser::Impl::next() {
         } else {
           phase = Phase::Done;
         }
-        if (!skip) {
-          Event e;
+        if (!x.hidden && x.type != Block::ThematicBreak) {
           e.kind = EventKind::End;
           e.start = x.start;
           e.end = std::max(x.start, x.end);
@@ -441,10 +459,9 @@ std::optional<Event> Parser::Impl::next() {
         break;
       }
       case Phase::Done:
-        break;
+        return std::nullopt;
     }
   }
-  return std::nullopt;
 }
 
 Parser::Parser() : impl_(std::make_unique<Impl>()) { impl_->reset({}, Options{}, 0, nullptr); }

@@ -4,8 +4,8 @@
 //
 // Strings in events view the source text, or storage the parser owns where the source had to be
 // replaced (entities, escapes, smart punctuation, code spans over several lines, link destinations
-// with escapes). Both stay valid until the parser is reset or destroyed; the source text must live
-// as long.
+// with escapes). Both, and the tags that events point to, stay valid until the parser is reset or
+// destroyed; the source text must live as long.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -108,15 +108,16 @@ struct Event {
   EventKind kind = EventKind::Text;
   std::size_t start = 0;
   std::size_t end = 0;
-  // Start and End: the tag. Text, Code, InlineMath, DisplayMath, Html, InlineHtml: the text.
-  // FootnoteReference: the label. TaskListMarker: whether the box is ticked.
+  // Start and End: the tag (the parser holds it; an end repeats its start's tag). Text, Code,
+  // InlineMath, DisplayMath, Html, InlineHtml: the text. FootnoteReference: the label.
+  // TaskListMarker: whether the box is ticked.
   struct Payload {
-    Tag tag;
+    const Tag* tag = nullptr;
     std::string_view text;
     bool checked = false;
   } payload;
 
-  const Tag& tag() const { return payload.tag; }
+  const Tag& tag() const { return *payload.tag; }
   std::string_view text() const { return payload.text; }
 };
 

@@ -1,0 +1,120 @@
+// The markdown parser against md4c on the same bytes: parse and visit every event of a generated
+// chat-style corpus of 1 MiB and of 10 MB, rounds interleaved (ours, md4c, ours, md4c, ...), min and
+// median MB/s per side and the ratio of the medians. Both sides read tables, strikethrough, task
+// lists and math; a third row runs ours with every extension on. Then the hostile shapes, ours
+// only, at one and two times their size: the ratio of the two times (2 means linear).
+//   bench_markdown [rounds]
+#include <md4c.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "xcommonmark/hostile.h"
+#include "xcommonmark/parser.h"
+
+namespace {
+
+double seconds(const std::function<void()>& f) {
+  auto t0 = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// What both sides do with an event: count it and touch its text.
+struct Visit {
+  std::size_t events = 0, text_bytes = 0;
+};
+
+Visit parse_ours(xcommonmark::Parser& parser, const std::string& text, xcommonmark::Options options) {
+  Visit v;
+  parser.reset(text, options);
+  while (auto e = parser.next()) {
+    ++v.events;
+    v.text_bytes += e->text().size();
+  }
+  return v;
+}
+
+int md4c_block(MD_BLOCKTYPE, void*, void* user) {
+  ++static_cast<Visit*>(user)->events;
+  return 0;
+}
+int md4c_span(MD_SPANTYPE, void*, void* user) {
+  ++static_cast<Visit*>(user)->events;
+  return 0;
+}
+int md4c_text(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE size, void* user) {
+  auto* v = static_cast<Visit*>(user);
+  ++v->events;
+  v->text_bytes += size;
+  return 0;
+}
+
+Visit parse_md4c(const std::string& text) {
+  MD_PARSER p{};
+  p.abi_version = 0;
+  p.flags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | MD_FLAG_LATEXMATHSPANS;
+  p.enter_block = md4c_block;
+  p.leave_block = md4c_block;
+  p.enter_span = md4c_span;
+  p.leave_span = md4c_span;
+  p.text = md4c_text;
+  Visit v;
+  md_parse(text.data(), static_cast<MD_SIZE>(text.size()), &p, &v);
+  return v;
+}
+
+xcommonmark::Options comparable() {
+  xcommonmark::Options o;
+  o.tables = o.strikethrough = o.task_lists = o.math = true;
+  return o;
+}
+
+void compare(const char* what, const std::string& text, int rounds) {
+  // One parser per option set, each reset per round, as a converter keeps one.
+  xcommonmark::Parser parser, parser_all;
+  Stats ours, all, theirs;
+  Visit vo, va, vm;
+  for (int r = 0; r < rounds; ++r) {
+    ours.add(seconds([&] { vo = parse_ours(parser, text, comparable()); }));
+    theirs.add(seconds([&] { vm = parse_md4c(text); }));
+    all.add(seconds([&] { va = parse_ours(parser_all, text, xcommonmark::Options::all()); }));
+  }
+  double mb = static_cast<double>(text.size()) / 1e6;
+  std::printf("%s (%zu bytes, %d rounds)\n", what, text.size(), rounds);
+  std::printf("  %-34s min %8.1f MB/s  median %8.1f MB/s  (%zu events)\n", "xcommonmark, same extensions",
+              mb / ours.min(), mb / ours.median(), vo.events);
+  std::printf("  %-34s min %8.1f MB/s  median %8.1f MB/s  (%zu events)\n", "md4c", mb / theirs.min(),
+              mb / theirs.median(), vm.events);
+  std::printf("  %-34s min %8.1f MB/s  median %8.1f MB/s  (%zu events)\n", "xcommonmark, every extension",
+              mb / all.min(), mb / all.median(), va.events);
+  std::printf("  ours / md4c, median MB/s: %.2f (every extension: %.2f)\n", theirs.median() / ours.median(),
+              theirs.median() / all.median());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+  compare("chat-style corpus, 1 MiB", xcommonmark::hostile::chat_text(1 << 20), rounds);
+  compare("chat-style corpus, 10 MB", xcommonmark::hostile::chat_text(10 * 1000 * 1000), std::max(3, rounds / 3));
+
+  std::printf("hostile shapes, every extension on (time at 2x size / time at 1x; linear is 2)\n");
+  xcommonmark::Parser parser;
+  for (const auto& shape : xcommonmark::hostile::shapes()) {
+    std::string one = shape.make(1), two = shape.make(2);
+    Stats t1, t2;
+    for (int r = 0; r < std::max(3, rounds / 3); ++r) {
+      t1.add(seconds([&] { parse_ours(parser, one, xcommonmark::Options::all()); }));
+      t2.add(seconds([&] { parse_ours(parser, two, xcommonmark::Options::all()); }));
+    }
+    std::printf("  %-28s 1x %9.3f ms  2x %9.3f ms  ratio %.2f\n", shape.name, t1.median() * 1e3,
+                t2.median() * 1e3, t2.median() / t1.median());
+  }
+}

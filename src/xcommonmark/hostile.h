@@ -1,0 +1,96 @@
+#pragma once
+// Inputs that make careless markdown parsers slow (quadratic) or deep (recursion): the tests run
+// them for balance and crashes, the benchmark times them at one and two times their size.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace xcommonmark::hostile {
+
+struct Shape {
+  const char* name;
+  std::string (*make)(std::size_t scale);
+};
+
+inline std::string repeat(std::string_view s, std::size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (std::size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A chat-style reply: prose with emphasis, code, links and math, lists, tasks, fences, tables and
+// quotes; deterministic, `bytes` long at least, cut after a block.
+inline std::string chat_text(std::size_t bytes) {
+  static const char* const kBlocks[] = {
+      "## Getting started\n\n",
+      "Sure! Here is a **quick overview** of how the *configuration* works, with `config.toml` as the "
+      "entry point. See [the guide](https://example.com/guide \"Guide\") for details, or ~~the old notes~~.\n\n",
+      "The cost grows as $O(n \\log n)$ when the input is sorted, and the constant stays small: "
+      "don't worry about it -- it's fine... \"mostly\".\n\n",
+      "1. Install the package\n2. Run `make build` in the root\n3. Check the output:\n   - no warnings\n"
+      "   - the tests pass\n\n",
+      "- [x] parse the input\n- [ ] write the renderer\n- [ ] ship it\n\n",
+      "```python\ndef greet(name: str) -> str:\n    return f\"Hello, {name}!\"\n\nprint(greet(\"world\"))\n```\n\n",
+      "| Option | Default | Meaning |\n|:-------|:-------:|--------:|\n| `verbose` | false | prints more |\n"
+      "| `jobs` | 4 | parallel builds |\n| `cache` | on | reuses results |\n\n",
+      "> **Note:** the cache lives in `~/.cache/app`; remove it\n> when something looks stale.\n\n",
+      "Line one of a paragraph that goes on for a while, with an autolink <https://example.org/x> and\n"
+      "a second line that ends with a hard break  \nand a third line with _underscores_ and ***both***.\n\n",
+      "* Nested item with a [reference link][ref]\n  continued lazily\n\n  and a second paragraph.\n"
+      "* Another item &amp; an entity &copy; 2024\n\n[ref]: https://example.com/ref\n\n",
+  };
+  std::string out;
+  out.reserve(bytes + 1024);
+  std::uint32_t seed = 12345;
+  while (out.size() < bytes) {
+    seed = seed * 1103515245u + 12345u;
+    out += kBlocks[(seed >> 16) % std::size(kBlocks)];
+  }
+  return out;
+}
+
+inline std::string nested_quotes(std::size_t k) { return repeat(">", 50000 * k) + " a\n" + repeat("b\n", 10); }
+inline std::string list_markers(std::size_t k) { return repeat("- ", 10000 * k) + "a\n"; }
+inline std::string nested_emphasis(std::size_t k) {
+  std::string out;
+  std::size_t n = 10000 * k;
+  for (std::size_t i = 0; i < n; ++i) out += i % 2 ? "_a " : "*a ";
+  for (std::size_t i = n; i-- > 0;) out += i % 2 ? " a_" : " a*";
+  return out + "\n";
+}
+inline std::string nested_links(std::size_t k) { return repeat("[", 10000 * k) + "a" + repeat("](u)", 10000 * k) + "\n"; }
+inline std::string nested_images(std::size_t k) {
+  return repeat("![", 10000 * k) + "a" + repeat("](u)", 10000 * k) + "\n";
+}
+inline std::string open_brackets(std::size_t k) { return repeat("[", 100000 * k) + "a\n"; }
+inline std::string stars(std::size_t k) { return repeat("*a", 100000 * k) + "\n"; }
+inline std::string backtick_runs(std::size_t k) {
+  std::string out;
+  for (std::size_t i = 1; i <= 2000 * k; ++i) out += std::string(i, '`') + "a";
+  return out + "\n";
+}
+inline std::string wide_table(std::size_t k) {
+  std::string out = "|" + repeat(" h |", 21) + "\n|" + repeat("---|", 21) + "\n";
+  out += repeat("|" + repeat(" c |", 21) + "\n", 5000 * k);
+  return out;
+}
+inline std::string chat_10mb(std::size_t k) { return chat_text(10 * 1000 * 1000 * k); }
+
+inline const std::vector<Shape>& shapes() {
+  static const std::vector<Shape> all = {
+      {"50,000 nested quotes", nested_quotes},
+      {"'- ' x 10,000 on one line", list_markers},
+      {"10,000 nested emphasis", nested_emphasis},
+      {"10,000 nested links", nested_links},
+      {"10,000 nested images", nested_images},
+      {"100,000 '['", open_brackets},
+      {"100,000 '*'", stars},
+      {"2,000 backtick runs", backtick_runs},
+      {"5,000 x 21 table", wide_table},
+      {"10 MB of chat text", chat_10mb},
+  };
+  return all;
+}
+
+}  // namespace xcommonmark::hostile
