@@ -133,7 +133,7 @@ std::uint32_t Parser::Impl::add_block(Block type, std::size_t start) {
   }
   std::uint32_t parent = open.back();
   auto n = static_cast<std::uint32_t>(nodes.size());
-  nodes.emplace_back(type, parent, start, eol_end, line_start, static_cast<std::uint32_t>(lines.size()));
+  nodes.emplace_back(type, parent, start, eol_end, line_number, static_cast<std::uint32_t>(lines.size()));
   Node& x = nodes.back();
   Node& p = nodes[parent];
   std::uint32_t prev = p.last_child;
@@ -407,7 +407,7 @@ void Parser::Impl::close_table(std::uint32_t n) {
       Node& cx = nodes.back();
       cx.open = false;
       cx.prev = prev_cell;
-      cx.number = c;
+      cx.number = static_cast<std::uint32_t>(c);
       cx.line_count = s < e ? 1 : 0;
       if (s < e) lines.push_back({s, e, e, 0});
       if (prev_cell == kNone) {
@@ -481,7 +481,7 @@ bool Parser::Impl::container_continues(std::uint32_t n) {
           while (i < line_end && text[i] == x.marker) ++i;
           std::size_t run = i - nonspace;
           while (i < line_end && is_space_or_tab(text[i])) ++i;
-          if (run >= x.fence_length && i == line_end) {
+          if (run >= x.number && i == line_end) {
             fence_closed_ = true;
             x.end = line_end;
             return true;
@@ -591,6 +591,8 @@ void Parser::Impl::process_line() {
   col = 0;
   partial_tab = false;
   fence_closed_ = false;
+  rule_fail_char = 0;
+  rule_fail_at = 0;
   matched = 1;
   bool all_matched = true;
   for (std::size_t k = 1; k < open.size(); ++k) {
@@ -693,10 +695,9 @@ void Parser::Impl::process_line() {
           Node& x = nodes[n];
           x.fenced = true;
           x.marker = c;
-          x.fence_length = static_cast<std::uint32_t>(run);
+          x.number = static_cast<std::uint32_t>(run);
           x.indent = static_cast<std::uint32_t>(indent);
-          x.info_start = s;
-          x.info_end = e;
+          x.set_info(s, e);
           started = consumed = true;
           break;
         }
@@ -768,13 +769,13 @@ void Parser::Impl::process_line() {
           nodes[table].start = lines[header_line].start;
         }
         nodes[table].end = nodes[table].end_blank = eol_end;
-        nodes[table].number = table_alignments.size();
+        nodes[table].number = static_cast<std::uint32_t>(table_alignments.size());
         table_alignments.push_back(std::move(alignments));
         started = consumed = true;
         break;
       }
     }
-    if (!indented && (c == '*' || c == '-' || c == '_')) {
+    if (!indented && (c == '*' || c == '-' || c == '_') && !(c == rule_fail_char && nonspace < rule_fail_at)) {
       std::size_t i = nonspace, count = 0;
       bool ok = true;
       for (; i < line_end; ++i) {
@@ -784,6 +785,11 @@ void Parser::Impl::process_line() {
           ok = false;
           break;
         }
+      }
+      if (!ok) {
+        // Every later start on this line up to i fails at i too ("- - - ... x").
+        rule_fail_char = c;
+        rule_fail_at = i;
       }
       if (ok && count >= 3) {
         close_once();
@@ -806,8 +812,7 @@ void Parser::Impl::process_line() {
         std::size_t at = nonspace;
         close_once();
         std::uint32_t n = add_block(Block::FootnoteDefinition, at);
-        nodes[n].info_start = nonspace + 2;
-        nodes[n].info_end = i;
+        nodes[n].set_info(nonspace + 2, i);
         footnote_labels.push_back(text.substr(nonspace + 2, i - nonspace - 2));
         pos = i + 2;
         col = nonspace_col + (i + 2 - nonspace);
@@ -948,7 +953,7 @@ void Parser::Impl::process_line() {
             std::uint32_t list = add_block(Block::List, marker_start);
             nodes[list].ordered = ordered;
             nodes[list].marker = marker;
-            nodes[list].number = number;
+            nodes[list].number = static_cast<std::uint32_t>(number);
           }
           std::uint32_t item = add_block(Block::Item, marker_start);
           nodes[item].indent = static_cast<std::uint32_t>(marker_col - cont_col + width + spaces);
@@ -991,7 +996,7 @@ void Parser::Impl::process_line() {
       add_line(tip, pos, 0);
     }
     Node& x = nodes[open.back()];
-    bool opened_here = x.opened_line == line_start && x.type == Block::Item;
+    bool opened_here = x.opened_line == line_number && x.type == Block::Item;
     if (!opened_here && x.type != Block::BlockQuote && !(x.type == Block::CodeBlock && x.fenced)) {
       if (x.type != Block::CodeBlock || x.line_count > 0) {
         x.blank_after = true;
@@ -1110,6 +1115,7 @@ void Parser::Impl::parse_blocks() {
     }
     line_start = at;
     process_line();
+    ++line_number;
     at = eol_end;
   }
   while (open.size() > 1) {

@@ -1,7 +1,11 @@
 #pragma once
 // Inputs that make careless markdown parsers slow (quadratic) or deep (recursion): the tests run
 // them for balance and crashes, the benchmark times them at one and two times their size.
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -65,9 +69,12 @@ inline std::string nested_images(std::size_t k) {
 }
 inline std::string open_brackets(std::size_t k) { return repeat("[", 100000 * k) + "a\n"; }
 inline std::string stars(std::size_t k) { return repeat("*a", 100000 * k) + "\n"; }
+// Runs of every length from 1 up, none closed: 2,000 runs at scale 1, and twice the bytes (about
+// 1.41 times the runs) at scale 2.
 inline std::string backtick_runs(std::size_t k) {
   std::string out;
-  for (std::size_t i = 1; i <= 2000 * k; ++i) out += std::string(i, '`') + "a";
+  std::size_t runs = k == 1 ? 2000 : static_cast<std::size_t>(2000 * std::sqrt(static_cast<double>(k)));
+  for (std::size_t i = 1; i <= runs; ++i) out += std::string(i, '`') + "a";
   return out + "\n";
 }
 inline std::string wide_table(std::size_t k) {

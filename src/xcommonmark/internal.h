@@ -51,10 +51,10 @@ struct Line {
 
 struct Node {
   Node() = default;
-  Node(Block t, std::uint32_t parent_node, std::size_t start_at, std::size_t end_at, std::size_t line,
+  Node(Block t, std::uint32_t parent_node, std::size_t start_at, std::size_t end_at, std::uint32_t line,
        std::uint32_t first)
-      : type(t), parent(parent_node), first_line(first), start(start_at), end(end_at), end_blank(end_at),
-        opened_line(line) {}
+      : type(t), parent(parent_node), first_line(first), opened_line(line), start(start_at), end(end_at),
+        end_blank(end_at) {}
   Block type = Block::Document;
   bool open = true;
   bool blank_after = false;  // the last line that reached this block was blank
@@ -68,13 +68,21 @@ struct Node {
   MetadataKind metadata = MetadataKind::Yaml;
   std::uint32_t parent = kNone, prev = kNone, next = kNone, first_child = kNone, last_child = kNone;
   std::uint32_t first_line = 0, line_count = 0;
-  std::uint32_t indent = 0;      // Item, Definition: content indent; fenced CodeBlock: fence indent
-  std::uint32_t fence_length = 0;
+  std::uint32_t indent = 0;       // Item, Definition: content indent; fenced CodeBlock: fence indent
+  std::uint32_t opened_line = 0;  // number of the line that opened the block
+  // Ordered List: first number; fenced CodeBlock: fence length; Table: its alignments' index;
+  // TableCell: column.
+  std::uint32_t number = 0;
+  // Fence info or footnote label, on the opening line: offset from `start`, length.
+  std::uint32_t info_offset = 0, info_length = 0;
+  std::uint32_t tag = kNone;  // its entry in the parser's tags, once made
   std::size_t start = 0, end = 0, end_blank = 0;
-  std::size_t opened_line = 0;  // start of the line that opened the block
-  std::uint64_t number = 0;     // ordered List
-  std::size_t info_start = 0, info_end = 0;  // fence info, footnote label, heading attributes
-  std::uint32_t tag = kNone;                   // its entry in the parser's tags, once made
+
+  std::string_view info(std::string_view text) const { return text.substr(start + info_offset, info_length); }
+  void set_info(std::size_t from, std::size_t to) {
+    info_offset = static_cast<std::uint32_t>(from - start);
+    info_length = static_cast<std::uint32_t>(to - from);
+  }
 };
 
 // A leaf's inline content as one contiguous text: a view of the source when only white space
@@ -171,12 +179,15 @@ struct Parser::Impl {
 
   // The line being read.
   std::size_t line_start = 0, line_end = 0, eol_end = 0;
+  std::uint32_t line_number = 0;
   std::size_t pos = 0, col = 0;
   bool partial_tab = false;
   std::size_t nonspace = 0, nonspace_col = 0, indent = 0;
   bool blank = false;
   std::size_t matched = 0;
   bool fence_closed_ = false;
+  char rule_fail_char = 0;
+  std::size_t rule_fail_at = 0;
   detail::ScanMemo scan_memo_;
 
   void parse_blocks();

@@ -70,6 +70,7 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   heading_info.clear();
   tags.clear();
   carried_links = carried_footnotes = 0;
+  line_number = 0;
   if (before) {
     for (const Definitions::Link& l : before->links) {
       std::string_view key = own(l.label);
@@ -211,7 +212,7 @@ const Tag* Parser::Impl::block_tag(std::uint32_t n) {
     case Block::CodeBlock:
       t.kind = TagKind::CodeBlock;
       t.code_block = CodeBlockKind::Fenced;
-      t.info = text.substr(x.info_start, x.info_end - x.info_start);
+      t.info = x.info(text);
       break;
     case Block::List:
       t.kind = TagKind::List;
@@ -219,7 +220,7 @@ const Tag* Parser::Impl::block_tag(std::uint32_t n) {
       break;
     case Block::FootnoteDefinition:
       t.kind = TagKind::FootnoteDefinition;
-      t.label = text.substr(x.info_start, x.info_end - x.info_start);
+      t.label = x.info(text);
       break;
     case Block::Table:
       t.kind = TagKind::Table;

@@ -1,0 +1,488 @@
+// Event tables: what the parser yields, with every option on as rich text asks, for the range
+// rules, each extension and texts cut off mid-stream; then the parser's invariants over the
+// CommonMark examples, reset and resumption, and the events tool.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "xcommonmark/event_text.h"
+#include "xcommonmark/parser.h"
+
+namespace xcommonmark {
+namespace {
+
+struct EventCase {
+  const char* name;
+  const char* markdown;
+  const char* events;  // one event per line, framed by line breaks
+};
+
+std::string event_table(std::string_view markdown, Options options = Options::all()) {
+  Parser p(markdown, options);
+  std::string out = "\n";
+  while (auto e = p.next()) out += event_text(*e) + "\n";
+  return out;
+}
+
+const EventCase kCommonMarkRanges[] = {
+    {"one line without a line break", "hello", R"ev(
+Start:Paragraph 0 5
+Text 0 5 text="hello"
+End:Paragraph 0 5
+)ev"},
+    {"one line with its line break", "hello\n", R"ev(
+Start:Paragraph 0 6
+Text 0 5 text="hello"
+End:Paragraph 0 6
+)ev"},
+    {"two lines: a soft break between texts", "a\nb", R"ev(
+Start:Paragraph 0 3
+Text 0 1 text="a"
+SoftBreak 1 2
+Text 2 3 text="b"
+End:Paragraph 0 3
+)ev"},
+    {"inline code covers its delimiters", "`code`", R"ev(
+Start:Paragraph 0 6
+Code 0 6 text="code"
+End:Paragraph 0 6
+)ev"},
+    {"double backticks keep one space of padding out", "`` a`b ``", R"ev(
+Start:Paragraph 0 9
+Code 0 9 text="a`b"
+End:Paragraph 0 9
+)ev"},
+    {"a rule covers its line break", "***\n", R"ev(
+Rule 0 4
+)ev"},
+    {"hard breaks: spaces and backslash", "a  \nb\\\nc", R"ev(
+Start:Paragraph 0 8
+Text 0 1 text="a"
+HardBreak 1 4
+Text 4 5 text="b"
+HardBreak 5 7
+Text 7 8 text="c"
+End:Paragraph 0 8
+)ev"},
+    {"apostrophe, entity and escape are texts of their own", "don't &amp; \\*", R"ev(
+Start:Paragraph 0 14
+Text 0 3 text="don"
+Text 3 4 text="’"
+Text 4 6 text="t "
+Text 6 11 text="&"
+Text 11 12 text=" "
+Text 12 14 text="*"
+End:Paragraph 0 14
+)ev"},
+    {"fenced block with a multi-word info string", "```rust ignore\nfn main() {}\n```\n", R"ev(
+Start:CodeBlock 0 31 kind=fenced info="rust ignore"
+Text 15 28 text="fn main() {}\n"
+End:CodeBlock 0 31 kind=fenced info="rust ignore"
+)ev"},
+    {"indented block: one text per line", "    a\n\n    b\n", R"ev(
+Start:CodeBlock 4 13 kind=indented info=""
+Text 4 6 text="a\n"
+Text 6 7 text="\n"
+Text 11 13 text="b\n"
+End:CodeBlock 4 13 kind=indented info=""
+)ev"},
+    {"HTML block: one event per line", "<div>\n  hi\n</div>\n", R"ev(
+Start:HtmlBlock 0 18
+Html 0 6 text="<div>\n"
+Html 6 11 text="  hi\n"
+Html 11 18 text="</div>\n"
+End:HtmlBlock 0 18
+)ev"},
+    {"tight list items end at their text", "- a\n- b\n", R"ev(
+Start:List 0 8 start=none
+Start:Item 0 4
+Text 2 3 text="a"
+End:Item 0 4
+Start:Item 4 8
+Text 6 7 text="b"
+End:Item 4 8
+End:List 0 8 start=none
+)ev"},
+    {"loose list items take the blank line after them", "- a\n\n- b\n", R"ev(
+Start:List 0 9 start=none
+Start:Item 0 5
+Start:Paragraph 2 4
+Text 2 3 text="a"
+End:Paragraph 2 4
+End:Item 0 5
+Start:Item 5 9
+Start:Paragraph 7 9
+Text 7 8 text="b"
+End:Paragraph 7 9
+End:Item 5 9
+End:List 0 9 start=none
+)ev"},
+    {"ordered list keeps its first number", "3. x\n4. y\n", R"ev(
+Start:List 0 10 start=3
+Start:Item 0 5
+Text 3 4 text="x"
+End:Item 0 5
+Start:Item 5 10
+Text 8 9 text="y"
+End:Item 5 10
+End:List 0 10 start=3
+)ev"},
+    {"block quote with a lazy line", "> a\nlazy\n", R"ev(
+Start:BlockQuote 0 9
+Start:Paragraph 2 9
+Text 2 3 text="a"
+SoftBreak 3 4
+Text 4 8 text="lazy"
+End:Paragraph 2 9
+End:BlockQuote 0 9
+)ev"},
+    {"link and image with destination and title", "[a](/u \"t\") ![i](/p)", R"ev(
+Start:Paragraph 0 20
+Start:Link 0 11 type=inline dest="/u" title="t"
+Text 1 2 text="a"
+End:Link 0 11 type=inline dest="/u" title="t"
+Text 11 12 text=" "
+Start:Image 12 20 type=inline dest="/p" title=""
+Text 14 15 text="i"
+End:Image 12 20 type=inline dest="/p" title=""
+End:Paragraph 0 20
+)ev"},
+    {"reference link keeps its label", "[x][Ref]\n\n[ref]: /r 'T'\n", R"ev(
+Start:Paragraph 0 9
+Start:Link 0 8 type=reference dest="/r" title="T"
+Text 1 2 text="x"
+End:Link 0 8 type=reference dest="/r" title="T"
+End:Paragraph 0 9
+)ev"},
+    {"autolink and e-mail", "<https://a.b/c> <me@x.org>", R"ev(
+Start:Paragraph 0 26
+Start:Link 0 15 type=autolink dest="https://a.b/c" title=""
+Text 1 14 text="https://a.b/c"
+End:Link 0 15 type=autolink dest="https://a.b/c" title=""
+Text 15 16 text=" "
+Start:Link 16 26 type=email dest="mailto:me@x.org" title=""
+Text 17 25 text="me@x.org"
+End:Link 16 26 type=email dest="mailto:me@x.org" title=""
+End:Paragraph 0 26
+)ev"},
+    {"inline HTML", "a <b>c</b>", R"ev(
+Start:Paragraph 0 10
+Text 0 2 text="a "
+InlineHtml 2 5 text="<b>"
+Text 5 6 text="c"
+InlineHtml 6 10 text="</b>"
+End:Paragraph 0 10
+)ev"},
+};
+
+const EventCase kExtensions[] = {
+    {"table with two body rows and alignments", "| a | b |\n|:--|--:|\n| 1 | 2 |\n| 3 | 4 |\n", R"ev(
+Start:Table 0 40 align=[left,right]
+Start:TableHead 0 10
+Start:TableCell 2 3
+Text 2 3 text="a"
+End:TableCell 2 3
+Start:TableCell 6 7
+Text 6 7 text="b"
+End:TableCell 6 7
+End:TableHead 0 10
+Start:TableRow 20 30
+Start:TableCell 22 23
+Text 22 23 text="1"
+End:TableCell 22 23
+Start:TableCell 26 27
+Text 26 27 text="2"
+End:TableCell 26 27
+End:TableRow 20 30
+Start:TableRow 30 40
+Start:TableCell 32 33
+Text 32 33 text="3"
+End:TableCell 32 33
+Start:TableCell 36 37
+Text 36 37 text="4"
+End:TableCell 36 37
+End:TableRow 30 40
+End:Table 0 40 align=[left,right]
+)ev"},
+    {"table with one body row, a missing cell", "| a | b |\n|---|---|\n| 1 |\n", R"ev(
+Start:Table 0 26 align=[none,none]
+Start:TableHead 0 10
+Start:TableCell 2 3
+Text 2 3 text="a"
+End:TableCell 2 3
+Start:TableCell 6 7
+Text 6 7 text="b"
+End:TableCell 6 7
+End:TableHead 0 10
+Start:TableRow 20 26
+Start:TableCell 22 23
+Text 22 23 text="1"
+End:TableCell 22 23
+Start:TableCell 23 23
+End:TableCell 23 23
+End:TableRow 20 26
+End:Table 0 26 align=[none,none]
+)ev"},
+    {"table with no body row", "| a |\n|---|\n", R"ev(
+Start:Table 0 12 align=[none]
+Start:TableHead 0 6
+Start:TableCell 2 3
+Text 2 3 text="a"
+End:TableCell 2 3
+End:TableHead 0 6
+End:Table 0 12 align=[none]
+)ev"},
+    {"task list markers", "- [ ] open\n- [x] done\n", R"ev(
+Start:List 0 22 start=none
+Start:Item 0 11
+TaskListMarker 2 5 checked=false
+Text 5 10 text=" open"
+End:Item 0 11
+Start:Item 11 22
+TaskListMarker 13 16 checked=true
+Text 16 21 text=" done"
+End:Item 11 22
+End:List 0 22 start=none
+)ev"},
+    {"footnote reference, defined or not, and a definition where it stands", "a[^1] b[^x]\n\n[^1]: note\n\n    more\n", R"ev(
+Start:Paragraph 0 12
+Text 0 1 text="a"
+FootnoteReference 1 5 label="1"
+Text 5 7 text=" b"
+FootnoteReference 7 11 label="x"
+End:Paragraph 0 12
+Start:FootnoteDefinition 13 34 label="1"
+Start:Paragraph 19 24
+Text 19 23 text="note"
+End:Paragraph 19 24
+Start:Paragraph 29 34
+Text 29 33 text="more"
+End:Paragraph 29 34
+End:FootnoteDefinition 13 34 label="1"
+)ev"},
+    {"unreferenced footnote definition is kept", "[^n]: alone\n", R"ev(
+Start:FootnoteDefinition 0 12 label="n"
+Start:Paragraph 6 12
+Text 6 11 text="alone"
+End:Paragraph 6 12
+End:FootnoteDefinition 0 12 label="n"
+)ev"},
+    {"smart quotes", "\"a\" 'b' it's", R"ev(
+Start:Paragraph 0 12
+Text 0 1 text="“"
+Text 1 2 text="a"
+Text 2 3 text="”"
+Text 3 4 text=" "
+Text 4 5 text="‘"
+Text 5 6 text="b"
+Text 6 7 text="’"
+Text 7 10 text=" it"
+Text 10 11 text="’"
+Text 11 12 text="s"
+End:Paragraph 0 12
+)ev"},
+    {"dashes and ellipsis", "a--b---c----d-----e...f", R"ev(
+Start:Paragraph 0 23
+Text 0 1 text="a"
+Text 1 3 text="–"
+Text 3 4 text="b"
+Text 4 7 text="—"
+Text 7 8 text="c"
+Text 8 10 text="–"
+Text 10 12 text="–"
+Text 12 13 text="d"
+Text 13 16 text="—"
+Text 16 18 text="–"
+Text 18 19 text="e"
+Text 19 22 text="…"
+Text 22 23 text="f"
+End:Paragraph 0 23
+)ev"},
+    {"heading attributes", "# Title {#top .big .red k=v}\n", R"ev(
+Start:Heading 0 29 level=1 id="top" classes=["big","red"]
+Text 2 7 text="Title"
+End:Heading 0 29 level=1 id="top" classes=["big","red"]
+)ev"},
+    {"setext heading attributes", "Title {.x}\n===\n", R"ev(
+Start:Heading 0 15 level=1 id=none classes=["x"]
+Text 0 5 text="Title"
+End:Heading 0 15 level=1 id=none classes=["x"]
+)ev"},
+    {"unclosed heading brace stays text", "# Title {#top\n", R"ev(
+Start:Heading 0 14 level=1 id=none classes=[]
+Text 2 13 text="Title {#top"
+End:Heading 0 14 level=1 id=none classes=[]
+)ev"},
+    {"YAML metadata", "---\ntitle: x\n---\nbody\n", R"ev(
+Start:MetadataBlock 0 17 kind=yaml
+Text 4 13 text="title: x\n"
+End:MetadataBlock 0 17 kind=yaml
+Start:Paragraph 17 22
+Text 17 21 text="body"
+End:Paragraph 17 22
+)ev"},
+    {"plus metadata", "+++\na = 1\n+++\n", R"ev(
+Start:MetadataBlock 0 14 kind=pluses
+Text 4 10 text="a = 1\n"
+End:MetadataBlock 0 14 kind=pluses
+)ev"},
+    {"metadata needs a non-blank second line", "---\n\nx\n---\n", R"ev(
+Rule 0 4
+Start:Heading 5 11 level=2 id=none classes=[]
+Text 5 6 text="x"
+End:Heading 5 11 level=2 id=none classes=[]
+)ev"},
+    {"unclosed metadata is markdown", "---\ntitle: x\n", R"ev(
+Rule 0 4
+Start:Paragraph 4 13
+Text 4 12 text="title: x"
+End:Paragraph 4 13
+)ev"},
+    {"inline and display math", "$x^2$ and $$y$$", R"ev(
+Start:Paragraph 0 15
+InlineMath 0 5 text="x^2"
+Text 5 10 text=" and "
+DisplayMath 10 15 text="y"
+End:Paragraph 0 15
+)ev"},
+    {"prices are not math", "$5 and $10, $5-$10", R"ev(
+Start:Paragraph 0 18
+Text 0 18 text="$5 and $10, $5-$10"
+End:Paragraph 0 18
+)ev"},
+    {"math has code span precedence", "$a`b$ `c$d`", R"ev(
+Start:Paragraph 0 11
+InlineMath 0 5 text="a`b"
+Text 5 6 text=" "
+Code 6 11 text="c$d"
+End:Paragraph 0 11
+)ev"},
+    {"alert: first line dropped, kind on the quote", "> [!warning]\n> careful\n", R"ev(
+Start:BlockQuote 0 23 alert=warning
+Start:Paragraph 15 23
+Text 15 22 text="careful"
+End:Paragraph 15 23
+End:BlockQuote 0 23 alert=warning
+)ev"},
+    {"alert needs the marker alone", "> [!NOTE] text\n", R"ev(
+Start:BlockQuote 0 15
+Start:Paragraph 2 15
+Text 2 14 text="[!NOTE] text"
+End:Paragraph 2 15
+End:BlockQuote 0 15
+)ev"},
+    {"definition list, tight", "Term\n: one\n: two\n", R"ev(
+Start:DefinitionList 0 17
+Start:DefinitionListTitle 0 5
+Text 0 4 text="Term"
+End:DefinitionListTitle 0 5
+Start:DefinitionListDefinition 5 11
+Text 7 10 text="one"
+End:DefinitionListDefinition 5 11
+Start:DefinitionListDefinition 11 17
+Text 13 16 text="two"
+End:DefinitionListDefinition 11 17
+End:DefinitionList 0 17
+)ev"},
+    {"definition list, loose", "Term\n\n: one\n", R"ev(
+Start:DefinitionList 0 12
+Start:DefinitionListTitle 0 5
+Text 0 4 text="Term"
+End:DefinitionListTitle 0 5
+Start:DefinitionListDefinition 6 12
+Start:Paragraph 8 12
+Text 8 11 text="one"
+End:Paragraph 8 12
+End:DefinitionListDefinition 6 12
+End:DefinitionList 0 12
+)ev"},
+    {"definition continuation lines", "Term\n: one\n  more\n", R"ev(
+Start:DefinitionList 0 18
+Start:DefinitionListTitle 0 5
+Text 0 4 text="Term"
+End:DefinitionListTitle 0 5
+Start:DefinitionListDefinition 5 18
+Text 7 10 text="one"
+SoftBreak 10 11
+Text 13 17 text="more"
+End:DefinitionListDefinition 5 18
+End:DefinitionList 0 18
+)ev"},
+    {"strikethrough with one and two tildes", "~~a~~ ~b~", R"ev(
+Start:Paragraph 0 9
+Start:Strikethrough 0 5
+Text 2 3 text="a"
+End:Strikethrough 0 5
+Text 5 6 text=" "
+Start:Strikethrough 6 9
+Text 7 8 text="b"
+End:Strikethrough 6 9
+End:Paragraph 0 9
+)ev"},
+    {"three tildes and unequal runs stay text", "x ~~~c~~~ ~~d~", R"ev(
+Start:Paragraph 0 14
+Text 0 14 text="x ~~~c~~~ ~~d~"
+End:Paragraph 0 14
+)ev"},
+};
+
+const EventCase kCutOffs[] = {
+    {"cut off: open fence", "```py\nx = 1\n", R"ev(
+Start:CodeBlock 0 12 kind=fenced info="py"
+Text 6 12 text="x = 1\n"
+End:CodeBlock 0 12 kind=fenced info="py"
+)ev"},
+    {"cut off: half a table", "| a | b |\n| --", R"ev(
+Start:Paragraph 0 14
+Text 0 9 text="| a | b |"
+SoftBreak 9 10
+Text 10 12 text="| "
+Text 12 14 text="–"
+End:Paragraph 0 14
+)ev"},
+    {"cut off: open strong", "some **bold", R"ev(
+Start:Paragraph 0 11
+Text 0 11 text="some **bold"
+End:Paragraph 0 11
+)ev"},
+};
+void expect_tables(const EventCase* cases, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    EXPECT_EQ(event_table(cases[i].markdown), cases[i].events) << cases[i].name;
+  }
+}
+
+TEST(Events, RangesOfCommonMarkConstructs) { expect_tables(kCommonMarkRanges, std::size(kCommonMarkRanges)); }
+
+TEST(Events, Extensions) { expect_tables(kExtensions, std::size(kExtensions)); }
+
+TEST(Events, TextsCutOffMidStream) { expect_tables(kCutOffs, std::size(kCutOffs)); }
+
+TEST(Events, ExtensionsStayOffUnlessAsked) {
+  // With every option off, the extension syntax is ordinary CommonMark.
+  EXPECT_EQ(event_table("~~a~~ $x$ [^1] don't", Options{}), R"ev(
+Start:Paragraph 0 20
+Text 0 20 text="~~a~~ $x$ [^1] don't"
+End:Paragraph 0 20
+)ev");
+  EXPECT_EQ(event_table("> [!NOTE]\n", Options{}), R"ev(
+Start:BlockQuote 0 10
+Start:Paragraph 2 10
+Text 2 9 text="[!NOTE]"
+End:Paragraph 2 10
+End:BlockQuote 0 10
+)ev");
+}
+
+TEST(EventText, QuotesEscapesAndControls) {
+  std::string out;
+  append_quoted(out, std::string_view("a\\b\"c\nd\re\tf\x01g\x7f", 14));
+  EXPECT_EQ(out, R"("a\\b\"c\nd\re\tf\x01g\x7F")");
+}
+
+}  // namespace
+}  // namespace xcommonmark
