@@ -1099,7 +1099,7 @@ void Parser::Impl::parse_blocks() {
   std::size_t size = text.size();
   std::size_t at = begin;
   // Most texts have no carriage return at all: then one search per line finds its end.
-  const bool any_cr = std::memchr(data + at, '\r', size - at) != nullptr;
+  const bool any_cr = at < size && std::memchr(data + at, '\r', size - at) != nullptr;
   while (at < size) {
     // A line ends at "\n", "\r\n" or a lone "\r".
     const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', size - at));

@@ -1,8 +1,6 @@
 // xcommonmark_events FILE: prints the events of a markdown file, every extension on, one per
 // line. Exit 2 on a usage or read error.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "xcommonmark/event_text.h"
@@ -13,13 +11,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: xcommonmark_events FILE\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "xcommonmark_events: cannot read %s\n", argv[1]);
-    return 2;
+  std::FILE* in = std::fopen(argv[1], "rb");
+  std::string text;
+  bool ok = in != nullptr;
+  if (ok) {
+    char buffer[1 << 16];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+    ok = !std::ferror(in);
+    std::fclose(in);
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
+  if (!ok) {
     std::fprintf(stderr, "xcommonmark_events: cannot read %s\n", argv[1]);
     return 2;
   }

@@ -1,0 +1,233 @@
+// What must hold for any input: ranges inside the text on character boundaries, no empty text,
+// starts and ends balanced; the hostile shapes parse (linear time is the benchmark's to show);
+// a parser reset over a new text, or resumed at a block boundary with earlier definitions, reads
+// as a fresh one; and the events tool.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "xcommonmark/event_text.h"
+#include "xcommonmark/hostile.h"
+#include "xcommonmark/parser.h"
+#include "xcommonmark/test_examples.h"
+#include "xstd/test_temp_dir.h"
+#include "xstd/utf8.h"
+
+namespace xcommonmark {
+namespace {
+
+struct Checked {
+  std::string fault;  // empty when every invariant holds
+  std::size_t events = 0, depth = 0;
+};
+
+Checked check_events(std::string_view text, Options options) {
+  // The inner bytes of valid multi-byte sequences: no range may start or end there.
+  std::vector<bool> inner(text.size() + 1, false);
+  for (std::size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    xstd::Utf8Sequence seq = xstd::read_utf8_sequence(text, i);
+    if (seq.fault == xstd::Utf8Fault::None) {
+      for (std::size_t k = 1; k < seq.length; ++k) inner[i + k] = true;
+      i += seq.length;
+    } else {
+      ++i;
+    }
+  }
+  Checked c;
+  std::vector<TagKind> open;
+  Parser p(text, options);
+  while (auto e = p.next()) {
+    ++c.events;
+    auto fail = [&](const char* what) {
+      return Checked{std::string(what) + " at event " + std::to_string(c.events) + ": " + event_text(*e)};
+    };
+    if (e->start > e->end || e->end > text.size()) return fail("range outside the text");
+    if (inner[e->start] || inner[e->end]) return fail("range splits a character");
+    if (e->kind == EventKind::Text && (e->start == e->end || e->text().empty())) return fail("empty text");
+    if (e->kind == EventKind::Start) {
+      open.push_back(e->tag().kind);
+      c.depth = std::max(c.depth, open.size());
+    } else if (e->kind == EventKind::End) {
+      if (open.empty() || open.back() != e->tag().kind) return fail("unbalanced end");
+      open.pop_back();
+    }
+  }
+  if (!open.empty()) return {"unclosed " + std::string(tag_name(open.back()))};
+  return c;
+}
+
+TEST(Invariants, HoldOverEveryExampleWithEveryOptionOnAndOff) {
+  std::vector<testing::Example> all = testing::commonmark_examples();
+  for (const auto& ex : testing::gfm_examples()) all.push_back(ex);
+  ASSERT_GT(all.size(), 1300u);
+  for (const auto& ex : all) {
+    for (Options o : {Options{}, Options::all()}) {
+      Checked c = check_events(ex.markdown, o);
+      EXPECT_EQ(c.fault, "") << "example " << ex.number << ":\n" << ex.markdown;
+    }
+  }
+}
+
+TEST(Invariants, InvalidUtf8AndNulNeverSplitOrCrash) {
+  const std::string inputs[] = {
+      std::string("\xff\xfe *a* \xc3", 9),
+      std::string("caf\xc3\xa9 *\xe2\x82* `\xf0\x9f\x98` \xe2\x80\x99", 21),
+      std::string("a\0b *\0* [\0](\0)\n\n> \0\n", 20),
+      std::string("**\xe2\x80\x83**x** \xc2\xa0*a*\xc2\xa0", 19),
+      "# \xce\xb1 {#\xce\xb2}\n| \xc3\xa9 |\n|-|\n| \xc3\xa9 |\n",
+  };
+  for (const std::string& in : inputs) {
+    EXPECT_EQ(check_events(in, Options::all()).fault, "") << in;
+    EXPECT_EQ(check_events(in, Options{}).fault, "") << in;
+  }
+  // A NUL reads as U+FFFD, in a text of its own over its one byte.
+  Parser p(std::string_view("a\0b", 3), Options{});
+  std::vector<std::string> texts;
+  while (auto e = p.next()) {
+    if (e->kind == EventKind::Text) texts.push_back(event_text(*e));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"Text 0 1 text=\"a\"", "Text 1 2 text=\"\xEF\xBF\xBD\"",
+                                              "Text 2 3 text=\"b\""}));
+}
+
+TEST(Hostile, EveryShapeParsesBalanced) {
+  for (const auto& shape : hostile::shapes()) {
+    std::string text = shape.make(1);
+    Checked c = check_events(text, Options::all());
+    EXPECT_EQ(c.fault, "") << shape.name;
+    EXPECT_GT(c.events, 0u) << shape.name;
+  }
+}
+
+TEST(Hostile, NestingIsKeptNotCut) {
+  // Deep structure is read as deep structure: the walk holds no stack that could overflow.
+  EXPECT_EQ(check_events(hostile::nested_quotes(1), Options::all()).depth, 50001u);
+  EXPECT_EQ(check_events(hostile::list_markers(1), Options::all()).depth, 20000u);
+  EXPECT_EQ(check_events(hostile::nested_images(1), Options::all()).depth, 10001u);
+  EXPECT_GE(check_events(hostile::nested_emphasis(1), Options::all()).depth, 10001u);
+}
+
+std::vector<std::string> event_lines(Parser& p) {
+  std::vector<std::string> out;
+  while (auto e = p.next()) out.push_back(event_text(*e));
+  return out;
+}
+
+TEST(Reset, ANewTextReadsAsWithAFreshParser) {
+  const std::string first = hostile::chat_text(20000);
+  Parser reused(first, Options::all());
+  event_lines(reused);
+  const std::string texts[] = {"[a]: /x\n\n[a] *b*", "| t |\n|---|\n| c |\n", "> q\n\n- [ ] t\n"};
+  for (const std::string& t : texts) {
+    reused.reset(t, Options::all());
+    Parser fresh(t, Options::all());
+    EXPECT_EQ(event_lines(reused), event_lines(fresh)) << t;
+  }
+  // Definitions of the previous text do not leak into the next.
+  reused.reset("[a]", Options::all());
+  EXPECT_EQ(event_lines(reused), (std::vector<std::string>{"Start:Paragraph 0 3", "Text 0 3 text=\"[a]\"",
+                                                            "End:Paragraph 0 3"}));
+}
+
+TEST(Reset, ResumesAtABlockBoundaryWithTheDefinitionsBefore) {
+  const std::string text =
+      "[r]: /u \"T\"\n\nfirst [r][^n]\n\n[^n]: note\n\nsecond [r] and [R]\n\n- third [r]\n";
+  Parser whole(text, Options::all());
+  std::vector<std::string> all = event_lines(whole);
+  Definitions defs = whole.definitions();
+  ASSERT_EQ(defs.links.size(), 1u);
+  EXPECT_EQ(defs.links[0].label, "r");
+  EXPECT_EQ(defs.links[0].destination, "/u");
+  EXPECT_EQ(defs.links[0].title, "T");
+  EXPECT_EQ(defs.footnotes, std::vector<std::string>{"n"});
+
+  std::size_t at = text.find("second");
+  Parser tail;
+  tail.reset(text, Options::all(), at, defs);
+  std::vector<std::string> resumed = event_lines(tail);
+  // The events of the whole text from that block on, with the same (absolute) ranges.
+  auto first = std::find(all.begin(), all.end(), "Start:Paragraph " + std::to_string(at) + " " +
+                                                     std::to_string(text.find("- third") - 1));
+  ASSERT_NE(first, all.end());
+  EXPECT_EQ(resumed, std::vector<std::string>(first, all.end()));
+  EXPECT_EQ(tail.definitions().links.size(), 1u);
+
+  // Without the definitions the references stay text.
+  tail.reset(text, Options::all(), at, Definitions{});
+  std::vector<std::string> bare = event_lines(tail);
+  EXPECT_EQ(std::count_if(bare.begin(), bare.end(), [](const std::string& l) { return l.starts_with("Start:Link"); }),
+            0);
+}
+
+TEST(Reset, DefinitionsAfterTheCarriedOnesAreAddedAndTheFirstWins) {
+  Definitions before;
+  before.links.push_back({"a", "/first", ""});
+  Parser p;
+  p.reset("[a]: /second\n[b]: /b\n\n[a] [b]", Options{}, 0, before);
+  std::vector<std::string> lines = event_lines(p);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Start:Link 22 25 type=shortcut dest=\"/first\" title=\"\""),
+            lines.end());
+  Definitions after = p.definitions();
+  ASSERT_EQ(after.links.size(), 2u);
+  EXPECT_EQ(after.links[0].destination, "/first");
+  EXPECT_EQ(after.links[1].label, "b");
+}
+
+struct ToolRun {
+  int exit_code;
+  std::string out;
+};
+
+ToolRun run_tool(const std::string& args) {
+  std::string command = std::string(XCOMMONMARK_EVENTS_TOOL) + " " + args + " 2>/dev/null";
+  FILE* pipe = ::popen(command.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  std::size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+  int status = ::pclose(pipe);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(EventsTool, PrintsOneEventPerLineWithEveryOptionOn) {
+  xstd::testing::TempDir dir("xcommonmark");
+  std::string path = (dir.path() / "in.md").string();
+  std::ofstream(path) << "# T {#t}\n\n- [x] **b** `c`\n";
+  ToolRun r = run_tool(path);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, R"(Start:Heading 0 9 level=1 id="t" classes=[]
+Text 2 3 text="T"
+End:Heading 0 9 level=1 id="t" classes=[]
+Start:List 10 26 start=none
+Start:Item 10 26
+TaskListMarker 12 15 checked=true
+Text 15 16 text=" "
+Start:Strong 16 21
+Text 18 19 text="b"
+End:Strong 16 21
+Text 21 22 text=" "
+Code 22 25 text="c"
+End:Item 10 26
+End:List 10 26 start=none
+)");
+}
+
+TEST(EventsTool, ExitsTwoOnAUsageOrReadError) {
+  EXPECT_EQ(run_tool("").exit_code, 2);
+  EXPECT_EQ(run_tool("a b").exit_code, 2);
+  xstd::testing::TempDir dir("xcommonmark");
+  EXPECT_EQ(run_tool((dir.path() / "missing.md").string()).exit_code, 2);
+  EXPECT_EQ(run_tool(dir.path().string()).exit_code, 2);  // a folder cannot be read as a file
+}
+
+}  // namespace
+}  // namespace xcommonmark
