@@ -19,7 +19,8 @@ zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app) {
   });
   s.transient_thread = app.new_entity<TransientThread>([](auto&) { return TransientThread{}; });
   s.content_tab = app.new_entity<AIChatContentTab>([](auto&) { return AIChatContentTab{}; });
-  s.threads_resizable_group = app.new_entity<ResizableGroup>([](auto&) { return ResizableGroup{}; });
+  s.threads_resizable_group =
+      headless::new_resizable_group(app, zazi::ElementId("ThreadsSectionResizableGroup"), headless::Axis::Horizontal);
   s.toaster = app.new_entity<Toaster>([](auto&) { return Toaster{}; });
   return app.new_entity<AIChatWindowState>([&](auto&) { return std::move(s); });
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "headless/components/resizable/resizable.h"
 #include "tovana_ai_chat/xmodels/conversation/conversation.h"
 #include "tovana_ai_chat/xmodels/message/message.h"
 #include "tovana_ai_chat/xmodels/thread/thread.h"
@@ -24,12 +25,7 @@ struct AIChatContentTab {
   int tab = 0;
 };
 
-struct ResizableGroup {
-  std::vector<std::int64_t> panels;
-  std::vector<double> sizes;
-  double layout_a = 0;
-  double layout_b = 0;
-};
+using headless::ResizableGroup;
 
 struct ComposerAnimator {
   bool top_started = false;
@@ -69,5 +65,4 @@ XSTD_TYPE_NAME(tovana_ai_chat::Toaster, "tovana_ui::toast::Toaster");
 XSTD_TYPE_NAME(tovana_ai_chat::ToastPresenterHook,
                "tovana_ai_chat::xai_chat::ai_chat_window_state::ToastPresenterHook");
 XSTD_TYPE_NAME(tovana_ai_chat::AIChatContentTab, "tovana_ai_chat::ai_chat::ai_chat_content_tab::AIChatContentTab");
-XSTD_TYPE_NAME(tovana_ai_chat::ResizableGroup, "headless::components::resizable::ResizableGroup");
 XSTD_TYPE_NAME(tovana_ai_chat::AIChatWindowState, "tovana_ai_chat::ai_chat::ai_chat_window_state::AIChatWindowState");

@@ -30,8 +30,7 @@ zazi::Future<EngineResult<std::int64_t>> complete(zazi::Task<EngineResult<std::o
       tcx.notify();
     });
     w.threads_resizable_group.update(app, [](ResizableGroup& g, auto&) {
-      g.layout_a = 0;
-      g.layout_b = 0;
+      g.group_bounds.size = {};
     });
   });
   if (!shown) co_return tl::unexpected(shown.error());

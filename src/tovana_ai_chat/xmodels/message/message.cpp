@@ -4,15 +4,6 @@
 
 namespace tovana_ai_chat {
 
-std::string_view async_status_name(AsyncStatus status) noexcept {
-  switch (status) {
-    case AsyncStatus::Ready: return "Ready";
-    case AsyncStatus::Awaiting: return "Awaiting";
-    case AsyncStatus::Completed: return "Completed";
-  }
-  return "Ready";
-}
-
 void append_text(Message& message, std::string_view text) {
   if (!message.content) {
     message.content = ai::Content::text(xstd::SharedString(text));
@@ -44,7 +35,7 @@ std::string debug_string(const Message& message) {
   std::string content = message.content ? "Some(" + ai::to_log_string(*message.content) + ")" : "None";
   return xstd::str("Message { id: ", message.id, ", thread_id: ", message.thread_id,
                    ", role: ", ai::message_role_as_str(message.role), ", content: ", content,
-                   ", is_pinned: ", pinned, ", async_status: ", async_status_name(message.async_status), " }");
+                   ", is_pinned: ", pinned, ", async_status: ", headless::async_status_name(message.async_status), " }");
 }
 
 }  // namespace tovana_ai_chat

@@ -7,12 +7,12 @@
 
 #include "ai/api/content.h"
 #include "ai/api/message_role.h"
+#include "headless/components/async_/async_status.h"
 #include "xstd/type_name.h"
 
 namespace tovana_ai_chat {
 
-enum class AsyncStatus : std::uint8_t { Ready, Awaiting, Completed };
-std::string_view async_status_name(AsyncStatus status) noexcept;  // "Ready", "Awaiting", "Completed"
+using headless::AsyncStatus;
 
 struct Message {
   std::int64_t id = 0;
@@ -36,5 +36,4 @@ std::string debug_string(const Message& message);
 
 }  // namespace tovana_ai_chat
 
-XSTD_TYPE_NAME(tovana_ai_chat::AsyncStatus, "headless::components::async_::async_status::AsyncStatus");
 XSTD_TYPE_NAME(tovana_ai_chat::Message, "tovana_ai_chat::xmodels::message::message::Message");
