@@ -21,10 +21,14 @@ constexpr std::string_view async_status_name(AsyncStatus status) noexcept {
   return "Ready";
 }
 
+}  // namespace headless
+
+XSTD_TYPE_NAME(headless::AsyncStatus, "headless::components::async_::async_status::AsyncStatus");
+
+namespace headless {
+
 inline zazi::Entity<AsyncStatus> new_async_status_entity(zazi::App& app) {
   return app.new_entity<AsyncStatus>([](zazi::Context<AsyncStatus>&) { return AsyncStatus::Ready; });
 }
 
 }  // namespace headless
-
-XSTD_TYPE_NAME(headless::AsyncStatus, "headless::components::async_::async_status::AsyncStatus");
