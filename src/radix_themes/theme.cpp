@@ -86,6 +86,10 @@ Hsla theme_panel_color(const ThemeColors& colors) {
   return colors.appearance == Appearance::Dark ? theme_gray_scale(colors).step(2) : color::white();
 }
 
+TypeStep theme_type_step(const Theme& theme, std::size_t size) {
+  return {theme.font_sizes.at(size), theme.line_heights.at(size)};
+}
+
 float resolve_radius(RadiusChoice choice, float base, const Theme& theme) {
   switch (choice.kind) {
     case RadiusKind::None:

@@ -150,6 +150,13 @@ Hsla theme_panel_color(const ThemeColors& colors);
 // the same rule.
 float resolve_radius(RadiusChoice choice, float base, const Theme& theme);
 
+// A text size option n (0 to 8) is type step n + 1: the font size and line height in pixels.
+struct TypeStep {
+  float font_size = 0.0f;
+  float line_height = 0.0f;
+};
+TypeStep theme_type_step(const Theme& theme, std::size_t size);
+
 // The colour part for one appearance (radix_colors.cpp).
 ThemeColors radix_theme_new(Appearance appearance, RadixColor accent, RadixColor secondary, GrayColor gray);
 

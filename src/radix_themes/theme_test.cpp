@@ -36,6 +36,19 @@ TEST(RadixTheme, DefaultScalesAreTheBaseValuesAndTheCompactOnesTheirFloatProduct
   EXPECT_EQ(&theme_colors(t), &t.colors);
 }
 
+TEST(RadixTheme, ASizeOptionIsTheTypeStepAfterIt) {
+  const Theme t = radix_default_theme();
+  struct Case {
+    std::size_t size;
+    float font_size, line_height;
+  };
+  for (const Case& c : {Case{0, 12, 16}, Case{2, 16, 24}, Case{4, 20, 28}, Case{7, 35, 40}, Case{8, 60, 60}}) {
+    const TypeStep step = theme_type_step(t, c.size);
+    EXPECT_EQ(step.font_size, c.font_size) << c.size;
+    EXPECT_EQ(step.line_height, c.line_height) << c.size;
+  }
+}
+
 TEST(RadixTheme, SpacingResolvesTheThemeFirstThenEvenIsCompactAndOddNormal) {
   Theme normal = radix_default_theme();
   Theme compact = normal;
