@@ -7,27 +7,17 @@
 namespace radix_themes {
 
 namespace {
-
-template <std::size_t N>
-std::array<float, N> scaled(const std::array<float, N>& base, float factor) {
-  std::array<float, N> out{};
-  for (std::size_t i = 0; i < N; ++i) out[i] = base[i] * factor;
-  return out;
-}
-
-constexpr std::array<float, 9> kSpaceBase = {4, 8, 12, 16, 24, 32, 40, 48, 64};
 constexpr float kCompactFactor = 0.825f;
-
 }  // namespace
 
 Theme radix_default_theme() {
   Theme theme;
   theme.colors = radix_theme_new(Appearance::Light, RadixColor::Indigo, RadixColor::Cyan, GrayColor::Slate);
-  theme.space = scaled(kSpaceBase, 1.0f);
-  theme.compact_space = scaled(kSpaceBase, kCompactFactor);
-  theme.line_heights = scaled(std::array<float, 9>{16, 20, 24, 26, 28, 30, 36, 40, 60}, 1.0f);
-  theme.radius_scale = scaled(std::array<float, 6>{3, 4, 6, 8, 12, 16}, 1.0f);
-  theme.font_sizes = scaled(std::array<float, 9>{12, 14, 16, 18, 20, 24, 28, 35, 60}, 1.0f);
+  theme.space = scale_by(kSpaceBase, 1.0f);
+  theme.compact_space = scale_by(kSpaceBase, kCompactFactor);
+  theme.line_heights = scale_by(kLineHeightBase, 1.0f);
+  theme.radius_scale = scale_by(kRadiusBase, 1.0f);
+  theme.font_sizes = scale_by(kFontSizeBase, 1.0f);
   theme.spacing = SpacingMode::Normal;
   theme.radius = {RadiusKind::Medium, 0.0f};
   theme.font_weights = {300, 400, 500, 600, 700};

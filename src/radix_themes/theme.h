@@ -123,6 +123,18 @@ struct ShadowSet {
   const std::vector<zazi::BoxShadow>& level(std::size_t n) const { return levels.at(n - 1); }
 };
 
+// The base values of the scales both theme models build, each entry times a factor in float.
+inline constexpr std::array<float, 6> kRadiusBase = {3, 4, 6, 8, 12, 16};
+inline constexpr std::array<float, 9> kFontSizeBase = {12, 14, 16, 18, 20, 24, 28, 35, 60};
+inline constexpr std::array<float, 9> kLineHeightBase = {16, 20, 24, 26, 28, 30, 36, 40, 60};
+inline constexpr std::array<float, 9> kSpaceBase = {4, 8, 12, 16, 24, 32, 40, 48, 64};
+template <std::size_t N>
+std::array<float, N> scale_by(const std::array<float, N>& base, float factor) {
+  std::array<float, N> out{};
+  for (std::size_t i = 0; i < N; ++i) out[i] = base[i] * factor;
+  return out;
+}
+
 // Light, accent Indigo, secondary Cyan, gray Slate; Medium radius, Normal spacing, the base scales.
 Theme radix_default_theme();
 Theme theme_with_radius(Theme theme, RadiusKind kind, float custom);

@@ -114,13 +114,6 @@ constexpr Row kPalette[kPaletteSize] = {
 };
 // clang-format on
 
-template <std::size_t N>
-std::array<float, N> scaled(const std::array<float, N>& base, float factor) {
-  std::array<float, N> out{};
-  for (std::size_t i = 0; i < N; ++i) out[i] = base[i] * factor;
-  return out;
-}
-
 }  // namespace
 
 DefaultThemes build_default_themes() {
@@ -134,12 +127,12 @@ DefaultThemes build_default_themes() {
 
 Theme shadcn_theme_new() {
   Theme theme;
-  theme.font_sizes = scaled(std::array<float, 9>{12, 14, 16, 18, 20, 24, 28, 35, 60}, 1.0f);
-  theme.line_heights = scaled(std::array<float, 9>{16, 20, 24, 26, 28, 30, 36, 40, 60}, 1.0f);
-  theme.radius_scale = scaled(std::array<float, 6>{3, 4, 6, 8, 12, 16}, 1.0f);
-  constexpr std::array<float, 9> space{4, 8, 12, 16, 24, 32, 40, 48, 64};
-  theme.space = scaled(space, 1.0f);
-  theme.compact_space = scaled(space, 0.875f);
+  using radix_themes::scale_by;
+  theme.font_sizes = scale_by(radix_themes::kFontSizeBase, 1.0f);
+  theme.line_heights = scale_by(radix_themes::kLineHeightBase, 1.0f);
+  theme.radius_scale = scale_by(radix_themes::kRadiusBase, 1.0f);
+  theme.space = scale_by(radix_themes::kSpaceBase, 1.0f);
+  theme.compact_space = scale_by(radix_themes::kSpaceBase, 0.875f);
   DefaultThemes sets = build_default_themes();
   theme.light_colors = std::move(sets.light);
   theme.dark_colors = std::move(sets.dark);

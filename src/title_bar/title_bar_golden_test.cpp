@@ -26,6 +26,7 @@ struct GoldenCase {
   std::string name;
   radix_themes::Appearance appearance;
   float scale;
+  friend void PrintTo(const GoldenCase& c, std::ostream* os) { *os << c.name; }
 };
 
 // One frame of a window holding a title bar over the theme's gray, its title on the left.

@@ -35,15 +35,7 @@ class TitleBarWindow {
             s.text = text;
           });
           if (configure) bar = configure(std::move(bar));
-          return into_element(div()
-                                  .style([](StyleRefinement& s) {
-                                    s.display = zazi::Display::Flex;
-                                    s.flex_direction = FlexDirection::Column;
-                                    s.size.width = geometry::fraction_length(1.0f);
-                                    s.size.height = geometry::fraction_length(1.0f);
-                                    s.background = Fill(color::white());
-                                  })
-                                  .child(component(std::move(bar))));
+          return test::page_with(std::move(bar));
         },
         kWidth, kHeight);
     frame();

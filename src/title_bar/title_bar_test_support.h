@@ -1,5 +1,6 @@
 #pragma once
-// For tests that draw the title bar: the App's asset source holding the caption glyphs.
+// For tests that draw the title bar: the App's asset source holding the caption glyphs, and a window's
+// content with the title bar at the top of a white page.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -7,6 +8,8 @@
 #include <vector>
 
 #include "title_bar/glyphs.h"
+#include "title_bar/title_bar.h"
+#include "zazi/elements/component.h"
 #include "zazi/image/asset_source.h"
 
 namespace title_bar::test {
@@ -22,5 +25,17 @@ class GlyphAssets final : public zazi::AssetSource {
     return std::vector<xstd::SharedString>{};
   }
 };
+
+inline zazi::AnyElement page_with(TitleBar bar) {
+  return zazi::into_element(zazi::div()
+                                .style([](zazi::StyleRefinement& s) {
+                                  s.display = zazi::Display::Flex;
+                                  s.flex_direction = zazi::FlexDirection::Column;
+                                  s.size.width = geometry::fraction_length(1.0f);
+                                  s.size.height = geometry::fraction_length(1.0f);
+                                  s.background = zazi::Fill(color::white());
+                                })
+                                .child(zazi::component(std::move(bar))));
+}
 
 }  // namespace title_bar::test

@@ -7,46 +7,29 @@ namespace title_bar {
 
 using namespace zazi;
 
-std::string_view window_icon_text(WindowIconKind kind) {
-  switch (kind) {
-    case WindowIconKind::Minimize:
-      return "Minimize";
-    case WindowIconKind::Restore:
-      return "Restore";
-    case WindowIconKind::Maximize:
-      return "Maximize";
-    case WindowIconKind::Close:
-      return "Close";
-  }
-  return "Close";
-}
+namespace {
 
-TitleBarArea window_icon_area(WindowIconKind kind) {
-  switch (kind) {
-    case WindowIconKind::Minimize:
-      return TitleBarArea::Minimize;
-    case WindowIconKind::Restore:
-    case WindowIconKind::Maximize:
-      return TitleBarArea::Maximize;
-    case WindowIconKind::Close:
-      return TitleBarArea::Close;
-  }
-  return TitleBarArea::Close;
-}
+struct KindRow {
+  std::string_view text;
+  TitleBarArea area;
+  std::string_view glyph;
+};
 
-std::string_view window_icon_glyph_path(WindowIconKind kind) {
-  switch (kind) {
-    case WindowIconKind::Minimize:
-      return "title-bar/minimize.svg";
-    case WindowIconKind::Restore:
-      return "title-bar/restore.svg";
-    case WindowIconKind::Maximize:
-      return "title-bar/maximize.svg";
-    case WindowIconKind::Close:
-      return "title-bar/close.svg";
-  }
-  return "title-bar/close.svg";
-}
+// In WindowIconKind's order.
+constexpr KindRow kKinds[] = {
+    {"Minimize", TitleBarArea::Minimize, "title-bar/minimize.svg"},
+    {"Restore", TitleBarArea::Maximize, "title-bar/restore.svg"},
+    {"Maximize", TitleBarArea::Maximize, "title-bar/maximize.svg"},
+    {"Close", TitleBarArea::Close, "title-bar/close.svg"},
+};
+
+const KindRow& row_of(WindowIconKind kind) { return kKinds[static_cast<std::size_t>(kind)]; }
+
+}  // namespace
+
+std::string_view window_icon_text(WindowIconKind kind) { return row_of(kind).text; }
+TitleBarArea window_icon_area(WindowIconKind kind) { return row_of(kind).area; }
+std::string_view window_icon_glyph_path(WindowIconKind kind) { return row_of(kind).glyph; }
 
 Hsla window_icon_hover_background(WindowIconKind kind) {
   if (kind == WindowIconKind::Close) return color::rgba_to_hsla(color::rgb(0xE81120));

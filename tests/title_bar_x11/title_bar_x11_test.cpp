@@ -29,17 +29,7 @@ class TitleBarX11Test : public X11AppTest {
       set_app_asset_source(app, std::make_shared<title_bar::test::GlyphAssets>());
       auto builder = WindowBuilder::for_root<TestView>([&](Window&, App& app) {
         view_ = app.new_entity<TestView>([&](Context<TestView>&) {
-          return TestView{[](Window&, App&) {
-            return into_element(div()
-                                    .style([](StyleRefinement& s) {
-                                      s.display = zazi::Display::Flex;
-                                      s.flex_direction = FlexDirection::Column;
-                                      s.size.width = geometry::fraction_length(1.0f);
-                                      s.size.height = geometry::fraction_length(1.0f);
-                                      s.background = Fill(color::white());
-                                    })
-                                    .child(component(title_bar::title_bar_new())));
-          }};
+          return TestView{[](Window&, App&) { return title_bar::test::page_with(title_bar::title_bar_new()); }};
         });
         return AnyView::from(*view_);
       });
