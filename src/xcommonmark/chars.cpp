@@ -199,4 +199,20 @@ std::size_t read_entity(std::string_view s, std::size_t i, std::string& out) {
   return j + 1 - i;
 }
 
+void append_unescaped(std::string_view s, std::string& out) {
+  for (std::size_t i = 0; i < s.size();) {
+    char c = s[i];
+    std::size_t n = 0;
+    if (c == '\\' && i + 1 < s.size() && is_ascii_punctuation(static_cast<unsigned char>(s[i + 1]))) {
+      out += s[i + 1];
+      i += 2;
+    } else if (c == '&' && (n = read_entity(s, i, out)) != 0) {
+      i += n;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+}
+
 }  // namespace xcommonmark::detail

@@ -43,4 +43,7 @@ std::string_view named_entity(std::string_view name);
 // text, appended to `out`.
 std::size_t read_entity(std::string_view s, std::size_t i, std::string& out);
 
+// `s` with backslash escapes and character references replaced, appended to `out`.
+void append_unescaped(std::string_view s, std::string& out);
+
 }  // namespace xcommonmark::detail

@@ -25,24 +25,7 @@ constexpr std::string_view kReplacementText = "\xEF\xBF\xBD";
 std::string_view Parser::Impl::decode_escapes(std::string_view s) {
   if (s.find_first_of("\\&") == std::string_view::npos) return s;
   std::string& out = scratch_string();
-  for (std::size_t i = 0; i < s.size();) {
-    char c = s[i];
-    if (c == '\\' && i + 1 < s.size() && is_ascii_punctuation(static_cast<unsigned char>(s[i + 1]))) {
-      out += s[i + 1];
-      i += 2;
-    } else if (c == '&') {
-      std::size_t n = read_entity(s, i, out);
-      if (n == 0) {
-        out += '&';
-        ++i;
-      } else {
-        i += n;
-      }
-    } else {
-      out += c;
-      ++i;
-    }
-  }
+  append_unescaped(s, out);
   return own(out);
 }
 

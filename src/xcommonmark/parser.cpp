@@ -261,6 +261,22 @@ bool Parser::Impl::enter_content(std::uint32_t n) {
   }
 }
 
+namespace {
+
+// The event of an inline node that carries only a text.
+EventKind text_event_kind(InlineKind k) {
+  switch (k) {
+    case InlineKind::Code: return EventKind::Code;
+    case InlineKind::InlineMath: return EventKind::InlineMath;
+    case InlineKind::DisplayMath: return EventKind::DisplayMath;
+    case InlineKind::InlineHtml: return EventKind::InlineHtml;
+    case InlineKind::FootnoteReference: return EventKind::FootnoteReference;
+    default: return EventKind::Text;
+  }
+}
+
+}  // namespace
+
 // The event of the inline node at `cursor`, moving the cursor past what it used; false when the
 // node yields none (removed, or text left empty by emphasis).
 bool Parser::Impl::inline_event(std::uint32_t& cursor, Event& e) {
@@ -293,7 +309,12 @@ bool Parser::Impl::inline_event(std::uint32_t& cursor, Event& e) {
     case InlineKind::Removed:
       return false;
     case InlineKind::Own:
-      e.kind = EventKind::Text;
+    case InlineKind::Code:
+    case InlineKind::InlineMath:
+    case InlineKind::DisplayMath:
+    case InlineKind::InlineHtml:
+    case InlineKind::FootnoteReference:
+      e.kind = text_event_kind(x.kind);
       e.payload.text = x.text;
       break;
     case InlineKind::Start:
@@ -316,26 +337,6 @@ bool Parser::Impl::inline_event(std::uint32_t& cursor, Event& e) {
       e.payload.tag = &tags[l.tag];
       break;
     }
-    case InlineKind::Code:
-      e.kind = EventKind::Code;
-      e.payload.text = x.text;
-      break;
-    case InlineKind::InlineMath:
-      e.kind = EventKind::InlineMath;
-      e.payload.text = x.text;
-      break;
-    case InlineKind::DisplayMath:
-      e.kind = EventKind::DisplayMath;
-      e.payload.text = x.text;
-      break;
-    case InlineKind::InlineHtml:
-      e.kind = EventKind::InlineHtml;
-      e.payload.text = x.text;
-      break;
-    case InlineKind::FootnoteReference:
-      e.kind = EventKind::FootnoteReference;
-      e.payload.text = x.text;
-      break;
     case InlineKind::SoftBreak:
     case InlineKind::HardBreak: {
       e.kind = x.kind == InlineKind::SoftBreak ? EventKind::SoftBreak : EventKind::HardBreak;

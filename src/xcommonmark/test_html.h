@@ -44,25 +44,7 @@ inline void escape_href(std::string& out, std::string_view s) {
 // The first word of an info string, with escapes and entities decoded.
 inline std::string info_language(std::string_view info) {
   std::string out;
-  for (std::size_t i = 0; i < info.size();) {
-    char c = info[i];
-    if (c == ' ' || c == '\t') break;
-    if (c == '\\' && i + 1 < info.size() && detail::is_ascii_punctuation(static_cast<unsigned char>(info[i + 1]))) {
-      out += info[i + 1];
-      i += 2;
-    } else if (c == '&') {
-      std::size_t n = detail::read_entity(info, i, out);
-      if (n == 0) {
-        out += '&';
-        ++i;
-      } else {
-        i += n;
-      }
-    } else {
-      out += c;
-      ++i;
-    }
-  }
+  detail::append_unescaped(info.substr(0, info.find_first_of(" \t")), out);
   return out;
 }
 
