@@ -66,6 +66,11 @@ constexpr auto kMayStartBlock = [] {
 }  // namespace
 
 void Parser::Impl::find_nonspace() {
+  // Asked again and again at the same place while a line's blocks are matched and started.
+  if (pos == nonspace_pos && col == nonspace_from_col && line_start == nonspace_line) return;
+  nonspace_pos = pos;
+  nonspace_from_col = col;
+  nonspace_line = line_start;
   std::size_t i = pos, c = col;
   while (i < line_end) {
     char ch = text[i];

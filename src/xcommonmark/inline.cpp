@@ -126,9 +126,10 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
     }
   };
   auto process_emphasis = [&](std::uint32_t bottom) {
+    std::uint32_t cur = bottom == kNone ? sc.delim_head : sc.delims[bottom].next;
+    if (cur == kNone) return;  // most leaves have no delimiter at all
     std::array<std::uint32_t, 30> openers_bottom;
     openers_bottom.fill(bottom);
-    std::uint32_t cur = bottom == kNone ? sc.delim_head : sc.delims[bottom].next;
     while (cur != kNone) {
       auto& c = sc.delims[cur];
       if (!c.can_close) {

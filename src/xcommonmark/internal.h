@@ -183,6 +183,7 @@ struct Parser::Impl {
   std::size_t pos = 0, col = 0;
   bool partial_tab = false;
   std::size_t nonspace = 0, nonspace_col = 0, indent = 0;
+  std::size_t nonspace_pos = SIZE_MAX, nonspace_from_col = 0, nonspace_line = SIZE_MAX;
   bool blank = false;
   std::size_t matched = 0;
   bool fence_closed_ = false;

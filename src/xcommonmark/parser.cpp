@@ -71,6 +71,7 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   tags.clear();
   carried_links = carried_footnotes = 0;
   line_number = 0;
+  nonspace_pos = nonspace_line = SIZE_MAX;
   if (before) {
     for (const Definitions::Link& l : before->links) {
       std::string_view key = own(l.label);
