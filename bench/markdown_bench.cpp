@@ -1,8 +1,9 @@
 // The markdown parser against md4c on the same bytes: parse and visit every event of a generated
 // chat-style corpus of 1 MiB and of 10 MB, rounds interleaved (ours, md4c, ours, md4c, ...), min and
 // median MB/s per side and the ratio of the medians. Both sides read tables, strikethrough, task
-// lists and math; a third row runs ours with every extension on. Then the hostile shapes, ours
-// only, at one and two times their size: the ratio of the two times (2 means linear).
+// lists and math; a third row runs ours with every extension on. Then the hostile shapes at one
+// and two times their size, ours with every extension on and md4c beside: the ratio of the two
+// times (2 means linear).
 //   bench_markdown [rounds]
 #include <md4c.h>
 
@@ -105,16 +106,31 @@ int main(int argc, char** argv) {
   compare("chat-style corpus, 1 MiB", xcommonmark::hostile::chat_text(1 << 20), rounds);
   compare("chat-style corpus, 10 MB", xcommonmark::hostile::chat_text(10 * 1000 * 1000), std::max(3, rounds / 3));
 
-  std::printf("hostile shapes, every extension on (time at 2x size / time at 1x; linear is 2)\n");
+  std::printf("hostile shapes (time at 2x size / time at 1x; linear is 2), md4c on the same bytes beside\n");
   xcommonmark::Parser parser;
   for (const auto& shape : xcommonmark::hostile::shapes()) {
     std::string one = shape.make(1), two = shape.make(2);
-    Stats t1, t2;
-    for (int r = 0; r < std::max(3, rounds / 3); ++r) {
-      t1.add(seconds([&] { parse_ours(parser, one, xcommonmark::Options::all()); }));
-      t2.add(seconds([&] { parse_ours(parser, two, xcommonmark::Options::all()); }));
+    // Short parses are repeated within one sample, so that each sample takes some 20 ms.
+    auto repeats = [](double once) { return std::max(1, static_cast<int>(0.02 / std::max(once, 1e-6))); };
+    int repeat = repeats(seconds([&] { parse_ours(parser, one, xcommonmark::Options::all()); }));
+    int repeat_md4c = repeats(seconds([&] { parse_md4c(one); }));
+    Stats t1, t2, m1, m2;
+    for (int r = 0; r < std::max(5, rounds / 2); ++r) {
+      t1.add(seconds([&] {
+               for (int k = 0; k < repeat; ++k) parse_ours(parser, one, xcommonmark::Options::all());
+             }) / repeat);
+      m1.add(seconds([&] {
+               for (int k = 0; k < repeat_md4c; ++k) parse_md4c(one);
+             }) / repeat_md4c);
+      t2.add(seconds([&] {
+               for (int k = 0; k < repeat; ++k) parse_ours(parser, two, xcommonmark::Options::all());
+             }) / repeat);
+      m2.add(seconds([&] {
+               for (int k = 0; k < repeat_md4c; ++k) parse_md4c(two);
+             }) / repeat_md4c);
     }
-    std::printf("  %-28s 1x %9.3f ms  2x %9.3f ms  ratio %.2f\n", shape.name, t1.median() * 1e3,
-                t2.median() * 1e3, t2.median() / t1.median());
+    std::printf("  %-26s %8zu B: ours 1x %8.3f ms, ratio min %.2f median %.2f | md4c 1x %8.3f ms, ratio min %.2f median %.2f\n",
+                shape.name, one.size(), t1.median() * 1e3, t2.min() / t1.min(), t2.median() / t1.median(),
+                m1.median() * 1e3, m2.min() / m1.min(), m2.median() / m1.median());
   }
 }
