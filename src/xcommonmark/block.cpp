@@ -165,7 +165,7 @@ void Parser::Impl::close_unmatched() {
 }
 
 void Parser::Impl::add_line(std::uint32_t n, std::size_t start, std::uint32_t spaces) {
-  lines.push_back({start, line_end, eol_end, spaces});
+  lines.emplace_back(start, line_end, eol_end, spaces);
   Node& x = nodes[n];
   ++x.line_count;
   x.end = x.end_blank = eol_end;
@@ -187,7 +187,7 @@ void Parser::Impl::close_block(std::uint32_t n) {
           if (!all_space) break;
           --x.line_count;
         }
-        if (x.line_count > 0) x.end = lines[x.first_line + x.line_count - 1].eol_end;
+        if (x.line_count > 0) x.end = lines[x.first_line + x.line_count - 1].eol_end();
       }
       break;
     case Block::Table:
@@ -250,7 +250,7 @@ void Parser::Impl::close_paragraph(std::uint32_t n) {
     return;
   }
   x.start = lines[x.first_line].start;
-  x.end = lines[x.first_line + x.line_count - 1].eol_end;
+  x.end = lines[x.first_line + x.line_count - 1].eol_end();
 }
 
 void Parser::Impl::add_definition(std::string_view label, std::string_view destination, std::string_view title) {
@@ -293,13 +293,13 @@ void Parser::Impl::leaf_text(std::uint32_t first_line, std::uint32_t count, Leaf
   const Line& last = lines[first_line + count - 1];
   bool contiguous = true;
   for (std::uint32_t k = first_line; k + 1 < first_line + count && contiguous; ++k) {
-    for (std::size_t i = lines[k].eol_end; i < lines[k + 1].start; ++i) {
+    for (std::size_t i = lines[k].eol_end(); i < lines[k + 1].start; ++i) {
       if (!is_space_or_tab(text[i])) {
         contiguous = false;
         break;
       }
     }
-    if (lines[k + 1].start < lines[k].eol_end) contiguous = false;
+    if (lines[k + 1].start < lines[k].eol_end()) contiguous = false;
   }
   // The final spaces and tabs of a leaf are not its content.
   std::size_t end = last.end;
@@ -314,7 +314,7 @@ void Parser::Impl::leaf_text(std::uint32_t first_line, std::uint32_t count, Leaf
     const Line& l = lines[k];
     if (k > first_line) s += '\n';
     std::size_t e = k + 1 == first_line + count ? end : l.end;
-    out.segments.push_back({s.size(), l.start, e - l.start, l.eol_end});
+    out.segments.push_back({s.size(), l.start, e - l.start, l.eol_end()});
     s.append(text.substr(l.start, e - l.start));
   }
   out.copied = true;
@@ -387,7 +387,7 @@ void Parser::Impl::close_table(std::uint32_t n) {
   for (std::uint32_t k = 0; k < count; ++k) {
     Line row = lines[first + k];
     auto r = static_cast<std::uint32_t>(nodes.size());
-    nodes.emplace_back(k == 0 ? Block::TableHead : Block::TableRow, n, row.start, row.eol_end, 0, 0);
+    nodes.emplace_back(k == 0 ? Block::TableHead : Block::TableRow, n, row.start, row.eol_end(), 0, 0);
     Node& rn = nodes.back();
     rn.open = false;
     rn.prev = prev_row;
@@ -413,8 +413,7 @@ void Parser::Impl::close_table(std::uint32_t n) {
       cx.open = false;
       cx.prev = prev_cell;
       cx.number = static_cast<std::uint32_t>(c);
-      cx.line_count = s < e ? 1 : 0;
-      if (s < e) lines.push_back({s, e, e, 0});
+      cx.line_count = s < e ? 1 : 0;  // a cell's text is start..end itself, no line of its own
       if (prev_cell == kNone) {
         nodes[r].first_child = cn;
       } else {
@@ -676,7 +675,7 @@ void Parser::Impl::process_line() {
         close_once();
         std::uint32_t n = add_block(Block::Heading, nonspace);
         nodes[n].level = static_cast<std::uint8_t>(hashes);
-        lines.push_back({s, e, eol_end, 0});
+        lines.emplace_back(s, e, eol_end, 0);
         nodes[n].line_count = 1;
         close_block(n);
         open.pop_back();
@@ -881,7 +880,7 @@ void Parser::Impl::process_line() {
             std::uint32_t t = add_block(Block::DefinitionListTitle, lines[tl + k].start);
             nodes[t].first_line = tl + k;
             nodes[t].line_count = 1;
-            nodes[t].end = nodes[t].end_blank = lines[tl + k].eol_end;
+            nodes[t].end = nodes[t].end_blank = lines[tl + k].eol_end();
             nodes[t].open = false;
             open.pop_back();
           }
@@ -1084,7 +1083,7 @@ bool Parser::Impl::parse_metadata() {
       x.end = x.end_blank = next;
       x.first_line = static_cast<std::uint32_t>(lines.size());
       x.line_count = at > body ? 1 : 0;
-      if (at > body) lines.push_back({body, at, at, 0});
+      if (at > body) lines.emplace_back(body, at, at, 0);
       nodes[0].first_child = nodes[0].last_child = n;
       begin = next;
       return true;

@@ -39,7 +39,13 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   const Node& leaf_node = nodes[node];
   sc.in_table = leaf_node.type == Block::TableCell;
   if (leaf_node.line_count == 0) return;
-  leaf_text(leaf_node.first_line, leaf_node.line_count, leaf);
+  if (sc.in_table) {
+    leaf.copied = false;
+    leaf.base = leaf_node.start;
+    leaf.buf = text.substr(leaf_node.start, leaf_node.end - leaf_node.start);
+  } else {
+    leaf_text(leaf_node.first_line, leaf_node.line_count, leaf);
+  }
   std::string_view s = leaf.buf;
   const std::size_t n = s.size();
 

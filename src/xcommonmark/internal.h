@@ -43,10 +43,13 @@ enum class Block : std::uint8_t {
 // One line of a leaf: its content start..end (end before the line ending) and the end of its line
 // ending. `spaces` counts the columns of a tab that the block's indentation used only in part.
 struct Line {
+  Line(std::size_t s, std::size_t e, std::size_t eol, std::uint32_t sp)
+      : start(s), end(e), eol_length(static_cast<std::uint32_t>(eol - e)), spaces(sp) {}
   std::size_t start;
   std::size_t end;
-  std::size_t eol_end;
+  std::uint32_t eol_length;  // from `end` to past the line ending
   std::uint32_t spaces;
+  std::size_t eol_end() const { return end + eol_length; }
 };
 
 struct Node {

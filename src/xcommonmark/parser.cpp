@@ -375,7 +375,7 @@ bool Parser::Impl::line_event(Event& e) {
     }
     content_spaces_done = false;
     ++content_cursor;
-    std::size_t end = x.type == Block::Metadata ? l.end : l.eol_end;
+    std::size_t end = x.type == Block::Metadata ? l.end : l.eol_end();
     if (end <= l.start) continue;
     e.start = l.start;
     e.end = end;
