@@ -137,6 +137,28 @@ struct Inline {
   std::string_view text;
 };
 
+// Storage whose elements keep their addresses, and whose memory is kept for the next text: a
+// reset must not give memory back only to ask for it again (page faults on every parse).
+template <class T>
+class StableStore {
+ public:
+  void clear() { size_ = 0; }
+  T& push() {
+    if (size_ / kChunk == chunks_.size()) chunks_.push_back(std::make_unique<T[]>(kChunk));
+    T& slot = chunks_[size_ / kChunk][size_ % kChunk];
+    slot = T{};
+    ++size_;
+    return slot;
+  }
+  T& operator[](std::size_t i) { return chunks_[i / kChunk][i % kChunk]; }
+  std::size_t size() const { return size_; }
+
+ private:
+  static constexpr std::size_t kChunk = 256;
+  std::vector<std::unique_ptr<T[]>> chunks_;
+  std::size_t size_ = 0;
+};
+
 struct LinkInfo {
   LinkType type;
   std::string_view destination, title, label;
@@ -250,7 +272,7 @@ struct Parser::Impl {
   std::optional<Event> next();
 
   // Tags with data live here (addresses stay put); tags without data are shared constants.
-  std::deque<Tag> tags;
+  detail::StableStore<Tag> tags;
   const Tag* block_tag(std::uint32_t n);
   std::vector<std::pair<std::size_t, std::size_t>> cells_scratch;
   bool enter_content(std::uint32_t n);

@@ -193,7 +193,7 @@ const Tag* Parser::Impl::block_tag(std::uint32_t n) {
   }
   // Only tags with data are made, once per block.
   x.tag = static_cast<std::uint32_t>(tags.size());
-  Tag& t = tags.emplace_back();
+  Tag& t = tags.push();
   switch (x.type) {
     case Block::Heading: {
       t.kind = TagKind::Heading;
@@ -328,7 +328,7 @@ bool Parser::Impl::inline_event(std::uint32_t& cursor, Event& e) {
       LinkInfo& l = links[x.link];
       if (l.tag == kNone) {
         l.tag = static_cast<std::uint32_t>(tags.size());
-        Tag& t = tags.emplace_back();
+        Tag& t = tags.push();
         t.kind = x.tag;
         t.link_type = l.type;
         t.destination = l.destination;
