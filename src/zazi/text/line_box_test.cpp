@@ -115,7 +115,10 @@ TEST_F(LineBoxTest, WrapTable) {
     const char* text;
     float wrap;
     std::vector<std::size_t> starts;
+    std::optional<OverflowWrap> mode = std::nullopt;
   };
+  constexpr auto kAnywhere = OverflowWrap::Anywhere;
+  constexpr auto kBreakWord = OverflowWrap::BreakWord;
   const Case cases[] = {
       {"fits", "hello", 100, {0}},
       {"second word moves whole", "hello world", 40, {0, 6}},
@@ -125,9 +128,18 @@ TEST_F(LineBoxTest, WrapTable) {
       {"punctuation is a break opportunity", "aaaa(bbbb", 36, {0, 4}},
       {"hard break characters make no segment", "ab\ncd", 100, {0}},
       {"trailing spaces start their own line", "hello   ", 30, {0, 5}},
+      {"normal: a line opened by ( is cut too", "(abcdefghij", 25, {0, 4, 8}, OverflowWrap::Normal},
+      {"anywhere: a long word is cut on every line", "abcdefghij", 25, {0, 4, 8}, kAnywhere},
+      {"anywhere: ( before a long run", "(abcdefghij", 25, {0, 4, 8}, kAnywhere},
+      {"anywhere: a quote before a long run", "\"abcdefghij", 25, {0, 4, 8}, kAnywhere},
+      {"break-word: * before a long run", "*abcdefghij", 25, {0, 4, 8}, kBreakWord},
+      {"break-word: [ before a long run", "[abcdefghij", 25, {0, 4, 8}, kBreakWord},
+      {"anywhere: a word after a space moves, then is cut", "ab cdefghij", 30, {0, 3, 8}, kAnywhere},
+      {"anywhere: ( after a space starts the next line", "ab (cdef", 30, {0, 3}, kAnywhere},
+      {"anywhere: text that fits", "(abc)", 100, {0}, kAnywhere},
   };
   for (const auto& c : cases) {
-    auto state = wrapped(c.text, c.wrap);
+    auto state = wrapped(c.text, c.wrap, std::nullopt, c.mode);
     EXPECT_THAT(starts(*state), ElementsAreArray(c.starts)) << c.name;
     Pixels total;
     for (const auto& s : state->segments) total += s.width;

@@ -132,9 +132,21 @@ void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap
     bool exceeds = right > wrap_width;
     bool at_line_start = e.utf8_ix == segments.back().utf8_ix;
 
+    // A word wider than the line: cut it before the first glyph that does not fit, keeping the
+    // glyphs of one cluster together.
+    auto cut_here = [&]() -> std::optional<BreakAt> {
+      if (at_line_start) return std::nullopt;
+      std::size_t first = k;
+      while (first > 0 && !entries[first - 1].element && entries[first - 1].utf8_ix == e.utf8_ix) --first;
+      const Entry& f = entries[first];
+      return BreakAt{first, f.run_ix, f.glyph_ix, f.utf8_ix, f.x};
+    };
+
     std::optional<BreakAt> target;
     if (anywhere) {
-      if (exceeds) target = word_start ? *word_start : here;
+      // The word moves to the next line when it started after the line's start; one that starts
+      // the line ("(", a quote, "[" before a long run) is cut where it stops fitting.
+      if (exceeds) target = word_start && word_start->x > segment_start_x ? *word_start : cut_here();
     } else {
       const Entry* next = k + 1 < entries.size() ? &entries[k + 1] : nullptr;
       if (next && !next->element && !is_word_char(next->ch) && right + next->advance > wrap_width) {
@@ -146,13 +158,8 @@ void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap
           // The word started after the line's start: it moves to the next line as a whole, and is
           // walked again there, so that a word longer than a line is still cut.
           target = *word_start;
-        } else if (!at_line_start) {
-          // A word wider than the line: cut it before the first glyph that does not fit, keeping
-          // the glyphs of one cluster together.
-          std::size_t first = k;
-          while (first > 0 && !entries[first - 1].element && entries[first - 1].utf8_ix == e.utf8_ix) --first;
-          const Entry& f = entries[first];
-          target = BreakAt{first, f.run_ix, f.glyph_ix, f.utf8_ix, f.x};
+        } else {
+          target = cut_here();
         }
       }
     }
