@@ -117,22 +117,89 @@ tl::expected<LanguageSyntax, std::string> compile_language_syntax(std::string na
   return out;
 }
 
+namespace {
+
+struct CaptureAlias {
+  std::string_view segments;  // whole leading segments of a capture name
+  std::string_view keys[2];   // the themes' names for them, tried in order
+};
+
+// Matched on whole leading segments of the name; the longest match wins.
+constexpr CaptureAlias kCaptureAliases[] = {
+    {"boolean", {"constant.builtin.boolean"}},
+    {"character", {"constant.character"}},
+    {"conditional", {"keyword.control.conditional"}},
+    {"delimiter", {"punctuation.delimiter"}},
+    {"escape", {"constant.character.escape"}},
+    {"exception", {"keyword.control.exception"}},
+    {"field", {"variable.other.member"}},
+    {"float", {"constant.numeric.float"}},
+    {"import", {"keyword.control.import"}},
+    {"include", {"keyword.control.import"}},
+    {"keyword.conditional", {"keyword.control.conditional"}},
+    {"keyword.coroutine", {"keyword.control"}},
+    {"keyword.exception", {"keyword.control.exception"}},
+    {"keyword.import", {"keyword.control.import"}},
+    {"keyword.modifier", {"keyword.storage.modifier"}},
+    {"keyword.repeat", {"keyword.control.repeat"}},
+    {"keyword.return", {"keyword.control.return"}},
+    {"keyword.type", {"keyword.storage.type"}},
+    {"method", {"function.method"}},
+    {"module", {"namespace"}},
+    {"number", {"constant.numeric"}},
+    {"parameter", {"variable.parameter"}},
+    {"preproc", {"keyword.directive"}},
+    {"property", {"variable.other.member"}},
+    {"repeat", {"keyword.control.repeat"}},
+    {"storageclass", {"keyword.storage.modifier"}},
+    {"string.escape", {"constant.character.escape"}},
+    {"text.literal", {"markup.raw"}},
+    // A link label; most themes colour only the link's text.
+    {"text.reference", {"markup.link.label", "markup.link.text"}},
+    {"text.title", {"markup.heading"}},
+    {"text.uri", {"markup.link.url"}},
+    {"variable.member", {"variable.other.member"}},
+};
+
+// The longest whole-segment prefix of `key` that the theme styles.
+const syntax_theme::Style* find_style(const SyntaxTheme& theme, std::string_view key) {
+  while (!key.empty()) {
+    if (auto found = theme.styles.find(std::string(key)); found != theme.styles.end()) return &found->second;
+    const std::size_t dot = key.rfind('.');
+    if (dot == std::string_view::npos) break;
+    key = key.substr(0, dot);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> theme_keys_for_capture(std::string_view capture_name) {
+  const CaptureAlias* best = nullptr;
+  for (const CaptureAlias& alias : kCaptureAliases) {
+    const std::string_view head = alias.segments;
+    bool whole = capture_name.starts_with(head) &&
+                 (capture_name.size() == head.size() || capture_name[head.size()] == '.');
+    if (whole && (!best || head.size() > best->segments.size())) best = &alias;
+  }
+  if (!best) return {std::string(capture_name)};
+  std::vector<std::string> keys;
+  const std::string_view rest = capture_name.substr(best->segments.size());
+  for (std::string_view key : best->keys) {
+    if (!key.empty()) keys.push_back(xstd::str(key, rest));
+  }
+  return keys;
+}
+
 std::unordered_map<std::uint32_t, SyntaxHighlightStyle> map_captures_to_styles(
     const std::vector<std::string>& capture_names, const SyntaxTheme& theme) {
   std::unordered_map<std::uint32_t, SyntaxHighlightStyle> out;
+  if (theme.styles.empty()) return out;
   for (std::uint32_t i = 0; i < capture_names.size(); ++i) {
     const std::string& name = capture_names[i];
-    // The longest whole-segment prefix: try the name, then drop its last segment, and so on.
     const syntax_theme::Style* style = nullptr;
-    std::string_view key = name;
-    while (!key.empty()) {
-      if (auto found = theme.styles.find(std::string(key)); found != theme.styles.end()) {
-        style = &found->second;
-        break;
-      }
-      const std::size_t dot = key.rfind('.');
-      if (dot == std::string_view::npos) break;
-      key = key.substr(0, dot);
+    for (const std::string& key : theme_keys_for_capture(name)) {
+      if ((style = find_style(theme, key))) break;
     }
     if (!style) continue;
     SyntaxHighlightStyle s;

@@ -45,9 +45,16 @@ tl::expected<LanguageSyntax, std::string> compile_language_syntax(std::string na
                                                                   const TSLanguage* language,
                                                                   const SyntaxTheme& theme);
 
-// The style of each capture index: the theme key that is the longest run of whole dot-separated
-// segments at the start of the capture name ("keyword.control" for "keyword.control.repeat", never
-// "type" for "typeface").
+// The names under which the themes style a capture, in the order they are tried. The grammar
+// packages' queries name several captures in another vocabulary than the themes ("number",
+// "property", "conditional", markdown's "text.title"); their leading segments are read as the
+// themes' word for the same thing ("constant.numeric", "variable.other.member", ...). Any other
+// name is its own key.
+std::vector<std::string> theme_keys_for_capture(std::string_view capture_name);
+
+// The style of each capture index: for the first of its theme keys that finds one, the theme key
+// that is the longest run of whole dot-separated segments at the start of that key
+// ("keyword.control" for "keyword.control.repeat", never "type" for "typeface").
 std::unordered_map<std::uint32_t, SyntaxHighlightStyle> map_captures_to_styles(
     const std::vector<std::string>& capture_names, const SyntaxTheme& theme);
 

@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "syntax/language_syntax.h"
 #include "syntax/syntax_manager.h"
 
 namespace syntax::testing {
 
-// A style for the first segment of every capture name the queries use, each its own colour.
+// A style for the first segment of every capture name the queries use and of every theme key they
+// are read as, each its own colour.
 inline SyntaxTheme every_capture_theme() {
   auto bare = build_syntax_registry(SyntaxTheme{});
   std::set<std::string> heads;
@@ -20,6 +22,7 @@ inline SyntaxTheme every_capture_theme() {
       const char* text = ts_query_capture_name_for_id(lang.query.get(), i, &len);
       std::string name(text, len);
       heads.insert(name.substr(0, name.find('.')));
+      for (const std::string& key : theme_keys_for_capture(name)) heads.insert(key.substr(0, key.find('.')));
     }
   }
   SyntaxTheme theme{"every capture", std::nullopt, {}};

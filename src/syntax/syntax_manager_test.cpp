@@ -8,6 +8,7 @@
 #include "syntax/syntax_highlight_fixture.h"
 #include "syntax/syntax_themes.h"
 #include "xlog/test_capture.h"
+#include "xstd/str.h"
 
 namespace syntax {
 namespace {
@@ -229,6 +230,97 @@ TEST(SyntaxHighlights, EveryLanguage) {
       if (at == got.end()) break;
     }
   }
+}
+
+// Under the default theme the grammar packages' own capture names ("number", "property",
+// "conditional", markdown's "text.title" ...) get the theme's colours: per language a number, a
+// string and a keyword wherever its query captures them.
+TEST(SyntaxHighlights, GithubLightColoursTheGrammarsCaptures) {
+  struct Case {
+    std::string_view lang;
+    std::string_view code;
+    std::vector<std::string_view> coloured;
+  };
+  const Case cases[] = {
+      {"bash", "if true; then echo \"s\" 2>/dev/null; fi\n", {"if", "\"s\"", "2"}},
+      {"c", "int f(void) { return 42; }\nchar *s = \"s\";\n", {"return", "42", "\"s\""}},
+      {"cpp", "int f() { return 42; }\nauto s = \"s\";\n", {"return", "42", "\"s\""}},
+      {"html", "<a href=\"x\">hi</a>\n", {"a", "href", "x"}},
+      {"java", "class A { int f() { return 42; } String s = \"s\"; }\n", {"return", "42", "\"s\""}},
+      {"javascript", "const n = 42; const s = \"s\"; if (n) {}\n", {"const", "if", "42", "\"s\""}},
+      {"typescript", "const n = 42; const s = \"s\";\n", {"const", "42", "\"s\""}},
+      {"json", "{\"k\": 42, \"s\": true}\n", {"\"k\"", "42", "true"}},
+      {"lua", "local n = 42\nif n then print(\"s\") end\n", {"local", "if", "42", "\"s\""}},
+      {"php", "<?php\n$n = 42; if ($n) { echo \"s\"; }\n", {"if", "42", "\"s\""}},
+      {"python", "n = 42\nif n:\n    s = \"s\"\n", {"if", "42", "\"s\""}},
+      {"ruby", "n = 42\nif n then s = \"s\" end\n", {"if", "42", "\"s\""}},
+      {"rust", "fn main() { let n = 42; let s = \"s\"; }\n", {"fn", "let", "42", "\"s\""}},
+      {"scala", "object A { val n = 42; if (true) println(\"s\") }\n", {"val", "if", "42", "\"s\""}},
+      // The package's query matches numbers with a Lua pattern, which no regex engine reads.
+      {"sql", "SELECT 'a' FROM t WHERE id = 1;\n", {"SELECT", "WHERE", "'a'"}},
+      {"yaml", "n: 42\ns: \"s\"\nb: true\n", {"n", "42", "\"s\"", "true"}},
+      {"zig", "const n = 42;\nfn f() void { if (true) {} _ = \"s\"; }\n", {"const", "if", "fn", "42", "\"s\""}},
+      // Heading text, an indented code block and a link reference definition's label.
+      {"markdown", "# Title\n\n    code\n\n[label]: https://example.com\n", {"Title", "    code", "[label]"}},
+  };
+  const auto manager = SyntaxManager::create(github_light_theme());
+  ASSERT_TRUE(manager);
+  for (const Case& c : cases) {
+    auto rope = ropex::Rope::from_str(c.code);
+    const std::vector<HighlightSpan> spans = syntax_highlights(*manager, c.lang, rope, 0, rope.len());
+    // Every byte of the token's first occurrence lies in a span with a text colour.
+    for (std::string_view token : c.coloured) {
+      const std::size_t at = c.code.find(token);
+      ASSERT_NE(at, std::string_view::npos) << c.lang << ": " << token;
+      for (std::size_t i = at; i < at + token.size(); ++i) {
+        bool coloured = std::any_of(spans.begin(), spans.end(), [&](const HighlightSpan& s) {
+          return s.start <= i && i < s.end && s.style.text_color.has_value();
+        });
+        if (!coloured) {
+          std::string all;
+          for (const HighlightSpan& s : spans) all += xstd::str(" [", c.code.substr(s.start, s.end - s.start), "]");
+          ADD_FAILURE() << c.lang << ": " << token << " is not coloured; the spans:" << all;
+          break;
+        }
+      }
+    }
+  }
+}
+
+TEST(MapCapturesToStyles, GrammarNamesReadAsTheThemesWords) {
+  struct Case {
+    std::string_view capture;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"number", {"constant.numeric"}},
+      {"number.float", {"constant.numeric.float"}},
+      {"property", {"variable.other.member"}},
+      {"field", {"variable.other.member"}},
+      {"parameter", {"variable.parameter"}},
+      {"module.builtin", {"namespace.builtin"}},
+      {"boolean", {"constant.builtin.boolean"}},
+      {"conditional", {"keyword.control.conditional"}},
+      {"repeat", {"keyword.control.repeat"}},
+      {"keyword.return", {"keyword.control.return"}},
+      {"keyword", {"keyword"}},
+      {"keyword.function", {"keyword.function"}},
+      {"text.title", {"markup.heading"}},
+      {"text.literal", {"markup.raw"}},
+      {"text.uri", {"markup.link.url"}},
+      {"text.reference", {"markup.link.label", "markup.link.text"}},
+      {"numbers", {"numbers"}},  // whole segments only
+      {"string.special.key", {"string.special.key"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(theme_keys_for_capture(c.capture), c.keys) << c.capture;
+
+  // The first key the theme styles wins; the style keeps the capture's own name.
+  const SyntaxTheme theme = theme_with({{"markup.link.text", Color::rgb(1, 0, 0)}, {"constant", Color::rgb(2, 0, 0)}});
+  auto styles = map_captures_to_styles({"text.reference", "number", "text.uri"}, theme);
+  ASSERT_EQ(styles.size(), 2u);
+  EXPECT_EQ(styles.at(0).name, "text.reference");
+  EXPECT_EQ(styles.at(0).text_color, color::rgb_from_255(1, 0, 0));
+  EXPECT_EQ(styles.at(1).text_color, color::rgb_from_255(2, 0, 0));
 }
 
 TEST(SyntaxHighlights, UnregisteredNamesAndEmptyInput) {

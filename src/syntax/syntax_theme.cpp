@@ -200,7 +200,8 @@ Styles compute_syntax_theme_styles(std::string_view name, const toml::node& valu
     if (auto parsed = parse_palette(*p)) palette = std::move(*parsed);
   }
   for (const auto& [key, style_value] : *table) {
-    if (key.str() == "inherits" || key.str() == "palette") continue;
+    // "rainbow" lists the colours of nested brackets, which nothing here draws; it is no style.
+    if (key.str() == "inherits" || key.str() == "palette" || key.str() == "rainbow") continue;
     Style style;
     if (auto ok = parse_style(palette, style, style_value); !ok) {
       XLOG_WARN(kStylesTarget, xstd::str("style should be valid, name=", name, ", key=", key.str(), ", error=", ok.error()));

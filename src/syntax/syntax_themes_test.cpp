@@ -22,12 +22,8 @@ TEST(SyntaxThemes, TheSixteenInOrderWithoutMessages) {
   testing::internal::CaptureStderr();
   const std::vector<SyntaxTheme> themes = load_syntax_themes(embedded_theme_files());
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  // The files' "rainbow" arrays (bracket colours) are no style values: each is logged and kept empty.
-  const std::vector<std::string> warnings = logs.messages("WARN");
-  EXPECT_EQ(warnings.size(), 6u);
-  for (const std::string& w : warnings) {
-    EXPECT_NE(w.find(", key=rainbow, error=value is invalid, value=["), std::string::npos) << w;
-  }
+  // The files' "rainbow" arrays (bracket colours) are no styles: they are left out without a word.
+  EXPECT_EQ(logs.messages("WARN"), std::vector<std::string>{});
   EXPECT_EQ(names_of(themes), (std::vector<std::string>{
                                   "Catppuccin Frappe", "Catppuccin Latte", "Catppuccin Macchiato", "Catppuccin Mocha",
                                   "Dracula", "Github Dark", "Github Light", "Monokai", "Monokai Aqua", "Monokai Pro",
@@ -36,6 +32,7 @@ TEST(SyntaxThemes, TheSixteenInOrderWithoutMessages) {
   for (const SyntaxTheme& t : themes) {
     EXPECT_FALSE(t.theme_mode) << t.name.view();
     EXPECT_FALSE(t.styles.empty()) << t.name.view();
+    EXPECT_FALSE(t.styles.contains("rainbow")) << t.name.view();
   }
   EXPECT_EQ(names_of(syntax_themes()), names_of(themes));
 }
