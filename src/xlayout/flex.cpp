@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "xlayout/solver.h"
+#include "xstd/stack_guard.h"
 
 namespace xlayout::detail {
 
@@ -66,7 +67,9 @@ bool content_uses_percent(std::vector<Node>& nodes, std::uint32_t id) {
       break;
     }
     if (!flex && cs.size.width.kind == Dimension::Kind::Length) continue;
-    if (content_uses_percent(nodes, c)) {
+    bool below = false;
+    xstd::with_stack_guard([&] { below = content_uses_percent(nodes, c); });
+    if (below) {
       found = true;
       break;
     }

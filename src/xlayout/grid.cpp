@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "xlayout/solver.h"
+#include "xstd/stack_guard.h"
 
 namespace xlayout::detail {
 
@@ -297,7 +298,9 @@ bool content_has_ratio(std::vector<Node>& nodes, std::uint32_t id) {
   if (nodes[id].ratio_below >= 0) return nodes[id].ratio_below != 0;
   bool found = false;
   for (std::uint32_t c : nodes[id].children) {
-    if (ratio_of(nodes[c].style) || content_has_ratio(nodes, c)) {
+    bool below = ratio_of(nodes[c].style).has_value();
+    if (!below) xstd::with_stack_guard([&] { below = content_has_ratio(nodes, c); });
+    if (below) {
       found = true;
       break;
     }

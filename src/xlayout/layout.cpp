@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <exception>
-#include <thread>
 
 #include "xlayout/solver.h"
+#include "xstd/stack_guard.h"
 
 namespace xlayout {
 
@@ -318,11 +317,6 @@ Point relative_offset(const Style& s, Size<OptF> containing) {
 
 namespace {
 
-// Each thread runs at most this many nested node computations; deeper trees continue on a new
-// thread, so the depth a tree can have does not depend on the caller's stack size.
-constexpr int kDepthPerThread = 48;
-thread_local int t_depth = 0;
-
 // Inputs that give the same result compare equal, so the cache finds them: the space offered
 // in an axis whose size is known does not matter, nor does ignoring size properties a node
 // does not have.
@@ -346,26 +340,15 @@ Inputs canonical(const Node& n, Inputs in) {
 
 }  // namespace
 
+// Deep trees recurse deeply: a node computed with little stack left continues on a fresh stack
+// segment of the same thread, so measure callbacks always run on the caller's thread.
 Output Solver::compute(std::uint32_t id, const Inputs& raw) {
-  if (t_depth >= kDepthPerThread) {
-    Output out;
-    std::exception_ptr error;
-    std::thread worker([&] {
-      try {
-        out = compute(id, raw);
-      } catch (...) {
-        error = std::current_exception();
-      }
-    });
-    worker.join();
-    if (error) std::rethrow_exception(error);
-    return out;
-  }
-  ++t_depth;
-  struct DepthGuard {
-    ~DepthGuard() { --t_depth; }
-  } guard;
+  Output out;
+  xstd::with_stack_guard([&] { out = compute_here(id, raw); });
+  return out;
+}
 
+Output Solver::compute_here(std::uint32_t id, const Inputs& raw) {
   Node& n = nodes_[id];
   const Inputs in = canonical(n, raw);
   if (in.mode == Mode::Layout) {

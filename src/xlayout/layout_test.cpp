@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "xstd/test_small_stack.h"
+
 namespace xlayout {
 namespace {
 
@@ -73,7 +75,7 @@ TEST(TreeTest, NewNodeRejectsChildFromBeforeClear) {
   EXPECT_FALSE(t.parent(fresh).has_value());
 }
 
-// A measure that throws deep in the tree, where the work runs on helper threads, reaches the
+// A measure that throws deep in the tree, where the work runs on fresh stack segments, reaches the
 // caller as the same exception.
 TEST(LayoutTest, MeasureExceptionReachesTheCaller) {
   Tree t;
@@ -301,13 +303,14 @@ TEST(LayoutTest, PercentagesResolveAgainstTheParent) {
 }
 
 // Chains of 5,000 nested nodes of each kind: the solver must neither overflow the stack nor
-// take exponential time.
+// take exponential time, and it measures on the thread that asked.
 TEST(LayoutTest, DeepTreesDoNotOverflowTheStack) {
   constexpr int kDepth = 5000;
   for (const Display display : {Display::Block, Display::Flex, Display::Grid}) {
     Tree t;
-    NodeId current = t.new_leaf_with_measure({}, [](Size<std::optional<float>> known,
-                                                    Size<AvailableSpace>) {
+    std::vector<std::thread::id> measured_on;
+    NodeId current = t.new_leaf_with_measure({}, [&](Size<std::optional<float>> known, Size<AvailableSpace>) {
+      measured_on.push_back(std::this_thread::get_id());
       return Size<float>{known.width.value_or(10), 10};
     });
     const NodeId deepest = current;
@@ -318,9 +321,14 @@ TEST(LayoutTest, DeepTreesDoNotOverflowTheStack) {
       if (display == Display::Flex) s.flex_direction = i % 2 ? FlexDirection::Column : FlexDirection::Row;
       current = node(t, s, {current});
     }
-    // On a fresh thread: the depth must not depend on the stack the caller happens to have.
-    std::thread worker([&] { t.compute_layout(current, definite(5000, 100)); });
-    worker.join();
+    // On a thread with a small stack: the depth must not depend on the stack the caller has.
+    std::thread::id caller;
+    xstd::testing::on_small_stack(256 * 1024, [&] {
+      caller = std::this_thread::get_id();
+      t.compute_layout(current, definite(5000, 100));
+    });
+    ASSERT_FALSE(measured_on.empty());
+    for (const std::thread::id& id : measured_on) ASSERT_EQ(id, caller) << static_cast<int>(display);
     float x = 0;
     for (std::optional<NodeId> n = deepest; n; n = t.parent(*n)) x += t.unrounded_layout(*n).location.x;
     EXPECT_FLOAT_EQ(x, 0.5f * kDepth / 2) << static_cast<int>(display);

@@ -250,6 +250,7 @@ class Solver {
   explicit Solver(std::vector<Node>& nodes) : nodes_(nodes) {}
 
   Output compute(std::uint32_t id, const Inputs& in);
+  Output compute_here(std::uint32_t id, const Inputs& in);
   // own_known with the content's min-content width applied to a ratio-derived width.
   Known known_size(std::uint32_t id, const Box& b, const Inputs& in);
   void set_layout(std::uint32_t id, Point location, Size<float> size);

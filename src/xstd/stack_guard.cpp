@@ -1,4 +1,4 @@
-#include "zazi/layout/stack_guard.h"
+#include "xstd/stack_guard.h"
 
 #include <pthread.h>
 #include <sys/mman.h>
@@ -12,10 +12,10 @@
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
-#define ZAZI_ASAN_FIBERS 1
+#define XSTD_ASAN_FIBERS 1
 #endif
 
-namespace zazi {
+namespace xstd {
 
 namespace {
 
@@ -60,7 +60,7 @@ void trampoline(int hi, int lo) {
   auto bits = (static_cast<std::uintptr_t>(static_cast<std::uint32_t>(hi)) << 32) |
               static_cast<std::uintptr_t>(static_cast<std::uint32_t>(lo));
   Job* job = reinterpret_cast<Job*>(bits);
-#ifdef ZAZI_ASAN_FIBERS
+#ifdef XSTD_ASAN_FIBERS
   __sanitizer_finish_switch_fiber(nullptr, &job->caller_bottom, &job->caller_size);
 #endif
   try {
@@ -68,7 +68,7 @@ void trampoline(int hi, int lo) {
   } catch (...) {
     job->error = std::current_exception();
   }
-#ifdef ZAZI_ASAN_FIBERS
+#ifdef XSTD_ASAN_FIBERS
   // This segment is done for good: its fake stack goes with it.
   __sanitizer_start_switch_fiber(nullptr, job->caller_bottom, job->caller_size);
 #endif
@@ -98,7 +98,7 @@ void with_stack_guard_raw(void (*fn)(void*), void* data, std::size_t minimum, st
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   const std::size_t total = segment_size + page;
   void* mapping = mmap(nullptr, total, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (mapping == MAP_FAILED) xstd::fatal("layout stack guard: cannot map a stack segment");
+  if (mapping == MAP_FAILED) fatal("stack guard: cannot map a stack segment");
   // An overflow of the segment faults on this page instead of writing over other memory.
   mprotect(mapping, page, PROT_NONE);
   char* stack_low = static_cast<char*>(mapping) + page;
@@ -117,12 +117,12 @@ void with_stack_guard_raw(void (*fn)(void*), void* data, std::size_t minimum, st
   Range previous = t_segment;
   t_segment = {reinterpret_cast<std::uintptr_t>(stack_low), reinterpret_cast<std::uintptr_t>(stack_low) + segment_size};
   ++t_switches;
-#ifdef ZAZI_ASAN_FIBERS
+#ifdef XSTD_ASAN_FIBERS
   void* fake_stack = nullptr;
   __sanitizer_start_switch_fiber(&fake_stack, stack_low, segment_size);
 #endif
   swapcontext(&caller, &callee);
-#ifdef ZAZI_ASAN_FIBERS
+#ifdef XSTD_ASAN_FIBERS
   __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
 #endif
   t_segment = previous;
@@ -130,4 +130,4 @@ void with_stack_guard_raw(void (*fn)(void*), void* data, std::size_t minimum, st
   if (job.error) std::rethrow_exception(job.error);
 }
 
-}  // namespace zazi
+}  // namespace xstd

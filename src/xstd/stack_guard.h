@@ -1,14 +1,14 @@
 #pragma once
-// Deep element trees recurse deeply while they lay out. The guard runs such work on a fresh stack
-// segment of the same thread when the current stack is nearly used up, so thread-bound executors and
-// thread-local state stay valid (a second thread would not see them).
+// Deep trees recurse deeply while they are built and laid out. The guard runs such work on a fresh
+// stack segment of the same thread when the current stack is nearly used up, so thread-bound
+// executors and thread-local state stay valid (a second thread would not see them).
 #include <cstddef>
 #include <optional>
 
 #include <memory>
 #include <type_traits>
 
-namespace zazi {
+namespace xstd {
 
 inline constexpr std::size_t kStackGuardMinimum = 128 * 1024;      // below this much left: switch
 inline constexpr std::size_t kStackGuardSegmentSize = 2 * 1024 * 1024;
@@ -33,4 +33,4 @@ void with_stack_guard(F&& f, std::size_t minimum = kStackGuardMinimum,
 // How many times this thread switched to a guard segment (for tests).
 std::size_t stack_guard_switch_count();
 
-}  // namespace zazi
+}  // namespace xstd

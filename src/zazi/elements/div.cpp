@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "zazi/layout/stack_guard.h"
+#include "xstd/stack_guard.h"
 
 namespace zazi {
 
@@ -14,7 +14,7 @@ std::optional<ImageCacheHandle> Div::provided_cache(Window& window, App& app) {
 std::pair<LayoutId, Div::RequestLayoutState> Div::request_layout(const std::optional<UniqueElementId>&, Window& window,
                                                                  App& app) {
   std::pair<LayoutId, RequestLayoutState> out;
-  with_stack_guard([&] {
+  xstd::with_stack_guard([&] {
     window.with_image_cache(provided_cache(window, app), [&](Window& scoped) {
       out.first = interactivity_request_layout(interactivity, scoped, app, [&](const Style& style, Window& w) {
         for (AnyElement& child : children) out.second.push_back(child.request_layout(w, app));
@@ -28,7 +28,7 @@ std::pair<LayoutId, Div::RequestLayoutState> Div::request_layout(const std::opti
 Div::PrepaintState Div::prepaint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds,
                                  RequestLayoutState& child_ids, Window& window, App& app) {
   PrepaintState hitbox;
-  with_stack_guard([&] {
+  xstd::with_stack_guard([&] {
     // The children's common box. The maximum corner starts at the origin, so children above and
     // left of it count from there. Without children the Div's own size stands in, and a scroll
     // handle keeps the child bounds of the last frame that had children.
@@ -69,7 +69,7 @@ Div::PrepaintState Div::prepaint(const std::optional<UniqueElementId>&, Bounds<P
 
 void Div::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, RequestLayoutState&,
                 PrepaintState& hitbox, Window& window, App& app) {
-  with_stack_guard([&] {
+  xstd::with_stack_guard([&] {
     window.with_image_cache(provided_cache(window, app), [&](Window& scoped) {
       interactivity_paint(interactivity, bounds, hitbox, scoped, app,
                           [&](const Style&, Window& w) { paint_children(children, w, app); });

@@ -9,7 +9,7 @@
 #include "xstd/fatal.h"
 #include "xstd/slot_map.h"
 #include "xstd/small_vector.h"
-#include "zazi/layout/stack_guard.h"
+#include "xstd/stack_guard.h"
 
 namespace zazi {
 
@@ -211,7 +211,7 @@ void LayoutEngine::compute_layout(LayoutId id, Size<AvailableSpace> available_sp
                                   Window* window, App* app) {
   State& s = *state_;
   s.check(id, "compute_layout");
-  with_stack_guard([&] {
+  xstd::with_stack_guard([&] {
     if (!s.computed_layouts.insert(id).second) {
       // The same root again this frame: what was cached below it is stale.
       xstd::SmallVector<LayoutId, 64> work;

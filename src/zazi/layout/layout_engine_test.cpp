@@ -1,12 +1,12 @@
 #include "zazi/layout/layout_engine.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <functional>
 #include <thread>
 
-#include "zazi/layout/stack_guard.h"
+#include "xstd/stack_guard.h"
+#include "xstd/test_small_stack.h"
 
 namespace zazi {
 namespace {
@@ -325,88 +325,22 @@ TEST(LayoutEngineDeathTest, StaleIdsStop) {
   EXPECT_DEATH(engine.compute_layout(old, definite(1, 1), 1, nullptr, nullptr), "names no live node");
 }
 
-// --- The stack guard ----------------------------------------------------------------------------------
-
-// Runs f on a thread with a stack of `bytes`, so the guard has little room to work with.
-void on_small_stack(std::size_t bytes, std::function<void()> f) {
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, bytes);
-  pthread_t thread;
-  auto* job = new std::function<void()>(std::move(f));
-  ASSERT_EQ(pthread_create(
-                &thread, &attr,
-                [](void* p) -> void* {
-                  auto* fn = static_cast<std::function<void()>*>(p);
-                  (*fn)();
-                  delete fn;
-                  return nullptr;
-                },
-                job),
-            0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
-
-int deep_recursion(int n) {
-  volatile char pad[512];
-  pad[0] = static_cast<char>(n);
-  if (n == 0) return pad[0];
-  return deep_recursion(n - 1) + pad[0] - static_cast<char>(n) + 1;
-}
-
-TEST(StackGuard, SwitchesOnlyWhenTheStackRunsLow) {
-  std::size_t before = stack_guard_switch_count();
-  bool ran = false;
-  with_stack_guard([&] { ran = true; });
-  EXPECT_TRUE(ran);
-  EXPECT_EQ(stack_guard_switch_count(), before) << "the main test thread has room";
-
-  on_small_stack(256 * 1024, [] {
-    std::optional<std::size_t> left = remaining_stack();
-    ASSERT_TRUE(left.has_value());
-    EXPECT_LT(*left, 256u * 1024u);
-    std::size_t start = stack_guard_switch_count();
-    thread_local int marker = 0;
-    marker = 42;
-    const std::thread::id me = std::this_thread::get_id();
-    int result = -1;
-    // Ask for more than the thread has: the work runs on a 2 MiB segment of this same thread.
-    with_stack_guard(
-        [&] {
-          EXPECT_EQ(std::this_thread::get_id(), me);
-          EXPECT_EQ(marker, 42) << "thread-local state is the caller's";
-          std::optional<std::size_t> on_segment = remaining_stack();
-          ASSERT_TRUE(on_segment.has_value());
-          EXPECT_GT(*on_segment, 1024u * 1024u);
-          result = deep_recursion(1500);  // ~1 MiB of frames: more than the thread's own stack
-        },
-        512 * 1024);
-    EXPECT_EQ(result, 1500);
-    EXPECT_EQ(stack_guard_switch_count(), start + 1);
-  });
-}
-
-TEST(StackGuard, ExceptionsReachTheCaller) {
-  on_small_stack(256 * 1024, [] {
-    EXPECT_THROW(with_stack_guard([] { throw std::runtime_error("inside"); }, 1024 * 1024), std::runtime_error);
-    // And the thread carries on normally afterwards.
-    EXPECT_EQ(deep_recursion(10), 10);
-  });
-}
+// --- Deep trees under the stack guard ----------------------------------------------------------------
 
 TEST(LayoutEngine, FiveThousandDeepChainUnderTheGuard) {
   constexpr int kDepth = 5000;
-  on_small_stack(120 * 1024, [] {
+  xstd::testing::on_small_stack(120 * 1024, [] {
     LayoutEngine engine;
     Style link = style_default();
     link.padding.left = DefiniteLength(px(0.5f));
     LayoutId current = engine.request_layout(sized(3, 2), 16, 2, {});
     LayoutId deepest = current;
     for (int i = 0; i < kDepth; ++i) current = engine.request_layout(link, 16, 2, std::vector<LayoutId>{current});
-    std::size_t start = stack_guard_switch_count();
+    std::size_t start = xstd::stack_guard_switch_count();
     engine.compute_layout(current, definite(4000, 100), 2, nullptr, nullptr);
-    EXPECT_EQ(stack_guard_switch_count(), start + 1) << "this thread's stack is below the guard's minimum";
+    // The engine switches first (this thread's stack is below the guard's minimum), then the
+    // solver whenever a segment runs low.
+    EXPECT_GT(xstd::stack_guard_switch_count(), start);
     geometry::Bounds<Pixels> b = engine.layout_bounds(deepest, 2);
     EXPECT_EQ(b.origin.x, px(kDepth * 0.5f));
     EXPECT_EQ(b.size, (Size<Pixels>{px(3), px(2)}));
