@@ -69,6 +69,25 @@ TEST_F(ShellTest, OpenWithSystemOpensOnlyFilesOfTheFilesFolder) {
   EXPECT_EQ(opened(), (dir_ / "files" / "report.pdf").string() + "\n");
 }
 
+// No file manager answers on the test's bus, so revealing falls back to opening the folder; only
+// an absolute path whose folder exists gets that far.
+TEST_F(ShellTest, RevealPathOpensTheCanonicalFolderOfAnAbsolutePathOnly) {
+  xlog::testing::LogCapture logs;
+  std::filesystem::create_directories(dir_ / "files" / "sub");
+  std::ofstream(dir_ / "files" / "report.pdf") << "%PDF";
+  for (const std::filesystem::path& refused :
+       {std::filesystem::path("files/report.pdf"), std::filesystem::path("--help"),
+        std::filesystem::path("https://example.com/x"), std::filesystem::path("/"),
+        dir_ / "missing" / "report.pdf", dir_ / "files" / "report.pdf" / "inner"}) {
+    platform_->reveal_path(refused);
+  }
+  EXPECT_EQ(logs.count("No parent folder found"), 6u);
+  platform_->reveal_path(dir_ / "files" / "sub" / ".." / "report.pdf");
+  auto folder = std::filesystem::canonical(dir_ / "files").string();
+  ASSERT_TRUE(pump_until([&] { return opened().find('\n') != std::string::npos; }, std::chrono::seconds(10)));
+  EXPECT_EQ(opened(), folder + "\n");
+}
+
 TEST_F(ShellTest, RestartRunsTheProgramAgainWithItsArgumentsAfterItExits) {
   auto probe = std::filesystem::path(TOVANA_BINARY_DIR) / "zazi_restart_probe";
   auto marker = dir_ / "marker";

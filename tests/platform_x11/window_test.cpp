@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "x11_fixture.h"
+#include "zazi/platform/linux/application_icon.h"
 #include "xstd/str.h"
 
 #include <X11/Xatom.h>
@@ -193,6 +194,27 @@ TEST_F(X11Test, UndecoratedWindowsSayTheyDrawTheirOwnTitleBar) {
   EXPECT_EQ(reinterpret_cast<long*>(data)[0], 2);  // decorations flag
   EXPECT_EQ(reinterpret_cast<long*>(data)[2], 0);  // no decorations
   XFree(data);
+}
+
+TEST_F(X11Test, WindowsCarryTheApplicationIcon) {
+  auto& w = open(params(10, 10, 200, 100));
+  pump();
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(dpy(), static_cast<Window>(w.raw_handle()), XInternAtom(dpy(), "_NET_WM_ICON", False), 0,
+                               1 << 20, False, XA_CARDINAL, &type, &format, &count, &after, &data),
+            Success);
+  ASSERT_NE(data, nullptr) << "no _NET_WM_ICON";
+  std::vector<unsigned long> icon(reinterpret_cast<unsigned long*>(data), reinterpret_cast<unsigned long*>(data) + count);
+  XFree(data);
+  EXPECT_EQ(format, 32);
+  auto expected = zazi::net_wm_icon_from_png(zazi::embedded_application_icon_png());
+  ASSERT_TRUE(expected);
+  ASSERT_EQ(icon.size(), expected->size());
+  // Xlib hands 32-bit items back as longs, sign-extended.
+  for (std::size_t i = 0; i < icon.size(); ++i) ASSERT_EQ(icon[i] & 0xFFFFFFFFul, (*expected)[i]) << "at " << i;
 }
 
 TEST_F(X11Test, DisplaysComeFromRandrWithStableUuids) {

@@ -34,16 +34,16 @@ std::vector<char*> c_argv(const std::vector<std::string>& argv) {
 bool is_openable_url(std::string_view url) {
   auto colon = url.find(':');
   if (colon == std::string_view::npos) return false;
+  // Control characters never reach the opener, whatever the scheme.
+  for (unsigned char c : url) {
+    if (c < 0x20 || c == 0x7f) return false;
+  }
   std::string scheme;
   for (char c : url.substr(0, colon)) scheme.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
   if (scheme == "mailto") return colon + 1 < url.size();
   if (scheme != "http" && scheme != "https") return false;
-  // A host must follow; control characters never reach the opener.
-  if (url.substr(colon + 1, 2) != "//" || url.size() <= colon + 3) return false;
-  for (unsigned char c : url) {
-    if (c < 0x20 || c == 0x7f) return false;
-  }
-  return true;
+  // A host must follow.
+  return url.substr(colon + 1, 2) == "//" && url.size() > colon + 3;
 }
 
 bool is_inside_folder(const std::filesystem::path& path, const std::filesystem::path& folder) {

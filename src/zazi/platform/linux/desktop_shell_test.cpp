@@ -21,7 +21,8 @@ TEST(OpenableUrl, OnlyWebAndMailLinksReachTheOpener) {
       {"file:///etc/passwd", false},       {"javascript:alert(1)", false},   {"JavaScript:alert(1)", false},
       {"https:", false},                   {"https://", false},              {"mailto:", false},
       {"ftp://example.com", false},        {"/usr/bin/xterm", false},        {"--help", false},
-      {"https://example.com/\nx", false},  {"data:text/html,hi", false},
+      {"https://example.com/\nx", false},  {"data:text/html,hi", false},     {"mailto:a@example.com\nBcc: b", false},
+      {"mailto:a@example.com\x7f", false}, {"HTTPS://example.com/\tx", false}, {"mailto:a@example.com\r", false},
   };
   for (const auto& c : cases) EXPECT_EQ(is_openable_url(c.url), c.openable) << c.url;
 }

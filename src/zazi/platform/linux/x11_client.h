@@ -140,6 +140,8 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   std::function<void()> on_windows_changed;
   std::function<void()> on_keyboard_layout_change;
   X11RendererFactory renderer_factory;
+  // Every new window's _NET_WM_ICON (width, height, pixels); empty: windows open without an icon.
+  std::vector<unsigned long> application_icon;
 
   // Displays in XRandR monitor order; ids are positions. Read once and again whenever RandR, the
   // work area or the scale factor changes.

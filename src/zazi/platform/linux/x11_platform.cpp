@@ -5,6 +5,7 @@
 
 #include "xlog/log.h"
 #include "xstd/str.h"
+#include "zazi/platform/linux/application_icon.h"
 #include "zazi/platform/linux/desktop_shell.h"
 #include "zazi/platform/linux/x11_clipboard.h"
 #include "zazi/platform/linux/x11_window.h"
@@ -41,6 +42,8 @@ tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
   auto client = X11Client::open(platform->foreground_executor());
   if (!client) return tl::unexpected(std::move(client.error()));
   platform->client_ = std::move(*client);
+  // Without a readable icon windows open without one.
+  if (auto icon = net_wm_icon_from_png(embedded_application_icon_png())) platform->client_->application_icon = std::move(*icon);
   platform->watch_fd(platform->client_->fd(), [raw = platform.get()] { raw->client_->process_events(); });
   // Closing the last window ends the loop.
   platform->client_->on_last_window_closed = [raw = platform.get()] { raw->quit(); };
@@ -129,8 +132,12 @@ void X11Platform::open_with_system(const std::filesystem::path& path) {
 
 void X11Platform::reveal_path(const std::filesystem::path& path) {
   if (path.empty()) return;
-  auto parent = path.parent_path();
-  if (parent.empty() || parent == path) {
+  // Only an absolute path whose folder exists: the fallback hands that folder to the opener, which
+  // must never see an option or a URL in its place.
+  std::error_code error;
+  std::filesystem::path parent;
+  if (path.is_absolute() && path.has_relative_path()) parent = std::filesystem::canonical(path.parent_path(), error);
+  if (parent.empty() || error || !std::filesystem::is_directory(parent, error)) {
     XLOG_ERROR(kTarget, xstd::str("Revealing path ", path.string(), " in file manager: No parent folder found"));
     return;
   }

@@ -817,6 +817,11 @@ tl::expected<std::unique_ptr<X11Window>, Error> X11Window::open(std::shared_ptr<
   XStoreName(dpy, window, title.c_str());
   XClassHint class_hint{const_cast<char*>("tovana-ai-chat"), const_cast<char*>("Tovana-AI-Chat")};
   XSetClassHint(dpy, window, &class_hint);
+  if (!client->application_icon.empty()) {
+    XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_ICON", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(client->application_icon.data()),
+                    static_cast<int>(client->application_icon.size()));
+  }
   long pid = static_cast<long>(::getpid());
   XChangeProperty(dpy, window, atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
