@@ -72,6 +72,8 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   carried_links = carried_footnotes = 0;
   line_number = 0;
   nonspace_pos = nonspace_line = SIZE_MAX;
+  // Its positions are those of the last text: a failed scan there says nothing of this one.
+  scan_memo_.clear();
   if (before) {
     for (const Definitions::Link& l : before->links) {
       std::string_view key = own(l.label);

@@ -132,6 +132,15 @@ TEST(Reset, ANewTextReadsAsWithAFreshParser) {
     Parser fresh(t, Options::all());
     EXPECT_EQ(event_lines(reused), event_lines(fresh)) << t;
   }
+  // A scan that failed on a shorter text (an HTML tag cut off, a title never closed) says nothing
+  // of the text that grows from it.
+  for (std::string_view grown : {"<a href=\"/x\">\n", "[a]: /u \"t\"\n\n[a]\n", "x <!-- c -->\n"}) {
+    for (std::size_t k = 1; k <= grown.size(); ++k) {
+      reused.reset(grown.substr(0, k), Options::all());
+      Parser fresh(grown.substr(0, k), Options::all());
+      EXPECT_EQ(event_lines(reused), event_lines(fresh)) << grown.substr(0, k);
+    }
+  }
   // Definitions of the previous text do not leak into the next.
   reused.reset("[a]", Options::all());
   EXPECT_EQ(event_lines(reused), (std::vector<std::string>{"Start:Paragraph 0 3", "Text 0 3 text=\"[a]\"",

@@ -561,10 +561,8 @@ bool deepens(std::string_view name) {
                         "thead", "tbody", "tfoot", "colgroup", "caption", "rb", "rt", "rp", "html", "head", "body"});
 }
 
-// The parser's cost grows with the square of the nesting depth of some shapes (unclosed formatting
-// elements, lists, tables), so start tags beyond `max_depth` open containers are left out, with their
-// end tags, before parsing. Text is never dropped. The scan knows just enough HTML to find tags:
-// comments, quoted attribute values and the raw text of scripts and styles.
+}  // namespace
+
 std::string limit_nesting(std::string_view html, int max_depth) {
   std::string out;
   out.reserve(html.size());
@@ -644,6 +642,8 @@ std::string limit_nesting(std::string_view html, int max_depth) {
   }
   return out;
 }
+
+namespace {
 
 // The output limit may fall inside a multi-byte character: end before it.
 std::string cut_at_character(std::string s, std::size_t max_bytes) {

@@ -21,6 +21,12 @@ struct Options {
   std::size_t max_bytes = std::size_t{1} << 20;
 };
 
+// The parser's cost grows with the square of the nesting depth of some shapes (unclosed formatting
+// elements, lists, tables, nested containers), so start tags beyond `max_depth` open containers are
+// left out, with their end tags, before parsing. Text is never dropped. The scan knows just enough
+// HTML to find tags: comments, quoted attribute values and the raw text of scripts and styles.
+std::string limit_nesting(std::string_view html, int max_depth);
+
 // Fails only when the parser gives no document (its error text).
 tl::expected<std::string, std::string> convert(std::string_view html, Options options = {});
 

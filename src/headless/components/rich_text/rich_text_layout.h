@@ -1,0 +1,90 @@
+#pragma once
+// What one build of a rich-text element leaves to connect screen points, rich-text indices and
+// markdown source bytes: the ranges of the markups (for copying source), the ranges of the shown
+// pieces of text (for mapping and copying what is shown), the laid-out spans in document order and
+// the links inside them. Every lookup is a halving search over lists in markup order, so their
+// starts and ends never decrease.
+//
+// A bound that falls inside a replaced run (an entity shown as its character, typographic
+// punctuation, code shown without its delimiters) snaps to the nearer end of the run, and one that
+// falls inside a character to the nearer character boundary, so copies never split either.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "headless/components/rich_text/rich_text_markup.h"
+#include "zazi/elements/span.h"
+#include "zazi/elements/span_builder.h"
+
+namespace headless {
+
+// One entry of a range list: a range, and what it shows where that is not its source bytes.
+struct RichTextPiece {
+  RichTextRange range;
+  std::optional<SharedString> shown;
+  friend bool operator==(const RichTextPiece&, const RichTextPiece&) = default;
+};
+
+struct RichTextSpanLayout {
+  zazi::SpanLayout span_layout;
+  RichTextRange rich_text_range;  // from the first text of the span to the end of its last
+};
+
+struct RichTextLayout {
+  SharedString markdown;
+  std::shared_ptr<const std::vector<RichTextPiece>> markup_ranges;
+  std::shared_ptr<const std::vector<RichTextPiece>> rich_text_ranges;
+  std::shared_ptr<const std::vector<RichTextSpanLayout>> rich_text_span_layouts;
+  std::shared_ptr<const std::vector<zazi::SpanLink>> span_links;
+};
+
+enum class RichTextRangeBound : std::uint8_t { Start, End };
+std::string_view debug_name(RichTextRangeBound bound);
+
+// Every markup with a source extent or point, in markup order.
+std::vector<RichTextPiece> rich_text_markup_ranges(const RichTextMarkups& markups);
+// The shown pieces: texts, inline code and breaks (a line feed each).
+std::vector<RichTextPiece> rich_text_text_ranges(const RichTextMarkups& markups, std::string_view source);
+
+std::uint64_t rich_text_ix_to_utf8_ix(const std::vector<RichTextPiece>& ranges, std::uint64_t ix,
+                                      RichTextRangeBound bound, std::string_view source);
+std::uint64_t utf8_ix_to_rich_text_ix(const std::vector<RichTextPiece>& ranges, std::uint64_t utf8_ix,
+                                      bool clamp_to_end);
+
+// The markdown source of a range (its ends in either order), markup syntax between its texts
+// included: what rich_text::Copy writes.
+std::string rich_text_range_source_slice(const std::vector<RichTextPiece>& markup_ranges, std::string_view source,
+                                         std::uint64_t a, std::uint64_t b);
+// The shown text of a range, pieces joined without separators: what rich_text::CopyRichText writes.
+std::string rich_text_range_to_source(const RichTextLayout& layout, std::string_view source, std::uint64_t start,
+                                      std::uint64_t end);
+
+std::uint64_t rich_text_ix_for_point(const RichTextLayout& layout, geometry::Point<geometry::Pixels> point);
+zazi::PositionHeight rich_text_position_for_ix(const RichTextLayout& layout, std::uint64_t ix);
+std::optional<zazi::SpanLink> rich_text_link_for_point(const RichTextLayout& layout,
+                                                        geometry::Point<geometry::Pixels> point);
+
+struct RichTextIndexRange {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  friend bool operator==(const RichTextIndexRange&, const RichTextIndexRange&) = default;
+};
+// The word (between spaces or line feeds of the source) and the line (between line feeds) around
+// an index, as rich-text indices.
+RichTextIndexRange rich_text_word_range(const RichTextLayout& layout, std::string_view source, std::uint64_t ix);
+RichTextIndexRange rich_text_line_range(const RichTextLayout& layout, std::string_view source, std::uint64_t ix);
+
+// The start-side and end-side source index of a rich-text index over the shown pieces: inside a
+// gap between pieces the start side jumps to the next piece, the end side stays at the previous.
+std::uint64_t rich_text_start_side_utf8_ix(const std::vector<RichTextPiece>& ranges, std::uint64_t ix,
+                                           std::string_view source);
+std::uint64_t rich_text_end_side_utf8_ix(const std::vector<RichTextPiece>& ranges, std::uint64_t ix,
+                                         std::string_view source);
+
+std::string debug_string(const RichTextSpanLayout& layout);
+
+}  // namespace headless

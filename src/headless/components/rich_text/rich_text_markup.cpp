@@ -1,0 +1,348 @@
+#include "headless/components/rich_text/rich_text_markup.h"
+
+#include <algorithm>
+
+#include "xstd/fatal.h"
+#include "zazi/elements/unique_element_id.h"
+
+namespace headless {
+
+namespace {
+
+void append_quoted(std::string& out, std::string_view s) {
+  out += '"';
+  for (char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out += c;
+    }
+  }
+  out += '"';
+}
+
+std::string quoted(std::string_view s) {
+  std::string out;
+  append_quoted(out, s);
+  return out;
+}
+
+std::string optional_text(const std::optional<SharedString>& s) { return s ? "Some(" + quoted(*s) + ")" : "None"; }
+
+std::string utf8_range(const Utf8Range& r) { return std::to_string(r.start) + ".." + std::to_string(r.end); }
+
+std::string with_text(std::string head, const std::optional<SharedString>& text) {
+  if (text) head += ", " + quoted(*text);
+  return head;
+}
+
+}  // namespace
+
+const ImageTag* RichTextTag::image() const {
+  const auto* p = std::get_if<Shared<ImageTag>>(&payload);
+  return p ? p->value.get() : nullptr;
+}
+const DivTag* RichTextTag::div() const {
+  const auto* p = std::get_if<Shared<DivTag>>(&payload);
+  return p ? p->value.get() : nullptr;
+}
+const EmbedTag* RichTextTag::embed() const {
+  const auto* p = std::get_if<Shared<EmbedTag>>(&payload);
+  return p ? p->value.get() : nullptr;
+}
+
+bool RichTextTagEnd::has_position() const {
+  switch (kind) {
+    case RichTextTagKind::Blockquote:
+    case RichTextTagKind::FootnoteDefinition:
+    case RichTextTagKind::DefinitionList:
+    case RichTextTagKind::DefinitionListTitle:
+    case RichTextTagKind::DefinitionListDefinition:
+    case RichTextTagKind::MetadataBlock: return false;
+    default: return true;
+  }
+}
+
+RichTextMarkups::RichTextMarkups(std::vector<RichTextMarkup> markups) {
+  if (!markups.empty()) tail_ = std::make_shared<const std::vector<RichTextMarkup>>(std::move(markups));
+}
+
+void RichTextMarkups::Store::push(RichTextMarkup markup) {
+  if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<RichTextMarkup[]>(kChunk));
+  chunks_[size_ / kChunk][size_ % kChunk] = std::move(markup);
+  ++size_;
+}
+
+const RichTextMarkup& RichTextMarkups::operator[](std::size_t i) const {
+  if (i < stable_count_) return stable_->at(i);
+  if (!tail_ || i - stable_count_ >= tail_->size()) xstd::fatal("rich text markup index out of range");
+  return (*tail_)[i - stable_count_];
+}
+
+RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep,
+                                        std::vector<RichTextMarkup> stable, std::vector<RichTextMarkup> tail) {
+  RichTextMarkups out;
+  keep = std::min(keep, base.size());
+  if (base.stable_ && keep <= base.stable_count_ && base.stable_->size() == keep) {
+    out.stable_ = base.stable_;  // the store ends where this list does: it grows in place
+  } else {
+    out.stable_ = std::make_shared<Store>();
+    for (std::size_t i = 0; i < keep; ++i) out.stable_->push(base[i]);
+  }
+  for (RichTextMarkup& m : stable) out.stable_->push(std::move(m));
+  out.stable_count_ = out.stable_->size();
+  if (!tail.empty()) out.tail_ = std::make_shared<const std::vector<RichTextMarkup>>(std::move(tail));
+  return out;
+}
+
+std::vector<RichTextMarkup> RichTextMarkups::to_vector() const {
+  std::vector<RichTextMarkup> out;
+  out.reserve(size());
+  for_each([&](const RichTextMarkup& m) { out.push_back(m); });
+  return out;
+}
+
+bool operator==(const RichTextMarkups& a, const RichTextMarkups& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!(a[i] == b[i])) return false;
+  }
+  return true;
+}
+
+std::string debug_string(const RichTextIx& ix) {
+  return "(" + std::to_string(ix.utf8_ix) + ", " + std::to_string(ix.rich_text_ix) + ")";
+}
+
+std::string debug_string(const RichTextRange& range) { return debug_string(range.start) + ".." + debug_string(range.end); }
+
+std::string_view debug_name(RichTextTagKind kind) {
+  switch (kind) {
+    case RichTextTagKind::Heading: return "Heading";
+    case RichTextTagKind::Paragraph: return "Paragraph";
+    case RichTextTagKind::Blockquote: return "Blockquote";
+    case RichTextTagKind::CodeBlock: return "CodeBlock";
+    case RichTextTagKind::List: return "List";
+    case RichTextTagKind::ListItem: return "ListItem";
+    case RichTextTagKind::FootnoteDefinition: return "FootnoteDefinition";
+    case RichTextTagKind::Table: return "Table";
+    case RichTextTagKind::TableHead: return "TableHead";
+    case RichTextTagKind::TableRow: return "TableRow";
+    case RichTextTagKind::TableCell: return "TableCell";
+    case RichTextTagKind::Div: return "Div";
+    case RichTextTagKind::Image: return "Image";
+    case RichTextTagKind::Audio: return "Audio";
+    case RichTextTagKind::Embed: return "Embed";
+    case RichTextTagKind::MetadataBlock: return "MetadataBlock";
+    case RichTextTagKind::DefinitionList: return "DefinitionList";
+    case RichTextTagKind::DefinitionListTitle: return "DefinitionListTitle";
+    case RichTextTagKind::DefinitionListDefinition: return "DefinitionListDefinition";
+  }
+  return "?";
+}
+
+std::string_view debug_name(ColumnAlignment alignment) {
+  switch (alignment) {
+    case ColumnAlignment::None: return "None";
+    case ColumnAlignment::Left: return "Left";
+    case ColumnAlignment::Center: return "Center";
+    case ColumnAlignment::Right: return "Right";
+  }
+  return "?";
+}
+
+std::string_view debug_name(MetadataBlockKind kind) {
+  return kind == MetadataBlockKind::YamlStyle ? "YamlStyle" : "PlusesStyle";
+}
+
+std::string debug_string(const LinkTag& tag) {
+  return "LinkTag { element_id: " + zazi::debug_string(tag.element_id) + ", url: " + quoted(tag.url) +
+         ", title: " + optional_text(tag.title) + ", utf8_range: " + utf8_range(tag.utf8_range) +
+         ", rich_text_ix: " + debug_string(tag.rich_text_ix) + " }";
+}
+
+std::string debug_string(const CodeBlockTag& tag) {
+  std::string out = "CodeBlockTag { syntax_name: " + optional_text(tag.syntax_name) +
+                    ", rich_text_ix: " + debug_string(tag.rich_text_ix) +
+                    ", text_rich_text_range: " + debug_string(tag.text_rich_text_range) +
+                    ", span_layout: " + zazi::debug_string(tag.span_layout);
+  if (tag.text) out += ", text: " + quoted(*tag.text);
+  return out + " }";
+}
+
+std::string debug_string(const ListTag& tag) {
+  return "ListTag { list_level: " + std::to_string(tag.list_level) +
+         ", start_ix: " + (tag.start_ix ? "Some(" + std::to_string(*tag.start_ix) + ")" : std::string("None")) +
+         ", rich_text_ix: " + debug_string(tag.rich_text_ix) + " }";
+}
+
+std::string debug_string(const TableTag& tag) {
+  std::string alignments = "[";
+  for (std::size_t i = 0; i < tag.column_alignments.size(); ++i) {
+    if (i) alignments += ", ";
+    alignments += debug_name(tag.column_alignments[i]);
+  }
+  alignments += "]";
+  return "TableTag { column_alignments: " + alignments + ", row_count: " + std::to_string(tag.row_count) +
+         ", rich_text_ix: " + debug_string(tag.rich_text_ix) + " }";
+}
+
+std::string debug_string(const TableHeadTag& tag) {
+  return "TableHeadTag { rich_text_ix: " + debug_string(tag.rich_text_ix) + ", head_ix: " + std::to_string(tag.head_ix) +
+         " }";
+}
+
+std::string debug_string(const TableRowTag& tag) {
+  return "TableRowTag { rich_text_ix: " + debug_string(tag.rich_text_ix) + ", row_ix: " + std::to_string(tag.row_ix) +
+         " }";
+}
+
+std::string debug_string(const TableCellTag& tag) {
+  return "TableCellTag { rich_text_ix: " + debug_string(tag.rich_text_ix) + ", row_ix: " + std::to_string(tag.row_ix) +
+         ", column_ix: " + std::to_string(tag.column_ix) + " }";
+}
+
+std::string debug_string(const DivTag& tag) {
+  return "DivTag { rich_text_ix: " + debug_string(tag.rich_text_ix) + ", style: " + zazi::debug_string(tag.style) +
+         ", class: " + optional_text(tag.class_name) + " }";
+}
+
+std::string debug_string(const ImageTag& tag) {
+  return "ImageTag { url: " + quoted(tag.url) + ", title: " + optional_text(tag.title) +
+         ", alt_text: " + optional_text(tag.alt_text) + ", rich_text_ix: " + debug_string(tag.rich_text_ix) +
+         ", style: " + zazi::debug_string(tag.style) + ", image_style: " + zazi::debug_string(tag.image_style) +
+         ", class: " + optional_text(tag.class_name) + " }";
+}
+
+std::string debug_string(const AudioTag& tag) {
+  std::string tracks = "[";
+  for (std::size_t i = 0; i < tag.tracks.size(); ++i) {
+    if (i) tracks += ", ";
+    tracks += quoted(tag.tracks[i]);
+  }
+  return "AudioTag { tracks: " + tracks + "], rich_text_ix: " + debug_string(tag.rich_text_ix) + " }";
+}
+
+std::string debug_string(const EmbedTag& tag) {
+  return "EmbedTag { rich_text_ix: " + debug_string(tag.rich_text_ix) + ", name: " + optional_text(tag.name) +
+         ", url: " + quoted(tag.url) + ", mine_type: " + optional_text(tag.mine_type) +
+         ", style: " + zazi::debug_string(tag.style) + " }";
+}
+
+std::string debug_string(const RichTextTag& tag) {
+  const std::string name(debug_name(tag.kind));
+  return std::visit(
+      [&](const auto& p) -> std::string {
+        using P = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<P, RichTextTag::Heading>) {
+          return name + " { heading_level: H" + std::to_string(p.heading_level) +
+                 ", rich_text_ix: " + debug_string(p.rich_text_ix) + " }";
+        } else if constexpr (std::is_same_v<P, RichTextTag::At>) {
+          return name + "(" + debug_string(p.rich_text_ix) + ")";
+        } else if constexpr (std::is_same_v<P, RichTextTag::FootnoteDefinition>) {
+          return name + "(" + quoted(p.label) + ")";
+        } else if constexpr (std::is_same_v<P, RichTextTag::Metadata>) {
+          return name + "(" + std::string(debug_name(p.kind)) + ")";
+        } else if constexpr (std::is_same_v<P, RichTextTag::Bare>) {
+          return name;
+        } else if constexpr (requires { *p; }) {
+          return name + "(" + debug_string(*p) + ")";
+        } else {
+          return name + "(" + debug_string(p) + ")";
+        }
+      },
+      tag.payload);
+}
+
+std::string debug_string(const RichTextTagEnd& end) {
+  const std::string name(debug_name(end.kind));
+  switch (end.kind) {
+    case RichTextTagKind::MetadataBlock: return name + "(" + std::string(debug_name(end.metadata)) + ")";
+    case RichTextTagKind::Table:
+    case RichTextTagKind::TableHead:
+    case RichTextTagKind::TableRow:
+    case RichTextTagKind::TableCell:
+    case RichTextTagKind::Div:
+    case RichTextTagKind::Audio:
+      return name + "(" + name + "TagEnd { rich_text_ix: " + debug_string(end.rich_text_ix) + " })";
+    default: return end.has_position() ? name + "(" + debug_string(end.rich_text_ix) + ")" : name;
+  }
+}
+
+namespace {
+std::string_view span_name(RichTextSpanKind kind) {
+  switch (kind) {
+    case RichTextSpanKind::Code: return "Code";
+    case RichTextSpanKind::Emphasis: return "Emphasis";
+    case RichTextSpanKind::Strong: return "Strong";
+    case RichTextSpanKind::Strikethrough: return "Strikethrough";
+    case RichTextSpanKind::Link: return "Link";
+  }
+  return "?";
+}
+}  // namespace
+
+std::string debug_string(const RichTextSpan& span) {
+  const std::string name(span_name(span.kind));
+  if (const auto* code = span.code()) {
+    std::string out = "Code { rich_text_range: " + debug_string(code->rich_text_range);
+    if (code->text) out += ", text: " + quoted(*code->text);
+    return out + " }";
+  }
+  if (const auto* link = span.link()) return name + "(" + debug_string(*link) + ")";
+  return name + "(" + debug_string(*span.start()) + ")";
+}
+
+std::string debug_string(const RichTextSpanEnd& end) {
+  return std::string(span_name(end.kind)) + "(" + debug_string(end.rich_text_ix) + ")";
+}
+
+std::string debug_string(const RichTextMarkup& markup) {
+  return std::visit(
+      [](const auto& m) -> std::string {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, markup::FootnoteReference>) {
+          return "FootnoteReference";
+        } else if constexpr (std::is_same_v<M, markup::HardBreak>) {
+          return "HardBreak(" + debug_string(m.at) + ")";
+        } else if constexpr (std::is_same_v<M, markup::Html>) {
+          return "Html";
+        } else if constexpr (std::is_same_v<M, markup::InlineHtml>) {
+          return "InlineHtml";
+        } else if constexpr (std::is_same_v<M, markup::Rule>) {
+          return "Rule(" + debug_string(m.range) + ")";
+        } else if constexpr (std::is_same_v<M, markup::SoftBreak>) {
+          return "SoftBreak(" + debug_string(m.at) + ")";
+        } else if constexpr (std::is_same_v<M, RichTextTag>) {
+          return "Tag(" + debug_string(m) + ")";
+        } else if constexpr (std::is_same_v<M, RichTextTagEnd>) {
+          return "TagEnd(" + debug_string(m) + ")";
+        } else if constexpr (std::is_same_v<M, RichTextSpan>) {
+          return "Span(" + debug_string(m) + ")";
+        } else if constexpr (std::is_same_v<M, RichTextSpanEnd>) {
+          return "SpanEnd(" + debug_string(m) + ")";
+        } else if constexpr (std::is_same_v<M, markup::TaskListMarker>) {
+          return std::string("TaskListMarker(") + (m.checked ? "true" : "false") + ")";
+        } else {
+          return with_text("Text(" + debug_string(m.rich_text_range), m.text) + ")";
+        }
+      },
+      markup);
+}
+
+std::string debug_string(std::span<const RichTextMarkup> markups) {
+  std::string out;
+  for (const RichTextMarkup& m : markups) out += debug_string(m) + "\n";
+  return out;
+}
+
+std::string debug_string(const RichTextMarkups& markups) {
+  std::string out;
+  markups.for_each([&](const RichTextMarkup& m) { out += debug_string(m) + "\n"; });
+  return out;
+}
+
+}  // namespace headless

@@ -1,0 +1,395 @@
+#pragma once
+// The rich-text markup list: what markdown (and the HTML inside it) becomes before it is laid out.
+// One flat list of tags that open and close blocks, spans that open and close inline styles, text
+// runs, breaks and rules. Every markup ties itself to two coordinates: a byte of the markdown
+// source (`utf8_ix`) and a position of the rich-text index space (`rich_text_ix`), where displayed
+// text counts its bytes and each break, rule and end of a paragraph, heading, code block, list or
+// list item counts one.
+//
+// Texts are given by their source range. Where the parser displays something else than the source
+// bytes (an entity decoded, typographic punctuation, code without its delimiters or container
+// prefixes), the markup carries the displayed text as well, and its rich-text length is that
+// text's length.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "xstd/shared_string.h"
+#include "xstd/type_name.h"
+#include "zazi/app/element_id.h"
+#include "zazi/elements/img.h"
+#include "zazi/elements/span.h"
+#include "zazi/style/style.h"
+
+namespace headless {
+
+using xstd::SharedString;
+
+struct RichTextIx {
+  std::uint64_t utf8_ix = 0;
+  std::uint64_t rich_text_ix = 0;
+  friend bool operator==(const RichTextIx&, const RichTextIx&) = default;
+};
+
+struct RichTextRange {
+  RichTextIx start;
+  RichTextIx end;
+  friend bool operator==(const RichTextRange&, const RichTextRange&) = default;
+};
+
+// A half-open byte range of the markdown source.
+struct Utf8Range {
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  friend bool operator==(const Utf8Range&, const Utf8Range&) = default;
+};
+
+struct LinkTag {
+  zazi::ElementId element_id;  // the integer id of the link's first source byte
+  SharedString url;
+  std::optional<SharedString> title;
+  Utf8Range utf8_range;  // the link's visible text; 0..0 until a text of it is seen
+  RichTextIx rich_text_ix;
+  friend bool operator==(const LinkTag&, const LinkTag&) = default;
+};
+
+struct CodeBlockTag {
+  std::optional<SharedString> syntax_name;  // the fence's info string; none for an indented block
+  RichTextIx rich_text_ix;
+  RichTextRange text_rich_text_range;  // (0, 0)..(0, 0) until the first text arrives
+  // The code's layout, filled when the block lays out; every copy of the markup shares it.
+  zazi::SpanLayout span_layout;
+  // The code as the parser gives it, where that is not the source range (container prefixes and
+  // indentation stripped).
+  std::optional<SharedString> text;
+  // The layout handle is a cache of the drawing, not part of the value.
+  friend bool operator==(const CodeBlockTag& a, const CodeBlockTag& b) {
+    return a.syntax_name == b.syntax_name && a.rich_text_ix == b.rich_text_ix &&
+           a.text_rich_text_range == b.text_rich_text_range && a.text == b.text;
+  }
+};
+
+struct ListTag {
+  std::uint64_t list_level = 0;
+  std::optional<std::uint64_t> start_ix;  // present exactly for ordered lists
+  RichTextIx rich_text_ix;
+  friend bool operator==(const ListTag&, const ListTag&) = default;
+};
+
+enum class ColumnAlignment : std::uint8_t { None, Left, Center, Right };
+
+struct TableTag {
+  std::vector<ColumnAlignment> column_alignments;
+  std::uint64_t row_count = 0;  // the number of body rows (at least 1), set when the table ends
+  RichTextIx rich_text_ix;
+  friend bool operator==(const TableTag&, const TableTag&) = default;
+};
+
+struct TableHeadTag {
+  RichTextIx rich_text_ix;
+  std::uint64_t head_ix = 0;
+  friend bool operator==(const TableHeadTag&, const TableHeadTag&) = default;
+};
+
+struct TableRowTag {
+  RichTextIx rich_text_ix;
+  std::uint64_t row_ix = 0;
+  friend bool operator==(const TableRowTag&, const TableRowTag&) = default;
+};
+
+struct TableCellTag {
+  RichTextIx rich_text_ix;
+  std::uint64_t row_ix = 0;  // the body row; 0 for head cells and the first row's cells alike
+  std::uint64_t column_ix = 0;
+  friend bool operator==(const TableCellTag&, const TableCellTag&) = default;
+};
+
+struct DivTag {
+  RichTextIx rich_text_ix;
+  zazi::StyleRefinement style;
+  std::optional<SharedString> class_name;
+  friend bool operator==(const DivTag&, const DivTag&) = default;
+};
+
+struct ImageTag {
+  SharedString url;
+  std::optional<SharedString> title;
+  std::optional<SharedString> alt_text;
+  RichTextIx rich_text_ix;
+  zazi::StyleRefinement style;
+  zazi::ImageStyle image_style;  // only the fit and the grayscale flag are set here
+  std::optional<SharedString> class_name;
+  friend bool operator==(const ImageTag& a, const ImageTag& b) {
+    return a.url == b.url && a.title == b.title && a.alt_text == b.alt_text && a.rich_text_ix == b.rich_text_ix &&
+           a.style == b.style && a.image_style.object_fit == b.image_style.object_fit &&
+           a.image_style.grayscale == b.image_style.grayscale && a.class_name == b.class_name;
+  }
+};
+
+struct AudioTag {
+  std::vector<SharedString> tracks;
+  RichTextIx rich_text_ix;
+  friend bool operator==(const AudioTag&, const AudioTag&) = default;
+};
+
+struct EmbedTag {
+  RichTextIx rich_text_ix;
+  std::optional<SharedString> name;
+  SharedString url;
+  std::optional<SharedString> mine_type;  // the element's "type" attribute
+  zazi::StyleRefinement style;
+  friend bool operator==(const EmbedTag&, const EmbedTag&) = default;
+};
+
+enum class MetadataBlockKind : std::uint8_t { YamlStyle, PlusesStyle };
+
+// Shared records compare by value.
+template <class T>
+struct Shared {
+  std::shared_ptr<const T> value;
+  const T& operator*() const { return *value; }
+  const T* operator->() const { return value.get(); }
+  friend bool operator==(const Shared& a, const Shared& b) { return a.value == b.value || *a.value == *b.value; }
+};
+template <class T>
+Shared<T> make_shared_tag(T value) {
+  return Shared<T>{std::make_shared<const T>(std::move(value))};
+}
+
+enum class RichTextTagKind : std::uint8_t {
+  Heading,
+  Paragraph,
+  Blockquote,
+  CodeBlock,
+  List,
+  ListItem,
+  FootnoteDefinition,
+  Table,
+  TableHead,
+  TableRow,
+  TableCell,
+  Div,
+  Image,
+  Audio,
+  Embed,
+  MetadataBlock,
+  DefinitionList,
+  DefinitionListTitle,
+  DefinitionListDefinition,
+};
+
+struct RichTextTag {
+  struct Heading {
+    std::uint8_t heading_level = 1;
+    RichTextIx rich_text_ix;
+    friend bool operator==(const Heading&, const Heading&) = default;
+  };
+  struct At {  // the tags whose payload is their position
+    RichTextIx rich_text_ix;
+    friend bool operator==(const At&, const At&) = default;
+  };
+  struct FootnoteDefinition {
+    SharedString label;
+    friend bool operator==(const FootnoteDefinition&, const FootnoteDefinition&) = default;
+  };
+  struct Metadata {
+    MetadataBlockKind kind = MetadataBlockKind::YamlStyle;
+    friend bool operator==(const Metadata&, const Metadata&) = default;
+  };
+  struct Bare {
+    friend bool operator==(const Bare&, const Bare&) = default;
+  };
+
+  RichTextTagKind kind = RichTextTagKind::Paragraph;
+  std::variant<Heading, At, CodeBlockTag, ListTag, FootnoteDefinition, TableTag, TableHeadTag, TableRowTag,
+               TableCellTag, Shared<DivTag>, Shared<ImageTag>, AudioTag, Shared<EmbedTag>, Metadata, Bare>
+      payload;
+
+  static RichTextTag new_heading(std::uint8_t level, RichTextIx at) { return {RichTextTagKind::Heading, Heading{level, at}}; }
+  static RichTextTag new_at(RichTextTagKind kind, RichTextIx ix) { return {kind, At{ix}}; }
+  static RichTextTag new_code_block(CodeBlockTag tag) { return {RichTextTagKind::CodeBlock, std::move(tag)}; }
+  static RichTextTag new_list(ListTag tag) { return {RichTextTagKind::List, std::move(tag)}; }
+  static RichTextTag new_footnote_definition(SharedString label) {
+    return {RichTextTagKind::FootnoteDefinition, FootnoteDefinition{std::move(label)}};
+  }
+  static RichTextTag new_table(TableTag tag) { return {RichTextTagKind::Table, std::move(tag)}; }
+  static RichTextTag new_table_head(TableHeadTag tag) { return {RichTextTagKind::TableHead, tag}; }
+  static RichTextTag new_table_row(TableRowTag tag) { return {RichTextTagKind::TableRow, tag}; }
+  static RichTextTag new_table_cell(TableCellTag tag) { return {RichTextTagKind::TableCell, tag}; }
+  static RichTextTag new_div(DivTag tag) { return {RichTextTagKind::Div, make_shared_tag(std::move(tag))}; }
+  static RichTextTag new_image(ImageTag tag) { return {RichTextTagKind::Image, make_shared_tag(std::move(tag))}; }
+  static RichTextTag new_audio(AudioTag tag) { return {RichTextTagKind::Audio, std::move(tag)}; }
+  static RichTextTag new_embed(EmbedTag tag) { return {RichTextTagKind::Embed, make_shared_tag(std::move(tag))}; }
+  static RichTextTag new_metadata_block(MetadataBlockKind kind) { return {RichTextTagKind::MetadataBlock, Metadata{kind}}; }
+  static RichTextTag new_bare(RichTextTagKind kind) { return {kind, Bare{}}; }
+
+  // The payload of its kind; null for another kind.
+  const CodeBlockTag* code_block() const { return std::get_if<CodeBlockTag>(&payload); }
+  CodeBlockTag* code_block() { return std::get_if<CodeBlockTag>(&payload); }
+  const ListTag* list() const { return std::get_if<ListTag>(&payload); }
+  const TableTag* table() const { return std::get_if<TableTag>(&payload); }
+  TableTag* table() { return std::get_if<TableTag>(&payload); }
+  const Heading* heading() const { return std::get_if<Heading>(&payload); }
+  // Paragraph, Blockquote and ListItem.
+  const At* at() const { return std::get_if<At>(&payload); }
+  const ImageTag* image() const;
+  const DivTag* div() const;
+  const EmbedTag* embed() const;
+
+  friend bool operator==(const RichTextTag&, const RichTextTag&) = default;
+};
+
+// Ends carry where they stand, except Blockquote, FootnoteDefinition and the definition lists,
+// which carry nothing, and MetadataBlock, which repeats its kind.
+struct RichTextTagEnd {
+  RichTextTagKind kind = RichTextTagKind::Paragraph;
+  RichTextIx rich_text_ix;
+  MetadataBlockKind metadata = MetadataBlockKind::YamlStyle;
+  bool has_position() const;
+  friend bool operator==(const RichTextTagEnd&, const RichTextTagEnd&) = default;
+};
+
+enum class RichTextSpanKind : std::uint8_t { Code, Emphasis, Strong, Strikethrough, Link };
+
+struct RichTextSpan {
+  // Code: complete in itself (no end follows); its source between the outer delimiter characters.
+  struct Code {
+    RichTextRange rich_text_range;
+    std::optional<SharedString> text;  // the code as shown, where it is not the source range
+    friend bool operator==(const Code&, const Code&) = default;
+  };
+  RichTextSpanKind kind = RichTextSpanKind::Emphasis;
+  std::variant<Code, RichTextIx, LinkTag> payload;  // RichTextIx: Emphasis, Strong, Strikethrough
+
+  const Code* code() const { return std::get_if<Code>(&payload); }
+  const LinkTag* link() const { return std::get_if<LinkTag>(&payload); }
+  LinkTag* link() { return std::get_if<LinkTag>(&payload); }
+  const RichTextIx* start() const { return std::get_if<RichTextIx>(&payload); }
+  friend bool operator==(const RichTextSpan&, const RichTextSpan&) = default;
+};
+
+struct RichTextSpanEnd {
+  RichTextSpanKind kind = RichTextSpanKind::Emphasis;  // never Code
+  RichTextIx rich_text_ix;
+  friend bool operator==(const RichTextSpanEnd&, const RichTextSpanEnd&) = default;
+};
+
+namespace markup {
+struct FootnoteReference {
+  friend bool operator==(const FootnoteReference&, const FootnoteReference&) = default;
+};
+struct HardBreak {
+  RichTextIx at;
+  friend bool operator==(const HardBreak&, const HardBreak&) = default;
+};
+struct Html {  // never produced
+  friend bool operator==(const Html&, const Html&) = default;
+};
+struct InlineHtml {  // never produced
+  friend bool operator==(const InlineHtml&, const InlineHtml&) = default;
+};
+struct Rule {
+  RichTextRange range;
+  friend bool operator==(const Rule&, const Rule&) = default;
+};
+struct SoftBreak {
+  RichTextIx at;
+  friend bool operator==(const SoftBreak&, const SoftBreak&) = default;
+};
+struct TaskListMarker {
+  bool checked = false;
+  friend bool operator==(const TaskListMarker&, const TaskListMarker&) = default;
+};
+struct Text {
+  RichTextRange rich_text_range;
+  std::optional<SharedString> text;  // the displayed text, where it is not the source range
+  friend bool operator==(const Text&, const Text&) = default;
+};
+}  // namespace markup
+
+using RichTextMarkup = std::variant<markup::FootnoteReference, markup::HardBreak, markup::Html, markup::InlineHtml,
+                                    markup::Rule, markup::SoftBreak, RichTextTag, RichTextTagEnd, RichTextSpan,
+                                    RichTextSpanEnd, markup::TaskListMarker, markup::Text>;
+
+// The list as a RichText keeps it: an append-only store of the markups that no later text can
+// change (the blocks before the last one of a text that is still growing), shared by every list
+// made from it, and the markups of the last block. A streamed reply is converted delta by delta
+// without copying its whole list each time. What a list shows never changes once it is made.
+class RichTextMarkups {
+ public:
+  RichTextMarkups() = default;
+  explicit RichTextMarkups(std::vector<RichTextMarkup> markups);
+
+  std::size_t size() const noexcept { return stable_count_ + (tail_ ? tail_->size() : 0); }
+  bool empty() const noexcept { return size() == 0; }
+  const RichTextMarkup& operator[](std::size_t i) const;
+  std::vector<RichTextMarkup> to_vector() const;
+
+  template <class F>
+  void for_each(F&& f) const {
+    for (std::size_t i = 0; i < stable_count_; ++i) f(stable_->at(i));
+    if (tail_) {
+      for (const RichTextMarkup& m : *tail_) f(m);
+    }
+  }
+
+  // The first `keep` markups of `base` (all of them stable in it) followed by `stable` (which no
+  // later text changes) and `tail`.
+  static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, std::vector<RichTextMarkup> stable,
+                                std::vector<RichTextMarkup> tail);
+  std::size_t stable_count() const noexcept { return stable_count_; }
+
+  friend bool operator==(const RichTextMarkups& a, const RichTextMarkups& b);
+
+ private:
+  // Chunks never move, so the markups of a list stay where they are while the store grows.
+  class Store {
+   public:
+    void push(RichTextMarkup markup);
+    const RichTextMarkup& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    std::size_t size() const noexcept { return size_; }
+
+   private:
+    static constexpr std::size_t kChunk = 1024;
+    std::vector<std::unique_ptr<RichTextMarkup[]>> chunks_;
+    std::size_t size_ = 0;
+  };
+
+  std::shared_ptr<Store> stable_;
+  std::size_t stable_count_ = 0;
+  std::shared_ptr<const std::vector<RichTextMarkup>> tail_;
+};
+
+// The debug forms: "(12, 7)", "(0, 0)..(5, 5)", "Tag(Paragraph((0, 0)))", "Text((0, 0)..(5, 5))".
+std::string debug_string(const RichTextIx& ix);
+std::string debug_string(const RichTextRange& range);
+std::string debug_string(const RichTextTag& tag);
+std::string debug_string(const RichTextTagEnd& end);
+std::string debug_string(const RichTextSpan& span);
+std::string debug_string(const RichTextSpanEnd& end);
+std::string debug_string(const RichTextMarkup& markup);
+std::string debug_string(const LinkTag& tag);
+std::string debug_string(const CodeBlockTag& tag);
+std::string debug_string(const ListTag& tag);
+std::string debug_string(const TableTag& tag);
+std::string debug_string(const TableHeadTag& tag);
+std::string debug_string(const TableRowTag& tag);
+std::string debug_string(const TableCellTag& tag);
+std::string debug_string(const DivTag& tag);
+std::string debug_string(const ImageTag& tag);
+std::string debug_string(const AudioTag& tag);
+std::string debug_string(const EmbedTag& tag);
+std::string_view debug_name(RichTextTagKind kind);
+std::string_view debug_name(ColumnAlignment alignment);
+std::string_view debug_name(MetadataBlockKind kind);
+// One markup per line.
+std::string debug_string(std::span<const RichTextMarkup> markups);
+std::string debug_string(const RichTextMarkups& markups);
+
+}  // namespace headless

@@ -1,0 +1,639 @@
+#include "headless/components/rich_text/xmarkdown/markdown.h"
+
+#include <algorithm>
+#include <string>
+
+#include "headless/components/rich_text/xmarkdown/xhtml/compute_html.h"
+#include "xcommonmark/event_text.h"
+#include "xlinkify/linkify.h"
+#include "xlog/log.h"
+
+namespace headless {
+
+namespace {
+
+using xcommonmark::EventKind;
+using xcommonmark::TagKind;
+
+constexpr std::string_view kTarget = "headless::components::rich_text::xmarkdown::markdown";
+
+const xcommonmark::Options kOptions = xcommonmark::Options::all();
+
+std::uint64_t before_end(std::uint64_t e) { return e == 0 ? 0 : e - 1; }
+
+RichTextTagEnd tag_end(RichTextTagKind kind, RichTextIx at) { return RichTextTagEnd{kind, at, {}}; }
+
+ColumnAlignment alignment(xcommonmark::Alignment a) {
+  switch (a) {
+    case xcommonmark::Alignment::Left: return ColumnAlignment::Left;
+    case xcommonmark::Alignment::Center: return ColumnAlignment::Center;
+    case xcommonmark::Alignment::Right: return ColumnAlignment::Right;
+    case xcommonmark::Alignment::None: break;
+  }
+  return ColumnAlignment::None;
+}
+
+// The start of the line holding `at` when only blanks stand before it there, else none.
+std::optional<std::size_t> line_start_before(std::string_view text, std::size_t at) {
+  std::size_t i = at;
+  while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t')) --i;
+  if (i > 0 && text[i - 1] != '\n') return std::nullopt;
+  return i;
+}
+
+// A line that closes a fence of `length` `fence` characters: up to three spaces, at least as many
+// fence characters, then only blanks.
+bool is_closing_fence(std::string_view line, char fence, std::size_t length) {
+  std::size_t i = 0;
+  while (i < line.size() && i < 3 && line[i] == ' ') ++i;
+  std::size_t n = 0;
+  while (i < line.size() && line[i] == fence) ++i, ++n;
+  if (n < length) return false;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\n')) ++i;
+  return i == line.size();
+}
+
+// Whether the text opens front matter (a line of three hyphens or plus signs) that later lines
+// may still close: not when a hyphen fence is followed by a blank line.
+bool may_open_metadata(std::string_view text) {
+  const std::size_t nl = text.find('\n');
+  if (nl == std::string_view::npos) return false;
+  std::string_view first = text.substr(0, nl);
+  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+  const char c = first.empty() ? 0 : first[0];
+  if ((c != '-' && c != '+') || first.size() < 3 || first[1] != c || first[2] != c) return false;
+  if (first.substr(3).find_first_not_of(" \t") != std::string_view::npos) return false;
+  if (c == '-') {
+    const std::size_t second_end = text.find('\n', nl + 1);
+    if (second_end != std::string_view::npos &&
+        text.substr(nl + 1, second_end - nl - 1).find_first_not_of(" \t\r") == std::string_view::npos) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// One conversion over a run of events: the markups of a region of the text (indices into them are
+// local), the running rich-text index, and the top-level blocks met.
+class Converter {
+ public:
+  struct Block {
+    std::size_t utf8_ix;
+    std::size_t markup_ix;
+    std::uint64_t rich_text_ix;
+  };
+  struct Fence {
+    std::size_t start;
+    char fence;
+    std::size_t length;
+    std::size_t content_start;
+    std::optional<SharedString> info;
+    bool closed = false;
+  };
+
+  // `from_start`: the events begin at the start of the text.
+  Converter(std::string_view source, std::uint64_t rich_text_ix, bool from_start)
+      : source_(source), rich_text_ix_(rich_text_ix), debug_(xlog::enabled(xlog::Level::Debug, kTarget)) {
+    // A block that starts on the unfinished last line may still join the block before it (a "3"
+    // that becomes "3." continues the list above): no place to resume from.
+    if (!source.empty() && source.back() != '\n') {
+      const std::size_t nl = source.rfind('\n');
+      last_line_ = nl == std::string_view::npos ? 0 : nl + 1;
+    }
+    // Front matter that has not closed yet may still turn the blocks after its fence into its
+    // body: nothing after it is a place to resume until it closes.
+    if (from_start) metadata_open_ = may_open_metadata(source);
+  }
+
+  void event(const xcommonmark::Event& e);
+
+  std::vector<RichTextMarkup> out;
+  std::optional<Block> last_block;
+  std::optional<Fence> last_fence;  // when the last top-level block is a fence at a line start
+  std::uint64_t rich_text_ix() const { return rich_text_ix_; }
+
+ private:
+  void push(RichTextMarkup m) {
+    if (debug_) XLOG_DEBUG(kTarget, "rich_text_markup=" + debug_string(m));
+    out.push_back(std::move(m));
+  }
+  void start(const xcommonmark::Event& e);
+  void end(const xcommonmark::Event& e);
+  void text(const xcommonmark::Event& e);
+  void code(const xcommonmark::Event& e);
+  // A text or code over source [start, end) belongs to every link still open.
+  void cover_links(std::uint64_t start, std::uint64_t end);
+  void top_level(const xcommonmark::Event& e);
+
+  std::string_view source_;
+  std::uint64_t rich_text_ix_;
+  bool debug_;
+  std::size_t last_line_ = SIZE_MAX;
+  bool metadata_open_ = false;
+  std::size_t depth_ = 0;
+  // ConverterState
+  std::optional<std::size_t> table_ix_;
+  std::optional<std::uint64_t> head_counter_, row_counter_, column_counter_;
+  std::uint64_t list_level_ = 0;
+  // Links opened and not yet ended, innermost last: the markup and whether a text was seen.
+  struct OpenLink {
+    std::size_t markup_ix;
+    bool seen = false;
+  };
+  std::vector<OpenLink> open_links_;
+  // The code block being read: the code as shown when it is not one contiguous source range.
+  std::optional<std::size_t> code_block_ix_;
+  std::uint64_t code_next_ = 0;
+  bool code_differs_ = false;
+  std::string code_text_;
+};
+
+void Converter::top_level(const xcommonmark::Event& e) {
+  if (depth_ != 0) return;
+  const std::optional<std::size_t> line = line_start_before(source_, e.start);
+  last_fence.reset();
+  if (!line || *line >= last_line_ || metadata_open_) return;  // not a place to resume
+  last_block = Block{*line, out.size(), rich_text_ix_};
+  if (e.kind == EventKind::Start && e.tag().kind == TagKind::CodeBlock &&
+      e.tag().code_block == xcommonmark::CodeBlockKind::Fenced && *line == e.start) {
+    const char f = source_[e.start];
+    std::size_t n = 0;
+    while (e.start + n < source_.size() && source_[e.start + n] == f) ++n;
+    const std::size_t eol = source_.find('\n', e.start);
+    last_fence = Fence{e.start, f, n, eol == std::string_view::npos ? source_.size() : eol + 1,
+                       SharedString(e.tag().info), false};
+  }
+}
+
+void Converter::event(const xcommonmark::Event& e) {
+  if (debug_) XLOG_DEBUG(kTarget, "event=" + xcommonmark::event_text(e));
+  switch (e.kind) {
+    case EventKind::Start:
+      if (e.tag().kind == TagKind::MetadataBlock) metadata_open_ = false;
+      top_level(e);
+      ++depth_;
+      start(e);
+      break;
+    case EventKind::End:
+      if (depth_ > 0) --depth_;
+      end(e);
+      break;
+    case EventKind::Text: text(e); break;
+    case EventKind::Code: code(e); break;
+    case EventKind::InlineMath:
+    case EventKind::DisplayMath: {
+      // Shown as written, delimiters included.
+      const std::uint64_t r = rich_text_ix_, n = e.end - e.start;
+      cover_links(e.start, e.end);
+      push(markup::Text{{{e.start, r}, {e.end, r + n}}, std::nullopt});
+      rich_text_ix_ = r + n;
+      break;
+    }
+    case EventKind::Html:
+    case EventKind::InlineHtml: {
+      const std::size_t before = out.size();
+      compute_html(e.start, e.end, rich_text_ix_, e.text(), out);
+      if (debug_) {
+        for (std::size_t i = before; i < out.size(); ++i) XLOG_DEBUG(kTarget, "rich_text_markup=" + debug_string(out[i]));
+      }
+      break;
+    }
+    case EventKind::FootnoteReference: push(markup::FootnoteReference{}); break;
+    case EventKind::SoftBreak:
+      push(markup::SoftBreak{{e.start, rich_text_ix_}});
+      ++rich_text_ix_;
+      break;
+    case EventKind::HardBreak:
+      push(markup::HardBreak{{e.start, rich_text_ix_}});
+      ++rich_text_ix_;
+      break;
+    case EventKind::Rule: {
+      top_level(e);
+      const std::uint64_t last = std::max<std::uint64_t>(before_end(e.end), e.start);
+      push(markup::Rule{{{e.start, rich_text_ix_}, {last, rich_text_ix_}}});
+      ++rich_text_ix_;
+      break;
+    }
+    case EventKind::TaskListMarker: push(markup::TaskListMarker{e.payload.checked}); break;
+  }
+}
+
+void Converter::cover_links(std::uint64_t start, std::uint64_t end) {
+  for (OpenLink& l : open_links_) {
+    if (l.markup_ix >= out.size()) continue;
+    auto* span = std::get_if<RichTextSpan>(&out[l.markup_ix]);
+    LinkTag* link = span ? span->link() : nullptr;
+    if (!link) continue;
+    if (debug_) XLOG_DEBUG(kTarget, "link link_markup_ix=" + std::to_string(l.markup_ix));
+    if (!l.seen) {
+      link->utf8_range = {start, end};
+      l.seen = true;
+    } else {
+      link->utf8_range.end = std::max(link->utf8_range.end, end);
+    }
+  }
+}
+
+void Converter::start(const xcommonmark::Event& e) {
+  const xcommonmark::Tag& tag = e.tag();
+  const RichTextIx at{e.start, rich_text_ix_};
+  switch (tag.kind) {
+    case TagKind::Paragraph: push(RichTextTag::new_at(RichTextTagKind::Paragraph, at)); break;
+    case TagKind::Heading: push(RichTextTag::new_heading(tag.level, at)); break;
+    case TagKind::BlockQuote: push(RichTextTag::new_at(RichTextTagKind::Blockquote, at)); break;
+    case TagKind::CodeBlock: {
+      CodeBlockTag block;
+      if (tag.code_block == xcommonmark::CodeBlockKind::Fenced) block.syntax_name = SharedString(tag.info);
+      block.rich_text_ix = at;
+      code_block_ix_ = out.size();
+      code_differs_ = false;
+      code_text_.clear();
+      push(RichTextTag::new_code_block(std::move(block)));
+      break;
+    }
+    case TagKind::HtmlBlock: break;
+    case TagKind::List:
+      push(RichTextTag::new_list(ListTag{list_level_, tag.first_number, at}));
+      ++list_level_;
+      break;
+    case TagKind::Item: push(RichTextTag::new_at(RichTextTagKind::ListItem, at)); break;
+    case TagKind::FootnoteDefinition: push(RichTextTag::new_footnote_definition(SharedString(tag.label))); break;
+    case TagKind::DefinitionList: push(RichTextTag::new_bare(RichTextTagKind::DefinitionList)); break;
+    case TagKind::DefinitionListTitle: push(RichTextTag::new_bare(RichTextTagKind::DefinitionListTitle)); break;
+    case TagKind::DefinitionListDefinition: push(RichTextTag::new_bare(RichTextTagKind::DefinitionListDefinition)); break;
+    case TagKind::Table: {
+      TableTag table;
+      table.column_alignments.reserve(tag.alignments.size());
+      for (xcommonmark::Alignment a : tag.alignments) table.column_alignments.push_back(alignment(a));
+      table.rich_text_ix = at;
+      table_ix_ = out.size();
+      head_counter_.reset();
+      row_counter_.reset();
+      column_counter_.reset();
+      push(RichTextTag::new_table(std::move(table)));
+      break;
+    }
+    case TagKind::TableHead:
+      head_counter_ = head_counter_ ? *head_counter_ + 1 : 0;
+      column_counter_.reset();
+      push(RichTextTag::new_table_head(TableHeadTag{at, *head_counter_}));
+      break;
+    case TagKind::TableRow:
+      row_counter_ = row_counter_ ? *row_counter_ + 1 : 0;
+      column_counter_.reset();
+      push(RichTextTag::new_table_row(TableRowTag{at, *row_counter_}));
+      break;
+    case TagKind::TableCell:
+      column_counter_ = column_counter_ ? *column_counter_ + 1 : 0;
+      push(RichTextTag::new_table_cell(TableCellTag{at, row_counter_.value_or(0), *column_counter_}));
+      break;
+    case TagKind::Emphasis: push(RichTextSpan{RichTextSpanKind::Emphasis, at}); break;
+    case TagKind::Strong: push(RichTextSpan{RichTextSpanKind::Strong, at}); break;
+    case TagKind::Strikethrough: push(RichTextSpan{RichTextSpanKind::Strikethrough, at}); break;
+    case TagKind::Link: {
+      LinkTag link{zazi::ElementId(static_cast<std::uint64_t>(e.start)), SharedString(tag.destination), std::nullopt,
+                   {0, 0}, at};
+      open_links_.push_back({out.size(), false});
+      push(RichTextSpan{RichTextSpanKind::Link, std::move(link)});
+      break;
+    }
+    case TagKind::Image: {
+      std::optional<SharedString> title;
+      if (!tag.title.empty()) title = SharedString(tag.title);
+      push(RichTextTag::new_image(image_tag_new(SharedString(tag.destination), std::move(title), at)));
+      break;
+    }
+    case TagKind::MetadataBlock:
+      push(RichTextTag::new_metadata_block(tag.metadata == xcommonmark::MetadataKind::Yaml
+                                               ? MetadataBlockKind::YamlStyle
+                                               : MetadataBlockKind::PlusesStyle));
+      break;
+  }
+}
+
+void Converter::end(const xcommonmark::Event& e) {
+  const xcommonmark::Tag& tag = e.tag();
+  const std::uint64_t r = rich_text_ix_;
+  const RichTextMarkup* prev = out.empty() ? nullptr : &out.back();
+  auto prev_end = [&](RichTextTagKind kind) -> const RichTextTagEnd* {
+    const auto* p = prev ? std::get_if<RichTextTagEnd>(prev) : nullptr;
+    return p && p->kind == kind ? p : nullptr;
+  };
+  switch (tag.kind) {
+    case TagKind::Paragraph:
+      push(tag_end(RichTextTagKind::Paragraph, {before_end(e.end), r}));
+      ++rich_text_ix_;
+      break;
+    case TagKind::Heading:
+      push(tag_end(RichTextTagKind::Heading, {before_end(e.end), r}));
+      ++rich_text_ix_;
+      break;
+    case TagKind::BlockQuote: push(tag_end(RichTextTagKind::Blockquote, {})); break;
+    case TagKind::CodeBlock: {
+      if (code_block_ix_ && *code_block_ix_ < out.size() && code_differs_) {
+        if (auto* t = std::get_if<RichTextTag>(&out[*code_block_ix_])) {
+          if (CodeBlockTag* block = t->code_block()) block->text = SharedString(std::move(code_text_));
+        }
+      }
+      code_block_ix_.reset();
+      code_text_.clear();
+      push(tag_end(RichTextTagKind::CodeBlock, {before_end(e.end), r}));
+      ++rich_text_ix_;
+      break;
+    }
+    case TagKind::HtmlBlock: break;
+    case TagKind::List:
+      if (const RichTextTagEnd* item = prev_end(RichTextTagKind::ListItem)) {
+        push(tag_end(RichTextTagKind::List, item->rich_text_ix));
+      } else {
+        push(tag_end(RichTextTagKind::List, {before_end(e.end), r}));
+        ++rich_text_ix_;
+      }
+      if (list_level_ > 0) --list_level_;
+      break;
+    case TagKind::Item:
+      if (const RichTextTagEnd* list = prev_end(RichTextTagKind::List)) {
+        push(tag_end(RichTextTagKind::ListItem, list->rich_text_ix));
+      } else if (const auto* t = prev ? std::get_if<markup::Text>(prev) : nullptr) {
+        const RichTextIx text_end = t->rich_text_range.end;
+        if (debug_) XLOG_DEBUG(kTarget, "text_end_rich_text_ix=" + debug_string(text_end));
+        push(tag_end(RichTextTagKind::ListItem, text_end));
+        rich_text_ix_ = text_end.rich_text_ix + 1;
+      } else {
+        if (debug_) {
+          XLOG_DEBUG(kTarget, "utf8_ix=" + std::to_string(e.end) + ", rich_text_ix=" +
+                                  debug_string(RichTextIx{before_end(e.end), r}));
+        }
+        push(tag_end(RichTextTagKind::ListItem, {before_end(e.end), r}));
+        ++rich_text_ix_;
+      }
+      break;
+    case TagKind::FootnoteDefinition: push(tag_end(RichTextTagKind::FootnoteDefinition, {})); break;
+    case TagKind::DefinitionList: push(tag_end(RichTextTagKind::DefinitionList, {})); break;
+    case TagKind::DefinitionListTitle: push(tag_end(RichTextTagKind::DefinitionListTitle, {})); break;
+    case TagKind::DefinitionListDefinition: push(tag_end(RichTextTagKind::DefinitionListDefinition, {})); break;
+    case TagKind::Table:
+      if (table_ix_ && *table_ix_ < out.size()) {
+        if (auto* t = std::get_if<RichTextTag>(&out[*table_ix_])) {
+          if (TableTag* table = t->table()) table->row_count = row_counter_ ? *row_counter_ + 1 : 1;
+        }
+      }
+      push(tag_end(RichTextTagKind::Table, {e.end, r}));
+      break;
+    case TagKind::TableHead: push(tag_end(RichTextTagKind::TableHead, {e.end, r})); break;
+    case TagKind::TableRow: push(tag_end(RichTextTagKind::TableRow, {e.end, r})); break;
+    case TagKind::TableCell: push(tag_end(RichTextTagKind::TableCell, {e.end, r})); break;
+    case TagKind::Emphasis: push(RichTextSpanEnd{RichTextSpanKind::Emphasis, {e.end, r}}); break;
+    case TagKind::Strong: push(RichTextSpanEnd{RichTextSpanKind::Strong, {e.end, r}}); break;
+    case TagKind::Strikethrough: push(RichTextSpanEnd{RichTextSpanKind::Strikethrough, {e.end, r}}); break;
+    case TagKind::Link:
+      if (!open_links_.empty()) open_links_.pop_back();
+      push(RichTextSpanEnd{RichTextSpanKind::Link, {e.end, r}});
+      break;
+    case TagKind::Image: push(tag_end(RichTextTagKind::Image, {e.end, r})); break;
+    case TagKind::MetadataBlock: {
+      RichTextTagEnd m = tag_end(RichTextTagKind::MetadataBlock, {});
+      m.metadata = tag.metadata == xcommonmark::MetadataKind::Yaml ? MetadataBlockKind::YamlStyle
+                                                                    : MetadataBlockKind::PlusesStyle;
+      push(m);
+      break;
+    }
+  }
+}
+
+void Converter::text(const xcommonmark::Event& e) {
+  const std::string_view t = e.text();
+  if (debug_) XLOG_DEBUG(kTarget, "event text=" + std::string(t) + ", text length=" + std::to_string(t.size()));
+  const std::uint64_t r = rich_text_ix_;
+  const std::string_view s = source_.substr(e.start, e.end - e.start);
+  RichTextTag* last_tag = out.empty() ? nullptr : std::get_if<RichTextTag>(&out.back());
+  if (last_tag && last_tag->kind == RichTextTagKind::Image) {
+    // The description right after an image's start is its alternative text.
+    ImageTag image = *last_tag->image();
+    image.alt_text = SharedString(t);
+    *last_tag = RichTextTag::new_image(std::move(image));
+    return;
+  }
+  if (CodeBlockTag* block = last_tag ? last_tag->code_block() : nullptr) {
+    RichTextRange& range = block->text_rich_text_range;
+    const bool first = range.start.utf8_ix == 0;
+    if (first) range.start = {e.start, r};
+    if (!code_differs_ && (t != s || (!first && e.start != code_next_))) {
+      // From here on the code is the parser's text, not one source range.
+      code_differs_ = true;
+      code_text_.assign(first ? std::string_view() : source_.substr(range.start.utf8_ix, code_next_ - range.start.utf8_ix));
+    }
+    if (code_differs_) code_text_.append(t);
+    code_next_ = e.end;
+    range.end = {e.end, r + t.size()};
+    rich_text_ix_ = r + t.size();
+    return;
+  }
+  cover_links(e.start, e.end);
+  if (t != s) {
+    // An entity, an escape or typographic punctuation: shown as the parser gives it.
+    push(markup::Text{{{e.start, r}, {e.end, r + t.size()}}, SharedString(t)});
+    rich_text_ix_ = r + t.size();
+    return;
+  }
+  std::uint64_t c = e.start;
+  for (const xlinkify::Link& found : xlinkify::find_links(s)) {
+    const std::uint64_t a = e.start + found.start, b = e.start + found.end;
+    const std::uint64_t o = a - e.start;
+    if (debug_) XLOG_DEBUG(kTarget, "link_utf8_range=" + std::to_string(a) + ".." + std::to_string(b));
+    if (a > c) push(markup::Text{{{c, r + (c - e.start)}, {a, r + o}}, std::nullopt});
+    push(RichTextSpan{RichTextSpanKind::Link,
+                      LinkTag{zazi::ElementId(static_cast<std::uint64_t>(a)), SharedString(found.in(s)), std::nullopt,
+                              {a, b}, {a, r + o}}});
+    push(markup::Text{{{a, r + o}, {b, r + o + (b - a)}}, std::nullopt});
+    push(RichTextSpanEnd{RichTextSpanKind::Link, {b, r + (b - e.start)}});
+    c = b;
+  }
+  if (c < e.end) push(markup::Text{{{c, r + (c - e.start)}, {e.end, r + t.size()}}, std::nullopt});
+  rich_text_ix_ = r + t.size();
+}
+
+void Converter::code(const xcommonmark::Event& e) {
+  if (e.end < e.start + 2) return;
+  const std::uint64_t start = e.start + 1, end = e.end - 1;
+  const std::string_view t = e.text();
+  if (t.empty()) return;
+  const std::uint64_t r = rich_text_ix_;
+  std::optional<SharedString> shown;
+  if (t != source_.substr(start, end - start)) shown = SharedString(t);
+  push(RichTextSpan{RichTextSpanKind::Code, RichTextSpan::Code{{{start, r}, {end, r + t.size()}}, std::move(shown)}});
+  rich_text_ix_ = r + t.size();
+  cover_links(start, end);
+}
+
+bool extends(std::string_view longer, std::string_view shorter) {
+  return longer.size() > shorter.size() && longer.substr(0, shorter.size()) == shorter;
+}
+
+bool same_definitions(const xcommonmark::Definitions& a, const xcommonmark::Definitions& b) {
+  if (a.links.size() != b.links.size() || a.footnotes != b.footnotes) return false;
+  for (std::size_t i = 0; i < a.links.size(); ++i) {
+    const auto &x = a.links[i], &y = b.links[i];
+    if (x.label != y.label || x.destination != y.destination || x.title != y.title) return false;
+  }
+  return true;
+}
+
+// The definitions of `all` after the first `before` links and footnotes.
+xcommonmark::Definitions definitions_after(const xcommonmark::Definitions& all, const xcommonmark::Definitions& before) {
+  xcommonmark::Definitions out;
+  out.links.assign(all.links.begin() + static_cast<std::ptrdiff_t>(std::min(before.links.size(), all.links.size())),
+                   all.links.end());
+  out.footnotes.assign(
+      all.footnotes.begin() + static_cast<std::ptrdiff_t>(std::min(before.footnotes.size(), all.footnotes.size())),
+      all.footnotes.end());
+  return out;
+}
+
+bool empty_definitions(const xcommonmark::Definitions& d) { return d.links.empty() && d.footnotes.empty(); }
+
+// Whether the fence that the last top-level block opened is still open at the end of `text`: no
+// line after its own closes it.
+bool fence_is_open(std::string_view text, const Converter::Fence& fence) {
+  if (fence.content_start > text.size() || text.find('\r', fence.content_start) != std::string_view::npos) return false;
+  for (std::size_t at = fence.content_start; at < text.size();) {
+    std::size_t eol = text.find('\n', at);
+    std::size_t next = eol == std::string_view::npos ? text.size() : eol + 1;
+    if (is_closing_fence(text.substr(at, next - at), fence.fence, fence.length)) return false;
+    at = next;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<RichTextMarkup> markdown_to_rich_text_list(std::string_view markdown) {
+  xcommonmark::Parser parser(markdown, kOptions);
+  Converter c(markdown, 0, true);
+  while (auto e = parser.next()) c.event(*e);
+  return std::move(c.out);
+}
+
+RichTextMarkups markdown_to_rich_text(std::string_view markdown) {
+  return RichTextMarkups(markdown_to_rich_text_list(markdown));
+}
+
+const RichTextMarkups& MarkdownConversion::convert(const SharedString& markdown) {
+  if (converted_ && markdown.view() == markdown_.view()) {
+    markdown_ = markdown;
+    last_kind_ = Kind::Unchanged;
+    return markups_;
+  }
+  if (converted_ && extends(markdown.view(), markdown_.view())) {
+    if (convert_fence_tail(markdown)) {
+      last_kind_ = Kind::Fence;
+      return markups_;
+    }
+    if (convert_tail(markdown)) {
+      last_kind_ = Kind::Tail;
+      return markups_;
+    }
+  }
+  convert_full(markdown);
+  last_kind_ = Kind::Full;
+  return markups_;
+}
+
+void MarkdownConversion::convert_full(const SharedString& markdown) {
+  const std::string_view text = markdown.view();
+  parser_.reset(text, kOptions);
+  Converter c(text, 0, true);
+  while (auto e = parser_.next()) c.event(*e);
+  xcommonmark::Definitions all = parser_.definitions();
+
+  Resume resume;
+  if (c.last_block) resume = {c.last_block->utf8_ix, c.last_block->markup_ix, c.last_block->rich_text_ix};
+  std::vector<RichTextMarkup> stable(std::make_move_iterator(c.out.begin()),
+                                     std::make_move_iterator(c.out.begin() + static_cast<std::ptrdiff_t>(resume.markup_ix)));
+  std::vector<RichTextMarkup> tail(std::make_move_iterator(c.out.begin() + static_cast<std::ptrdiff_t>(resume.markup_ix)),
+                                   std::make_move_iterator(c.out.end()));
+  markups_ = RichTextMarkups::extend(RichTextMarkups(), 0, std::move(stable), std::move(tail));
+  resume_ = resume;
+  open_fence_.reset();
+  if (c.last_fence && resume.utf8_ix == c.last_fence->start && fence_is_open(text, *c.last_fence)) {
+    open_fence_ = OpenFence{c.last_fence->fence, c.last_fence->length, c.last_fence->content_start, c.last_fence->info};
+  }
+  if (empty_definitions(all)) {
+    defs_before_ = {};
+    defs_after_ = {};
+  } else {
+    // Which definitions stand before the resume point: the blocks before it, parsed on their own.
+    parser_.reset(text.substr(0, resume.utf8_ix), kOptions);
+    defs_before_ = parser_.definitions();
+    defs_after_ = definitions_after(all, defs_before_);
+  }
+  markdown_ = markdown;
+  converted_ = true;
+}
+
+bool MarkdownConversion::convert_fence_tail(const SharedString& markdown) {
+  if (!open_fence_) return false;
+  const std::string_view old_text = markdown_.view(), text = markdown.view();
+  // The line being written when the last text ended: it and everything after it must leave the
+  // fence open, and the fence's own line (its info string) must have been complete.
+  std::size_t line = old_text.rfind('\n');
+  line = line == std::string_view::npos ? 0 : line + 1;
+  if (line < open_fence_->content_start) return false;
+  const std::string_view added = text.substr(line);
+  if (added.find('\r') != std::string_view::npos) return false;
+  for (std::size_t at = 0; at < added.size();) {
+    std::size_t eol = added.find('\n', at);
+    std::size_t next = eol == std::string_view::npos ? added.size() : eol + 1;
+    if (is_closing_fence(added.substr(at, next - at), open_fence_->fence, open_fence_->fence_length)) return false;
+    at = next;
+  }
+  // The block is the fence's line and every line after it, shown as written.
+  const std::uint64_t r0 = resume_.rich_text_ix;
+  const std::uint64_t len = text.size() - open_fence_->content_start;
+  CodeBlockTag block;
+  block.syntax_name = open_fence_->info;
+  block.rich_text_ix = {resume_.utf8_ix, r0};
+  if (len > 0) block.text_rich_text_range = {{open_fence_->content_start, r0}, {text.size(), r0 + len}};
+  std::vector<RichTextMarkup> tail;
+  tail.reserve(2);
+  tail.emplace_back(RichTextTag::new_code_block(std::move(block)));
+  tail.emplace_back(tag_end(RichTextTagKind::CodeBlock, {text.size() - 1, r0 + len}));
+  markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, {}, std::move(tail));
+  markdown_ = markdown;
+  return true;
+}
+
+bool MarkdownConversion::convert_tail(const SharedString& markdown) {
+  if (resume_.utf8_ix == 0) return false;
+  const std::string_view text = markdown.view();
+  parser_.reset(text, kOptions, resume_.utf8_ix, defs_before_);
+  Converter c(text, resume_.rich_text_ix, false);
+  while (auto e = parser_.next()) c.event(*e);
+  xcommonmark::Definitions all = parser_.definitions();
+  xcommonmark::Definitions added = definitions_after(all, defs_before_);
+  // A definition added or lost changes what references before the resume point read.
+  if (!same_definitions(added, defs_after_)) return false;
+  if (!c.last_block) return false;
+
+  const std::size_t local = c.last_block->markup_ix;
+  Resume next{c.last_block->utf8_ix, resume_.markup_ix + local, c.last_block->rich_text_ix};
+  std::vector<RichTextMarkup> stable(std::make_move_iterator(c.out.begin()),
+                                     std::make_move_iterator(c.out.begin() + static_cast<std::ptrdiff_t>(local)));
+  std::vector<RichTextMarkup> tail(std::make_move_iterator(c.out.begin() + static_cast<std::ptrdiff_t>(local)),
+                                   std::make_move_iterator(c.out.end()));
+  markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, std::move(stable), std::move(tail));
+  if (!empty_definitions(added) && next.utf8_ix > resume_.utf8_ix) {
+    parser_.reset(text.substr(0, next.utf8_ix), kOptions, resume_.utf8_ix, defs_before_);
+    defs_before_ = parser_.definitions();
+    defs_after_ = definitions_after(all, defs_before_);
+  }
+  resume_ = next;
+  open_fence_.reset();
+  if (c.last_fence && next.utf8_ix == c.last_fence->start && fence_is_open(text, *c.last_fence)) {
+    open_fence_ = OpenFence{c.last_fence->fence, c.last_fence->length, c.last_fence->content_start, c.last_fence->info};
+  }
+  markdown_ = markdown;
+  return true;
+}
+
+}  // namespace headless

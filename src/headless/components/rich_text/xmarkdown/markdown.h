@@ -1,0 +1,75 @@
+#pragma once
+// Markdown to rich-text markups: one pass over the markdown parser's events (every extension on).
+// Texts become ranges of the source, code blocks keep their text range in their tag, web and mail
+// addresses in plain text become links, HTML goes through compute_html, and the running rich-text
+// index counts the displayed bytes plus one position per break, rule and block end.
+//
+// A reply that streams in grows by small deltas; converting the whole text per delta costs the
+// square of its length. MarkdownConversion keeps what it needs to convert only the end of a text
+// that extends the one before: from the start of its last top-level block (later text cannot
+// change the blocks before it), or, while that block is an open code fence, from the fence's last
+// line. A text that adds or drops a link reference or footnote definition there converts in full,
+// since references anywhere may read it. Delta by delta, the markups equal one conversion of the
+// whole text.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "headless/components/rich_text/rich_text_markup.h"
+#include "xcommonmark/parser.h"
+
+namespace headless {
+
+// Converts the whole text.
+RichTextMarkups markdown_to_rich_text(std::string_view markdown);
+std::vector<RichTextMarkup> markdown_to_rich_text_list(std::string_view markdown);
+
+class MarkdownConversion {
+ public:
+  enum class Kind : std::uint8_t { Unchanged, Full, Tail, Fence };
+
+  MarkdownConversion() = default;
+
+  // The markups of `markdown` (which the conversion keeps): only its end is converted when it
+  // extends the text of the last call.
+  const RichTextMarkups& convert(const SharedString& markdown);
+
+  const RichTextMarkups& markups() const noexcept { return markups_; }
+  const SharedString& markdown() const noexcept { return markdown_; }
+  // How the last call converted.
+  Kind last_kind() const noexcept { return last_kind_; }
+  // Where the next conversion of a longer text starts (a line start of the source).
+  std::size_t resume_utf8_ix() const noexcept { return resume_.utf8_ix; }
+
+ private:
+  struct Resume {
+    std::size_t utf8_ix = 0;       // the line start of the last top-level block
+    std::size_t markup_ix = 0;     // its first markup
+    std::uint64_t rich_text_ix = 0;
+  };
+  // The last top-level block when it is a code fence at the start of a line that is still open.
+  struct OpenFence {
+    char fence = '`';
+    std::size_t fence_length = 3;
+    std::size_t content_start = 0;  // after the fence's line
+    std::optional<SharedString> info;
+  };
+
+  void convert_full(const SharedString& markdown);
+  bool convert_fence_tail(const SharedString& markdown);
+  bool convert_tail(const SharedString& markdown);
+
+  SharedString markdown_;
+  RichTextMarkups markups_;
+  Resume resume_;
+  xcommonmark::Definitions defs_before_;  // of the text before the resume point
+  xcommonmark::Definitions defs_after_;   // new ones from the resume point on
+  std::optional<OpenFence> open_fence_;
+  Kind last_kind_ = Kind::Unchanged;
+  bool converted_ = false;
+  xcommonmark::Parser parser_;
+};
+
+}  // namespace headless

@@ -1,0 +1,599 @@
+// Markdown to markups: tables of what each construct becomes (both coordinates of every markup),
+// the HTML inside markdown, the class styles, the length attributes; then the streaming conversion,
+// delta by delta, against one conversion of each prefix over the benchmark's corpus, the CommonMark
+// examples and a chat reply; and the hostile shapes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "headless/components/rich_text/xmarkdown/markdown.h"
+#include "headless/components/rich_text/xmarkdown/xhtml/class_style.h"
+#include "headless/components/rich_text/xmarkdown/xhtml/compute_html.h"
+#include "xcommonmark/hostile.h"
+#include "xcommonmark/test_examples.h"
+
+namespace headless {
+namespace {
+
+struct Case {
+  const char* name;
+  const char* markdown;
+  const char* markups;  // one per line, framed by line breaks
+};
+
+std::string table(std::string_view markdown) { return "\n" + debug_string(markdown_to_rich_text(markdown)); }
+
+const Case kConversions[] = {
+    {"empty markdown", "", "\n"},
+    {"a paragraph of five letters", "hello", R"(
+Tag(Paragraph((0, 0)))
+Text((0, 0)..(5, 5))
+TagEnd(Paragraph((4, 5)))
+)"},
+    {"two one-letter lines", "a\nb", R"(
+Tag(Paragraph((0, 0)))
+Text((0, 0)..(1, 1))
+SoftBreak((1, 1))
+Text((2, 2)..(3, 3))
+TagEnd(Paragraph((2, 3)))
+)"},
+    {"a URL in a sentence of a paragraph that does not start at 0", "# h\n\nsee https://a.b/c now", R"(
+Tag(Heading { heading_level: H1, rich_text_ix: (0, 0) })
+Text((2, 0)..(3, 1))
+TagEnd(Heading((3, 1)))
+Tag(Paragraph((5, 2)))
+Text((5, 2)..(9, 6))
+Span(Link(LinkTag { element_id: Integer(9), url: "https://a.b/c", title: None, utf8_range: 9..22, rich_text_ix: (9, 6) }))
+Text((9, 6)..(22, 19))
+SpanEnd(Link((22, 19)))
+Text((22, 19)..(26, 23))
+TagEnd(Paragraph((25, 23)))
+)"},
+    {"a link whose text is a URL: the found link inside, inner end first", "[https://a.b](https://a.b)", R"(
+Tag(Paragraph((0, 0)))
+Span(Link(LinkTag { element_id: Integer(0), url: "https://a.b", title: None, utf8_range: 1..12, rich_text_ix: (0, 0) }))
+Span(Link(LinkTag { element_id: Integer(1), url: "https://a.b", title: None, utf8_range: 1..12, rich_text_ix: (1, 0) }))
+Text((1, 0)..(12, 11))
+SpanEnd(Link((12, 11)))
+SpanEnd(Link((26, 11)))
+TagEnd(Paragraph((25, 11)))
+)"},
+    {"an e-mail address is a link to the bare address", "mail me@x.org now", R"(
+Tag(Paragraph((0, 0)))
+Text((0, 0)..(5, 5))
+Span(Link(LinkTag { element_id: Integer(5), url: "me@x.org", title: None, utf8_range: 5..13, rich_text_ix: (5, 5) }))
+Text((5, 5)..(13, 13))
+SpanEnd(Link((13, 13)))
+Text((13, 13)..(17, 17))
+TagEnd(Paragraph((16, 17)))
+)"},
+    {"a link covers every text up to its end", "[a *b* c](u)", R"(
+Tag(Paragraph((0, 0)))
+Span(Link(LinkTag { element_id: Integer(0), url: "u", title: None, utf8_range: 1..8, rich_text_ix: (0, 0) }))
+Text((1, 0)..(3, 2))
+Span(Emphasis((3, 2)))
+Text((4, 2)..(5, 3))
+SpanEnd(Emphasis((6, 3)))
+Text((6, 3)..(8, 5))
+SpanEnd(Link((12, 5)))
+TagEnd(Paragraph((11, 5)))
+)"},
+    {"a link holding only an image keeps 0..0; later text is not its text", "[![i](p)](u) later", R"(
+Tag(Paragraph((0, 0)))
+Span(Link(LinkTag { element_id: Integer(0), url: "u", title: None, utf8_range: 0..0, rich_text_ix: (0, 0) }))
+Tag(Image(ImageTag { url: "p", title: None, alt_text: Some("i"), rich_text_ix: (1, 0), style: StyleRefinement { .. }, image_style: ImageStyle { grayscale: false, object_fit: Contain }, class: None }))
+TagEnd(Image((8, 0)))
+SpanEnd(Link((12, 0)))
+Text((12, 0)..(18, 6))
+TagEnd(Paragraph((17, 6)))
+)"},
+    {"inline code of four letters", "`code` x", R"(
+Tag(Paragraph((0, 0)))
+Span(Code { rich_text_range: (1, 0)..(5, 4) })
+Text((6, 4)..(8, 6))
+TagEnd(Paragraph((7, 6)))
+)"},
+    {"double backticks: the source keeps one of each, the code shows without them", "`` a`b ``", R"(
+Tag(Paragraph((0, 0)))
+Span(Code { rich_text_range: (1, 0)..(8, 3), text: "a`b" })
+TagEnd(Paragraph((8, 3)))
+)"},
+    {"an apostrophe shows as its three bytes", "don't", R"(
+Tag(Paragraph((0, 0)))
+Text((0, 0)..(3, 3))
+Text((3, 3)..(4, 6), "’")
+Text((4, 6)..(5, 7))
+TagEnd(Paragraph((4, 7)))
+)"},
+    {"quotes, dashes, an ellipsis and an entity show as the parser gives them", "\"q\" -- a... &amp;", R"(
+Tag(Paragraph((0, 0)))
+Text((0, 0)..(1, 3), "“")
+Text((1, 3)..(2, 4))
+Text((2, 4)..(3, 7), "”")
+Text((3, 7)..(4, 8))
+Text((4, 8)..(6, 11), "–")
+Text((6, 11)..(8, 13))
+Text((8, 13)..(11, 16), "…")
+Text((11, 16)..(12, 17))
+Text((12, 17)..(17, 18), "&")
+TagEnd(Paragraph((16, 18)))
+)"},
+    {"math is shown as written, delimiters included", "$x^2$ and $$y$$", R"(
+Tag(Paragraph((0, 0)))
+Text((0, 0)..(5, 5))
+Text((5, 5)..(10, 10))
+Text((10, 10)..(15, 15))
+TagEnd(Paragraph((14, 15)))
+)"},
+    {"a hard break takes one position", "a  \nb", R"(
+Tag(Paragraph((0, 0)))
+Text((0, 0)..(1, 1))
+HardBreak((1, 1))
+Text((4, 2)..(5, 3))
+TagEnd(Paragraph((4, 3)))
+)"},
+    {"a rule ends before its line break", "***\n", R"(
+Rule((0, 0)..(3, 0))
+)"},
+    {"a fenced block keeps its whole info string and its text range", "```rust ignore\nfn main() {}\n```\n", R"(
+Tag(CodeBlock(CodeBlockTag { syntax_name: Some("rust ignore"), rich_text_ix: (0, 0), text_rich_text_range: (15, 0)..(28, 13), span_layout: SpanLayout { bounds: Bounds { origin: Point { x: 0 px, y: 0 px }, size: Size { 0 px × 0 px } }, line_box_count: 0 } }))
+TagEnd(CodeBlock((30, 13)))
+)"},
+    {"a fence in a quote shows its code without the prefixes", "> ```\n> a\n>  b\n> ```\n", R"(
+Tag(Blockquote((0, 0)))
+Tag(CodeBlock(CodeBlockTag { syntax_name: Some(""), rich_text_ix: (2, 0), text_rich_text_range: (8, 0)..(15, 5), span_layout: SpanLayout { bounds: Bounds { origin: Point { x: 0 px, y: 0 px }, size: Size { 0 px × 0 px } }, line_box_count: 0 }, text: "a\n b\n" }))
+TagEnd(CodeBlock((19, 5)))
+TagEnd(Blockquote)
+)"},
+    {"an indented block has no syntax name", "x\n\n    code\n", R"(
+Tag(Paragraph((0, 0)))
+Text((0, 0)..(1, 1))
+TagEnd(Paragraph((1, 1)))
+Tag(CodeBlock(CodeBlockTag { syntax_name: None, rich_text_ix: (7, 2), text_rich_text_range: (7, 2)..(12, 7), span_layout: SpanLayout { bounds: Bounds { origin: Point { x: 0 px, y: 0 px }, size: Size { 0 px × 0 px } }, line_box_count: 0 } }))
+TagEnd(CodeBlock((11, 7)))
+)"},
+    {"image alt text with an entity: only the last text", "![a &amp; b](u)", R"(
+Tag(Paragraph((0, 0)))
+Tag(Image(ImageTag { url: "u", title: None, alt_text: Some(" b"), rich_text_ix: (0, 0), style: StyleRefinement { .. }, image_style: ImageStyle { grayscale: false, object_fit: Contain }, class: None }))
+TagEnd(Image((15, 0)))
+TagEnd(Paragraph((14, 0)))
+)"},
+    {"image alt text with emphasis: the emphasised word is text", "![a *b* c](u)", R"(
+Tag(Paragraph((0, 0)))
+Tag(Image(ImageTag { url: "u", title: None, alt_text: Some("a "), rich_text_ix: (0, 0), style: StyleRefinement { .. }, image_style: ImageStyle { grayscale: false, object_fit: Contain }, class: None }))
+Span(Emphasis((4, 0)))
+Text((5, 0)..(6, 1))
+SpanEnd(Emphasis((7, 1)))
+Text((7, 1)..(9, 3))
+TagEnd(Image((13, 3)))
+TagEnd(Paragraph((12, 3)))
+)"},
+    {"a table: head cells and first-row cells share row 0", "| a |\n|---|\n| 1 |\n| 2 |\n", R"(
+Tag(Table(TableTag { column_alignments: [None], row_count: 2, rich_text_ix: (0, 0) }))
+Tag(TableHead(TableHeadTag { rich_text_ix: (0, 0), head_ix: 0 }))
+Tag(TableCell(TableCellTag { rich_text_ix: (2, 0), row_ix: 0, column_ix: 0 }))
+Text((2, 0)..(3, 1))
+TagEnd(TableCell(TableCellTagEnd { rich_text_ix: (3, 1) }))
+TagEnd(TableHead(TableHeadTagEnd { rich_text_ix: (6, 1) }))
+Tag(TableRow(TableRowTag { rich_text_ix: (12, 1), row_ix: 0 }))
+Tag(TableCell(TableCellTag { rich_text_ix: (14, 1), row_ix: 0, column_ix: 0 }))
+Text((14, 1)..(15, 2))
+TagEnd(TableCell(TableCellTagEnd { rich_text_ix: (15, 2) }))
+TagEnd(TableRow(TableRowTagEnd { rich_text_ix: (18, 2) }))
+Tag(TableRow(TableRowTag { rich_text_ix: (18, 2), row_ix: 1 }))
+Tag(TableCell(TableCellTag { rich_text_ix: (20, 2), row_ix: 1, column_ix: 0 }))
+Text((20, 2)..(21, 3))
+TagEnd(TableCell(TableCellTagEnd { rich_text_ix: (21, 3) }))
+TagEnd(TableRow(TableRowTagEnd { rich_text_ix: (24, 3) }))
+TagEnd(Table(TableTagEnd { rich_text_ix: (24, 3) }))
+)"},
+    {"a tight list: item ends at their text", "- a\n- b\n", R"(
+Tag(List(ListTag { list_level: 0, start_ix: None, rich_text_ix: (0, 0) }))
+Tag(ListItem((0, 0)))
+Text((2, 0)..(3, 1))
+TagEnd(ListItem((3, 1)))
+Tag(ListItem((4, 2)))
+Text((6, 2)..(7, 3))
+TagEnd(ListItem((7, 3)))
+TagEnd(List((7, 3)))
+)"},
+    {"a loose list: item ends one past their paragraph", "- a\n\n- b\n", R"(
+Tag(List(ListTag { list_level: 0, start_ix: None, rich_text_ix: (0, 0) }))
+Tag(ListItem((0, 0)))
+Tag(Paragraph((2, 0)))
+Text((2, 0)..(3, 1))
+TagEnd(Paragraph((3, 1)))
+TagEnd(ListItem((4, 2)))
+Tag(ListItem((5, 3)))
+Tag(Paragraph((7, 3)))
+Text((7, 3)..(8, 4))
+TagEnd(Paragraph((8, 4)))
+TagEnd(ListItem((8, 5)))
+TagEnd(List((8, 5)))
+)"},
+    {"nested list ends share one position", "1. x\n   - y\n", R"(
+Tag(List(ListTag { list_level: 0, start_ix: Some(1), rich_text_ix: (0, 0) }))
+Tag(ListItem((0, 0)))
+Text((3, 0)..(4, 1))
+Tag(List(ListTag { list_level: 1, start_ix: None, rich_text_ix: (8, 1) }))
+Tag(ListItem((8, 1)))
+Text((10, 1)..(11, 2))
+TagEnd(ListItem((11, 2)))
+TagEnd(List((11, 2)))
+TagEnd(ListItem((11, 2)))
+TagEnd(List((11, 2)))
+)"},
+    {"a task list marker has no position", "- [x] done\n", R"(
+Tag(List(ListTag { list_level: 0, start_ix: None, rich_text_ix: (0, 0) }))
+Tag(ListItem((0, 0)))
+TaskListMarker(true)
+Text((5, 0)..(10, 5))
+TagEnd(ListItem((10, 5)))
+TagEnd(List((10, 5)))
+)"},
+    {"front matter", "---\ntitle: x\n---\nbody\n", R"(
+Tag(MetadataBlock(YamlStyle))
+Text((4, 0)..(13, 9))
+TagEnd(MetadataBlock(YamlStyle))
+Tag(Paragraph((17, 9)))
+Text((17, 9)..(21, 13))
+TagEnd(Paragraph((21, 13)))
+)"},
+    {"a footnote reference drops its label; the definition keeps it", "a[^1]\n\n[^1]: n\n", R"(
+Tag(Paragraph((0, 0)))
+Text((0, 0)..(1, 1))
+FootnoteReference
+TagEnd(Paragraph((5, 1)))
+Tag(FootnoteDefinition("1"))
+Tag(Paragraph((13, 2)))
+Text((13, 2)..(14, 3))
+TagEnd(Paragraph((14, 3)))
+TagEnd(FootnoteDefinition)
+)"},
+};
+
+TEST(MarkdownToRichText, Constructs) {
+  for (const Case& c : kConversions) EXPECT_EQ(table(c.markdown), c.markups) << c.name;
+}
+
+TEST(MarkdownToRichText, TableRowCountsBodyRowsAtLeastOne) {
+  auto row_count = [](std::string_view md) -> std::uint64_t {
+    RichTextMarkups m = markdown_to_rich_text(md);
+    for (std::size_t i = 0; i < m.size(); ++i) {
+      if (const auto* t = std::get_if<RichTextTag>(&m[i])) {
+        if (const TableTag* table = t->table()) return table->row_count;
+      }
+    }
+    return 0;
+  };
+  EXPECT_EQ(row_count("| a |\n|---|\n| 1 |\n| 2 |\n"), 2u);
+  EXPECT_EQ(row_count("| a |\n|---|\n| 1 |\n"), 1u);
+  EXPECT_EQ(row_count("| a |\n|---|\n"), 1u);
+}
+
+const Case kHtml[] = {
+    {"an image: alt decoded, class kept, the width attribute over the width class",
+     "<img src=\"x.png\" alt=\"An &amp; b\" class=\"w-[96px] object-cover\" width=\"50%\">\n", R"(
+Tag(Image(ImageTag { url: "x.png", title: None, alt_text: Some("An & b"), rich_text_ix: (0, 0), style: StyleRefinement { size: SizeRefinement { width: Some(50%), height: None }, .. }, image_style: ImageStyle { grayscale: false, object_fit: Cover }, class: Some("w-[96px] object-cover") }))
+TagEnd(Image((77, 0)))
+)"},
+    {"no src: no image, no embed; a line feed still counts", "<img alt=x>\n<embed type=t>\n<embed src=e.swf name=n type=application/x class=\"rounded-md\">\n", R"(
+Tag(Embed(EmbedTag { rich_text_ix: (27, 2), name: Some("n"), url: "e.swf", mine_type: Some("application/x"), style: StyleRefinement { corner_radii: CornersRefinement { top_left: Some(0.375rem), top_right: Some(0.375rem), bottom_right: Some(0.375rem), bottom_left: Some(0.375rem) }, .. } }))
+TagEnd(Embed((90, 2)))
+)"},
+    {"a div line with its line feed: the end one position after the tag", "<div class=\"flex p-2\">\n", R"(
+Tag(Div(DivTag { rich_text_ix: (0, 0), style: StyleRefinement { display: Flex, padding: EdgesRefinement { top: Some(0.5rem), right: Some(0.5rem), bottom: Some(0.5rem), left: Some(0.5rem) }, .. }, class: Some("flex p-2") }))
+TagEnd(Div(DivTagEnd { rich_text_ix: (23, 1) }))
+)"},
+    {"a div with a word: an empty paragraph where the event stands", "para\n\n<div>word</div>\n", R"(
+Tag(Paragraph((0, 0)))
+Text((0, 0)..(4, 4))
+TagEnd(Paragraph((4, 4)))
+Tag(Div(DivTag { rich_text_ix: (6, 5), style: StyleRefinement { .. }, class: None }))
+Tag(Paragraph((6, 5)))
+Text((6, 5)..(6, 5))
+TagEnd(Paragraph((6, 5)))
+TagEnd(Div(DivTagEnd { rich_text_ix: (22, 5) }))
+)"},
+    {"inline tags and a line break add nothing; the text between is markdown's", "a <span>b</span> <br> <kbd>k</kbd>\n", R"(
+Tag(Paragraph((0, 0)))
+Text((0, 0)..(2, 2))
+Text((8, 2)..(9, 3))
+Text((16, 3)..(17, 4))
+Text((21, 4)..(22, 5))
+Text((27, 5)..(28, 6))
+TagEnd(Paragraph((34, 6)))
+)"},
+    {"comments and a doctype", "<!-- c -->\n<!doctype html>\n", "\n"},
+};
+
+TEST(ComputeHtml, InsideMarkdown) {
+  for (const Case& c : kHtml) EXPECT_EQ(table(c.markdown), c.markups) << c.name;
+}
+
+TEST(ComputeHtml, AudioIsOneTagWithoutTracks) {
+  std::uint64_t r = 3;
+  std::vector<RichTextMarkup> m = compute_html(10, 60, r, "<audio controls><source src=a.ogg><track src=t.vtt></audio>");
+  EXPECT_EQ(debug_string(m), R"(Tag(Audio(AudioTag { tracks: [], rich_text_ix: (10, 3) }))
+TagEnd(Audio(AudioTagEnd { rich_text_ix: (60, 3) }))
+)");
+  EXPECT_EQ(r, 3u);
+}
+
+TEST(ComputeHtml, DeepNestingIsCutBeforeParsing) {
+  // 30,000 nested divs on one line: the parser's cost would grow with the square of the depth.
+  std::string html;
+  for (int i = 0; i < 30000; ++i) html += "<div class=\"p-1\">";
+  html += "<img src=\"deep.png\">";
+  for (int i = 0; i < 30000; ++i) html += "</div>";
+  std::uint64_t r = 0;
+  const auto t0 = std::chrono::steady_clock::now();
+  std::vector<RichTextMarkup> m = compute_html(0, html.size(), r, html);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(2));
+  std::size_t divs = 0, images = 0;
+  for (const RichTextMarkup& x : m) {
+    if (const auto* t = std::get_if<RichTextTag>(&x)) {
+      divs += t->kind == RichTextTagKind::Div;
+      images += t->kind == RichTextTagKind::Image;
+    }
+  }
+  EXPECT_EQ(divs, 128u);
+  EXPECT_EQ(images, 1u) << "content below the cut stays";
+}
+
+struct ClassCase {
+  const char* class_name;
+  std::string expected;
+};
+
+TEST(ClassStyle, PatternsMatchAnywhereAndLaterMatchesWin) {
+  using geometry::DefiniteLength;
+  using geometry::FixedLength;
+  using geometry::Rems;
+  auto style = [](const char* c) { return style_from_class(SharedString(std::string_view(c))); };
+  zazi::StyleRefinement flex;
+  flex.display = zazi::Display::Flex;
+  flex.align_items = zazi::AlignItems::Center;
+  flex.gap = {DefiniteLength(Rems(0.5f)), DefiniteLength(Rems(0.5f))};
+  flex.corner_radii = {FixedLength(Rems(0.5f)), FixedLength(Rems(0.5f)), FixedLength(Rems(0.5f)), FixedLength(Rems(0.5f))};
+  flex.padding = {DefiniteLength(Rems(0.5f)), DefiniteLength(Rems(0.5f)), DefiniteLength(Rems(0.5f)),
+                  DefiniteLength(Rems(0.5f))};  // the tail of gap-2 is p-2
+  EXPECT_EQ(style("flex items-center gap-2 rounded-lg"), flex);
+
+  zazi::StyleRefinement top;
+  top.padding = {DefiniteLength(Rems(1.0f)), DefiniteLength(Rems(1.0f)), DefiniteLength(Rems(1.0f)),
+                 DefiniteLength(Rems(1.0f))};
+  EXPECT_EQ(style("top-4"), top);
+  EXPECT_EQ(style("inline-block").display, zazi::Display::Block);
+  EXPECT_EQ(style("flex-col").display, zazi::Display::Flex);
+  EXPECT_EQ(style("absolute relative").position, zazi::Position::Relative) << "the later match wins";
+  EXPECT_EQ(style("items-end").align_items, zazi::AlignItems::FlexEnd);
+  EXPECT_EQ(style("items-start").align_items, zazi::AlignItems::FlexStart);
+  EXPECT_EQ(style("items-baseline").align_items, zazi::AlignItems::Baseline);
+  EXPECT_EQ(style("p-8 gap-12"), zazi::StyleRefinement{}) << "steps outside 1 to 4 change nothing";
+  EXPECT_EQ(style("border-10").border_widths.left, FixedLength(geometry::Pixels(1.0f)));
+  EXPECT_EQ(style("border-3").border_widths.top, FixedLength(geometry::Pixels(3.0f)));
+  EXPECT_EQ(style("rounded-2xl rounded-full"), zazi::StyleRefinement{});
+  EXPECT_EQ(style("rounded-sm").corner_radii.top_left, FixedLength(Rems(0.25f)));
+  EXPECT_EQ(style("rounded-md").corner_radii.bottom_right, FixedLength(Rems(0.375f)));
+  EXPECT_EQ(style("rounded-xl").corner_radii.top_right, FixedLength(Rems(0.75f)));
+
+  zazi::StyleRefinement sizes;
+  sizes.size.width = geometry::pixels_length(96);
+  sizes.size.height = geometry::rems_length(2.5f);
+  sizes.max_size.width = geometry::fraction_length(0.5f);
+  sizes.min_size.height = geometry::pixels_length(40);
+  EXPECT_EQ(style("w-[96px] h-[2.5rem] max-w-[50%] min-h-[40px]"), sizes);
+  EXPECT_EQ(style("min-w-[3rem] max-h-[10px]").min_size.width, geometry::rems_length(3));
+  EXPECT_EQ(style("min-w-[3rem] max-h-[10px]").max_size.height, geometry::pixels_length(10));
+  EXPECT_EQ(style_from_class(std::nullopt), zazi::StyleRefinement{});
+}
+
+TEST(ClassStyle, ImageFitTakesTheFirstWholeWord) {
+  auto fit = [](const char* c) { return image_style_from_class(SharedString(std::string_view(c))).object_fit; };
+  EXPECT_EQ(fit("object-cover object-contain"), zazi::ObjectFit::Cover);
+  EXPECT_EQ(fit("myobject-cover"), zazi::ObjectFit::Contain);
+  EXPECT_EQ(fit("object-fill"), zazi::ObjectFit::Fill);
+  EXPECT_EQ(fit("x object-scale-down"), zazi::ObjectFit::ScaleDown);
+  EXPECT_EQ(fit("object-none"), zazi::ObjectFit::None);
+  EXPECT_EQ(image_style_from_class(std::nullopt).object_fit, zazi::ObjectFit::Contain);
+  EXPECT_FALSE(image_style_from_class(std::nullopt).grayscale);
+}
+
+TEST(ParseHtmlLength, PercentPixelsOrNone) {
+  using geometry::DefiniteLength;
+  struct {
+    const char* text;
+    std::optional<DefiniteLength> length;
+  } cases[] = {
+      {"50%", DefiniteLength::fraction(0.5f)},   {"50%%", DefiniteLength::fraction(0.5f)},
+      {"80px", DefiniteLength(geometry::Pixels(80))}, {"80", DefiniteLength(geometry::Pixels(80))},
+      {"10pxpx", DefiniteLength(geometry::Pixels(10))}, {"12.5", DefiniteLength(geometry::Pixels(12.5f))},
+      {"2em", std::nullopt}, {"", std::nullopt}, {"3rem", std::nullopt}, {"auto", std::nullopt},
+      {" 80", std::nullopt}, {"80 ", std::nullopt}, {"%", std::nullopt}, {"px", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_html_length(c.text), c.length) << '"' << c.text << '"';
+}
+
+TEST(ParseHtmlLength, AFailedAttributeLeavesTheClassSize) {
+  RichTextMarkups m = markdown_to_rich_text("<img src=a width=2em class=\"w-[96px]\">\n");
+  const auto* tag = std::get_if<RichTextTag>(&m[0]);
+  ASSERT_TRUE(tag && tag->image());
+  EXPECT_EQ(tag->image()->style.size.width, geometry::pixels_length(96));
+}
+
+// ---- streaming --------------------------------------------------------------------------------
+
+// Feeds `text` in deltas of the sizes `next()` gives (cut back to a character boundary) and checks
+// each prefix against a conversion of its own. Returns how often each path ran.
+template <class Next>
+std::array<std::size_t, 4> stream(std::string_view text, Next&& next, const std::string& name) {
+  MarkdownConversion conversion;
+  std::array<std::size_t, 4> kinds{};
+  SharedString growing;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t n = std::max<std::size_t>(1, next());
+    std::size_t to = std::min(text.size(), at + n);
+    while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
+    growing.append(text.substr(at, to - at));
+    at = to;
+    const RichTextMarkups& got = conversion.convert(growing);
+    ++kinds[static_cast<std::size_t>(conversion.last_kind())];
+    RichTextMarkups whole = markdown_to_rich_text(growing.view());
+    if (!(got == whole)) {
+      ADD_FAILURE() << name << ": prefix of " << growing.size() << " bytes differs\n--- streamed\n"
+                    << debug_string(got) << "--- whole\n"
+                    << debug_string(whole) << "--- text\n"
+                    << growing.view();
+      return kinds;
+    }
+  }
+  return kinds;
+}
+
+using K = MarkdownConversion::Kind;
+std::size_t count(const std::array<std::size_t, 4>& k, K kind) { return k[static_cast<std::size_t>(kind)]; }
+
+TEST(MarkdownConversion, ChatCorpusDeltaByDeltaEqualsWholeConversions) {
+  const std::string corpus = xcommonmark::hostile::chat_text(6000);
+  std::uint32_t seed = 7;
+  auto sizes = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<std::size_t>(1 + (seed >> 16) % 40);
+  };
+  auto kinds = stream(corpus, sizes, "chat corpus");
+  // The corpus repeats one reference definition: only the deltas that change what it reads
+  // convert in full.
+  EXPECT_GT(count(kinds, K::Tail), 8 * count(kinds, K::Full));
+  EXPECT_GT(count(kinds, K::Fence), 0u);
+}
+
+TEST(MarkdownConversion, ExamplesInSmallDeltasEqualWholeConversions) {
+  std::vector<xcommonmark::testing::Example> all = xcommonmark::testing::commonmark_examples();
+  for (const auto& ex : xcommonmark::testing::gfm_examples()) all.push_back(ex);
+  ASSERT_GT(all.size(), 1300u);
+  std::size_t n = 0;
+  for (const auto& ex : all) {
+    stream(ex.markdown, [&n] { return 1 + n++ % 3; }, "example " + std::to_string(ex.number));
+    if (HasFailure()) break;
+  }
+}
+
+// A reply as a model streams it: prose, a table, lists, a long fence, HTML, and definitions that
+// arrive at the end.
+const char* const kChatReply = R"(Here's how to **set up** the project -- step by step:
+
+1. Clone the repository from https://example.com/repo.git
+2. Install the *dependencies*:
+
+   ```bash
+   npm install
+   ```
+
+3. Run it.
+
+| Command | What it does |
+|:--|--:|
+| `make` | builds |
+| `make test` | runs the tests &amp; checks |
+
+```python
+def main():
+    print("hello")  # a comment with ``` inside
+
+    for i in range(10):
+        print(i)
+```
+
+> **Tip:** ask me@example.org if anything "breaks".
+
+<div class="flex gap-2">
+<img src="diagram.png" alt="Diagram" width="320">
+</div>
+
+See the [docs][d] and the notes[^n]. Term
+: its definition
+
+***
+
+[d]: https://example.com/docs "Docs"
+[^n]: A footnote.
+)";
+
+TEST(MarkdownConversion, ChatReplyInEverySizeOfDeltaEqualsWholeConversions) {
+  for (std::size_t step : {1u, 3u, 7u, 20u, 64u}) {
+    auto kinds = stream(kChatReply, [step] { return step; }, "chat reply, step " + std::to_string(step));
+    EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Fence), count(kinds, K::Full)) << step;
+  }
+}
+
+TEST(MarkdownConversion, AnOpenFenceGrowsFromItsLastLine) {
+  MarkdownConversion c;
+  SharedString text("Intro\n\n```cpp\n");
+  c.convert(text);
+  for (int i = 0; i < 200; ++i) {
+    text.append("int x" + std::to_string(i) + " = 1;\n");
+    c.convert(text);
+    ASSERT_EQ(c.last_kind(), K::Fence) << i;
+  }
+  EXPECT_EQ(c.markups(), markdown_to_rich_text(text.view()));
+  EXPECT_EQ(c.markups().size() - c.markups().stable_count(), 2u) << "the fence's tag and end only";
+  text.append("``");  // not yet a closing fence
+  c.convert(text);
+  EXPECT_EQ(c.last_kind(), K::Fence);
+  text.append("`\nafter\n");
+  c.convert(text);
+  EXPECT_EQ(c.last_kind(), K::Tail);
+  EXPECT_EQ(c.markups(), markdown_to_rich_text(text.view()));
+}
+
+TEST(MarkdownConversion, ADefinitionAtTheEndConvertsInFullOnceAndNotWhenRepeated) {
+  MarkdownConversion c;
+  SharedString text("See [x].\n\nMore text.\n\n");
+  c.convert(text);
+  text.append("[x]: /u\n");
+  c.convert(text);
+  EXPECT_EQ(c.last_kind(), K::Full) << "the reference before now resolves";
+  EXPECT_EQ(c.markups(), markdown_to_rich_text(text.view()));
+  text.append("\nA paragraph.\n\n[x]: /other\n");
+  c.convert(text);
+  EXPECT_EQ(c.last_kind(), K::Tail) << "a second definition of a label changes nothing";
+  EXPECT_EQ(c.markups(), markdown_to_rich_text(text.view()));
+}
+
+TEST(MarkdownConversion, AnEditOrANewTextConvertsInFull) {
+  MarkdownConversion c;
+  c.convert(SharedString("one\n\ntwo"));
+  c.convert(SharedString("one\n\ntwo"));
+  EXPECT_EQ(c.last_kind(), K::Unchanged);
+  c.convert(SharedString("one\n\nTwo"));
+  EXPECT_EQ(c.last_kind(), K::Full);
+  c.convert(SharedString("one"));
+  EXPECT_EQ(c.last_kind(), K::Full);
+  EXPECT_EQ(c.markups(), markdown_to_rich_text("one"));
+}
+
+TEST(MarkdownConversion, ListsSharedBeforeTheLastBlockStayWhatTheyWere) {
+  MarkdownConversion c;
+  SharedString text("a\n\nb\n\n");
+  RichTextMarkups before = c.convert(text);
+  const std::string shown = debug_string(before);
+  text.append("c and more");
+  c.convert(text);
+  text.append(" and more\n\n- d");
+  c.convert(text);
+  EXPECT_EQ(debug_string(before), shown) << "a list handed out never changes";
+  EXPECT_EQ(c.markups(), markdown_to_rich_text(text.view()));
+}
+
+TEST(MarkdownToRichText, HostileShapesConvert) {
+  for (const auto& shape : xcommonmark::hostile::shapes()) {
+    if (std::string_view(shape.name).find("chat text") != std::string_view::npos) continue;  // size, not shape
+    RichTextMarkups m = markdown_to_rich_text(shape.make(1));
+    EXPECT_GT(m.size(), 0u) << shape.name;
+  }
+}
+
+}  // namespace
+}  // namespace headless
