@@ -48,6 +48,7 @@ std::shared_ptr<const VirtualListMetrics> virtual_list_metrics(const std::shared
   for (std::size_t i = 0; i < n; ++i) {
     const Pixels extent = along(axis, (*sizes)[i]) + (i + 1 < n ? gap : Pixels(0.0f));
     metrics->extents.push_back(extent);
+    metrics->across = geometry::max(metrics->across, across(axis, (*sizes)[i]));
     running += extent;
     metrics->offsets.push_back(running);
   }
@@ -104,10 +105,6 @@ std::pair<zazi::LayoutId, VirtualList::Layout> VirtualList::request_layout(
             });
         return w.request_layout(style, {});
       });
-  if (item_count > 0 && render_items) {
-    ListItems first = render_items(0, 1, window, app);
-    if (!first.empty()) out.measured = zazi::measure_element(first.front(), {AS::min_content(), AS::min_content()}, window, app);
-  }
   return {layout, std::move(out)};
 }
 
@@ -129,15 +126,16 @@ VirtualList::Prepainted VirtualList::prepaint(const std::optional<zazi::UniqueEl
        bounds.size.height - (border.top + border.bottom)}};
   const VirtualListMetrics& metrics = *layout.metrics;
   const Pixels total = metrics.content_length();
-  // What scrolls: the items and the padding along the axis; across it, the measured item or the box.
+  // What scrolls: the items and the padding along the axis; across it, the largest item or the box.
+  // The sizes are known, so no item is built to measure it.
   Size<Pixels> content;
   if (axis == Axis::Horizontal) {
     content.width = padding.left + total + padding.right;
-    content.height = geometry::max(layout.measured.height + padding.top + padding.bottom,
+    content.height = geometry::max(metrics.across + padding.top + padding.bottom,
                                    bounds.size.height - border.top - border.bottom - padding.top - padding.bottom);
   } else {
     content.height = padding.top + total + padding.bottom;
-    content.width = geometry::max(layout.measured.width + padding.left + padding.right,
+    content.width = geometry::max(metrics.across + padding.left + padding.right,
                                   bounds.size.width - border.left - border.right - padding.left - padding.right);
   }
   out.hitbox = zazi::interactivity_prepaint(

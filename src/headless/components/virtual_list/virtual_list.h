@@ -29,11 +29,13 @@ using ItemSizes = std::shared_ptr<const std::vector<Size<Pixels>>>;
 using ListItems = xstd::SmallVector<zazi::AnyElement, 64>;
 
 // Item i starts at offsets[i] and ends at offsets[i + 1] (n + 1 entries); extents[i] is its size
-// along the axis plus the gap after every item but the last.
+// along the axis plus the gap after every item but the last; `across` is the largest item's size
+// across the axis.
 struct VirtualListMetrics {
   ItemSizes item_sizes;
   std::vector<Pixels> extents;
   std::vector<Pixels> offsets;
+  Pixels across;
   Pixels gap;
   Axis axis = Axis::Vertical;
   Pixels content_length() const { return offsets.back(); }
@@ -64,7 +66,6 @@ struct VirtualList {
   using RenderItems = zazi::UniqueFunction<ListItems(std::size_t start, std::size_t end, zazi::Window&, zazi::App&)>;
   struct Layout {
     std::shared_ptr<const VirtualListMetrics> metrics;
-    Size<Pixels> measured;  // one item at its minimum size: what the list needs across its axis
   };
   struct Prepainted {
     std::optional<zazi::Hitbox> hitbox;

@@ -54,6 +54,7 @@ TEST(VirtualListMetrics, GapsSitBetweenItemsAndUnchangedSizesAreKept) {
   EXPECT_THAT(metrics->extents, ElementsAre(px(34), px(54), px(20)));
   EXPECT_THAT(metrics->offsets, ElementsAre(px(0), px(34), px(88), px(108)));
   EXPECT_EQ(metrics->content_length(), px(108));
+  EXPECT_EQ(metrics->across, px(5)) << "the tallest item of a horizontal list";
 
   auto equal_copy = std::make_shared<const std::vector<Size<Pixels>>>(*sizes);
   EXPECT_EQ(virtual_list_metrics(metrics, equal_copy, Axis::Horizontal, px(4)), metrics) << "equal sizes";
@@ -120,13 +121,12 @@ TEST_F(VirtualListWindow, AsksOnceForTheRangeInViewAndPlacesItemsAtTheirOffsets)
   with_app([&](zazi::App& app) {
     auto sizes = uniform_sizes(1000, 20, 50);
     tw.draw(app, [&] { return list(sizes, Axis::Vertical, 50, 100); });
-    // One item measured for the size across the axis, then the range.
-    EXPECT_THAT(asked, ElementsAre(Pair(0u, 1u), Pair(0u, 7u)));
+    EXPECT_THAT(asked, ElementsAre(Pair(0u, 7u))) << "one call for the range, no item built to measure";
     asked.clear();
     handle.set_offset({px(0), px(-30)});
     EXPECT_THAT(draw(app, [&] { return list(sizes, Axis::Vertical, 50, 100); }), ElementsAre(Pair(0, -10), Pair(0, 10), Pair(0, 30), Pair(0, 50), Pair(0, 70),
                                             Pair(0, 90), Pair(0, 110)));
-    EXPECT_THAT(asked, ElementsAre(Pair(0u, 1u), Pair(1u, 8u)));
+    EXPECT_THAT(asked, ElementsAre(Pair(1u, 8u)));
   });
 }
 
