@@ -63,13 +63,13 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
       wrap_width = available.width.kind == Kind::Definite ? available.width.value : Pixels(0);
     }
   }
+  // The layout asks for the minimum while it settles a flex item's size, before or after the
+  // measure the item is laid out at, and may answer that last measure from its own cache: the
+  // shaped lines kept are never replaced by the minimum's none. Like every measure, it ends the
+  // bounds of an earlier prepaint.
   if (available.width.kind == Kind::MinContent) {
-    Size<Pixels> size{Pixels(0), line_height};
-    SpanLayoutState state;
-    state.wrap_width = wrap_width;
-    state.size = size;
-    *layout.borrow_mut() = std::move(state);
-    return size;
+    layout.borrow_mut()->bounds.reset();
+    return {Pixels(0), line_height};
   }
   std::optional<xstd::SharedString> ellipsis;
   if (text_overflow) ellipsis = text_overflow->ellipsis;

@@ -71,7 +71,8 @@ std::optional<std::size_t> line_box_utf8_ix_for_x_in_segment(const LineBox& box,
 
 // The measure callback of a Span's layout node: what shaping needs, taken at request_layout. Each
 // measurement that shapes replaces the layout state (and so clears the prepainted bounds); one with
-// the same wrap width and ellipsis as the last answers the stored size.
+// the same wrap width and ellipsis as the last answers the stored size; the min-content one shapes
+// nothing and keeps the stored lines.
 class SpanMeasure final : public MeasureContext {
  public:
   std::optional<std::size_t> line_clamp;

@@ -116,7 +116,11 @@ TEST_F(SpanWindowTest, MeasureWrapsAsTheWhiteSpaceClampAndAvailableWidthSay) {
           std::size_t rows = 0;
           for (const LineBox& box : state->line_boxes) rows += box.state->segments.size();
           EXPECT_EQ(rows, c.rows) << c.name;
-          EXPECT_EQ(state->size, size) << c.name;
+          if (c.available.kind == Kind::MinContent) {
+            EXPECT_FALSE(state->size) << c.name << ": the minimum leaves the shaped lines as they were";
+          } else {
+            EXPECT_EQ(state->size, size) << c.name;
+          }
           return 0;
         },
         style);
@@ -298,6 +302,22 @@ TEST_F(SpanWindowTest, StringsOfEveryKindPaintTheirGlyphs) {
              .style([](StyleRefinement& st) { st.display = Display::Flex; })
              .child("abc")
              .child(div().style([](StyleRefinement& st) { st.flex_grow = 1.0f; }));
+       }},
+      {"unwrapped in a flex row", [](Div d) {
+         return std::move(d)
+             .style([](StyleRefinement& st) {
+               st.display = Display::Flex;
+               st.text->white_space = WhiteSpace::Nowrap;
+             })
+             .child("abc");
+       }},
+      {"in a flex row as tall as its parent", [](Div d) {
+         return std::move(d)
+             .style([](StyleRefinement& st) {
+               st.display = Display::Flex;
+               st.size.height = geometry::Length(px(50));
+             })
+             .child("a bc");
        }},
       {"in a narrow flex column", [](Div d) {
          return std::move(d)
