@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "headless/components/checkbox/checkbox.h"
+#include "zazi/app/test_app.h"
 #include "zazi/elements/component.h"
 #include "zazi/elements/headless_test_window.h"
 
@@ -152,6 +153,15 @@ TEST(Checkbox, TheStateStaysWithTheElementIdAcrossFrames) {
   w.with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
   w.frame();
   EXPECT_TRUE(near(w.rgb_at(80, 30), zazi::test::kGreenRgb)) << w.rgb_at(80, 30);
+}
+
+TEST(CheckboxDeathTest, ReadingTheStateInsideItsOwnUpdateStops) {
+  zazi::TestApp t;
+  auto check = t.update([](zazi::App& app) { return new_checkbox_check_entity(app, CheckboxCheck::Checked); });
+  EXPECT_DEATH(t.update([&](zazi::App& app) {
+    check.update(app, [&](CheckboxCheck&, auto&) { (void)check.read(app); });
+  }),
+               "cannot read headless::components::checkbox::xenum::checkbox_check::CheckboxCheck while it is already being updated");
 }
 
 #ifndef NDEBUG
