@@ -1,0 +1,36 @@
+#include "xtest_pointer.h"
+
+#include "zazi/platform/linux/x11_platform.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace x11test {
+
+namespace {
+
+Display* display_of(zazi::Platform& platform) { return static_cast<zazi::X11Platform&>(platform).client()->display(); }
+
+}  // namespace
+
+bool xtest_available(zazi::Platform& platform) {
+  int event = 0, error = 0, major = 0, minor = 0;
+  return XTestQueryExtension(display_of(platform), &event, &error, &major, &minor);
+}
+
+void xtest_move(zazi::Platform& platform, std::uint64_t raw_window, int x, int y) {
+  Display* dpy = display_of(platform);
+  ::Window child = 0;
+  int root_x = 0, root_y = 0;
+  XTranslateCoordinates(dpy, static_cast<::Window>(raw_window), DefaultRootWindow(dpy), x, y, &root_x, &root_y, &child);
+  XTestFakeMotionEvent(dpy, DefaultScreen(dpy), root_x, root_y, CurrentTime);
+  XFlush(dpy);
+}
+
+void xtest_left_button(zazi::Platform& platform, bool down) {
+  Display* dpy = display_of(platform);
+  XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
+  XFlush(dpy);
+}
+
+}  // namespace x11test

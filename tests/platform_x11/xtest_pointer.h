@@ -1,0 +1,15 @@
+#pragma once
+// The pointer of the X server moved and pressed with XTest, as a user would, in coordinates of a
+// window (positions outside it included). Only xtest_pointer.cpp sees Xlib.
+#include <cstdint>
+
+#include "zazi/platform/platform.h"
+
+namespace x11test {
+
+// False when the server has no XTest.
+bool xtest_available(zazi::Platform& platform);
+void xtest_move(zazi::Platform& platform, std::uint64_t raw_window, int x, int y);
+void xtest_left_button(zazi::Platform& platform, bool down);
+
+}  // namespace x11test
