@@ -7,6 +7,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +28,30 @@ struct Stats {
     return n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
   }
 };
+
+// CPU time of the whole process, every thread: steadier than wall time on a loaded machine.
+inline double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The options of a benchmark against Chromium: --rounds N, --frames F and --chromium (drive the
+// browser side too); `rounds` and `frames` come in with their defaults.
+struct ChromiumBenchArgs {
+  int rounds;
+  int frames;
+  bool chromium = false;
+};
+
+inline ChromiumBenchArgs parse_chromium_bench_args(int argc, char** argv, ChromiumBenchArgs args) {
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) args.rounds = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) args.frames = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--chromium")) args.chromium = true;
+  }
+  return args;
+}
 
 class ChromiumDriver {
  public:
@@ -63,6 +94,9 @@ class ChromiumDriver {
     return !ask("").empty();
   }
 
+  // The node process that drives the browser.
+  pid_t pid() const noexcept { return child_; }
+
   // Sends `line` (nothing: only reads) and returns the answer line, empty when the driver is gone.
   std::string ask(const std::string& line) {
     if (!line.empty()) {
@@ -83,3 +117,42 @@ class ChromiumDriver {
   FILE* from_ = nullptr;
   pid_t child_ = -1;
 };
+
+// CPU time (user + system, milliseconds) the processes below `root` have used so far, `root`
+// itself left out: for a page driver, every process of the browser it started.
+inline double descendant_cpu_ms(pid_t root) {
+  std::map<pid_t, pid_t> parent;
+  std::map<pid_t, double> cpu;
+  const double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
+  if (DIR* proc = opendir("/proc")) {
+    while (dirent* entry = readdir(proc)) {
+      const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+      if (pid <= 0) continue;
+      std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+      std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+      // The name may hold spaces; the fields after it are plain numbers.
+      const std::size_t close = text.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream fields(text.substr(close + 2));
+      std::string state;
+      long ppid = 0, skip = 0;
+      unsigned long long utime = 0, stime = 0;
+      fields >> state >> ppid;
+      for (int i = 0; i < 9; ++i) fields >> skip;
+      fields >> utime >> stime;
+      parent[pid] = static_cast<pid_t>(ppid);
+      cpu[pid] = static_cast<double>(utime + stime) * tick_ms;
+    }
+    closedir(proc);
+  }
+  double total = 0;
+  for (const auto& [pid, ms] : cpu) {
+    for (pid_t up = parent[pid]; up > 1; up = parent.count(up) ? parent[up] : 0) {
+      if (up == root) {
+        total += ms;
+        break;
+      }
+    }
+  }
+  return total;
+}

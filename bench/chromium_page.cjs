@@ -2,7 +2,8 @@
 // argument in headless Chromium (software raster, no frame-rate limit), says "ready", then for each
 // line "<frames>" on standard input runs `measure(frames)` inside the page and answers the mean
 // milliseconds per frame it returns; a line "describe" answers what `describe()` returns inside the
-// page (one line of text: a benchmark checks the page's work against its own with it). Needs
+// page (one line of text: a benchmark checks the page's work against its own with it), and a line
+// "version" the browser's version. Needs
 // Debian's chromium and playwright-core (third_party/packages.lock, found through
 // NODE_PATH=build/_deps); neither is part of the build.
 const { chromium } = require('playwright-core');
@@ -21,6 +22,10 @@ exports.serve = async function serve({ viewport, measure, describe }) {
   process.stdout.write('ready\n');
   const lines = readline.createInterface({ input: process.stdin });
   for await (const line of lines) {
+    if (line === 'version') {
+      process.stdout.write(browser.version() + '\n');
+      continue;
+    }
     if (line === 'describe' && describe) {
       process.stdout.write(String(await page.evaluate(describe)).replace(/\n/g, ' ') + '\n');
       continue;

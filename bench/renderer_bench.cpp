@@ -103,14 +103,7 @@ std::string html_page() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 5;
-  int frames = 20;
-  bool chromium = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--chromium")) chromium = true;
-  }
+  const auto [rounds, frames, chromium] = parse_chromium_bench_args(argc, argv, {5, 20});
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   auto renderer = Renderer::create_offscreen({kWidth, kHeight});
   if (!renderer) {
@@ -133,14 +126,8 @@ int main(int argc, char** argv) {
   // Warm up: shader compilation and buffer growth happen on the first frame.
   (void)(*renderer)->draw(scene);
   glFinish();
+  // cpu: the submitting and the raster threads together, for comparing two builds.
   Stats ours, theirs, submit, cpu;
-  // CPU time of the whole process (submitting and raster threads): steadier than wall time on a
-  // loaded machine, for comparing two builds.
-  auto process_cpu_ms = [] {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-  };
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (int round = 0; round < rounds; ++round) {

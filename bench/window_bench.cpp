@@ -67,13 +67,7 @@ std::string html_page() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 5, frames = 20;
-  bool chromium = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--chromium")) chromium = true;
-  }
+  const auto [rounds, frames, chromium] = parse_chromium_bench_args(argc, argv, {5, 20});
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
   WindowTestApp w;
