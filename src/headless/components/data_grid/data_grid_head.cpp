@@ -75,11 +75,13 @@ zazi::Div render_data_grid_head_row(const DataGridState& state, const std::vecto
     if (!c.is_pinned) return std::nullopt;
     return render_data_grid_head(state, c, window, cx);
   });
+  // Full height, like the pinned group, so that the head cells in both groups are as high as the head.
   zazi::Div cells = zazi::div().style([](zazi::StyleRefinement& s) {
     flex_row(s);
     s.align_items = zazi::AlignItems::Center;
     s.align_content = zazi::AlignContent::Center;
     s.position = zazi::Position::Relative;
+    s.size.height = fraction_length(1.0f);
   });
   // Every unpinned head cell is built, in view or not.
   push_children(cells.children, columns, [&](const Column& c, std::size_t) -> std::optional<zazi::Div> {
@@ -120,6 +122,7 @@ zazi::Div render_data_grid_head(const DataGridState& state, const Column& column
                        .style([](zazi::StyleRefinement& s) {
                          flex_row(s);
                          s.position = zazi::Position::Relative;
+                         s.size.height = fraction_length(1.0f);
                        })
                        .child((*state.render_head_cell)(std::move(cell), column, window, cx));
   if (column.is_resizable) {

@@ -126,7 +126,11 @@ zazi::AnyElement render_data_grid_row(const DataGridState& state, std::size_t r,
                                    });
   return zazi::into_element(std::move(row)
                                 .child(std::move(pinned))
-                                .child(std::move(cells).track_scroll(state.horizontal_scroll_handle)));
+                                .child(std::move(cells)
+                                           .track_scroll(state.horizontal_scroll_handle)
+                                           // Only sideways: a vertical wheel over the cells is the rows
+                                           // list's, even where a cell stands taller than its row.
+                                           .style([](zazi::StyleRefinement& s) { s.overflow.y = geometry::Overflow::Hidden; })));
 }
 
 ListItems store_visible_columns(const DataGrid& grid, const FrameColumns& columns, std::size_t row, ItemRange range,
