@@ -60,6 +60,8 @@ class WindowElement final : public ElementObject, public MeasurableObject {
   Size<Pixels> measure(Size<geometry::AvailableSpace> space, Window& window, App& app) override {
     return drawable_.measure(space, window, app);
   }
+  TypeId element_type() const noexcept override { return type_id<E>(); }
+  void* element_address() noexcept override { return &drawable_.element(); }
   E& element() noexcept { return drawable_.element(); }
 
  private:

@@ -30,12 +30,25 @@ bool same_bounds(const geometry::Bounds<Pixels>& a, const geometry::Bounds<Pixel
          a.size.width.value == b.size.width.value && a.size.height.value == b.size.height.value;
 }
 
+// Every phase runs under the view's id, View(entity id), so what the view renders is keyed apart
+// from what another view renders with the same inner ids (two overlays of one kind, say). The
+// view adds no dispatch node of its own: the element it renders takes its place, so the window
+// root's container stays the tree's root, which key input without a focused element reaches.
 class ViewElement final : public ElementObject {
  public:
   explicit ViewElement(AnyView view) : view_(std::move(view)) {}
 
+  // f(window) with the view's id pushed and the view on the rendered-view stack.
+  template <class F>
+  decltype(auto) in_scope(Window& window, F&& f) {
+    return window.with_element_id(ElementId(view_.entity_id()), [&](const GlobalElementId&, Window& w) -> decltype(auto) {
+      return w.with_rendered_view(view_.entity_id(), f);
+    });
+  }
+
+
   LayoutId request_layout(Window& window, App& app) override {
-    return window.with_rendered_view(view_.entity_id(), [&](Window& w) {
+    return in_scope(window, [&](Window& w) {
       if (view_.is_cached()) {
         Style style = style_default();
         style_refine(style, *view_.cached_style());
@@ -53,29 +66,29 @@ class ViewElement final : public ElementObject {
     std::optional<EntityId> parent;
     if (!window.rendered_view_stack_.empty()) parent = window.rendered_view_stack_.back();
     window.next_frame_.views.push_back(ViewRecord{view_.entity_id(), parent});
-    if (!view_.is_cached()) {
-      window.with_rendered_view(view_.entity_id(), [&](Window& w) { element_.prepaint(w, app); });
-      return;
-    }
-    window.with_element_id(ElementId(view_.entity_id()), [&](const GlobalElementId& id, Window& w) {
-      w.with_element_state<CachedViewState>(id, [&](std::optional<CachedViewState> previous, Window& w) {
+    in_scope(window, [&](Window& w) {
+      if (!view_.is_cached()) {
+        (void)element_.prepaint(w, app);
+        return;
+      }
+      w.with_element_state<CachedViewState>(w.element_id_stack(), [&](std::optional<CachedViewState> previous, Window& w) {
         return std::pair<int, CachedViewState>(0, prepaint_cached(std::move(previous), bounds, w, app));
       });
     });
   }
 
   void paint(Window& window, App& app) override {
-    if (!view_.is_cached()) {
-      window.with_rendered_view(view_.entity_id(), [&](Window& w) { element_.paint(w, app); });
-      return;
-    }
-    window.with_element_id(ElementId(view_.entity_id()), [&](const GlobalElementId& id, Window& w) {
-      w.with_element_state<CachedViewState>(id, [&](std::optional<CachedViewState> entry, Window& w) {
+    in_scope(window, [&](Window& w) {
+      if (!view_.is_cached()) {
+        element_.paint(w, app);
+        return;
+      }
+      w.with_element_state<CachedViewState>(w.element_id_stack(), [&](std::optional<CachedViewState> entry, Window& w) {
         if (!entry) xstd::fatal("cached view painted without its prepaint entry");
         MarkRange<PaintMark> range{w.paint_mark(), {}};
         if (element_) {
           bool refreshing = std::exchange(w.refreshing_, true);
-          w.with_rendered_view(view_.entity_id(), [&](Window& w) { element_.paint(w, app); });
+          element_.paint(w, app);
           w.refreshing_ = refreshing;
         } else {
           w.reuse_paint(entry->paint_range);
@@ -104,11 +117,9 @@ class ViewElement final : public ElementObject {
     bool refreshing = std::exchange(w.refreshing_, true);
     MarkRange<PrepaintMark> range{w.prepaint_mark(), {}};
     EntityIdSet outer = app.take_accessed_entities();
-    w.with_rendered_view(view_.entity_id(), [&](Window& w) {
-      element_ = view_.render(w, app);
-      element_.layout_as_root(geometry::available_space_from_size(bounds.size.width, bounds.size.height), w, app);
-      element_.prepaint_at(bounds.origin, w, app);
-    });
+    element_ = view_.render(w, app);
+    element_.layout_as_root(geometry::available_space_from_size(bounds.size.width, bounds.size.height), w, app);
+    (void)element_.prepaint_at(bounds.origin, w, app);
     EntityIdSet collected = app.take_accessed_entities();
     app.restore_accessed_entities(std::move(outer));
     app.extend_accessed_entities(collected);

@@ -10,7 +10,13 @@ LayoutId AnyElement::request_layout(Window& window, App& app) {
   return layout_id_;
 }
 
-void AnyElement::prepaint(Window& window, App& app) { box_.get().prepaint(window, app); }
+std::optional<FocusHandle> AnyElement::prepaint(Window& window, App& app) {
+  const bool had_focus = window.next_frame_.input.focus.has_value();
+  box_.get().prepaint(window, app);
+  if (had_focus) return std::nullopt;
+  if (std::optional<FocusId> id = window.next_frame_.input.focus) return focus_handle_for_id(app, *id);
+  return std::nullopt;
+}
 
 void AnyElement::paint(Window& window, App& app) { box_.get().paint(window, app); }
 
@@ -20,8 +26,8 @@ Size<Pixels> AnyElement::layout_as_root(Size<AvailableSpace> available, Window& 
   return window.layout_engine().layout_bounds(id, window.scale_factor()).size;
 }
 
-void AnyElement::prepaint_at(geometry::Point<Pixels> origin, Window& window, App& app) {
-  window.with_absolute_element_offset(origin, [&](Window& w) { prepaint(w, app); });
+std::optional<FocusHandle> AnyElement::prepaint_at(geometry::Point<Pixels> origin, Window& window, App& app) {
+  return window.with_absolute_element_offset(origin, [&](Window& w) { return prepaint(w, app); });
 }
 
 }  // namespace zazi

@@ -74,6 +74,7 @@ struct PrepaintMark {
   std::size_t dispatch_nodes = 0;
   std::size_t accessed_element_states = 0;
   std::size_t line_layouts = 0;
+  std::size_t views = 0;  // the frame's view records
   friend bool operator==(const PrepaintMark&, const PrepaintMark&) = default;
 };
 struct PaintMark {
@@ -119,7 +120,9 @@ struct DeferredDraw {
   std::vector<TextStyleRefinement> text_style_stack;
   std::optional<EntityId> current_view;
   std::uint64_t priority = 0;
-  std::size_t parent_node = 0;  // the dispatch node the element's own nodes go under
+  // The dispatch node that was current when the draw was deferred: the element's own nodes go
+  // under it, so it keeps its ancestors' key contexts and listeners. None: a root of its own.
+  std::optional<std::size_t> parent_node;
   std::optional<AnyElement> element;  // none in a draw copied by range reuse
   geometry::Point<Pixels> absolute_offset;
   MarkRange<PrepaintMark> prepaint_range;

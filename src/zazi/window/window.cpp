@@ -185,7 +185,7 @@ void Window::defer_draw(AnyElement element, geometry::Point<Pixels> absolute_off
   draw.text_style_stack = text_style_stack_;
   if (!rendered_view_stack_.empty()) draw.current_view = rendered_view_stack_.back();
   draw.priority = priority;
-  draw.parent_node = 0;
+  draw.parent_node = next_frame_.input.dispatch_tree.active_node();
   draw.element = std::move(element);
   draw.absolute_offset = absolute_offset;
   next_frame_.deferred_draws.push_back(std::move(draw));
@@ -196,9 +196,10 @@ PrepaintMark Window::prepaint_mark() {
   mark.hitboxes = next_frame_.hitboxes.size();
   mark.tooltip_requests = next_frame_.tooltip_requests.size();
   mark.deferred_draws = next_frame_.deferred_draws.size();
-  mark.dispatch_nodes = next_frame_.views.size();
+  mark.dispatch_nodes = next_frame_.input.dispatch_tree.node_count();
   mark.accessed_element_states = next_frame_.accessed_element_states.size();
   mark.line_layouts = line_box_cache_ ? line_box_cache_->used_len() : 0;
+  mark.views = next_frame_.views.size();
   return mark;
 }
 
@@ -209,7 +210,7 @@ PaintMark Window::paint_mark() {
   mark.input_handlers = next_frame_.input_handlers.size();
   mark.cursor_styles = next_frame_.cursor_styles.size();
   mark.accessed_element_states = next_frame_.accessed_element_states.size();
-  mark.tab_stops = 0;
+  mark.tab_stops = next_frame_.input.tab_stops.history().size();
   mark.line_layouts = line_box_cache_ ? line_box_cache_->used_len() : 0;
   return mark;
 }
@@ -223,7 +224,9 @@ void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) {
   check_range(a.tooltip_requests, b.tooltip_requests, from.tooltip_requests);
   check_range(a.accessed_element_states, b.accessed_element_states, from.accessed_element_states);
   check_range(a.deferred_draws, b.deferred_draws, from.deferred_draws);
-  check_range(a.dispatch_nodes, b.dispatch_nodes, from.views);
+  if (a.dispatch_nodes > b.dispatch_nodes || b.dispatch_nodes > from.input.dispatch_tree.node_count())
+    xstd::fatal("range end index out of range for slice");
+  check_range(a.views, b.views, from.views);
   to.hitboxes.insert(to.hitboxes.end(), from.hitboxes.begin() + a.hitboxes, from.hitboxes.begin() + b.hitboxes);
   for (std::size_t i = a.tooltip_requests; i < b.tooltip_requests; ++i) {
     to.tooltip_requests.push_back(std::exchange(from.tooltip_requests[i], std::nullopt));
@@ -232,7 +235,13 @@ void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) {
                                     from.accessed_element_states.begin() + a.accessed_element_states,
                                     from.accessed_element_states.begin() + b.accessed_element_states);
   if (line_box_cache_) line_box_cache_->reuse_range(a.line_layouts, b.line_layouts);
-  to.views.insert(to.views.end(), from.views.begin() + a.dispatch_nodes, from.views.begin() + b.dispatch_nodes);
+  to.views.insert(to.views.end(), from.views.begin() + a.views, from.views.begin() + b.views);
+  // The reused nodes keep their listeners, focus and view ids; a focused element among them is
+  // this frame's focus although it was not prepainted.
+  const std::optional<std::size_t> attach = to.input.dispatch_tree.active_node();
+  ReusedSubtree reused = to.input.dispatch_tree.reuse_subtree({a.dispatch_nodes, b.dispatch_nodes},
+                                                              from.input.dispatch_tree, input_.focus);
+  if (reused.contains_focus) to.input.focus = input_.focus;
   for (std::size_t i = a.deferred_draws; i < b.deferred_draws; ++i) {
     const DeferredDraw& draw = from.deferred_draws[i];
     DeferredDraw copy;
@@ -240,7 +249,13 @@ void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) {
     copy.text_style_stack = draw.text_style_stack;
     copy.current_view = draw.current_view;
     copy.priority = draw.priority;
-    copy.parent_node = draw.parent_node;
+    // The same node in the rebuilt tree; one outside the reused nodes was the node they hang from.
+    const auto& old = reused.old_range;
+    if (draw.parent_node && *draw.parent_node >= old.first && *draw.parent_node < old.second) {
+      copy.parent_node = *draw.parent_node - old.first + reused.new_range.first;
+    } else {
+      copy.parent_node = attach;
+    }
     copy.absolute_offset = draw.absolute_offset;
     copy.prepaint_range = draw.prepaint_range;
     copy.paint_range = draw.paint_range;
@@ -257,6 +272,7 @@ void Window::reuse_paint(const MarkRange<PaintMark>& range) {
   check_range(a.input_handlers, b.input_handlers, from.input_handlers);
   check_range(a.mouse_listeners, b.mouse_listeners, from.mouse_listeners);
   check_range(a.accessed_element_states, b.accessed_element_states, from.accessed_element_states);
+  to.input.tab_stops.replay(from.input.tab_stops, a.tab_stops, b.tab_stops);
   to.cursor_styles.insert(to.cursor_styles.end(), from.cursor_styles.begin() + a.cursor_styles,
                           from.cursor_styles.begin() + b.cursor_styles);
   for (std::size_t i = a.input_handlers; i < b.input_handlers; ++i) {

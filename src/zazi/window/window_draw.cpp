@@ -38,6 +38,17 @@ void mark_dirty_views(Window& window, const EntityIdSet& notified) {
   }
 }
 
+// A deferred element's nodes go under the node that was current where it was deferred (none: it
+// starts a root of its own, as the overlay after the deferred draws does).
+void enter_parent_node(Window& window, std::optional<DispatchNodeId> node) {
+  DispatchTree& tree = window.next_frame_.input.dispatch_tree;
+  if (node && *node < tree.node_count()) {
+    tree.set_active_node(*node);
+    return;
+  }
+  while (tree.active_node()) tree.pop_node();
+}
+
 void prepaint_deferred_draws(Window& window, App& app, std::span<const std::size_t> order) {
   if (!window.element_id_stack_.empty()) xstd::fatal("assertion failed: window.element_id_stack.is_empty()");
   std::vector<DeferredDraw> draws = std::move(window.next_frame_.deferred_draws);
@@ -47,6 +58,7 @@ void prepaint_deferred_draws(Window& window, App& app, std::span<const std::size
     DeferredDraw& draw = draws.at(index);
     window.element_id_stack_ = draw.element_id_stack;
     window.text_style_stack_ = draw.text_style_stack;
+    enter_parent_node(window, draw.parent_node);
     MarkRange<PrepaintMark> range{window.prepaint_mark(), {}};
     if (draw.element) {
       auto run = [&](Window& w) { draw.element->prepaint_at(draw.absolute_offset, w, app); };
@@ -66,6 +78,7 @@ void prepaint_deferred_draws(Window& window, App& app, std::span<const std::size
   window.next_frame_.deferred_draws = std::move(draws);
   window.element_id_stack_.clear();
   window.text_style_stack_.clear();
+  enter_parent_node(window, std::nullopt);
 }
 
 void paint_deferred_draws(Window& window, App& app, std::span<const std::size_t> order) {
@@ -75,6 +88,7 @@ void paint_deferred_draws(Window& window, App& app, std::span<const std::size_t>
   for (std::size_t index : order) {
     DeferredDraw& draw = draws.at(index);
     window.element_id_stack_ = draw.element_id_stack;
+    enter_parent_node(window, draw.parent_node);
     MarkRange<PaintMark> range{window.paint_mark(), {}};
     if (draw.element) {
       auto run = [&](Window& w) { draw.element->paint(w, app); };
@@ -92,6 +106,7 @@ void paint_deferred_draws(Window& window, App& app, std::span<const std::size_t>
   // Deferring while painting has no effect.
   window.next_frame_.deferred_draws = std::move(draws);
   window.element_id_stack_.clear();
+  enter_parent_node(window, std::nullopt);
 }
 
 // The tooltip placed by the last request whose check accepts it.
