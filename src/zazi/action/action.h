@@ -6,6 +6,7 @@
 //
 //   struct Quit : zazi::ActionBase<Quit> {};
 //   ZAZI_REGISTER_ACTION(Quit, "action::Quit");
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
@@ -19,6 +20,9 @@
 #include "zazi/entity/type_id.h"
 
 namespace zazi {
+
+// The two passes of an action or input dispatch: capture from the root down, then bubble back up.
+enum class DispatchPhase : std::uint8_t { Bubble = 0, Capture = 1 };
 
 class Action {
  public:

@@ -142,6 +142,47 @@ void App::keyboard_layout_changed() {
   retain(keyboard_layout_observers_, UnitKey{}, [this](auto& callback) { return callback(*this); });
 }
 
+void App::on_action(TypeId action_type, GlobalActionListener listener) {
+  global_action_listeners_[action_type].push_back(std::move(listener));
+}
+
+void App::dispatch_action(const Action& action) {
+  const TypeId type = action.type();
+  if (global_action_listeners_.contains(type)) {
+    // The list is out of the map while its listeners run; ones added meanwhile follow it.
+    auto run = [&](DispatchPhase phase) {
+      std::vector<GlobalActionListener> listeners = std::move(global_action_listeners_[type]);
+      global_action_listeners_.erase(type);
+      auto call = [&](const GlobalActionListener& l) {
+        (*l)(action, phase, *this);
+        return propagate_event_;
+      };
+      if (phase == DispatchPhase::Capture) {
+        for (const auto& l : listeners)
+          if (!call(l)) break;
+      } else {
+        for (auto it = listeners.rbegin(); it != listeners.rend(); ++it)
+          if (!call(*it)) break;
+      }
+      std::vector<GlobalActionListener>& slot = global_action_listeners_[type];
+      listeners.insert(listeners.end(), std::make_move_iterator(slot.begin()), std::make_move_iterator(slot.end()));
+      slot = std::move(listeners);
+    };
+    propagate_event_ = true;
+    run(DispatchPhase::Capture);
+    if (propagate_event_) run(DispatchPhase::Bubble);
+    return;
+  }
+  std::optional<std::uint64_t> active = platform_->active_window();
+  if (active && window_layer_) (void)window_layer_->dispatch_action_in_window(*this, *active, action);
+}
+
+bool App::is_action_available(const Action& action) {
+  std::optional<std::uint64_t> active = platform_->active_window();
+  if (active && window_layer_ && window_layer_->is_action_available_in_window(*this, *active, action)) return true;
+  return global_action_listeners_.contains(action.type());
+}
+
 void App::flush_effects() {
   for (;;) {
     auto dropped = entities_.take_dropped();

@@ -25,6 +25,7 @@
 //   which never keeps the App alive and fails with "app was released" once it is gone.
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <source_location>
@@ -275,6 +276,26 @@ class App {
   void keyboard_layout_changed();
   bool quitting() const noexcept { return quitting_; }
 
+  // ---- actions -------------------------------------------------------------------------
+  // listener(action, phase, app) for every dispatch_action of type A, in both phases; global
+  // listeners stop an action with stop_propagation.
+  using GlobalActionListener = std::shared_ptr<std::function<void(const Action&, DispatchPhase, App&)>>;
+  void on_action(TypeId action_type, GlobalActionListener listener);
+  template <class A, class F>
+  void on_action(F listener) {
+    on_action(type_id<A>(), std::make_shared<std::function<void(const Action&, DispatchPhase, App&)>>(
+                                [listener = std::move(listener)](const Action& a, DispatchPhase phase, App& app) mutable {
+                                  listener(static_cast<const A&>(a), phase, app);
+                                }));
+  }
+  // An action chosen in an application menu: to the global listeners of its type (capture in
+  // registration order, then bubble in reverse); without any, to the focused element of the
+  // active window after the current update; without an active window of this App it is dropped.
+  void dispatch_action(const Action& action);
+  // A menu command's availability: a listener on the active window's focused path, else a
+  // global listener of its type.
+  bool is_action_available(const Action& action);
+
   // ---- misc ------------------------------------------------------------------------------
   void stop_propagation() noexcept { propagate_event_ = false; }
   bool propagate_event() const noexcept { return propagate_event_; }
@@ -345,6 +366,7 @@ class App {
   SubscriberSet<TypeId, UniqueFunction<bool(App&)>> global_observers_;
   SubscriberSet<UnitKey, UniqueFunction<Future<void>(App&)>> quit_observers_;
   SubscriberSet<UnitKey, UniqueFunction<bool(App&)>> keyboard_layout_observers_;
+  std::unordered_map<TypeId, std::vector<GlobalActionListener>> global_action_listeners_;
 
   std::deque<Effect> pending_effects_;
   EntityIdSet pending_notifications_;

@@ -1,12 +1,14 @@
 #pragma once
 // The App's queued side effects, delivered in queue order by App::flush_effects. Dropping an
 // undelivered effect releases what it owns (an event, an entity handle, an unrun closure).
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_set>
 #include <variant>
 
 #include "xstd/cell.h"
+#include "zazi/action/action.h"
 #include "zazi/app/unique_function.h"
 #include "zazi/app/window_id.h"
 #include "zazi/entity/any_box.h"
@@ -61,6 +63,11 @@ class WindowLayer {
   virtual void process_pending_windows(App& app) = 0;
   // Quitting: drop every window without calling window-closed observers.
   virtual void drop_all_windows(App& app) = 0;
+  // The window whose platform window has this raw handle dispatches the action on its focused
+  // element, after the current update; false when no window has the handle.
+  virtual bool dispatch_action_in_window(App&, std::uint64_t /*raw_window*/, const Action&) { return false; }
+  // Whether that window's focused path has a listener for the action (false without the window).
+  virtual bool is_action_available_in_window(App&, std::uint64_t /*raw_window*/, const Action&) { return false; }
 };
 
 }  // namespace zazi

@@ -30,8 +30,6 @@ namespace zazi {
 class App;
 class Window;
 
-enum class DispatchPhase : std::uint8_t { Bubble = 0, Capture = 1 };
-
 using DispatchNodeId = std::size_t;
 // Root first; 32 ids inline.
 using DispatchPath = xstd::SmallVector<DispatchNodeId, 32>;

@@ -88,7 +88,8 @@ Future<void> keyboard_timeout_task(AsyncApp cx, AnyWindowHandle handle, std::sou
 }
 
 // The pending-input protocol for one keystroke; `event` is what the key listeners receive when no
-// binding takes it.
+// binding takes it. Handlers report through the window's propagation flag, which becomes the
+// outcome the platform sees: a held or handled keystroke must not also be typed as text.
 void dispatch_keystroke(Window& window, const Keystroke& keystroke, const InputEvent& event, App& app) {
   DispatchTree& tree = rendered_tree(window, app);
   DispatchPath path = tree.focused_path(window.input_.focus);
@@ -99,7 +100,8 @@ void dispatch_keystroke(Window& window, const Keystroke& keystroke, const InputE
   DispatchResult result = tree.dispatch_key(std::move(pending.keystrokes), keystroke, path);
   if (!result.to_replay.empty()) {
     replay_pending_input(window, std::move(result.to_replay), app);
-    app.set_propagate_event(true);
+    // The new keystroke is dispatched on its own merits.
+    window.propagate_ = true;
   }
   if (!result.pending.empty()) {
     pending.keystrokes = std::move(result.pending);
@@ -110,20 +112,21 @@ void dispatch_keystroke(Window& window, const Keystroke& keystroke, const InputE
         [handle](AsyncApp& cx) { return keyboard_timeout_task(cx, handle, std::source_location::current()); }));
     window.input_.pending_input = std::move(pending);
     notify_pending_input_observers(window, app);
-    app.set_propagate_event(false);
+    window.propagate_ = false;  // held, not typed
     return;
   }
   // Anything held is dropped with its timer.
   pending = PendingInput{};
   DispatchNodeId node = path.back();
   for (const KeyBinding& binding : result.bindings) {
-    if (window_dispatch_action_on_node(window, node, binding.action(), app)) app.set_propagate_event(false);
-    if (!app.propagate_event()) {
+    window_dispatch_action_on_node(window, node, binding.action(), app);
+    if (!window.propagate_) {
       dispatch_keystroke_observers(window, event, &binding.action(), result.context_stack, app);
-      break;
+      notify_pending_input_observers(window, app);
+      return;
     }
   }
-  if (app.propagate_event()) finish_key_event(window, event, path, result.context_stack, app);
+  finish_key_event(window, event, path, result.context_stack, app);
   notify_pending_input_observers(window, app);
 }
 
@@ -160,14 +163,25 @@ bool window_dispatch_action_on_node(Window& window, DispatchNodeId node, const A
   return false;
 }
 
-bool window_dispatch_action(Window& window, const Action& action, App& app) {
-  DispatchPath path = window.rendered_frame_.input.dispatch_tree.focused_path(window.input_.focus);
-  return window_dispatch_action_on_node(window, path.back(), action, app);
+void window_dispatch_action(Window& window, const Action& action, App& app) {
+  std::optional<FocusHandle> focus = window_focused(window, app);
+  AnyWindowHandle handle = window.handle();
+  std::shared_ptr<const Action> boxed = action.boxed_clone();
+  app.defer([focus = std::move(focus), handle, boxed, at = std::source_location::current()](App& app) {
+    auto done = update_window(app, handle, [&](Window& w, App& a) {
+      std::optional<FocusId> id;
+      if (focus) id = focus->id();
+      DispatchPath path = w.rendered_frame_.input.dispatch_tree.focused_path(id);
+      window_dispatch_action_on_node(w, path.back(), *boxed, a);
+    });
+    if (!done) xlog::log_error_at_location(at.file_name(), at.line(), done.error().message());
+  });
 }
 
-bool window_is_action_available(Window& window, const Action& action) {
+bool window_is_action_available(Window& window, const Action& action, App& app) {
   const DispatchTree& tree = window.rendered_frame_.input.dispatch_tree;
-  DispatchPath path = tree.focused_path(window.input_.focus);
+  std::optional<FocusHandle> focused = window_focused(window, app);
+  DispatchPath path = tree.focused_path(focused ? std::optional<FocusId>(focused->id()) : std::nullopt);
   return tree.is_action_available(action, path.back());
 }
 
@@ -233,47 +247,36 @@ KeyListener keyboard_click_listener(std::vector<KeyboardClickListener> listeners
 // The window's key input entry (window_dispatch_event sets both flags first).
 void window_dispatch_key_event(Window& window, const InputEvent& event, App& app) {
   WindowInput& input = window.input_;
+  std::optional<Keystroke> tap;
   if (const auto* changed = std::get_if<ModifiersChangedEvent>(&event)) {
-    std::size_t before = modifiers_count(input.held_modifiers);
-    std::size_t now = modifiers_count(changed->modifiers);
-    std::optional<Modifiers> lone;
-    if (now == 1 && before == 0) {
-      input.lone_modifier = changed->modifiers;
-    } else if (now == 0 && input.lone_modifier) {
-      lone = input.lone_modifier;
-      input.lone_modifier.reset();
-    } else if (now != 1) {
-      input.lone_modifier.reset();
-    }
-    input.held_modifiers = changed->modifiers;
-    if (lone) {
-      app.set_propagate_event(true);
-      dispatch_keystroke(window, lone_modifier_keystroke(*lone), event, app);
-      return;
-    }
-    DispatchPath path = rendered_tree(window, app).focused_path(input.focus);
-    finish_key_event(window, event, path, rendered_tree(window, app).context_stack(path), app);
-    return;
+    // A lone modifier's release: the modifiers held just before it were exactly that one, and no
+    // key went down since it was pressed.
+    if (modifiers_count(changed->modifiers) == 0 && modifiers_count(input.tap.modifiers) == 1 &&
+        !input.tap.interrupted)
+      tap = lone_modifier_keystroke(input.tap.modifiers);
+    if (modifiers_count(input.tap.modifiers) == 0 && modifiers_count(changed->modifiers) == 1)
+      input.tap.interrupted = false;
+    input.tap.modifiers = changed->modifiers;
   }
   const auto* down = std::get_if<KeyDownEvent>(&event);
-  if (!down) {
+  if (down) input.tap.interrupted = true;
+  if (!down && !tap) {
     DispatchPath path = rendered_tree(window, app).focused_path(input.focus);
     finish_key_event(window, event, path, rendered_tree(window, app).context_stack(path), app);
     return;
   }
-  input.lone_modifier.reset();
   app.set_propagate_event(true);
-  ContextStackCopy stack = window_context_stack(window);
-  {
+  if (down) {
+    ContextStackCopy stack = window_context_stack(window);
     KeystrokeEvent e{down->keystroke, nullptr, stack};
     input.keystroke_interceptors.retain(UnitKey{}, [&](KeystrokeListener& l) { return l(e, window, app); });
+    if (!app.propagate_event()) {
+      DispatchPath path = rendered_tree(window, app).focused_path(input.focus);
+      finish_key_event(window, event, path, stack, app);
+      return;
+    }
   }
-  if (!app.propagate_event()) {
-    DispatchPath path = rendered_tree(window, app).focused_path(input.focus);
-    finish_key_event(window, event, path, stack, app);
-    return;
-  }
-  dispatch_keystroke(window, down->keystroke, event, app);
+  dispatch_keystroke(window, down ? down->keystroke : *tap, event, app);
 }
 
 }  // namespace zazi

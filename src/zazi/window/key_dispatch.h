@@ -19,9 +19,13 @@ class Window;
 // Capture from the root to the node, then bubble back; true when a listener took the action
 // (the window's propagation flag is then off).
 bool window_dispatch_action_on_node(Window& window, DispatchNodeId node, const Action& action, App& app);
-// Dispatches on the focused node (the root without focus).
-bool window_dispatch_action(Window& window, const Action& action, App& app);
-bool window_is_action_available(Window& window, const Action& action);
+// After the current update, in a window update of its own, dispatches a copy of the action on the
+// node of the element focused now (the root when nothing is focused then, or when the rendered
+// frame has no node for it); a window released meanwhile is logged.
+void window_dispatch_action(Window& window, const Action& action, App& app);
+// A listener for the action on the path from the focused element (while its handle lives and the
+// rendered frame has its node; else the root) to the root.
+bool window_is_action_available(Window& window, const Action& action, App& app);
 
 // The context stack of the rendered frame's focused element (the root's without focus).
 ContextStackCopy window_context_stack(Window& window);

@@ -196,20 +196,43 @@ TEST_F(KeyDispatchTest, APendingPrefixHoldsTheKeystrokeUntilTheSequenceCompletes
   EXPECT_EQ(window.input_.pending_input->focus, focused->id());
   EXPECT_TRUE(window.input_.pending_input->timer.has_value());
   EXPECT_EQ(changes, 1);
-  (void)held;
-  press("ctrl-c");
+  EXPECT_FALSE(held.propagate) << "a held keystroke is consumed: the platform must not type it";
+  EXPECT_FALSE(press("ctrl-c").propagate);
   EXPECT_EQ(take_log(), (std::vector<std::string>{"chord0 capture", "chord0 bubble"}));
   EXPECT_FALSE(window_has_pending_keystrokes(window));
 
   // Broken by another key: the held one is replayed first to the key listeners, then the new one.
-  press("ctrl-k");
-  press("a");
+  EXPECT_FALSE(press("ctrl-k").propagate);
+  EXPECT_TRUE(press("a").propagate) << "the breaking key is typed once, on its own";
   std::vector<std::string> got = take_log();
   ASSERT_EQ(got.size(), 12u);
   EXPECT_EQ(got[0], "key0 capture down ctrl-k");
   EXPECT_EQ(got[5], "key0 bubble down ctrl-k");
   EXPECT_EQ(got[6], "key0 capture down a");
   EXPECT_FALSE(window_has_pending_keystrokes(window));
+}
+
+// What the platform is told of each keystroke decides whether it types the key's text: a held
+// or handled keystroke is not typed, every other one is, once.
+TEST_F(KeyDispatchTest, TheOutcomeOfEachKeystrokeSaysWhetherItIsTyped) {
+  bind("ctrl-k ctrl-c", std::make_unique<Chord>());
+  bind("ctrl-s", std::make_unique<Save>());
+  on_action(0, type_id<Chord>(), "chord");
+  on_action(0, type_id<Save>(), "save");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, bool>> keys;  // keystroke, expected propagate
+  } cases[] = {
+      {"a completed sequence, then a letter", {{"ctrl-k", false}, {"ctrl-c", false}, {"a", true}}},
+      {"a sequence broken by a letter", {{"ctrl-k", false}, {"a", true}, {"b", true}}},
+      {"a handled binding, then a letter", {{"ctrl-s", false}, {"a", true}}},
+      {"a sequence broken by a binding", {{"ctrl-k", false}, {"ctrl-s", false}, {"a", true}}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [key, propagate] : c.keys) EXPECT_EQ(press(key).propagate, propagate) << c.name << ": " << key;
+    EXPECT_FALSE(window_has_pending_keystrokes(window)) << c.name;
+    take_log();
+  }
 }
 
 TEST_F(KeyDispatchTest, MovingFocusDropsPendingInputUnreplayed) {
@@ -249,6 +272,41 @@ TEST_F(KeyDispatchTest, ALoneModifierPressAndReleaseIsAKeystroke) {
   window_dispatch_event(window, ModifiersChangedEvent{Modifiers{}, false}, a());
   got = take_log();
   EXPECT_EQ(std::count(got.begin(), got.end(), "lone2 bubble"), 0);
+}
+
+// The tap looks at the modifiers held just before the last release.
+TEST_F(KeyDispatchTest, ALoneModifierTapCountsTheModifiersHeldBeforeTheLastRelease) {
+  bind("control", std::make_unique<Lone>());
+  bind("shift", std::make_unique<Save>());
+  on_action(2, type_id<Lone>(), "control");
+  on_action(2, type_id<Save>(), "shift");
+  auto mods = [&](bool control, bool shift) {
+    window_dispatch_event(window, ModifiersChangedEvent{Modifiers{.control = control, .shift = shift}, false}, a());
+  };
+  // The lone-modifier bindings that fired since the last call.
+  auto taps = [&] {
+    std::vector<std::string> fired;
+    for (const std::string& line : take_log())
+      if (line == "control2 bubble" || line == "shift2 bubble") fired.push_back(line.substr(0, line.size() - 8));
+    return fired;
+  };
+  mods(true, false);
+  mods(true, true);
+  mods(true, false);
+  mods(false, false);
+  EXPECT_EQ(taps(), std::vector<std::string>{"control"});
+  // Released together (one event): two modifiers were held, so no tap.
+  mods(true, false);
+  mods(true, true);
+  mods(false, false);
+  EXPECT_TRUE(taps().empty());
+  // A key pressed while the second one was held interrupts the tap.
+  mods(false, true);
+  mods(true, true);
+  press("a");
+  mods(true, false);
+  mods(false, false);
+  EXPECT_TRUE(taps().empty());
 }
 
 TEST_F(KeyDispatchTest, TabAndShiftTabFollowTheRenderedTabOrder) {

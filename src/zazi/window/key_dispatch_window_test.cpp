@@ -14,9 +14,11 @@
 namespace key_dispatch_window_test {
 struct Save : zazi::ActionBase<Save> {};
 struct Chord : zazi::ActionBase<Chord> {};
+struct Unheard : zazi::ActionBase<Unheard> {};
 }  // namespace key_dispatch_window_test
 ZAZI_REGISTER_ACTION(key_dispatch_window_test::Save, "key_dispatch_window_test::Save");
 ZAZI_REGISTER_ACTION(key_dispatch_window_test::Chord, "key_dispatch_window_test::Chord");
+ZAZI_REGISTER_ACTION(key_dispatch_window_test::Unheard, "key_dispatch_window_test::Unheard");
 
 namespace zazi {
 namespace {
@@ -24,16 +26,18 @@ namespace {
 using namespace std::chrono_literals;
 using key_dispatch_window_test::Chord;
 using key_dispatch_window_test::Save;
+using key_dispatch_window_test::Unheard;
 
 using Log = std::shared_ptr<std::vector<std::string>>;
 
 struct RecordingInput final : PlatformInputHandler {
   Log log;
-  explicit RecordingInput(Log l) : log(std::move(l)) {}
+  std::string owner;
+  RecordingInput(Log l, std::string o) : log(std::move(l)), owner(std::move(o)) {}
   std::optional<Utf16Range> selected_text_range() override { return std::nullopt; }
   std::optional<Utf16Range> marked_text_range() override { return std::nullopt; }
   void replace_text_in_range(std::optional<Utf16Range>, std::string_view text) override {
-    log->push_back("text " + std::string(text));
+    log->push_back("text " + owner + " " + std::string(text));
   }
   void replace_and_mark_text_in_range(std::optional<Utf16Range>, std::string_view, std::optional<Utf16Range>) override {}
   void unmark_text() override {}
@@ -84,7 +88,7 @@ struct KeyedBox final : ElementObject {
                                           std::string(a.name()));
                            }));
     }
-    if (input_handler) window.handle_input(std::make_unique<RecordingInput>(log));
+    if (input_handler && focus) window.handle_input(*focus, std::make_unique<RecordingInput>(log, name));
     for (AnyElement& child : children) child.paint(window, app);
   }
 };
@@ -125,6 +129,7 @@ class KeyDispatchWindowTest : public ::testing::Test {
   AnyWindowHandle handle;
   std::optional<FocusHandle> editor_focus;
   Log log = std::make_shared<std::vector<std::string>>();
+  bool stop_in_capture = false;
 };
 
 TEST_F(KeyDispatchWindowTest, AKeyPressReachesTheFocusedElementsActionThroughTheDispatchTree) {
@@ -159,7 +164,7 @@ TEST_F(KeyDispatchWindowTest, APendingPrefixTimesOutIntoKeyListenersAndTypedText
   t.windows.last().simulate_input(KeyDownEvent{Keystroke{Modifiers{}, "g", "g"}, false});
   EXPECT_TRUE(take_log().empty());
   t.t.advance_clock(1s);
-  EXPECT_EQ(take_log(), (std::vector<std::string>{"editor key g->g", "root key g->g", "text g"}));
+  EXPECT_EQ(take_log(), (std::vector<std::string>{"editor key g->g", "root key g->g", "text editor g"}));
 }
 
 TEST_F(KeyDispatchWindowTest, ACompletedSequenceFiresAndTheTimeOutThenDoesNothing) {
@@ -170,6 +175,121 @@ TEST_F(KeyDispatchWindowTest, ACompletedSequenceFiresAndTheTimeOutThenDoesNothin
                                                   "editor bubble key_dispatch_window_test::Chord"}));
   t.t.advance_clock(2s);
   EXPECT_TRUE(take_log().empty());
+}
+
+const std::vector<std::string> kSaveAtEditor{"root capture key_dispatch_window_test::Save",
+                                             "editor capture key_dispatch_window_test::Save",
+                                             "editor bubble key_dispatch_window_test::Save"};
+
+// A listener may dispatch an action on its window: it runs after the listener's update, from the
+// element that was focused when it was asked for.
+TEST_F(KeyDispatchWindowTest, AWindowDispatchRunsAfterTheUpdateFromTheFocusCapturedThen) {
+  t.update_window(handle, [&](Window& w, App& app) {
+    window_dispatch_action(w, Save{}, app);
+    EXPECT_TRUE(log->empty()) << "not inside the caller's update";
+    window_blur(w);
+  });
+  EXPECT_EQ(take_log(), kSaveAtEditor);
+  // Asked for while nothing is focused: from the root.
+  t.update_window(handle, [&](Window& w, App& app) { window_dispatch_action(w, Save{}, app); });
+  EXPECT_EQ(take_log(), (std::vector<std::string>{"root capture key_dispatch_window_test::Save",
+                                                  "root bubble key_dispatch_window_test::Save"}));
+}
+
+TEST_F(KeyDispatchWindowTest, AMenuActionGoesToGlobalListenersElseToTheActiveWindow) {
+  TestPlatform& platform = t.t.platform();
+  auto dispatch = [&](const Action& action) { t.t.update([&](App& app) { app.dispatch_action(action); }); };
+  // No active window of this App: dropped.
+  dispatch(Save{});
+  EXPECT_TRUE(take_log().empty());
+  platform.set_active_window(t.windows.last().raw_handle);
+  dispatch(Save{});
+  EXPECT_EQ(take_log(), kSaveAtEditor);
+  platform.set_active_window(99);  // not one of ours
+  dispatch(Save{});
+  EXPECT_TRUE(take_log().empty());
+
+  // Global listeners take it first; the first stopping it in the capture phase keeps the second
+  // and the bubble phase out, and the window too.
+  platform.set_active_window(t.windows.last().raw_handle);
+  t.t.update([&](App& app) {
+    app.on_action<Save>([this](const Save&, DispatchPhase phase, App& a) {
+      log->push_back(std::string("global1 ") + (phase == DispatchPhase::Capture ? "capture" : "bubble"));
+      if (phase == DispatchPhase::Capture && stop_in_capture) a.stop_propagation();
+    });
+    app.on_action<Save>([this](const Save&, DispatchPhase phase, App&) {
+      log->push_back(std::string("global2 ") + (phase == DispatchPhase::Capture ? "capture" : "bubble"));
+    });
+  });
+  dispatch(Save{});
+  EXPECT_EQ(take_log(), (std::vector<std::string>{"global1 capture", "global2 capture", "global2 bubble",
+                                                  "global1 bubble"}));
+  stop_in_capture = true;
+  dispatch(Save{});
+  EXPECT_EQ(take_log(), std::vector<std::string>{"global1 capture"});
+}
+
+TEST_F(KeyDispatchWindowTest, AMenuCommandIsAvailableOnTheFocusedPathOrWithAGlobalListener) {
+  TestPlatform& platform = t.t.platform();
+  auto available = [&](const Action& action) {
+    return t.t.update([&](App& app) { return app.is_action_available(action); });
+  };
+  EXPECT_FALSE(available(Save{})) << "no active window, no global listener";
+  platform.set_active_window(t.windows.last().raw_handle);
+  EXPECT_TRUE(available(Save{}));
+  EXPECT_FALSE(available(Unheard{}));
+  t.t.update([](App& app) { app.on_action<Unheard>([](const Unheard&, DispatchPhase, App&) {}); });
+  EXPECT_TRUE(available(Unheard{}));
+  platform.set_active_window(std::nullopt);
+  EXPECT_TRUE(available(Unheard{}));
+  EXPECT_FALSE(available(Save{}));
+}
+
+// Only a focused element's handler is registered; of several, the platform gets the last.
+TEST_F(KeyDispatchWindowTest, InputHandlersRegisterOnlyForTheFocusedHandle) {
+  t.update_window(handle, [&](Window& w, App& app) {
+    FocusHandle other = new_focus_handle(app);
+    w.next_frame_.input_handlers.clear();
+    w.handle_input(*editor_focus, std::make_unique<RecordingInput>(log, "first"));
+    w.handle_input(other, std::make_unique<RecordingInput>(log, "unfocused"));
+    w.handle_input(*editor_focus, std::make_unique<RecordingInput>(log, "last"));
+    ASSERT_EQ(w.next_frame_.input_handlers.size(), 2u);
+    w.next_frame_.input_handlers.back()->replace_text_in_range(std::nullopt, "x");
+    w.next_frame_.input_handlers.clear();
+  });
+  EXPECT_EQ(take_log(), std::vector<std::string>{"text last x"});
+  // Drawn without focus, the editor registers nothing: a timed-out prefix types nowhere.
+  t.update_window(handle, [](Window& w, App&) { window_blur(w); });
+  t.windows.last().request_frame();
+  EXPECT_EQ(t.windows.last().input_handler, nullptr);
+}
+
+// The focused element's last handle goes: the next flush blurs the window and refreshes it, and
+// the next frame announces the lost focus.
+TEST_F(KeyDispatchWindowTest, DroppingTheFocusedElementsLastHandleBlursTheWindow) {
+  auto events = std::make_shared<std::vector<std::string>>();
+  t.update_window(handle, [&](Window& w, App& app) {
+    window_observe_focus(w, app, [events](const WindowFocusEvent& e, Window&, App&) {
+      events->push_back(std::to_string(e.previous_focus_path.size()) + "->" +
+                        std::to_string(e.current_focus_path.size()));
+      return true;
+    }).detach();
+    window_on_focus_lost(w, app, [events](Window&, App&) {
+      events->push_back("lost");
+      return true;
+    }).detach();
+  });
+  FocusId id = editor_focus->id();
+  editor_focus.reset();  // the render closure held the last copy
+  t.t.update([](App&) {});
+  t.update_window(handle, [&](Window& w, App&) {
+    EXPECT_FALSE(window_is_focused(w, id));
+    EXPECT_TRUE(w.dirty());
+  });
+  t.windows.last().request_frame();
+  EXPECT_EQ(*events, (std::vector<std::string>{"lost", "1->0"}));
+  press("ctrl-s");
+  EXPECT_EQ(take_log(), std::vector<std::string>{"root key ctrl-s"});
 }
 
 }  // namespace

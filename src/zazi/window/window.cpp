@@ -544,7 +544,8 @@ void Window::insert_window_control_hitbox(TitleBarArea area, const Hitbox& hitbo
   next_frame_.window_control_hitboxes.push_back(WindowControlHitbox{area, hitbox});
 }
 
-void Window::handle_input(std::unique_ptr<PlatformInputHandler> handler) {
+void Window::handle_input(const FocusHandle& focus, std::unique_ptr<PlatformInputHandler> handler) {
+  if (input_.focus != focus.id()) return;
   next_frame_.input_handlers.push_back(std::move(handler));
 }
 

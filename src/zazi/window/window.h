@@ -403,8 +403,9 @@ class Window {
   void set_cursor_style(CursorStyle style, const Hitbox& hitbox);
   void set_window_cursor_style(CursorStyle style);
   void insert_window_control_hitbox(TitleBarArea area, const Hitbox& hitbox);
-  // The handler the platform sends typed text to, for the frame being built (the last one wins).
-  void handle_input(std::unique_ptr<PlatformInputHandler> handler);
+  // The handler the platform sends typed text to, for the frame being built (the last one wins),
+  // registered only while `focus` is the window's focus; otherwise it is dropped.
+  void handle_input(const FocusHandle& focus, std::unique_ptr<PlatformInputHandler> handler);
 
   // ---- frame cycle -----------------------------------------------------------------------------
   // Outside a draw: every cached view renders again and the next frame request draws.

@@ -38,9 +38,12 @@ using PendingInputObserver = UniqueFunction<bool(Window&, App&)>;
 struct WindowInput {
   std::optional<FocusId> focus;
   std::optional<PendingInput> pending_input;
-  // The one modifier held since the last key-down, to turn its lone release into a keystroke.
-  std::optional<Modifiers> lone_modifier;
-  Modifiers held_modifiers;
+  // The modifiers as last reported, and whether a key went down since they were pressed: a lone
+  // modifier pressed and released is a keystroke of its own.
+  struct ModifierTap {
+    Modifiers modifiers;
+    bool interrupted = false;
+  } tap;
   SubscriberSet<UnitKey, FocusListener> focus_listeners;
   SubscriberSet<UnitKey, FocusLostListener> focus_lost_listeners;
   SubscriberSet<UnitKey, KeystrokeListener> keystroke_interceptors;

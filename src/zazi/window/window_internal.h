@@ -30,6 +30,10 @@ class WindowLayerImpl final : public WindowLayer {
   void refresh_windows(App& app) override;
   void process_pending_windows(App& app) override;
   void drop_all_windows(App& app) override;
+  bool dispatch_action_in_window(App& app, std::uint64_t raw_window, const Action& action) override;
+  bool is_action_available_in_window(App& app, std::uint64_t raw_window, const Action& action) override;
+  // The open window whose platform window has this raw handle.
+  Window* find_by_raw_handle(std::uint64_t raw_window);
 
   // After a draw: exactly the entities this draw read point at the window.
   void record_entities_accessed(App& app, Window& window, const EntityIdSet& accessed);
@@ -44,7 +48,8 @@ class WindowLayerImpl final : public WindowLayer {
   std::unordered_set<WindowId, WindowIdHash> updating_;
   // The input layer's sweep of dropped focus handles, run by every flush pass.
   std::function<void(App&)> focus_sweep_;
-  PromptBuilder prompt_builder_;
+  PromptBuilder prompt_builder_;  // empty: the default
+  bool prompting_ = false;        // a prompt is being set up
   std::optional<ActiveDrag> active_drag_;  // the App's drag in progress (drag.h)
   bool processing_ = false;
 };

@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "xlog/log.h"
+#include "zazi/window/key_dispatch.h"
 #include "zazi/window/window_internal.h"
 #include "zazi/window/window_focus.h"
 
@@ -125,6 +126,30 @@ void WindowLayerImpl::drop_all_windows(App& app) {
   app.window_ids()->release_all();
   all.clear();
   active_drag_.reset();  // its preview has no window left to show in
+}
+
+Window* WindowLayerImpl::find_by_raw_handle(std::uint64_t raw_window) {
+  Window* found = nullptr;
+  windows_.for_each([&](WindowId, std::unique_ptr<Window>& window) {
+    if (!found && window && window->platform_window_ && window->platform_window_->window_handle().window == raw_window)
+      found = window.get();
+  });
+  return found;
+}
+
+bool WindowLayerImpl::dispatch_action_in_window(App& app, std::uint64_t raw_window, const Action& action) {
+  Window* window = find_by_raw_handle(raw_window);
+  if (!window) return false;
+  return update_window(app, window->handle(), [&](Window& w, App& a) { window_dispatch_action(w, action, a); })
+      .has_value();
+}
+
+bool WindowLayerImpl::is_action_available_in_window(App& app, std::uint64_t raw_window, const Action& action) {
+  Window* window = find_by_raw_handle(raw_window);
+  if (!window) return false;
+  auto available =
+      update_window(app, window->handle(), [&](Window& w, App& a) { return window_is_action_available(w, action, a); });
+  return available && *available;
 }
 
 void WindowLayerImpl::record_entities_accessed(App& app, Window& window, const EntityIdSet& accessed) {

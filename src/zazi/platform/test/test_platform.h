@@ -48,6 +48,9 @@ class TestPlatform final : public Platform {
   void set_displays(std::vector<std::shared_ptr<PlatformDisplay>> displays) { displays_ = std::move(displays); }
   std::vector<std::shared_ptr<PlatformDisplay>> displays() override { return displays_; }
   std::shared_ptr<PlatformDisplay> primary_display() override { return displays_.empty() ? nullptr : displays_[0]; }
+  // The raw handle the platform reports as the active window (none by default).
+  void set_active_window(std::optional<std::uint64_t> raw_window) { active_window_ = raw_window; }
+  std::optional<std::uint64_t> active_window() override { return active_window_; }
   void set_cursor_style(CursorStyle style) override { cursor_styles_.push_back(style); }
   // Every cursor the window layer asked for, in order.
   const std::vector<CursorStyle>& cursor_styles() const { return cursor_styles_; }
@@ -78,6 +81,7 @@ class TestPlatform final : public Platform {
   WindowOpener window_opener_;
   std::vector<std::shared_ptr<PlatformDisplay>> displays_;
   std::vector<CursorStyle> cursor_styles_;
+  std::optional<std::uint64_t> active_window_;
 };
 
 }  // namespace zazi

@@ -35,7 +35,7 @@ class HeadlessWindow final : public PlatformWindow {
   explicit HeadlessWindow(std::shared_ptr<HeadlessWindowControl> control) : c_(std::move(control)) {}
   ~HeadlessWindow() override { c_->open = false; }
 
-  RawWindowHandle window_handle() const override { return {}; }
+  RawWindowHandle window_handle() const override { return {c_->raw_handle, 0}; }
   RawDisplayHandle display_handle() const override { return {}; }
   geometry::Bounds<Pixels> bounds() const override { return {c_->params.bounds.origin, c_->content_size}; }
   bool is_maximized() const override { return c_->maximized; }
@@ -166,6 +166,7 @@ HeadlessWindows::HeadlessWindows(TestPlatform& platform) : platform_(platform) {
     control->params = params;
     control->content_size = params.bounds.size;
     control->title = params.titlebar && params.titlebar->title ? *params.titlebar->title : "";
+    control->raw_handle = windows_.size() + 1;
     auto renderer = Renderer::create_offscreen(device_size(control->content_size, control->scale_factor));
     if (!renderer) return tl::unexpected(std::move(renderer.error()).context("Creating the offscreen renderer"));
     control->renderer = std::move(*renderer);

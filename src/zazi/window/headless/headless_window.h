@@ -43,6 +43,7 @@ class HeadlessWindowControl {
   bool fullscreen = false;
   bool open = true;  // false once the framework dropped the window
   std::string title;
+  std::uint64_t raw_handle = 0;  // 1 for the first window opened, 2 for the next, ...
   WindowCallbacks callbacks;
   std::unique_ptr<PlatformInputHandler> input_handler;
   std::unique_ptr<Renderer> renderer;
