@@ -7,6 +7,7 @@
 #include "xstd/str.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xutil.h>
 
 namespace x11test {
 namespace {
@@ -217,6 +218,47 @@ TEST_F(X11Test, WindowsCarryTheApplicationIcon) {
   for (std::size_t i = 0; i < icon.size(); ++i) ASSERT_EQ(icon[i] & 0xFFFFFFFFul, (*expected)[i]) << "at " << i;
 }
 
+// Every window accepts the keyboard when given it; one opened unfocused asks not to be activated
+// when it is mapped and does not take the keyboard from the window that has it.
+TEST_F(X11Test, AWindowOpenedUnfocusedDoesNotTakeTheKeyboard) {
+  auto& focused = open(params(10, 10, 200, 100));
+  pump();
+  focused.activate();
+  const Window focused_id = static_cast<Window>(focused.raw_handle());
+  auto has_focus = [&] {
+    Window now = 0;
+    int revert = 0;
+    XGetInputFocus(dpy(), &now, &revert);
+    return now == focused_id;
+  };
+  ASSERT_TRUE(pump_until(has_focus));
+  zazi::WindowParams p = params(300, 10, 200, 100);
+  p.is_focused = false;
+  auto& quiet = open(p);
+  pump_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(has_focus());
+  struct Case {
+    zazi::X11Window* window;
+    bool user_time_zero;
+  } cases[] = {{&focused, false}, {&quiet, true}};
+  for (const Case& c : cases) {
+    const Window id = static_cast<Window>(c.window->raw_handle());
+    XWMHints* hints = XGetWMHints(dpy(), id);
+    ASSERT_NE(hints, nullptr);
+    EXPECT_TRUE(hints->flags & InputHint);
+    EXPECT_TRUE(hints->input);
+    XFree(hints);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(dpy(), id, XInternAtom(dpy(), "_NET_WM_USER_TIME", False), 0, 1, False, XA_CARDINAL, &type,
+                       &format, &count, &after, &data);
+    EXPECT_EQ(count == 1 && reinterpret_cast<long*>(data)[0] == 0, c.user_time_zero);
+    if (data) XFree(data);
+  }
+}
+
 TEST_F(X11Test, DisplaysComeFromRandrWithStableUuids) {
   auto displays = platform_->displays();
   ASSERT_FALSE(displays.empty());
@@ -226,6 +268,11 @@ TEST_F(X11Test, DisplaysComeFromRandrWithStableUuids) {
   EXPECT_EQ(displays.front()->id().value, 0u);
   EXPECT_EQ(platform_->displays().front()->uuid(), displays.front()->uuid());
   ASSERT_NE(platform_->primary_display(), nullptr);
+  // A new window of 900 × 576 centred on the primary display's RandR bounds.
+  zazi::WindowBounds centred = zazi::centered_window_bounds(platform_->primary_display(), geometry::Pixels(900),
+                                                            geometry::Pixels(576));
+  EXPECT_EQ(centred, zazi::WindowBounds::windowed({{geometry::Pixels(190), geometry::Pixels(224)},
+                                                   {geometry::Pixels(900), geometry::Pixels(576)}}));
 }
 
 TEST_F(X11Test, CursorStylesReachEveryWindowAndRepeatsChangeNothing) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <variant>
 
@@ -71,7 +72,7 @@ struct ElementIdNamedChild {
 
 class ElementId {
  public:
-  using Variant = std::variant<ElementIdView, ElementIdInteger, ElementIdName, ElementIdFocusHandle, ElementIdUuid,
+  using Variant = std::variant<ElementIdView, ElementIdInteger, ElementIdName, ElementIdUuid, ElementIdFocusHandle,
                                ElementIdNamedInteger, ElementIdPath, ElementIdCodeLocation, ElementIdNamedChild>;
 
   ElementId() : v_(ElementIdInteger{0}) {}  // the zero shorthand
@@ -99,6 +100,12 @@ class ElementId {
  private:
   Variant v_;
 };
+
+// Debug forms: View(…), Integer(n), Name("text"), Uuid(…), FocusHandle(FocusId(…)),
+// NamedInteger("text", n), Path("path"), CodeLocation(file:line:column), NamedChild(parent, "text");
+// a path of ids from the window root: UniqueElementId([…, …]).
+std::string debug_string(const ElementId& id);
+std::string debug_string_path(std::span<const ElementId> ids);
 
 inline bool operator==(const ElementIdNamedChild& a, const ElementIdNamedChild& b) {
   if (!a.parent || !b.parent) return a.parent == b.parent && a.name == b.name;

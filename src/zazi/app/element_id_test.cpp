@@ -22,6 +22,25 @@ TEST(ElementId, EqualOnlyWithinAVariant) {
   EXPECT_EQ(copy, original);
 }
 
+// The variant tags are part of the id's hash and debug form: View 0 … NamedChild 8.
+TEST(ElementId, VariantsKeepTheirDeclarationOrder) {
+  struct Case {
+    ElementId id;
+    std::size_t tag;
+  } cases[] = {
+      {ElementId(EntityId{}), 0},
+      {ElementId(std::uint64_t{1}), 1},
+      {ElementId("name"), 2},
+      {ElementId::from(ElementIdUuid{}), 3},
+      {ElementId::from(ElementIdFocusHandle{1}), 4},
+      {ElementId::from(ElementIdNamedInteger{xstd::SharedString("a"), 1}), 5},
+      {path_id("/a"), 6},
+      {ElementId::from(ElementIdCodeLocation{}), 7},
+      {ElementId::named_child("list", "row"), 8},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.id.variant().index(), c.tag);
+}
+
 TEST(ElementId, PathsCompareByTheComponentsThatCount) {
   struct Case {
     const char* a;

@@ -103,4 +103,4 @@ AnimableElement<E> with_animation(E element, ElementId id, Animation animation,
 
 }  // namespace zazi
 
-XSTD_TYPE_NAME(zazi::AnimationState, "zazi::animation::animable_element::AnimationState");
+XSTD_TYPE_NAME(zazi::AnimationState, "zazi::animation::animable_element::animation_state::AnimationState");

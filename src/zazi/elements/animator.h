@@ -6,13 +6,36 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
+#include <type_traits>
 #include <unordered_map>
+
+#include "xlog/log.h"
 
 #include "zazi/app/app.h"
 #include "zazi/elements/easing.h"
 #include "zazi/elements/element.h"
 
 namespace zazi {
+
+namespace detail {
+// A step's debug form: its own debug_string, else its number.
+template <class T>
+std::string animator_debug(const T& value) {
+  if constexpr (requires { debug_string(value); }) {
+    return debug_string(value);
+  } else if constexpr (std::is_enum_v<T>) {
+    return std::to_string(static_cast<long long>(value));
+  } else {
+    return std::to_string(value);
+  }
+}
+inline std::string animator_debug(const std::optional<Instant>& t) {
+  if (!t) return "None";
+  return "Some(" + std::to_string(std::chrono::duration_cast<std::chrono::nanoseconds>(t->time_since_epoch()).count()) +
+         "ns)";
+}
+}  // namespace detail
 
 template <class E>
 struct AnimatorScene {
@@ -26,6 +49,8 @@ struct AnimatorScene {
 
   // Unlike AnimableElement, reaching the duration exactly completes the scene.
   void tick(E& element, Instant now, Window& window, App& app) {
+    constexpr const char* kTarget = "zazi::animation::animator::animator_scene";
+    if (xlog::enabled(xlog::Level::Debug, kTarget)) XLOG_DEBUG(kTarget, "start_time=" + detail::animator_debug(start_time));
     if (!start_time) start_time = now;
     float p = 1.0f;
     if (!duration || duration->count() == 0) {
@@ -83,6 +108,11 @@ struct Animator {
     if (!current_step || !next_step) return;
     std::optional<Step> next = next_step(*current_step, app);
     if (!next) return;
+    constexpr const char* kTarget = "zazi::animation::animator::animator";
+    if (xlog::enabled(xlog::Level::Debug, kTarget)) {
+      XLOG_DEBUG(kTarget, "animator_step=" + detail::animator_debug(*current_step) +
+                              ", next_animator_step=" + detail::animator_debug(*next));
+    }
     if (auto it = scenes.find(*current_step); it != scenes.end()) {
       if (!it->second.completed) return;
       it->second.reset();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "zazi/elements/div.h"
+#include "xlog/test_capture.h"
 #include "zazi/elements/test_window.h"
 
 namespace zazi {
@@ -76,10 +77,35 @@ TEST_F(AnimatorFixture, AutoAdvanceMovesOnByItself) {
 }
 
 TEST_F(AnimatorFixture, WithoutAnElementItDrawsNothing) {
-  with_app([&](App& app) {
-    tw.draw(app, [&] { return animator.render(tw.window, app); });
-  });
-  EXPECT_TRUE(seen.empty());
+  auto drawn = [&](bool with_element) {
+    with_app([&](App& app) {
+      tw.window.rendered_view_stack_.push_back(EntityId{});
+      tw.draw(app, [&] {
+        if (with_element) animator.set_element(div().style([](StyleRefinement& s) {
+          s.size = {geometry::Length(Pixels(10)), geometry::Length(Pixels(10))};
+          s.background = Fill(Hsla{0.0f, 1.0f, 0.5f, 1.0f});
+        }));
+        return animator.render(tw.window, app);
+      });
+      tw.window.rendered_view_stack_.clear();
+    });
+    return tw.quads().size();
+  };
+  EXPECT_EQ(drawn(true), 1u);
+  const auto seen_before = seen.size();
+  // The element was taken by the frame that drew it: the next frame has none to draw or animate.
+  EXPECT_EQ(drawn(false), 0u);
+  EXPECT_EQ(seen.size(), seen_before);
+  EXPECT_EQ(completed, std::vector<Phase>{Phase::Hidden});
+  EXPECT_EQ(animator.current_step, Phase::Hidden);
+}
+
+TEST_F(AnimatorFixture, DebugRecordsNameTheStepsAndTheStart) {
+  xlog::testing::LogCapture capture("zazi=debug");
+  frame();
+  next();
+  EXPECT_TRUE(capture.contains("start_time=None"));
+  EXPECT_TRUE(capture.contains("animator_step=0, next_animator_step=1"));
 }
 
 }  // namespace

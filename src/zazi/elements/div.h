@@ -2,7 +2,10 @@
 // Div: the general container — a box with a style that reacts to hover and presses, listeners,
 // optional scrolling, and any number of children. Each phase runs on a fresh stack segment when
 // the thread's stack runs low, so deep trees never overflow it.
+#include <bit>
 #include <functional>
+#include <optional>
+#include <ranges>
 #include <utility>
 
 #include "zazi/elements/element.h"
@@ -37,6 +40,30 @@ struct Div {
   Div child(E element) && {
     children.push_back(into_element(std::move(element)));
     return std::move(*this);
+  }
+  // Appends the element when there is one.
+  template <class E>
+  Div child(std::optional<E> element) && {
+    if (element) children.push_back(into_element(std::move(*element)));
+    return std::move(*this);
+  }
+  // Every item in iteration order, room for all of them reserved once when the range knows its size.
+  template <std::ranges::input_range R>
+  Div extend_children(R&& items) && {
+    if constexpr (std::ranges::sized_range<R>) reserve_children(std::ranges::size(items));
+    for (auto&& item : items) children.push_back(into_element(std::forward<decltype(item)>(item)));
+    return std::move(*this);
+  }
+  // The same with each item mapped to its element as it is taken: map(item) -> element.
+  template <std::ranges::input_range R, class Map>
+  Div extend_children(R&& items, Map map) && {
+    if constexpr (std::ranges::sized_range<R>) reserve_children(std::ranges::size(items));
+    for (auto&& item : items) children.push_back(into_element(map(std::forward<decltype(item)>(item))));
+    return std::move(*this);
+  }
+  // Room for `more` children, grown to a power of two at once.
+  void reserve_children(std::size_t more) {
+    if (children.capacity() - children.size() < more) children.reserve(std::bit_ceil(children.size() + more));
   }
   Div with_asset_cache_provider(std::function<std::optional<ImageCacheHandle>(Window&, App&)> provider) && {
     asset_cache_provider = std::move(provider);

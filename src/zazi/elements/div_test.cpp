@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "xlog/test_capture.h"
+
 #include "zazi/app/test_app.h"
 #include "zazi/elements/test_window.h"
 
@@ -62,6 +64,8 @@ ScrollWheelEvent wheel(float x, float y, float dy) {
 }
 
 using DivTest = test::ElementTest;
+
+constexpr float depth_step() { return 0.25f; }
 
 TEST_F(DivTest, PaintsBackgroundThenChildrenThenBorderWithClampedRadii) {
   with_app([](App& app) {
@@ -273,6 +277,109 @@ TEST_F(DivTest, WheelScrollsAndClampsTheStoredOffset) {
     tw.dispatch(app, wheel(500, 50, -30));
     tw.draw(app, build);
     EXPECT_FLOAT_EQ(rect_of(tw.quads().at(0)).y, 0.0f) << "a wheel outside does not scroll";
+  });
+}
+
+TEST_F(DivTest, PhaseRecordsNameTheIdPath) {
+  xlog::testing::LogCapture capture("zazi::components::interactive=debug");
+  with_app([](App& app) {
+    ElementTestWindow tw;
+    tw.draw(app, [] { return into_element(div().with_id(ElementId("box")).child(div())); });
+  });
+  const std::string path = "UniqueElementId([Name(\"box\")])";
+  std::vector<std::string> got = capture.messages("DEBUG");
+  auto count = [&](const std::string& m) { return std::count(got.begin(), got.end(), m); };
+  EXPECT_EQ(count("request_layout - unique_element_id: " + path), 1) << capture.all();
+  EXPECT_EQ(count("prepaint, unique_element_id=" + path), 1);
+  EXPECT_EQ(count("paint, unique_element_id=" + path), 1);
+  EXPECT_EQ(count("request_layout - unique_element_id: None"), 1) << "the child has no id";
+  EXPECT_EQ(capture.count("style.text="), 4u) << "at request_layout and paint of each";
+}
+
+TEST_F(DivTest, ChildrenFromRangesAndOptionalValuesKeepTheirOrder) {
+  with_app([](App& app) {
+    std::vector<int> five{1, 2, 3, 4, 5};
+    Div d = div().extend_children(five, [](int i) { return div().with_id(ElementId(i)); });
+    EXPECT_EQ(d.children.size(), 5u);
+    EXPECT_EQ(d.children.capacity(), 8u) << "reserved once, at the next power of two";
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(d.children[i].downcast<Div>()->interactivity.element_id, ElementId(i + 1));
+    Div two = div().extend_children(std::vector<int>{7, 8}, [](int i) { return div().with_id(ElementId(i)); });
+    EXPECT_TRUE(two.children.is_inline());
+    std::optional<Div> none, some = div().with_id(ElementId("x"));
+    Div with_optional = div().child(none).child(std::move(some)).child(none);
+    ASSERT_EQ(with_optional.children.size(), 1u);
+    EXPECT_EQ(with_optional.children[0].downcast<Div>()->interactivity.element_id, ElementId("x"));
+    (void)app;
+  });
+}
+
+// Far deeper than the main thread's stack would allow for the three walks: each Div phase moves
+// to a fresh stack segment when the stack runs low.
+TEST_F(DivTest, AChainOfThreeThousandNestedDivsLaysOutPrepaintsAndPaints) {
+  with_app([](App& app) {
+    ElementTestWindow tw;
+    tw.draw(app, [] {
+      Div inner = div().with_id(ElementId("leaf")).style([](StyleRefinement& s) {
+        sized(s, 10, 10);
+        s.background = Fill(red());
+      });
+      for (int depth = 0; depth < 3000; ++depth) {
+        inner = div().style([](StyleRefinement& s) { s.padding.left = DefiniteLength(px(depth_step())); }).child(std::move(inner));
+      }
+      return into_element(std::move(inner));
+    });
+    ASSERT_EQ(tw.quads().size(), 1u);
+    EXPECT_FLOAT_EQ(rect_of(tw.quads()[0]).x, 3000 * depth_step());
+    EXPECT_EQ(tw.window.rendered_frame_.input.dispatch_tree.node_count(), 3001u);
+  });
+}
+
+TEST(WheelScrollDelta, AxesFollowTheElementsOverflowAndFlags) {
+  using O = Overflow;
+  struct Case {
+    const char* name;
+    Point<Pixels> wheel;
+    Point<O> overflow;
+    bool restrict_to_axis, concurrent;
+    Point<Pixels> moved;
+  } cases[] = {
+      {"vertical wheel over a horizontal scroller", {px(0), px(20)}, {O::Scroll, O::Visible}, false, false, {px(20), px(0)}},
+      {"the same, restricted to its axis", {px(0), px(20)}, {O::Scroll, O::Visible}, true, false, {px(0), px(0)}},
+      {"horizontal wheel over a vertical scroller", {px(7), px(0)}, {O::Hidden, O::Scroll}, false, false, {px(0), px(7)}},
+      {"diagonal, both axes: the dominant one", {px(5), px(20)}, {O::Scroll, O::Scroll}, false, false, {px(0), px(20)}},
+      {"diagonal, horizontal dominant", {px(-30), px(20)}, {O::Scroll, O::Scroll}, false, false, {px(-30), px(0)}},
+      {"diagonal tie: vertical", {px(10), px(-10)}, {O::Scroll, O::Scroll}, false, false, {px(0), px(-10)}},
+      {"diagonal with concurrent scrolling", {px(5), px(20)}, {O::Scroll, O::Scroll}, false, true, {px(5), px(20)}},
+      {"a vertical wheel does not move x of a two-axis scroller", {px(0), px(20)}, {O::Scroll, O::Scroll}, false, false, {px(0), px(20)}},
+      {"no scrolling axis", {px(5), px(20)}, {O::Hidden, O::Visible}, false, false, {px(0), px(0)}},
+  };
+  for (const Case& c : cases) {
+    Point<Pixels> got = wheel_scroll_delta(c.wheel, c.overflow, c.restrict_to_axis, c.concurrent);
+    EXPECT_EQ(got.x, c.moved.x) << c.name;
+    EXPECT_EQ(got.y, c.moved.y) << c.name;
+  }
+}
+
+TEST_F(DivTest, AVerticalWheelOverAHorizontalScrollerMovesIt) {
+  with_app([](App& app) {
+    ElementTestWindow tw;
+    auto build = [] {
+      Div row = div().with_id(ElementId("row")).style([](StyleRefinement& s) {
+        sized(s, 100, 50);
+        s.overflow.x = Overflow::Scroll;
+      });
+      for (int i = 0; i < 4; ++i)
+        row = std::move(row).child(div().style([i](StyleRefinement& s) {
+          sized(s, 50, 50);
+          s.flex_shrink = 0.0f;
+          s.background = Fill(i == 0 ? red() : blue());
+        }));
+      return into_element(std::move(row).style([](StyleRefinement& s) { s.display = Display::Flex; }));
+    };
+    tw.draw(app, build);
+    tw.dispatch(app, wheel(20, 20, -30));
+    tw.draw(app, build);
+    EXPECT_FLOAT_EQ(rect_of(tw.quads().at(0)).x, -30.0f);
   });
 }
 

@@ -69,6 +69,7 @@ void install_drag_listeners(DragInteractivity& drag, const Hitbox& hitbox, Windo
         if (active_drag(a)->value.type() != entry.type) continue;
         // The element that takes the drag ends it, whether or not it accepts the value.
         std::optional<ActiveDrag> taken = take_active_drag(a);
+        if (!taken) xstd::fatal("checked for type drag state type above");
         if (!can_drop || (*can_drop)(taken->value, w, a)) {
           (*entry.item)(taken->value, w, a);
           w.refresh();

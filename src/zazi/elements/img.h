@@ -156,4 +156,4 @@ inline Img img(ImageSource source) { return Img{Interactivity{}, std::move(sourc
 
 }  // namespace zazi
 
-XSTD_TYPE_NAME(zazi::ImgState, "zazi::elements::img::ImgState");
+XSTD_TYPE_NAME(zazi::ImgState, "zazi::components::img::xelement_state::ElementState");

@@ -1,5 +1,6 @@
 #include "zazi/elements/interactivity.h"
 
+#include <cmath>
 #include <utility>
 
 #include "xlog/log.h"
@@ -40,6 +41,15 @@ const GlobalElementId* state_key(const Interactivity& interactivity, Window& win
 std::optional<TextStyleRefinement> text_of(const Style& style) {
   if (style.text == TextStyleRefinement{}) return std::nullopt;
   return style.text;
+}
+
+// The phase records: the element's id path (no text of the element's own content).
+void log_phase(std::string_view what, const GlobalElementId* id) {
+  if (!xlog::enabled(xlog::Level::Debug, kTarget)) return;
+  XLOG_DEBUG(kTarget, std::string(what) + (id ? debug_string_path(*id) : std::string("None")));
+}
+void log_text_style(const Style& style) {
+  if (xlog::enabled(xlog::Level::Debug, kTarget)) XLOG_DEBUG(kTarget, "style.text=" + debug_string(style.text));
 }
 
 std::optional<ContentMask> overflow_mask(const Style& style, Bounds<Pixels> bounds, Window& window) {
@@ -100,14 +110,41 @@ void install_own_listeners(Interactivity& it, const Hitbox& hitbox, Window& wind
   install_list(it.scroll_wheel_listeners, hitbox, window);
 }
 
+}  // namespace
+
+Point<Pixels> wheel_scroll_delta(Point<Pixels> delta, Point<Overflow> overflow, bool restrict_to_axis,
+                                 bool allow_concurrent) {
+  const bool scroll_x = overflow.x == Overflow::Scroll;
+  const bool scroll_y = overflow.y == Overflow::Scroll;
+  Point<Pixels> d{Pixels(0.0f), Pixels(0.0f)};
+  // A wheel along an axis the element does not scroll moves the other one, unless restricted.
+  if (scroll_x) {
+    if (delta.x.value != 0.0f) d.x = delta.x;
+    else if (!restrict_to_axis && !scroll_y) d.x = delta.y;
+  }
+  if (scroll_y) {
+    if (delta.y.value != 0.0f) d.y = delta.y;
+    else if (!restrict_to_axis && !scroll_x) d.y = delta.x;
+  }
+  if (!allow_concurrent && d.x.value != 0.0f && d.y.value != 0.0f) {
+    if (std::fabs(d.x.value) > std::fabs(d.y.value)) d.y = Pixels(0.0f);
+    else d.x = Pixels(0.0f);
+  }
+  return d;
+}
+
+namespace {
+
 void install_scroll_listener(Interactivity& it, const Hitbox& hitbox, Bounds<Pixels> bounds, const Style& style,
                              Window& window) {
   if (!it.scroll_offset) return;
   const auto border = geometry::to_pixels(style.border_widths, window.rem_size());
   const Size<Pixels> max = max_scroll_offset(it.content_size, bounds.size, border);
   const Point<Overflow> overflow = style.overflow;
-  window.on_mouse_event<ScrollWheelEvent>([cell = it.scroll_offset, hitbox, max, overflow](
-                                              const ScrollWheelEvent& e, DispatchPhase p, Window& w, App&) {
+  const bool restrict_to_axis = style.restrict_scroll_to_axis;
+  const bool concurrent = style.allow_concurrent_scroll;
+  window.on_mouse_event<ScrollWheelEvent>([cell = it.scroll_offset, hitbox, max, overflow, restrict_to_axis,
+                                           concurrent](const ScrollWheelEvent& e, DispatchPhase p, Window& w, App&) {
     if (p != DispatchPhase::Bubble || !w.should_hitbox_handle_scroll(hitbox.id)) return;
     Point<Pixels> delta;
     if (const auto* pixels = std::get_if<Point<Pixels>>(&e.delta.delta)) {
@@ -116,10 +153,11 @@ void install_scroll_listener(Interactivity& it, const Hitbox& hitbox, Bounds<Pix
       const auto& lines = std::get<Point<float>>(e.delta.delta);
       delta = {w.line_height() * lines.x, w.line_height() * lines.y};
     }
+    const Point<Pixels> d = wheel_scroll_delta(delta, overflow, restrict_to_axis, concurrent);
     Point<Pixels> before = *cell->borrow();
     Point<Pixels> next = before;
-    if (overflow.x == Overflow::Scroll) next.x = geometry::clamp(before.x + delta.x, -max.width, Pixels(0.0f));
-    if (overflow.y == Overflow::Scroll) next.y = geometry::clamp(before.y + delta.y, -max.height, Pixels(0.0f));
+    if (overflow.x == Overflow::Scroll) next.x = geometry::clamp(before.x + d.x, -max.width, Pixels(0.0f));
+    if (overflow.y == Overflow::Scroll) next.y = geometry::clamp(before.y + d.y, -max.height, Pixels(0.0f));
     if (next == before) return;  // at its limit: an enclosing scroller may take the wheel
     *cell->borrow_mut() = next;
     w.refresh();
@@ -256,6 +294,7 @@ Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveEl
 
 LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& app,
                                       const std::function<LayoutId(const Style&, Window&)>& layout) {
+  log_phase("request_layout - unique_element_id: ", state_key(it, window));
   return window.with_optional_element_state<InteractiveElementState>(
       state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
         std::optional<InteractiveElementState> state;
@@ -273,6 +312,7 @@ LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& ap
           it.scroll_offset = state->scroll_offset;
         }
         Style style = compute_style(it, nullptr, state ? &*state : nullptr, w, app);
+        log_text_style(style);
         LayoutId id = w.with_text_style(text_of(style), [&](Window& inner) { return layout(style, inner); });
         return std::pair<LayoutId, std::optional<InteractiveElementState>>(id, std::move(state));
       });
@@ -281,6 +321,7 @@ LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& ap
 std::optional<Hitbox> interactivity_prepaint(
     Interactivity& it, Bounds<Pixels> bounds, Size<Pixels> content_size, Window& window, App& app,
     const std::function<void(const Style&, Point<Pixels>, const std::optional<Hitbox>&, Window&)>& prepaint) {
+  log_phase("prepaint, unique_element_id=", state_key(it, window));
   it.content_size = content_size;
   focus_prepaint(it, window);
   return window.with_optional_element_state<InteractiveElementState>(
@@ -303,11 +344,13 @@ std::optional<Hitbox> interactivity_prepaint(
 
 void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::optional<Hitbox>& hitbox, Window& window,
                          App& app, const std::function<void(const Style&, Window&)>& paint) {
+  log_phase("paint, unique_element_id=", state_key(it, window));
   window.with_optional_element_state<InteractiveElementState>(
       state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
         std::optional<InteractiveElementState> state;
         if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
         Style style = compute_style(it, hitbox ? &*hitbox : nullptr, state ? &*state : nullptr, w, app);
+        log_text_style(style);
         register_group_hover(it, w, app);
         if (style.display != Display::None && style.visibility != Visibility::Hidden) {
           const std::optional<std::int64_t> tab_group = it.tab_group ? it.tab_index : std::nullopt;

@@ -135,6 +135,13 @@ void interactivity_paint(Interactivity& interactivity, Bounds<Pixels> bounds, co
                          Window& window, App& app, const std::function<void(const Style&, Window&)>& paint);
 
 // Background, shadows, content, border: the box painting of every interactive element.
+// The offset change of a wheel `delta` (pixels) over an element scrolling along `overflow`: a
+// wheel along an axis the element does not scroll moves the one it does (unless restricted to
+// its axis), and without concurrent scrolling a diagonal wheel moves only its dominant axis
+// (vertical on a tie).
+Point<Pixels> wheel_scroll_delta(Point<Pixels> delta, Point<Overflow> overflow, bool restrict_to_axis,
+                                 bool allow_concurrent);
+
 void style_paint(const Style& style, Bounds<Pixels> bounds, Window& window, const std::function<void(Window&)>& content);
 
 }  // namespace zazi

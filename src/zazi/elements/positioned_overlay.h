@@ -39,11 +39,12 @@ struct PositionedOverlay {
       lo = {geometry::min(lo.x, b.origin.x), geometry::min(lo.y, b.origin.y)};
       hi = {geometry::max(hi.x, b.right()), geometry::max(hi.y, b.bottom())};
     }
-    // The window has no client-drawn border on this platform, so the inset is 0.
-    const Point<Pixels> offset =
-        overlay_children_offset(placement, bounds, {hi.x - lo.x, hi.y - lo.y}, window.viewport_size(), Pixels(0.0f));
+    // Kept clear of a frame the window draws itself (none until its border sets one).
+    const Point<Pixels> offset = overlay_children_offset(placement, bounds, {hi.x - lo.x, hi.y - lo.y},
+                                                         window.viewport_size(),
+                                                         window.client_inset().value_or(Pixels(0.0f)));
     window.with_element_offset(offset, [&](Window& w) {
-      for (AnyElement& child : children) child.prepaint(w, app);
+      for (AnyElement& child : children) (void)child.prepaint(w, app);
     });
     return {};
   }

@@ -35,6 +35,23 @@ TEST_F(PositionedOverlayTest, FlipsToTheCornerThatFitsAndTakesNoRoom) {
   });
 }
 
+// Snapped into the window, the box keeps the window's client inset clear.
+TEST_F(PositionedOverlayTest, SnappingKeepsTheWindowsClientInsetClear) {
+  struct Case {
+    std::optional<float> inset;
+    float x;
+  } cases[] = {{std::nullopt, 600.0f}, {10.0f, 590.0f}};
+  for (const Case& c : cases) {
+    with_app([&](App& app) {
+      test::ElementTestWindow tw({px(800), px(600)});
+      if (c.inset) tw.window.client_inset_ = px(*c.inset);
+      tw.draw(app, [] { return into_element(positioned_overlay().position({px(605), px(50)}).snap_to_window().child(box(200, 100))); });
+      ASSERT_EQ(tw.quads().size(), 1u);
+      EXPECT_FLOAT_EQ(tw.quads()[0].bounds.origin.x.value, c.x) << "right edge at 805, moved left by 5 + inset";
+    });
+  }
+}
+
 TEST_F(PositionedOverlayTest, WithoutChildrenNothingIsPainted) {
   with_app([](App& app) {
     test::ElementTestWindow tw;

@@ -313,12 +313,28 @@ TEST(ScrollableElementDeathTest, SiblingsWithoutKeysAreFatal) {
 TEST_F(ScrollbarElementTest, SiblingsWithKeysKeepTheirOwnState) {
   with_app([](App& app) {
     test::ElementTestWindow tw;
-    tw.draw(app, [] {
+    auto build = [] {
       return into_element(div()
                               .child(scrollable(div()).with_key(ElementId("a")))
                               .child(scrollable(div()).with_key(ElementId("b"))));
-    });
-    SUCCEED() << "each key gives its element a path of its own";
+    };
+    // Each key gives its element a path of its own, kept across frames.
+    auto state_paths = [&] {
+      std::vector<ElementId> last;
+      for (const auto& [key, holder] : tw.window.rendered_frame_.element_states)
+        if (key.type == type_id<ScrollableElementState>()) last.push_back(key.id.back());
+      return last;
+    };
+    tw.draw(app, build);
+    std::vector<ElementId> first = state_paths();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_NE(first[0], first[1]);
+    for (const ElementId& id : first) {
+      EXPECT_TRUE(id == ElementId::named_child(ElementId("a"), "ScrollableElement") ||
+                  id == ElementId::named_child(ElementId("b"), "ScrollableElement"));
+    }
+    tw.draw(app, build);
+    EXPECT_EQ(state_paths().size(), 2u) << "both states carried into the next frame";
   });
 }
 #endif

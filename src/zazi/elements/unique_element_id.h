@@ -20,10 +20,7 @@ struct UniqueElementId {
   }
 };
 
-// Debug forms: View(…), Integer(n), Name("text"), Uuid(…), FocusHandle(…), NamedInteger("text", n),
-// Path("path"), CodeLocation(file:line:column), NamedChild(parent, "text"); and
-// UniqueElementId([…, …]).
-std::string debug_string(const ElementId& id);
+// UniqueElementId([…, …]) (the ids' own forms are element_id.h's).
 std::string debug_string(const UniqueElementId& id);
 std::string debug_string(const std::optional<UniqueElementId>& id);  // "None" when absent
 

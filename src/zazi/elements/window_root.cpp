@@ -84,4 +84,15 @@ void window_root_remove_child(WindowRoot& root, const UniqueElementId& id) {
   std::erase_if(root.children, [&](const auto& entry) { return entry.first == id; });
 }
 
+std::optional<Entity<WindowRoot>> window_root_view_downcast(const Window& window) {
+  if (!window.root()) return std::nullopt;
+  return AnyEntity(window.root()->entity()).downcast<WindowRoot>();
+}
+
+Entity<WindowRoot> window_root(const Window& window) {
+  std::optional<Entity<WindowRoot>> root = window_root_view_downcast(window);
+  if (!root) xstd::fatal("root should be window root");
+  return std::move(*root);
+}
+
 }  // namespace zazi

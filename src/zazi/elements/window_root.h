@@ -44,6 +44,12 @@ void window_root_add_child(WindowRoot& root, UniqueElementId id, AnyView view);
 // Removes every child added under `id`.
 void window_root_remove_child(WindowRoot& root, const UniqueElementId& id);
 
+// The window's root view as the window root; a window whose root is another view (or none)
+// stops the program with "root should be window root".
+Entity<WindowRoot> window_root(const Window& window);
+// The same without the check: none when the root is another view.
+std::optional<Entity<WindowRoot>> window_root_view_downcast(const Window& window);
+
 }  // namespace zazi
 
 XSTD_TYPE_NAME(zazi::WindowBorder, "zazi::components::window::window_border::window_border::WindowBorder");

@@ -151,5 +151,26 @@ TEST(WindowBorder, MovesOverTheContentNeverReachTheBorderItself) {
   });
 }
 
+void window_root_of_a_plain_view() {
+  WindowTestApp app;
+  AnyWindowHandle handle = app.open([](Window&, App&) { return into_element(div()); });
+  app.update_window(handle, [](Window& w, App&) { (void)window_root(w); });
+}
+
+TEST(WindowRoot, TheWindowsRootViewIsItsWindowRootOrTheProgramStops) {
+  HeadlessElementWindow w([](Window&, App&) { return coloured(10, 10, kRed); });
+  w.with_window([&](Window& win, App&) {
+    EXPECT_EQ(window_root(win).entity_id(), w.root->entity_id());
+    auto root = window_root_view_downcast(win);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root->entity_id(), w.root->entity_id());
+  });
+  WindowTestApp plain;
+  AnyWindowHandle handle = plain.open([](Window&, App&) { return into_element(div()); });
+  plain.update_window(handle, [](Window& win, App&) { EXPECT_FALSE(window_root_view_downcast(win)); });
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(window_root_of_a_plain_view(), "root should be window root");
+}
+
 }  // namespace
 }  // namespace zazi

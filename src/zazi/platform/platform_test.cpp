@@ -34,6 +34,53 @@ TEST(PlatformTest, FixedAnswersOfTheOperationTable) {
   EXPECT_TRUE(platform.reserved_true_query());
 }
 
+TEST(PromptButtons, OkAndCancelInAnyCaseAreTypedOthersKeepTheirLabel) {
+  struct Case {
+    const char* label;
+    PromptButton::Kind kind;
+    const char* shown;
+  } cases[] = {
+      {"OK", PromptButton::Kind::Ok, "Ok"},         {"Ok", PromptButton::Kind::Ok, "Ok"},
+      {"ok", PromptButton::Kind::Ok, "Ok"},         {"CANCEL", PromptButton::Kind::Cancel, "Cancel"},
+      {"Okay", PromptButton::Kind::Other, "Okay"},  {"Quit", PromptButton::Kind::Other, "Quit"},
+      {"", PromptButton::Kind::Other, ""},
+  };
+  for (const Case& c : cases) {
+    PromptButton b = prompt_button_from_label(c.label);
+    EXPECT_EQ(b.kind, c.kind) << c.label;
+    EXPECT_EQ(b.label, c.shown) << c.label;
+  }
+}
+
+struct FixedDisplay final : PlatformDisplay {
+  geometry::Bounds<geometry::Pixels> b;
+  explicit FixedDisplay(geometry::Bounds<geometry::Pixels> bounds) : b(bounds) {}
+  std::string debug_string() const override { return "FixedDisplay"; }
+  DisplayId id() const override { return DisplayId{1}; }
+  DisplayUuid uuid() const override { return {}; }
+  geometry::Bounds<geometry::Pixels> bounds() const override { return b; }
+};
+
+TEST(CenteredWindowBounds, CentresOnTheDisplayWithoutClampingTheSize) {
+  using geometry::Pixels;
+  auto display = [](float x, float y, float w, float h) {
+    return std::make_shared<FixedDisplay>(geometry::Bounds<Pixels>{{Pixels(x), Pixels(y)}, {Pixels(w), Pixels(h)}});
+  };
+  struct Case {
+    std::shared_ptr<PlatformDisplay> on;
+    float w, h, x, y;
+  } cases[] = {
+      {display(0, 0, 1920, 1080), 900, 576, 510, 252},
+      {display(1920, 0, 1280, 1024), 900, 576, 2110, 224},
+      {display(0, 0, 1920, 1080), 2000, 1200, -40, -60},
+      {nullptr, 900, 576, 0, 0},
+  };
+  for (const Case& c : cases) {
+    WindowBounds got = centered_window_bounds(c.on, Pixels(c.w), Pixels(c.h));
+    EXPECT_EQ(got, WindowBounds::windowed({{Pixels(c.x), Pixels(c.y)}, {Pixels(c.w), Pixels(c.h)}})) << c.w << "x" << c.h;
+  }
+}
+
 TEST(PlatformDeathTest, ReservedUnimplementedOperationsStopTheProgram) {
   TestPlatform platform;
   EXPECT_DEATH(platform.reserved_unimplemented_1(), "not implemented");

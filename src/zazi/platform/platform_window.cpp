@@ -1,8 +1,10 @@
 #include "zazi/platform/platform_window.h"
 
 #include <array>
+#include <cctype>
 
 #include "xstd/str.h"
+#include "zizurez/appearance.h"
 
 namespace zazi {
 
@@ -103,6 +105,21 @@ geometry::Bounds<geometry::Pixels> PlatformDisplay::default_bounds() const {
   geometry::Size<geometry::Pixels> size{geometry::Pixels(1024.0f), geometry::Pixels(768.0f)};
   return {{b.origin.x + b.size.width.half() - size.width.half(), b.origin.y + b.size.height.half() - size.height.half()},
           size};
+}
+
+WindowBounds centered_window_bounds(std::shared_ptr<PlatformDisplay> display, geometry::Pixels width,
+                                    geometry::Pixels height) {
+  std::optional<zizurez::DisplayInfo> info;
+  if (display) info = zizurez::DisplayInfo{display->bounds()};
+  return WindowBounds::windowed(zizurez::centered_window_bounds(info, width, height));
+}
+
+PromptButton prompt_button_from_label(std::string_view label) {
+  std::string lower(label);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "cancel") return {PromptButton::Kind::Cancel, "Cancel"};
+  if (lower == "ok") return {PromptButton::Kind::Ok, "Ok"};
+  return {PromptButton::Kind::Other, std::string(label)};
 }
 
 }  // namespace zazi

@@ -69,6 +69,11 @@ class PlatformDisplay {
   geometry::Bounds<geometry::Pixels> default_bounds() const;
 };
 
+// The windowed bounds of that size centred on the display (its whole bounds), at (0, 0) without one;
+// the size is never clamped to the display.
+WindowBounds centered_window_bounds(std::shared_ptr<PlatformDisplay> display, geometry::Pixels width,
+                                    geometry::Pixels height);
+
 // The active keyboard layout: its code ("us", "de") and display name; "unknown" when unreadable.
 struct KeyboardLayoutInfo {
   std::string id;
@@ -85,8 +90,11 @@ struct WindowParams {
   geometry::Bounds<geometry::Pixels> bounds;
   std::optional<DisplayId> display_id;
   bool is_visible = true;
+  // False: the window opens without taking the keyboard from the window that has it.
+  bool is_focused = true;
   WindowKind kind = WindowKind::Normal;
   bool is_movable = true;
+  bool is_movable_by_window_background = false;
   bool is_resizable = true;
   bool is_minimizable = true;
   bool transparent = false;
@@ -119,6 +127,8 @@ struct PromptButton {
   Kind kind = Kind::Ok;
   std::string label;
 };
+// "ok" and "cancel" in any case become Ok "Ok" and Cancel "Cancel"; any other label is Other.
+PromptButton prompt_button_from_label(std::string_view label);
 
 struct WindowControls {
   bool fullscreen = true;

@@ -256,7 +256,7 @@ std::string text_of(const Fill& f) {
     }
     default: {
       const auto& p = std::get<SlashPatternFill>(f);
-      return "SlashPattern { color: " + text_of(p.color) + ", height: " + text_of(p.height) + " }";
+      return "SlashPattern(" + text_of(p.height) + ", " + color::hsla_display(p.color) + ")";
     }
   }
 }

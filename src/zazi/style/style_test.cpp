@@ -250,6 +250,9 @@ TEST(StyleDebug, ListsSetFieldsInOrder) {
   EXPECT_EQ(debug_string(r),
             "StyleRefinement { display: Flex, size: SizeRefinement { width: Some(10px), height: None }, "
             "grid_cols: 3, .. }");
+  StyleRefinement slash;
+  slash.background = Fill(SlashPatternFill{Hsla{0.5f, 0.25f, 0.75f, 1.0f}, 3.0f});
+  EXPECT_EQ(debug_string(slash), "StyleRefinement { background: SlashPattern(3.0, hsla(180.00, 25.00%, 75.00%, 1.00)), .. }");
 }
 
 TEST(StyleFill, BackgroundRecordsFromFills) {

@@ -34,6 +34,8 @@ template <xstd::Named S, class Init>
 Entity<S> element_state_entity(Window& window, ElementId id, App& app, Init&& init) {
   EntityId view = window.current_view();
   return window.with_element_id(std::move(id), [&](const GlobalElementId& global, Window& w) {
+    if (xlog::enabled(xlog::Level::Debug, "zazi::window::window::element_state"))
+      XLOG_DEBUG("zazi::window::window::element_state", "unique_element_id=" + debug_string_path(global));
     return w.with_element_state<Entity<S>>(global, [&](std::optional<Entity<S>> kept, Window& w) {
       if (xlog::enabled(xlog::Level::Debug, "zazi::window::window::element_state")) {
         XLOG_DEBUG("zazi::window::window::element_state",

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "xlog/test_capture.h"
 #include "zazi/window/headless/window_test_support.h"
 
 namespace zazi {
@@ -107,6 +108,18 @@ TEST(ElementStateEntity, ANotifyOfTheEntityDrawsTheViewThatCreatedItAgain) {
   EXPECT_EQ(k.seen.back(), id);  // still the same entity
   k.frame();
   EXPECT_EQ(k.renders, 2);
+}
+
+TEST(ElementStateEntity, DebugRecordsNameTheIdPathAndWhetherAnEntityWasKept) {
+  xlog::testing::LogCapture capture("zazi=debug");
+  KeyedEntities k;
+  k.redraw();
+  // Under the root view's id and the cached child's.
+  const std::string path = "UniqueElementId([View(" + std::to_string(k.w.view->entity_id().as_u64()) + "), View(" +
+                           std::to_string(k.child.entity_id().as_u64()) + "), Name(\"a\")])";
+  EXPECT_EQ(capture.count("unique_element_id=" + path), 2u) << capture.all();
+  EXPECT_EQ(capture.count("element_state.is_some=false"), 1u);
+  EXPECT_EQ(capture.count("element_state.is_some=true"), 1u);
 }
 
 }  // namespace

@@ -264,9 +264,24 @@ namespace zazi {
 
 PromptAnswer Window::prompt(PromptLevel level, std::string message, std::optional<std::string> detail,
                             std::vector<PromptButton> answers, App& app) {
-  if (auto native = platform_window_->prompt(level, message, detail, answers)) return std::move(*native);
+  WindowLayerImpl& layer = WindowLayerImpl::of(app);
+  if (layer.prompting_) xstd::fatal("internal error: entered unreachable code: Re-entrant window prompting is not supported by ZADI");
+  layer.prompting_ = true;
+  PromptBuilder custom = std::move(layer.prompt_builder_);
+  layer.prompt_builder_ = nullptr;
+  struct PutBack {
+    WindowLayerImpl& layer;
+    PromptBuilder& builder;
+    ~PutBack() {
+      layer.prompt_builder_ = std::move(builder);  // one installed meanwhile gives way
+      layer.prompting_ = false;
+    }
+  } put_back{layer, custom};
+
+  if (!custom) {
+    if (auto native = platform_window_->prompt(level, message, detail, answers)) return std::move(*native);
+  }
   auto channel = std::make_shared<AnswerChannel>();
-  PromptBuilder& custom = WindowLayerImpl::of(app).prompt_builder_;
   AnyView view;
   if (custom) {
     view = custom(level, std::move(message), std::move(detail), std::move(answers),
@@ -285,5 +300,7 @@ PromptAnswer Window::prompt(PromptLevel level, std::string message, std::optiona
   refresh();
   return app.foreground_executor().spawn(receive(channel));
 }
+
+void set_prompt_builder(App& app, PromptBuilder builder) { WindowLayerImpl::of(app).prompt_builder_ = std::move(builder); }
 
 }  // namespace zazi

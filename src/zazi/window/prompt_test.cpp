@@ -161,6 +161,77 @@ TEST(FallbackPromptText, MessageDetailAndLabelsArePaintedInsideTheBox) {
   EXPECT_GT(bottom - top, 3 * 25.0f);
 }
 
+// A builder of the program's own prompt view: a box that answers 0 when told to.
+struct CustomPrompt {
+  std::function<void(std::size_t)> answer;
+  AnyElement render(Window&, Context<CustomPrompt>&) {
+    TestBox box;
+    box.style = sized_style(40, 40);
+    box.color = Hsla{0.3f, 0.8f, 0.5f, 1.0f};
+    return AnyElement::make(std::move(box));
+  }
+};
+
+}  // namespace
+}  // namespace zazi
+XSTD_TYPE_NAME(zazi::CustomPrompt, "zazi::window::prompt_test::CustomPrompt");
+namespace zazi {
+namespace {
+
+TEST(WindowPrompt, ACustomBuilderIsUsedBeforeThePlatformAndStaysInstalled) {
+  PromptWindow p;
+  int native_asked = 0, built = 0;
+  p.control().native_prompt = [&](PromptLevel, std::string_view) -> std::optional<PromptAnswer> {
+    ++native_asked;
+    return std::nullopt;
+  };
+  auto answers = std::make_shared<std::vector<std::function<void(std::size_t)>>>();
+  p.w.t.update([&](App& app) {
+    set_prompt_builder(app, [&built, answers](PromptLevel, std::string message, std::optional<std::string>,
+                                              std::vector<PromptButton> buttons, std::function<void(std::size_t)> answer,
+                                              Window&, App& app) {
+      ++built;
+      EXPECT_EQ(message, "Quit?");
+      EXPECT_EQ(buttons.size(), 2u);
+      answers->push_back(answer);
+      return AnyView::from(app.new_entity<CustomPrompt>([&](Context<CustomPrompt>&) { return CustomPrompt{answer}; }));
+    });
+  });
+  for (int round = 1; round <= 2; ++round) {
+    p.prompt("Quit?", std::nullopt, {"Quit", "Stay"});
+    EXPECT_EQ(built, round);
+    EXPECT_EQ(native_asked, 0);
+    EXPECT_TRUE(*p.w.update_window(p.handle, [](Window& w, App&) { return w.has_prompt(); }));
+    answers->back()(1);
+    p.w.t.run_until_parked();
+    ASSERT_TRUE(p.answer->has_value());
+    EXPECT_EQ(**p.answer, std::optional<std::size_t>(1));
+    p.answer->reset();
+  }
+  // Uninstalled: the platform is asked again.
+  p.w.t.update([](App& app) { set_prompt_builder(app, nullptr); });
+  p.prompt("Quit?", std::nullopt, {"Quit"});
+  EXPECT_EQ(native_asked, 1);
+  EXPECT_EQ(built, 2);
+}
+
+void prompt_from_a_prompt_builder() {
+  PromptWindow p;
+  p.w.t.update([](App& app) {
+    set_prompt_builder(app, [](PromptLevel level, std::string message, std::optional<std::string>,
+                               std::vector<PromptButton>, std::function<void(std::size_t)>, Window& w, App& app) {
+      (void)w.prompt(level, message, std::nullopt, {}, app);
+      return AnyView();
+    });
+  });
+  p.prompt("Again?", std::nullopt, {"Yes"});
+}
+
+TEST(WindowPromptDeathTest, PromptingWhileAPromptIsSetUpStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(prompt_from_a_prompt_builder(), "Re-entrant window prompting is not supported by ZADI");
+}
+
 struct GoldenCase {
   std::string name;
   float scale;

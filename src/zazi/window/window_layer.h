@@ -102,6 +102,11 @@ void push_pending_window(App& app, WindowBuilder builder);
 // The open windows, lowest slot first.
 std::vector<AnyWindowHandle> window_handles(App& app);
 
+// Prompts of every window are built by `builder` in the window from now on, without asking the
+// platform first; an empty builder restores the default (the platform's prompt, else the
+// framework's own in-window prompt).
+void set_prompt_builder(App& app, PromptBuilder builder);
+
 // callback(Window&, App&) for every window the App releases; active at once.
 Subscription add_window_closed_observer(App& app, UniqueFunction<void(Window&, App&)> callback);
 

@@ -32,10 +32,12 @@ WindowParams window_params(App& app, const WindowBuilder& builder) {
   params.bounds = initial_bounds(app, builder.window_bounds);
   params.display_id = builder.display_id;
   params.is_visible = builder.is_visible;
+  params.is_focused = builder.is_focused;
   params.kind = builder.window_kind;
   params.is_movable = builder.is_movable;
   params.is_resizable = builder.is_resizable;
   params.is_minimizable = builder.is_minimizable;
+  params.is_movable_by_window_background = builder.is_movable_by_window_background;
   params.transparent = builder.window_background != WindowBackgroundAppearance::Opaque;
   params.min_size = builder.min_window_size;
   return params;

@@ -87,6 +87,24 @@ TEST(WindowOpen, BoundsWithoutDisplaysAndOffEveryDisplay) {
             (geometry::Bounds<Pixels>{{Pixels(0), Pixels(0)}, {Pixels(1024), Pixels(768)}}));
 }
 
+TEST(WindowOpen, TheBuildersFocusAndMoveFlagsReachThePlatformWindow) {
+  for (bool flag : {false, true}) {
+    WindowTestApp w;
+    w.t.update([&](App& app) {
+      auto builder = WindowBuilder::for_root<TestView>([](Window&, App& app) {
+        return AnyView::from(app.new_entity<TestView>([](Context<TestView>&) {
+          return TestView{[](Window&, App&) { return box(style_default()); }};
+        }));
+      });
+      builder.is_focused = flag;
+      builder.is_movable_by_window_background = !flag;
+      ASSERT_TRUE(open_window(app, std::move(builder)));
+    });
+    EXPECT_EQ(w.windows.last().params.is_focused, flag);
+    EXPECT_EQ(w.windows.last().params.is_movable_by_window_background, !flag);
+  }
+}
+
 TEST(WindowOpen, FailedOpenLeavesNothing) {
   WindowTestApp w;
   w.windows.fail_next_open = Error("no display");

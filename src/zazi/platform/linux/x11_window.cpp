@@ -822,6 +822,19 @@ tl::expected<std::unique_ptr<X11Window>, Error> X11Window::open(std::shared_ptr<
                     reinterpret_cast<const unsigned char*>(client->application_icon.data()),
                     static_cast<int>(client->application_icon.size()));
   }
+  // The window takes the keyboard when the user gives it; one opened unfocused also asks the
+  // window manager not to activate it when it is mapped (a user time of 0).
+  XWMHints* wm_hints = XAllocWMHints();
+  wm_hints->flags = InputHint | StateHint;
+  wm_hints->input = True;
+  wm_hints->initial_state = NormalState;
+  XSetWMHints(dpy, window, wm_hints);
+  XFree(wm_hints);
+  if (!params.is_focused) {
+    long user_time = 0;
+    XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_USER_TIME", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<unsigned char*>(&user_time), 1);
+  }
   long pid = static_cast<long>(::getpid());
   XChangeProperty(dpy, window, atoms.net_wm_pid, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
