@@ -130,7 +130,10 @@ zazi::AnyElement render_data_grid_row(const DataGridState& state, std::size_t r,
                                            .track_scroll(state.horizontal_scroll_handle)
                                            // Only sideways: a vertical wheel over the cells is the rows
                                            // list's, even where a cell stands taller than its row.
-                                           .style([](zazi::StyleRefinement& s) { s.overflow.y = geometry::Overflow::Hidden; })));
+                                           .style([](zazi::StyleRefinement& s) {
+                                             s.overflow.y = geometry::Overflow::Hidden;
+                                             s.restrict_scroll_to_axis = true;
+                                           })));
 }
 
 ListItems store_visible_columns(const DataGrid& grid, const FrameColumns& columns, std::size_t row, ItemRange range,
