@@ -1,0 +1,113 @@
+#include "xfuzzy/fuzzy.h"
+
+#include <algorithm>
+#include <limits>
+#include <vector>
+
+namespace xfuzzy {
+namespace {
+
+constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min() / 4;
+
+enum class CharClass : std::uint8_t { Separator, Lower, Upper, Digit, Other };
+
+// Code points of a UTF-8 text; a malformed byte stands for itself.
+std::vector<char32_t> decode(std::string_view s) {
+  std::vector<char32_t> out;
+  out.reserve(s.size());
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    char32_t cp = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    if (i + extra >= s.size()) extra = 0;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c & 0xC0) != 0x80) {
+        extra = 0;
+        break;
+      }
+      cp = (cp << 6) | (c & 0x3F);
+    }
+    out.push_back(extra == 0 ? char32_t{b} : cp);
+    i += extra + 1;
+  }
+  return out;
+}
+
+CharClass classify(char32_t c) {
+  if (c >= 'a' && c <= 'z') return CharClass::Lower;
+  if (c >= 'A' && c <= 'Z') return CharClass::Upper;
+  if (c >= '0' && c <= '9') return CharClass::Digit;
+  if (c < 0x80) return CharClass::Separator;  // spaces and ASCII punctuation
+  return CharClass::Other;
+}
+
+char32_t fold(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+bool is_word(CharClass c) { return c != CharClass::Separator; }
+
+std::int64_t position_bonus(const Weights& w, std::optional<CharClass> prev, CharClass cur) {
+  if (!prev) return w.head;
+  if (!is_word(*prev) && is_word(cur)) return w.word_break;
+  if (*prev == CharClass::Lower && cur == CharClass::Upper) return w.camel;
+  if ((*prev == CharClass::Lower || *prev == CharClass::Upper) && cur == CharClass::Digit) return w.camel;
+  return 0;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> Matcher::score(std::string_view text_utf8, std::string_view query_utf8) const {
+  if (query_utf8.empty()) return 0;
+  const std::vector<char32_t> text = decode(text_utf8);
+  const std::vector<char32_t> query = decode(query_utf8);
+  const std::size_t n = text.size();
+  const std::size_t m = query.size();
+  if (m > n) return std::nullopt;
+
+  bool respect_case = case_mode_ == CaseMode::Respect;
+  if (case_mode_ == CaseMode::Smart) {
+    respect_case = std::any_of(query.begin(), query.end(), [](char32_t c) { return classify(c) == CharClass::Upper; });
+  }
+
+  std::vector<std::int64_t> bonus(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    bonus[j] = position_bonus(weights_, j == 0 ? std::nullopt : std::optional(classify(text[j - 1])), classify(text[j]));
+  }
+  // The score of matching query[i] at text[j] alone, or none when the characters differ.
+  auto pair_score = [&](std::size_t i, std::size_t j) -> std::int64_t {
+    const char32_t q = query[i];
+    const char32_t t = text[j];
+    if (respect_case) return q == t ? weights_.match : kNone;
+    if (fold(q) != fold(t)) return kNone;
+    return weights_.match + (q != t ? weights_.case_mismatch : 0);
+  };
+
+  // row[j]: the best score of the query's first i+1 characters with the last at text[j].
+  std::vector<std::int64_t> prev(n, kNone);
+  std::vector<std::int64_t> row(n, kNone);
+  for (std::size_t j = 0; j < n; ++j) {
+    const std::int64_t s = pair_score(0, j);
+    if (s != kNone) prev[j] = s + bonus[j] * weights_.first_char_multiplier;
+  }
+  for (std::size_t i = 1; i < m; ++i) {
+    // gapped: the best previous match at least two back, already paying for the gap up to j - 1.
+    std::int64_t gapped = kNone;
+    std::fill(row.begin(), row.end(), kNone);
+    for (std::size_t j = i; j < n; ++j) {
+      if (gapped != kNone) gapped += weights_.gap_extension;
+      if (j >= 2 && prev[j - 2] != kNone) gapped = std::max(gapped, prev[j - 2] + weights_.gap_start);
+      const std::int64_t s = pair_score(i, j);
+      if (s == kNone) continue;
+      std::int64_t best = gapped;
+      if (prev[j - 1] != kNone) best = std::max(best, prev[j - 1] + weights_.consecutive);
+      if (best == kNone) continue;
+      row[j] = best + s + bonus[j];
+    }
+    std::swap(prev, row);
+  }
+  const std::int64_t best = *std::max_element(prev.begin(), prev.end());
+  if (best == kNone) return std::nullopt;
+  return best;
+}
+
+}  // namespace xfuzzy

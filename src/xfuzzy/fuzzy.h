@@ -1,0 +1,50 @@
+#pragma once
+// A fuzzy matcher for pickers: the query's characters must appear in the text in order; an
+// alignment scores each matched character and the bonuses of where it lands (the text's start, a
+// word after a separator, a camel-case hump, a run of consecutive matches) and pays for the gaps
+// between matches. The best alignment's score is the text's score.
+//
+//   xfuzzy::Matcher matcher;                         // smart case, default weights
+//   std::optional<std::int64_t> s = matcher.score("OpenAI gpt-4o", "gpt4");
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace xfuzzy {
+
+struct Weights {
+  std::int64_t match = 16;
+  std::int64_t gap_start = -3;
+  std::int64_t gap_extension = -1;
+  // The first matched character's position bonus counts this many times.
+  std::int64_t first_char_multiplier = 2;
+  std::int64_t head = 8;         // the text's first character
+  std::int64_t word_break = 7;   // a word character after a separator
+  std::int64_t camel = 6;        // lower-to-upper or letter-to-digit
+  std::int64_t consecutive = 4;  // right after the previous match
+  std::int64_t case_mismatch = -2;
+};
+
+enum class CaseMode : std::uint8_t {
+  // Case matters only when the query holds an upper-case letter.
+  Smart,
+  Ignore,
+  Respect,
+};
+
+class Matcher {
+ public:
+  explicit Matcher(Weights weights = {}, CaseMode case_mode = CaseMode::Smart)
+      : weights_(weights), case_mode_(case_mode) {}
+
+  // The best alignment's score of `query` in `text`; none when the query is not a subsequence of
+  // the text. The empty query matches every text with score 0. Both are UTF-8; letters outside
+  // ASCII match only themselves.
+  std::optional<std::int64_t> score(std::string_view text, std::string_view query) const;
+
+ private:
+  Weights weights_;
+  CaseMode case_mode_;
+};
+
+}  // namespace xfuzzy
