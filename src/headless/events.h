@@ -42,6 +42,9 @@ struct TextInputEvent {
 // An overlay asks its owner to close it.
 struct DismissEvent {};
 
+// An overlay's exit is over: whoever showed it may take it away.
+struct DismissCompletedEvent {};
+
 // Every TextInputEvent that `input` emits is emitted again from `outer` while both live. The
 // subscription holds `outer` weakly: a view that keeps its own subscription must not keep itself
 // alive through it.

@@ -1,0 +1,58 @@
+#pragma once
+// The actions of the overlay contents and the keys the library binds to them: "up", "down" and
+// "escape" in the "MenuContent" and "SelectContent" contexts, "escape" in "DialogContent" and
+// "DrawerContent". The first and last entries have actions but no keys.
+#include <vector>
+
+#include "zazi/action/action.h"
+#include "zazi/input/keymap.h"
+
+namespace headless::menu {
+struct SelectFirst : zazi::ActionBase<SelectFirst> {};
+struct SelectLast : zazi::ActionBase<SelectLast> {};
+struct SelectNext : zazi::ActionBase<SelectNext> {};
+struct SelectPrevious : zazi::ActionBase<SelectPrevious> {};
+struct Cancel : zazi::ActionBase<Cancel> {};
+}  // namespace headless::menu
+
+namespace headless::select {
+struct SelectFirst : zazi::ActionBase<SelectFirst> {};
+struct SelectLast : zazi::ActionBase<SelectLast> {};
+struct SelectNext : zazi::ActionBase<SelectNext> {};
+struct SelectPrevious : zazi::ActionBase<SelectPrevious> {};
+struct Cancel : zazi::ActionBase<Cancel> {};
+}  // namespace headless::select
+
+namespace headless::dialog_content {
+struct Cancel : zazi::ActionBase<Cancel> {};
+}  // namespace headless::dialog_content
+
+namespace headless::drawer_content {
+struct Cancel : zazi::ActionBase<Cancel> {};
+}  // namespace headless::drawer_content
+
+namespace headless {
+
+// The eight bindings, menu first, then select, dialog and drawer.
+std::vector<zazi::KeyBinding> overlay_key_bindings();
+
+}  // namespace headless
+
+#define HEADLESS_OVERLAY_ACTION_NAME(NS, T)                    \
+  template <>                                                  \
+  struct zazi::ActionName<headless::NS::T> {                   \
+    static constexpr std::string_view value = #NS "::" #T;     \
+  }
+HEADLESS_OVERLAY_ACTION_NAME(menu, SelectFirst);
+HEADLESS_OVERLAY_ACTION_NAME(menu, SelectLast);
+HEADLESS_OVERLAY_ACTION_NAME(menu, SelectNext);
+HEADLESS_OVERLAY_ACTION_NAME(menu, SelectPrevious);
+HEADLESS_OVERLAY_ACTION_NAME(menu, Cancel);
+HEADLESS_OVERLAY_ACTION_NAME(select, SelectFirst);
+HEADLESS_OVERLAY_ACTION_NAME(select, SelectLast);
+HEADLESS_OVERLAY_ACTION_NAME(select, SelectNext);
+HEADLESS_OVERLAY_ACTION_NAME(select, SelectPrevious);
+HEADLESS_OVERLAY_ACTION_NAME(select, Cancel);
+HEADLESS_OVERLAY_ACTION_NAME(dialog_content, Cancel);
+HEADLESS_OVERLAY_ACTION_NAME(drawer_content, Cancel);
+#undef HEADLESS_OVERLAY_ACTION_NAME

@@ -1,0 +1,240 @@
+// Dialogs, drawers and toasts on the headless window: their 150 ms exits on the fake clock, the
+// backdrop, focus coming back, and toasts leaving on their timeout or their close button.
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <vector>
+
+#include "headless/components/dialog/dialog_content.h"
+#include "headless/components/drawer/refine_drawer_content.h"
+#include "headless/components/popper/overlay_actions.h"
+#include "headless/components/popper/popper_root.h"
+#include "headless/components/toaster/toaster.h"
+#include "zazi/elements/headless_test_window.h"
+
+namespace headless {
+namespace {
+
+using namespace std::chrono_literals;
+using zazi::test::box;
+using zazi::test::HeadlessElementWindow;
+using zazi::test::near;
+
+ContentChildren blue_box(float w, float h) {
+  return std::make_shared<const std::function<zazi::AnyElement(zazi::Window&, zazi::App&)>>(
+      [w, h](zazi::Window&, zazi::App&) {
+        return zazi::into_element(zazi::div().style([&](auto& s) { box(s, w, h, zazi::test::kBlue); }));
+      });
+}
+
+zazi::Div red_trigger() {
+  return zazi::div().style([](auto& s) { box(s, 40, 20, zazi::test::kRed); });
+}
+
+template <class C>
+zazi::Entity<C> new_modal(zazi::App& app) {
+  if constexpr (std::is_same_v<C, DialogContent>) {
+    return new_dialog_content(app);
+  } else {
+    return new_drawer_content(app);
+  }
+}
+
+// A dialog root or a drawer root at the top-left of a 400 × 300 window.
+template <class C>
+struct ModalWindow {
+  std::vector<zazi::WeakEntity<C>> opened;
+  std::function<void(C&, zazi::Window&)> setup;
+  HeadlessElementWindow w;
+
+  ModalWindow(PopperAnchor anchor, std::function<void(C&, zazi::Window&)> s, float width = 400, float height = 300)
+      : setup(std::move(s)),
+        w(
+            [this, anchor](zazi::Window&, zazi::App&) {
+              return zazi::into_element(popper_root<C>("ModalRoot").anchor(anchor).trigger(red_trigger()).content(
+                  [this](zazi::Window& win, zazi::App& app) -> std::optional<zazi::Entity<C>> {
+                    zazi::Entity<C> c = new_modal<C>(app);
+                    app.update_entity(c, [&](C& v, zazi::Context<C>&) { setup(v, win); });
+                    opened.push_back(c.downgrade());
+                    return c;
+                  }));
+            },
+            width, height) {
+    w.app.t.update([](zazi::App& app) { zazi::bind_keys(app, overlay_key_bindings()); });
+  }
+  std::size_t layers() {
+    return w.app.t.update([&](zazi::App& app) { return app.read_entity(*w.root).children.size(); });
+  }
+  // Moves the fake clock and draws.
+  void after(std::chrono::milliseconds d) {
+    w.app.t.advance_clock(d);
+    w.frame();
+  }
+};
+
+using DialogWindow = ModalWindow<DialogContent>;
+using DrawerWindow = ModalWindow<DrawerContent>;
+
+void centred_box(DialogContent& d, zazi::Window&) {
+  auto s = d.state->borrow_mut();
+  s->children = blue_box(100, 50);
+  s->center_width = geometry::Pixels(100);
+}
+
+TEST(DialogWindow, StaysForItsExitWhileTheBackdropFadesThenFocusReturns) {
+  DialogWindow m(center_popper_anchor(), centred_box);
+  m.w.press(10, 10);
+  m.after(200ms);
+  EXPECT_EQ(m.layers(), 1u);
+  EXPECT_TRUE(near(m.w.rgb_at(200, 150), zazi::test::kBlueRgb)) << m.w.rgb_at(200, 150);  // centred
+  const zazi::test::Rgb dimmed = m.w.rgb_at(300, 250);
+  EXPECT_LT(dimmed.r, 200);  // the backdrop darkens the white window
+  m.w.key_down("escape");
+  m.after(75ms);
+  EXPECT_EQ(m.layers(), 1u);
+  const zazi::test::Rgb halfway = m.w.rgb_at(300, 250);
+  EXPECT_GT(halfway.r, dimmed.r);  // fading out
+  m.after(80ms);
+  m.w.frame();
+  EXPECT_EQ(m.layers(), 0u);
+  EXPECT_FALSE(m.opened[0].upgrade());
+  EXPECT_TRUE(near(m.w.rgb_at(300, 250), {255, 255, 255}));
+}
+
+TEST(DialogWindow, BackdropClickClosesAndAClickInsideDoesNot) {
+  DialogWindow m(center_popper_anchor(), centred_box);
+  m.w.press(10, 10);
+  m.after(200ms);
+  m.w.press(200, 150);  // inside the content
+  m.w.release(200, 150);
+  m.after(200ms);
+  EXPECT_EQ(m.layers(), 1u);
+  m.w.press(20, 280);
+  m.w.release(20, 280);
+  m.after(200ms);
+  m.w.frame();
+  EXPECT_EQ(m.layers(), 0u);
+}
+
+TEST(DrawerWindow, SitsAtItsEdgeWithItsExtentAndLeavesOnEscape) {
+  DrawerWindow m(drawer_popper_anchor(), [](DrawerContent& d, zazi::Window& win) {
+    auto s = d.state->borrow_mut();
+    s->size = 4;
+    s->content_size = win.viewport_size();
+    s->style = refine_drawer_content({}, DrawerPlacement::Right, 4, s->content_size, {geometry::Pixels(0), geometry::Pixels(0)});
+    s->style.background = zazi::Fill(zazi::test::kBlue);
+  }, 1000, 300);
+  m.w.press(10, 10);
+  m.after(200ms);
+  // 48.75 rem of 16 px is 780 px, under 80 % of 1000: the drawer spans x 220 to 1000.
+  EXPECT_TRUE(near(m.w.rgb_at(225, 150), zazi::test::kBlueRgb)) << m.w.rgb_at(225, 150);
+  EXPECT_FALSE(near(m.w.rgb_at(215, 150), zazi::test::kBlueRgb));
+  m.w.key_down("escape");
+  m.after(75ms);
+  EXPECT_EQ(m.layers(), 1u);
+  m.after(80ms);
+  m.w.frame();
+  EXPECT_EQ(m.layers(), 0u);
+}
+
+TEST(DrawerWindow, EightyPercentCapsTheExtent) {
+  DrawerWindow m(drawer_popper_anchor(), [](DrawerContent& d, zazi::Window& win) {
+    auto s = d.state->borrow_mut();
+    s->content_size = win.viewport_size();
+    s->style = refine_drawer_content({}, DrawerPlacement::Right, 4, s->content_size, {geometry::Pixels(0), geometry::Pixels(0)});
+    s->style.background = zazi::Fill(zazi::test::kBlue);
+  }, 900, 300);
+  m.w.press(10, 10);
+  m.after(200ms);
+  // 80 % of 900 is 720 px: x 180 to 900.
+  EXPECT_TRUE(near(m.w.rgb_at(185, 150), zazi::test::kBlueRgb)) << m.w.rgb_at(185, 150);
+  EXPECT_FALSE(near(m.w.rgb_at(175, 150), zazi::test::kBlueRgb));
+}
+
+// A toaster drawn over a 300 × 200 window, top right.
+struct ToasterWindow {
+  std::optional<zazi::Entity<Toaster<Toast>>> toaster;
+  HeadlessElementWindow w;
+
+  ToasterWindow()
+      : w(
+            [this](zazi::Window&, zazi::App& app) {
+              if (!toaster) toaster = new_toaster<Toast>(app, ToasterPlacement::TopRight);
+              return zazi::AnyView::from(*toaster).into_element();
+            },
+            300, 200) {}
+
+  zazi::Entity<Toast> add(std::optional<std::chrono::nanoseconds> timeout, bool close_button) {
+    return w.app.t.update([&](zazi::App& app) {
+      zazi::Entity<Toast> toast = new_toast(app);
+      {
+        auto s = app.read_entity(toast).state->borrow_mut();
+        s->timeout = timeout;
+        box(s->style, 100, 30, zazi::test::kBlue);
+      }
+      restyle(app, toast, close_button);
+      app.update_entity(*toaster, [&](Toaster<Toast>& t, zazi::Context<Toaster<Toast>>& cx) { toaster_add_toast(t, cx, toast); });
+      return toast;
+    });
+  }
+  // A styler fills the taken-out parts again before every frame.
+  static void restyle(zazi::App& app, const zazi::Entity<Toast>& toast, bool close_button) {
+    auto s = app.read_entity(toast).state->borrow_mut();
+    if (close_button)
+      s->close_button = zazi::into_element(zazi::div().style([](auto& st) { box(st, 20, 20, zazi::test::kRed); }));
+  }
+  std::size_t count() {
+    return w.app.t.update([&](zazi::App& app) { return app.read_entity(*toaster).toast_entities.size(); });
+  }
+  void after(std::chrono::milliseconds d) {
+    w.app.t.advance_clock(d);
+    w.frame();
+  }
+};
+
+TEST(ToasterWindow, ATimedToastLeavesAfterItsTimeoutAndTheExit) {
+  ToasterWindow m;
+  m.add(1s, false);
+  m.after(200ms);
+  EXPECT_EQ(m.count(), 1u);
+  EXPECT_TRUE(near(m.w.rgb_at(250, 20), zazi::test::kBlueRgb)) << m.w.rgb_at(250, 20);
+  m.after(800ms);  // the timeout: the exit run starts
+  EXPECT_EQ(m.count(), 1u);
+  m.after(75ms);
+  EXPECT_EQ(m.count(), 1u);
+  m.after(80ms);
+  m.w.frame();
+  EXPECT_EQ(m.count(), 0u);
+}
+
+TEST(ToasterWindow, ACloseButtonClosesItsToastOnly) {
+  ToasterWindow m;
+  zazi::Entity<Toast> first = m.add(std::nullopt, true);
+  zazi::Entity<Toast> second = m.add(std::nullopt, true);
+  m.after(200ms);
+  ASSERT_EQ(m.count(), 2u);
+  // The newest is lower; its close button sits at the row's right end, 8 px inside the window.
+  m.w.press(280, 20);
+  m.w.release(280, 20);
+  m.w.app.t.update([&](zazi::App& app) { ToasterWindow::restyle(app, second, true); });
+  m.after(200ms);
+  m.w.frame();
+  EXPECT_EQ(m.count(), 1u);
+  EXPECT_EQ(m.w.app.t.update([&](zazi::App& app) { return app.read_entity(*m.toaster).toast_entities[0]; }), second);
+}
+
+TEST(ToasterWindow, ADismissedToastThatIsNotShownGoesAtOnce) {
+  ToasterWindow m;
+  std::vector<zazi::Entity<Toast>> toasts;
+  for (int i = 0; i < 7; ++i) toasts.push_back(m.add(std::nullopt, false));
+  m.after(200ms);
+  m.w.app.t.update([&](zazi::App& app) { app.emit<DismissEvent>(toasts[0].entity_id(), {}); });
+  EXPECT_EQ(m.count(), 6u);
+  m.w.app.t.update([&](zazi::App& app) { app.emit<DismissEvent>(toasts[6].entity_id(), {}); });
+  m.after(200ms);
+  m.w.frame();
+  EXPECT_EQ(m.count(), 5u);
+}
+
+}  // namespace
+}  // namespace headless

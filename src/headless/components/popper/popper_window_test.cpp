@@ -1,0 +1,330 @@
+// Menus and selects opened by popper roots on the headless window: which presses open them, focus
+// in and back, Escape, the backdrop, item clicks, and that a closed overlay leaves nothing behind.
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "headless/components/menu/menu_content.h"
+#include "headless/components/popper/popper_root.h"
+#include "headless/components/select/select_content.h"
+#include "xlog/test_capture.h"
+#include "zazi/elements/headless_test_window.h"
+
+namespace headless {
+namespace {
+
+using zazi::test::box;
+using zazi::test::HeadlessElementWindow;
+using zazi::test::near;
+using Menu = MenuContent<MenuItem>;
+using Select = SelectContent<SelectItem>;
+
+// What the tests watch: the contents opened, the clicks that reached things, in order.
+struct Record {
+  std::vector<zazi::WeakEntity<Menu>> menus;
+  std::vector<std::string> events;
+  bool builder_empty = false;
+  bool disabled = false;
+  PopperAnchor anchor = trigger_popper_anchor();
+};
+
+MenuItem item(std::shared_ptr<Record> rec, std::string name, zazi::Hsla color, bool disabled = false) {
+  MenuItem i;
+  box(i.style, 80, 20, color);
+  i.highlight_style.background = zazi::Fill(zazi::test::kYellow);
+  i.disabled = disabled;
+  i.on_click = [rec, name](zazi::Window&, zazi::App&) { rec->events.push_back("click " + name); };
+  return i;
+}
+
+zazi::Entity<Menu> new_menu(zazi::App& app, const std::shared_ptr<Record>& rec) {
+  zazi::Entity<Menu> menu = new_menu_content<MenuItem>(app);
+  {
+    auto s = app.read_entity(menu).state->borrow_mut();
+    s->entries.push_back({item(rec, "a", zazi::test::kBlue)});
+    s->entries.push_back({PopupSeparator{}});
+    s->entries.push_back({item(rec, "b", zazi::test::kGreen, true)});
+    s->entries.push_back({item(rec, "c", zazi::test::kBlue)});
+  }
+  app.subscribe_to<DismissCompletedEvent>(menu, [rec](zazi::Entity<Menu>, const DismissCompletedEvent&, zazi::App&) {
+       rec->events.push_back("completed");
+     }).detach();
+  rec->menus.push_back(menu.downgrade());
+  return menu;
+}
+
+// A red 60 × 20 trigger at (10, 10), a green 40 × 20 button at (100, 10) that counts its clicks,
+// and a focusable element ("before") at (150, 10).
+struct MenuWindow {
+  std::shared_ptr<Record> rec = std::make_shared<Record>();
+  std::optional<zazi::FocusHandle> before;
+  HeadlessElementWindow w;
+
+  MenuWindow()
+      : w(
+            [rec = rec, this](zazi::Window&, zazi::App& app) {
+              if (!before) before = zazi::new_focus_handle(app);
+              PopperRoot<Menu> root = popper_root<Menu>("MenuRoot")
+                                          .anchor(rec->anchor)
+                                          .corner(geometry::Corner::BottomLeft)
+                                          .disabled(rec->disabled)
+                                          .trigger(zazi::div().style([](auto& s) { box(s, 60, 20, zazi::test::kRed); }))
+                                          .content([rec](zazi::Window&, zazi::App& a) -> std::optional<zazi::Entity<Menu>> {
+                                            if (rec->builder_empty) return std::nullopt;
+                                            return new_menu(a, rec);
+                                          });
+              return zazi::into_element(
+                  zazi::div()
+                      .style([](auto& s) {
+                        s.display = zazi::Display::Flex;
+                        s.padding = {geometry::Pixels(10), geometry::Pixels(10), geometry::Pixels(10),
+                                     geometry::Pixels(10)};
+                        s.gap.width = geometry::Pixels(30);
+                      })
+                      .child(std::move(root))
+                      .child(zazi::div()
+                                 .with_id(zazi::ElementId("Button"))
+                                 .style([](auto& s) { box(s, 40, 20, zazi::test::kGreen); })
+                                 .on_click([rec](const zazi::ClickEvent&, zazi::Window&, zazi::App&) {
+                                   rec->events.push_back("button");
+                                 }))
+                      .child(zazi::div().track_focus(*before).style([](auto& s) { box(s, 20, 20, zazi::test::kBlue); })));
+            },
+            300, 200) {
+    w.app.t.update([](zazi::App& app) { zazi::bind_keys(app, overlay_key_bindings()); });
+  }
+
+  std::size_t layers() {
+    return w.app.t.update([&](zazi::App& app) { return app.read_entity(*w.root).children.size(); });
+  }
+  bool focused(const zazi::FocusHandle& h) {
+    return *w.with_window([&](zazi::Window& win, zazi::App&) { return zazi::window_is_focused(win, h.id()); });
+  }
+  std::optional<zazi::FocusHandle> focused_handle() {
+    return *w.with_window([&](zazi::Window& win, zazi::App& app) { return zazi::window_focused(win, app); });
+  }
+  void click(float x, float y, zazi::MouseButton b = zazi::MouseButton::Left) {
+    w.press(x, y, b);
+    w.release(x, y, b);
+  }
+};
+
+TEST(PopperRootWindow, OpensUnderTheTriggerTakesFocusAndEscapeCloses) {
+  MenuWindow m;
+  m.w.press(20, 15);
+  ASSERT_EQ(m.layers(), 1u);
+  ASSERT_EQ(m.rec->menus.size(), 1u);
+  // The first item hangs 5 px under the trigger's bottom-left corner.
+  EXPECT_TRUE(near(m.w.rgb_at(15, 37), zazi::test::kBlueRgb)) << m.w.rgb_at(15, 37);
+  auto menu = m.rec->menus[0].upgrade();
+  ASSERT_TRUE(menu);
+  zazi::FocusHandle handle = m.w.app.t.update([&](zazi::App& app) { return popper_focus_handle(app.read_entity(*menu)); });
+  EXPECT_TRUE(m.focused(handle));
+  menu.reset();
+  m.w.key_down("escape");
+  m.w.frame();
+  EXPECT_EQ(m.layers(), 0u);
+  EXPECT_EQ(m.rec->events, (std::vector<std::string>{"completed"}));
+  EXPECT_FALSE(m.focused_handle());  // nothing had focus before
+  EXPECT_FALSE(m.rec->menus[0].upgrade());
+}
+
+TEST(PopperRootWindow, WhichPressesOpen) {
+  {
+    MenuWindow m;
+    m.rec->anchor = position_popper_anchor();
+    m.w.frame();
+    m.w.press(20, 15, zazi::MouseButton::Left);
+    m.w.press(20, 15, zazi::MouseButton::Middle);
+    EXPECT_EQ(m.layers(), 0u);
+    m.w.press(20, 15, zazi::MouseButton::Right);
+    EXPECT_EQ(m.layers(), 1u);
+  }
+  {
+    MenuWindow m;
+    m.w.press(20, 15, zazi::MouseButton::Middle);
+    EXPECT_EQ(m.layers(), 1u);
+  }
+  {
+    MenuWindow m;
+    m.rec->disabled = true;
+    m.w.frame();
+    m.w.press(20, 15);
+    EXPECT_EQ(m.layers(), 0u);
+    EXPECT_TRUE(near(m.w.rgb_at(20, 15), zazi::test::kRedRgb));  // the trigger is still drawn
+  }
+  {
+    MenuWindow m;
+    m.rec->builder_empty = true;
+    m.w.press(20, 15);
+    EXPECT_EQ(m.layers(), 0u);
+  }
+}
+
+TEST(PopperRootWindow, FocusReturnsToTheElementFocusedBefore) {
+  MenuWindow m;
+  m.w.with_window([&](zazi::Window& win, zazi::App&) { zazi::window_focus(win, m.before->id()); });
+  m.w.frame();
+  m.w.press(20, 15);
+  EXPECT_FALSE(m.focused(*m.before));
+  m.w.key_down("escape");
+  m.w.frame();
+  EXPECT_EQ(m.layers(), 0u);
+  EXPECT_TRUE(m.focused(*m.before));
+}
+
+TEST(PopperRootWindow, BackdropClickClosesAndWhatIsUnderCountsNoClick) {
+  MenuWindow m;
+  m.w.press(20, 15);
+  m.click(120, 20);  // the button, under the backdrop
+  m.w.frame();
+  EXPECT_EQ(m.layers(), 0u);
+  EXPECT_EQ(m.rec->events, (std::vector<std::string>{"completed"}));
+  m.click(120, 20);
+  EXPECT_EQ(m.rec->events, (std::vector<std::string>{"completed", "button"}));
+}
+
+TEST(PopperRootWindow, EscapeAndABackdropClickInOneFrameCloseOnce) {
+  MenuWindow m;
+  m.w.press(20, 15);
+  xlog::testing::LogCapture logs("headless=debug");
+  m.w.control().simulate_input(zazi::KeyDownEvent{*zazi::keystroke_parse("escape"), false});
+  m.w.control().simulate_input(zazi::test::press_at(250, 150, zazi::MouseButton::Left));
+  m.w.control().simulate_input(zazi::test::release_at(250, 150, zazi::MouseButton::Left));
+  m.w.frame();
+  m.w.frame();
+  EXPECT_EQ(m.layers(), 0u);
+  EXPECT_EQ(logs.count("on dismiss completed event, popper_content_id="), 1u);
+  EXPECT_EQ(m.rec->events, (std::vector<std::string>{"completed"}));
+}
+
+TEST(PopperRootWindow, ItemClickRunsItsCallbackThenDismisses) {
+  MenuWindow m;
+  m.w.press(20, 15);
+  m.click(20, 37);  // "a"
+  m.w.frame();
+  EXPECT_EQ(m.rec->events, (std::vector<std::string>{"click a", "completed"}));
+  EXPECT_EQ(m.layers(), 0u);
+  // A disabled item ignores the click; the menu stays.
+  m.w.press(20, 15);
+  m.click(20, 57);  // "b"
+  m.w.frame();
+  EXPECT_EQ(m.layers(), 1u);
+}
+
+TEST(PopperRootWindow, HoverAndKeysMoveTheHighlightOverEnabledItems) {
+  MenuWindow m;
+  m.w.press(20, 15);
+  auto focused_ix = [&] {
+    return m.w.app.t.update(
+        [&](zazi::App& app) { return app.read_entity(*m.rec->menus[0].upgrade()).state->borrow()->focused_ix; });
+  };
+  m.w.key_down("down");
+  EXPECT_EQ(focused_ix(), 0u);
+  EXPECT_TRUE(near(m.w.rgb_at(15, 37), zazi::test::kYellowRgb));
+  m.w.key_down("down");  // over the separator and the disabled item
+  EXPECT_EQ(focused_ix(), 3u);
+  m.w.key_down("down");  // no wrap
+  EXPECT_EQ(focused_ix(), 3u);
+  m.w.move(20, 57);  // pointing at the disabled item focuses it, without a highlight
+  EXPECT_EQ(focused_ix(), 2u);
+  m.w.key_down("up");
+  EXPECT_EQ(focused_ix(), 0u);
+}
+
+TEST(PopperRootWindow, OpeningAndClosingLeavesNothingBehind) {
+  MenuWindow m;
+  for (int i = 0; i < 100; ++i) {
+    m.w.press(20, 15);
+    if (i % 2) {
+      m.w.key_down("escape");
+    } else {
+      m.click(250, 150);
+    }
+    m.w.frame();
+  }
+  EXPECT_EQ(m.layers(), 0u);
+  ASSERT_EQ(m.rec->menus.size(), 100u);
+  for (const auto& weak : m.rec->menus) EXPECT_FALSE(weak.upgrade());
+}
+
+// The select's keyboard walk on a table of entries, with its debug records.
+class SelectNavigation : public ::testing::Test {
+ protected:
+  zazi::TestApp t;
+  std::optional<zazi::Entity<Select>> select;
+
+  void fill(std::vector<char> kinds) {  // 'i' item, 'd' disabled item, 's' separator, 'c' custom
+    select = t.update([&](zazi::App& app) { return new_select_content<SelectItem>(app, new_select_content_state<SelectItem>(app)); });
+    t.update([&](zazi::App& app) {
+      auto s = app.read_entity(*select).state->borrow_mut();
+      for (char k : kinds) {
+        if (k == 's') {
+          s->entries.push_back({PopupSeparator{}});
+        } else if (k == 'c') {
+          s->entries.push_back({[](const SelectContentState<SelectItem>&, zazi::Window&, zazi::App&) {
+            return zazi::into_element(zazi::Empty{});
+          }});
+        } else {
+          SelectItem item;
+          item.disabled = k == 'd';
+          select_content_push_item(*s, std::move(item));
+        }
+      }
+    });
+  }
+  std::optional<std::size_t> run(void (*op)(Select&, zazi::Context<Select>&)) {
+    return t.update([&](zazi::App& app) {
+      app.update_entity(*select, [&](Select& m, zazi::Context<Select>& cx) { op(m, cx); });
+      return app.read_entity(*select).state->borrow()->focused_ix;
+    });
+  }
+  void focus(std::optional<std::size_t> ix) {
+    t.update([&](zazi::App& app) { app.read_entity(*select).state->borrow_mut()->focused_ix = ix; });
+  }
+};
+
+TEST_F(SelectNavigation, SkipsAllButEnabledItemsAndNeverWraps) {
+  fill({'s', 'i', 'c', 'd', 'i', 's'});
+  EXPECT_EQ(run(select_next<SelectItem>), 1u);
+  EXPECT_EQ(run(select_next<SelectItem>), 4u);
+  xlog::testing::LogCapture logs("headless=debug");
+  EXPECT_EQ(run(select_next<SelectItem>), 4u);
+  EXPECT_EQ(logs.messages("DEBUG"), (std::vector<std::string>{"focused_ix=Some(4)", "next_focused_ix=None"}));
+  EXPECT_EQ(run(select_previous<SelectItem>), 1u);
+  EXPECT_EQ(run(select_previous<SelectItem>), 1u);
+  focus(0);
+  EXPECT_EQ(run(select_previous<SelectItem>), 0u);  // nothing before 0
+  focus(3);  // a disabled item, as the pointer can focus it
+  EXPECT_EQ(run(select_next<SelectItem>), 4u);
+  focus(40);  // past the end after the entries shrank
+  EXPECT_EQ(run(select_next<SelectItem>), 40u);
+  EXPECT_EQ(run(select_previous<SelectItem>), 4u);
+  focus(std::nullopt);
+  EXPECT_EQ(run(select_previous<SelectItem>), 4u);  // from nothing, the last
+}
+
+TEST_F(SelectNavigation, EmptyLists) {
+  fill({});
+  xlog::testing::LogCapture logs("headless=debug");
+  EXPECT_EQ(run(select_next<SelectItem>), std::nullopt);
+  EXPECT_EQ(logs.messages("DEBUG"), (std::vector<std::string>{"focused_ix=None", "select_first focused_ix=None"}));
+  EXPECT_EQ(run(select_previous<SelectItem>), std::nullopt);
+  fill({'s', 'd', 'c'});
+  EXPECT_EQ(run(select_next<SelectItem>), std::nullopt);
+  // Clearing drops the focus and keeps the choice.
+  t.update([&](zazi::App& app) {
+    auto s = app.read_entity(*select).state->borrow_mut();
+    s->focused_ix = 1;
+    s->selected_ix = 1;
+    select_content_clear_items(*s);
+    EXPECT_EQ(s->focused_ix, std::nullopt);
+    EXPECT_EQ(s->selected_ix, 1u);
+    EXPECT_TRUE(s->entries.empty());
+  });
+}
+
+}  // namespace
+}  // namespace headless
