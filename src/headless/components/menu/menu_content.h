@@ -167,6 +167,8 @@ zazi::Div render_menu_content(MenuContentState<T>& s, const zazi::Entity<MenuCon
       item.dismiss_menu = [self](zazi::Window&, zazi::App& a) {
         a.update_entity(self, [](M& m, zazi::Context<M>& cx) { menu_dismiss(m, cx); });
       };
+      // Clicks and focus are kept per element id: an item without one is known by its index.
+      if (!item.interactivity.element_id) item.interactivity.element_id = zazi::ElementId(static_cast<std::uint64_t>(ix));
       item.interactivity.focusable = true;
       item.interactivity.tab_stop = true;
       item.interactivity.tab_index = 0;

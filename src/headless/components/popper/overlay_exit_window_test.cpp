@@ -9,6 +9,7 @@
 #include "headless/components/drawer/refine_drawer_content.h"
 #include "headless/components/popper/overlay_actions.h"
 #include "headless/components/popper/popper_root.h"
+#include "headless/components/toaster/test_toast.h"
 #include "headless/components/toaster/toaster.h"
 #include "zazi/elements/headless_test_window.h"
 
@@ -51,13 +52,17 @@ struct ModalWindow {
       : setup(std::move(s)),
         w(
             [this, anchor](zazi::Window&, zazi::App&) {
-              return zazi::into_element(popper_root<C>("ModalRoot").anchor(anchor).trigger(red_trigger()).content(
+              return zazi::into_element(zazi::div().style([](auto& s) {
+                s.size.width = geometry::fraction_length(1.0f);
+                s.size.height = geometry::fraction_length(1.0f);
+                s.background = zazi::Fill(zazi::Hsla{0, 0, 1, 1});
+              }).child(popper_root<C>("ModalRoot").anchor(anchor).trigger(red_trigger()).content(
                   [this](zazi::Window& win, zazi::App& app) -> std::optional<zazi::Entity<C>> {
                     zazi::Entity<C> c = new_modal<C>(app);
                     app.update_entity(c, [&](C& v, zazi::Context<C>&) { setup(v, win); });
                     opened.push_back(c.downgrade());
                     return c;
-                  }));
+                  })));
             },
             width, height) {
     w.app.t.update([](zazi::App& app) { zazi::bind_keys(app, overlay_key_bindings()); });
@@ -151,37 +156,36 @@ TEST(DrawerWindow, EightyPercentCapsTheExtent) {
   EXPECT_FALSE(near(m.w.rgb_at(175, 150), zazi::test::kBlueRgb));
 }
 
-// A toaster drawn over a 300 × 200 window, top right.
+// A toaster of styled toasts drawn over a 300 × 200 window, top right.
+using test::StyledToast;
+
 struct ToasterWindow {
-  std::optional<zazi::Entity<Toaster<Toast>>> toaster;
+  std::optional<zazi::Entity<Toaster<StyledToast>>> toaster;
   HeadlessElementWindow w;
 
   ToasterWindow()
       : w(
             [this](zazi::Window&, zazi::App& app) {
-              if (!toaster) toaster = new_toaster<Toast>(app, ToasterPlacement::TopRight);
+              if (!toaster) toaster = new_toaster<StyledToast>(app, ToasterPlacement::TopRight);
               return zazi::AnyView::from(*toaster).into_element();
             },
             300, 200) {}
 
-  zazi::Entity<Toast> add(std::optional<std::chrono::nanoseconds> timeout, bool close_button) {
+  zazi::Entity<StyledToast> add(std::optional<std::chrono::nanoseconds> timeout, bool close_button) {
     return w.app.t.update([&](zazi::App& app) {
-      zazi::Entity<Toast> toast = new_toast(app);
-      {
-        auto s = app.read_entity(toast).state->borrow_mut();
-        s->timeout = timeout;
-        box(s->style, 100, 30, zazi::test::kBlue);
+      std::function<zazi::AnyElement()> close;
+      if (close_button) {
+        close = [] { return zazi::into_element(zazi::div().style([](auto& st) { box(st, 20, 20, zazi::test::kRed); })); };
       }
-      restyle(app, toast, close_button);
-      app.update_entity(*toaster, [&](Toaster<Toast>& t, zazi::Context<Toaster<Toast>>& cx) { toaster_add_toast(t, cx, toast); });
+      zazi::Entity<StyledToast> toast = test::new_styled_toast(app, "", close, [&](ToastState& s) {
+        s.timeout = timeout;
+        box(s.style, 100, 30, zazi::test::kBlue);
+      });
+      app.update_entity(*toaster, [&](Toaster<StyledToast>& t, zazi::Context<Toaster<StyledToast>>& cx) {
+        toaster_add_toast(t, cx, toast);
+      });
       return toast;
     });
-  }
-  // A styler fills the taken-out parts again before every frame.
-  static void restyle(zazi::App& app, const zazi::Entity<Toast>& toast, bool close_button) {
-    auto s = app.read_entity(toast).state->borrow_mut();
-    if (close_button)
-      s->close_button = zazi::into_element(zazi::div().style([](auto& st) { box(st, 20, 20, zazi::test::kRed); }));
   }
   std::size_t count() {
     return w.app.t.update([&](zazi::App& app) { return app.read_entity(*toaster).toast_entities.size(); });
@@ -195,6 +199,7 @@ struct ToasterWindow {
 TEST(ToasterWindow, ATimedToastLeavesAfterItsTimeoutAndTheExit) {
   ToasterWindow m;
   m.add(1s, false);
+  m.w.frame();  // the entry run starts with the first frame that draws the toast
   m.after(200ms);
   EXPECT_EQ(m.count(), 1u);
   EXPECT_TRUE(near(m.w.rgb_at(250, 20), zazi::test::kBlueRgb)) << m.w.rgb_at(250, 20);
@@ -209,15 +214,16 @@ TEST(ToasterWindow, ATimedToastLeavesAfterItsTimeoutAndTheExit) {
 
 TEST(ToasterWindow, ACloseButtonClosesItsToastOnly) {
   ToasterWindow m;
-  zazi::Entity<Toast> first = m.add(std::nullopt, true);
-  zazi::Entity<Toast> second = m.add(std::nullopt, true);
+  m.add(std::nullopt, true);
+  zazi::Entity<StyledToast> second = m.add(std::nullopt, true);
+  m.w.frame();
   m.after(200ms);
   ASSERT_EQ(m.count(), 2u);
-  // The newest is lower; its close button sits at the row's right end, 8 px inside the window.
-  m.w.press(280, 20);
-  m.w.release(280, 20);
-  m.w.app.t.update([&](zazi::App& app) { ToasterWindow::restyle(app, second, true); });
-  m.after(200ms);
+  // The older toast is on top; its close button sits at the row's right end, 8 px inside the window.
+  m.w.press(282, 22);
+  m.w.release(282, 22);
+  m.after(100ms);  // the exit run
+  m.after(100ms);
   m.w.frame();
   EXPECT_EQ(m.count(), 1u);
   EXPECT_EQ(m.w.app.t.update([&](zazi::App& app) { return app.read_entity(*m.toaster).toast_entities[0]; }), second);
@@ -225,12 +231,18 @@ TEST(ToasterWindow, ACloseButtonClosesItsToastOnly) {
 
 TEST(ToasterWindow, ADismissedToastThatIsNotShownGoesAtOnce) {
   ToasterWindow m;
-  std::vector<zazi::Entity<Toast>> toasts;
+  std::vector<zazi::Entity<StyledToast>> toasts;
   for (int i = 0; i < 7; ++i) toasts.push_back(m.add(std::nullopt, false));
+  m.w.frame();
   m.after(200ms);
   m.w.app.t.update([&](zazi::App& app) { app.emit<DismissEvent>(toasts[0].entity_id(), {}); });
   EXPECT_EQ(m.count(), 6u);
-  m.w.app.t.update([&](zazi::App& app) { app.emit<DismissEvent>(toasts[6].entity_id(), {}); });
+  m.w.app.t.update([&](zazi::App& app) {
+    app.emit<DismissEvent>(toasts[6].entity_id(), {});
+    app.notify(toasts[6].entity_id());
+  });
+  m.after(100ms);  // the exit run starts
+  EXPECT_EQ(m.count(), 6u);
   m.after(200ms);
   m.w.frame();
   EXPECT_EQ(m.count(), 5u);

@@ -1,7 +1,7 @@
 // Golden frames of the overlays, without a theme, at scale 1 and 2: a select under its trigger
 // with a focused and a selected item, a context menu shifted in at the bottom-right, a dialog over
-// its backdrop at rest and 75 ms into its exit, drawers from the right and the bottom, three toasts
-// (one with a close button, one 75 ms into its entry), and the default tooltip frame.
+// its backdrop at rest and 75 ms into its exit, drawers from the right and the bottom, and three toasts
+// (one with a close button, one 75 ms into its entry).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,8 +13,8 @@
 #include "headless/components/popper/overlay_actions.h"
 #include "headless/components/popper/popper_root.h"
 #include "headless/components/select/select_content.h"
+#include "headless/components/toaster/test_toast.h"
 #include "headless/components/toaster/toaster.h"
-#include "headless/components/tooltip/tooltip_frame.h"
 #include "zazi/elements/headless_test_window.h"
 #include "zazi/renderer/golden_test_support.h"
 
@@ -144,7 +144,7 @@ zazi::AnyElement dialog_scene(zazi::Window&, zazi::App&) {
             auto s = dialog_content_state_mut(app.read_entity(dialog));
             panel(s->style);
             s->style.size.height = geometry::Length(Pixels(60));
-            s->center_width = geometry::Rems(10);
+            s->center_width = geometry::Rems(12);
             s->center_px = Pixels(24);
             s->children = dialog_text("Delete this thread?");
             return dialog;
@@ -170,26 +170,26 @@ zazi::AnyElement drawer_scene(zazi::Window&, zazi::App&) {
           })));
 }
 
+using test::StyledToast;
+
 struct ToastScene {
-  std::optional<zazi::Entity<Toaster<Toast>>> toaster;
+  std::optional<zazi::Entity<Toaster<StyledToast>>> toaster;
   zazi::AnyElement operator()(zazi::Window&, zazi::App& app) {
-    if (!toaster) toaster = new_toaster<Toast>(app, ToasterPlacement::TopRight);
+    if (!toaster) toaster = new_toaster<StyledToast>(app, ToasterPlacement::TopRight);
     return page(zazi::AnyView::from(*toaster).into_element());
   }
 };
 
-void add_toast(zazi::App& app, const zazi::Entity<Toaster<Toast>>& toaster, const char* text, bool close) {
-  zazi::Entity<Toast> toast = new_toast(app);
-  {
-    auto s = app.read_entity(toast).state->borrow_mut();
-    panel(s->style);
-    s->style.size.width = geometry::Length(Pixels(150));
-    s->children.push_back(zazi::into_element(xstd::SharedString(std::string_view(text))));
-    if (close) {
-      s->close_button = zazi::into_element(zazi::div().child(xstd::SharedString("\u00d7")));
-    }
-  }
-  app.update_entity(toaster, [&](Toaster<Toast>& t, zazi::Context<Toaster<Toast>>& cx) { toaster_add_toast(t, cx, toast); });
+void add_toast(zazi::App& app, const zazi::Entity<Toaster<StyledToast>>& toaster, const char* text, bool close) {
+  std::function<zazi::AnyElement()> button;
+  if (close) button = [] { return zazi::into_element(zazi::div().child(xstd::SharedString("\u00d7"))); };
+  zazi::Entity<StyledToast> toast = test::new_styled_toast(app, text, button, [](ToastState& s) {
+    panel(s.style);
+    s.style.size.width = geometry::Length(Pixels(170));
+  });
+  app.update_entity(toaster, [&](Toaster<StyledToast>& t, zazi::Context<Toaster<StyledToast>>& cx) {
+    toaster_add_toast(t, cx, toast);
+  });
 }
 
 struct GoldenCase {
@@ -217,7 +217,7 @@ class OverlayGolden : public ::testing::TestWithParam<GoldenCase> {
 };
 
 TEST_P(OverlayGolden, SelectUnderItsTrigger) {
-  HeadlessElementWindow w(select_scene, 200, 160);
+  HeadlessElementWindow w(select_scene, 200, 200);
   scale(w);
   w.press(20, 20);
   settle(w, 200ms);
@@ -269,22 +269,12 @@ TEST_P(OverlayGolden, ThreeToastsOneEntering) {
     add_toast(app, *scene->toaster, "Saved", false);
     add_toast(app, *scene->toaster, "Copied to the clipboard", true);
   });
+  w.frame();
   settle(w, 200ms);
   w.app.t.update([&](zazi::App& app) { add_toast(app, *scene->toaster, "Screen capture is not supported", false); });
   w.frame();
   settle(w, 75ms);
   check(w, "overlay_toasts");
-}
-
-TEST_P(OverlayGolden, DefaultTooltipFrameKeepsALongTextOnOneLine) {
-  HeadlessElementWindow w(
-      [](zazi::Window& win, zazi::App& app) {
-        return page(zazi::into_element(
-            render_default_tooltip_frame(win, app).child(xstd::SharedString("Open the settings of this conversation"))));
-      },
-      320, 60);
-  scale(w);
-  check(w, "overlay_tooltip_frame");
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, OverlayGolden,

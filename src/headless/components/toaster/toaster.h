@@ -124,8 +124,11 @@ zazi::AnyElement Toaster<T>::render(zazi::Window& window, zazi::Context<Toaster>
     s.flex_direction = zazi::FlexDirection::Column;
     s.gap = {geometry::Rems(0.75f), geometry::Rems(0.75f)};
   });
-  for (const zazi::Entity<T>& toast : shown) inner.children.push_back(zazi::AnyView::from(toast).into_element());
-  (void)cx;
+  // Each toast under its own id: its animation state must not be another toast's.
+  for (const zazi::Entity<T>& toast : shown) {
+    zazi::ElementId id = toast_state(cx.app().read_entity(toast))->borrow()->toast_id;
+    inner.children.push_back(zazi::into_element(zazi::div().with_id(std::move(id)).child(zazi::AnyView::from(toast).into_element())));
+  }
   zazi::PositionedOverlay overlay;
   overlay.placement.anchor_position = geometry::Point<geometry::Pixels>{};
   overlay.placement.fit.kind = zazi::OverlayFitKind::SnapToWindow;
