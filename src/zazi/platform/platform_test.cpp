@@ -129,5 +129,20 @@ TEST(TestPlatformTest, TaskOutlivingItsPlatformIsDestroyedWhenDropped) {
   EXPECT_EQ(dropped, 1);
 }
 
+TEST(TestPlatformTest, TheClipboardKeepsTheFirstEntryOfTheLastWrite) {
+  TestPlatform platform;
+  EXPECT_FALSE(platform.read_from_clipboard());
+  platform.write_to_clipboard(ClipboardItem::from_string("one"));
+  ClipboardItem two{{ClipboardString{"two", std::string("{}")}, ClipboardImage{ImageFormat::Png, {1, 2}, 7}}};
+  platform.write_to_clipboard(two);
+  auto read = platform.read_from_clipboard();
+  ASSERT_TRUE(read);
+  ASSERT_EQ(read->entries.size(), 1u);
+  EXPECT_EQ(read->entries[0], two.entries[0]);
+  platform.write_to_clipboard(ClipboardItem{});
+  EXPECT_FALSE(platform.read_from_clipboard());
+  EXPECT_EQ(platform.clipboard_writes(), 3u);
+}
+
 }  // namespace
 }  // namespace zazi

@@ -52,6 +52,15 @@ class TestPlatform final : public Platform {
   void set_active_window(std::optional<std::uint64_t> raw_window) { active_window_ = raw_window; }
   std::optional<std::uint64_t> active_window() override { return active_window_; }
   void set_cursor_style(CursorStyle style) override { cursor_styles_.push_back(style); }
+  // An in-memory clipboard that keeps, as a real one does, only the first entry of what is written;
+  // an item without entries empties it.
+  void write_to_clipboard(ClipboardItem item) override {
+    if (item.entries.size() > 1) item.entries.resize(1);
+    clipboard_ = item.entries.empty() ? std::nullopt : std::optional<ClipboardItem>(std::move(item));
+    ++clipboard_writes_;
+  }
+  std::optional<ClipboardItem> read_from_clipboard() override { return clipboard_; }
+  std::size_t clipboard_writes() const { return clipboard_writes_; }
   // Every cursor the window layer asked for, in order.
   const std::vector<CursorStyle>& cursor_styles() const { return cursor_styles_; }
 
@@ -82,6 +91,8 @@ class TestPlatform final : public Platform {
   std::vector<std::shared_ptr<PlatformDisplay>> displays_;
   std::vector<CursorStyle> cursor_styles_;
   std::optional<std::uint64_t> active_window_;
+  std::optional<ClipboardItem> clipboard_;
+  std::size_t clipboard_writes_ = 0;
 };
 
 }  // namespace zazi
