@@ -1,3 +1,5 @@
+include(TovanaTestGroups)
+
 # Helpers shared by every library: flags for project code, and tovana_library() which builds
 # src/<name>/ as one static library plus one test binary from its *_test.cpp files.
 
@@ -78,10 +80,7 @@ function(tovana_library name)
     if(ARG_TEST_ENV)
       set_target_properties(${name}_tests PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${ARG_TEST_ENV}")
     endif()
-    gtest_discover_tests(${name}_tests
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS ${name})
+    tovana_discover_tests(${name}_tests PROPERTIES LABELS ${name})
   endif()
 endfunction()
 
@@ -113,6 +112,9 @@ function(tovana_integration_test name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   tovana_project_flags(${name})
   target_compile_definitions(${name} PRIVATE TOVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${ARG_ENV}")
+  if(ARG_ENV)
+    tovana_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${ARG_ENV}")
+  else()
+    tovana_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL})
+  endif()
 endfunction()

@@ -201,4 +201,9 @@ std::size_t Pool::idle() const {
   return idle_.size();
 }
 
+std::size_t Pool::waiting() const {
+  std::lock_guard lock(mutex_);
+  return queue_.size();
+}
+
 }  // namespace xdb

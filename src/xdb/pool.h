@@ -93,6 +93,7 @@ class Pool : public std::enable_shared_from_this<Pool> {
 
   std::size_t size() const;  // connections in existence (idle and in use)
   std::size_t idle() const;
+  std::size_t waiting() const;  // acquire calls queued for a connection
   const std::string& path() const { return path_; }
   const PoolOptions& options() const { return options_; }
 

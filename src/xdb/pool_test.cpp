@@ -105,7 +105,8 @@ TEST_F(PoolTest, HandsFreedConnectionsToWaitersInArrivalOrder) {
       std::lock_guard lock(m);
       order.push_back(i);
     });
-    std::this_thread::sleep_for(30ms);  // each waiter queues before the next one starts
+    // Each waiter queues before the next one starts, however slowly its thread gets going.
+    while (pool->waiting() < static_cast<std::size_t>(i + 1)) std::this_thread::sleep_for(1ms);
   }
   { PooledConnection release = std::move(held); }
   for (auto& t : waiters) t.join();
