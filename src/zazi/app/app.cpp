@@ -81,7 +81,7 @@ void App::notify(EntityId id) {
       auto inv = invalidator->borrow_mut();
       inv->dirty_views.insert(id);
       // A window that is drawing picks the change up from dirty_views; observers still hear it.
-      if (!inv->drawing) inv->dirty = true;
+      if (!inv->drawing) inv->mark_dirty();
     }
   }
   push_effect(NotifyEffect{id});

@@ -2,9 +2,11 @@
 // The App's queued side effects, delivered in queue order by App::flush_effects. Dropping an
 // undelivered effect releases what it owns (an event, an entity handle, an unrun closure).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 
 #include "xstd/cell.h"
@@ -48,6 +50,17 @@ struct WindowInvalidator {
   EntityIdSet dirty_views;
   bool drawing = false;  // a frame of the window is being drawn
   bool dirty = false;    // the window must draw again
+  // Asks the platform for a frame (PlatformWindow::invalidate); none once the window is gone.
+  std::function<void()> wake;
+  // A frame request of the window runs: it asks for the next frame itself at its end if need be.
+  bool requesting = false;
+
+  void ask_for_frame() {
+    if (!requesting && wake) wake();
+  }
+  void mark_dirty() {
+    if (!std::exchange(dirty, true)) ask_for_frame();
+  }
 };
 using WindowInvalidatorCell = xstd::RefCell<WindowInvalidator>;
 

@@ -17,6 +17,7 @@
 //   37 completed_frame   38 sprite_atlas   39 supported_window_controls   40 gpu_info
 //   41-65 operations of systems with window tabs, server decorations or a window menu
 //   66 raw_handle   67 window_position   68 refresh_input_method   69 on_input_method_request
+//   70 invalidate
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -250,6 +251,10 @@ class PlatformWindow {
   virtual geometry::Point<geometry::Pixels> window_position() const { return {}; }           // 67
   virtual void refresh_input_method() {}                                                     // 68
   virtual void on_input_method_request(std::uint64_t, std::function<void()>) {}              // 69
+  // The window has something to draw or present: the request-frame callback runs at the next
+  // refresh, once; a window that wants more frames asks again. Without it a paced platform asks
+  // nothing of the window.
+  virtual void invalidate() {}                                                               // 70
 };
 
 }  // namespace zazi

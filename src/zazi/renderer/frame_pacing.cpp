@@ -2,7 +2,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <ctime>
+#include <utility>
 #include <mutex>
 
 #include "xlog/log.h"
@@ -61,6 +63,34 @@ void wait_for_vsync(const VSyncProvider& provider, const PauseFunction& pause) {
   pause(provider.interval);
 }
 
+void FrameDemand::want(std::uint64_t window) {
+  {
+    std::lock_guard lock(mutex_);
+    if (std::find(wanted_.begin(), wanted_.end(), window) != wanted_.end()) return;
+    wanted_.push_back(window);
+  }
+  changed_.notify_all();
+}
+
+bool FrameDemand::wait() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return closed_ || !wanted_.empty(); });
+  return !closed_;
+}
+
+std::vector<std::uint64_t> FrameDemand::take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(wanted_, {});
+}
+
+void FrameDemand::close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  changed_.notify_all();
+}
+
 void handle_device_lost(const FramePacingContext& context) {
   context.pause(std::chrono::milliseconds(350));
   if (context.platform_devices_recreated) context.platform_devices_recreated();
@@ -78,6 +108,7 @@ void handle_device_lost(const FramePacingContext& context) {
 
 void frame_pacing_main(FramePacingContext context, VSyncProvider provider) {
   for (;;) {
+    if (context.demand && !context.demand->wait()) break;
     wait_for_vsync(provider, context.pause);
     if (std::optional<std::string> reason = context.check_device_lost ? context.check_device_lost() : std::nullopt) {
       XLOG_ERROR(kTarget, xstd::str("OpenGL context loss detected: ", *reason));
@@ -85,8 +116,12 @@ void frame_pacing_main(FramePacingContext context, VSyncProvider provider) {
     }
     std::shared_ptr<PacedWindowList> list = context.windows.lock();
     if (!list) break;
+    // Taken after the wait: windows that asked meanwhile get this refresh too.
+    std::optional<std::vector<std::uint64_t>> wanted;
+    if (context.demand) wanted = context.demand->take();
     std::shared_lock lock(list->mutex);
     for (std::uint64_t window : list->windows) {
+      if (wanted && std::find(wanted->begin(), wanted->end(), window) == wanted->end()) continue;
       if (context.invalidate) context.invalidate(window);
     }
   }

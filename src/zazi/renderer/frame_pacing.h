@@ -1,12 +1,14 @@
 #pragma once
 // The frame pacing thread: waits for each display refresh, checks whether a renderer reported a lost
-// context, and invalidates every open window; the windows draw on the main thread when they ask for
-// a frame. After a context loss it drives the recovery: every window's renderer is rebuilt, then
+// context, and invalidates every open window that asked for a frame; the windows draw on the main
+// thread when they ask for a frame. While no window asks, the thread sleeps without a timer. After a context loss it drives the recovery: every window's renderer is rebuilt, then
 // every window is made to run a frame.
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <shared_mutex>
 #include <string>
@@ -48,8 +50,30 @@ struct PacedWindowList {
   std::vector<std::uint64_t> windows;
 };
 
+// The windows that asked for a frame since the pacing thread last looked. The thread parks while
+// none did, so an idle program gets no wake-ups; a window that still wants frames asks again.
+class FrameDemand {
+ public:
+  // Any thread.
+  void want(std::uint64_t window);
+  // Blocks while no window wants a frame; false once closed.
+  bool wait();
+  // The windows that asked, in the order they first did; the demand is empty after.
+  std::vector<std::uint64_t> take();
+  // Ends every wait, now and later.
+  void close();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::uint64_t> wanted_;
+  bool closed_ = false;
+};
+
 struct FramePacingContext {
   std::weak_ptr<PacedWindowList> windows;
+  // Which windows get invalidated; without one every window is, at every refresh.
+  std::shared_ptr<FrameDemand> demand;
   // Marks a window as wanting a frame; must not wait for the main thread.
   std::function<void(std::uint64_t)> invalidate;
   // Recovery steps, each run on the main thread and waited for: the platform's own GPU state, then

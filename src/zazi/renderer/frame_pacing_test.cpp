@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 #include "xlog/test_capture.h"
@@ -122,6 +123,110 @@ TEST(FramePacing, ThreadInvalidatesEachRefreshAndEndsWithTheWindowList) {
   auto recovery = std::find(recorder.events.begin(), recorder.events.end(), "pause 350");
   ASSERT_NE(recovery, recorder.events.end());
   EXPECT_EQ(*(recovery + 2), "recreate 1");
+}
+
+// A provider that counts its waits and returns from each once the test allows that refresh, never
+// sleeping: a thread that did not park would run through every refresh allowed.
+struct GatedVsync {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int waits = 0;
+  int allowed = 0;
+  void allow(int n = 1) {
+    {
+      std::lock_guard lock(mutex);
+      allowed += n;
+    }
+    changed.notify_all();
+  }
+  int count() {
+    std::lock_guard lock(mutex);
+    return waits;
+  }
+  VSyncProvider provider() {
+    return {[this] {
+              std::unique_lock lock(mutex);
+              int n = ++waits;
+              changed.wait(lock, [&] { return allowed >= n; });
+              return true;
+            },
+            nanoseconds(1'000'000)};
+  }
+};
+
+// Blocks until the recorder holds `n` events.
+void await_events(Recorder& recorder, std::condition_variable& changed, std::size_t n) {
+  std::unique_lock lock(recorder.mutex);
+  changed.wait(lock, [&] { return recorder.events.size() >= n; });
+}
+
+TEST(FramePacing, ThreadParksUntilAWindowAsksAndInvalidatesOnlyThatWindow) {
+  Recorder recorder;
+  std::condition_variable changed;
+  auto list = std::make_shared<PacedWindowList>();
+  list->windows = {1, 2, 3};
+  auto demand = std::make_shared<FrameDemand>();
+  FramePacingContext context = recording_context(recorder, list);
+  context.demand = demand;
+  context.pause = [](nanoseconds) {};
+  context.invalidate = [&](std::uint64_t w) {
+    recorder.add("invalidate " + std::to_string(w));
+    changed.notify_all();
+  };
+  GatedVsync vsync;
+  vsync.allow(100);
+  std::thread thread = start_frame_pacing_thread(context, vsync.provider());
+
+  demand->want(2);
+  await_events(recorder, changed, 1);
+  EXPECT_EQ(vsync.count(), 1);
+  {
+    // Windows that ask while the thread waits for the refresh get that refresh.
+    std::lock_guard lock(vsync.mutex);
+    vsync.allowed = vsync.waits;
+  }
+  demand->want(3);
+  demand->want(1);
+  demand->want(3);  // asked twice before the refresh: one frame
+  demand->want(9);  // not an open window
+  while (vsync.count() < 2) std::this_thread::yield();
+  vsync.allow(100);
+  await_events(recorder, changed, 3);
+  demand->want(2);
+  await_events(recorder, changed, 4);
+  demand->close();  // ends the parked thread though the window list lives on
+  thread.join();
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"invalidate 2", "invalidate 1", "invalidate 3", "invalidate 2"}));
+  // One refresh per round of asks, none while parked though a hundred were allowed.
+  EXPECT_EQ(vsync.count(), 3);
+}
+
+TEST(FramePacing, AWindowThatAsksAgainEachFrameKeepsGettingFrames) {
+  // A blinking caret or an animation asks for its next frame while it draws this one.
+  Recorder recorder;
+  std::condition_variable changed;
+  auto list = std::make_shared<PacedWindowList>();
+  list->windows = {4};
+  auto demand = std::make_shared<FrameDemand>();
+  FramePacingContext context = recording_context(recorder, list);
+  context.demand = demand;
+  context.pause = [](nanoseconds) {};
+  int frames_left = 5;
+  context.invalidate = [&](std::uint64_t w) {
+    recorder.add("invalidate " + std::to_string(w));
+    if (--frames_left > 0) demand->want(w);
+    changed.notify_all();
+  };
+  GatedVsync vsync;
+  vsync.allow(100);
+  std::thread thread = start_frame_pacing_thread(context, vsync.provider());
+  demand->want(4);
+  await_events(recorder, changed, 5);
+  list.reset();
+  demand->close();
+  thread.join();
+  EXPECT_EQ(recorder.events.size(), 5u);
+  EXPECT_EQ(vsync.count(), 5);
 }
 
 TEST(FramePacing, RetrySchemeLogsEachFailureAndGivesUpAfterFive) {

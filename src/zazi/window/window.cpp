@@ -57,6 +57,8 @@ Window::Window()
 }
 
 Window::~Window() {
+  // The App may keep the invalidator past the platform window.
+  invalidator_->borrow_mut()->wake = nullptr;
   // Elements of the frames may hold arena boxes and views; drop them before the platform window.
   next_frame_.clear();
   rendered_frame_.clear();
@@ -558,11 +560,12 @@ bool Window::dirty() const { return invalidator_->borrow()->dirty; }
 void Window::refresh() {
   if (phase_ != FramePhase::None) return;
   refreshing_ = true;
-  invalidator_->borrow_mut()->dirty = true;
+  invalidator_->borrow_mut()->mark_dirty();
 }
 
 void Window::on_next_frame(UniqueFunction<void(Window&, App&)> callback) {
   next_frame_callbacks_->borrow_mut()->push_back(std::move(callback));
+  invalidator_->borrow_mut()->ask_for_frame();
 }
 
 void Window::notify_view_next_frame() {

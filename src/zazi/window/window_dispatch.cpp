@@ -46,6 +46,8 @@ InputOutcome window_dispatch_event(Window& window, InputEvent event, App& app) {
     element_arena_clear();
   }
   *window.last_input_time_ = std::chrono::steady_clock::now();
+  // The frame drawn above, or a present within a second.
+  if (window.platform_window_) window.platform_window_->invalidate();
   window.propagate_ = true;
   window.default_prevented_ = false;
   std::visit(

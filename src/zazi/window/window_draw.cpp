@@ -226,7 +226,7 @@ void window_draw(Window& window, App& app) {
     auto inv = window.invalidator_->borrow_mut();
     inv->drawing = false;
     // A notify that arrived while drawing left the window clean: draw again at the next request.
-    if (!inv->dirty_views.empty() || missed) inv->dirty = true;
+    if (!inv->dirty_views.empty() || missed) inv->mark_dirty();
   }
   *window.needs_present_ = true;
 }
@@ -258,17 +258,17 @@ void window_request_frame(const WeakApp& weak, AnyWindowHandle handle, FrameRequ
                               next_frame_callbacks) {
   std::vector<UniqueFunction<void(Window&, App&)>> callbacks = std::move(*next_frame_callbacks->borrow_mut());
   next_frame_callbacks->borrow_mut()->clear();
+  invalidator->borrow_mut()->requesting = true;
   if (!callbacks.empty()) {
     auto done = update_window(weak, handle, [&](Window& w, App& a) {
       for (auto& callback : callbacks) callback(w, a);
     });
     if (!done) log_failure(done.error());
   }
-  bool present = request.redraw || *needs_present;
-  if (!present && *active) {
-    auto since = std::chrono::steady_clock::now() - *last_input_time;
-    present = since < std::chrono::seconds(1);
-  }
+  // Within a second of input an active window presents every refresh, so what the input changed
+  // shows at the next one.
+  auto recent_input = [&] { return *active && std::chrono::steady_clock::now() - *last_input_time < std::chrono::seconds(1); };
+  bool present = request.redraw || *needs_present || recent_input();
   // A forced frame (a recovered renderer, a forced refresh) draws everything afresh.
   bool draw = request.forced || invalidator->borrow()->dirty;
   if (draw) {
@@ -284,6 +284,10 @@ void window_request_frame(const WeakApp& weak, AnyWindowHandle handle, FrameRequ
     auto done = update_window(weak, handle, [](Window& w, App&) { window_present(w); });
     if (!done) log_failure(done.error());
   }
+  // A window with nothing to draw or present asks for no more frames until something marks it.
+  auto inv = invalidator->borrow_mut();
+  inv->requesting = false;
+  if (inv->dirty || *needs_present || !next_frame_callbacks->borrow()->empty() || recent_input()) inv->ask_for_frame();
 }
 
 }  // namespace zazi

@@ -57,6 +57,7 @@ void register_callbacks(Window& window, App& app) {
   PlatformWindow& pw = *window.platform_window_;
 
   pw.on_close([weak, handle] { with_window(weak, handle, [](Window& w, App&) { w.remove(); }); });
+  window.invalidator_->borrow_mut()->wake = [&pw] { pw.invalidate(); };
   pw.on_request_frame([weak, handle, invalidator = window.invalidator_, needs_present = window.needs_present_,
                        active = window.active_, last_input = window.last_input_time_,
                        callbacks = window.next_frame_callbacks_](FrameRequest request) {

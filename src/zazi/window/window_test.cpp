@@ -494,6 +494,96 @@ TEST(FrameRequest, PresentsForASecondAfterInputWhileActive) {
   EXPECT_EQ(control.presented_frames, presented);  // inactive and clean: nothing
 }
 
+TEST(FrameRequest, AWindowAsksForFramesOnlyWhileItHasSomethingToShow) {
+  WindowTestApp w;
+  int renders = 0;
+  AnyWindowHandle handle = w.open([&](Window&, App&) {
+    ++renders;
+    return box(sized_style(10, 10), red());
+  });
+  auto& control = w.windows.last();
+  control.simulate_active(false);  // no input within a second counts any more
+  EXPECT_TRUE(control.frame_wanted);
+  control.request_frame();
+  EXPECT_FALSE(control.frame_wanted) << "drawn and presented: nothing more to show";
+  const int idle_renders = renders;
+
+  struct Step {
+    const char* what;
+    std::function<void()> mark;
+    bool draws;
+  };
+  const Step steps[] = {
+      {"a notified view", [&] { w.t.update([&](App& app) { app.notify(w.view->entity_id()); }); }, true},
+      {"a refresh", [&] { w.update_window(handle, [](Window& window, App&) { window.refresh(); }); }, true},
+      {"a next-frame callback",
+       [&] { w.update_window(handle, [](Window& window, App&) { window.on_next_frame([](Window&, App&) {}); }); },
+       false},
+      {"input", [&] { control.simulate_input(MouseMoveEvent{}); }, false},
+  };
+  for (const Step& step : steps) {
+    int before = renders;
+    step.mark();
+    EXPECT_TRUE(control.frame_wanted) << step.what;
+    control.request_frame();
+    EXPECT_EQ(renders - before, step.draws ? 1 : 0) << step.what;
+    EXPECT_FALSE(control.frame_wanted) << step.what << ": asked again with nothing to show";
+  }
+  control.request_frame();
+  EXPECT_FALSE(control.frame_wanted);
+  EXPECT_GT(renders, idle_renders);
+}
+
+TEST(FrameRequest, ABlinkingCaretAndAnAnimationKeepGettingFrames) {
+  WindowTestApp w;
+  bool caret_on = true;
+  int animation_frames = 0;
+  AnyWindowHandle handle = w.open([&](Window& window, App&) {
+    // An animation asks for its next frame from each frame until it ends.
+    if (animation_frames > 0 && --animation_frames > 0) window.notify_view_next_frame();
+    return box(sized_style(10, 10), caret_on ? std::optional<Hsla>(red()) : std::nullopt);
+  });
+  auto& control = w.windows.last();
+  control.simulate_active(false);
+  control.request_frame();
+  ASSERT_FALSE(control.frame_wanted);
+
+  // The caret blinks on a timer: each toggle marks the window, which gets its frame and then rests.
+  w.t.update([&](App& app) {
+    app.foreground_executor()
+        .spawn([](WeakApp app, BackgroundExecutor timers, bool* on, EntityId view) -> Future<void> {
+          for (int i = 0; i < 4; ++i) {
+            auto tick = timers.timer(std::chrono::milliseconds(500));
+            co_await tick;
+            *on = !*on;
+            (void)app.update([view](App& a) { a.notify(view); });
+          }
+        }(app.to_weak_app(), app.background_executor(), &caret_on, w.view->entity_id()))
+        .detach();
+  });
+  std::size_t quads_before = 1;
+  for (int blink = 0; blink < 4; ++blink) {
+    w.t.advance_clock(std::chrono::milliseconds(500));
+    EXPECT_TRUE(control.frame_wanted) << blink;
+    control.request_frame();
+    EXPECT_FALSE(control.frame_wanted) << blink;
+    std::size_t quads = *w.update_window(handle, [](Window& window, App&) { return window.rendered_frame().scene.quads().size(); });
+    EXPECT_NE(quads, quads_before) << blink;
+    quads_before = quads;
+  }
+
+  animation_frames = 4;
+  w.t.update([&](App& app) { app.notify(w.view->entity_id()); });
+  int frames = 0;
+  while (control.frame_wanted && frames < 10) {
+    control.request_frame();
+    ++frames;
+    w.t.run_until_parked();
+  }
+  EXPECT_EQ(frames, 4);
+  EXPECT_EQ(animation_frames, 0);
+}
+
 TEST(FrameRequest, NextFrameCallbacksRunOnceEach) {
   WindowTestApp w;
   AnyWindowHandle handle = w.open([](Window&, App&) { return box(sized_style(10, 10)); });

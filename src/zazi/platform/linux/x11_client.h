@@ -138,6 +138,8 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   std::function<void()> on_last_window_closed;
   // After a window joined or left the list.
   std::function<void()> on_windows_changed;
+  // A window has something to draw or present (the frame pacing thread's wake-up).
+  std::function<void(Window)> on_frame_wanted;
   std::function<void()> on_keyboard_layout_change;
   X11RendererFactory renderer_factory;
   // Every new window's _NET_WM_ICON (width, height, pixels); empty: windows open without an icon.

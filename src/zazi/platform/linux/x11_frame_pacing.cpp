@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "zazi/platform/linux/x11_window.h"
 
@@ -67,6 +68,10 @@ void X11FramePacer::windows_changed() {
   windows_->windows = std::move(ids);
 }
 
+void X11FramePacer::frame_wanted(std::uint64_t window) {
+  if (demand_) demand_->want(window);
+}
+
 void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
   if (thread_.joinable()) return;
   shared_ = std::make_shared<Shared>();
@@ -74,11 +79,19 @@ void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
   shared_->dispatcher = dispatcher_;
   windows_ = std::make_shared<PacedWindowList>();
   windows_changed();
+  auto demand = std::make_shared<FrameDemand>();
+  // What windows asked before the thread ran was not kept: each gets one look.
+  {
+    std::shared_lock lock(windows_->mutex);
+    for (std::uint64_t window : windows_->windows) demand->want(window);
+  }
+  demand_ = demand;
   if (auto client = client_.lock()) client->frame_pacing_recovers = true;
 
   std::shared_ptr<Shared> shared = shared_;
   FramePacingContext context;
   context.windows = windows_;
+  context.demand = demand;
   context.invalidate = [shared](std::uint64_t window) {
     bool queue = false;
     {
@@ -163,7 +176,9 @@ void X11FramePacer::stop() {
     shared_->stopping = true;
   }
   shared_->changed.notify_all();
-  // The thread leaves its loop once it finds the list gone, after at most one more refresh wait.
+  // The thread leaves its loop once it finds the demand closed or the list gone, after at most one
+  // more refresh wait.
+  std::exchange(demand_, nullptr)->close();
   windows_.reset();
   thread_.join();
   if (auto client = client_.lock()) client->frame_pacing_recovers = false;

@@ -1,8 +1,8 @@
 #pragma once
-// X11FramePacer: the frame pacing thread for the X11 windows. Once per display refresh the thread
-// marks every mapped window as wanting a frame; one task on the run loop then asks each marked
-// window's request-frame callback once, so drawing stays on the main thread and a window that
-// nothing changed only reads a few flags. A lost GPU context is recovered from the thread: after
+// X11FramePacer: the frame pacing thread for the X11 windows. At the display refresh after a window
+// asked for a frame (`frame_wanted`) the thread marks it; one task on the run loop then asks each
+// marked mapped window's request-frame callback once, so drawing stays on the main thread. While no
+// window asks, the thread sleeps and the run loop gets no task. A lost GPU context is recovered from the thread: after
 // a pause every lost renderer is rebuilt on the main thread, after another pause every window
 // draws a forced frame. The thread runs from `start` until `stop` (the end of the run loop).
 #include <condition_variable>
@@ -35,6 +35,8 @@ class X11FramePacer {
 
   // Main thread: the client's window list changed.
   void windows_changed();
+  // Main thread: the window asks for a frame at the next refresh.
+  void frame_wanted(std::uint64_t window);
 
   // The refresh timing of a display's mode; none when its rate is unknown.
   static std::optional<DisplayTiming> timing_of(const X11Display* display);
@@ -46,6 +48,7 @@ class X11FramePacer {
   std::shared_ptr<LinuxDispatcher> dispatcher_;
   std::shared_ptr<Shared> shared_;
   std::shared_ptr<PacedWindowList> windows_;
+  std::shared_ptr<FrameDemand> demand_;
   std::thread thread_;
 };
 

@@ -55,6 +55,7 @@ tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
   };
   platform->frame_pacer_ = std::make_unique<X11FramePacer>(platform->client_, platform->dispatcher());
   platform->client_->on_windows_changed = [raw = platform.get()] { raw->frame_pacer_->windows_changed(); };
+  platform->client_->on_frame_wanted = [raw = platform.get()](Window window) { raw->frame_pacer_->frame_wanted(window); };
   platform->portal_ = std::make_unique<DesktopPortal>(platform->dispatcher());
   // Every window hears of a new system appearance; each runs its callback, then updates its theme.
   platform->portal_->on_appearance_changed([raw = platform.get()](WindowAppearance appearance) {
@@ -66,6 +67,7 @@ tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
 X11Platform::~X11Platform() {
   if (frame_pacer_) frame_pacer_->stop();
   if (client_) client_->on_windows_changed = nullptr;
+  if (client_) client_->on_frame_wanted = nullptr;
   portal_.reset();
   if (client_) unwatch_fd(client_->fd());
 }

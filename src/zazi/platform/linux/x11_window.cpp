@@ -1060,8 +1060,15 @@ void X11Window::draw(const Scene& scene) {
   if (!core_->renderer) return;
   if (auto r = core_->renderer->draw(scene); !r) {
     xlog::log_error_at_location(__FILE__, __LINE__, r.error().debug_text());
-    if (core_->renderer->context_lost()) core_->client->renderer_context_lost();
+    if (core_->renderer->context_lost()) {
+      core_->client->renderer_context_lost();
+      invalidate();  // wakes a parked pacing thread, which takes the report
+    }
   }
+}
+
+void X11Window::invalidate() {
+  if (!core_->destroyed && core_->client->on_frame_wanted) core_->client->on_frame_wanted(core_->window);
 }
 
 std::shared_ptr<PlatformAtlas> X11Window::sprite_atlas() {

@@ -213,6 +213,7 @@ class X11Window final : public PlatformWindow {
   void show_window_menu(geometry::Point<geometry::Pixels> position) override;
   void start_window_move() override;
   std::uint64_t raw_handle() const override;
+  void invalidate() override;
 
   const std::shared_ptr<X11WindowCore>& core() const { return core_; }
 

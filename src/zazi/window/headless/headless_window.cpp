@@ -71,6 +71,7 @@ class HeadlessWindow final : public PlatformWindow {
   void toggle_fullscreen() override { c_->fullscreen = !c_->fullscreen; }
   bool is_fullscreen() const override { return c_->fullscreen; }
   void on_request_frame(std::function<void(FrameRequest)> f) override { c_->callbacks.request_frame = std::move(f); }
+  void invalidate() override { c_->frame_wanted = true; }
   void on_input(std::function<InputOutcome(InputEvent)> f) override { c_->callbacks.input = std::move(f); }
   void on_active_status_change(std::function<void(bool)> f) override {
     c_->callbacks.active_status_change = std::move(f);
@@ -115,7 +116,10 @@ InputOutcome HeadlessWindowControl::simulate_input(InputEvent event) {
   return run_slot(callbacks.input, std::move(event));
 }
 
-void HeadlessWindowControl::request_frame(FrameRequest request) { run_slot(callbacks.request_frame, request); }
+void HeadlessWindowControl::request_frame(FrameRequest request) {
+  frame_wanted = false;
+  run_slot(callbacks.request_frame, request);
+}
 
 void HeadlessWindowControl::simulate_resize(geometry::Size<Pixels> size) {
   content_size = size;

@@ -48,6 +48,9 @@ class HeadlessWindowControl {
   std::unique_ptr<PlatformInputHandler> input_handler;
   std::unique_ptr<Renderer> renderer;
   std::size_t presented_frames = 0;
+  // The window asked for a frame (PlatformWindow::invalidate) since the last `request_frame`, as a
+  // paced platform would have answered at the next refresh.
+  bool frame_wanted = false;
   std::optional<Error> last_draw_error;
   // Answers of the platform's own prompt; none (the default) makes the framework show its own.
   std::function<std::optional<PromptAnswer>(PromptLevel, std::string_view)> native_prompt;
