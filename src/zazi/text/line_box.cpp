@@ -75,8 +75,12 @@ struct Shaping {
     }
     auto elements = line_elements(utf8_ix, n);
     if (n > 0) {
-      box.state = cache.get(line, layout_runs, elements ? &*elements : nullptr, options.wrap_width,
-                            line_clamp - lines_so_far, options.overflow_wrap);
+      // Without a clamp of the caller's nothing in the key tells where the paragraph stands, so
+      // identical paragraphs share a state and an edit lays out only the paragraphs it changed.
+      std::optional<std::size_t> clamp;
+      if (options.line_clamp) clamp = line_clamp - lines_so_far;
+      box.state = cache.get(line, layout_runs, elements ? &*elements : nullptr, options.wrap_width, clamp,
+                            options.overflow_wrap);
     } else {
       box.state = std::make_shared<const LineBoxState>(empty_line_box_state(options.empty_line_height, std::move(elements)));
     }

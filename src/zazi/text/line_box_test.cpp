@@ -315,6 +315,45 @@ TEST_F(LineBoxTest, ShapingClampsAcrossParagraphs) {
   EXPECT_EQ(second[1].state->segments.size(), 1u);
 }
 
+TEST_F(LineBoxTest, ShapingLaysOutOnlyNewParagraphsAndSharesIdenticalOnes) {
+  ShapeTextOptions options;
+  options.wrap_width = px(60);
+  auto layouts_for = [&](const std::string& text) {
+    std::size_t before = cache_->computed();
+    auto boxes = shape(text, {line_run(text.size())}, options);
+    cache_->finish_frame();
+    return std::pair(cache_->computed() - before, boxes);
+  };
+  const std::string same = "aaaa bbbb cccc";  // two lines of at most 10 characters
+  auto [first, boxes] = layouts_for(same + "\n" + same + "\n" + same);
+  EXPECT_EQ(first, 1u) << "identical paragraphs share one layout";
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].state, boxes[0].state);
+
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t layouts;
+  };
+  const std::string a = "alpha paragraph that wraps", b = "bravo paragraph that wraps", c = "charlie paragraph";
+  const Case cases[] = {
+      {"the text", a + "\n" + b + "\n" + c, 3},
+      {"unchanged", a + "\n" + b + "\n" + c, 0},
+      {"a sentence appended to the middle one, which wraps once more", a + "\n" + b + " and then some more\n" + c, 1},
+      {"a letter changed in the middle one", a + "\n" + b + " and then some mord\n" + c, 1},
+      {"a paragraph appended", a + "\n" + b + " and then some mord\n" + c + "\ndelta", 1},
+      {"the first removed", b + " and then some mord\n" + c + "\ndelta", 0},
+  };
+  for (const Case& k : cases) EXPECT_EQ(layouts_for(k.text).first, k.layouts) << k.what;
+
+  // With a clamp the lines left still decide, and the clamp holds.
+  options.line_clamp = 3;
+  auto [clamped_layouts, clamped] = layouts_for(same + "\n" + same + "\n" + same);
+  EXPECT_EQ(clamped_layouts, 2u) << "the first paragraph has 3 lines left, the second 1, the third none";
+  ASSERT_EQ(clamped.size(), 2u);
+  EXPECT_EQ(line_boxes_total_lines(clamped), 3u);
+}
+
 TEST_F(LineBoxTest, RunsShorterThanTheTextAreFatal) {
   EXPECT_DEATH(shape("abcd", {line_run(2)}), "text runs end before the text");
 }
