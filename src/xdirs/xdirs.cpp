@@ -25,6 +25,7 @@ std::optional<std::filesystem::path> xdg_home(const char* variable, const char* 
 
 std::optional<std::filesystem::path> data_home() { return xdg_home("XDG_DATA_HOME", ".local/share"); }
 std::optional<std::filesystem::path> config_home() { return xdg_home("XDG_CONFIG_HOME", ".config"); }
+std::optional<std::filesystem::path> cache_home() { return xdg_home("XDG_CACHE_HOME", ".cache"); }
 
 std::filesystem::path data_dir(std::string_view name) {
   std::optional<std::filesystem::path> home = data_home();
@@ -88,5 +89,11 @@ const std::filesystem::path& app_db_dir() { return app_dirs().db_dir(); }
 const std::filesystem::path& app_db_path() { return app_dirs().db_path(); }
 const std::filesystem::path& app_files_dir() { return app_dirs().files_dir(); }
 const std::filesystem::path& app_config_dir() { return config_dir(kAppConfigName); }
+
+std::optional<std::filesystem::path> app_cache_dir() {
+  std::optional<std::filesystem::path> home = cache_home();
+  if (!home) return std::nullopt;
+  return *home / std::filesystem::path(kAppConfigName);
+}
 
 }  // namespace xdirs

@@ -1,8 +1,10 @@
 #pragma once
 // Where the application keeps its files: the XDG data folder ($XDG_DATA_HOME, else
-// ~/.local/share) and the XDG configuration folder ($XDG_CONFIG_HOME, else ~/.config).
+// ~/.local/share), the XDG configuration folder ($XDG_CONFIG_HOME, else ~/.config) and the XDG
+// cache folder ($XDG_CACHE_HOME, else ~/.cache).
 //   data:   <data home>/Tovana-AI-Chat/{db/main.sqlite, files/}
 //   config: <config home>/tovana-ai-chat/app_config.json
+//   cache:  <cache home>/tovana-ai-chat/ (the GL driver's compiled shaders)
 // A relative XDG value is ignored, as the XDG rules say. Missing homes are fatal; folders are
 // created when first needed ("db" with the store path, "files" at its first use; the config
 // folder by whoever writes the config file, through ensure_dir).
@@ -21,6 +23,7 @@ inline constexpr std::string_view kAppConfigName = "tovana-ai-chat";
 // The base folders, or absent when neither the variable nor HOME gives an absolute path.
 std::optional<std::filesystem::path> data_home();
 std::optional<std::filesystem::path> config_home();
+std::optional<std::filesystem::path> cache_home();  // $XDG_CACHE_HOME, else ~/.cache
 
 // data_home() / name, computed on every call; fatal "Data directory must exist" without a home.
 std::filesystem::path data_dir(std::string_view name);
@@ -57,5 +60,7 @@ const std::filesystem::path& app_db_dir();
 const std::filesystem::path& app_db_path();
 const std::filesystem::path& app_files_dir();
 const std::filesystem::path& app_config_dir();
+// <cache home>/tovana-ai-chat, computed on every call; absent without a home. Not created here.
+std::optional<std::filesystem::path> app_cache_dir();
 
 }  // namespace xdirs

@@ -37,26 +37,32 @@ class EnvGuard {
 };
 
 TEST(Xdirs, HomesFollowTheXdgRules) {
-  EnvGuard home("HOME"), data("XDG_DATA_HOME"), config("XDG_CONFIG_HOME");
+  EnvGuard home("HOME"), data("XDG_DATA_HOME"), config("XDG_CONFIG_HOME"), cache("XDG_CACHE_HOME");
   struct Case {
     const char* home;
     const char* data;
     const char* config;
-    std::optional<fs::path> want_data, want_config;
+    const char* cache;
+    std::optional<fs::path> want_data, want_config, want_cache;
   };
   const std::vector<Case> cases = {
-      {"/home/u", nullptr, nullptr, fs::path("/home/u/.local/share"), fs::path("/home/u/.config")},
-      {"/home/u", "/x/data", "/x/conf", fs::path("/x/data"), fs::path("/x/conf")},
-      {"/home/u", "relative", "", fs::path("/home/u/.local/share"), fs::path("/home/u/.config")},
-      {nullptr, nullptr, nullptr, std::nullopt, std::nullopt},
-      {"not-absolute", nullptr, nullptr, std::nullopt, std::nullopt},
+      {"/home/u", nullptr, nullptr, nullptr, fs::path("/home/u/.local/share"), fs::path("/home/u/.config"),
+       fs::path("/home/u/.cache")},
+      {"/home/u", "/x/data", "/x/conf", "/x/cache", fs::path("/x/data"), fs::path("/x/conf"), fs::path("/x/cache")},
+      {"/home/u", "relative", "", "rel", fs::path("/home/u/.local/share"), fs::path("/home/u/.config"),
+       fs::path("/home/u/.cache")},
+      {nullptr, nullptr, nullptr, nullptr, std::nullopt, std::nullopt, std::nullopt},
+      {"not-absolute", nullptr, nullptr, nullptr, std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     c.home ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
     c.data ? ::setenv("XDG_DATA_HOME", c.data, 1) : ::unsetenv("XDG_DATA_HOME");
     c.config ? ::setenv("XDG_CONFIG_HOME", c.config, 1) : ::unsetenv("XDG_CONFIG_HOME");
+    c.cache ? ::setenv("XDG_CACHE_HOME", c.cache, 1) : ::unsetenv("XDG_CACHE_HOME");
     EXPECT_EQ(data_home(), c.want_data) << (c.home ? c.home : "(no HOME)");
     EXPECT_EQ(config_home(), c.want_config);
+    EXPECT_EQ(cache_home(), c.want_cache);
+    EXPECT_EQ(app_cache_dir(), c.want_cache ? std::optional(*c.want_cache / "tovana-ai-chat") : std::nullopt);
   }
 }
 

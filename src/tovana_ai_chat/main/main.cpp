@@ -29,6 +29,7 @@
 #include "xupdate/update_manager.h"
 #include "zazi/app/app_runner.h"
 #include "zazi/platform/linux/linux_platform.h"
+#include "zazi/renderer/renderer.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ int main() {
     }
   });
 
+  if (auto cache = xdirs::app_cache_dir()) zazi::use_shader_cache_folder(*cache);
   auto platform = std::make_shared<zazi::LinuxPlatform>();
   {
     zazi::AppRunner runner(platform);

@@ -158,8 +158,25 @@ tl::expected<std::unique_ptr<EglContext>, Error> EglContext::create_surfaceless(
 tl::expected<std::unique_ptr<EglContext>, Error> EglContext::create_for_x11_window(Display* x_display,
                                                                                unsigned long window,
                                                                                bool transparent) {
+  XWindowAttributes window_attributes{};
+  VisualID visual_id = 0;
+  if (XGetWindowAttributes(x_display, window, &window_attributes) != 0 && window_attributes.visual != nullptr) {
+    visual_id = XVisualIDFromVisual(window_attributes.visual);
+  }
+  auto self = create_for_x11_visual(x_display, visual_id, transparent);
+  if (!self) return self;
+  if (auto ok = (*self)->attach_x11_window(window); !ok) return tl::unexpected(ok.error());
+  return self;
+}
+
+tl::expected<std::unique_ptr<EglContext>, Error> EglContext::create_for_x11_visual(Display* x_display,
+                                                                               unsigned long visual_id,
+                                                                               bool transparent) {
   std::unique_ptr<EglContext> self(new EglContext());
   self->x11_ = true;
+  self->x_display_ = x_display;
+  self->visual_id_ = visual_id;
+  self->transparent_ = transparent;
   self->display_ = platform_display(EGL_PLATFORM_X11_KHR, x_display);
   if (self->display_ == EGL_NO_DISPLAY) self->display_ = eglGetDisplay(reinterpret_cast<EGLNativeDisplayType>(x_display));
   if (self->display_ == EGL_NO_DISPLAY) return tl::unexpected(Error("no EGL display for the X11 connection"));
@@ -169,11 +186,6 @@ tl::expected<std::unique_ptr<EglContext>, Error> EglContext::create_for_x11_wind
   }
   if (!eglBindAPI(EGL_OPENGL_API)) return tl::unexpected(Error(egl_error_text()).context("Binding the OpenGL API"));
 
-  XWindowAttributes window_attributes{};
-  VisualID visual_id = 0;
-  if (XGetWindowAttributes(x_display, window, &window_attributes) != 0 && window_attributes.visual != nullptr) {
-    visual_id = XVisualIDFromVisual(window_attributes.visual);
-  }
   const EGLint wanted[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
                            EGL_GREEN_SIZE, 8, EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, transparent ? 8 : 0, EGL_NONE};
   EGLint count = 0;
@@ -191,19 +203,28 @@ tl::expected<std::unique_ptr<EglContext>, Error> EglContext::create_for_x11_wind
       break;
     }
   }
+  self->config_ = chosen;
   self->context_ = create_gl_context(self->display_, chosen, &self->reset_notification_);
   if (self->context_ == EGL_NO_CONTEXT) {
     return tl::unexpected(Error(egl_error_text()).context("Creating an OpenGL 3.3 core context"));
   }
+  return self;
+}
+
+tl::expected<void, Error> EglContext::attach_x11_window(unsigned long window) {
   EGLNativeWindowType native_window = window;
-  self->surface_ = eglCreateWindowSurface(self->display_, chosen, native_window, nullptr);
-  if (self->surface_ == EGL_NO_SURFACE) {
+  surface_ = eglCreateWindowSurface(display_, config_, native_window, nullptr);
+  if (surface_ == EGL_NO_SURFACE) {
     return tl::unexpected(Error(egl_error_text()).context("Creating the EGL window surface"));
   }
-  if (auto ok = self->make_current(); !ok) return tl::unexpected(ok.error());
+  if (auto ok = make_current(); !ok) return ok;
   // Pacing comes from the frame pacing thread; presenting never waits for a vertical blank.
-  eglSwapInterval(self->display_, 0);
-  return self;
+  eglSwapInterval(display_, 0);
+  return {};
+}
+
+void EglContext::release_current() {
+  if (eglGetCurrentContext() == context_) eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
 }
 
 EglContext::~EglContext() {

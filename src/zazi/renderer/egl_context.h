@@ -21,6 +21,18 @@ class EglContext {
   // the window's own visual is preferred.
   static tl::expected<std::unique_ptr<EglContext>, Error> create_for_x11_window(Display* display, unsigned long window,
                                                                             bool transparent);
+  // A context for windows of that visual, made before the window and current on no thread; where
+  // the display allows it, `make_current` makes it current without a surface until
+  // `attach_x11_window`.
+  static tl::expected<std::unique_ptr<EglContext>, Error> create_for_x11_visual(Display* display, unsigned long visual_id,
+                                                                            bool transparent);
+  // Gives the context the window's surface and makes it current.
+  tl::expected<void, Error> attach_x11_window(unsigned long window);
+  // Leaves the context current on no thread, so another thread may take it.
+  void release_current();
+  bool is_for(Display* display, unsigned long visual_id, bool transparent) const {
+    return x_display_ == display && visual_id_ == visual_id && transparent_ == transparent;
+  }
   ~EglContext();
   EglContext(const EglContext&) = delete;
   EglContext& operator=(const EglContext&) = delete;
@@ -39,8 +51,12 @@ class EglContext {
   EGLDisplay display_ = EGL_NO_DISPLAY;
   EGLContext context_ = EGL_NO_CONTEXT;
   EGLSurface surface_ = EGL_NO_SURFACE;
+  EGLConfig config_ = nullptr;
   bool reset_notification_ = false;
   bool x11_ = false;
+  Display* x_display_ = nullptr;
+  unsigned long visual_id_ = 0;
+  bool transparent_ = false;
 };
 
 // Text of eglGetError's answer, as "EGL_BAD_MATCH (0x3009)".

@@ -1,6 +1,7 @@
 #include "zazi/renderer/pipelines.h"
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "xlog/log.h"
@@ -97,25 +98,41 @@ void destroy_pipeline(PipelineState& pipeline) {
   pipeline = PipelineState{};
 }
 
+// The program slot of `variant` and its module; a pipeline without the cheaper one uses the next
+// costlier one.
+std::pair<GLuint*, ShaderModule> program_slot(PipelineState& pipeline, ProgramVariant variant) {
+  if (variant == ProgramVariant::Fill && pipeline.fill_module) return {&pipeline.fill_program, *pipeline.fill_module};
+  if (variant != ProgramVariant::Full && pipeline.simple_module) return {&pipeline.simple_program, *pipeline.simple_module};
+  return {&pipeline.program, pipeline.module};
+}
+
+tl::expected<GLuint, Error> ensure_program(PipelineState& pipeline, ProgramVariant variant) {
+  auto [program, module] = program_slot(pipeline, variant);
+  if (*program != 0) return *program;
+  auto linked = link_program(module);
+  if (!linked) return tl::unexpected(std::move(linked).error().context(xstd::str("Building ", pipeline.label)));
+  *program = *linked;
+  return *program;
+}
+
 tl::expected<PipelineState, Error> pipeline_state_new(std::string label, ShaderModule module,
                                                       std::optional<ShaderModule> simple_module,
                                                       std::optional<ShaderModule> fill_module, std::size_t stride,
-                                                      std::size_t buffer_size, BlendMode blend) {
+                                                      std::size_t buffer_size, BlendMode blend, bool ahead) {
   PipelineState pipeline;
   pipeline.label = std::move(label);
   pipeline.stride = stride;
   pipeline.blend = blend;
-  auto program = link_program(module);
-  if (!program) return tl::unexpected(std::move(program).error().context(xstd::str("Building ", pipeline.label)));
-  pipeline.program = *program;
-  for (auto [module, program] : {std::pair{simple_module, &pipeline.simple_program}, std::pair{fill_module, &pipeline.fill_program}}) {
-    if (!module) continue;
-    auto linked = link_program(*module);
-    if (!linked) {
-      destroy_pipeline(pipeline);
-      return tl::unexpected(std::move(linked).error().context(xstd::str("Building ", pipeline.label)));
+  pipeline.module = module;
+  pipeline.simple_module = simple_module;
+  pipeline.fill_module = fill_module;
+  if (ahead) {
+    for (ProgramVariant variant : {ProgramVariant::Full, ProgramVariant::Simple, ProgramVariant::Fill}) {
+      if (auto built = ensure_program(pipeline, variant); !built) {
+        destroy_pipeline(pipeline);
+        return tl::unexpected(built.error());
+      }
     }
-    *program = *linked;
   }
   pipeline.buffer_size = buffer_size;
   for (InstanceSlot& slot : pipeline.slots) {
@@ -137,7 +154,7 @@ std::size_t grown_buffer_size(std::size_t count) {
   return size;
 }
 
-tl::expected<RenderPipelines, Error> create_render_pipelines() {
+tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead) {
   RenderPipelines pipelines;
   struct Spec {
     PipelineState RenderPipelines::*member;
@@ -148,22 +165,25 @@ tl::expected<RenderPipelines, Error> create_render_pipelines() {
     BlendMode blend;
     std::optional<ShaderModule> simple = std::nullopt;
     std::optional<ShaderModule> fill = std::nullopt;
+    bool first_frame = false;  // boxes and text
   };
   const Spec specs[] = {
       {&RenderPipelines::shadow, "shadow_pipeline", ShaderModule::Shadow, 108, 4, BlendMode::Common},
       {&RenderPipelines::quad, "quad_pipeline", ShaderModule::Quad, 228, 64, BlendMode::Common, ShaderModule::SolidQuad,
-       ShaderModule::FillQuad},
+       ShaderModule::FillQuad, true},
       {&RenderPipelines::path_rasterization, "path_rasterization_pipeline", ShaderModule::PathRasterization, 172, 32,
        BlendMode::PathRasterization},
       {&RenderPipelines::path_sprite, "path_sprite_pipeline", ShaderModule::PathSprite, 16, 4, BlendMode::PathSprite},
       {&RenderPipelines::underline, "underline_pipeline", ShaderModule::Underline, 64, 4, BlendMode::Common},
       {&RenderPipelines::monochrome_sprite, "monochrome_sprite_pipeline", ShaderModule::MonochromeSprite, 112, 512,
-       BlendMode::Common},
+       BlendMode::Common, std::nullopt, std::nullopt, true},
       {&RenderPipelines::polychrome_sprite, "polychrome_sprite_pipeline", ShaderModule::PolychromeSprite, 96, 16,
        BlendMode::Common},
   };
   for (const Spec& spec : specs) {
-    auto made = pipeline_state_new(spec.label, spec.module, spec.simple, spec.fill, spec.stride, spec.initial, spec.blend);
+    bool build_now = ahead == ProgramsAhead::All || spec.first_frame;
+    auto made = pipeline_state_new(spec.label, spec.module, spec.simple, spec.fill, spec.stride, spec.initial, spec.blend,
+                                   build_now);
     if (!made) {
       destroy_render_pipelines(pipelines);
       return tl::unexpected(made.error());
@@ -221,12 +241,11 @@ tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const 
   return {};
 }
 
-void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture, ProgramVariant variant,
-                   bool nearest) {
-  GLuint program = pipeline.program;
-  if (variant == ProgramVariant::Fill && pipeline.fill_program != 0) program = pipeline.fill_program;
-  else if (variant != ProgramVariant::Full && pipeline.simple_program != 0) program = pipeline.simple_program;
-  glUseProgram(program);
+tl::expected<void, Error> bind_pipeline(PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture,
+                                        ProgramVariant variant, bool nearest) {
+  auto program = ensure_program(pipeline, variant);
+  if (!program) return tl::unexpected(program.error());
+  glUseProgram(*program);
   glBindVertexArray(pipelines.vertex_array);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, pipelines.global_params);
   glActiveTexture(GL_TEXTURE1);
@@ -241,6 +260,7 @@ void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelin
       break;
     case BlendMode::PathSprite: glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE); break;
   }
+  return {};
 }
 
 }  // namespace zazi

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <tl/expected.hpp>
@@ -29,9 +30,14 @@ struct InstanceSlot {
 
 struct PipelineState {
   std::string label;
-  GLuint program = 0;
-  GLuint simple_program = 0;  // for batches without the costly features (quads: solid fills, solid borders); 0: none
-  GLuint fill_program = 0;    // for batches with fewer still (quads: solid fills, no borders); 0: none
+  // Each program is built at its first use unless built ahead: llvmpipe keeps about 1 MB of code
+  // for each, and a window seldom draws with all of them.
+  ShaderModule module = ShaderModule::Quad;
+  std::optional<ShaderModule> simple_module;  // for batches without the costly features (quads: solid fills, solid borders)
+  std::optional<ShaderModule> fill_module;    // for batches with fewer still (quads: solid fills, no borders)
+  GLuint program = 0;  // 0: not built yet
+  GLuint simple_program = 0;
+  GLuint fill_program = 0;
   std::array<InstanceSlot, kInstanceSlots> slots;
   std::size_t slot = 0;         // the slot of the last upload
   std::size_t buffer_size = 0;  // capacity in instances
@@ -56,9 +62,13 @@ struct RenderPipelines {
   }
 };
 
+// Which programs are built when the pipelines are: all of them, or those most first frames draw
+// with (boxes and text), the rest at their first use.
+enum class ProgramsAhead { All, FirstFrame };
+
 // Builds every pipeline on the current context, in table order; the first failure ends it and
 // deletes what was made.
-tl::expected<RenderPipelines, Error> create_render_pipelines();
+tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead = ProgramsAhead::FirstFrame);
 // Deletes the GL objects (the context must be current).
 void destroy_render_pipelines(RenderPipelines& pipelines);
 
@@ -74,9 +84,10 @@ tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const 
 // costlier one.
 enum class ProgramVariant { Full, Simple, Fill };
 
-// Binds the pipeline's program for `variant`, blend mode and instance buffer, and `texture` (0: none)
-// on unit 0, sampled with the nearest texel when `nearest` and with the texture's own filter otherwise.
-void bind_pipeline(const PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture,
-                   ProgramVariant variant = ProgramVariant::Full, bool nearest = false);
+// Binds the pipeline's program for `variant` (built now if it was not yet), blend mode and instance
+// buffer, and `texture` (0: none) on unit 0, sampled with the nearest texel when `nearest` and with
+// the texture's own filter otherwise.
+tl::expected<void, Error> bind_pipeline(PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture,
+                                        ProgramVariant variant = ProgramVariant::Full, bool nearest = false);
 
 }  // namespace zazi

@@ -1,12 +1,17 @@
 #include "zazi/renderer/renderer.h"
 
+#include <X11/Xlib.h>
 #include <malloc.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "xlog/log.h"
@@ -112,6 +117,55 @@ const char* reset_reason(GLenum status) {
 
 }  // namespace
 
+// What Renderer::start_driver_for_x11 made for the first window of a connection.
+struct StartedDriver {
+  Display* display = nullptr;
+  std::thread thread;
+  // Written by the thread, read after it was joined; the context is current on no thread.
+  std::unique_ptr<EglContext> context;
+  std::optional<RenderPipelines> pipelines;
+};
+
+std::mutex g_started_mutex;
+std::unique_ptr<StartedDriver>& started_driver() {
+  static std::unique_ptr<StartedDriver> started;
+  return started;
+}
+
+void start_driver(StartedDriver& started, unsigned long visual) {
+  auto context = EglContext::create_for_x11_visual(started.display, visual, false);
+  if (!context) {
+    XLOG_DEBUG(kTarget, xstd::str("Starting the GL driver ahead: ", context.error().message()));
+    return;
+  }
+  if ((*context)->make_current()) {
+    if (auto made = create_render_pipelines(ProgramsAhead::FirstFrame)) started.pipelines = std::move(*made);
+    glFinish();  // the programs are whole before another thread takes them
+    (*context)->release_current();
+  }
+  started.context = std::move(*context);
+}
+
+// The started context and programs, when they were made for this window's kind.
+struct TakenDriver {
+  std::unique_ptr<EglContext> context;
+  std::optional<RenderPipelines> pipelines;
+};
+std::optional<TakenDriver> take_started_driver(Display* display, unsigned long window, bool transparent) {
+  std::lock_guard lock(g_started_mutex);
+  std::unique_ptr<StartedDriver>& started = started_driver();
+  if (!started || started->display != display || transparent) return std::nullopt;
+  if (started->thread.joinable()) started->thread.join();
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.visual == nullptr) return std::nullopt;
+  if (!started->context || !started->context->is_for(display, XVisualIDFromVisual(attributes.visual), false)) {
+    return std::nullopt;
+  }
+  TakenDriver taken{std::move(started->context), std::move(started->pipelines)};
+  started.reset();
+  return taken;
+}
+
 struct Renderer::Impl {
   // What the renderer was created for; recovery makes the same kind again.
   Display* x_display = nullptr;
@@ -138,7 +192,20 @@ struct Renderer::Impl {
   bool lost = false;
   bool simulate_reset = false;
 
+  // Programs built with the context before it was this renderer's.
+  std::optional<RenderPipelines> started_pipelines;
+
   tl::expected<void, Error> make_context() {
+    if (!offscreen) {
+      if (std::optional<TakenDriver> taken = take_started_driver(x_display, x_window, transparent)) {
+        if (auto ok = taken->context->attach_x11_window(x_window); !ok) {
+          return tl::unexpected(std::move(ok).error().context("Creating the OpenGL context"));
+        }
+        context = std::move(taken->context);
+        started_pipelines = std::move(taken->pipelines);
+        return {};
+      }
+    }
     auto made = offscreen ? EglContext::create_surfaceless()
                           : EglContext::create_for_x11_window(x_display, x_window, transparent);
     if (!made) return tl::unexpected(std::move(made).error().context("Creating the OpenGL context"));
@@ -211,6 +278,11 @@ struct Renderer::Impl {
   // Builds everything that lives on the context, on the current one.
   tl::expected<void, Error> create_resources() {
     if (auto ok = create_targets(); !ok) return tl::unexpected(std::move(ok).error().context("Creating render targets"));
+    if (started_pipelines) {
+      pipelines = std::move(*started_pipelines);
+      started_pipelines.reset();
+      return {};
+    }
     auto pipelines_made = create_render_pipelines();
     if (!pipelines_made) return tl::unexpected(std::move(pipelines_made).error().context("Creating render pipelines"));
     pipelines = std::move(*pipelines_made);
@@ -249,14 +321,14 @@ struct Renderer::Impl {
   }
 
   // Draws instances [start, start + count) of what the pipeline's last upload holds.
-  tl::expected<void, Error> draw_rectangles(const PipelineState& pipeline, std::size_t start, std::size_t count,
+  tl::expected<void, Error> draw_rectangles(PipelineState& pipeline, std::size_t start, std::size_t count,
                                             GLuint texture, ProgramVariant variant = ProgramVariant::Full,
                                             bool nearest = false) {
     constexpr std::size_t kVertices = 6;
     if ((start + count) * kVertices > static_cast<std::size_t>(std::numeric_limits<GLint>::max())) {
       return tl::unexpected(Error(xstd::str(pipeline.label, ": ", start + count, " instances exceed one draw")));
     }
-    bind_pipeline(pipeline, pipelines, texture, variant, nearest);
+    if (auto bound = bind_pipeline(pipeline, pipelines, texture, variant, nearest); !bound) return bound;
     // Mesa's software driver splits longer runs at 4095 vertices, which pairs triangles of
     // different rectangles and loses its one-pass rectangle path for the whole run.
     constexpr std::size_t kRectanglesPerDraw = 4092 / kVertices;
@@ -306,7 +378,7 @@ struct Renderer::Impl {
       *bare_error = true;
       return ok;
     }
-    bind_pipeline(pipelines.path_rasterization, pipelines, 0);
+    if (auto bound = bind_pipeline(pipelines.path_rasterization, pipelines, 0); !bound) return bound;
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(path_vertices.size()));
 
     glBindFramebuffer(GL_READ_FRAMEBUFFER, path_msaa_buffer);
@@ -443,6 +515,45 @@ tl::expected<std::unique_ptr<Renderer>, Error> Renderer::create_for_window(Displ
   auto built = build(std::move(impl), size);
   if (!built) return tl::unexpected(std::move(built).error().context("Creating OpenGL renderer"));
   return std::unique_ptr<Renderer>(new Renderer(std::move(*built)));
+}
+
+void use_shader_cache_folder(const std::filesystem::path& folder) {
+  if (std::getenv("MESA_SHADER_CACHE_DISABLE") != nullptr || std::getenv("MESA_GLSL_CACHE_DIR") != nullptr) return;
+  // Mesa makes only the last folder of the path; without the rest it would keep no cache.
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  setenv("MESA_SHADER_CACHE_DIR", folder.c_str(), 0);
+}
+
+void Renderer::start_driver_for_x11(Display* display) {
+  std::lock_guard lock(g_started_mutex);
+  std::unique_ptr<StartedDriver>& started = started_driver();
+  if (started) return;
+  started = std::make_unique<StartedDriver>();
+  started->display = display;
+  unsigned long visual = XVisualIDFromVisual(DefaultVisual(display, DefaultScreen(display)));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // LeakSanitizer's tracer has crashed on threads that ended just before it stopped the process;
+  // the same work in line keeps what the tests see.
+  start_driver(*started, visual);
+#else
+  started->thread = std::thread([raw = started.get(), visual] {
+    pthread_setname_np(pthread_self(), "GlDriverStart");
+    start_driver(*raw, visual);
+  });
+#endif
+}
+
+void Renderer::drop_started_driver(Display* display) {
+  std::unique_ptr<StartedDriver> dropped;
+  {
+    std::lock_guard lock(g_started_mutex);
+    std::unique_ptr<StartedDriver>& started = started_driver();
+    if (!started || started->display != display) return;
+    dropped = std::move(started);
+  }
+  if (dropped->thread.joinable()) dropped->thread.join();
+  // The programs go with their context.
 }
 
 tl::expected<std::unique_ptr<Renderer>, Error> Renderer::create_offscreen(DeviceSize size) {

@@ -3,6 +3,7 @@
 // a finished Scene batch by batch and presents it; offscreen targets read their frame back as RGBA8.
 // Every operation runs on the main thread.
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 #include <tl/expected.hpp>
@@ -25,6 +26,10 @@ struct DeviceSize {
   friend bool operator==(const DeviceSize&, const DeviceSize&) = default;
 };
 
+// The GL driver keeps the shaders it compiled under this folder from one run to the next, unless
+// the environment names a folder of its own or turns the cache off. Call before the driver loads.
+void use_shader_cache_folder(const std::filesystem::path& folder);
+
 class Renderer {
  public:
   // A renderer presenting on the X11 window through an EGL window surface. `transparent` asks for
@@ -33,6 +38,14 @@ class Renderer {
                                                                           DeviceSize size, bool transparent);
   // A renderer drawing into an RGBA8 offscreen target on a surfaceless EGL context; needs no X server.
   static tl::expected<std::unique_ptr<Renderer>, Error> create_offscreen(DeviceSize size);
+
+  // Loads the GL driver for windows of this X11 connection while the program starts, on a thread of
+  // its own: the display is initialised, the context of a first window of the screen's default
+  // visual is made and the programs of a first frame are built. The first opaque window of that
+  // visual takes them (waiting for the thread if it still runs). Once per connection.
+  static void start_driver_for_x11(Display* display);
+  // Drops what that start made and no window took; before the connection closes.
+  static void drop_started_driver(Display* display);
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;

@@ -53,6 +53,8 @@ tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
     if (!renderer) return tl::unexpected(std::move(renderer.error()));
     return std::make_unique<GlWindowRenderer>(std::move(*renderer));
   };
+  // The driver loads and the first window's programs build while the program goes on starting.
+  Renderer::start_driver_for_x11(platform->client_->display());
   platform->frame_pacer_ = std::make_unique<X11FramePacer>(platform->client_, platform->dispatcher());
   platform->client_->on_windows_changed = [raw = platform.get()] { raw->frame_pacer_->windows_changed(); };
   platform->client_->on_frame_wanted = [raw = platform.get()](Window window) { raw->frame_pacer_->frame_wanted(window); };
@@ -65,6 +67,7 @@ tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
 }
 
 X11Platform::~X11Platform() {
+  if (client_) Renderer::drop_started_driver(client_->display());
   if (frame_pacer_) frame_pacer_->stop();
   if (client_) client_->on_windows_changed = nullptr;
   if (client_) client_->on_frame_wanted = nullptr;
