@@ -153,6 +153,15 @@ int gif_read(GifFileType* gif, GifByteType* out, int length) {
   return static_cast<int>(n);
 }
 
+// giflib has no text for some codes, and a file that ends right after an image descriptor fails
+// with no code at all.
+std::string gif_error_text(int code) {
+  const char* text = GifErrorString(code);
+  if (text != nullptr) return std::string("GIF: ") + text;
+  if (code == 0) return "GIF: the file is truncated or corrupt";
+  return "GIF: the file is truncated or corrupt (error " + std::to_string(code) + ")";
+}
+
 struct GifCloser {
   void operator()(GifFileType* gif) const {
     int error = 0;
@@ -166,8 +175,8 @@ DecodeResult decode_gif(std::span<const std::uint8_t> bytes) {
   GifReader reader{bytes, 0};
   int error = 0;
   std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, gif_read, &error));
-  if (!gif) return fail(std::string("GIF: ") + GifErrorString(error));
-  auto gif_error = [&] { return fail(std::string("GIF: ") + GifErrorString(gif->Error)); };
+  if (!gif) return fail(gif_error_text(error));
+  auto gif_error = [&] { return fail(gif_error_text(gif->Error)); };
   const auto width = static_cast<std::uint32_t>(gif->SWidth);
   const auto height = static_cast<std::uint32_t>(gif->SHeight);
   if (auto refused = size_refused(width, height, kGifMemoryLimit)) return fail(*refused);
