@@ -78,6 +78,7 @@ namespace {
 struct JpegJob {
   jpeg_decompress_struct cinfo;
   jpeg_error_mgr errors;
+  jpeg_progress_mgr progress;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX] = {};
   std::span<const std::uint8_t> bytes;
@@ -96,10 +97,23 @@ void jpeg_emit(j_common_ptr cinfo, int level) {
   if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) jpeg_fail(cinfo);
 }
 
+// Each scan of a progressive file passes over the whole picture again, and a file may hold any
+// number of them: past the limit the decode fails.
+void jpeg_progress(j_common_ptr cinfo) {
+  auto* job = static_cast<JpegJob*>(cinfo->client_data);
+  if (job->cinfo.input_scan_number > kJpegScanLimit) {
+    job->refused = "JPEG: the file has more than " + std::to_string(kJpegScanLimit) + " scans";
+    std::longjmp(job->jump, 1);
+  }
+}
+
 // Only plain C data changes between setjmp and a longjmp back.
 bool run_jpeg(JpegJob* job) {
   if (setjmp(job->jump)) return false;
   jpeg_create_decompress(&job->cinfo);
+  job->cinfo.client_data = job;
+  job->progress.progress_monitor = jpeg_progress;
+  job->cinfo.progress = &job->progress;
   jpeg_mem_src(&job->cinfo, job->bytes.data(), static_cast<unsigned long>(job->bytes.size()));
   jpeg_read_header(&job->cinfo, TRUE);
   if (auto refused = size_refused(job->cinfo.image_width, job->cinfo.image_height, kRasterAllocationLimit)) {

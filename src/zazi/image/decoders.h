@@ -17,6 +17,9 @@ inline constexpr std::uint64_t kRasterAllocationLimit = 536'870'912;
 // The GIF decoder's limit for its canvas; all frames of one image together stay below the raster
 // limit.
 inline constexpr std::uint64_t kGifMemoryLimit = 50'000'000;
+// A progressive JPEG with more scans than this is refused: encoders write ten to a few dozen, and
+// each scan passes over the whole picture again (300 scans of a 4096 px square take most of a second).
+inline constexpr int kJpegScanLimit = 100;
 
 struct RgbaFrame {
   std::vector<std::uint8_t> pixels;

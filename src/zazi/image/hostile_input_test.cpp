@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <jpeglib.h>
+
 #include "zazi/image/decoders.h"
 #include "zazi/image/image_loader.h"
 #include "zazi/image/svg.h"
@@ -37,6 +39,7 @@ TEST(HostileImages, EveryRasterReproducerFailsWithItsOwnError) {
       {"crash-gif-fuzzer-2-67B.gif", "GIF: the file is truncated or corrupt"},
       {"crash-gif-fuzzer-3-120B.gif", "GIF: the file is truncated or corrupt"},
       {"crash-gif-fuzzer-4-452B.gif", "GIF: the file is truncated or corrupt"},
+      {"slow-jpeg-progressive-2000-scans.jpg", "JPEG: the file has more than 100 scans"},
   };
   SvgRenderer svg(std::make_shared<EmptyAssetSource>());
   for (const Case& c : cases) {
@@ -48,6 +51,46 @@ TEST(HostileImages, EveryRasterReproducerFailsWithItsOwnError) {
     EXPECT_EQ(result.error().kind, ImageCacheError::Kind::Image);
     EXPECT_TRUE(result.error().message.starts_with(c.error)) << result.error().message;
   }
+}
+
+// A progressive JPEG as encoders write them (libjpeg's own progression, ten scans).
+std::vector<std::uint8_t> progressive_jpeg(int width, int height) {
+  jpeg_compress_struct cinfo;
+  jpeg_error_mgr errors;
+  cinfo.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&cinfo);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_simple_progression(&cinfo);
+  jpeg_start_compress(&cinfo, TRUE);
+  std::vector<unsigned char> row(static_cast<std::size_t>(width) * 3);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    for (int x = 0; x < width; ++x) {
+      row[static_cast<std::size_t>(x) * 3] = static_cast<unsigned char>(x * 255 / width);
+      row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<unsigned char>(cinfo.next_scanline * 255 / cinfo.image_height);
+      row[static_cast<std::size_t>(x) * 3 + 2] = 128;
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&cinfo, rows, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  std::vector<std::uint8_t> bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+TEST(HostileImages, AProgressiveJpegWithAFewScansStillDecodes) {
+  auto frames = decode_jpeg(progressive_jpeg(64, 48));
+  ASSERT_TRUE(frames.has_value()) << frames.error();
+  EXPECT_EQ(frames->at(0).width, 64u);
+  EXPECT_EQ(frames->at(0).height, 48u);
 }
 
 }  // namespace
