@@ -293,12 +293,13 @@ DecodeResult decode_gif(std::span<const std::uint8_t> bytes) {
 DecodeResult decode_webp(std::span<const std::uint8_t> bytes) {
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK) return fail("WebP: invalid data");
+  // For an animation these are the canvas's: the decoder allocates two canvases when it is created.
+  if (auto refused = size_refused(static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height),
+                                  kRasterAllocationLimit)) {
+    return fail(*refused);
+  }
   std::vector<RgbaFrame> frames;
   if (!features.has_animation) {
-    if (auto refused = size_refused(static_cast<std::uint32_t>(features.width), static_cast<std::uint32_t>(features.height),
-                                    kRasterAllocationLimit)) {
-      return fail(*refused);
-    }
     const auto width = static_cast<std::uint32_t>(features.width);
     const auto height = static_cast<std::uint32_t>(features.height);
     std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);

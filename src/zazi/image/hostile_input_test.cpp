@@ -8,6 +8,12 @@
 
 #include <jpeglib.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocator hooks (g++ ships the runtime without this header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                          void (*free_hook)(const volatile void*));
+#endif
+
 #include "zazi/image/decoders.h"
 #include "zazi/image/image_loader.h"
 #include "zazi/image/svg.h"
@@ -28,6 +34,27 @@ double thread_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
+// The largest single allocation this thread makes while `body` runs (under the sanitizers, which
+// let a test watch the allocator; elsewhere nothing is watched and the answer is 0).
+thread_local bool watching = false;
+thread_local std::size_t largest = 0;
+template <class F>
+std::size_t largest_allocation(F body) {
+#if defined(__SANITIZE_ADDRESS__)
+  static const int installed = __sanitizer_install_malloc_and_free_hooks(
+      [](const volatile void*, std::size_t size) {
+        if (watching) largest = std::max(largest, size);
+      },
+      [](const volatile void*) {});
+  (void)installed;
+#endif
+  largest = 0;
+  watching = true;
+  body();
+  watching = false;
+  return largest;
+}
+
 TEST(HostileImages, EveryRasterReproducerFailsWithItsOwnError) {
   struct Case {
     const char* file;
@@ -40,13 +67,19 @@ TEST(HostileImages, EveryRasterReproducerFailsWithItsOwnError) {
       {"crash-gif-fuzzer-3-120B.gif", "GIF: the file is truncated or corrupt"},
       {"crash-gif-fuzzer-4-452B.gif", "GIF: the file is truncated or corrupt"},
       {"slow-jpeg-progressive-2000-scans.jpg", "JPEG: the file has more than 100 scans"},
+      {"webp-anim-canvas-allocated-before-size-check-188B.webp", "image of "},
   };
   SvgRenderer svg(std::make_shared<EmptyAssetSource>());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
+    const std::vector<std::uint8_t> bytes = probe_fixture(c.file);
     const double start = thread_seconds();
-    ImageResult result = decode_image_bytes(probe_fixture(c.file), svg);
+    std::optional<ImageResult> decoded;
+    // Refused before the declared size is allocated (the JPEG's coefficients are its own).
+    std::size_t allocated = largest_allocation([&] { decoded = decode_image_bytes(bytes, svg); });
+    EXPECT_LT(allocated, std::size_t{128} << 20);
     EXPECT_LT(thread_seconds() - start, 1.0);
+    ImageResult& result = *decoded;
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().kind, ImageCacheError::Kind::Image);
     EXPECT_TRUE(result.error().message.starts_with(c.error)) << result.error().message;
