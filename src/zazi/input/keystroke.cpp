@@ -82,6 +82,8 @@ tl::expected<Keystroke, InvalidKeystrokeError> keystroke_parse(std::string_view 
       break;
     }
     if (next.size() > 1 && next[0] == '>') {
+      // The produced character ends the keystroke: a key or modifier after it would not write back.
+      if (i + 2 != parts.size()) return invalid();
       key = std::string(part);
       key_char = std::string(next.substr(1));
       ++i;

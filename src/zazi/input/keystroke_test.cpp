@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace zazi {
 namespace {
 
@@ -75,7 +78,8 @@ TEST(KeystrokeParse, TextsGiveTheirKeystrokes) {
 }
 
 TEST(KeystrokeParse, MalformedTextsFailWithTheWholeText) {
-  for (std::string_view text : {"a-b", "a-ctrl", "a->", "a--b", "control-a", "option-x"}) {
+  for (std::string_view text : {"a-b", "a-ctrl", "a->", "a--b", "control-a", "option-x", "a->b-c", "a->b-ctrl",
+                                "a->b--", "ctrl-->ctrl--", "a->b-"}) {
     auto parsed = keystroke_parse(text);
     ASSERT_FALSE(parsed.has_value()) << text;
     EXPECT_EQ(parsed.error(), InvalidKeystrokeError{std::string(text)});
@@ -89,9 +93,20 @@ TEST(KeystrokeParse, AnEmptyComponentBeforeATrailingDashStopsReadingWithTheDashK
   EXPECT_EQ(keystroke_parse("shift--"), ks("s", "-"));
 }
 
+// Texts the parser once took although their keystroke wrote back to a text that did not parse.
+TEST(KeystrokeParse, TheReproducersThatDidNotRoundTripAreInvalid) {
+  for (const char* name : {"no-round-trip-1.txt", "no-round-trip-2.txt"}) {
+    std::ifstream in(std::filesystem::path(TOVANA_SOURCE_DIR) / "tests/fixtures/probe" / name, std::ios::binary);
+    ASSERT_TRUE(in.good()) << name;
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto parsed = keystroke_parse(text);
+    EXPECT_FALSE(parsed.has_value()) << text << " gave " << debug_string(*parsed);
+  }
+}
+
 TEST(KeystrokeText, ReadsBackAsTheSameKeystroke) {
   for (std::string_view text : {"shift-tab", "ctrl-shift-c", "A", "a->A", "Q->x", "ctrl", "ctrl-shift", "fn", "-",
-                                "ctrl--", "ctrl-", "super-alt-fn-f1", "cmd-c", "!"}) {
+                                "ctrl--", "ctrl-", "super-alt-fn-f1", "cmd-c", "!", "ctrl-->x"}) {
     Keystroke k = *keystroke_parse(text);
     std::string shown = keystroke_text(k);
     auto again = keystroke_parse(shown);
