@@ -1,4 +1,5 @@
 #include "http_client/http_client.h"
+#include "http_client/request_method.h"
 
 #include <cctype>
 
@@ -49,19 +50,29 @@ bool is_token_char(unsigned char c) {
   return false;
 }
 
+bool is_token(std::string_view text) {
+  bool ok = !text.empty();
+  for (char c : text) ok = ok && is_token_char(static_cast<unsigned char>(c));
+  return ok;
+}
+
 }  // namespace
+
+tl::expected<void, Error> check_method(std::string_view method) {
+  if (!is_token(method)) return tl::unexpected(Error("invalid HTTP method"));
+  return {};
+}
 
 tl::expected<void, Error> check_headers(const Headers& headers) {
   for (const auto& [name, value] : headers) {
-    bool name_ok = !name.empty();
-    for (char c : name) name_ok = name_ok && is_token_char(static_cast<unsigned char>(c));
-    if (!name_ok) return tl::unexpected(Error("invalid HTTP header name"));
+    if (!is_token(name)) return tl::unexpected(Error("invalid HTTP header name"));
     if (!is_valid_header_value(value)) return tl::unexpected(Error("invalid HTTP header value for " + name));
   }
   return {};
 }
 
 tl::expected<Request, Error> Request::build(std::string method, std::string_view uri) {
+  if (auto checked = check_method(method); !checked) return tl::unexpected(std::move(checked.error()));
   std::string text(uri);
   // Requests go to the same few URLs again and again; the check gives the same answer for the same
   // text, so the last one that passed on this thread is not parsed again.

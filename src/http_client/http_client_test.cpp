@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "http_client/noop_http_client.h"
+#include "http_client/request_method.h"
 #include "xruntime/test_support.h"
 
 namespace http_client {
@@ -342,6 +343,30 @@ TEST(HttpClient, BuildAnswersEachUriTheSameWhenRepeated) {
     if (valid) {
       EXPECT_EQ(request->uri, uri);
     }
+  }
+}
+
+// A method with a space, CR or LF in it would put a request of its own on the wire.
+TEST(HttpClient, BuildTakesOnlyAMethodThatIsAToken) {
+  const std::pair<std::string, bool> methods[] = {
+      {"GET", true},
+      {"POST", true},
+      {"M-SEARCH", true},
+      {"PROPFIND", true},
+      {"", false},
+      {"GET /admin HTTP/1.1\r\nHost: other\r\n\r\nGET", false},
+      {"GET\n", false},
+      {"GE T", false},
+      {std::string("GET\0", 4), false},
+      {"G\xC3\x89T", false},
+  };
+  for (const auto& [method, valid] : methods) {
+    auto request = Request::build(method, "https://example.test/");
+    ASSERT_EQ(request.has_value(), valid) << "'" << method << "'";
+    if (!valid) {
+      EXPECT_EQ(request.error().message(), "invalid HTTP method");
+    }
+    EXPECT_EQ(check_method(method).has_value(), valid) << "'" << method << "'";
   }
 }
 

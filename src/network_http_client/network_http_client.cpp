@@ -17,6 +17,7 @@
 #include <curl/curl.h>
 
 #include "http_client/io_wait.h"
+#include "http_client/request_method.h"
 #include "xlog/log.h"
 #include "xstd/fatal.h"
 #include "xstd/str.h"
@@ -1187,6 +1188,11 @@ std::size_t NetworkHttpClient::paused_transfers() const { return engine_->paused
 ResponseFuture NetworkHttpClient::send(Request request) const {
   if (auto checked = http_client::check_headers(request.headers); !checked) {
     return http_client::failed_response(std::move(checked.error()));
+  }
+  if (!request.method.empty()) {
+    if (auto checked = http_client::check_method(request.method); !checked) {
+      return http_client::failed_response(std::move(checked.error()));
+    }
   }
   auto transfer = std::make_shared<Transfer>();
   transfer->url = std::move(request.uri);

@@ -339,6 +339,19 @@ TEST_P(NetworkClient, HeadersThatCouldSplitTheRequestAreRefusedBeforeSending) {
   EXPECT_TRUE(reached_injected.load());
 }
 
+// A method set on the request after it was built is checked again before anything is sent.
+TEST_P(NetworkClient, AMethodThatIsNoTokenIsRefusedBeforeSending) {
+  for (std::string method : {"GET /injected HTTP/1.1\r\nHost: x\r\n\r\nGET", "GET\n", "GE T"}) {
+    auto request = Request::build("GET", server.url("/other"));
+    ASSERT_TRUE(request.has_value());
+    request->method = method;
+    auto response = block_on(client->send(std::move(*request)));
+    ASSERT_FALSE(response.has_value()) << method;
+    EXPECT_EQ(response.error().message(), "invalid HTTP method");
+  }
+  EXPECT_FALSE(reached_injected.load());
+}
+
 TEST_P(NetworkClient, PostJsonSendsTheWholeBufferWithOneContentType) {
   AsyncBody body = AsyncBody::from_bytes(std::string(R"({"model":"m","stream":true})"));
   char skip[5];
