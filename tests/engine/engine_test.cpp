@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "engine_fixture.h"
+#include "http_client/public_address.h"
 #include "xlog/test_capture.h"
 
 namespace tovana_ai_chat::testing {
@@ -174,7 +175,7 @@ void search_results_link_to_secret(vendor_server::VendorServer& server) {
 
 TEST_F(EngineTest, SearchResultsOnPrivateAddressesAreNotFetched) {
   search_results_link_to_secret(server);
-  t.update([&](zazi::App& app) { app.global_mut<ChatEngine>().web.is_public_host = host_resolves_to_public_addresses; });
+  t.update([&](zazi::App& app) { app.global_mut<ChatEngine>().web.is_public_host = http_client::host_resolves_to_public_addresses; });
   offer(provider(ai::ProviderKind::OpenAI), "gpt-5");
   open_conversation({{"open-ai", "gpt-5"}});
   type("what is new", true);
@@ -191,7 +192,7 @@ TEST_F(EngineTest, SearchResultWhoseNameRebindsToLoopbackIsNotFetched) {
   t.update([&](zazi::App& app) {
     auto& web = app.global_mut<ChatEngine>().web;
     web.is_public_host = [](const std::string&) { return true; };
-    web.is_public_peer = [](const std::string& address) { return is_public_address(address); };
+    web.is_public_peer = [](const std::string& address) { return http_client::is_public_address(address); };
   });
   offer(provider(ai::ProviderKind::OpenAI), "gpt-5");
   open_conversation({{"open-ai", "gpt-5"}});

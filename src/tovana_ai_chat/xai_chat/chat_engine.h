@@ -41,7 +41,7 @@ struct WebFetchSettings {
   // resolves it and accepts only public addresses (no loopback, link-local or private ranges).
   std::function<bool(const std::string& host)> is_public_host;
   // The same rule on the address a checked fetch actually connects to (numeric text), so a name that
-  // resolves again differently cannot reach a private address. Default: is_public_address.
+  // resolves again differently cannot reach a private address. Default: http_client::is_public_address.
   std::function<bool(const std::string& address)> is_public_peer;
 };
 
@@ -73,11 +73,6 @@ struct ChatEngine {
 // Installs the engine global with fresh state of its own (an earlier engine's state is not
 // shared) and the quit hook that finishes the final content writes.
 void install_chat_engine(zazi::App& app, ChatEngine engine);
-
-// True when every address `host` resolves to is public.
-bool host_resolves_to_public_addresses(const std::string& host);
-// The checks behind it, on one textual address.
-bool is_public_address(std::string_view ip);
 
 EngineError store_error(const ::xdb::Error& error);
 

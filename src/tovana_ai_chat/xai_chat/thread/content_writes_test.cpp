@@ -119,22 +119,5 @@ TEST_F(ContentWrites, AbsentContentAndInMemoryPartsAreStoredAsNull) {
   EXPECT_EQ(stored(id), "null:");
 }
 
-struct AddressCase {
-  const char* ip;
-  bool is_public;
-};
-
-TEST(PublicAddresses, PrivateRangesRefused) {
-  const AddressCase cases[] = {
-      {"8.8.8.8", true},        {"93.184.216.34", true}, {"127.0.0.1", false},   {"10.1.2.3", false},
-      {"172.16.0.1", false},    {"172.32.0.1", true},    {"192.168.1.1", false}, {"169.254.169.254", false},
-      {"100.64.0.1", false},    {"0.0.0.0", false},      {"224.0.0.1", false},   {"::1", false},
-      {"::", false},            {"fe80::1", false},      {"fd00::1", false},     {"::ffff:127.0.0.1", false},
-      {"::ffff:8.8.8.8", true}, {"2606:4700::1111", true}, {"not an ip", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(is_public_address(c.ip), c.is_public) << c.ip;
-  EXPECT_FALSE(host_resolves_to_public_addresses("localhost"));
-}
-
 }  // namespace
 }  // namespace tovana_ai_chat
