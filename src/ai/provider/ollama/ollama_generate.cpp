@@ -50,6 +50,10 @@ void parse_line(std::string_view line, std::vector<GenerateResponse>& out) {
 
 StreamPoll GenerateStream::poll_next(const zazi::Waker& waker) {
   for (;;) {
+    if (overlong_) {
+      overlong_ = false;
+      return StreamPoll::of(ollama_stream_item(tl::unexpected(AppError(line_too_long_error(max_line_bytes_)))));
+    }
     if (ended_) return StreamPoll::end();
     BorrowPoll r = body_->poll_borrow(waker);
     if (r.state == BorrowPoll::State::Pending) return StreamPoll::pending();
@@ -65,25 +69,37 @@ StreamPoll GenerateStream::poll_next(const zazi::Waker& waker) {
       pending_.clear();
       return StreamPoll::of(ollama_stream_item(std::move(batch)));
     }
-    // Lines are parsed where they are; only the start of an unfinished one is kept.
-    bool gathered = !pending_.empty();
-    if (gathered) pending_.append(got);
-    std::string_view data = gathered ? std::string_view(pending_) : got;
-    std::size_t start = 0;
+    // Lines are parsed where they are; only the start of an unfinished one is kept. Only the new
+    // bytes are searched for a line's end.
     bool whole_line = false;
-    for (;;) {
-      std::size_t nl = data.find('\n', start);
-      if (nl == std::string_view::npos) break;
+    std::size_t start = 0;
+    while (start < got.size()) {
+      const void* nl = std::memchr(got.data() + start, '\n', got.size() - start);
+      std::size_t take = nl == nullptr ? got.size() - start : static_cast<std::size_t>(static_cast<const char*>(nl) - got.data()) - start;
+      if (pending_.size() + take > max_line_bytes_) {
+        // Dropping the body closes the connection; the lines before this one are still given.
+        body_.reset();
+        pending_.clear();
+        pending_.shrink_to_fit();
+        ended_ = true;
+        overlong_ = true;
+        break;
+      }
+      if (nl == nullptr) {
+        pending_.append(got.substr(start));
+        break;
+      }
+      if (pending_.empty()) {
+        parse_line(got.substr(start, take), batch);
+      } else {
+        pending_.append(got.substr(start, take));
+        parse_line(pending_, batch);
+        pending_.clear();
+      }
       whole_line = true;
-      parse_line(data.substr(start, nl - start), batch);
-      start = nl + 1;
+      start += take + 1;
     }
-    if (gathered) {
-      pending_.erase(0, start);
-    } else {
-      pending_.assign(data.substr(start));
-    }
-    body_->consume(got.size());
+    if (body_) body_->consume(got.size());
     // A piece that completes no line yields nothing yet.
     if (whole_line) return StreamPoll::of(ollama_stream_item(std::move(batch)));
   }

@@ -37,15 +37,22 @@ using GenerateBatch = tl::expected<std::vector<GenerateResponse>, AppError>;
 StreamElement ollama_stream_item(GenerateBatch batch);
 
 // The generation objects of a body, one per line. A line that does not parse contributes nothing; a
-// line split across pieces waits for its end.
+// line split across pieces waits for its end. A line longer than the limit ends the body with the
+// line reader's error, after the lines that came before it.
 class GenerateStream final : public ResponseStreamSource {
  public:
-  explicit GenerateStream(std::unique_ptr<ByteSource> body) : body_(std::move(body)) {}
+  explicit GenerateStream(std::unique_ptr<ByteSource> body, std::size_t max_line_bytes = LineReader::kMaxLineBytes)
+      : body_(std::move(body)), max_line_bytes_(max_line_bytes) {}
   StreamPoll poll_next(const zazi::Waker& waker) override;
+
+  // The bytes held for an unfinished line.
+  std::size_t held_bytes() const noexcept { return pending_.capacity(); }
 
  private:
   std::unique_ptr<ByteSource> body_;
   std::string pending_;       // the start of a line whose end has not come yet
+  std::size_t max_line_bytes_;
+  bool overlong_ = false;     // the error is still to be given
   bool ended_ = false;
 };
 

@@ -99,6 +99,10 @@ BorrowPoll ByteSource::poll_borrow(const zazi::Waker& waker) {
 
 void ByteSource::consume(std::size_t n) { carry_start_ += std::min(n, carry_end_ - carry_start_); }
 
+std::string line_too_long_error(std::size_t max_line_bytes) {
+  return "stream line longer than " + std::to_string(max_line_bytes) + " bytes";
+}
+
 LinePoll LineReader::next_response_line(const zazi::Waker& waker) {
   for (;;) {
     if (ended_) {
@@ -129,7 +133,7 @@ LinePoll LineReader::next_response_line(const zazi::Waker& waker) {
       ended_ = true;
       line_.clear();
       line_.shrink_to_fit();
-      return {LinePoll::State::Error, "stream line longer than " + std::to_string(max_line_bytes_) + " bytes"};
+      return {LinePoll::State::Error, line_too_long_error(max_line_bytes_)};
     }
     line_.append(start, take);
     body_->consume(nl == nullptr ? take : take + 1);

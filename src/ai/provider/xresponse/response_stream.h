@@ -174,6 +174,8 @@ struct LinePoll {
 // reported as the error "stream did not contain valid UTF-8"; a failing body reports its own error.
 // A line longer than the limit is reported as the error "stream line longer than <n> bytes" and ends
 // the body: a server that never ends its line must not fill the memory while bytes keep coming.
+std::string line_too_long_error(std::size_t max_line_bytes);
+
 class LineReader {
  public:
   static constexpr std::size_t kBufferSize = ByteSource::kBorrowChunk;

@@ -81,6 +81,45 @@ TEST(OllamaStream, WholeLinesOnly) {
   }
 }
 
+// A server that never ends its line must not fill the memory: past the limit the body ends with the
+// line reader's error, and what came before stays delivered. No more than the limit is ever held.
+TEST(OllamaStream, ALineLongerThanTheLimitEndsTheBodyAfterTheLinesBeforeIt) {
+  using S = ai::testing::ScriptedSource;
+  struct Case {
+    const char* name;
+    std::vector<S::Step> steps;
+    std::vector<std::string> expected;
+  };
+  const std::string x40(40, 'x');
+  const std::vector<Case> cases = {
+      {"across pieces",
+       {S::bytes("{\"response\":\"a\"}\n" + x40), S::bytes(x40), S::bytes("\n{\"response\":\"b\"}\n")},
+       {"text:a", "error:stream line longer than 64 bytes"}},
+      {"in one piece",
+       {S::bytes("{\"response\":\"a\"}\n" + x40 + x40 + "\n{\"response\":\"b\"}\n")},
+       {"text:a", "error:stream line longer than 64 bytes"}},
+      {"with nothing before", {S::bytes(x40), S::bytes(x40)}, {"error:stream line longer than 64 bytes"}},
+      {"at the limit", {S::bytes("{\"response\":\"" + std::string(64 - 16, 'y') + "\"}"), S::bytes("\n")},
+       {"text:" + std::string(64 - 16, 'y')}},
+  };
+  for (const Case& c : cases) {
+    for (bool lend : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (lend ? ", lent" : ", copied"));
+      GenerateStream stream(std::make_unique<S>(c.steps, lend), 64);
+      std::vector<std::string> got;
+      zazi::Waker waker;
+      for (int guard = 0; guard < 100; ++guard) {
+        StreamPoll p = stream.poll_next(waker);
+        EXPECT_LE(stream.held_bytes(), 2u * 64u);  // a string grows at most to twice what it holds
+        if (p.state == StreamPoll::State::End) break;
+        if (p.state == StreamPoll::State::Pending) continue;
+        got.push_back(*p.element ? "text:" + (*p.element)->text() : "error:" + p.element->error().message());
+      }
+      EXPECT_EQ(got, c.expected);
+    }
+  }
+}
+
 TEST(OllamaStream, BatchesJoinTheirTexts) {
   std::vector<GenerateResponse> batch;
   batch.push_back({std::string("x")});
