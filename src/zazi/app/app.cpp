@@ -1,4 +1,6 @@
 #include "zazi/app/app.h"
+#include "zazi/app/system_window_tab.h"
+#include "zazi/app/weak_app.h"
 
 #include <chrono>
 
@@ -67,10 +69,46 @@ App::~App() {
   globals_.clear();
 }
 
+namespace {
+
+// The platform keeps its callbacks for its whole life and the App keeps the platform, so the
+// callbacks refer to the App weakly; they do nothing once the App is gone.
+void connect_platform(Platform& platform, const std::weak_ptr<AppCell>& weak) {
+  platform.on_quit([weak] {
+    if (auto cell = weak.lock()) app_update(*cell, [](App& app) { app.shutdown(); });
+  });
+  platform.on_keyboard_layout_change([weak] {
+    if (auto cell = weak.lock()) app_update(*cell, [](App& app) { app.keyboard_layout_changed(); });
+  });
+  // A menu taking the keyboard ends any half-typed binding.
+  platform.on_will_open_app_menu([weak] {
+    if (auto cell = weak.lock()) {
+      app_update(*cell, [](App& app) {
+        if (app.window_layer()) app.window_layer()->drop_pending_keystrokes(app);
+      });
+    }
+  });
+  platform.on_app_menu_action([weak](const Action& action) {
+    if (auto cell = weak.lock()) app_update(*cell, [&](App& app) { app.dispatch_action(action); });
+  });
+  platform.on_validate_app_menu_command([weak](const Action& action) {
+    auto cell = weak.lock();
+    return cell && app_update(*cell, [&](App& app) { return app.is_action_available(action); });
+  });
+}
+
+}  // namespace
+
 std::shared_ptr<AppCell> App::create(std::shared_ptr<Platform> platform) {
   if (!platform->background_executor().dispatcher()->is_main_thread()) xstd::fatal("app should run on main thread");
+  Platform& p = *platform;
   auto cell = std::make_shared<AppCell>(std::move(platform));
-  cell->borrow_mut()->this_ = cell;
+  connect_platform(p, cell);
+  {
+    auto app = cell->borrow_mut();
+    app->this_ = cell;
+    app->set_global(SystemWindowTabController{});
+  }
   return cell;
 }
 

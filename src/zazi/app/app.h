@@ -139,6 +139,10 @@ class App {
   ~App();
 
   // Builds the App inside its cell: fatal "app should run on main thread" off the main thread.
+  // Connects the platform's callbacks (quit runs shutdown; a keyboard layout change reaches its
+  // observers; an application menu about to open drops every window's pending keystrokes; a menu
+  // action is dispatched and a menu command's availability answered here) and installs the
+  // SystemWindowTabController global.
   static std::shared_ptr<AppCell> create(std::shared_ptr<Platform> platform);
 
   // ---- entities --------------------------------------------------------------------------

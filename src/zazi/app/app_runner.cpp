@@ -6,19 +6,9 @@ namespace zazi {
 
 namespace {
 
-// The platform keeps its callbacks for its whole life and the App keeps the platform, so the
-// callbacks refer to the App weakly; they do nothing once the App is gone.
 std::shared_ptr<AppCell> start_app(const std::shared_ptr<Platform>& platform) {
   xlog::init_from_env();
-  std::shared_ptr<AppCell> cell = App::create(platform);
-  std::weak_ptr<AppCell> weak = cell;
-  platform->on_quit([weak] {
-    if (auto cell = weak.lock()) app_update(*cell, [](App& app) { app.shutdown(); });
-  });
-  platform->on_keyboard_layout_change([weak] {
-    if (auto cell = weak.lock()) app_update(*cell, [](App& app) { app.keyboard_layout_changed(); });
-  });
-  return cell;
+  return App::create(platform);
 }
 
 }  // namespace

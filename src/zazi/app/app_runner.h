@@ -1,9 +1,8 @@
 #pragma once
 // AppRunner: what the program's main function builds and runs. It installs the logger, creates the
-// App on the main thread (fatal "app should run on main thread" elsewhere), connects the platform's
-// callbacks (quit runs the App's shutdown; keyboard-layout changes reach their observers), then
-// hands control to the platform's run loop with the start-up closure. No flush follows the
-// start-up closure: what it queues is delivered by the next entry into the App.
+// App on the main thread (App::create, which also connects the platform's callbacks), then hands
+// control to the platform's run loop with the start-up closure. No flush follows the start-up
+// closure: what it queues is delivered by the next entry into the App.
 //
 // The program picks the platform (the Linux one, or the test platform in tests), so this layer
 // links no platform of its own.

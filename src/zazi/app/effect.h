@@ -9,6 +9,8 @@
 #include <utility>
 #include <variant>
 
+#include <tl/expected.hpp>
+
 #include "xstd/cell.h"
 #include "zazi/action/action.h"
 #include "zazi/app/unique_function.h"
@@ -16,6 +18,7 @@
 #include "zazi/entity/any_box.h"
 #include "zazi/entity/entity.h"
 #include "zazi/entity/entity_manager.h"
+#include "zazi/future/error.h"
 
 namespace zazi {
 
@@ -81,6 +84,12 @@ class WindowLayer {
   virtual bool dispatch_action_in_window(App&, std::uint64_t /*raw_window*/, const Action&) { return false; }
   // Whether that window's focused path has a listener for the action (false without the window).
   virtual bool is_action_available_in_window(App&, std::uint64_t /*raw_window*/, const Action&) { return false; }
+  // Brings the window to the front with the keyboard focus; "window is released" without it.
+  virtual tl::expected<void, Error> activate_window(App&, AnyWindowHandle) {
+    return tl::unexpected(Error("window is released"));
+  }
+  // Every window forgets the keystrokes it holds as the start of a longer binding.
+  virtual void drop_pending_keystrokes(App&) {}
 };
 
 }  // namespace zazi

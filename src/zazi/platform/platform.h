@@ -34,11 +34,14 @@
 #include "zazi/future/error.h"
 #include "zazi/future/task.h"
 #include "zazi/platform/clipboard.h"
+#include "zazi/platform/menu.h"
 #include "zazi/platform/platform_window.h"
 
 namespace zazi {
 
 class KeyboardMapper;  // the input layer's
+class Keymap;          // the input layer's
+struct PlatformMenuState;
 
 struct PathPromptOptions {
   bool files = true;
@@ -96,7 +99,25 @@ class Platform {
   virtual void open_with_system(const std::filesystem::path& path) = 0;
   virtual void on_quit(std::function<void()> callback) = 0;
   virtual void on_reopen(std::function<void()> callback) = 0;
+
+  // Menus, the dock menu and the jump list. X11 shows none of them: this keeps what it is given
+  // and answers from it, and a dock action still reaches the app-menu-action callback.
+  // Keeps copies of the menus; the keymap (for their shortcuts) is read during the call only.
+  virtual void set_menus(std::vector<AppMenu> menus, const Keymap& keymap);
+  // A copy of the last menus set; present (and empty) before any.
+  virtual std::optional<std::vector<AppMenu>> get_menus();
+  // Keeps the action items as dock entries; any other item is logged and left out.
+  virtual void set_dock_menu(std::vector<AppMenuItem> items);
+  // On a later turn of the loop, calls the app-menu-action callback with a copy of that dock
+  // entry's action; an index past the entries is logged. Without the callback nothing happens.
+  virtual void perform_dock_menu_action(std::size_t index);
   virtual void reserved_no_op_2() {}
+  // Keeps the dock entries as set_dock_menu does and the recent entries; answers the entries the
+  // user removed from the system's list, which is none here.
+  virtual std::vector<RecentEntry> refresh_jump_list(std::vector<AppMenuItem> items, std::vector<RecentEntry> entries);
+  virtual void on_app_menu_action(std::function<void(const Action&)> callback);
+  virtual void on_will_open_app_menu(std::function<void()> callback);
+  virtual void on_validate_app_menu_command(std::function<bool(const Action&)> callback);
   virtual bool reserved_true_query() { return true; }
   virtual tl::expected<std::filesystem::path, Error> app_path() = 0;
   virtual tl::expected<std::filesystem::path, Error> reserved_path_query() {
@@ -111,6 +132,19 @@ class Platform {
   virtual std::shared_ptr<const KeyboardMapper> keyboard_mapper() { return nullptr; }
   virtual void on_keyboard_layout_change(std::function<void()> callback) = 0;
   virtual geometry::Point<geometry::Pixels> mouse_position() { return {}; }
+
+ protected:
+  Platform();
+  // What a system with menus calls when one opens and when it asks whether a command can run
+  // (false without a callback).
+  void will_open_app_menu();
+  bool validate_app_menu_command(const Action& action);
+  // The dock entries and recent entries last kept.
+  const std::vector<DockMenuItem>& dock_menu_items() const;
+  const std::vector<RecentEntry>& jump_list_entries() const;
+
+ private:
+  std::shared_ptr<PlatformMenuState> menus_;
 };
 
 }  // namespace zazi

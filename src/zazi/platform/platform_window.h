@@ -28,7 +28,10 @@
 #include <vector>
 
 #include "geometry/geometry.h"
+#include "xstd/shared_string.h"
+#include "zazi/app/window_id.h"
 #include "zazi/future/task.h"
+#include "zazi/platform/dispatcher.h"
 #include "zazi/platform/event_records.h"
 #include "zazi/platform/input_event.h"
 
@@ -159,6 +162,16 @@ struct RawDisplayHandle {
 // Answers of a prompt: the index of the chosen button, or nothing when the prompt was dismissed.
 using PromptAnswer = Task<std::optional<std::size_t>>;
 
+// One window's tab as a system with window tabs reports it. The stamp is the window's last
+// activation; tabs are equal when all four fields are.
+struct WindowTab {
+  xstd::SharedString title;
+  Instant stamp;
+  WindowId id;
+  AnyWindowHandle handle;
+  friend bool operator==(const WindowTab&, const WindowTab&) = default;
+};
+
 struct WindowCallbacks {
   std::function<void(FrameRequest)> request_frame;
   std::function<InputOutcome(InputEvent)> input;
@@ -226,7 +239,8 @@ class PlatformWindow {
   virtual void show_character_palette() {}                                                   // 43
   virtual void titlebar_double_click() {}                                                    // 44
   virtual std::vector<std::string> tab_titles() const { return {}; }                         // 45
-  virtual std::optional<std::vector<std::string>> tabbed_windows() const { return std::nullopt; }  // 46
+  // The tabs of the group this window joins when it opens (itself among them); none without tabs.
+  virtual std::optional<std::vector<WindowTab>> tabbed_windows() const { return std::nullopt; }  // 46
   virtual bool tab_bar_visible() const { return false; }                                     // 47
   virtual void on_move_tab_to_new_window(std::function<void()>) {}                           // 48
   virtual void on_merge_all_windows(std::function<void()>) {}                                // 49

@@ -167,6 +167,19 @@ TEST_F(KeyDispatchWindowTest, APendingPrefixTimesOutIntoKeyListenersAndTypedText
   EXPECT_EQ(take_log(), (std::vector<std::string>{"editor key g->g", "root key g->g", "text editor g"}));
 }
 
+// An application menu about to open takes the keyboard: a held prefix is forgotten, its time-out
+// never fires, and the next key starts afresh.
+TEST_F(KeyDispatchWindowTest, AnApplicationMenuOpeningDropsTheHeldPrefix) {
+  press("ctrl-k");
+  ASSERT_TRUE(*t.update_window(handle, [](Window& w, App&) { return window_has_pending_keystrokes(w); }));
+  t.t.platform().simulate_will_open_app_menu();
+  EXPECT_FALSE(*t.update_window(handle, [](Window& w, App&) { return window_has_pending_keystrokes(w); }));
+  t.t.advance_clock(2s);
+  EXPECT_TRUE(take_log().empty());
+  press("ctrl-c");
+  EXPECT_EQ(take_log(), (std::vector<std::string>{"editor key ctrl-c", "root key ctrl-c"}));
+}
+
 TEST_F(KeyDispatchWindowTest, ACompletedSequenceFiresAndTheTimeOutThenDoesNothing) {
   press("ctrl-k");
   press("ctrl-c");

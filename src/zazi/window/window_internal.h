@@ -32,6 +32,8 @@ class WindowLayerImpl final : public WindowLayer {
   void drop_all_windows(App& app) override;
   bool dispatch_action_in_window(App& app, std::uint64_t raw_window, const Action& action) override;
   bool is_action_available_in_window(App& app, std::uint64_t raw_window, const Action& action) override;
+  tl::expected<void, Error> activate_window(App& app, AnyWindowHandle handle) override;
+  void drop_pending_keystrokes(App& app) override;
   // The open window whose platform window has this raw handle.
   Window* find_by_raw_handle(std::uint64_t raw_window);
 

@@ -152,6 +152,17 @@ bool WindowLayerImpl::is_action_available_in_window(App& app, std::uint64_t raw_
   return available && *available;
 }
 
+tl::expected<void, Error> WindowLayerImpl::activate_window(App& app, AnyWindowHandle handle) {
+  return update_window(app, handle, [](Window& w, App&) { w.platform_window_->activate(); });
+}
+
+void WindowLayerImpl::drop_pending_keystrokes(App&) {
+  // Dropping the record also drops its time-out task.
+  windows_.for_each([](WindowId, std::unique_ptr<Window>& window) {
+    if (window) window->input_.pending_input.reset();
+  });
+}
+
 void WindowLayerImpl::record_entities_accessed(App& app, Window& window, const EntityIdSet& accessed) {
   WindowId id = window.handle_.id;
   EntityIdSet& previous = accessed_by_window_[id];

@@ -1,6 +1,7 @@
 #include <source_location>
 
 #include "xlog/log.h"
+#include "zazi/app/system_window_tab.h"
 #include "zazi/window/window_internal.h"
 
 namespace zazi {
@@ -56,7 +57,11 @@ void register_callbacks(Window& window, App& app) {
   AnyWindowHandle handle = window.handle_;
   PlatformWindow& pw = *window.platform_window_;
 
-  pw.on_close([weak, handle] { with_window(weak, handle, [](Window& w, App&) { w.remove(); }); });
+  pw.on_close([weak, handle] {
+    with_window(weak, handle, [](Window& w, App&) { w.remove(); });
+    auto done = weak.update([&](App& app) { remove_window_tab(app, handle.id); });
+    if (!done) log_failure(done.error());
+  });
   window.invalidator_->borrow_mut()->wake = [&pw] { pw.invalidate(); };
   pw.on_request_frame([weak, handle, invalidator = window.invalidator_, needs_present = window.needs_present_,
                        active = window.active_, last_input = window.last_input_time_,
@@ -81,6 +86,7 @@ void register_callbacks(Window& window, App& app) {
       w.activation_observers_.retain(UnitKey{}, [&](auto& callback) { return callback(w, a); });
       window_bounds_changed(w, a);
       w.refresh();
+      stamp_window_tabs(a, w.handle_.id, a.foreground_executor().dispatcher()->now());
     });
   });
   // The pointer entering and leaving keeps the hover cell current (cursor requests depend on it).
@@ -105,6 +111,22 @@ void register_callbacks(Window& window, App& app) {
       return std::nullopt;
     }
     return *area;
+  });
+  // A system with window tabs asks for these; the others drop them.
+  pw.on_move_tab_to_new_window([weak, handle] {
+    with_window(weak, handle, [](Window& w, App& a) { move_tab_to_new_group(a, w.handle_.id); });
+  });
+  pw.on_merge_all_windows([weak, handle] {
+    with_window(weak, handle, [](Window& w, App& a) { merge_all_tab_groups(a, w.handle_.id); });
+  });
+  pw.on_select_next_tab([weak, handle] {
+    with_window(weak, handle, [](Window& w, App& a) { select_next_tab(a, w.handle_.id); });
+  });
+  pw.on_select_previous_tab([weak, handle] {
+    with_window(weak, handle, [](Window& w, App& a) { select_previous_tab(a, w.handle_.id); });
+  });
+  pw.on_toggle_tab_bar([weak, handle] {
+    with_window(weak, handle, [](Window& w, App& a) { refresh_tab_flag(a, w.platform_window_->tab_bar_visible()); });
   });
 }
 
@@ -138,6 +160,10 @@ tl::expected<AnyWindowHandle, Error> open_window(App& app, WindowBuilder builder
   w.handle_ = handle;
   w.platform_window_ = std::move(*platform_window);
   PlatformWindow& pw = *w.platform_window_;
+  // The first window to open tells whether the system shows tab bars.
+  auto& tabs = app.global_mut<SystemWindowTabController>();
+  if (!tabs.platform_tabs_flag()) tabs.set_platform_tabs_flag(pw.tab_bar_visible());
+  if (auto group = pw.tabbed_windows()) add_window_to_tab_group(app, id, std::move(*group));
   auto display = pw.display();
   w.display_id_ = display ? std::optional<DisplayId>(display->id()) : std::nullopt;
   w.sprite_atlas_ = pw.sprite_atlas();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "zazi/app/system_window_tab.h"
 #include "zazi/window/headless/window_test_support.h"
 #include "zazi/window/window_internal.h"
 
@@ -445,6 +446,71 @@ TEST(WindowLifecycle, ClosedObserversReleasedHandlesAndQuit) {
   EXPECT_THAT(closed, ElementsAre(a, b));  // quitting drops windows without observers
   EXPECT_FALSE(w.windows.at(2).open);
   EXPECT_FALSE(w.update_window(c, [](Window&, App&) {}));
+}
+
+// As on a system with window tabs: windows join the group their platform window reports, the tab
+// callbacks split, merge and cycle it, activation stamps the tabs and closing leaves the group.
+TEST(WindowTabs, WindowsJoinLeaveAndCycleTheirSystemTabGroup) {
+  WindowTestApp w;
+  auto next_handle = [&] {
+    return w.t.update([](App& app) { return AnyWindowHandle{WindowId{app.window_ids()->free_head(), 1}, type_id<TestView>()}; });
+  };
+  auto tab = [](AnyWindowHandle h) { return WindowTab{"tab", Instant{}, h.id, h}; };
+  auto groups = [&] {
+    return w.t.update([](App& app) {
+      std::vector<std::vector<WindowId>> out;
+      for (const auto& [number, tabs] : app.global<SystemWindowTabController>().tab_groups()) {
+        out.emplace_back();
+        for (const WindowTab& t : tabs) out.back().push_back(t.id);
+      }
+      return out;
+    });
+  };
+  auto tabs_flag = [&] {
+    return w.t.update([](App& app) { return app.global<SystemWindowTabController>().platform_tabs_flag(); });
+  };
+  auto build = [](Window&, App&) { return box(sized_style(10, 10)); };
+
+  AnyWindowHandle a = next_handle();
+  w.windows.tabs_for_next_open = std::vector<WindowTab>{tab(a)};
+  ASSERT_EQ(w.open(build), a);
+  AnyWindowHandle b = next_handle();
+  w.windows.tabs_for_next_open = std::vector<WindowTab>{tab(a), tab(b)};
+  ASSERT_EQ(w.open(build), b);
+  HeadlessWindowControl& wa = w.windows.at(0);
+  HeadlessWindowControl& wb = w.windows.at(1);
+  EXPECT_EQ(groups(), (std::vector<std::vector<WindowId>>{{a.id, b.id}}));
+  EXPECT_EQ(tabs_flag(), false) << "the first window's answer";
+  wb.tab_bar_visible = true;
+  EXPECT_EQ(tabs_flag(), false);
+  wb.tab_callbacks.toggle_tab_bar();
+  EXPECT_EQ(tabs_flag(), true);
+
+  // The tab after b's is a's (wrapping): a is activated after the update; the activation, when
+  // the system reports it, stamps a's tab.
+  wb.tab_callbacks.select_next();
+  EXPECT_EQ(wa.activations, 1u);
+  EXPECT_EQ(wb.activations, 0u);
+  wa.tab_callbacks.select_previous();
+  EXPECT_EQ(wb.activations, 1u);
+  w.t.advance_clock(std::chrono::seconds(3));
+  wa.simulate_active(true);
+  Instant now = w.t.platform().dispatcher()->now();
+  auto stamps = w.t.update([](App& app) {
+    const auto& tabs = app.global<SystemWindowTabController>().tab_groups().at(0);
+    return std::pair{tabs[0].stamp, tabs[1].stamp};
+  });
+  EXPECT_EQ(stamps.first, now);
+  EXPECT_NE(stamps.second, now);
+
+  wb.tab_callbacks.move_to_new_window();
+  EXPECT_EQ(groups(), (std::vector<std::vector<WindowId>>{{a.id}, {b.id}}));
+  wb.tab_callbacks.merge_all_windows();
+  EXPECT_EQ(groups(), (std::vector<std::vector<WindowId>>{{b.id, a.id}}));
+  wa.simulate_close();
+  EXPECT_EQ(groups(), (std::vector<std::vector<WindowId>>{{b.id}}));
+  wb.simulate_close();
+  EXPECT_TRUE(groups().empty());
 }
 
 TEST(WindowLifecycle, PendingWindowsOpenInReverseOrderAfterTheUpdate) {

@@ -75,6 +75,11 @@ class TestPlatform final : public Platform {
   const std::vector<std::filesystem::path>& opened_paths() const { return opened_paths_; }
   // Runs the stored keyboard-layout callback, as a layout change would.
   void simulate_keyboard_layout_change();
+  // As a system with application menus would call them.
+  void simulate_will_open_app_menu() { will_open_app_menu(); }
+  bool simulate_validate_app_menu_command(const Action& action) { return validate_app_menu_command(action); }
+  using Platform::dock_menu_items;
+  using Platform::jump_list_entries;
 
  private:
   std::shared_ptr<TestDispatcher> dispatcher_;

@@ -61,7 +61,8 @@ class HeadlessWindow final : public PlatformWindow {
     if (!c_->native_prompt) return std::nullopt;
     return c_->native_prompt(level, message);
   }
-  void activate() override { c_->simulate_active(true); }
+  // A system reports the activation later, by the active-status callback (simulate_active).
+  void activate() override { ++c_->activations; }
   bool is_active() const override { return c_->active; }
   bool is_hovered() const override { return c_->hovered; }
   void set_title(std::string_view title) override { c_->title = std::string(title); }
@@ -102,6 +103,13 @@ class HeadlessWindow final : public PlatformWindow {
   std::shared_ptr<PlatformAtlas> sprite_atlas() override { return c_->renderer ? c_->renderer->sprite_atlas() : nullptr; }
   std::optional<GpuSpecs> gpu_info() override { return std::nullopt; }
   std::uint64_t raw_handle() const override { return 0; }
+  std::optional<std::vector<WindowTab>> tabbed_windows() const override { return c_->tabs; }
+  bool tab_bar_visible() const override { return c_->tab_bar_visible; }
+  void on_move_tab_to_new_window(std::function<void()> f) override { c_->tab_callbacks.move_to_new_window = std::move(f); }
+  void on_merge_all_windows(std::function<void()> f) override { c_->tab_callbacks.merge_all_windows = std::move(f); }
+  void on_select_next_tab(std::function<void()> f) override { c_->tab_callbacks.select_next = std::move(f); }
+  void on_select_previous_tab(std::function<void()> f) override { c_->tab_callbacks.select_previous = std::move(f); }
+  void on_toggle_tab_bar(std::function<void()> f) override { c_->tab_callbacks.toggle_tab_bar = std::move(f); }
 
  private:
   std::shared_ptr<HeadlessWindowControl> c_;
@@ -171,6 +179,7 @@ HeadlessWindows::HeadlessWindows(TestPlatform& platform) : platform_(platform) {
     control->content_size = params.bounds.size;
     control->title = params.titlebar && params.titlebar->title ? *params.titlebar->title : "";
     control->raw_handle = windows_.size() + 1;
+    control->tabs = std::exchange(tabs_for_next_open, std::nullopt);
     auto renderer = Renderer::create_offscreen(device_size(control->content_size, control->scale_factor));
     if (!renderer) return tl::unexpected(std::move(renderer.error()).context("Creating the offscreen renderer"));
     control->renderer = std::move(*renderer);

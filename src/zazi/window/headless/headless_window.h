@@ -51,7 +51,15 @@ class HeadlessWindowControl {
   // The window asked for a frame (PlatformWindow::invalidate) since the last `request_frame`, as a
   // paced platform would have answered at the next refresh.
   bool frame_wanted = false;
+  std::size_t activations = 0;  // how often the framework asked to activate the window
   std::optional<Error> last_draw_error;
+  // As a system with window tabs: the group reported on opening, the tab bar answer, and the five
+  // tab callbacks the framework registered.
+  std::optional<std::vector<WindowTab>> tabs;
+  bool tab_bar_visible = false;
+  struct TabCallbacks {
+    std::function<void()> move_to_new_window, merge_all_windows, select_next, select_previous, toggle_tab_bar;
+  } tab_callbacks;
   // Answers of the platform's own prompt; none (the default) makes the framework show its own.
   std::function<std::optional<PromptAnswer>(PromptLevel, std::string_view)> native_prompt;
 
@@ -82,6 +90,8 @@ class HeadlessWindows {
   HeadlessWindowControl& last() { return *windows_.back(); }
   // Opening fails with this error while set.
   std::optional<Error> fail_next_open;
+  // The next window opened reports this tab group (taken by that opening).
+  std::optional<std::vector<WindowTab>> tabs_for_next_open;
 
  private:
   TestPlatform& platform_;
