@@ -172,6 +172,37 @@ std::size_t segment_count_fitting_glyphs(const LineBoxState& state, std::size_t 
   return count;
 }
 
+std::vector<std::optional<std::size_t>> compute_segment_truncate_ixes(const LineBoxState& state,
+                                                                      std::optional<Pixels> ellipsis_width,
+                                                                      Pixels width) {
+  constexpr std::string_view kTruncateTarget = "zazi::line::line_box::xcompute_segment_truncate_ixes";
+  const bool debug = xlog::enabled(xlog::Level::Debug, kTruncateTarget);
+  if (debug) {
+    XLOG_DEBUG(kTruncateTarget,
+               "ellipsis_width=" + (ellipsis_width ? "Some(" + debug_string(*ellipsis_width) + ")" : std::string("None")));
+  }
+  std::vector<std::optional<std::size_t>> ixes;
+  if (ellipsis_width) {
+    ixes.reserve(state.segments.size());
+    for (std::size_t i = 0; i < state.segments.size(); ++i) {
+      if (state.segments[i].width > width) {
+        ixes.emplace_back(segment_count_fitting_glyphs(state, i, width - *ellipsis_width));
+      } else {
+        ixes.emplace_back();
+      }
+    }
+  }
+  if (debug) {
+    std::string text = "segment_truncate_ixes=[";
+    for (std::size_t i = 0; i < ixes.size(); ++i) {
+      if (i) text += ", ";
+      text += ixes[i] ? "Some(" + std::to_string(*ixes[i]) + ")" : std::string("None");
+    }
+    XLOG_DEBUG(kTruncateTarget, text + "]");
+  }
+  return ixes;
+}
+
 tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& box, geometry::Point<Pixels> origin,
                                          const LineBoxPaint& options) {
   const LineBoxState& s = *box.state;
@@ -182,6 +213,8 @@ tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& bo
   if (layer) painter.scene().push_layer(clipped);
   XLOG_DEBUG(kTarget, "line_style_runs.len=" + std::to_string(box.line_style_runs.size()));
 
+  const std::vector<std::optional<std::size_t>> truncate_ixes =
+      compute_segment_truncate_ixes(s, options.ellipsis_width, options.available_width);
   auto paint = [&]() -> tl::expected<void, Error> {
     Pixels line_top = origin.y;
     for (std::size_t i = 0; i < s.segments.size(); ++i) {
@@ -192,8 +225,8 @@ tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& bo
         continue;
       }
       XLOG_DEBUG(kTarget, "segment_ix=" + std::to_string(i));
-      bool truncated = options.ellipsis_width && seg.width > options.available_width;
-      std::size_t keep = truncated ? segment_count_fitting_glyphs(s, i, options.available_width - *options.ellipsis_width) : 0;
+      bool truncated = !truncate_ixes.empty() && truncate_ixes[i].has_value();
+      std::size_t keep = truncated ? *truncate_ixes[i] : 0;
       std::size_t passed = 0;
       auto aligned = [&](Pixels glyph_x) {
         Pixels x = glyph_x - seg.x;

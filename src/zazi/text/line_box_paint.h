@@ -5,6 +5,7 @@
 #include <optional>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include <tl/expected.hpp>
 
@@ -71,6 +72,12 @@ struct LineBoxPaint {
 // Paints one line box with its top-left corner at origin; the first paint error ends it.
 tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& box, geometry::Point<Pixels> origin,
                                          const LineBoxPaint& options);
+
+// For each segment wider than `width`, how many of its glyphs are drawn before the ellipsis takes
+// the next one's place (none for the others); empty, so that nothing is cut, without an ellipsis.
+std::vector<std::optional<std::size_t>> compute_segment_truncate_ixes(const LineBoxState& state,
+                                                                      std::optional<Pixels> ellipsis_width,
+                                                                      Pixels width);
 
 // The glyphs of a visual line whose right edge (the next glyph's x, or the run's end for a run's last
 // glyph), measured from the line's start, is within the limit.

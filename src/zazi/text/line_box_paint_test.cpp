@@ -5,6 +5,7 @@
 
 #include <unordered_map>
 
+#include "xlog/test_capture.h"
 #include "zazi/text/text_test_support.h"
 
 namespace zazi {
@@ -133,6 +134,21 @@ TEST_F(LineBoxPaintTest, TruncationKeepsWhatFitsBeforeTheEllipsis) {
   auto xs = sprite_xs();
   ASSERT_EQ(xs.size(), 7u);  // six letters and the ellipsis
   EXPECT_NEAR(xs[6], 36, 1.01);
+}
+
+// Each overflowing row is cut on its own; without an ellipsis nothing is. Both steps are logged.
+TEST_F(LineBoxPaintTest, TruncationIndicesPerRowWithTheirDebugRecords) {
+  xlog::testing::LogCapture capture("zazi::line::line_box::xcompute_segment_truncate_ixes=debug");
+  auto b = box("abcdefghijkl mn opqrstuvwxyz", {run(28)}, px(40));
+  ASSERT_EQ(b.state->segments.size(), 3u);
+  using Ixes = std::vector<std::optional<std::size_t>>;
+  EXPECT_EQ(compute_segment_truncate_ixes(*b.state, px(10), px(40)), (Ixes{5u, std::nullopt, 5u}));
+  EXPECT_EQ(compute_segment_truncate_ixes(*b.state, px(0), px(40)), (Ixes{6u, std::nullopt, 6u}));
+  EXPECT_EQ(compute_segment_truncate_ixes(*b.state, std::nullopt, px(40)), Ixes{});
+  EXPECT_EQ(capture.messages("DEBUG"),
+            (std::vector<std::string>{"ellipsis_width=Some(10 px)", "segment_truncate_ixes=[Some(5), None, Some(5)]",
+                                      "ellipsis_width=Some(0 px)", "segment_truncate_ixes=[Some(6), None, Some(6)]",
+                                      "ellipsis_width=None", "segment_truncate_ixes=[]"}));
 }
 
 TEST_F(LineBoxPaintTest, VisibleSegmentsKeepTheirPlace) {
