@@ -3,11 +3,15 @@
 // entry's index counts every kind) and the keyboard walk over them, which stops only at enabled
 // items and never wraps.
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
 
+#include "xlog/log.h"
 #include "zazi/elements/element.h"
 
 namespace headless {
@@ -58,6 +62,34 @@ std::optional<std::size_t> previous_selectable(const Entries& entries, std::size
 
 inline std::string debug_string(std::optional<std::size_t> ix) {
   return ix ? "Some(" + std::to_string(*ix) + ")" : std::string("None");
+}
+
+enum class PopupStep : std::uint8_t { First, Last, Next, Previous };
+
+// Moves a popup's focus one step of the walk (from no focus, Next starts at the first item and
+// Previous at the last); answers whether the popup must redraw. A non-empty `target` logs the
+// select's debug records there.
+template <class S>
+bool popup_step(S& s, PopupStep step, std::string_view target = {}) {
+  const bool log = !target.empty();
+  if (step == PopupStep::Next || step == PopupStep::Previous) {
+    if (log) XLOG_DEBUG(target, "focused_ix=" + debug_string(s.focused_ix));
+    if (!s.focused_ix) step = step == PopupStep::Next ? PopupStep::First : PopupStep::Last;
+  }
+  std::optional<std::size_t> ix;
+  switch (step) {
+    case PopupStep::First:
+      s.focused_ix = first_selectable(s.entries);
+      if (log) XLOG_DEBUG(target, "select_first focused_ix=" + debug_string(s.focused_ix));
+      return true;
+    case PopupStep::Last: ix = last_selectable(s.entries); break;
+    case PopupStep::Next: ix = next_selectable(s.entries, *s.focused_ix); break;
+    case PopupStep::Previous: ix = previous_selectable(s.entries, *s.focused_ix); break;
+  }
+  if (log && step != PopupStep::Last) XLOG_DEBUG(target, "next_focused_ix=" + debug_string(ix));
+  if (!ix) return false;
+  s.focused_ix = ix;
+  return true;
 }
 
 }  // namespace headless

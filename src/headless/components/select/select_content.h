@@ -15,6 +15,7 @@
 #include "headless/components/popper/overlay_actions.h"
 #include "headless/components/popper/popper_anchor.h"
 #include "headless/components/popper/popper_backdrop.h"
+#include "headless/components/popper/popup_content.h"
 #include "headless/components/popper/popup_entries.h"
 #include "headless/components/select/select_item.h"
 #include "xstd/type_name.h"
@@ -113,45 +114,24 @@ void select_confirm(SelectContent<T>& m, std::size_t ix, zazi::Context<SelectCon
   cx.notify();
 }
 template <class T>
+void select_step(SelectContent<T>& m, PopupStep step, zazi::Context<SelectContent<T>>& cx) {
+  if (popup_step(*m.state->borrow_mut(), step, kSelectContentLikeTarget)) cx.notify();
+}
+template <class T>
 void select_first(SelectContent<T>& m, zazi::Context<SelectContent<T>>& cx) {
-  auto s = m.state->borrow_mut();
-  s->focused_ix = first_selectable(s->entries);
-  XLOG_DEBUG(kSelectContentLikeTarget, "select_first focused_ix=" + debug_string(s->focused_ix));
-  cx.notify();
+  select_step(m, PopupStep::First, cx);
 }
 template <class T>
 void select_last(SelectContent<T>& m, zazi::Context<SelectContent<T>>& cx) {
-  auto s = m.state->borrow_mut();
-  if (auto ix = last_selectable(s->entries)) {
-    s->focused_ix = ix;
-    cx.notify();
-  }
+  select_step(m, PopupStep::Last, cx);
 }
 template <class T>
 void select_next(SelectContent<T>& m, zazi::Context<SelectContent<T>>& cx) {
-  std::optional<std::size_t> from = m.state->borrow()->focused_ix;
-  XLOG_DEBUG(kSelectContentLikeTarget, "focused_ix=" + debug_string(from));
-  if (!from) return select_first(m, cx);
-  auto s = m.state->borrow_mut();
-  std::optional<std::size_t> ix = next_selectable(s->entries, *from);
-  XLOG_DEBUG(kSelectContentLikeTarget, "next_focused_ix=" + debug_string(ix));
-  if (ix) {
-    s->focused_ix = ix;
-    cx.notify();
-  }
+  select_step(m, PopupStep::Next, cx);
 }
 template <class T>
 void select_previous(SelectContent<T>& m, zazi::Context<SelectContent<T>>& cx) {
-  std::optional<std::size_t> from = m.state->borrow()->focused_ix;
-  XLOG_DEBUG(kSelectContentLikeTarget, "focused_ix=" + debug_string(from));
-  if (!from) return select_last(m, cx);
-  auto s = m.state->borrow_mut();
-  std::optional<std::size_t> ix = previous_selectable(s->entries, *from);
-  XLOG_DEBUG(kSelectContentLikeTarget, "next_focused_ix=" + debug_string(ix));
-  if (ix) {
-    s->focused_ix = ix;
-    cx.notify();
-  }
+  select_step(m, PopupStep::Previous, cx);
 }
 // Escape: closes without a choice, and redraws so the popup goes at the next frame.
 template <class T>
@@ -165,82 +145,33 @@ template <class T>
 zazi::Div render_select_content(SelectContentState<T>& s, const zazi::Entity<SelectContent<T>>& self,
                                 zazi::Window& window, zazi::App& app) {
   using M = SelectContent<T>;
-  if (s.style_modifier) (*s.style_modifier)(s.style);
-  zazi::Div container = zazi::div().style([&](zazi::StyleRefinement& st) {
-    st.overflow.x = zazi::Overflow::Hidden;
-    st.overflow.y = zazi::Overflow::Hidden;
-    st.display = zazi::Display::Flex;
-    st.flex_direction = zazi::FlexDirection::Column;
-    st.max_size.height = window.vh(0.75f);
-  });
-  container.interactivity.hitbox_behavior = zazi::HitboxBehavior::BlockMouse;
-  container = std::move(container).track_focus(s.focus_handle);
-  zazi::refine_style(container.interactivity.base_style, s.style);
-  container = std::move(container).with_id(zazi::ElementId("SelectContent")).key_context("SelectContent");
+  zazi::Div column = popup_column(s, window, "SelectContent", "SelectContent");
   const zazi::WeakEntity<M> weak = self.downgrade();
-  auto on = [&](auto action, void (*op)(M&, zazi::Context<M>&)) {
-    using A = decltype(action);
-    container = std::move(container).template on_action<A>(zazi::weak_listener<M, A>(
-        weak, [op](M& m, const A&, zazi::Window&, zazi::Context<M>& cx) { op(m, cx); }));
-  };
-  on(select::SelectFirst{}, &select_first<T>);
-  on(select::SelectLast{}, &select_last<T>);
-  on(select::SelectNext{}, &select_next<T>);
-  on(select::SelectPrevious{}, &select_previous<T>);
-  on(select::Cancel{}, &select_cancel<T>);
-  if (s.top_section) {
-    zazi::Div top = (*s.top_section)(window, app);
-    if (s.top_section_style) zazi::refine_style(top.interactivity.base_style, *s.top_section_style);
-    container = std::move(container).child(std::move(top));
-  }
+  column = popup_on_action<select::SelectFirst>(std::move(column), weak, &select_first<T>);
+  column = popup_on_action<select::SelectLast>(std::move(column), weak, &select_last<T>);
+  column = popup_on_action<select::SelectNext>(std::move(column), weak, &select_next<T>);
+  column = popup_on_action<select::SelectPrevious>(std::move(column), weak, &select_previous<T>);
+  column = popup_on_action<select::Cancel>(std::move(column), weak, &select_cancel<T>);
   zazi::Div list = zazi::div().with_id(zazi::ElementId("SelectEntries")).overflow_y_scroll().style(
       [](zazi::StyleRefinement& st) {
         st.size.width = geometry::fraction_length(1.0f);
         st.size.height = geometry::fraction_length(1.0f);
       });
-  for (std::size_t ix = 0; ix < s.entries.size(); ++ix) {
-    auto& entry = s.entries[ix];
-    if (const T* stored = entry.item()) {
-      T item = *stored;
-      item.ix = ix;
-      item.size_step = s.size_step;
-      item.selected_ix = s.selected_ix;
-      item.variant = s.variant;
-      item.color_role = s.color_role;
-      item.focused_ix = s.focused_ix;
-      item.on_click = [self, ix](zazi::Window&, zazi::App& a) {
-        a.update_entity(self, [ix](M& m, zazi::Context<M>& cx) { select_confirm(m, ix, cx); });
-      };
-      item.interactivity.on_mouse_move([self, ix](const zazi::MouseMoveEvent&, zazi::Window&, zazi::App& a) {
-        a.update_entity(self, [ix](M& m, zazi::Context<M>& cx) { select_set_focused_ix(m, ix, cx); });
-      });
-      list.children.push_back(std::move(item).render(window, app));
-    } else if (auto* custom = std::get_if<typename SelectContentState<T>::Entry::Custom>(&entry.value)) {
-      list.children.push_back((*custom)(s, window, app));
-    } else {
-      zazi::Div sep;
-      zazi::refine_style(sep.interactivity.base_style, s.separator_style);
-      list.children.push_back(zazi::into_element(std::move(sep)));
-    }
-  }
-  return std::move(container).child(std::move(list));
+  auto prepare = [&](T& item, std::size_t ix) {
+    item.selected_ix = s.selected_ix;
+    item.on_click = [self, ix](zazi::Window&, zazi::App& a) {
+      a.update_entity(self, [ix](M& m, zazi::Context<M>& cx) { select_confirm(m, ix, cx); });
+    };
+  };
+  return popup_with_entries(std::move(column), s, std::move(list), self, &select_set_focused_ix<T>, prepare, window,
+                            app);
 }
 
 template <class T>
 zazi::AnyElement SelectContent<T>::render(zazi::Window& window, zazi::Context<SelectContent>& cx) {
   auto s = state->borrow_mut();
-  if (s->closing) {
-    if (!s->completion_sent) {
-      s->completion_sent = true;
-      XLOG_DEBUG(kSelectContentTarget, "notify dismiss completed event");
-      cx.template emit<DismissCompletedEvent>({});
-    }
-    return zazi::into_element(zazi::Empty{});
-  }
-  zazi::AnyElement backdrop = render_popper_backdrop(popper_backdrop_for(cx.entity_id()), window, cx);
-  zazi::AnyElement container = zazi::into_element(render_select_content(*s, cx.entity(), window, cx));
-  PopperAnchorCell anchor = s->anchor;
-  return xrender_popper_anchor(*anchor->borrow(), std::move(backdrop), std::move(container), window);
+  return render_popup(*s, window, cx, kSelectContentTarget,
+                      [&] { return render_select_content(*s, cx.entity(), window, cx); });
 }
 
 }  // namespace headless
