@@ -11,6 +11,7 @@
 #include "headless/components/popper/popper_root.h"
 #include "headless/components/toaster/test_toast.h"
 #include "headless/components/toaster/toaster.h"
+#include "headless/components/tooltip/tooltip_elements.h"
 #include "zazi/elements/headless_test_window.h"
 
 namespace headless {
@@ -227,6 +228,35 @@ TEST(ToasterWindow, ACloseButtonClosesItsToastOnly) {
   m.w.frame();
   EXPECT_EQ(m.count(), 1u);
   EXPECT_EQ(m.w.app.t.update([&](zazi::App& app) { return app.read_entity(*m.toaster).toast_entities[0]; }), second);
+}
+
+// Resting on a close button for 500 ms shows the "Close" tooltip in the installed frame.
+TEST(ToasterWindow, TheCloseButtonsTooltipSaysCloseAfterHalfASecond) {
+  ToasterWindow m;
+  m.w.app.t.update([](zazi::App& app) {
+    TooltipElements elements;
+    elements.set_render(std::make_shared<const std::function<zazi::Div(zazi::Window&, zazi::App&)>>(
+        [](zazi::Window&, zazi::App&) {
+          return zazi::div().style([](zazi::StyleRefinement& s) {
+            s.background = zazi::Fill(zazi::test::kYellow);
+            s.text.emplace();
+            s.text->font_family = xstd::SharedString("IBM Plex Sans");
+          });
+        }));
+    app.set_global(std::move(elements));
+  });
+  m.add(std::nullopt, true);
+  m.w.frame();
+  m.after(200ms);
+  auto glyphs = [&] {
+    return *m.w.with_window(
+        [](zazi::Window& window, zazi::App&) { return window.rendered_frame().scene.monochrome_sprites().size(); });
+  };
+  m.w.move(282, 22);
+  m.after(499ms);
+  EXPECT_EQ(glyphs(), 0u) << "not yet";
+  m.after(1ms);
+  EXPECT_EQ(glyphs(), 5u) << "C, l, o, s, e";
 }
 
 TEST(ToasterWindow, ADismissedToastThatIsNotShownGoesAtOnce) {
