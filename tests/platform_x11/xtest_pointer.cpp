@@ -27,9 +27,19 @@ void xtest_move(zazi::Platform& platform, std::uint64_t raw_window, int x, int y
   XFlush(dpy);
 }
 
-void xtest_left_button(zazi::Platform& platform, bool down) {
+void xtest_left_button(zazi::Platform& platform, bool down) { xtest_button(platform, 1, down); }
+
+void xtest_button(zazi::Platform& platform, unsigned button, bool down) {
   Display* dpy = display_of(platform);
-  XTestFakeButtonEvent(dpy, 1, down ? True : False, CurrentTime);
+  XTestFakeButtonEvent(dpy, button, down ? True : False, CurrentTime);
+  XFlush(dpy);
+}
+
+void xtest_key(zazi::Platform& platform, unsigned long keysym) {
+  Display* dpy = display_of(platform);
+  const KeyCode code = XKeysymToKeycode(dpy, static_cast<KeySym>(keysym));
+  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
   XFlush(dpy);
 }
 

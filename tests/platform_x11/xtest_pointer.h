@@ -1,5 +1,5 @@
 #pragma once
-// The pointer of the X server moved and pressed with XTest, as a user would, in coordinates of a
+// The pointer (and keys) of the X server moved and pressed with XTest, as a user would, in coordinates of a
 // window (positions outside it included). Only xtest_pointer.cpp sees Xlib.
 #include <cstdint>
 
@@ -11,5 +11,9 @@ namespace x11test {
 bool xtest_available(zazi::Platform& platform);
 void xtest_move(zazi::Platform& platform, std::uint64_t raw_window, int x, int y);
 void xtest_left_button(zazi::Platform& platform, bool down);
+// Button 1 left, 2 middle, 3 right.
+void xtest_button(zazi::Platform& platform, unsigned button, bool down);
+// Presses and releases the key that types this X keysym (for instance 0xff1b, Escape).
+void xtest_key(zazi::Platform& platform, unsigned long keysym);
 
 }  // namespace x11test
