@@ -29,6 +29,15 @@ struct Stats {
   }
 };
 
+// Wall and CPU time per unit of work (a frame, an open and close), one sample a round.
+struct TimedSide {
+  Stats wall, cpu;
+};
+inline void print_side(const char* what, const TimedSide& side, const char* unit) {
+  std::printf("  %-9s wall min %.3f ms, median %.3f ms; cpu min %.3f ms, median %.3f ms per %s\n", what,
+              side.wall.min(), side.wall.median(), side.cpu.min(), side.cpu.median(), unit);
+}
+
 // CPU time of the whole process, every thread: steadier than wall time on a loaded machine.
 inline double process_cpu_ms() {
   timespec t{};

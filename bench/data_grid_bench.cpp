@@ -224,7 +224,12 @@ int main(int argc, char** argv) {
           headless::VirtualList list = headless::virtual_list(
               1, headless::Axis::Vertical, sizes, [](std::size_t start, std::size_t end, Window&, App&) {
                 headless::ListItems items;
-                for (std::size_t i = start; i < end; ++i) items.push_back(into_element(div().child(std::to_string(i))));
+                // The same three digits at both lengths: the frames differ only in the item count.
+                char label[8];
+                for (std::size_t i = start; i < end; ++i) {
+                  std::snprintf(label, sizeof label, "%03zu", i % 1000);
+                  items.push_back(into_element(div().child(std::string(label))));
+                }
                 return items;
               });
           return into_element(std::move(list).track_scroll(h).style([](StyleRefinement& s) {

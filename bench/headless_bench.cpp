@@ -178,23 +178,14 @@ document.addEventListener('pointermove', (e) => {
   return html;
 }
 
-struct Side {
-  Stats wall, cpu;
-};
-
 struct Comparison {
   Comparison(const char* n, std::function<void(int)> r) : name(n), run(std::move(r)) {}
   const char* name;
   std::function<void(int frames)> run;  // ours, `frames` moves
   std::function<void()> begin, end;     // ours: the press that starts the drag, the release
   ChromiumDriver driver;
-  Side ours, theirs;
+  TimedSide ours, theirs;
 };
-
-void print(const char* what, const Side& side) {
-  std::printf("  %-9s wall min %.3f ms, median %.3f ms; cpu min %.3f ms, median %.3f ms per frame\n", what,
-              side.wall.min(), side.wall.median(), side.cpu.min(), side.cpu.median());
-}
 
 }  // namespace
 
@@ -290,9 +281,9 @@ int main(int argc, char** argv) {
   }
   for (Comparison* c : {&thumb, &panels}) {
     std::printf("%s (%d frames a round, %d rounds):\n", c->name, frames, rounds);
-    print("ours", c->ours);
+    print_side("ours", c->ours, "frame");
     if (chromium) {
-      print("chromium", c->theirs);
+      print_side("chromium", c->theirs, "frame");
       std::printf("  ratio ours / chromium (medians): wall %.3f, cpu %.3f  [%s]\n",
                   c->ours.wall.median() / c->theirs.wall.median(), c->ours.cpu.median() / c->theirs.cpu.median(),
                   version.c_str());
