@@ -139,7 +139,8 @@ TEST_F(LineBoxPaintTest, TruncationKeepsWhatFitsBeforeTheEllipsis) {
 // Each overflowing row is cut on its own; without an ellipsis nothing is. Both steps are logged.
 TEST_F(LineBoxPaintTest, TruncationIndicesPerRowWithTheirDebugRecords) {
   xlog::testing::LogCapture capture("zazi::line::line_box::xcompute_segment_truncate_ixes=debug");
-  auto b = box("abcdefghijkl mn opqrstuvwxyz", {run(28)}, px(40));
+  // Rows of 72, 12 and 72 px (6 px a glyph), cut at 40 px.
+  auto b = box("abcdefghijkl mn opqrstuvwxyz", {run(28)}, px(80));
   ASSERT_EQ(b.state->segments.size(), 3u);
   using Ixes = std::vector<std::optional<std::size_t>>;
   EXPECT_EQ(compute_segment_truncate_ixes(*b.state, px(10), px(40)), (Ixes{5u, std::nullopt, 5u}));
