@@ -66,8 +66,10 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
   // The layout asks for the minimum while it settles a flex item's size, before or after the
   // measure the item is laid out at, and may answer that last measure from its own cache: the
   // shaped lines kept are never replaced by the minimum's none. Like every measure, it ends the
-  // bounds of an earlier prepaint.
-  if (available.width.kind == Kind::MinContent) {
+  // bounds of an earlier prepaint. A text that cannot wrap is as wide at its minimum as on one
+  // line, so that what is laid out at its minimum (a tooltip) holds it: it is shaped below.
+  const bool wraps = line_clamp || white_space == WhiteSpace::Normal;
+  if (available.width.kind == Kind::MinContent && wraps) {
     layout.borrow_mut()->bounds.reset();
     return {Pixels(0), line_height};
   }

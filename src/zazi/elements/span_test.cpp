@@ -97,6 +97,7 @@ TEST_F(SpanWindowTest, MeasureWrapsAsTheWhiteSpaceClampAndAvailableWidthSay) {
       {"a known width wins over the available one", WhiteSpace::Normal, {}, 70, space_of(Kind::Definite, 40), 70, 28,
        2},
       {"min-content shapes nothing", WhiteSpace::Normal, {}, {}, space_of(Kind::MinContent), 0, 14, 0},
+      {"nowrap is one line at min-content too", WhiteSpace::Nowrap, {}, {}, space_of(Kind::MinContent), 84, 14, 1},
   };
   for (const MeasureCase& c : cases) {
     TextStyleRefinement style = mono();
@@ -116,7 +117,7 @@ TEST_F(SpanWindowTest, MeasureWrapsAsTheWhiteSpaceClampAndAvailableWidthSay) {
           std::size_t rows = 0;
           for (const LineBox& box : state->line_boxes) rows += box.state->segments.size();
           EXPECT_EQ(rows, c.rows) << c.name;
-          if (c.available.kind == Kind::MinContent) {
+          if (c.available.kind == Kind::MinContent && c.white_space == WhiteSpace::Normal) {
             EXPECT_FALSE(state->size) << c.name << ": the minimum leaves the shaped lines as they were";
           } else {
             EXPECT_EQ(state->size, size) << c.name;

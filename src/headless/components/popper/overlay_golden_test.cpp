@@ -1,7 +1,8 @@
 // Golden frames of the overlays, without a theme, at scale 1 and 2: a select under its trigger
 // with a focused and a selected item, a context menu shifted in at the bottom-right, a dialog over
 // its backdrop at rest and 75 ms into its exit, drawers from the right and the bottom, and three toasts
-// (one with a close button, one 75 ms into its entry).
+// (one with a close button, one 75 ms into its entry), and the default tooltip frame around a long
+// text on one line.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +16,9 @@
 #include "headless/components/select/select_content.h"
 #include "headless/components/toaster/test_toast.h"
 #include "headless/components/toaster/toaster.h"
+#include "headless/components/tooltip/tooltip.h"
+#include "headless/components/tooltip/tooltip_elements.h"
+#include "headless/components/tooltip/tooltip_frame.h"
 #include "zazi/elements/headless_test_window.h"
 #include "zazi/renderer/golden_test_support.h"
 
@@ -275,6 +279,28 @@ TEST_P(OverlayGolden, ThreeToastsOneEntering) {
   w.frame();
   settle(w, 75ms);
   check(w, "overlay_toasts");
+}
+
+// As a tooltip shows: the pointer rests on its element for 500 ms.
+TEST_P(OverlayGolden, DefaultTooltipFrameKeepsALongTextOnOneLine) {
+  HeadlessElementWindow w(
+      [](zazi::Window&, zazi::App& app) {
+        if (!app.has_global<TooltipElements>()) {
+          TooltipElements elements;
+          elements.set_render(std::make_shared<const std::function<zazi::Div(zazi::Window&, zazi::App&)>>(
+              render_default_tooltip_frame));
+          app.set_global(std::move(elements));
+        }
+        return page(zazi::into_element(
+            trigger(40, 24).with_id(zazi::ElementId("Copy")).tooltip([](zazi::Window&, zazi::App& a) {
+              return text_tooltip(a, xstd::SharedString("Copy the whole conversation to the clipboard as Markdown"));
+            })));
+      },
+      520, 80);
+  scale(w);
+  w.move(20, 20);
+  settle(w, 500ms);
+  check(w, "overlay_tooltip");
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, OverlayGolden,
