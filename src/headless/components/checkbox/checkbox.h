@@ -2,8 +2,9 @@
 // headless::Checkbox: an unstyled checkbox, a box that a click moves to its next check state, with
 // a style per state, an indicator that fades in over 150 ms when the box becomes checked, and an
 // optional callback that decides the next state. The state is a CheckboxCheck entity kept by the
-// window under the checkbox's element id (integer 0 when it has none); the record is rebuilt every
-// frame and rendered once, as a component.
+// window under the checkbox's element id (integer 0 when it has none), or one its owner holds, or a
+// fixed value that clicks leave alone; the record is rebuilt every frame and rendered once, as a
+// component.
 //
 //   headless::Checkbox box;
 //   box.interactivity.element_id = zazi::ElementId("remember");
@@ -32,7 +33,11 @@ struct Checkbox {
   std::shared_ptr<std::function<void(zazi::StyleRefinement&)>> style_fn;
   std::shared_ptr<CheckboxClick> on_click;
   bool disabled = false;
-  CheckboxCheck default_check = CheckboxCheck::Unchecked;
+  CheckboxCheck default_check = CheckboxCheck::Unchecked;  // of the kept state, the first frame
+  // The owner's state, shown and written by a click; nothing is kept under the key then.
+  std::optional<zazi::Entity<CheckboxCheck>> check;
+  // Shown whatever is clicked (a view of someone else's value): no state, no click listener.
+  std::optional<CheckboxCheck> fixed_check;
 
   zazi::AnyElement render(zazi::Window& window, zazi::App& app) &&;
 };

@@ -177,7 +177,7 @@ TEST(CheckboxDeathTest, TwoCheckboxesWithoutIdsInOneFrameShareAKeyAndStop) {
             },
             100, 60);
       },
-      "two checkboxes share one state");
+      "two components keep one headless::components::checkbox::xenum::checkbox_check::CheckboxCheck under one key");
 }
 #endif
 

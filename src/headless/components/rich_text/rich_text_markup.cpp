@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "headless/debug_quoted.h"
 #include "xstd/fatal.h"
 #include "zazi/elements/unique_element_id.h"
 
@@ -9,26 +10,7 @@ namespace headless {
 
 namespace {
 
-void append_quoted(std::string& out, std::string_view s) {
-  out += '"';
-  for (char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default: out += c;
-    }
-  }
-  out += '"';
-}
-
-std::string quoted(std::string_view s) {
-  std::string out;
-  append_quoted(out, s);
-  return out;
-}
+std::string quoted(std::string_view s) { return debug_quoted(s); }
 
 std::string optional_text(const std::optional<SharedString>& s) { return s ? "Some(" + quoted(*s) + ")" : "None"; }
 
