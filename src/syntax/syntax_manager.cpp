@@ -1,6 +1,7 @@
 #include "syntax/syntax_manager.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "syntax/language.h"
 #include "syntax/parser_pool.h"
@@ -70,15 +71,12 @@ tl::expected<SyntaxRegistry, std::string> build_syntax_registry(const SyntaxThem
   return registry;
 }
 
-std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& registry, std::string_view name,
-                                                     const ropex::Rope& rope, std::size_t start, std::size_t end) {
-  std::vector<HighlightSpan> spans;
-  auto found = registry.find(std::string(name));
-  if (found == registry.end()) return spans;
-  const LanguageSyntax& syntax = found->second;
-  end = std::min(end, rope.len());
-  start = std::min(start, end);
+namespace {
 
+using Tree = std::unique_ptr<TSTree, TreeDeleter>;
+
+// The whole rope parsed, from `old` (already edited) when given.
+Tree parse_rope(const LanguageSyntax& syntax, const ropex::Rope& rope, const TSTree* old) {
   ParserHandle parser = take_parser();
   if (!ts_parser_set_language(parser.get(), syntax.language)) xstd::fatal("parser language should be set");
   ReadState state{ropex::ChunkIter(rope)};
@@ -86,13 +84,19 @@ std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& regis
   input.payload = &state;
   input.read = read_rope;
   input.encoding = TSInputEncodingUTF8;
-  std::unique_ptr<TSTree, TreeDeleter> tree(ts_parser_parse(parser.get(), nullptr, input));
+  Tree tree(ts_parser_parse(parser.get(), old, input));
   if (!tree) xstd::fatal("parser parse_with should succeed");
   return_parser(parser);
+  return tree;
+}
 
+// The styled stretches of rope[start, end), counted from `start`.
+std::vector<HighlightSpan> query_spans(const LanguageSyntax& syntax, const TSTree* tree, const ropex::Rope& rope,
+                                       std::size_t start, std::size_t end) {
+  std::vector<HighlightSpan> spans;
   QueryCursorHandle cursor = take_query_cursor();
   ts_query_cursor_set_byte_range(cursor.get(), static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end));
-  ts_query_cursor_exec(cursor.get(), syntax.query.get(), ts_tree_root_node(tree.get()));
+  ts_query_cursor_exec(cursor.get(), syntax.query.get(), ts_tree_root_node(tree));
 
   std::vector<SyntaxCaptureLayer> layers;
   layers.push_back({CaptureStream(cursor.get(), syntax, rope), std::nullopt, 0});
@@ -111,37 +115,153 @@ std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& regis
   return spans;
 }
 
+// Where a text ends as a tree-sitter point: its line and the byte column on it.
+TSPoint point_after(TSPoint from, std::string_view text) {
+  for (char c : text) {
+    if (c == '\n') {
+      ++from.row;
+      from.column = 0;
+    } else {
+      ++from.column;
+    }
+  }
+  return from;
+}
+
+std::shared_ptr<TSTree> share(Tree tree) { return std::shared_ptr<TSTree>(tree.release(), TreeDeleter{}); }
+
+struct Highlighted {
+  std::shared_ptr<const std::vector<HighlightSpan>> spans;
+  std::shared_ptr<TSTree> tree;
+  TSPoint end_point{0, 0};
+};
+
+// `text` extends `before` (whose tree and spans are given): the edited old tree parses the new
+// text; the old spans stand up to the line of the first change, no span crossing it, and the
+// query runs from there.
+Highlighted highlight_extension(const LanguageSyntax& syntax, const ropex::Rope& rope, std::string_view text,
+                                std::string_view before, TSPoint before_end, const TSTree& before_tree,
+                                const std::vector<HighlightSpan>& before_spans) {
+  Tree edited(ts_tree_copy(&before_tree));
+  TSInputEdit edit{};
+  edit.start_byte = edit.old_end_byte = static_cast<std::uint32_t>(before.size());
+  edit.new_end_byte = static_cast<std::uint32_t>(text.size());
+  edit.start_point = edit.old_end_point = before_end;
+  edit.new_end_point = point_after(before_end, text.substr(before.size()));
+  ts_tree_edit(edited.get(), &edit);
+  Tree tree = parse_rope(syntax, rope, edited.get());
+
+  std::size_t from = before.size();
+  std::uint32_t count = 0;
+  TSRange* changed = ts_tree_get_changed_ranges(edited.get(), tree.get(), &count);
+  for (std::uint32_t i = 0; i < count; ++i) from = std::min<std::size_t>(from, changed[i].start_byte);
+  std::free(changed);
+  // Back to a line start that no earlier span crosses.
+  std::size_t kept = before_spans.size();
+  for (bool moved = true; moved;) {
+    moved = false;
+    const std::size_t line = text.rfind('\n', from == 0 ? 0 : from - 1);
+    const std::size_t line_start = line == std::string_view::npos || from == 0 ? 0 : line + 1;
+    if (line_start < from) {
+      from = line_start;
+      moved = true;
+    }
+    while (kept > 0 && before_spans[kept - 1].end > from) {
+      --kept;
+      if (before_spans[kept].start < from) {
+        from = before_spans[kept].start;
+        moved = true;
+      }
+    }
+  }
+  std::vector<HighlightSpan> spans(before_spans.begin(), before_spans.begin() + static_cast<std::ptrdiff_t>(kept));
+  for (HighlightSpan& span : query_spans(syntax, tree.get(), rope, from, text.size())) {
+    span.start += from;
+    span.end += from;
+    spans.push_back(std::move(span));
+  }
+  return {std::make_shared<const std::vector<HighlightSpan>>(std::move(spans)), share(std::move(tree)),
+          edit.new_end_point};
+}
+
+}  // namespace
+
+std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& registry, std::string_view name,
+                                                     const ropex::Rope& rope, std::size_t start, std::size_t end) {
+  auto found = registry.find(std::string(name));
+  if (found == registry.end()) return {};
+  end = std::min(end, rope.len());
+  start = std::min(start, end);
+  Tree tree = parse_rope(found->second, rope, nullptr);
+  return query_spans(found->second, tree.get(), rope, start, end);
+}
+
 std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const SyntaxManager& manager,
                                                                            std::string_view name,
                                                                            const ropex::Rope& rope, std::size_t start,
                                                                            std::size_t end) {
   XLOG_DEBUG(kTarget, "syntax_highlights, name=" + std::string(name));
   static const auto kNone = std::make_shared<const std::vector<HighlightSpan>>();
-  if (!manager.registry_.contains(std::string(name))) return kNone;
+  auto found = manager.registry_.find(std::string(name));
+  if (found == manager.registry_.end()) return kNone;
+  const LanguageSyntax& syntax = found->second;
 
   std::string text = rope.to_string();
-  for (auto& entry : manager.cache_) {
+  auto& cache = manager.cache_;
+  for (auto& entry : cache) {
     if (entry.start == start && entry.end == end && entry.name == name && entry.text == text) {
       entry.last_use = ++manager.cache_clock_;
       return entry.spans;
     }
   }
-  auto spans = std::make_shared<const std::vector<HighlightSpan>>(
-      compute_syntax_highlights(manager.registry_, name, rope, start, end));
-  if (text.size() <= kCacheBytes) {
-    auto& cache = manager.cache_;
-    auto bytes = [&] {
-      std::size_t n = text.size();
-      for (const auto& e : cache) n += e.text.size();
-      return n;
-    };
-    while (!cache.empty() && (cache.size() >= kCacheEntries || bytes() > kCacheBytes)) {
-      cache.erase(std::min_element(cache.begin(), cache.end(),
-                                   [](const auto& a, const auto& b) { return a.last_use < b.last_use; }));
+
+  const bool whole = start == 0 && end >= text.size();
+  // The longest whole text of this language that the new one extends.
+  SyntaxManager::CachedHighlights* before = nullptr;
+  if (whole) {
+    for (auto& entry : cache) {
+      if (entry.tree && entry.name == name && entry.text.size() < text.size() &&
+          (!before || entry.text.size() > before->text.size()) && std::string_view(text).starts_with(entry.text)) {
+        before = &entry;
+      }
     }
-    cache.push_back({std::string(name), start, end, std::move(text), spans, ++manager.cache_clock_});
   }
-  return spans;
+  Highlighted result;
+  if (before) {
+    result = highlight_extension(syntax, rope, text, before->text, before->end_point, *before->tree, *before->spans);
+  } else if (whole) {
+    Tree tree = parse_rope(syntax, rope, nullptr);
+    result.spans = std::make_shared<const std::vector<HighlightSpan>>(query_spans(syntax, tree.get(), rope, 0, text.size()));
+    result.tree = share(std::move(tree));
+    result.end_point = point_after({0, 0}, text);
+  } else {
+    result.spans = std::make_shared<const std::vector<HighlightSpan>>(
+        compute_syntax_highlights(manager.registry_, name, rope, start, end));
+  }
+  if (text.size() > kCacheBytes) return result.spans;
+
+  if (before) {
+    // A text that grows replaces its shorter self: the stream keeps one entry.
+    before->end = end;
+    before->text = std::move(text);
+    before->spans = result.spans;
+    before->tree = std::move(result.tree);
+    before->end_point = result.end_point;
+    before->last_use = ++manager.cache_clock_;
+    return before->spans;
+  }
+  auto bytes = [&] {
+    std::size_t n = text.size();
+    for (const auto& e : cache) n += e.text.size();
+    return n;
+  };
+  while (!cache.empty() && (cache.size() >= kCacheEntries || bytes() > kCacheBytes)) {
+    cache.erase(std::min_element(cache.begin(), cache.end(),
+                                 [](const auto& a, const auto& b) { return a.last_use < b.last_use; }));
+  }
+  cache.push_back({std::string(name), start, end, std::move(text), result.spans, ++manager.cache_clock_,
+                   std::move(result.tree), result.end_point});
+  return result.spans;
 }
 
 std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::string_view name,

@@ -56,6 +56,10 @@ class SyntaxManager {
     std::string text;
     std::shared_ptr<const std::vector<HighlightSpan>> spans;
     std::uint64_t last_use = 0;
+    // For a whole text: its tree and where the text ends, so a text that extends it is parsed
+    // again from this tree and queried only from where the trees differ.
+    std::shared_ptr<TSTree> tree;
+    TSPoint end_point{0, 0};
   };
 
   SyntaxTheme theme_;
@@ -73,7 +77,9 @@ tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager,
 tl::expected<SyntaxRegistry, std::string> build_syntax_registry(const SyntaxTheme& theme);
 
 // The styled stretches of rope[start, end) in the language registered as `name`, parsed from the whole
-// rope; an unregistered name gives none. Results are kept for unchanged texts.
+// rope; an unregistered name gives none. Results are kept for unchanged texts. A whole text that
+// extends one highlighted lately (code that streams in) is parsed incrementally and re-queried
+// only from the line where its tree first differs; the stretches before stay as they were.
 std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::string_view name,
                                              const ropex::Rope& rope, std::size_t start, std::size_t end);
 // The same without a copy: what a code block drawn on every frame reads.

@@ -511,6 +511,45 @@ TEST(ParserPoolDeathTest, InvariantsAreFatal) {
       "parser language should be set");
 }
 
+// The style of every byte: the same highlighting whatever stretches it was cut into.
+std::vector<std::optional<SyntaxHighlightStyle>> styles_by_byte(const std::vector<HighlightSpan>& spans,
+                                                                 std::size_t len) {
+  std::vector<std::optional<SyntaxHighlightStyle>> out(len);
+  for (const HighlightSpan& s : spans)
+    for (std::size_t i = s.start; i < s.end && i < len; ++i) out[i] = s.style;
+  return out;
+}
+
+// Code that streams in is highlighted from where its tree changed: at every length reached,
+// delta by delta, the highlighting equals a fresh parse of that text (comments, strings and
+// blocks that open in one delta and close many deltas later among them).
+TEST(SyntaxHighlights, AStreamedTextHighlightsAsAFreshParseAtEveryLength) {
+  const struct {
+    const char* lang;
+    std::string text;
+  } cases[] = {
+      {"rust", "/* a block\n comment */\nfn main() {\n    let s = \"a string\\n over\";\n    // done\n"
+               "    match x { Some(v) => v, None => 0 }\n}\n#[derive(Debug)]\nstruct P { x: u32 }\n"},
+      {"python", "def f(a, b=1):\n    \"\"\"doc\n    string\"\"\"\n    return a + b  # sum\n\nclass C:\n"
+                 "    x = [1, 2, 3]\n    def g(self): return print(f'{self.x}')\n"},
+      {"javascript", "const a = `template ${x}\nline`;\nfunction f(b) {\n  return b ? 'y' : \"n\";\n}\n"
+                     "/* c */ class K extends Array { get n() { return this.length; } }\n"},
+  };
+  const SyntaxManager& manager = every_capture_manager();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    std::size_t end = 0, step = 0;
+    while (end < c.text.size()) {
+      end = std::min(c.text.size(), end + 1 + (step++ * 7) % 5);
+      const std::string prefix = c.text.substr(0, end);
+      const auto rope = ropex::Rope::from_str(prefix);
+      const auto streamed = syntax_highlights_shared(manager, c.lang, rope, 0, rope.len());
+      const auto fresh = compute_syntax_highlights(manager.registry(), c.lang, rope, 0, rope.len());
+      ASSERT_EQ(styles_by_byte(*streamed, end), styles_by_byte(fresh, end)) << "at " << end << ": " << prefix;
+    }
+  }
+}
+
 TEST(ParserPool, ItemsAreReused) {
   { ParserHandle warm = take_parser(); }
   const std::size_t idle = idle_parsers();
