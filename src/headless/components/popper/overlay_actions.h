@@ -33,6 +33,12 @@ struct Cancel : zazi::ActionBase<Cancel> {};
 
 namespace headless {
 
+// "up", "down" and "escape" in their contexts.
+std::vector<zazi::KeyBinding> menu_content_key_bindings();
+std::vector<zazi::KeyBinding> select_content_key_bindings();
+// "escape".
+zazi::KeyBinding dialog_content_key_binding();
+zazi::KeyBinding drawer_content_key_binding();
 // The eight bindings, menu first, then select, dialog and drawer.
 std::vector<zazi::KeyBinding> overlay_key_bindings();
 

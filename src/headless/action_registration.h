@@ -1,0 +1,27 @@
+#pragma once
+// The registration record of a payload-less headless action: its name, a build that ignores the
+// data it is given, and its type; no schema, aliases, deprecation or documentation.
+#include <cstddef>
+
+#include "zazi/action/action.h"
+
+namespace headless {
+
+template <class A>
+zazi::ActionRegistration action_registration() {
+  zazi::ActionRegistration r;
+  r.name = zazi::ActionName<A>::value;
+  r.build = &zazi::detail::build_default_action<A>;
+  r.type = zazi::type_id<A>();
+  return r;
+}
+
+// Registers every node of a table that lives for the whole process, at static initialisation.
+struct ActionRegistrar {
+  template <std::size_t N>
+  explicit ActionRegistrar(zazi::ActionRegistrationNode (&nodes)[N]) noexcept {
+    for (zazi::ActionRegistrationNode& node : nodes) zazi::register_action(&node);
+  }
+};
+
+}  // namespace headless
