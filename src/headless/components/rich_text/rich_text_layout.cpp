@@ -123,6 +123,12 @@ std::vector<RichTextPiece> rich_text_text_ranges(const RichTextMarkups& markups,
       line_break(soft->at);
     } else if (const auto* hard = std::get_if<markup::HardBreak>(&m)) {
       line_break(hard->at);
+    } else if (const auto* tag = std::get_if<RichTextTag>(&m)) {
+      // Code is displayed text too: copying what is shown keeps it, and a word in it is a word.
+      const CodeBlockTag* block = tag->code_block();
+      if (block && block->text_rich_text_range.start.utf8_ix != 0) {
+        out.push_back({block->text_rich_text_range, block->text});
+      }
     }
   });
   return out;

@@ -47,7 +47,7 @@ std::string_view debug_name(RichTextRangeBound bound);
 
 // Every markup with a source extent or point, in markup order.
 std::vector<RichTextPiece> rich_text_markup_ranges(const RichTextMarkups& markups);
-// The shown pieces: texts, inline code and breaks (a line feed each).
+// The shown pieces: texts, inline code, code blocks and breaks (a line feed each).
 std::vector<RichTextPiece> rich_text_text_ranges(const RichTextMarkups& markups, std::string_view source);
 
 std::uint64_t rich_text_ix_to_utf8_ix(const std::vector<RichTextPiece>& ranges, std::uint64_t ix,

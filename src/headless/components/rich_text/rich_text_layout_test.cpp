@@ -43,6 +43,8 @@ const CopyCase kCopies[] = {
     {"inside a word", "hello world", 2, 8, "llo wo", "llo wo"},
     {"a link's whole text: its markdown, and the text alone", "see [the site](https://a.b) now", 4, 12,
      "[the site](https://a.b)", "the site"},
+    {"a code block's text is displayed text, the fence is not", "x\n\n```\ny z\n```\n", 0, 5, "x\n\n```\ny z",
+     "xy z"},
     {"a collapsed range is empty", "hello", 2, 2, "", ""},
     {"nothing to copy from nothing", "", 0, 3, "", ""},
 };

@@ -20,6 +20,7 @@
 #include <variant>
 #include <vector>
 
+#include "headless/components/rich_text/column_alignment.h"
 #include "xstd/shared_string.h"
 #include "xstd/type_name.h"
 #include "zazi/app/element_id.h"
@@ -81,8 +82,6 @@ struct ListTag {
   RichTextIx rich_text_ix;
   friend bool operator==(const ListTag&, const ListTag&) = default;
 };
-
-enum class ColumnAlignment : std::uint8_t { None, Left, Center, Right };
 
 struct TableTag {
   std::vector<ColumnAlignment> column_alignments;

@@ -1,0 +1,133 @@
+// The code block: highlighted runs in the code font over the theme's text colour, the header's
+// language text, the body's ground from the code theme (light and dark), and the layout handle
+// that the code lays out into.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "headless/components/code_block/code_block.h"
+#include "headless/components/rich_text/rich_text_test_support.h"
+#include "syntax/syntax_themes.h"
+#include "zazi/elements/component.h"
+#include "zazi/elements/text_element.h"
+
+namespace headless {
+namespace {
+
+using geometry::Pixels;
+
+const syntax::SyntaxManager& light_manager() {
+  static const syntax::SyntaxManager manager = *syntax::SyntaxManager::create(syntax::github_light_theme());
+  return manager;
+}
+
+zazi::TextStyle code_base() {
+  zazi::TextStyle base = zazi::text_style_default();
+  base.font_family = xstd::SharedString::from_static("Lilex");
+  return base;
+}
+
+TEST(CodeBlockRuns, AKnownLanguageColoursItsTokensAndCoversTheWholeText) {
+  const xstd::SharedString code("fn main() { let x = 1; } // end");
+  const auto runs = code_block_runs(light_manager(), "rust ignore", code, code_base());
+  std::size_t len = 0;
+  std::set<std::string> colours;
+  for (const zazi::SpanStyleRun& r : runs) {
+    len += r.len;
+    ASSERT_TRUE(r.span_style);
+    EXPECT_EQ(r.span_style->font_family, xstd::SharedString("Lilex"));
+    if (r.span_style->color) colours.insert(color::debug_string(*r.span_style->color));
+  }
+  EXPECT_EQ(len, code.size());
+  EXPECT_GE(colours.size(), 3u) << "keywords, names, numbers and the comment differ from plain text";
+}
+
+TEST(CodeBlockRuns, AnUnknownOrEmptyLanguageIsOneRunInTheBaseStyle) {
+  for (const char* name : {"", "no-such-language"}) {
+    SCOPED_TRACE(name);
+    const xstd::SharedString code("some text");
+    const auto runs = code_block_runs(light_manager(), name, code, code_base());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].len, code.size());
+    EXPECT_EQ(runs[0].span_style, zazi::span_style_from_text_style(code_base()));
+  }
+}
+
+struct Rendered {
+  std::optional<zazi::ElementId> id;
+  std::string header;
+  bool runs = false;
+  std::optional<xstd::SharedString> family;
+};
+
+// Renders the block inside a window and reads back the parts the render made.
+Rendered render(std::optional<xstd::SharedString> syntax_name, std::optional<zazi::ElementId> id = std::nullopt) {
+  Rendered out;
+  zazi::test::HeadlessElementWindow w(
+      [&](zazi::Window& window, zazi::App& app) {
+        if (!app.has_global<syntax::SyntaxManager>()) test::install_syntax(app);
+        CodeBlock block;
+        block.text = xstd::SharedString("x = 1");
+        block.syntax_name = syntax_name;
+        block.id = id;
+        zazi::Div div = std::move(block).render(window, app);
+        out.id = div.interactivity.element_id;
+        const zazi::Div* header = div.children[0].downcast<zazi::Div>();
+        const zazi::SharedText* title = header->children[0].downcast<zazi::SharedText>();
+        out.header = title ? title->text.str() : "?";
+        const zazi::Div* body = div.children[1].downcast<zazi::Div>();
+        const zazi::Span* text = body->children[0].downcast<zazi::Span>();
+        out.runs = text->runs.has_value();
+        if (text->runs && !text->runs->empty()) out.family = text->runs->front().span_style->font_family;
+        return zazi::into_element(std::move(div));
+      },
+      200, 100);
+  return out;
+}
+
+TEST(CodeBlockRender, TheHeaderShowsTheLanguageAndOnlyALanguageHighlights) {
+  Rendered r = render(xstd::SharedString("python"));
+  EXPECT_EQ(r.header, "python");
+  EXPECT_TRUE(r.runs);
+  EXPECT_EQ(r.family, xstd::SharedString("Lilex"));
+  EXPECT_EQ(r.id, zazi::ElementId(std::uint64_t{0})) << "without an id the container's id is the integer 0";
+
+  r = render(xstd::SharedString(""));
+  EXPECT_EQ(r.header, "");
+  EXPECT_TRUE(r.runs) << "an empty language still takes the highlighting path";
+
+  r = render(std::nullopt, zazi::ElementId("code"));
+  EXPECT_EQ(r.header, "");
+  EXPECT_FALSE(r.runs) << "no language: the inherited text style";
+  EXPECT_EQ(r.id, zazi::ElementId("code"));
+}
+
+TEST(CodeBlockRender, TheBodyTakesTheCodeThemesGroundAndTheCodeLaysOutIntoTheHandle) {
+  for (const syntax::SyntaxTheme& theme : {syntax::github_light_theme(), syntax::github_dark_theme()}) {
+    SCOPED_TRACE(theme.name.str());
+    zazi::SpanLayout layout;
+    zazi::test::HeadlessElementWindow w(
+        [&](zazi::Window&, zazi::App& app) {
+          if (!app.has_global<syntax::SyntaxManager>()) test::install_syntax(app, theme);
+          CodeBlock block;
+          block.text = xstd::SharedString("let a = 1;\nlet b = 2;");
+          block.syntax_name = xstd::SharedString("rust");
+          block.span_layout = layout;
+          block.body_style.emplace();
+          block.body_style->padding.top = zazi::DefiniteLength(Pixels(20));
+          block.body_style->size.height = geometry::Length(Pixels(80));
+          return zazi::component(std::move(block));
+        },
+        200, 100);
+    const color::Rgba bg = *syntax::syntax_theme_background_color(theme);
+    const zazi::test::Rgb pixel = w.rgb_at(190, 90);
+    auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
+    EXPECT_TRUE(zazi::test::near(pixel, {byte(bg.r), byte(bg.g), byte(bg.b)}, 2)) << pixel;
+    EXPECT_EQ(layout.line_box_count(), 2u);
+    EXPECT_GT(layout.bounds().origin.y.value, 20.0f) << "the code lies under the header and the padding";
+  }
+}
+
+}  // namespace
+}  // namespace headless

@@ -1,0 +1,259 @@
+#include "headless/components/rich_text/rich_text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "headless/actions.h"
+#include "zazi/platform/clipboard.h"
+#include "zazi/window/window.h"
+#include "zazi/window/window_focus.h"
+
+namespace headless {
+
+namespace {
+
+constexpr std::string_view kTarget = "headless::components::rich_text::rich_text";
+constexpr std::string_view kPaintTarget = "headless::components::rich_text::xpaint_mouse_callbacks";
+
+bool debug_enabled(std::string_view target) { return xlog::enabled(xlog::Level::Debug, target); }
+
+std::string text_of(bool b) { return b ? "true" : "false"; }
+
+zizurez::TextSelectionIx selection_ix(const RichTextLayout& layout, std::uint64_t ix) {
+  const zazi::PositionHeight p = rich_text_position_for_ix(layout, ix);
+  return zizurez::TextSelectionIx{ix, p.position, p.height};
+}
+
+// Only web and mail links leave the program; the warning names the scheme, never the address.
+bool may_open(std::string_view url) {
+  std::size_t colon = url.find(':');
+  const bool has_scheme = colon != std::string_view::npos && colon > 0 &&
+                          std::isalpha(static_cast<unsigned char>(url[0])) &&
+                          std::all_of(url.begin(), url.begin() + static_cast<std::ptrdiff_t>(colon), [](char c) {
+                            return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+                          });
+  std::string scheme = has_scheme ? std::string(url.substr(0, colon)) : std::string();
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (scheme == "http" || scheme == "https" || scheme == "mailto") return true;
+  XLOG_WARN(kTarget, has_scheme ? "not opening a link with the scheme \"" + scheme + "\""
+                                : std::string("not opening a link without a scheme"));
+  return false;
+}
+
+void copy_selection(const RichTextStateCell& cell, const RichTextLayout& layout, bool shown, zazi::App& app) {
+  std::string text;
+  {
+    auto state = cell->borrow();
+    const std::optional<zizurez::ByteRange> range = zizurez::text_selection_range(state->selection);
+    // Nothing selected, or a collapsed selection: the clipboard keeps what it holds.
+    if (!range || range->empty()) return;
+    const std::string_view source = state->markdown.view();
+    const std::uint64_t a = range->start, b = range->end;
+    if (shown) {
+      text = rich_text_range_to_source(layout, source, a, b);
+      XLOG_DEBUG(kTarget, "rich_text=" + text);
+    } else {
+      text = rich_text_range_source_slice(*layout.markup_ranges, source, a, b);
+      XLOG_DEBUG(kTarget, "text=" + text);
+    }
+  }
+  app.platform()->write_to_clipboard(zazi::ClipboardItem::from_string(std::move(text)));
+}
+
+const zazi::KeyContext& rich_text_context() {
+  static const zazi::KeyContext context = zazi::key_context_parse("RichText");
+  return context;
+}
+
+}  // namespace
+
+RichTextState new_rich_text_state(zazi::App& app, SharedString markdown, RichTextMarkups markups) {
+  return RichTextState{std::move(markdown), zizurez::text_selection_new(), std::nullopt, std::nullopt, zazi::new_focus_handle(app),
+                       std::move(markups), nullptr, nullptr, false};
+}
+
+void rich_text_state_set_markdown(RichTextState& state, SharedString markdown, RichTextMarkups markups) {
+  state.markdown = std::move(markdown);
+  state.rich_text_markups = std::move(markups);
+}
+
+std::string_view rich_text_shown(const std::optional<SharedString>& text, const RichTextRange& range,
+                                 std::string_view markdown) {
+  if (text) return text->view();
+  const std::uint64_t s = std::min<std::uint64_t>(range.start.utf8_ix, markdown.size());
+  const std::uint64_t e = std::clamp<std::uint64_t>(range.end.utf8_ix, s, markdown.size());
+  return markdown.substr(s, e - s);
+}
+
+SharedString rich_text_code_block_text(const CodeBlockTag& tag, std::string_view markdown) {
+  const RichTextRange& range = tag.text_rich_text_range;
+  if (range.start.utf8_ix == 0 && range.end.utf8_ix == 0) return SharedString();
+  std::string_view code = rich_text_shown(tag.text, range, markdown);
+  // The line feed before the closing fence; an open fence mid-stream keeps its last character.
+  if (!code.empty() && code.back() == '\n') code.remove_suffix(1);
+  return SharedString(code);
+}
+
+void rich_text_prepaint(const RichTextStateCell& cell, const RichTextLayout& layout,
+                        geometry::Bounds<geometry::Pixels> bounds, zazi::Window& window) {
+  std::optional<std::uint64_t> autoscroll;
+  {
+    auto state = cell->borrow_mut();
+    zizurez::TextSelection& selection = state->selection;
+    zizurez::text_selection_set_bounds(selection, bounds);
+    // Both ends follow the text when it lays out anew (a resize, a longer reply).
+    if (selection.range) {
+      selection.range->start = selection_ix(layout, selection.range->start.utf8_ix);
+      selection.range->end = selection_ix(layout, selection.range->end.utf8_ix);
+    }
+    autoscroll = std::exchange(state->autoscroll_utf8_ix, std::nullopt);
+  }
+  if (!autoscroll) return;
+  XLOG_DEBUG(kTarget, "autoscroll, autoscroll_utf8_ix=" + std::to_string(*autoscroll));
+  const zazi::PositionHeight p = rich_text_position_for_ix(layout, *autoscroll);
+  // Two pixels wide, three lines above and below the caret's top.
+  const geometry::Bounds<geometry::Pixels> rect{{p.position.x - geometry::Pixels(1), p.position.y - p.height * 3.0f},
+                                                {geometry::Pixels(2), p.height * 6.0f}};
+  XLOG_DEBUG(kTarget, "bounds=" + geometry::debug_string(rect));
+  window.request_autoscroll(rect);
+}
+
+void rich_text_paint_listeners(const RichTextStateCell& cell, const RichTextLayout& layout,
+                               const zazi::Hitbox& hitbox, zazi::EntityId entity, zazi::Window& window,
+                               zazi::App& app) {
+  zazi::window_set_key_context(window, rich_text_context());
+  zazi::window_on_action(window, zazi::type_id<rich_text::Copy>(),
+                         std::make_shared<std::function<void(const zazi::Action&, zazi::DispatchPhase, zazi::Window&,
+                                                             zazi::App&)>>(
+                             [cell, layout](const zazi::Action&, zazi::DispatchPhase phase, zazi::Window&, zazi::App& a) {
+                               if (phase == zazi::DispatchPhase::Bubble) copy_selection(cell, layout, false, a);
+                             }));
+  zazi::window_on_action(window, zazi::type_id<rich_text::CopyRichText>(),
+                         std::make_shared<std::function<void(const zazi::Action&, zazi::DispatchPhase, zazi::Window&,
+                                                             zazi::App&)>>(
+                             [cell, layout](const zazi::Action&, zazi::DispatchPhase phase, zazi::Window&, zazi::App& a) {
+                               if (phase == zazi::DispatchPhase::Bubble) copy_selection(cell, layout, true, a);
+                             }));
+
+  const bool hovered = window.is_hitbox_hovered(hitbox.id);
+  bool link_hovered = false;
+  if (hovered && !zizurez::text_selection_is_pending(cell->borrow()->selection)) {
+    link_hovered = rich_text_link_for_point(layout, window.mouse_position()).has_value();
+  }
+  XLOG_DEBUG(kPaintTarget, "is_link_hovered=" + text_of(link_hovered));
+  if (link_hovered) window.set_cursor_style(zazi::CursorStyle::PointingHand, hitbox);
+  (void)app;
+
+  window.on_mouse_event<zazi::MouseDownEvent>([cell, layout, hitbox, entity](const zazi::MouseDownEvent& e,
+                                                                              zazi::DispatchPhase phase,
+                                                                              zazi::Window& w, zazi::App& a) {
+    const bool is_hovered = w.is_hitbox_hovered(hitbox.id);
+    XLOG_DEBUG(kTarget, "on_mouse_down, hitbox.is_hovered=" + text_of(is_hovered));
+    if (!is_hovered) {
+      if (phase != zazi::DispatchPhase::Capture) return;
+      {
+        auto state = cell->borrow_mut();
+        zizurez::text_selection_reset(state->selection);
+        state->pressed_link.reset();
+      }
+      a.notify(entity);
+      return;
+    }
+    if (phase == zazi::DispatchPhase::Capture) {
+      w.prevent_default();
+      a.notify(entity);
+      return;
+    }
+    std::optional<zazi::FocusId> focus;
+    {
+      auto state = cell->borrow_mut();
+      if (std::optional<zazi::SpanLink> link = rich_text_link_for_point(layout, e.position)) {
+        state->pressed_link = std::move(*link);
+      } else {
+        state->pressed_link.reset();
+        if (!state->selectable) return;
+        const std::uint64_t ix = rich_text_ix_for_point(layout, e.position);
+        const std::string_view source = state->markdown.view();
+        RichTextIndexRange range{ix, ix};
+        if (e.click_count == 2) range = rich_text_word_range(layout, source, ix);
+        else if (e.click_count == 3) range = rich_text_line_range(layout, source, ix);
+        zizurez::text_selection_set_range(
+            state->selection, zizurez::TextSelectionRange{selection_ix(layout, range.start), selection_ix(layout, range.end)});
+        zizurez::text_selection_set_reversed(state->selection, false);
+        zizurez::text_selection_set_pending(state->selection, true);
+      }
+      focus = state->focus_handle.id();
+    }
+    zazi::window_focus(w, *focus);
+    w.prevent_default();
+    a.notify(entity);
+  });
+
+  window.on_mouse_event<zazi::MouseMoveEvent>([cell, layout, hitbox, entity, link_hovered](
+                                                  const zazi::MouseMoveEvent& e, zazi::DispatchPhase phase,
+                                                  zazi::Window& w, zazi::App& a) {
+    const bool pending = zizurez::text_selection_is_pending(cell->borrow()->selection);
+    if (debug_enabled(kTarget)) {
+      XLOG_DEBUG(kTarget, "on_mouse_move, is_link_hovered=" + text_of(link_hovered) + ", is_pending=" + text_of(pending));
+    }
+    if (phase == zazi::DispatchPhase::Capture) return;
+    if (!pending) {
+      if (w.is_hitbox_hovered(hitbox.id)) {
+        // The next paint sets the cursor; a move along the same link draws nothing.
+        if (rich_text_link_for_point(layout, e.position).has_value() != link_hovered) a.notify(entity);
+      } else if (link_hovered) {
+        a.notify(entity);
+      }
+      return;
+    }
+    {
+      auto state = cell->borrow_mut();
+      if (!state->selectable) return;
+      const std::uint64_t ix = rich_text_ix_for_point(layout, e.position);
+      XLOG_DEBUG(kTarget, "utf8_ix=" + std::to_string(ix));
+      const zizurez::TextSelectionIx head = selection_ix(layout, ix);
+      XLOG_DEBUG(kTarget, "text_selection_ix=" + zizurez::debug_string(head));
+      zizurez::text_selection_select_to(state->selection, head);
+      state->autoscroll_utf8_ix = ix;
+    }
+    a.notify(entity);
+  });
+
+  window.on_mouse_event<zazi::MouseUpEvent>([cell, layout, entity](const zazi::MouseUpEvent& e,
+                                                                   zazi::DispatchPhase phase, zazi::Window& w,
+                                                                   zazi::App& a) {
+    if (phase == zazi::DispatchPhase::Capture) {
+      bool changed = false;
+      {
+        auto state = cell->borrow_mut();
+        if (zizurez::text_selection_is_pending(state->selection) && state->selectable) {
+          zizurez::text_selection_set_pending(state->selection, false);
+          changed = true;
+        }
+      }
+      if (changed) a.notify(entity);
+      return;
+    }
+    std::optional<zazi::SpanLink> pressed;
+    RichTextLinkClick on_click;
+    {
+      auto state = cell->borrow_mut();
+      // A press is answered by its own release only: the next release finds nothing pressed.
+      pressed = std::exchange(state->pressed_link, std::nullopt);
+      on_click = state->on_link_click;
+    }
+    if (!pressed) return;
+    const std::optional<zazi::SpanLink> link = rich_text_link_for_point(layout, e.position);
+    if (!link || !(*link == *pressed) || !may_open(link->url.view())) return;
+    if (on_click) (*on_click)(link->url, w, a);
+    else a.platform()->open_url(link->url.view());
+  });
+}
+
+void rich_text_paint_selection(const RichTextStateCell& cell, zazi::Window& window) {
+  zizurez::text_selection_paint(cell->borrow()->selection, window);
+}
+
+}  // namespace headless

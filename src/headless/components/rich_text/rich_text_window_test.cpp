@@ -1,0 +1,239 @@
+// The rich text on the headless window: pressing, dragging and double and triple clicks select;
+// the two copy keys give the markdown source and the displayed text; links open once on a press
+// and release over them, only for web and mail addresses; the pointer turns into a hand over
+// links; a drag scrolls an enclosing list; and hostile nesting draws.
+#include <gmock/gmock.h>
+
+#include <string>
+
+#include "headless/components/rich_text/rich_text_test_support.h"
+#include "xlog/test_capture.h"
+#include "zazi/elements/list.h"
+
+namespace headless {
+namespace {
+
+using test::column_x;
+using test::RichTextWindow;
+using test::row_y;
+using Selection = std::optional<zizurez::ByteRange>;
+
+TEST(RichTextWindow, ADragSelectsAcrossParagraphsAndTheTwoKeysCopySourceAndShownText) {
+  // Shown: row 0 "one two three" (rich text 0..13), row 1 "four five" (14..23).
+  RichTextWindow t("one **two** three\n\nfour five");
+  t.drag(column_x(0), row_y(0), column_x(4), row_y(1));
+  EXPECT_EQ(t.selection(), (Selection{{0, 18}}));
+  t.w->key_down("ctrl-c");
+  EXPECT_EQ(t.clipboard(), "one **two** three\n\nfour");
+  t.w->key_down("ctrl-shift-c");
+  EXPECT_EQ(t.clipboard(), "one two threefour");
+}
+
+TEST(RichTextWindow, ADragBackwardsSelectsTheSameRange) {
+  RichTextWindow t("alpha beta gamma");
+  t.drag(column_x(10), row_y(0), column_x(6), row_y(0));
+  EXPECT_EQ(t.selection(), (Selection{{6, 10}}));
+  t.w->key_down("ctrl-c");
+  EXPECT_EQ(t.clipboard(), "beta");
+}
+
+TEST(RichTextWindow, DoubleClickSelectsAWordAndTripleClickALine) {
+  RichTextWindow t("alpha beta gamma\nsecond line");
+  t.click(column_x(7), row_y(0), 2);
+  EXPECT_EQ(t.selection(), (Selection{{6, 10}}));
+  t.click(column_x(15), row_y(0), 2);
+  EXPECT_EQ(t.selection(), (Selection{{11, 16}})) << "the last word of a line ends at the line feed";
+  t.click(column_x(2), row_y(1), 3);
+  EXPECT_EQ(t.selection(), (Selection{{17, 28}}));
+  t.w->key_down("ctrl-shift-c");
+  EXPECT_EQ(t.clipboard(), "second line");
+}
+
+TEST(RichTextWindow, ARightButtonPressSelectsToo) {
+  RichTextWindow t("alpha beta");
+  t.w->press(column_x(2), row_y(0), zazi::MouseButton::Right);
+  EXPECT_EQ(t.selection(), (Selection{{2, 2}}));
+}
+
+TEST(RichTextWindow, ASingleClickOrNoSelectionCopiesNothing) {
+  RichTextWindow t("alpha beta");
+  t.w->key_down("ctrl-c");  // nothing focused, nothing selected
+  t.click(column_x(3), row_y(0), 1);
+  EXPECT_EQ(t.selection(), (Selection{{3, 3}}));
+  t.w->key_down("ctrl-c");
+  t.w->key_down("ctrl-shift-c");
+  EXPECT_EQ(t.clipboard_write_count(), 0u);
+}
+
+TEST(RichTextWindow, APressOutsideClearsTheSelection) {
+  RichTextWindow::Options o;
+  o.height = 100;
+  o.around = [](const zazi::Entity<test::TestRichText>& rich, zazi::Window&, zazi::App&) {
+    return zazi::into_element(zazi::div()
+                                  .style([](zazi::StyleRefinement& s) {
+                                    s.size.width = geometry::Length(geometry::Pixels(300));
+                                    s.size.height = geometry::Length(geometry::Pixels(100));
+                                    s.text = test::mono_text();
+                                    s.display = zazi::Display::Flex;
+                                    s.flex_direction = zazi::FlexDirection::Column;
+                                  })
+                                  .child(rich)
+                                  .child(zazi::div().style([](zazi::StyleRefinement& s) {
+                                    zazi::test::box(s, 300, 50, zazi::test::kBlue);
+                                  })));
+  };
+  RichTextWindow t("alpha beta", std::move(o));
+  t.drag(column_x(0), row_y(0), column_x(5), row_y(0));
+  ASSERT_EQ(t.selection(), (Selection{{0, 5}}));
+  t.w->press(10, 80);
+  EXPECT_EQ(t.selection(), std::nullopt);
+}
+
+TEST(RichTextWindow, NotSelectableSelectsNothingButLinksStillOpen) {
+  RichTextWindow::Options o;
+  o.selectable = false;
+  RichTextWindow t("plain [link](https://example.com/) text", std::move(o));
+  t.drag(column_x(0), row_y(0), column_x(5), row_y(0));
+  t.click(column_x(1), row_y(0), 2);
+  EXPECT_EQ(t.selection(), std::nullopt);
+  t.w->key_down("ctrl-c");
+  EXPECT_EQ(t.clipboard_write_count(), 0u);
+  t.click(column_x(7), row_y(0), 1);
+  EXPECT_THAT(t.platform().opened_urls(), ::testing::ElementsAre("https://example.com/"));
+}
+
+TEST(RichTextWindow, APressAndReleaseOnALinkOpensItOnce) {
+  // "go site here": "site" is columns 3..6.
+  RichTextWindow t("go [site](https://example.com/) here");
+  t.w->press(column_x(4), row_y(0));
+  t.w->release(column_x(5), row_y(0));
+  EXPECT_THAT(t.platform().opened_urls(), ::testing::ElementsAre("https://example.com/"));
+  t.w->release(column_x(5), row_y(0));
+  EXPECT_EQ(t.platform().opened_urls().size(), 1u) << "a second release has no press of its own";
+  t.w->press(column_x(4), row_y(0));
+  t.w->release(column_x(9), row_y(0));
+  EXPECT_EQ(t.platform().opened_urls().size(), 1u) << "released off the link";
+  EXPECT_EQ(t.selection(), std::nullopt) << "a press on a link selects nothing";
+}
+
+TEST(RichTextWindow, ADragEndingOnALinkOpensNothing) {
+  RichTextWindow t("go [site](https://example.com/) here");
+  t.drag(column_x(0), row_y(0), column_x(4), row_y(0));
+  EXPECT_TRUE(t.platform().opened_urls().empty());
+  EXPECT_EQ(t.selection(), (Selection{{0, 4}}));
+  t.w->press(column_x(4), row_y(0));  // on the link: pressed
+  t.w->press(column_x(9), row_y(0));  // on text: no longer
+  t.w->release(column_x(4), row_y(0));
+  EXPECT_TRUE(t.platform().opened_urls().empty()) << "a press off the link forgets the pressed link";
+}
+
+TEST(RichTextWindow, OnlyWebAndMailLinksOpenAndTheWarningNamesOnlyTheScheme) {
+  xlog::testing::LogCapture log("warn");
+  // Columns: "a b c d e": each link one letter, two apart.
+  RichTextWindow t(
+      "[a](javascript:alert(1)) [b](file:///etc/passwd) [c](relative/page) [d](mailto:x@y.z) [e](HTTP://E.F)");
+  for (int column : {0, 2, 4, 6, 8}) t.click(column_x(column), row_y(0), 1);
+  EXPECT_THAT(t.platform().opened_urls(), ::testing::ElementsAre("mailto:x@y.z", "HTTP://E.F"));
+  const std::vector<std::string> warnings = log.messages("WARN");
+  EXPECT_THAT(warnings, ::testing::ElementsAre("not opening a link with the scheme \"javascript\"",
+                                               "not opening a link with the scheme \"file\"",
+                                               "not opening a link without a scheme"));
+}
+
+TEST(RichTextWindow, ALinkHandlerReplacesOpeningTheUrl) {
+  RichTextWindow t("[site](https://example.com/)");
+  std::vector<std::string> clicked;
+  t.with_state([&](RichTextState& s) {
+    s.on_link_click = std::make_shared<const std::function<void(SharedString, zazi::Window&, zazi::App&)>>(
+        [&](SharedString url, zazi::Window&, zazi::App&) { clicked.push_back(url.str()); });
+  });
+  t.click(column_x(1), row_y(0), 1);
+  EXPECT_THAT(clicked, ::testing::ElementsAre("https://example.com/"));
+  EXPECT_TRUE(t.platform().opened_urls().empty());
+}
+
+TEST(RichTextWindow, ThePointerIsAHandOverLinksOnly) {
+  RichTextWindow t("go [site](https://example.com/) here");
+  t.w->move(column_x(1), row_y(0));
+  ASSERT_FALSE(t.platform().cursor_styles().empty());
+  EXPECT_EQ(t.platform().cursor_styles().back(), zazi::CursorStyle::Arrow);
+  t.w->move(column_x(4), row_y(0));
+  EXPECT_EQ(t.platform().cursor_styles().back(), zazi::CursorStyle::PointingHand);
+  t.w->move(column_x(10), row_y(0));
+  EXPECT_EQ(t.platform().cursor_styles().back(), zazi::CursorStyle::Arrow);
+}
+
+TEST(RichTextWindow, DraggingInsideCodeSelectsCodeAndCopiesIt) {
+  // Row 0 "x", then the indented block (no language: the inherited face): its empty header row,
+  // then the code "let a = 1;" (from rich text 2) on row 2.
+  RichTextWindow::Options o;
+  o.code = true;
+  RichTextWindow t("x\n\n    let a = 1;\n", std::move(o));
+  t.drag(column_x(4), row_y(2), column_x(9), row_y(2));
+  EXPECT_EQ(t.selection(), (Selection{{6, 11}}));
+  t.w->key_down("ctrl-shift-c");
+  EXPECT_EQ(t.clipboard(), "a = 1");
+  t.w->key_down("ctrl-c");
+  EXPECT_EQ(t.clipboard(), "a = 1");
+  t.click(column_x(1), row_y(2), 2);
+  EXPECT_EQ(t.selection(), (Selection{{2, 5}})) << "a word of the code";
+}
+
+TEST(RichTextWindow, TheSelectionFollowsTheTextAsItGrows) {
+  RichTextWindow t("alpha beta");
+  t.drag(column_x(6), row_y(0), column_x(10), row_y(0));
+  t.set_markdown("alpha beta gamma");
+  EXPECT_EQ(t.selection(), (Selection{{6, 10}}));
+  t.w->key_down("ctrl-c");
+  EXPECT_EQ(t.clipboard(), "beta");
+  // The painted ends were placed again from the new layout.
+  t.with_state([](RichTextState& s) {
+    EXPECT_FLOAT_EQ(s.selection.range->end.position.x.value, test::column_x(10) - 1);
+  });
+}
+
+TEST(RichTextWindow, ADragPastTheBottomOfAListScrollsItDown) {
+  std::string md;
+  for (int i = 0; i < 20; ++i) md += "line " + std::to_string(i) + "\n\n";
+  auto state = std::make_shared<std::optional<zazi::ListState>>();
+  RichTextWindow::Options o;
+  o.height = 100;
+  o.around = [state](const zazi::Entity<test::TestRichText>& rich, zazi::Window&, zazi::App&) {
+    if (!*state) *state = zazi::new_list_state(1, zazi::ListAlignment::Top, geometry::Pixels(100));
+    return zazi::into_element(zazi::div()
+                                  .style([](zazi::StyleRefinement& s) {
+                                    s.size.width = geometry::Length(geometry::Pixels(300));
+                                    s.size.height = geometry::Length(geometry::Pixels(100));
+                                    s.text = test::mono_text();
+                                    s.display = zazi::Display::Flex;
+                                  })
+                                  .child(zazi::list(**state, [rich](std::size_t, zazi::Window&, zazi::App&) {
+                                           return zazi::into_element(rich);
+                                         }).with_style([](zazi::StyleRefinement& s) {
+                                    s.flex_grow = 1.0f;
+                                  })));
+  };
+  RichTextWindow t(md, std::move(o));
+  EXPECT_FALSE((*state)->logical_scroll_top().has_value());
+  t.w->press(column_x(0), row_y(0));
+  t.w->send(zazi::test::move_to(column_x(3), 99, zazi::MouseButton::Left));
+  t.w->frame();
+  const std::optional<zazi::ListOffset> top = (*state)->logical_scroll_top();
+  ASSERT_TRUE(top.has_value());
+  EXPECT_GT(top->offset_in_item.value, 0.0f) << "three rows below the caret are brought into view";
+  t.w->release(column_x(3), 99);
+}
+
+TEST(RichTextWindow, FiftyThousandNestedQuotesAndThirtyThousandNestedDivsDraw) {
+  std::string divs;
+  for (int i = 0; i < 30000; ++i) divs += "<div>";
+  for (const std::string& md : {std::string(50000, '>') + " deep", divs + "\n\ndeep"}) {
+    RichTextWindow t(md);
+    t.drag(0, 0, 299, 199);
+    t.w->key_down("ctrl-shift-c");
+    EXPECT_THAT(t.clipboard().value_or(""), ::testing::HasSubstr("deep"));
+  }
+}
+
+}  // namespace
+}  // namespace headless
