@@ -1,5 +1,7 @@
 #include "xtest_pointer.h"
 
+#include <iterator>
+
 #include "zazi/platform/linux/x11_platform.h"
 
 #include <X11/Xlib.h>
@@ -40,6 +42,15 @@ void xtest_key(zazi::Platform& platform, unsigned long keysym) {
   const KeyCode code = XKeysymToKeycode(dpy, static_cast<KeySym>(keysym));
   XTestFakeKeyEvent(dpy, code, True, CurrentTime);
   XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+  XFlush(dpy);
+}
+
+void xtest_chord(zazi::Platform& platform, std::initializer_list<const char*> keysyms) {
+  Display* dpy = display_of(platform);
+  for (const char* name : keysyms) XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, XStringToKeysym(name)), True, CurrentTime);
+  for (auto it = std::rbegin(keysyms); it != std::rend(keysyms); ++it) {
+    XTestFakeKeyEvent(dpy, XKeysymToKeycode(dpy, XStringToKeysym(*it)), False, CurrentTime);
+  }
   XFlush(dpy);
 }
 

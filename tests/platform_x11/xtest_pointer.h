@@ -2,6 +2,7 @@
 // The pointer (and keys) of the X server moved and pressed with XTest, as a user would, in coordinates of a
 // window (positions outside it included). Only xtest_pointer.cpp sees Xlib.
 #include <cstdint>
+#include <initializer_list>
 
 #include "zazi/platform/platform.h"
 
@@ -15,5 +16,8 @@ void xtest_left_button(zazi::Platform& platform, bool down);
 void xtest_button(zazi::Platform& platform, unsigned button, bool down);
 // Presses and releases the key that types this X keysym (for instance 0xff1b, Escape).
 void xtest_key(zazi::Platform& platform, unsigned long keysym);
+// Presses and releases the keys of an X keysym name in order ("Control_L", "c"), released in the
+// reverse order: a chord as a user types it.
+void xtest_chord(zazi::Platform& platform, std::initializer_list<const char*> keysyms);
 
 }  // namespace x11test
