@@ -13,6 +13,15 @@ std::size_t utf8_sequence_length(unsigned char lead) noexcept {
   return 0;
 }
 
+std::size_t utf8_whole_length(std::string_view s) noexcept {
+  const std::size_t n = s.size();
+  std::size_t back = 0;
+  while (back < 3 && back < n && (static_cast<unsigned char>(s[n - 1 - back]) & 0xC0) == 0x80) ++back;
+  if (back == n) return n;
+  std::size_t len = utf8_sequence_length(static_cast<unsigned char>(s[n - 1 - back]));
+  return len > back + 1 ? n - 1 - back : n;
+}
+
 Utf8Sequence read_utf8_sequence(std::string_view s, std::size_t i) {
   auto c = static_cast<unsigned char>(s[i]);
   std::size_t len = utf8_sequence_length(c);

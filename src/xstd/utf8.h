@@ -31,6 +31,9 @@ Utf8Sequence read_utf8_sequence(std::string_view s, std::size_t i);
 
 bool valid_utf8(std::string_view s);
 
+// The length of `s` without a sequence its end cuts short (what a read cut at a byte limit keeps).
+std::size_t utf8_whole_length(std::string_view s) noexcept;
+
 // Bytes as text, each invalid sequence (its longest valid prefix, or one bad byte) replaced by
 // U+FFFD: for text that enters from outside and must be stored or sent as UTF-8.
 std::string utf8_lossy(std::string_view bytes);

@@ -65,4 +65,16 @@ TEST(Utf8Test, SequenceLengthFromTheLeadByte) {
   }
 }
 
+TEST(Utf8Test, WholeLengthDropsOnlyASequenceCutShortAtTheEnd) {
+  const struct {
+    std::string_view text;
+    std::size_t length;
+  } cases[] = {
+      {"", 0},           {"abc", 3},           {"a\xC3\xA9", 3},        {"a\xC3", 1},
+      {"a\xE2\x82", 1},   {"a\xE2\x82\xAC", 4},    {"a\xF0\x9F\x98", 1},   {"a\xF0\x9F\x98\x80", 5},
+      {"\x80\x80", 2},    {"a\x80\x80\x80\x80", 5}, {"ab\xFF", 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(xstd::utf8_whole_length(c.text), c.length) << c.text.size();
+}
+
 }  // namespace

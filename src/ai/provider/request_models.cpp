@@ -67,13 +67,16 @@ zazi::Future<tl::expected<std::vector<Record>, AppError>> fetch_list(HttpClientH
   auto response = co_await sending;
   if (!response) co_return tl::unexpected(std::move(response.error()));
   std::uint16_t status = response->status;
+  const bool success = is_success_status(status);
   http_client::AsyncBody body = std::move(response->body);
-  auto reading = read_reply_body(body);
+  auto reading = read_reply_body(body, success ? kModelListLimit : kErrorBodyLimit);
   BodyText read = co_await reading;
+  const bool truncated = read.truncated;
   auto text = body_text(std::move(read));
   if (!text) co_return tl::unexpected(std::move(text.error()));
+  if (success && truncated) co_return tl::unexpected(AppError(label + " request models error: " + model_list_too_large_error()));
   if (log_body) XLOG_TRACE(kLMStudioTarget, "body=" + *text);
-  if (!is_success_status(status)) {
+  if (!success) {
     co_return tl::unexpected(AppError(label + " request models error: " + status_display_text(status) + " " + *text));
   }
   auto records = decode(*text);

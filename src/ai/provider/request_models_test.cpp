@@ -203,6 +203,26 @@ TEST(RequestModels, OllamaThroughItsClient) {
   EXPECT_EQ(f.client->sent().at(0).uri, "http://127.0.0.1:11434/api/tags");
 }
 
+// A model list is a few hundred kilobytes at most: a longer one is refused, and the body of a failed
+// list request is read only to the error body's limit.
+TEST(RequestModels, ListsAndErrorBodiesAreReadToTheirLimits) {
+  const std::string huge(kModelListLimit + 1, ' ');
+  for (ProviderKind kind : {ProviderKind::LMStudio, ProviderKind::Ollama}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Fixture f;
+    f.client->reply(200, R"({"models":[],"data":[]})" + huge);
+    auto rows = run(request_models(f.provider(kind)));
+    ASSERT_FALSE(rows);
+    EXPECT_NE(rows.error().message().find("the model list is larger than 8388608 bytes"), std::string::npos)
+        << rows.error().message();
+    f.client->reply(500, std::string(1 << 20, 'e'));
+    auto failed = run(request_models(f.provider(kind)));
+    ASSERT_FALSE(failed);
+    EXPECT_LE(failed.error().message().size(), kErrorBodyLimit + 100);
+    EXPECT_GE(failed.error().message().size(), kErrorBodyLimit);
+  }
+}
+
 TEST(RequestModels, FixedTableVendorsSendNothing) {
   Fixture f;
   Provider open_ai = f.provider(ProviderKind::OpenAI, "k");

@@ -95,7 +95,7 @@ zazi::Future<Result> exchange(Exchange x) {
   AsyncBodySource body(std::move(response->body));
   std::string message;
   if (x.error_procedure == ErrorProcedure::Google) {
-    BodyText text = co_await read_whole_body(body);
+    BodyText text = co_await read_body(body, kErrorBodyLimit);
     message = google_ai::google_ai_response_error_message(response->status, text);
   } else {
     message = co_await response_error_from_body(

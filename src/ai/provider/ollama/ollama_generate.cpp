@@ -122,7 +122,7 @@ zazi::Future<tl::expected<ResponseStream, AppError>> ollama_generate_stream(cons
   }
   if (!is_success_status(response->status)) {
     AsyncBodySource body(std::move(response->body));
-    BodyText text = co_await read_whole_body(body);
+    BodyText text = co_await read_body(body, kErrorBodyLimit);
     if (text.error) co_return Result(tl::unexpected(AppError(std::move(*text.error))));
     co_return Result(tl::unexpected(AppError(std::move(text.bytes))));
   }
@@ -158,10 +158,12 @@ zazi::Future<tl::expected<std::vector<LocalModel>, AppError>> ollama_list_local_
   if (!response) {
     co_return Result(tl::unexpected(AppError(std::string(kTransportFailure) + ": " + response.error().message())));
   }
+  const bool success = is_success_status(response->status);
   AsyncBodySource body(std::move(response->body));
-  BodyText text = co_await read_whole_body(body);
+  BodyText text = co_await read_body(body, success ? kModelListLimit : kErrorBodyLimit);
   if (text.error) co_return Result(tl::unexpected(AppError(std::move(*text.error))));
-  if (!is_success_status(response->status)) co_return Result(tl::unexpected(AppError(std::move(text.bytes))));
+  if (!success) co_return Result(tl::unexpected(AppError(std::move(text.bytes))));
+  if (text.truncated) co_return Result(tl::unexpected(AppError(model_list_too_large_error())));
   auto models = xjson::from_json<LocalModels>(text.bytes, xjson::DuplicateKeys::Keep);
   if (!models) co_return Result(tl::unexpected(AppError(models.error().to_string())));
   co_return Result(std::move(models->models));

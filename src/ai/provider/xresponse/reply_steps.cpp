@@ -1,5 +1,6 @@
 #include "ai/provider/xresponse/reply_steps.h"
 
+#include "ai/provider/xresponse/async_body_source.h"
 #include "http_client/http_client.h"
 
 #include <span>
@@ -7,19 +8,11 @@
 
 namespace ai {
 
-zazi::Future<BodyText> read_reply_body(http_client::AsyncBody& body) {
-  BodyText out;
-  std::vector<char> buffer(8192);
-  for (;;) {
-    auto reading = http_client::read_some(body, std::span<char>(buffer.data(), buffer.size()));
-    auto n = co_await reading;
-    if (!n) {
-      out.error = n.error().message();
-      co_return out;
-    }
-    if (*n == 0) co_return out;
-    out.bytes.append(buffer.data(), *n);
-  }
+zazi::Future<BodyText> read_reply_body(http_client::AsyncBody& body, std::size_t limit) {
+  AsyncBodySource source(std::move(body));
+  auto reading = read_body(source, limit);
+  BodyText out = co_await reading;
+  co_return out;
 }
 
 tl::expected<std::string, AppError> body_text(BodyText body) {
@@ -31,7 +24,7 @@ tl::expected<std::string, AppError> body_text(BodyText body) {
 zazi::Future<AppError> failed_reply_error(http_client::Response response) {
   std::uint16_t status = response.status;
   http_client::AsyncBody body = std::move(response.body);
-  zazi::Future<BodyText> reading = read_reply_body(body);
+  zazi::Future<BodyText> reading = read_reply_body(body, kErrorBodyLimit);
   BodyText text = co_await reading;
   co_return AppError(response_error_message(status, text, ErrorBodyForm::ResponseError));
 }

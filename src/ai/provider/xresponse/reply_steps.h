@@ -1,13 +1,16 @@
 #pragma once
 // The steps that end a one-shot vendor request (images, speech, model lists) over the HttpClient's
 // response:
-//   read_reply_body(body)          every byte of a body, or the bytes before a failure and its text;
+//   read_reply_body(body, limit)   the bytes of a body up to a limit, or the bytes before a failure
+//                                  and its text;
 //   json_reply(response, decode)   a failed status becomes the vendor's error message (the
 //                                  {"error": {"message": M}} body, else the status text); a success
-//                                  is read whole, checked as UTF-8 and decoded as the reply record;
+//                                  is read whole, checked as UTF-8 and decoded as the reply record
+//                                  (a picture's reply carries the picture);
 //   bytes_reply(response)          a success hands the body on unread (image and audio bytes are
 //                                  streamed to a file by the caller), a failure as above.
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,7 +28,7 @@ namespace ai {
 
 inline constexpr std::string_view kResponseLogTarget = "ai::provider::xresponse::response";
 
-zazi::Future<BodyText> read_reply_body(http_client::AsyncBody& body);
+zazi::Future<BodyText> read_reply_body(http_client::AsyncBody& body, std::size_t limit);
 
 // The text of a successfully read body: the read failure's text, or "stream did not contain valid
 // UTF-8".
@@ -59,7 +62,7 @@ zazi::Future<tl::expected<T, AppError>> json_reply(http_client::Response respons
     co_return tl::unexpected(std::move(error));
   }
   http_client::AsyncBody body = std::move(response.body);
-  zazi::Future<BodyText> reading = read_reply_body(body);
+  zazi::Future<BodyText> reading = read_reply_body(body, std::numeric_limits<std::size_t>::max());
   BodyText read = co_await reading;
   tl::expected<std::string, AppError> text = body_text(std::move(read));
   if (!text) co_return tl::unexpected(std::move(text.error()));

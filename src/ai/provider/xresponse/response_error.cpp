@@ -3,6 +3,7 @@
 #include "ai/debug_text.h"
 #include "xlog/log.h"
 #include "xstd/str.h"
+#include "xstd/utf8.h"
 
 namespace ai {
 
@@ -123,12 +124,19 @@ std::string response_error_message(std::uint16_t status, const BodyText& body, E
     }
   }
   if (!decoded) message = status_display_text(status);
-  XLOG_ERROR(kTarget, "response_error=" + response_error_debug_form(form, message) + ", body=" + std::string(text));
+  XLOG_ERROR(kTarget, "response_error=" + response_error_debug_form(form, message) + ", body=" + error_body_log_text(text));
   return message;
 }
 
+std::string error_body_log_text(std::string_view body) {
+  if (body.size() <= kErrorBodyLogLimit) return std::string(body);
+  std::string out(body.substr(0, xstd::utf8_whole_length(body.substr(0, kErrorBodyLogLimit))));
+  out += "\u2026 (" + std::to_string(body.size()) + " bytes read)";
+  return out;
+}
+
 zazi::Future<std::string> response_error_from_body(std::uint16_t status, ByteSource& body, ErrorBodyForm form) {
-  BodyText text = co_await read_whole_body(body);
+  BodyText text = co_await read_body(body, kErrorBodyLimit);
   co_return response_error_message(status, text, form);
 }
 

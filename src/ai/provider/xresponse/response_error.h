@@ -45,7 +45,12 @@ std::string response_error_debug_form(ErrorBodyForm form, std::string_view messa
 // "response_error=<debug form>, body=<body>".
 std::string response_error_message(std::uint16_t status, const BodyText& body, ErrorBodyForm form);
 
-// Reads the whole body of a failed reply and gives response_error_message of it.
+// A failed reply's body as a log record shows it: at most kErrorBodyLogLimit bytes, then "…" and
+// how many bytes were read.
+std::string error_body_log_text(std::string_view body);
+
+// Reads at most kErrorBodyLimit bytes of a failed reply's body and gives response_error_message of
+// them.
 zazi::Future<std::string> response_error_from_body(std::uint16_t status, ByteSource& body, ErrorBodyForm form);
 
 }  // namespace ai

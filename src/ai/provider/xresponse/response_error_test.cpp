@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "ai/provider/xresponse/test_support.h"
 
 namespace ai {
@@ -55,6 +57,73 @@ TEST(ResponseError, ReadFailureKeepsWhatWasRead) {
   zazi::Waker waker;
   ASSERT_TRUE(f.poll(waker));
   EXPECT_EQ(f.take(), "502 Bad Gateway");  // `{"error":"cut"` does not read
+}
+
+// Hands out `total` bytes of `fill` in pieces and counts what it handed out.
+class EndlessSource final : public ByteSource {
+ public:
+  EndlessSource(std::size_t total, char fill) : left_(total), fill_(fill) {}
+  ReadPoll poll_read(const zazi::Waker&, std::span<char> buffer) override {
+    std::size_t n = std::min(buffer.size(), left_);
+    std::fill_n(buffer.data(), n, fill_);
+    left_ -= n;
+    handed += n;
+    return ReadPoll::bytes(n);
+  }
+  std::size_t handed = 0;
+
+ private:
+  std::size_t left_;
+  char fill_;
+};
+
+template <class T>
+T ready(zazi::Future<T> f) {
+  zazi::Waker waker;
+  EXPECT_TRUE(f.poll(waker));
+  return f.take();
+}
+
+TEST(ReadBody, ReadsUpToTheLimitAndNeverPastIt) {
+  struct Case {
+    std::size_t total;
+    std::size_t limit;
+    std::size_t kept;
+    bool truncated;
+  } cases[] = {
+      {0, 16, 0, false},          {16, 16, 16, false},       {17, 16, 16, true},
+      {1 << 20, 100, 100, true},  {1 << 20, 8192, 8192, true}, {5, std::numeric_limits<std::size_t>::max(), 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.total);
+    EndlessSource source(c.total, 'x');
+    BodyText text = ready(read_body(source, c.limit));
+    EXPECT_EQ(text.bytes.size(), c.kept);
+    EXPECT_EQ(text.truncated, c.truncated);
+    EXPECT_FALSE(text.error);
+    EXPECT_LE(source.handed, c.limit == std::numeric_limits<std::size_t>::max() ? c.total : c.limit + 1);
+  }
+  // A cut inside a character keeps the characters before it whole.
+  testing::ScriptedSource accents({testing::ScriptedSource::bytes(std::string(5, 'a') + "\xC3\xA9\xC3\xA9")});
+  BodyText cut = ready(read_body(accents, 6));
+  EXPECT_EQ(cut.bytes, "aaaaa");
+  EXPECT_TRUE(cut.truncated);
+}
+
+// A vendor may answer a failure with any amount of text: a bounded part is read, decoded and logged.
+TEST(ResponseError, AHugeFailedBodyIsReadToTheLimitAndLoggedAsAPrefix) {
+  testing::LogCapture log("ai::provider::xresponse::response_error::response_error_from_http_response=error");
+  EndlessSource body(512 << 20, 'x');
+  EXPECT_EQ(ready(response_error_from_body(500, body, ErrorBodyForm::ResponseError)), "500 Internal Server Error");
+  EXPECT_LE(body.handed, kErrorBodyLimit + 1);
+  auto records = log.messages("ERROR");
+  ASSERT_EQ(records.size(), 1u);
+  const std::string head = R"(response_error=ResponseError { error: Error { message: "500 Internal Server Error" } }, body=)";
+  EXPECT_EQ(records[0], head + std::string(kErrorBodyLogLimit, 'x') + "\u2026 (65536 bytes read)");
+
+  // What was read is still decoded: a message before the padding reaches the limit is found.
+  testing::ScriptedSource padded({testing::ScriptedSource::bytes(R"({"error":{"message":"M"}})" + std::string(60000, ' '))});
+  EXPECT_EQ(ready(response_error_from_body(400, padded, ErrorBodyForm::ResponseError)), "M");
 }
 
 TEST(StatusText, Table) {

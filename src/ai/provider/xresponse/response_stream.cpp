@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "xstd/utf8.h"
+
 namespace ai {
 
 zazi::Future<std::optional<StreamElement>> next_stream_element(ResponseStream& stream) {
@@ -22,12 +24,15 @@ ReadPoll MemoryByteSource::poll_read(const zazi::Waker&, std::span<char> buffer)
   return ReadPoll::bytes(n);
 }
 
-zazi::Future<BodyText> read_whole_body(ByteSource& source) {
+zazi::Future<BodyText> read_body(ByteSource& source, std::size_t limit) {
   BodyText out;
   std::vector<char> buffer(8192);
   for (;;) {
+    // One byte past the limit tells a body that ends there from a longer one.
+    const std::size_t left = limit - out.bytes.size();
+    const std::size_t room = left >= buffer.size() ? buffer.size() : left + 1;
     ReadPoll r = co_await zazi::poll_fn([&](const zazi::Waker& waker) -> std::optional<ReadPoll> {
-      ReadPoll r = source.poll_read(waker, buffer);
+      ReadPoll r = source.poll_read(waker, std::span<char>(buffer.data(), room));
       if (r.state == ReadPoll::State::Pending) return std::nullopt;
       return r;
     });
@@ -37,7 +42,16 @@ zazi::Future<BodyText> read_whole_body(ByteSource& source) {
     }
     if (r.count == 0) co_return out;
     out.bytes.append(buffer.data(), r.count);
+    if (out.bytes.size() > limit) {
+      out.bytes.resize(xstd::utf8_whole_length(std::string_view(out.bytes).substr(0, limit)));
+      out.truncated = true;
+      co_return out;
+    }
   }
+}
+
+std::string model_list_too_large_error() {
+  return "the model list is larger than " + std::to_string(kModelListLimit) + " bytes";
 }
 
 bool is_valid_utf8(std::string_view bytes) noexcept {

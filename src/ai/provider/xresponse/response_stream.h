@@ -153,12 +153,23 @@ class MemoryByteSource final : public ByteSource {
   std::size_t pos_ = 0;
 };
 
-// Reads a whole body: every byte until the end, or the bytes read before a failure together with it.
+// What a reader keeps of a body that is not a stream: at most this much of a failed reply's body (the
+// rest is never read), this much of it in a log record, and at most this much of a model list.
+inline constexpr std::size_t kErrorBodyLimit = 64 * 1024;
+inline constexpr std::size_t kErrorBodyLogLimit = 2 * 1024;
+inline constexpr std::size_t kModelListLimit = 8 * 1024 * 1024;
+
+// Reads a body up to `limit` bytes: every byte until the end, or the bytes read before a failure
+// together with it. A longer body is cut at the limit, before a character the cut would split, and
+// marked truncated; the rest is not read.
 struct BodyText {
   std::string bytes;
   std::optional<std::string> error;
+  bool truncated = false;
 };
-zazi::Future<BodyText> read_whole_body(ByteSource& source);
+zazi::Future<BodyText> read_body(ByteSource& source, std::size_t limit);
+// "the model list is larger than 8388608 bytes"
+std::string model_list_too_large_error();
 
 // ---------------------------------------------------------------------------------------------------
 // Lines

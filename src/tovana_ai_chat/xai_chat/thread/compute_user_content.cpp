@@ -13,6 +13,7 @@
 #include "xlinkify/linkify.h"
 #include "xlog/log.h"
 #include "xruntime/io_runtime.h"
+#include "xstd/utf8.h"
 
 namespace tovana_ai_chat {
 
@@ -90,18 +91,6 @@ bool text_reply(const http_client::Headers& headers) {
          t.find("json") != std::string::npos;
 }
 
-// Drops a multi-byte character cut off at the end.
-void trim_partial_utf8(std::string& s) {
-  std::size_t n = s.size();
-  std::size_t back = 0;
-  while (back < 4 && back < n && (static_cast<unsigned char>(s[n - 1 - back]) & 0xc0) == 0x80) ++back;
-  if (back < n) {
-    auto lead = static_cast<unsigned char>(s[n - 1 - back]);
-    std::size_t len = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 1;
-    if (len > back + 1) s.resize(n - 1 - back);
-  }
-}
-
 zazi::Future<std::optional<std::string>> read_capped(http_client::AsyncBody body, std::size_t cap) {
   std::string out;
   std::vector<char> buffer(16384);
@@ -118,7 +107,7 @@ zazi::Future<std::optional<std::string>> read_capped(http_client::AsyncBody body
     out.append(buffer.data(), take);
     if (out.size() >= cap) break;
   }
-  trim_partial_utf8(out);
+  out.resize(xstd::utf8_whole_length(out));
   co_return out;
 }
 
