@@ -11,6 +11,7 @@
 
 #include "xfile/base64.h"
 #include "xfile/file_kind.h"
+#include "xfile/read_file.h"
 #include "xfile/sniff.h"
 #include "xruntime/io_runtime.h"
 #include "xstd/os_error.h"
@@ -46,26 +47,6 @@ tl::expected<void, Error> write_all(const fs::path& path, std::string_view bytes
     return tl::unexpected(Error(xstd::os_error_text(error)));
   }
   return {};
-}
-
-tl::expected<std::string, Error> read_all(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return tl::unexpected(Error(xstd::os_error_text(errno)));
-  std::string out;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int error = errno;
-      ::close(fd);
-      return tl::unexpected(Error(xstd::os_error_text(error)));
-    }
-    if (n == 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return out;
 }
 
 }  // namespace
@@ -113,7 +94,7 @@ zazi::Future<WriteResult> write_bytes_file(std::string bytes, fs::path target) {
 }
 
 zazi::Future<WriteResult> copy_file(fs::path source, fs::path target) {
-  auto job = xruntime::blocking([source]() { return read_all(source); });
+  auto job = xruntime::blocking([source]() { return read_regular_file(source, kMaxAttachmentBytes); });
   tl::expected<std::string, Error> bytes = co_await job;
   if (!bytes) co_return tl::unexpected(std::move(bytes.error()));
   auto write = write_bytes_file(std::move(*bytes), std::move(target));

@@ -38,8 +38,13 @@ std::filesystem::path new_file_stem(const std::filesystem::path& folder);
 // The extension and kind `bytes` would be written with, or the unsupported-format error.
 tl::expected<std::pair<std::string_view, FileType>, Error> choose_file_type(std::string_view bytes);
 
+// An attachment is copied only from a regular file of at most this many bytes.
+inline constexpr std::uint64_t kMaxAttachmentBytes = 64 * 1024 * 1024;
+
 zazi::Future<WriteResult> write_bytes_file(std::string bytes, std::filesystem::path target);
 // Call it qualified (xfile::copy_file): std::filesystem::copy_file is found by argument lookup.
+// The source is read with read_regular_file (read_file.h) and kMaxAttachmentBytes: a FIFO, a device
+// or a larger file is refused with its error before its bytes are held.
 zazi::Future<WriteResult> copy_file(std::filesystem::path source, std::filesystem::path target);
 zazi::Future<WriteResult> write_base64_file(std::string base64, std::filesystem::path target);
 zazi::Future<WriteResult> write_async_body_file(http_client::AsyncBody body, std::filesystem::path target);

@@ -15,6 +15,7 @@
 #include "network_http_client/network_http_client.h"
 #include "network_http_client/test_server.h"
 #include "xfile/base64.h"
+#include "xfile/read_file.h"
 #include "xfile/test_fixtures.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
@@ -198,6 +199,53 @@ TEST(WriteFile, CopyFileCopiesOrReportsTheMissingSource) {
   ASSERT_FALSE(missing.has_value());
   EXPECT_NE(missing.error().message().find("No such file or directory"), std::string::npos);
   EXPECT_EQ(entries(dir.path()), 2u);
+}
+
+// Drops and pastes hand over any path: a device, a FIFO or a file larger than an attachment is
+// refused before a byte of it is held, and nothing is written.
+TEST(WriteFile, CopyFileTakesOnlyARegularFileWithinTheLimit) {
+  TempDir dir;
+  const fs::path fifo = dir.path() / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path sparse = dir.path() / "sparse.txt";
+  {
+    int fd = ::open(sparse.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxAttachmentBytes) + 1), 0);  // no disk taken
+    ::close(fd);
+  }
+  struct Case {
+    fs::path source;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"/dev/zero", "/dev/zero is not a regular file"},
+      {fifo, fifo.string() + " is not a regular file"},
+      {dir.path(), dir.path().string() + " is not a regular file"},
+      {sparse, sparse.string() + " is larger than 67108864 bytes (67108865 bytes)"},
+      {dir.path() / "gone", "failed to open " + (dir.path() / "gone").string() + ": No such file or directory (os error 2)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.string());
+    auto copied = block_on(xfile::copy_file(c.source, new_file_stem(dir.path())));
+    ASSERT_FALSE(copied.has_value());
+    EXPECT_EQ(copied.error().message(), c.error);
+  }
+  EXPECT_EQ(entries(dir.path()), 2u) << "nothing written";
+}
+
+TEST(ReadRegularFile, ReadsTheWholeFileAndCatchesOneThatGrewPastTheLimit) {
+  TempDir dir;
+  const fs::path path = dir.path() / "a.txt";
+  std::ofstream(path, std::ios::binary) << "0123456789";
+  EXPECT_EQ(xfile::read_regular_file(path, 10), std::string("0123456789"));
+  EXPECT_EQ(xfile::read_regular_file(path, 9).error().message(), path.string() + " is larger than 9 bytes (10 bytes)");
+  std::ofstream(dir.path() / "empty.txt", std::ios::binary) << "";
+  EXPECT_EQ(xfile::read_regular_file(dir.path() / "empty.txt", 10), std::string());
+  // /proc files say they are empty and are not: the read still stops one byte past the limit.
+  auto status = xfile::read_regular_file("/proc/self/status", 16);
+  ASSERT_FALSE(status.has_value());
+  EXPECT_EQ(status.error().message(), "/proc/self/status is larger than 16 bytes (17 bytes)");
 }
 
 TEST(Base64, DecodingIsStrict) {

@@ -13,6 +13,7 @@
 #include "xjson/decode.h"
 #include "xjson/json.h"
 #include "xdirs/xdirs.h"
+#include "xfile/read_file.h"
 #include "xlog/log.h"
 #include "xstd/str.h"
 #include "xstd/utf8.h"
@@ -218,35 +219,10 @@ std::string debug_string(const AppConfigState& s) {
 }
 
 tl::expected<AppConfigState, zazi::Error> read_app_config_file(const std::filesystem::path& path) {
-  // Never blocks: a FIFO or device in the file's place is refused, not waited on.
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return tl::unexpected(io_error("failed to open", path, errno));
-  struct CloseFd {
-    int fd;
-    ~CloseFd() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return tl::unexpected(io_error("failed to read", path, errno));
-  if (!S_ISREG(info.st_mode)) return tl::unexpected(zazi::Error(xstd::str(path.string(), " is not a regular file")));
-  auto too_large = [&](std::uint64_t size) {
-    return tl::unexpected(zazi::Error(xstd::str(path.string(), " is larger than ", kMaxAppConfigFileBytes,
-                                                " bytes (", size, " bytes)")));
-  };
-  if (static_cast<std::uint64_t>(info.st_size) > kMaxAppConfigFileBytes) return too_large(info.st_size);
-  // Read one byte past the limit: the file may have grown since the size was taken.
-  std::string bytes(kMaxAppConfigFileBytes + 1, '\0');
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return tl::unexpected(io_error("failed to read", path, errno));
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  if (got > kMaxAppConfigFileBytes) return too_large(got);
-  bytes.resize(got);
-  if (!xstd::valid_utf8(bytes)) return tl::unexpected(zazi::Error("the file is not UTF-8 text"));
-  return parse_app_config_state(bytes);
+  auto bytes = xfile::read_regular_file(path, kMaxAppConfigFileBytes);
+  if (!bytes) return tl::unexpected(std::move(bytes.error()));
+  if (!xstd::valid_utf8(*bytes)) return tl::unexpected(zazi::Error("the file is not UTF-8 text"));
+  return parse_app_config_state(*bytes);
 }
 
 tl::expected<void, zazi::Error> write_app_config_file(const std::filesystem::path& path, const AppConfigState& state) {
