@@ -2,7 +2,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
 #include "xlog/test_capture.h"
+#include "zazi/text/unicode.h"
 #include "zazi/text/text_test_support.h"
 
 namespace zazi {
@@ -139,6 +145,48 @@ TEST_F(LineLayoutTest, DevanagariClustersAndCombiningMarksShareTheirStart) {
   auto ix = indices(marks);
   EXPECT_EQ(ix.back(), 3u);
   for (std::size_t i = 0; i + 1 < ix.size(); ++i) EXPECT_EQ(ix[i], 0u);
+}
+
+TEST(NextCluster, AClusterTakesAtMostThirtyCharactersAfterItsBase) {
+  std::string text = "a";
+  for (int i = 0; i < 40; ++i) text += "\xCC\x81";
+  text += "b";
+  auto first = text::next_cluster(text, 0);
+  EXPECT_EQ(first.end, 1 + 30 * 2u);
+  auto second = text::next_cluster(text, first.end);
+  EXPECT_TRUE(text::continues_cluster(second.base)) << "on no base";
+  EXPECT_EQ(second.end, text.size() - 1);
+  EXPECT_EQ(text::next_cluster(text, second.end).base, U'b');
+  // Sequences far shorter than the limit stay whole: a family of four, a keycap, a subdivision flag.
+  for (std::string_view whole : {"\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466", "1\uFE0F\u20E3",
+                                 "\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F"}) {
+    EXPECT_EQ(text::next_cluster(whole, 0).end, whole.size());
+  }
+}
+
+// One letter under 50,000 marks (tests/fixtures/probe): shaped as one cluster it took seconds. The
+// text stays whole; after 30 marks the next ones begin a cluster of their own, on no base.
+TEST_F(LineLayoutTest, MarksPastTheClusterLimitBeginClustersOfTheirOwn) {
+  std::ifstream in(std::filesystem::path(TOVANA_SOURCE_DIR) / "tests/fixtures/probe/slow-50000-combining-marks-on-one-base.txt",
+                   std::ios::binary);
+  ASSERT_TRUE(in.good());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  timespec start{}, end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  auto l = layout(text);
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  EXPECT_LT(static_cast<double>(end.tv_sec - start.tv_sec) + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e9, 1.0);
+  auto ix = indices(l);
+  ASSERT_FALSE(ix.empty());
+  EXPECT_GE(ix.size(), 49'999u) << "every mark keeps its glyph";
+  std::sort(ix.begin(), ix.end());
+  ix.erase(std::unique(ix.begin(), ix.end()), ix.end());
+  EXPECT_EQ(ix.front(), 0u);
+  const std::size_t mark_bytes = 2;
+  for (std::size_t i = 1; i < ix.size(); ++i) {
+    ASSERT_LE(ix[i] - ix[i - 1], (1 + text::kMaxClusterTrail) * mark_bytes) << "cluster at " << ix[i - 1];
+  }
+  EXPECT_GE(ix.back(), text.size() - (1 + text::kMaxClusterTrail) * mark_bytes);
 }
 
 TEST_F(LineLayoutTest, EmojiSequencesAreOneColourGlyph) {

@@ -1066,7 +1066,9 @@ struct Shaper {
       hb_script_t script = b < 0x80 ? (((b | 0x20) >= 'a' && (b | 0x20) <= 'z') ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON)
                                     : hb_unicode_script(ufuncs, b);
       bool neutral = script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
-      if (items.size() > first) {
+      // A cluster on no base is shaped apart: in one buffer with the marks before it, the shaper
+      // would treat them all as one cluster again.
+      if (items.size() > first && !text::continues_cluster(b)) {
         Item& last = items.back();
         bool same_script = neutral || last.script == HB_SCRIPT_COMMON || last.script == script;
         if (last.run == run && last.face == face && same_script) {

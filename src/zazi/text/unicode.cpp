@@ -30,6 +30,10 @@ bool is_mark(char32_t c) {
 }
 }  // namespace
 
+bool continues_cluster(char32_t c) noexcept {
+  return is_emoji_modifier(c) || is_default_ignorable(c) || is_mark(c);
+}
+
 Cluster next_cluster(std::string_view text, std::size_t i) noexcept {
   auto first = decode_utf8(text, i);
   Cluster cluster{i, i + first.len, first.ch, has_emoji_presentation(first.ch)};
@@ -41,7 +45,7 @@ Cluster next_cluster(std::string_view text, std::size_t i) noexcept {
   if (first.ch < 0x20 || first.ch == 0x7F) return cluster;
   bool after_joiner = false;
   bool flag_open = is_regional_indicator(first.ch);
-  while (cluster.end < text.size()) {
+  for (std::size_t trail = 0; cluster.end < text.size() && trail < kMaxClusterTrail; ++trail) {
     auto next = decode_utf8(text, cluster.end);
     char32_t c = next.ch;
     if (after_joiner) {

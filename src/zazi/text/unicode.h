@@ -44,7 +44,16 @@ struct Cluster {
   bool emoji;  // shown in colour: an emoji pictograph, a flag, or a sequence asking for colour
 };
 
+// No cluster takes more than this many characters after its base: as in Unicode's stream-safe
+// text format, the next ones begin a cluster of their own (with no base), so a letter under
+// thousands of marks costs no more to shape than many letters.
+inline constexpr std::size_t kMaxClusterTrail = 30;
+
 // The cluster that starts at byte `i`.
 Cluster next_cluster(std::string_view text, std::size_t i) noexcept;
+
+// Marks, joiners, selectors and modifiers: characters that belong to the cluster before them. A
+// cluster whose base is one of them stands on no base.
+bool continues_cluster(char32_t c) noexcept;
 
 }  // namespace zazi::text
