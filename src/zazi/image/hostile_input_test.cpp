@@ -86,6 +86,34 @@ TEST(HostileImages, EveryRasterReproducerFailsWithItsOwnError) {
   }
 }
 
+// The documents that ended the process inside the SVG library: each is an svg error reported from
+// the helper process.
+TEST(HostileImages, EverySvgReproducerFailsWithItsOwnError) {
+  struct Case {
+    const char* file;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"crash-abort-empty-surface-166B.svg", "SVG: the renderer failed"},
+      {"crash-abort-text-height-144B.svg", "SVG: the renderer failed"},
+  };
+  SvgRenderer svg(std::make_shared<EmptyAssetSource>());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::vector<std::uint8_t> bytes = probe_fixture(c.file);
+    const double start = thread_seconds();
+    ImageResult result = decode_image_bytes(bytes, svg);
+    EXPECT_LT(thread_seconds() - start, 1.0);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error().kind, ImageCacheError::Kind::Svg);
+    EXPECT_TRUE(result.error().message.starts_with(c.error)) << result.error().message;
+    // A picture pasted from the clipboard takes the same path.
+    auto pasted = image_decode(image_from_bytes(ImageFormat::Svg, bytes), svg);
+    ASSERT_FALSE(pasted.has_value());
+    EXPECT_TRUE(pasted.error().message().starts_with(c.error)) << pasted.error().message();
+  }
+}
+
 // A progressive JPEG as encoders write them (libjpeg's own progression, ten scans).
 std::vector<std::uint8_t> progressive_jpeg(int width, int height) {
   jpeg_compress_struct cinfo;

@@ -152,7 +152,7 @@ tl::expected<std::shared_ptr<RenderImage>, Error> image_decode(const Image& imag
   return render_image(std::move(frames), 1.0f);
 }
 
-ImageResult decode_image_bytes(std::span<const std::uint8_t> bytes, const SvgRenderer& svg) {
+ImageResult decode_image_bytes(std::span<const std::uint8_t> bytes, const SvgRenderer& svg, SvgOrigin origin) {
   xstd::SmallVector<ImageFrame, 1> frames;
   if (std::optional<DecoderFormat> format = guess_decoder_format(bytes)) {
     auto decoded = decode_raster(*format, bytes);
@@ -166,7 +166,8 @@ ImageResult decode_image_bytes(std::span<const std::uint8_t> bytes, const SvgRen
   }
   // Only what looks like markup reaches the SVG parser.
   if (!looks_like_xml(bytes)) return tl::unexpected(ImageCacheError::image(std::string(kUnknownFormat)));
-  auto pixmap = svg.render_pixmap(bytes, kSvgImageScale);
+  auto pixmap = origin == SvgOrigin::Own ? svg.render_own_pixmap(bytes, kSvgImageScale)
+                                         : svg.render_pixmap(bytes, kSvgImageScale);
   if (!pixmap) return tl::unexpected(ImageCacheError::svg(pixmap.error().message()));
   auto frame = pixmap_frame(std::move(*pixmap));
   if (!frame) return tl::unexpected(ImageCacheError::other(frame.error()));
@@ -235,8 +236,9 @@ Future<ImageResult> image_asset_loader_load(ImageResource resource, ImageLoadSer
       co_return tl::unexpected(ImageCacheError::asset("Embedded resource not found: " + embedded.path.str()));
     }
     bytes.assign((*found)->begin(), (*found)->end());
+    co_return decode_image_bytes(bytes, *services.svg, SvgOrigin::Own);
   }
-  co_return decode_image_bytes(bytes, *services.svg);
+  co_return decode_image_bytes(bytes, *services.svg, SvgOrigin::Outside);
 }
 
 Future<ImageResult> asset_logger(Future<ImageResult> load) {

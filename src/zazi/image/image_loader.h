@@ -36,9 +36,14 @@ using ImageResource = std::variant<ImageUri, ImagePath, ImageEmbedded>;
 // Decodes by the image's own format; any failure is the decoder's text.
 tl::expected<std::shared_ptr<RenderImage>, Error> image_decode(const Image& image, const SvgRenderer& svg);
 
+// Whose an SVG document is: the program's own (its embedded assets) are rasterised in this process,
+// any other by the SVG helper process.
+enum class SvgOrigin : std::uint8_t { Outside, Own };
+
 // Bytes of unknown format: the raster format their signature names, else SVG when they look like
 // XML; anything else is refused without reaching the SVG parser.
-ImageResult decode_image_bytes(std::span<const std::uint8_t> bytes, const SvgRenderer& svg);
+ImageResult decode_image_bytes(std::span<const std::uint8_t> bytes, const SvgRenderer& svg,
+                               SvgOrigin origin = SvgOrigin::Outside);
 
 // What an image load may reach. Paths load only inside `files_dir`.
 struct ImageLoadServices {

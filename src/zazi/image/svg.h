@@ -1,7 +1,11 @@
 #pragma once
 // SVG rasterising: icons become coverage masks at a device-pixel size, image files become colour
-// pixmaps at a scale factor.
+// pixmaps at a scale factor. The program's own documents (its embedded assets) are rasterised in
+// this process; every other document is rasterised by the helper process zazi-svg-render (svg_raster.h), whose abort, limit or bad answer is an
+// error here and nothing more.
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -14,12 +18,9 @@
 #include "geometry/geometry.h"
 #include "zazi/future/error.h"
 #include "zazi/image/asset_source.h"
+#include "zazi/image/svg_raster.h"
 
 namespace zazi {
-
-// No side of a pixmap beyond this, and no pixmap beyond this many bytes.
-inline constexpr std::uint32_t kSvgMaxSide = 16'384;
-inline constexpr std::uint64_t kSvgMaxBytes = 256ull * 1024 * 1024;
 
 struct SvgDeviceSize {
   std::uint32_t width = 0;
@@ -41,17 +42,35 @@ struct SvgMask {
   std::vector<std::uint8_t> alpha;  // width × height bytes
 };
 
+// The helper's limits that its parent keeps: the wall-clock time of one document.
+inline constexpr std::chrono::seconds kSvgHelperDeadline{10};
+
+// Where the helper is: beside this program's executable, else at its place in the build tree; empty
+// when neither exists.
+std::filesystem::path default_svg_helper();
+
 class SvgRenderer {
  public:
-  explicit SvgRenderer(std::shared_ptr<const AssetSource> assets);
+  explicit SvgRenderer(std::shared_ptr<const AssetSource> assets, std::filesystem::path helper = default_svg_helper());
 
   // The asset at `path` as a coverage mask; nothing when the asset source has no such path.
   tl::expected<std::optional<SvgMask>, Error> render(std::string_view path, SvgDeviceSize size) const;
-  // The document in `bytes` rasterised; the error is the parser's (or the size limit's).
+  // A document from outside rasterised by the helper; the parser's error, the size limit's, or the
+  // helper's failure.
   tl::expected<Pixmap, Error> render_pixmap(std::span<const std::uint8_t> bytes, SvgSize size) const;
+  // One of the program's own documents, rasterised here.
+  tl::expected<Pixmap, Error> render_own_pixmap(std::span<const std::uint8_t> bytes, SvgSize size) const;
+
+  // For the tests: another helper program and a shorter deadline.
+  void set_helper(std::filesystem::path helper, std::chrono::milliseconds deadline = kSvgHelperDeadline) {
+    helper_ = std::move(helper);
+    deadline_ = deadline;
+  }
 
  private:
   std::shared_ptr<const AssetSource> assets_;
+  std::filesystem::path helper_;
+  std::chrono::milliseconds deadline_ = kSvgHelperDeadline;
 };
 
 SvgRenderer new_svg_renderer(std::shared_ptr<const AssetSource> assets);

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <map>
 
+#include "xstd/test_temp_dir.h"
+
 namespace zazi {
 namespace {
 
@@ -100,6 +102,65 @@ TEST_F(SvgFixture, ColourPixmapsArePremultipliedRgba) {
   const std::uint8_t* red = icon->pixels.data() + (12 * 24 + 12) * 4;
   EXPECT_EQ((std::array<std::uint8_t, 4>{red[0], red[1], red[2], red[3]}), (std::array<std::uint8_t, 4>{255, 0, 0, 255}));
   EXPECT_EQ(icon->pixels[3], 0);
+}
+
+std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.begin(), text.end()}; }
+
+// A document from outside is drawn by the helper process exactly as it would be drawn here.
+TEST_F(SvgFixture, TheHelperDrawsWhatThisProcessWould) {
+  for (const char* name : {"icon.svg", "wide.svg"}) {
+    for (SvgSize size : {SvgSize(1.0f), SvgSize(2.5f), SvgSize(SvgDeviceSize{30, 30})}) {
+      SCOPED_TRACE(name);
+      auto outside = renderer.render_pixmap(fixture(name), size);
+      auto own = renderer.render_own_pixmap(fixture(name), size);
+      ASSERT_TRUE(outside.has_value()) << outside.error().message();
+      ASSERT_TRUE(own.has_value());
+      EXPECT_EQ(outside->width, own->width);
+      EXPECT_EQ(outside->height, own->height);
+      EXPECT_TRUE(outside->pixels == own->pixels);
+    }
+  }
+  // The parser's error comes back from the helper.
+  auto malformed = renderer.render_pixmap(bytes_of("<svg"), 1.0f);
+  ASSERT_FALSE(malformed.has_value());
+  EXPECT_FALSE(malformed.error().message().empty());
+}
+
+// Whatever the helper does, the program gets an svg error: no helper, one that exits, one that
+// answers garbage or announces more than it sends, one that never answers.
+TEST_F(SvgFixture, AHelperThatFailsOrLiesIsAnSvgError) {
+  xstd::testing::TempDir dir;
+  auto script = [&](const char* name, const char* body) {
+    std::filesystem::path path = dir.path() / name;
+    std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+  };
+  struct Case {
+    std::filesystem::path helper;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"", "SVG: the renderer zazi-svg-render was not found"},
+      {dir.path() / "absent", "SVG: cannot start the renderer: No such file or directory"},
+      {"/bin/true", "SVG: the renderer gave a malformed answer"},
+      {"/bin/false", "SVG: the renderer failed (exit status 1)"},
+      {script("garbage", "echo garbage"), "SVG: the renderer gave a malformed answer"},
+      {script("short", "printf 'ZSV1\\000\\000\\000\\000\\002\\000\\000\\000\\002\\000\\000\\000abc'"),
+       "SVG: the renderer gave a malformed answer"},
+      {script("huge", "printf 'ZSV1\\000\\000\\000\\000\\377\\377\\000\\000\\001\\000\\000\\000'"),
+       "SVG: the renderer gave a malformed answer"},
+      {script("abort", "kill -ABRT $$"), "SVG: the renderer failed (Aborted)"},
+      {script("silent", "exec sleep 30"), "SVG: the renderer took longer than 300 ms"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.helper.string());
+    SvgRenderer helper(assets);
+    helper.set_helper(c.helper, std::chrono::milliseconds(300));
+    auto pixmap = helper.render_pixmap(fixture("icon.svg"), 1.0f);
+    ASSERT_FALSE(pixmap.has_value());
+    EXPECT_EQ(pixmap.error().message(), c.error);
+  }
 }
 
 }  // namespace
