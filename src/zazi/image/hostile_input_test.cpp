@@ -86,8 +86,8 @@ TEST(HostileImages, EveryRasterReproducerFailsWithItsOwnError) {
   }
 }
 
-// The documents that ended the process inside the SVG library: each is an svg error reported from
-// the helper process.
+// The documents that ended the process inside the SVG library, and the two bombs: each is an svg
+// error, refused by the check or reported from the helper process.
 TEST(HostileImages, EverySvgReproducerFailsWithItsOwnError) {
   struct Case {
     const char* file;
@@ -96,6 +96,8 @@ TEST(HostileImages, EverySvgReproducerFailsWithItsOwnError) {
   const Case cases[] = {
       {"crash-abort-empty-surface-166B.svg", "SVG: the renderer failed"},
       {"crash-abort-text-height-144B.svg", "SVG: the renderer failed"},
+      {"slow-one-text-run-16KB.svg", "SVG: a text element holds more than 4096 characters"},
+      {"slow-entity-expansion-into-text-8KB.svg", "SVG: the document's entities expand to more than 65536 bytes"},
   };
   SvgRenderer svg(std::make_shared<EmptyAssetSource>());
   for (const Case& c : cases) {

@@ -201,6 +201,7 @@ SvgRenderer::SvgRenderer(std::shared_ptr<const AssetSource> assets, std::filesys
 SvgRenderer new_svg_renderer(std::shared_ptr<const AssetSource> assets) { return SvgRenderer(std::move(assets)); }
 
 tl::expected<Pixmap, Error> SvgRenderer::render_pixmap(std::span<const std::uint8_t> bytes, SvgSize size) const {
+  if (auto refused = svg_bomb_refusal(bytes)) return tl::unexpected(Error(std::move(*refused)));
   return render_in_helper(helper_, deadline_, bytes, size);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // SVG rasterising: icons become coverage masks at a device-pixel size, image files become colour
 // pixmaps at a scale factor. The program's own documents (its embedded assets) are rasterised in
-// this process; every other document is rasterised by the helper process zazi-svg-render (svg_raster.h), whose abort, limit or bad answer is an
+// this process; every other document is first checked for entity and text bombs, then rasterised
+// by the helper process zazi-svg-render (svg_raster.h), whose abort, limit or bad answer is an
 // error here and nothing more.
 #include <chrono>
 #include <cstdint>
@@ -42,6 +43,14 @@ struct SvgMask {
   std::vector<std::uint8_t> alpha;  // width × height bytes
 };
 
+// The refusal of a document whose internal DTD subset declares entities that expand, where they
+// are used, to more than kSvgMaxEntityExpansion bytes in all, or whose longest text element holds
+// more than kSvgMaxTextRun characters (the SVG library lays a text run out in quadratic time);
+// none for any other document. A cheap linear scan, made before anything parses the document.
+inline constexpr std::size_t kSvgMaxEntityExpansion = 64 * 1024;
+inline constexpr std::size_t kSvgMaxTextRun = 4096;
+std::optional<std::string> svg_bomb_refusal(std::span<const std::uint8_t> bytes);
+
 // The helper's limits that its parent keeps: the wall-clock time of one document.
 inline constexpr std::chrono::seconds kSvgHelperDeadline{10};
 
@@ -55,8 +64,8 @@ class SvgRenderer {
 
   // The asset at `path` as a coverage mask; nothing when the asset source has no such path.
   tl::expected<std::optional<SvgMask>, Error> render(std::string_view path, SvgDeviceSize size) const;
-  // A document from outside rasterised by the helper; the parser's error, the size limit's, or the
-  // helper's failure.
+  // A document from outside rasterised by the helper; the bomb check's refusal, the parser's error,
+  // the size limit's, or the helper's failure.
   tl::expected<Pixmap, Error> render_pixmap(std::span<const std::uint8_t> bytes, SvgSize size) const;
   // One of the program's own documents, rasterised here.
   tl::expected<Pixmap, Error> render_own_pixmap(std::span<const std::uint8_t> bytes, SvgSize size) const;

@@ -163,5 +163,56 @@ TEST_F(SvgFixture, AHelperThatFailsOrLiesIsAnSvgError) {
   }
 }
 
+TEST(SvgBombs, EntitiesAndTextRunsPastTheirLimitsAreRefusedBeforeParsing) {
+  const std::string entities = "SVG: the document's entities expand to more than 65536 bytes";
+  const std::string text = "SVG: a text element holds more than 4096 characters";
+  std::string laughs = "<!DOCTYPE svg [<!ENTITY a \"aaaaaaaaaa\">";
+  for (char c = 'b'; c <= 'g'; ++c) {
+    laughs += std::string("<!ENTITY ") + c + " \"";
+    for (int i = 0; i < 10; ++i) laughs += std::string("&") + static_cast<char>(c - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]><svg xmlns='http://www.w3.org/2000/svg'><text>&g;</text></svg>";
+  const std::string x5000(5000, 'x');
+  struct Case {
+    const char* name;
+    std::string document;
+    std::optional<std::string> refusal;
+  };
+  const std::vector<Case> cases = {
+      {"plain", "<svg xmlns='http://www.w3.org/2000/svg'><text>hello</text></svg>", std::nullopt},
+      {"small named entities", "<!DOCTYPE svg [<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">]><svg xmlns='&ns_svg;'/>",
+       std::nullopt},
+      {"nested entities", laughs, entities},
+      {"in an attribute", "<!DOCTYPE svg [<!ENTITY a '" + std::string(40000, 'a') + "'>]><svg a='&a;' b='&a;'/>",
+       entities},
+      {"a cycle", "<!DOCTYPE svg [<!ENTITY a '&b;'><!ENTITY b '&a;'>]><svg>&a;</svg>", entities},
+      {"parameter entities", "<!DOCTYPE svg [<!ENTITY % p '" + std::string(70000, 'p') + "'>]><svg/>", entities},
+      {"declared, never used", "<!DOCTYPE svg [<!ENTITY a '" + std::string(70000, 'a') + "'>]><svg/>", std::nullopt},
+      {"one long run", "<svg><text>" + x5000 + "</text></svg>", text},
+      {"spread over spans", "<svg><text><tspan>" + std::string(2100, 'x') + "</tspan><tspan>" + std::string(2100, 'y') +
+                                "</tspan></text></svg>",
+       text},
+      {"with a prefix", "<svg:svg><svg:text>" + x5000 + "</svg:text></svg:svg>", text},
+      {"in CDATA", "<svg><text><![CDATA[" + x5000 + "]]></text></svg>", text},
+      {"through an entity", "<!DOCTYPE svg [<!ENTITY x '" + std::string(5000, 'x') + "'>]><svg><text>&x;</text></svg>",
+       text},
+      {"characters, not bytes", "<svg><text>" + [] {
+         std::string s;
+         for (int i = 0; i < 4000; ++i) s += "\xC3\xA9";
+         return s;
+       }() + "</text></svg>",
+       std::nullopt},
+      {"long runs outside text", "<svg><desc>" + x5000 + "</desc><text>a</text><text>" + std::string(4096, 'b') +
+                                     "</text></svg>",
+       std::nullopt},
+      {"unclosed", "<svg><text>" + x5000, text},
+      {"malformed", "<!DOCTYPE svg [<!ENTITY a '", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(svg_bomb_refusal(bytes_of(c.document)), c.refusal) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zazi
