@@ -1,5 +1,6 @@
 #include "zazi/image/decoders.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <cstdarg>
 #include <cstdio>
@@ -30,6 +31,8 @@ std::optional<std::string> size_refused(std::uint64_t width, std::uint64_t heigh
   return std::nullopt;
 }
 
+std::atomic<std::uint64_t> decoding_total{0};
+
 RgbaFrame still_frame(std::vector<std::uint8_t> pixels, std::uint32_t width, std::uint32_t height) {
   return RgbaFrame{std::move(pixels), width, height, FrameDelay{0, 1}};
 }
@@ -43,6 +46,21 @@ std::uint16_t read_u16le(std::span<const std::uint8_t> b, std::size_t at) {
 }
 
 }  // namespace
+
+DecodeBudget::~DecodeBudget() { decoding_total.fetch_sub(held_); }
+
+std::optional<std::string> DecodeBudget::take(std::uint64_t bytes) {
+  std::uint64_t total = decoding_total.load();
+  do {
+    if (bytes > kDecodingLimit || total > kDecodingLimit - bytes) {
+      return "images decoding at once would pass the limit of " + std::to_string(kDecodingLimit) + " bytes";
+    }
+  } while (!decoding_total.compare_exchange_weak(total, total + bytes));
+  held_ += bytes;
+  return std::nullopt;
+}
+
+std::uint64_t DecodeBudget::in_flight() { return decoding_total.load(); }
 
 // --- PNG ----------------------------------------------------------------------------------------------
 
@@ -60,6 +78,11 @@ DecodeResult decode_png(std::span<const std::uint8_t> bytes) {
     return fail(*refused);
   }
   image.format = PNG_FORMAT_RGBA;
+  DecodeBudget budget;
+  if (auto refused = budget.take(PNG_IMAGE_SIZE(image))) {
+    png_image_free(&image);
+    return fail(*refused);
+  }
   std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
   if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) {
     std::string message = image.message;
@@ -84,6 +107,7 @@ struct JpegJob {
   std::span<const std::uint8_t> bytes;
   std::vector<std::uint8_t> pixels;
   std::string refused;
+  DecodeBudget budget;
 };
 
 [[noreturn]] void jpeg_fail(j_common_ptr cinfo) {
@@ -117,6 +141,12 @@ bool run_jpeg(JpegJob* job) {
   jpeg_mem_src(&job->cinfo, job->bytes.data(), static_cast<unsigned long>(job->bytes.size()));
   jpeg_read_header(&job->cinfo, TRUE);
   if (auto refused = size_refused(job->cinfo.image_width, job->cinfo.image_height, kRasterAllocationLimit)) {
+    job->refused = *refused;
+    return false;
+  }
+  // The pixels and, for a progressive file, its coefficients (two bytes for each sample).
+  if (auto refused = job->budget.take(std::uint64_t{job->cinfo.image_width} * job->cinfo.image_height *
+                                      (4 + (job->cinfo.progressive_mode ? 2u * job->cinfo.num_components : 0u)))) {
     job->refused = *refused;
     return false;
   }
@@ -196,6 +226,8 @@ DecodeResult decode_gif(std::span<const std::uint8_t> bytes) {
   if (auto refused = size_refused(width, height, kGifMemoryLimit)) return fail(*refused);
 
   const std::size_t canvas_bytes = std::size_t{width} * height * 4;
+  DecodeBudget budget;
+  if (auto refused = budget.take(canvas_bytes)) return fail(*refused);
   std::vector<std::uint8_t> canvas(canvas_bytes, 0);
   std::vector<std::uint8_t> previous;
   std::vector<RgbaFrame> frames;
@@ -233,6 +265,7 @@ DecodeResult decode_gif(std::span<const std::uint8_t> bytes) {
     if (total > kRasterAllocationLimit) {
       return fail("GIF: the frames exceed the limit of " + std::to_string(kRasterAllocationLimit) + " bytes");
     }
+    if (auto refused = budget.take(canvas_bytes)) return fail(*refused);
     if (control.DisposalMode == DISPOSE_PREVIOUS) previous = canvas;
 
     std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
@@ -298,10 +331,12 @@ DecodeResult decode_webp(std::span<const std::uint8_t> bytes) {
                                   kRasterAllocationLimit)) {
     return fail(*refused);
   }
+  DecodeBudget budget;
   std::vector<RgbaFrame> frames;
   if (!features.has_animation) {
     const auto width = static_cast<std::uint32_t>(features.width);
     const auto height = static_cast<std::uint32_t>(features.height);
+    if (auto refused = budget.take(std::uint64_t{width} * height * 4)) return fail(*refused);
     std::vector<std::uint8_t> pixels(std::size_t{width} * height * 4);
     if (WebPDecodeRGBAInto(bytes.data(), bytes.size(), pixels.data(), pixels.size(), static_cast<int>(width * 4)) ==
         nullptr) {
@@ -311,6 +346,11 @@ DecodeResult decode_webp(std::span<const std::uint8_t> bytes) {
     return frames;
   }
 
+  // The decoder's two canvases.
+  if (auto refused = budget.take(std::uint64_t{static_cast<std::uint32_t>(features.width)} *
+                                 static_cast<std::uint32_t>(features.height) * 8)) {
+    return fail(*refused);
+  }
   WebPData data{bytes.data(), bytes.size()};
   WebPAnimDecoderOptions options;
   if (!WebPAnimDecoderOptionsInit(&options)) return fail("WebP: decoder version mismatch");
@@ -333,6 +373,7 @@ DecodeResult decode_webp(std::span<const std::uint8_t> bytes) {
     if (total > kRasterAllocationLimit) {
       return fail("WebP: the frames exceed the limit of " + std::to_string(kRasterAllocationLimit) + " bytes");
     }
+    if (auto refused = budget.take(canvas_bytes)) return fail(*refused);
     frames.push_back(RgbaFrame{std::vector<std::uint8_t>(buffer, buffer + canvas_bytes), info.canvas_width,
                                info.canvas_height,
                                FrameDelay{static_cast<std::uint32_t>(std::max(timestamp - previous, 0)), 1}});
@@ -401,6 +442,8 @@ DecodeResult decode_tiff(std::span<const std::uint8_t> bytes) {
   TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
   TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
   if (auto refused = size_refused(width, height, kRasterAllocationLimit)) return fail(*refused);
+  DecodeBudget budget;
+  if (auto refused = budget.take(std::uint64_t{width} * height * 8)) return fail(*refused);
   std::vector<std::uint32_t> raster(std::size_t{width} * height);
   if (!TIFFReadRGBAImageOriented(tiff.get(), width, height, raster.data(), ORIENTATION_TOPLEFT, 1) ||
       !memory.error.empty()) {
@@ -492,6 +535,8 @@ DecodeResult decode_dib(std::span<const std::uint8_t> dib, std::size_t pixel_off
   }
   const auto w = static_cast<std::size_t>(width);
   const auto h = static_cast<std::size_t>(height);
+  DecodeBudget budget;
+  if (auto refused = budget.take(std::uint64_t{w} * h * 4)) return fail(*refused);
 
   std::size_t palette_count = bpp <= 8 ? (colors_used != 0 ? colors_used : (1u << bpp)) : 0;
   if (palette_count > 256) palette_count = 256;

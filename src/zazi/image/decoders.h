@@ -2,6 +2,7 @@
 // Raster decoders over the system's image libraries. Every decoder yields straight RGBA frames and
 // refuses a picture whose declared size is beyond its limit before it decodes any pixel.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,6 +21,26 @@ inline constexpr std::uint64_t kGifMemoryLimit = 50'000'000;
 // A progressive JPEG with more scans than this is refused: encoders write ten to a few dozen, and
 // each scan passes over the whole picture again (300 scans of a 4096 px square take most of a second).
 inline constexpr int kJpegScanLimit = 100;
+
+// The decodes running at one time, on every thread, together hold at most this many bytes of
+// pixels: several large pictures arriving at once are refused, not all allocated.
+inline constexpr std::uint64_t kDecodingLimit = 1ull << 30;
+
+// One decode's share of that total, taken as its buffers are sized and given back when it ends.
+class DecodeBudget {
+ public:
+  DecodeBudget() = default;
+  DecodeBudget(const DecodeBudget&) = delete;
+  DecodeBudget& operator=(const DecodeBudget&) = delete;
+  ~DecodeBudget();
+  // Adds `bytes` to this decode's share; the refusal when the total would pass the limit.
+  std::optional<std::string> take(std::uint64_t bytes);
+  // The bytes held by every decode now.
+  static std::uint64_t in_flight();
+
+ private:
+  std::uint64_t held_ = 0;
+};
 
 struct RgbaFrame {
   std::vector<std::uint8_t> pixels;

@@ -183,14 +183,38 @@ Future<ImageResult> image_decoder_load(std::shared_ptr<const Image> image, std::
 
 namespace {
 
-Future<tl::expected<std::vector<std::uint8_t>, ImageCacheError>> fetch_https(std::string uri,
-                                                                             std::shared_ptr<const http_client::HttpClient> http) {
+// At most `limit` bytes of a body and whether there was more (the rest is not read).
+Future<tl::expected<std::pair<std::string, bool>, Error>> read_capped(http_client::AsyncBody body, std::size_t limit) {
+  std::string out;
+  std::vector<char> buffer(16384);
+  for (;;) {
+    const std::size_t left = limit - out.size();
+    const std::size_t room = left >= buffer.size() ? buffer.size() : left + 1;
+    auto read = http_client::read_some(body, std::span<char>(buffer.data(), room));
+    auto n = co_await read;
+    if (!n) co_return tl::unexpected(std::move(n.error()));
+    if (*n == 0) co_return std::pair<std::string, bool>(std::move(out), false);
+    out.append(buffer.data(), *n);
+    if (out.size() > limit) {
+      out.resize(limit);
+      co_return std::pair<std::string, bool>(std::move(out), true);
+    }
+  }
+}
+
+Future<tl::expected<std::vector<std::uint8_t>, ImageCacheError>> fetch_https(
+    std::string uri, std::shared_ptr<const http_client::HttpClient> http,
+    std::function<bool(const std::string&)> allow_peer_address) {
   for (int redirects = 0;; ++redirects) {
     if (!starts_with_ci(uri, "https://")) {
       co_return tl::unexpected(ImageCacheError::other("images load only from https addresses, not " +
                                                       http_client::redact_url(uri)));
     }
-    auto sending = http->http_client_get(uri, http_client::AsyncBody::empty(), false);
+    auto request = http_client::Request::build("GET", uri);
+    if (!request) co_return tl::unexpected(ImageCacheError::other(request.error().message()));
+    request->extensions.redirect_rule = http_client::RedirectRule::never();
+    request->extensions.allow_peer_address = allow_peer_address;
+    auto sending = http->send(std::move(*request));
     auto response = co_await sending;
     if (!response) co_return tl::unexpected(ImageCacheError::other(response.error().message()));
     const std::uint16_t status = response->status;
@@ -204,11 +228,19 @@ Future<tl::expected<std::vector<std::uint8_t>, ImageCacheError>> fetch_https(std
         continue;
       }
     }
-    auto reading = http_client::read_to_end(std::move(response->body));
+    const bool success = status >= 200 && status <= 299;
+    // A failure's body only gives its first line.
+    auto reading = read_capped(std::move(response->body), success ? kImageFetchLimit : 4096);
     auto body = co_await reading;
     if (!body) co_return tl::unexpected(ImageCacheError::other(body.error().message()));
-    if (status >= 200 && status <= 299) co_return std::vector<std::uint8_t>(body->begin(), body->end());
-    co_return tl::unexpected(ImageCacheError::bad_status(http_client::redact_url(uri), status, first_line(*body)));
+    if (!success) {
+      co_return tl::unexpected(ImageCacheError::bad_status(http_client::redact_url(uri), status, first_line(body->first)));
+    }
+    if (body->second) {
+      co_return tl::unexpected(ImageCacheError::other("the image at " + http_client::redact_url(uri) + " is larger than " +
+                                                      std::to_string(kImageFetchLimit) + " bytes"));
+    }
+    co_return std::vector<std::uint8_t>(body->first.begin(), body->first.end());
   }
 }
 
@@ -217,7 +249,7 @@ Future<tl::expected<std::vector<std::uint8_t>, ImageCacheError>> fetch_https(std
 Future<ImageResult> image_asset_loader_load(ImageResource resource, ImageLoadServices services) {
   std::vector<std::uint8_t> bytes;
   if (const auto* uri = std::get_if<ImageUri>(&resource)) {
-    auto fetching = fetch_https(uri->uri.str(), services.http);
+    auto fetching = fetch_https(uri->uri.str(), services.http, services.allow_peer_address);
     auto fetched = co_await fetching;
     if (!fetched) co_return tl::unexpected(std::move(fetched.error()));
     bytes = std::move(*fetched);

@@ -2,6 +2,7 @@
 // The two image loaders: one decodes an in-memory image, the other fetches or reads an image
 // resource and decodes it. Both are futures; the asset logger wraps either and logs its failure.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <variant>
@@ -9,6 +10,7 @@
 #include <tl/expected.hpp>
 
 #include "http_client/http_client.h"
+#include "http_client/public_address.h"
 #include "xstd/shared_string.h"
 #include "zazi/future/future.h"
 #include "zazi/image/asset_source.h"
@@ -21,6 +23,8 @@ namespace zazi {
 inline constexpr float kSvgImageScale = 2.0f;
 // Redirects an image fetch follows, each to an https address.
 inline constexpr int kImageRedirectLimit = 5;
+// The bytes an image fetch reads, as the page fetcher: a longer body is refused, not decoded.
+inline constexpr std::size_t kImageFetchLimit = 2u << 20;
 
 struct ImageUri {
   xstd::SharedString uri;
@@ -45,12 +49,17 @@ enum class SvgOrigin : std::uint8_t { Outside, Own };
 ImageResult decode_image_bytes(std::span<const std::uint8_t> bytes, const SvgRenderer& svg,
                                SvgOrigin origin = SvgOrigin::Outside);
 
-// What an image load may reach. Paths load only inside `files_dir`.
+// What an image load may reach. Paths load only inside `files_dir`; fetches connect only to an
+// address `allow_peer_address` accepts, on every hop (public addresses by default, as the page
+// fetcher).
 struct ImageLoadServices {
   std::shared_ptr<const http_client::HttpClient> http;
   std::shared_ptr<const AssetSource> assets;
   std::shared_ptr<const SvgRenderer> svg;
   std::filesystem::path files_dir;
+  std::function<bool(const std::string& address)> allow_peer_address = [](const std::string& address) {
+    return http_client::is_public_address(address);
+  };
 };
 
 Future<ImageResult> image_decoder_load(std::shared_ptr<const Image> image, std::shared_ptr<const SvgRenderer> svg);

@@ -218,10 +218,21 @@ class ScriptedHttp final : public http_client::HttpClient {
     return asked_;
   }
   std::string_view type_name() const override { return "zazi::testing::ScriptedHttp"; }
+  // Whether each request would have connected to a loopback and to a public address.
+  struct PeerRule {
+    bool loopback = true;
+    bool public_address = true;
+  };
+  std::vector<PeerRule> peer_rules() const {
+    std::lock_guard lock(mutex_);
+    return rules_;
+  }
   http_client::ResponseFuture send(http_client::Request request) const override {
     Reply reply{404, "unknown", {}};
     {
       std::lock_guard lock(mutex_);
+      const auto& allow = request.extensions.allow_peer_address;
+      rules_.push_back(allow ? PeerRule{allow("127.0.0.1"), allow("93.184.216.34")} : PeerRule{});
       asked_.push_back(request.uri);
       if (auto it = replies_.find(request.uri); it != replies_.end()) reply = it->second;
     }
@@ -239,6 +250,7 @@ class ScriptedHttp final : public http_client::HttpClient {
   std::map<std::string, Reply> replies_;
   mutable std::mutex mutex_;
   mutable std::vector<std::string> asked_;
+  mutable std::vector<PeerRule> rules_;
 };
 
 class MapAssets final : public AssetSource {
@@ -313,6 +325,49 @@ TEST_F(LoaderFixture, RedirectsOnlyToHttpsAndAtMostFive) {
   auto too_many = load(ImageUri{xstd::SharedString("https://img.test/loop0")});
   ASSERT_FALSE(too_many.has_value());
   EXPECT_NE(too_many.error().message.find("too many redirects"), std::string::npos);
+}
+
+// Addresses in model replies are outside text: a fetch reads no more than the page fetcher would,
+// and every hop connects only to a public address.
+TEST_F(LoaderFixture, FetchesAreCappedAndReachOnlyPublicAddresses) {
+  http->on("https://img.test/big.png", {200, std::string(kImageFetchLimit + 1, 'x'), {}});
+  http->on("https://img.test/full", {200, std::string(kImageFetchLimit, 'x'), {}});
+  http->on("https://img.test/r", {302, "", {{"Location", "/a.png"}}});
+  http->on("https://img.test/a.png", {200, text(fixture("still.png")), {}});
+  http->on("https://img.test/gone", {500, std::string(1 << 20, 'e'), {}});
+  auto big = load(ImageUri{xstd::SharedString("https://img.test/big.png")});
+  ASSERT_FALSE(big.has_value());
+  EXPECT_EQ(big.error().message, "the image at https://img.test/big.png is larger than 2097152 bytes");
+  auto full = load(ImageUri{xstd::SharedString("https://img.test/full")});
+  ASSERT_FALSE(full.has_value());
+  EXPECT_EQ(full.error().message, "The image format could not be determined") << "read whole, refused by its content";
+  auto gone = load(ImageUri{xstd::SharedString("https://img.test/gone")});
+  ASSERT_FALSE(gone.has_value());
+  EXPECT_EQ(gone.error().message, std::string(4096, 'e'));
+  EXPECT_TRUE(load(ImageUri{xstd::SharedString("https://img.test/r")}).has_value());
+  auto rules = http->peer_rules();
+  ASSERT_EQ(rules.size(), 5u);
+  for (const auto& rule : rules) {
+    EXPECT_FALSE(rule.loopback);
+    EXPECT_TRUE(rule.public_address);
+  }
+}
+
+// Several large pictures at once share one total: a decode that would pass it is refused.
+TEST(ImageDecode, DecodesInFlightShareOneTotal) {
+  const auto png = fixture("still.png");
+  const std::uint64_t before = DecodeBudget::in_flight();
+  {
+    DecodeBudget others;
+    ASSERT_FALSE(others.take(kDecodingLimit - before - 100));
+    auto refused = decode_png(png);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error(), "images decoding at once would pass the limit of 1073741824 bytes");
+    EXPECT_EQ(DecodeBudget::in_flight(), kDecodingLimit - 100) << "the refused decode holds nothing";
+  }
+  EXPECT_EQ(DecodeBudget::in_flight(), before);
+  EXPECT_TRUE(decode_png(png).has_value());
+  EXPECT_EQ(DecodeBudget::in_flight(), before) << "given back at the end";
 }
 
 TEST_F(LoaderFixture, PathsOnlyInsideTheFilesFolder) {
