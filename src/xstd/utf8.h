@@ -1,8 +1,11 @@
 #pragma once
 // Strict UTF-8: shortest forms only, no surrogates, nothing above U+10FFFF.
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace xstd {
 
@@ -30,6 +33,15 @@ std::size_t utf8_sequence_length(unsigned char lead) noexcept;
 Utf8Sequence read_utf8_sequence(std::string_view s, std::size_t i);
 
 bool valid_utf8(std::string_view s);
+
+// Appends a code point (at most U+10FFFF, no surrogate) as UTF-8.
+void append_utf8(std::string& out, char32_t cp);
+
+// Text as UTF-16LE code units followed by one 0x0000 unit (invalid input first made lossy UTF-8).
+std::vector<std::uint8_t> utf16le_terminated(std::string_view text);
+// UTF-16LE code units up to the first 0x0000 unit or the end (an odd last byte ignored) as UTF-8,
+// every unpaired surrogate as U+FFFD.
+std::string utf8_from_utf16le(std::span<const std::uint8_t> bytes);
 
 // The length of `s` without a sequence its end cuts short (what a read cut at a byte limit keeps).
 std::size_t utf8_whole_length(std::string_view s) noexcept;

@@ -77,4 +77,26 @@ TEST(Utf8Test, WholeLengthDropsOnlyASequenceCutShortAtTheEnd) {
   for (const auto& c : cases) EXPECT_EQ(xstd::utf8_whole_length(c.text), c.length) << c.text.size();
 }
 
+TEST(Utf16Test, TerminatedLittleEndianUnitsBothWays) {
+  using Bytes = std::vector<std::uint8_t>;
+  EXPECT_EQ(xstd::utf16le_terminated(""), (Bytes{0, 0}));
+  EXPECT_EQ(xstd::utf16le_terminated("A\u00e9"), (Bytes{'A', 0, 0xE9, 0, 0, 0}));
+  EXPECT_EQ(xstd::utf16le_terminated("\U0001F600"), (Bytes{0x3D, 0xD8, 0x00, 0xDE, 0, 0}));
+  EXPECT_EQ(xstd::utf16le_terminated("a\xFF"), (Bytes{'a', 0, 0xFD, 0xFF, 0, 0}));
+  for (std::string_view text : {"", "plain", "{\"k\":\"\u00e9\u20ac\U0001F600\"}"}) {
+    EXPECT_EQ(xstd::utf8_from_utf16le(xstd::utf16le_terminated(text)), text);
+  }
+  const struct {
+    Bytes units;
+    std::string text;
+  } reads[] = {
+      {{'a', 0, 'b', 0}, "ab"},                          // no terminator
+      {{'a', 0, 0, 0, 'b', 0}, "a"},                     // text ends at the first 0x0000
+      {{0x3D, 0xD8, 'x', 0}, "\uFFFDx"},                 // a lone high surrogate
+      {{0x00, 0xDE, 0, 0}, "\uFFFD"},                    // a lone low surrogate
+      {{'a', 0, 'b'}, "a"},                              // an odd last byte
+  };
+  for (const auto& r : reads) EXPECT_EQ(xstd::utf8_from_utf16le(r.units), r.text);
+}
+
 }  // namespace

@@ -5,9 +5,13 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "x11_fixture.h"
+#include "xlog/test_capture.h"
+#include "zazi/image/decoders.h"
 #include "zazi/platform/clipboard.h"
 #include "zazi/platform/linux/x11_clipboard.h"
 
@@ -20,6 +24,17 @@ struct Offer {
   Atom type;
   int format;
   std::vector<unsigned char> bytes;
+};
+
+// How a peer answers: items above `incr_above` bytes go out in INCR chunks of `chunk` bytes, each
+// after `chunk_delay`; a silent peer answers TARGETS and nothing else. `listed` is what it answers
+// TARGETS with (the offered targets when empty).
+struct Manner {
+  std::size_t incr_above = 256 * 1024;
+  std::size_t chunk = 64 * 1024;
+  std::chrono::milliseconds chunk_delay{0};
+  bool silent = false;
+  std::vector<Atom> listed;
 };
 
 // A second client: owns a selection and answers it, or reads one, on its own connection.
@@ -40,8 +55,9 @@ class Peer {
   Display* display() const { return dpy_; }
 
   // Owns `selection` and answers requests for the offered targets until stopped.
-  void serve(Atom selection, std::map<Atom, Offer> offers) {
+  void serve(Atom selection, std::map<Atom, Offer> offers, Manner manner = {}) {
     offers_ = std::move(offers);
+    manner_ = std::move(manner);
     XSetSelectionOwner(dpy_, selection, window_, CurrentTime);
     XSync(dpy_, False);
     running_ = true;
@@ -76,6 +92,15 @@ class Peer {
   }
 
   std::vector<XClientMessageEvent> messages;
+
+  // Drops every event that has come so far (answers to earlier requests).
+  void discard_events() {
+    XSync(dpy_, False);
+    while (XPending(dpy_)) {
+      XEvent e{};
+      XNextEvent(dpy_, &e);
+    }
+  }
 
   bool wait(const std::function<bool(XEvent&)>& match, XEvent& out, int ms = 3000) {
     for (int i = 0; i < ms / 2; ++i) {
@@ -127,12 +152,15 @@ class Peer {
           if (r.target == atom("TARGETS")) {
             std::vector<long> list;
             for (const auto& [a, o] : offers_) list.push_back(static_cast<long>(a));
+            if (!manner_.listed.empty()) list.assign(manner_.listed.begin(), manner_.listed.end());
             XChangeProperty(dpy_, r.requestor, r.property, XA_ATOM, 32, PropModeReplace,
                             reinterpret_cast<unsigned char*>(list.data()), static_cast<int>(list.size()));
             reply.xselection.property = r.property;
+          } else if (manner_.silent) {
+            continue;
           } else if (auto it = offers_.find(r.target); it != offers_.end()) {
             const Offer& o = it->second;
-            if (o.bytes.size() > 256 * 1024) {
+            if (o.bytes.size() > manner_.incr_above) {
               long size = static_cast<long>(o.bytes.size());
               XSelectInput(dpy_, r.requestor, PropertyChangeMask);
               XChangeProperty(dpy_, r.requestor, r.property, atom("INCR"), 32, PropModeReplace,
@@ -149,7 +177,8 @@ class Peer {
         } else if (e.type == PropertyNotify && e.xproperty.state == PropertyDelete) {
           for (auto it = sends.begin(); it != sends.end(); ++it) {
             if (it->requestor != e.xproperty.window || it->property != e.xproperty.atom) continue;
-            std::size_t n = std::min<std::size_t>(64 * 1024, it->offer.bytes.size() - it->offset);
+            std::this_thread::sleep_for(manner_.chunk_delay);
+            std::size_t n = std::min<std::size_t>(manner_.chunk, it->offer.bytes.size() - it->offset);
             XChangeProperty(dpy_, it->requestor, it->property, it->offer.type, 8, PropModeReplace,
                             it->offer.bytes.data() + it->offset, static_cast<int>(n));
             it->offset += n;
@@ -173,6 +202,7 @@ class Peer {
   Display* dpy_ = nullptr;
   Window window_ = 0;
   std::map<Atom, Offer> offers_;
+  Manner manner_;
   std::atomic<bool> running_{false};
   std::thread thread_;
 };
@@ -209,9 +239,10 @@ TEST_F(ClipboardTest, WrittenTextWithMetadataIsReadByAnotherClient) {
   auto hash = while_pumping([&] { return peer.read(clipboard, peer.atom("ZADI internal text hash")); });
   ASSERT_TRUE(hash);
   EXPECT_EQ(hash->bytes, le64(zazi::clipboard_text_hash("hello ✓")));
+  // The metadata as every program that shares the target writes it: UTF-16LE and a 0x0000 unit.
   auto metadata = while_pumping([&] { return peer.read(clipboard, peer.atom("ZADI internal metadata")); });
   ASSERT_TRUE(metadata);
-  EXPECT_EQ(std::string(metadata->bytes.begin(), metadata->bytes.end()), "{\"k\":1}");
+  EXPECT_EQ(metadata->bytes, (std::vector<unsigned char>{'{', 0, '"', 0, 'k', 0, '"', 0, ':', 0, '1', 0, '}', 0, 0, 0}));
   // This process owns the selection: its own read gives the item back at once.
   auto own = platform_->read_from_clipboard();
   ASSERT_TRUE(own);
@@ -247,7 +278,7 @@ TEST_F(ClipboardTest, ReadsTextMetadataOnlyWhileTheHashMatches) {
     SCOPED_TRACE(c.name);
     peer.serve(peer.atom("CLIPBOARD"), {{utf8, {utf8, 8, bytes_of("pasted")}},
                                         {hash, {hash, 8, c.hash_bytes}},
-                                        {meta, {meta, 8, bytes_of("meta")}}});
+                                        {meta, {meta, 8, {'m', 0, 'e', 0, 't', 0, 'a', 0, 0, 0}}}});
     auto item = platform_->read_from_clipboard();
     peer.stop();
     ASSERT_TRUE(item);
@@ -283,6 +314,151 @@ TEST_F(ClipboardTest, ReadsImagesPathsAndSkipsMalformedTargets) {
   peer.serve(clipboard, {{utf8, {utf8, 32, words}}});
   EXPECT_FALSE(platform_->read_from_clipboard());
   peer.stop();
+}
+
+// Another program decides how fast it answers: a whole read, TARGETS, each target and its INCR
+// chunks, ends at one deadline, and each target is asked once however often it is listed.
+TEST_F(ClipboardTest, AReadOfAnOwnerThatStallsEndsAtOneDeadline) {
+  client().clipboard().set_read_deadline(std::chrono::milliseconds(400));
+  Peer peer;
+  Atom clipboard = peer.atom("CLIPBOARD"), utf8 = peer.atom("UTF8_STRING"), png = peer.atom("image/png");
+  struct Case {
+    const char* name;
+    Manner manner;
+  };
+  Manner drip;  // 41 bytes, one every 100 ms: 4 s when each chunk has its own wait
+  drip.incr_above = 0;
+  drip.chunk = 1;
+  drip.chunk_delay = std::chrono::milliseconds(100);
+  Manner mute;  // 80 listed targets, none answered: one wait each was 80 waits
+  mute.silent = true;
+  for (int i = 0; i < 40; ++i) {
+    mute.listed.push_back(utf8);
+    mute.listed.push_back(png);
+  }
+  const Case cases[] = {{"one byte per chunk", drip}, {"unanswered targets", mute}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    peer.serve(clipboard, {{utf8, {utf8, 8, bytes_of(std::string(41, 'z'))}}}, c.manner);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(platform_->read_from_clipboard());
+    auto took = std::chrono::steady_clock::now() - start;
+    peer.stop();
+    EXPECT_LT(took, std::chrono::milliseconds(2000));
+  }
+  // A prompt owner is read within the same deadline as before.
+  peer.serve(clipboard, {{utf8, {utf8, 8, bytes_of("quick")}}});
+  auto item = platform_->read_from_clipboard();
+  peer.stop();
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->text(), "quick");
+}
+
+// Requestors that start an INCR transfer and never ask for its next chunk: every transfer shares the
+// item's one copy, and one left idle longer than the limit is dropped at the next request.
+TEST_F(ClipboardTest, IncrTransfersShareOneCopyAndIdleOnesAreDropped) {
+  auto& clipboard = client().clipboard();
+  auto now = std::chrono::steady_clock::now();
+  clipboard.set_clock([&] { return now; });
+  struct RealClockAfter {  // `now` ends with this test, the clipboard does not
+    zazi::X11Clipboard& clipboard;
+    ~RealClockAfter() { clipboard.set_clock([] { return std::chrono::steady_clock::now(); }); }
+  } real_clock_after{clipboard};
+  const std::string big(1 << 20, 'q');
+  platform_->write_to_clipboard(zazi::ClipboardItem::from_string(big));
+  Peer peer;
+  auto request = [&](int i) {
+    Atom property = peer.atom(("PEER_INCR_" + std::to_string(i)).c_str());
+    XConvertSelection(peer.display(), peer.atom("CLIPBOARD"), peer.atom("UTF8_STRING"), property, peer.window(), CurrentTime);
+    XFlush(peer.display());
+  };
+  for (int i = 0; i < 30; ++i) request(i);
+  ASSERT_TRUE(pump_until([&] { return clipboard.incr_send_count() == 30; }));
+  EXPECT_EQ(clipboard.incr_send_bytes(), big.size()) << "one copy for all";
+  now += zazi::X11Clipboard::kIncrIdle + std::chrono::seconds(1);
+  request(30);
+  ASSERT_TRUE(pump_until([&] { return clipboard.incr_send_count() == 1; }));
+  EXPECT_EQ(clipboard.incr_send_bytes(), big.size());
+  // The one still asking gets its whole item.
+  peer.discard_events();
+  auto text = while_pumping([&] { return peer.read(peer.atom("CLIPBOARD"), peer.atom("UTF8_STRING")); });
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->bytes.size(), big.size());
+}
+
+// Pasted text is valid UTF-8 where it enters; a path of a uri-list stays one path or is left out.
+TEST_F(ClipboardTest, PastedTextIsMadeValidAndPathsStayWhole) {
+  Peer peer;
+  Atom clipboard = peer.atom("CLIPBOARD"), utf8 = peer.atom("UTF8_STRING"), uris = peer.atom("text/uri-list");
+  peer.serve(clipboard, {{utf8, {utf8, 8, bytes_of("a\xFF" "b\xE2\x82")}}});
+  auto text = platform_->read_from_clipboard();
+  peer.stop();
+  ASSERT_TRUE(text);
+  EXPECT_EQ(text->text(), "a\uFFFDb\uFFFD");
+  peer.serve(clipboard, {{uris, {uris, 8, bytes_of("file:///tmp/one%0A/etc/passwd\r\nfile:///tmp/two\r\n"
+                                                   "file:///tmp/%FF\r\nfile:///tmp/th%0Dree\r\n")}}});
+  auto paths = platform_->read_from_clipboard();
+  peer.stop();
+  ASSERT_TRUE(paths);
+  EXPECT_EQ(paths->text(), "/tmp/two");
+}
+
+std::vector<std::uint8_t> image_fixture(const char* name) {
+  std::ifstream in(std::filesystem::path(TOVANA_SOURCE_DIR) / "tests/fixtures/images" / name, std::ios::binary);
+  return std::vector<std::uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Every raster picture is offered as PNG (JPEG and GIF also as themselves); one that does not
+// convert leaves the clipboard with its owner.
+TEST_F(ClipboardTest, PicturesAreOfferedAsPngAndABrokenOneLeavesTheOwner) {
+  struct Case {
+    zazi::ImageFormat format;
+    const char* file;
+    std::vector<std::string> targets;
+  };
+  const Case cases[] = {
+      {zazi::ImageFormat::Png, "still.png", {"image/png"}},
+      {zazi::ImageFormat::Jpeg, "still.jpg", {"image/jpeg", "image/png"}},
+      {zazi::ImageFormat::Gif, "anim.gif", {"image/gif", "image/png"}},
+      {zazi::ImageFormat::Webp, "still.webp", {"image/png"}},
+      {zazi::ImageFormat::Bmp, "still.bmp", {"image/png"}},
+      {zazi::ImageFormat::Tiff, "still.tif", {"image/png"}},
+  };
+  Peer peer;
+  Atom clipboard = peer.atom("CLIPBOARD");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    zazi::ClipboardImage image{c.format, image_fixture(c.file), 0};
+    platform_->write_to_clipboard(zazi::ClipboardItem{{image}});
+    auto listed = while_pumping([&] { return peer.read(clipboard, peer.atom("TARGETS")); });
+    ASSERT_TRUE(listed);
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i + sizeof(long) <= listed->bytes.size(); i += sizeof(long)) {
+      long atom = 0;
+      std::memcpy(&atom, listed->bytes.data() + i, sizeof(long));
+      char* name = XGetAtomName(peer.display(), static_cast<Atom>(atom));
+      if (std::string(name) != "TARGETS") names.emplace_back(name);
+      XFree(name);
+    }
+    EXPECT_EQ(names, c.targets);
+    auto png = while_pumping([&] { return peer.read(clipboard, peer.atom("image/png")); });
+    ASSERT_TRUE(png);
+    auto decoded = zazi::decode_png(std::vector<std::uint8_t>(png->bytes.begin(), png->bytes.end()));
+    ASSERT_TRUE(decoded.has_value()) << decoded.error();
+    EXPECT_EQ(decoded->front().width, c.format == zazi::ImageFormat::Gif ? 4u : 8u);
+  }
+  Atom utf8 = peer.atom("UTF8_STRING");
+  peer.serve(clipboard, {{utf8, {utf8, 8, bytes_of("kept")}}});
+  xlog::testing::LogCapture log("zazi::platform::linux::clipboard=error");
+  std::vector<std::uint8_t> broken = image_fixture("still.webp");
+  broken.resize(broken.size() / 2);
+  platform_->write_to_clipboard(zazi::ClipboardItem{{zazi::ClipboardImage{zazi::ImageFormat::Webp, broken, 0}}});
+  EXPECT_EQ(XGetSelectionOwner(dpy(), client().atoms().clipboard), peer.window());
+  EXPECT_EQ(log.messages("ERROR").size(), 1u);
+  auto still = platform_->read_from_clipboard();
+  peer.stop();
+  ASSERT_TRUE(still);
+  EXPECT_EQ(still->text(), "kept");
 }
 
 TEST_F(ClipboardTest, AFileDropFromASyntheticSourceGivesEnteredHoveringDropped) {

@@ -670,4 +670,56 @@ DecodeResult decode_raster(DecoderFormat format, std::span<const std::uint8_t> b
   }
 }
 
+std::optional<DecoderFormat> decoder_format_of(ImageFormat format) {
+  switch (format) {
+    case ImageFormat::Png:
+      return DecoderFormat::Png;
+    case ImageFormat::Jpeg:
+      return DecoderFormat::Jpeg;
+    case ImageFormat::Webp:
+      return DecoderFormat::WebP;
+    case ImageFormat::Gif:
+      return DecoderFormat::Gif;
+    case ImageFormat::Bmp:
+      return DecoderFormat::Bmp;
+    case ImageFormat::Tiff:
+      return DecoderFormat::Tiff;
+    case ImageFormat::Svg:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+tl::expected<std::vector<std::uint8_t>, std::string> encode_png(const RgbaFrame& frame) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  image.width = frame.width;
+  image.height = frame.height;
+  image.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&image, nullptr, &size, 0, frame.pixels.data(), 0, nullptr)) {
+    std::string message = image.message;
+    png_image_free(&image);
+    return tl::unexpected("PNG: " + message);
+  }
+  std::vector<std::uint8_t> out(size);
+  if (!png_image_write_to_memory(&image, out.data(), &size, 0, frame.pixels.data(), 0, nullptr)) {
+    std::string message = image.message;
+    png_image_free(&image);
+    return tl::unexpected("PNG: " + message);
+  }
+  out.resize(size);
+  return out;
+}
+
+tl::expected<std::vector<std::uint8_t>, std::string> convert_image_to_png(std::span<const std::uint8_t> bytes,
+                                                                         ImageFormat format) {
+  std::optional<DecoderFormat> decoder = decoder_format_of(format);
+  if (!decoder) return tl::unexpected(std::string("an SVG document is not converted to PNG"));
+  auto frames = decode_raster(*decoder, bytes);
+  if (!frames) return tl::unexpected(std::move(frames.error()));
+  return encode_png(frames->front());
+}
+
 }  // namespace zazi

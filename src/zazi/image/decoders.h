@@ -65,4 +65,14 @@ DecodeResult decode_ico(std::span<const std::uint8_t> bytes);
 // The decoder for a recognised format; "image format unsupported: <Name>" for formats without one.
 DecodeResult decode_raster(DecoderFormat format, std::span<const std::uint8_t> bytes);
 
+// The raster decoder of an encoded image's format; none for SVG.
+std::optional<DecoderFormat> decoder_format_of(ImageFormat format);
+
+// A PNG file of the frame's straight RGBA pixels.
+tl::expected<std::vector<std::uint8_t>, std::string> encode_png(const RgbaFrame& frame);
+// The first picture of an encoded raster image as a PNG file (what the clipboard offers other
+// programs for every raster format); the decoder's or encoder's error. Not for SVG.
+tl::expected<std::vector<std::uint8_t>, std::string> convert_image_to_png(std::span<const std::uint8_t> bytes,
+                                                                         ImageFormat format);
+
 }  // namespace zazi

@@ -38,26 +38,6 @@ std::shared_ptr<RenderImage> render_image(xstd::SmallVector<ImageFrame, 1> frame
   return image;
 }
 
-std::optional<DecoderFormat> decoder_for(ImageFormat format) {
-  switch (format) {
-    case ImageFormat::Png:
-      return DecoderFormat::Png;
-    case ImageFormat::Jpeg:
-      return DecoderFormat::Jpeg;
-    case ImageFormat::Webp:
-      return DecoderFormat::WebP;
-    case ImageFormat::Gif:
-      return DecoderFormat::Gif;
-    case ImageFormat::Bmp:
-      return DecoderFormat::Bmp;
-    case ImageFormat::Tiff:
-      return DecoderFormat::Tiff;
-    case ImageFormat::Svg:
-      return std::nullopt;
-  }
-  return std::nullopt;
-}
-
 bool starts_with_ci(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          std::equal(prefix.begin(), prefix.end(), text.begin(),
@@ -139,7 +119,7 @@ tl::expected<std::shared_ptr<RenderImage>, Error> image_decode(const Image& imag
     frames.push_back(std::move(*frame));
     return render_image(std::move(frames), kSvgImageScale);
   }
-  auto decoded = decode_raster(*decoder_for(image.format), image.bytes);
+  auto decoded = decode_raster(*decoder_format_of(image.format), image.bytes);
   if (!decoded) return tl::unexpected(Error(decoded.error()));
   // Only a GIF keeps its animation here; the other formats give their first picture.
   if (image.format != ImageFormat::Gif) decoded->resize(1);

@@ -1,9 +1,14 @@
+// Before the X11 headers, whose None macro would rename its enumerator.
+#include "xstd/utf8.h"
+
 #include "zazi/platform/linux/x11_clipboard.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "xlog/log.h"
 #include "xstd/str.h"
+#include "zazi/image/decoders.h"
 #include "zazi/platform/linux/x11_client.h"
 #include "zazi/platform/linux/xdnd_uri.h"
 
@@ -14,7 +19,6 @@ namespace zazi {
 namespace {
 
 constexpr const char* kTarget = "zazi::platform::linux::clipboard";
-constexpr std::chrono::milliseconds kReadTimeout{1000};
 
 std::string percent_encode_path(std::string_view path) {
   static constexpr char kHex[] = "0123456789ABCDEF";
@@ -33,9 +37,19 @@ std::string percent_encode_path(std::string_view path) {
   return out;
 }
 
-std::vector<std::uint8_t> to_bytes(std::string_view text) { return {text.begin(), text.end()}; }
+std::shared_ptr<const std::vector<std::uint8_t>> to_bytes(std::string_view text) {
+  return std::make_shared<const std::vector<std::uint8_t>>(text.begin(), text.end());
+}
 
-std::string to_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+// Text from another program, as valid UTF-8 whatever it sent.
+std::string to_text(const std::vector<std::uint8_t>& bytes) {
+  return xstd::utf8_lossy(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+std::chrono::milliseconds left_until(X11Clipboard::Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - X11Clipboard::Clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
+}
 
 }  // namespace
 
@@ -51,45 +65,60 @@ std::string uri_list_from_paths(const std::vector<std::string>& paths) {
 
 X11Clipboard::X11Clipboard(X11Client& client) : client_(client) {}
 
+std::optional<std::vector<X11Clipboard::Target>> X11Clipboard::targets_for(const ClipboardItem& item) {
+  const auto& a = client_.atoms();
+  std::vector<Target> targets;
+  if (item.entries.empty()) return targets;
+  if (const auto* text = std::get_if<ClipboardString>(&item.entries.front())) {
+    Bytes bytes = to_bytes(text->text);
+    targets.push_back({a.utf8_string, a.utf8_string, bytes});
+    targets.push_back({a.text_plain_utf8, a.text_plain_utf8, bytes});
+    if (text->metadata) {
+      std::uint64_t hash = clipboard_text_hash(text->text);
+      std::vector<std::uint8_t> le(8);
+      for (int i = 0; i < 8; ++i) le[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(hash >> (8 * i));
+      targets.push_back({a.text_hash, a.text_hash, std::make_shared<const std::vector<std::uint8_t>>(std::move(le))});
+      targets.push_back({a.metadata, a.metadata,
+                         std::make_shared<const std::vector<std::uint8_t>>(xstd::utf16le_terminated(*text->metadata))});
+    }
+    return targets;
+  }
+  const auto& image = std::get<ClipboardImage>(item.entries.front());
+  auto own = std::make_shared<const std::vector<std::uint8_t>>(image.bytes);
+  if (image.format == ImageFormat::Svg) {
+    targets.push_back({a.image_svg, a.image_svg, own});
+    return targets;
+  }
+  // Every raster picture is offered as PNG, which every program reads; JPEG and GIF also as
+  // themselves.
+  if (image.format == ImageFormat::Png) {
+    targets.push_back({a.image_png, a.image_png, own});
+    return targets;
+  }
+  if (image.format == ImageFormat::Jpeg) targets.push_back({a.image_jpeg, a.image_jpeg, own});
+  if (image.format == ImageFormat::Gif) targets.push_back({a.image_gif, a.image_gif, own});
+  if (image.format == ImageFormat::Webp || image.format == ImageFormat::Bmp || image.format == ImageFormat::Tiff) {
+    XLOG_WARN(kTarget, xstd::str("Clipboard unsupported image format: ", debug_name(image.format),
+                                 ", convert to PNG instead."));
+  }
+  auto png = convert_image_to_png(image.bytes, image.format);
+  if (!png) {
+    XLOG_ERROR(kTarget, xstd::str("unable to convert the ", debug_name(image.format),
+                                  " image to PNG for the clipboard: ", png.error()));
+    return std::nullopt;
+  }
+  targets.push_back({a.image_png, a.image_png, std::make_shared<const std::vector<std::uint8_t>>(std::move(*png))});
+  return targets;
+}
+
 void X11Clipboard::write(ClipboardItem item) {
   const auto& a = client_.atoms();
-  targets_.clear();
-  incr_sends_.clear();
   if (!item.entries.empty()) item.entries.resize(1);  // only the first entry travels
-  if (!item.entries.empty()) {
-    if (const auto* text = std::get_if<ClipboardString>(&item.entries.front())) {
-      targets_.push_back({a.utf8_string, a.utf8_string, to_bytes(text->text)});
-      targets_.push_back({a.text_plain_utf8, a.text_plain_utf8, to_bytes(text->text)});
-      if (text->metadata) {
-        std::uint64_t hash = clipboard_text_hash(text->text);
-        std::vector<std::uint8_t> le(8);
-        for (int i = 0; i < 8; ++i) le[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(hash >> (8 * i));
-        targets_.push_back({a.text_hash, a.text_hash, std::move(le)});
-        targets_.push_back({a.metadata, a.metadata, to_bytes(*text->metadata)});
-      }
-    } else if (const auto* image = std::get_if<ClipboardImage>(&item.entries.front())) {
-      Atom atom = 0;
-      switch (image->format) {
-        case ImageFormat::Png:
-          atom = a.image_png;
-          break;
-        case ImageFormat::Jpeg:
-          atom = a.image_jpeg;
-          break;
-        case ImageFormat::Gif:
-          atom = a.image_gif;
-          break;
-        case ImageFormat::Svg:
-          atom = a.image_svg;
-          break;
-        default:
-          XLOG_WARN(kTarget, xstd::str("Clipboard unsupported image format: ", debug_name(image->format),
-                                       ", convert to PNG instead."));
-          break;
-      }
-      if (atom != 0) targets_.push_back({atom, atom, image->bytes});
-    }
-  }
+  // A picture that does not convert leaves the clipboard to whoever holds it now.
+  std::optional<std::vector<Target>> targets = targets_for(item);
+  if (!targets) return;
+  targets_ = std::move(*targets);
+  incr_sends_.clear();
   item_ = std::move(item);
   XSetSelectionOwner(client_.display(), a.clipboard, client_.helper_window(), client_.last_event_time());
   if (XGetSelectionOwner(client_.display(), a.clipboard) != client_.helper_window()) {
@@ -113,7 +142,8 @@ std::optional<ClipboardItem> X11Clipboard::read() {
   Window owner = XGetSelectionOwner(client_.display(), a.clipboard);
   if (owner == None) return std::nullopt;
   if (owner == client_.helper_window()) return read_owned();
-  auto targets = convert(a.clipboard, a.targets, kReadTimeout);
+  const Clock::time_point deadline = Clock::now() + read_deadline_;
+  auto targets = convert(a.clipboard, a.targets, deadline);
   if (!targets) {
     xlog::log_error_at_location(__FILE__, __LINE__, targets.error().debug_text());
     return std::nullopt;
@@ -128,10 +158,18 @@ std::optional<ClipboardItem> X11Clipboard::read() {
     std::memcpy(&value, targets->bytes.data() + i * sizeof(long), sizeof(long));
     list[i] = static_cast<Atom>(value);
   }
+  // Each target once, however often the owner lists it.
+  std::vector<Atom> asked;
   for (Atom target : list) {
-    if (auto entry = read_target(target)) return ClipboardItem{{std::move(*entry)}};
+    if (std::find(asked.begin(), asked.end(), target) != asked.end()) continue;
+    asked.push_back(target);
+    if (auto entry = read_target(target, deadline)) return ClipboardItem{{std::move(*entry)}};
+    if (Clock::now() >= deadline) {
+      XLOG_ERROR(kTarget, "the clipboard owner did not hand over its data in time");
+      return std::nullopt;
+    }
   }
-  for (Atom target : list) {
+  for (Atom target : asked) {
     char* name = XGetAtomName(client_.display(), target);
     XLOG_WARN(kTarget, xstd::str("Try to paste with unsupported clipboard format: ", target, ", ", name ? name : "", "."));
     if (name) XFree(name);
@@ -139,10 +177,10 @@ std::optional<ClipboardItem> X11Clipboard::read() {
   return std::nullopt;
 }
 
-std::optional<ClipboardEntry> X11Clipboard::read_target(Atom target) {
+std::optional<ClipboardEntry> X11Clipboard::read_target(Atom target, Clock::time_point deadline) {
   const auto& a = client_.atoms();
   auto fetch = [&](Atom t) -> std::optional<SelectionData> {
-    auto data = convert(a.clipboard, t, kReadTimeout);
+    auto data = convert(a.clipboard, t, deadline);
     if (!data) {
       xlog::log_error_at_location(__FILE__, __LINE__, data.error().debug_text());
       return std::nullopt;
@@ -158,13 +196,13 @@ std::optional<ClipboardEntry> X11Clipboard::read_target(Atom target) {
     if (!data) return std::nullopt;
     ClipboardString entry{to_text(data->bytes), std::nullopt};
     // Metadata only while the text is the one it was written with.
-    auto hash = convert(a.clipboard, a.text_hash, kReadTimeout);
+    auto hash = convert(a.clipboard, a.text_hash, deadline);
     if (hash && hash->format == 8 && hash->bytes.size() == 8) {
       std::uint64_t stored = 0;
       for (int i = 0; i < 8; ++i) stored |= static_cast<std::uint64_t>(hash->bytes[static_cast<std::size_t>(i)]) << (8 * i);
       if (stored == clipboard_text_hash(entry.text)) {
-        auto metadata = convert(a.clipboard, a.metadata, kReadTimeout);
-        if (metadata && metadata->format == 8) entry.metadata = to_text(metadata->bytes);
+        auto metadata = convert(a.clipboard, a.metadata, deadline);
+        if (metadata && metadata->format == 8) entry.metadata = xstd::utf8_from_utf16le(metadata->bytes);
       }
     }
     return entry;
@@ -184,9 +222,16 @@ std::optional<ClipboardEntry> X11Clipboard::read_target(Atom target) {
   if (target == a.uri_list) {
     auto data = fetch(target);
     if (!data) return std::nullopt;
-    auto paths = paths_from_uri_list(to_text(data->bytes));
+    std::string list(data->bytes.begin(), data->bytes.end());
+    // The paths become lines of one text: a path that would not stay one line of UTF-8 is left out.
     std::string joined;
-    for (const auto& p : paths) joined += (joined.empty() ? "" : "\n") + p;
+    for (const auto& p : paths_from_uri_list(list)) {
+      if (p.find_first_of("\r\n") != std::string::npos || !xstd::valid_utf8(p)) {
+        XLOG_WARN(kTarget, "a pasted path with a line break or bytes that are not UTF-8 was left out");
+        continue;
+      }
+      joined += (joined.empty() ? "" : "\n") + p;
+    }
     return ClipboardString{std::move(joined), std::nullopt};
   }
   return std::nullopt;
@@ -226,8 +271,7 @@ tl::expected<SelectionData, Error> X11Clipboard::read_property(Window window, At
   return out;
 }
 
-tl::expected<SelectionData, Error> X11Clipboard::convert(Atom selection, Atom target,
-                                                        std::chrono::milliseconds timeout) {
+tl::expected<SelectionData, Error> X11Clipboard::convert(Atom selection, Atom target, Clock::time_point deadline) {
   Display* dpy = client_.display();
   Window helper = client_.helper_window();
   Atom property = client_.atoms().zazi_selection;
@@ -236,7 +280,7 @@ tl::expected<SelectionData, Error> X11Clipboard::convert(Atom selection, Atom ta
   XFlush(dpy);
   XEvent event{};
   bool answered = client_.wait_for_event(
-      timeout,
+      left_until(deadline),
       [helper](const XEvent& e) { return e.type == SelectionNotify && e.xselection.requestor == helper; }, event);
   if (!answered) return tl::unexpected(Error("the selection owner did not answer in time"));
   if (event.xselection.property == None) return tl::unexpected(Error("the selection owner refused the request"));
@@ -255,7 +299,7 @@ tl::expected<SelectionData, Error> X11Clipboard::convert(Atom selection, Atom ta
   while (true) {
     XEvent notify{};
     bool more = client_.wait_for_event(
-        timeout,
+        left_until(deadline),
         [helper, property](const XEvent& e) {
           return e.type == PropertyNotify && e.xproperty.window == helper && e.xproperty.atom == property &&
                  e.xproperty.state == PropertyNewValue;
@@ -278,17 +322,33 @@ tl::expected<SelectionData, Error> X11Clipboard::convert(Atom selection, Atom ta
 
 bool X11Clipboard::send_target(Window requestor, Atom property, const Target& target) {
   Display* dpy = client_.display();
-  if (target.bytes.size() >= kChunk) {
-    long size = static_cast<long>(target.bytes.size());
+  if (target.bytes->size() >= kChunk) {
+    long size = static_cast<long>(target.bytes->size());
     XSelectInput(dpy, requestor, PropertyChangeMask);
     XChangeProperty(dpy, requestor, property, client_.atoms().incr, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&size), 1);
-    incr_sends_[{requestor, property}] = IncrSend{requestor, property, target.type, target.bytes, 0};
+    incr_sends_[{requestor, property}] = IncrSend{requestor, property, target.type, target.bytes, 0, now_()};
     return true;
   }
-  XChangeProperty(dpy, requestor, property, target.type, 8, PropModeReplace, target.bytes.data(),
-                  static_cast<int>(target.bytes.size()));
+  XChangeProperty(dpy, requestor, property, target.type, 8, PropModeReplace, target.bytes->data(),
+                  static_cast<int>(target.bytes->size()));
   return true;
+}
+
+void X11Clipboard::drop_idle_sends() {
+  const Clock::time_point now = now_();
+  std::erase_if(incr_sends_, [&](const auto& entry) { return now - entry.second.last_asked > kIncrIdle; });
+}
+
+std::size_t X11Clipboard::incr_send_bytes() const {
+  std::vector<const std::vector<std::uint8_t>*> seen;
+  std::size_t total = 0;
+  for (const auto& [key, send] : incr_sends_) {
+    if (std::find(seen.begin(), seen.end(), send.bytes.get()) != seen.end()) continue;
+    seen.push_back(send.bytes.get());
+    total += send.bytes->size();
+  }
+  return total;
 }
 
 void X11Clipboard::answer_request(const XSelectionRequestEvent& request) {
@@ -303,6 +363,7 @@ void X11Clipboard::answer_request(const XSelectionRequestEvent& request) {
   // Obsolete clients name no property: the target's name is used.
   Atom property = request.property == None ? request.target : request.property;
   reply.xselection.property = None;
+  drop_idle_sends();
   if (request.selection == a.clipboard && item_) {
     if (request.target == a.targets) {
       std::vector<long> list{static_cast<long>(a.targets)};
@@ -337,13 +398,15 @@ bool X11Clipboard::handle_event(const XEvent& event) {
     return true;
   }
   if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete) {
+    drop_idle_sends();
     auto it = incr_sends_.find({event.xproperty.window, event.xproperty.atom});
     if (it == incr_sends_.end()) return false;
     IncrSend& send = it->second;
-    std::size_t n = std::min(kChunk, send.bytes.size() - send.offset);
+    std::size_t n = std::min(kChunk, send.bytes->size() - send.offset);
     XChangeProperty(client_.display(), send.requestor, send.property, send.type, 8, PropModeReplace,
-                    send.bytes.data() + send.offset, static_cast<int>(n));
+                    send.bytes->data() + send.offset, static_cast<int>(n));
     send.offset += n;
+    send.last_asked = now_();
     // The empty chunk after the last one ends the transfer.
     if (n == 0) incr_sends_.erase(it);
     XFlush(client_.display());

@@ -68,7 +68,7 @@ void X11WindowCore::handle_dnd_message(const XClientMessageEvent& e) {
       dnd_.entered = true;
       bool has_uris = std::find(dnd_.types.begin(), dnd_.types.end(), a.uri_list) != dnd_.types.end();
       if (has_uris) {
-        auto data = client->clipboard().convert(a.xdnd_selection, a.uri_list, kDropDataTimeout);
+        auto data = client->clipboard().convert(a.xdnd_selection, a.uri_list, X11Clipboard::Clock::now() + kDropDataTimeout);
         if (!data) {
           xlog::log_error_at_location(__FILE__, __LINE__, data.error().debug_text());
         } else if (data->format == 8) {
