@@ -83,6 +83,11 @@ std::vector<std::uint64_t> FrameDemand::take() {
   return std::exchange(wanted_, {});
 }
 
+bool FrameDemand::empty() {
+  std::lock_guard lock(mutex_);
+  return wanted_.empty();
+}
+
 void FrameDemand::close() {
   {
     std::lock_guard lock(mutex_);

@@ -62,6 +62,8 @@ class FrameDemand {
   std::vector<std::uint64_t> take();
   // Ends every wait, now and later.
   void close();
+  // No window asks for a frame.
+  bool empty();
 
  private:
   std::mutex mutex_;

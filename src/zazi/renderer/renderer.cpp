@@ -188,6 +188,7 @@ struct Renderer::Impl {
   GLuint path_resolve_buffer = 0; // its single-sample resolve, read by the path sprites
   GLuint path_resolve_texture = 0;
   GLint samples = 4;
+  bool had_paths = false;  // a frame drew paths: the path targets follow the frame's size
 
   bool lost = false;
   bool simulate_reset = false;
@@ -249,6 +250,19 @@ struct Renderer::Impl {
         return tl::unexpected(Error("the offscreen target is incomplete"));
       }
     }
+    // The path targets (five times the frame's bytes) wait for the first frame with paths.
+    if (had_paths) {
+      if (auto ok = create_path_targets(); !ok) return ok;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
+    if (std::string error = gl::take_error_text(); !error.empty()) return tl::unexpected(Error(error));
+    return {};
+  }
+
+  tl::expected<void, Error> create_path_targets() {
+    had_paths = true;
+    const GLsizei w = target.width;
+    const GLsizei h = target.height;
     glGenRenderbuffers(1, &path_msaa_color);
     glBindRenderbuffer(GL_RENDERBUFFER, path_msaa_color);
     glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
@@ -364,6 +378,9 @@ struct Renderer::Impl {
   // Paths of one batch are rasterised together with 4 samples, resolved, then composited onto the
   // frame once; the vertex upload's failure is answered bare.
   tl::expected<void, Error> draw_paths(std::span<const Path> paths, bool* bare_error) {
+    if (path_msaa_buffer == 0) {
+      if (auto ok = create_path_targets(); !ok) return tl::unexpected(std::move(ok).error().context("Creating render targets"));
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, path_msaa_buffer);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -1,6 +1,9 @@
 #include "zazi/platform/linux/x11_frame_pacing.h"
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -18,6 +21,8 @@ struct X11FramePacer::Shared {
   // Windows marked since the last frame task ran, and whether that task is queued.
   std::vector<std::uint64_t> invalid;
   bool frame_task_queued = false;
+  std::weak_ptr<FrameDemand> demand;
+  std::chrono::steady_clock::time_point last_trim;  // main thread
 };
 
 namespace {
@@ -86,6 +91,7 @@ void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
     for (std::uint64_t window : windows_->windows) demand->want(window);
   }
   demand_ = demand;
+  shared_->demand = demand;
   if (auto client = client_.lock()) client->frame_pacing_recovers = true;
 
   std::shared_ptr<Shared> shared = shared_;
@@ -116,6 +122,15 @@ void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
       for (std::uint64_t window : windows) {
         // An unmapped window shows nothing; its pending present waits for the map.
         if (auto core = core_of(*client, window); core && core->mapped && !core->destroyed) core->request_frame();
+      }
+      // Every window rests: the heap the frames grew goes back to the system (the software
+      // driver's setting keeps it from frame to frame), from every thread's arena; at most once a
+      // second, for a caret that blinks.
+      auto now = std::chrono::steady_clock::now();
+      if (auto demand = shared->demand.lock();
+          demand && demand->empty() && now - shared->last_trim >= std::chrono::seconds(1)) {
+        shared->last_trim = now;
+        malloc_trim(0);
       }
     });
   };
