@@ -122,14 +122,22 @@ std::uint32_t BoundsTree::balance(std::uint32_t a) {
   return a;
 }
 
-std::uint32_t BoundsTree::insert(const Bounds<Pixels>& rect) {
-  const Edges edges{total_order_key(rect.origin.x.value), total_order_key(rect.origin.y.value),
-                    total_order_key(rect.right().value), total_order_key(rect.bottom().value)};
+BoundsTree::Edges BoundsTree::edges_of(const Bounds<Pixels>& rect) {
+  return {total_order_key(rect.origin.x.value), total_order_key(rect.origin.y.value), total_order_key(rect.right().value),
+          total_order_key(rect.bottom().value)};
+}
+
+std::uint32_t BoundsTree::highest_overlap(const Bounds<Pixels>& rect) const {
+  return root_ ? highest_overlap(*root_, edges_of(rect), 0) : 0;
+}
+
+std::uint32_t BoundsTree::insert(const Bounds<Pixels>& rect, std::uint32_t at_least) {
+  const Edges edges = edges_of(rect);
   if (!root_) {
-    hot_.push_back(Hot{edges, 1, 0, 0, 0});
-    nodes_.push_back(Node{true, 1, 0, 0, rect});
+    hot_.push_back(Hot{edges, at_least + 1, 0, 0, 0});
+    nodes_.push_back(Node{true, at_least + 1, 0, 0, rect});
     root_ = 0;
-    return 1;
+    return at_least + 1;
   }
   // The place: the leaf reached by always taking the child whose union with the rectangle has the
   // smaller half perimeter (the right one on a tie). Every stored rectangle lies beside that path
@@ -141,7 +149,7 @@ std::uint32_t BoundsTree::insert(const Bounds<Pixels>& rect) {
     const Pixels b = from_key(std::max(edges.bottom, node.edges.bottom));
     return (r - x) + (b - y);
   };
-  std::uint32_t m = 0;
+  std::uint32_t m = at_least;
   std::uint32_t index = *root_;
   while (hot_[index].height != 0) {
     stack_.push_back(index);

@@ -24,8 +24,11 @@ class BoundsTree {
     Bounds<Pixels> bounds;
   };
 
-  // Stores the rectangle and returns its draw order (at least 1).
-  std::uint32_t insert(const Bounds<Pixels>& rect);
+  // Stores the rectangle and returns its draw order (at least 1): one more than the highest order
+  // of the stored rectangles it overlaps and than `at_least` (rectangles kept elsewhere).
+  std::uint32_t insert(const Bounds<Pixels>& rect, std::uint32_t at_least = 0);
+  // The highest order among the stored rectangles that overlap it; 0 when none does.
+  std::uint32_t highest_overlap(const Bounds<Pixels>& rect) const;
 
   // Empties the tree and keeps its storage for the next frame.
   void clear() noexcept;
@@ -40,6 +43,7 @@ class BoundsTree {
   struct Edges {
     std::int32_t left, top, right, bottom;
   };
+  static Edges edges_of(const Bounds<Pixels>& rect);
   // The working form of a node; `nodes_` is brought up to date from it only when read.
   struct Hot {
     Edges edges;

@@ -1,4 +1,5 @@
 #include "bounds_tree/bounds_tree.h"
+#include "bounds_tree/draw_orders.h"
 
 #include <gtest/gtest.h>
 
@@ -171,11 +172,12 @@ std::vector<Bounds<Pixels>> extreme(std::uint32_t seed, int count) {
   return rects;
 }
 
-TEST(BoundsTree, MatchesTheDefinitionOnEveryKindOfScene) {
-  struct Case {
-    const char* name;
-    std::vector<Bounds<Pixels>> rects;
-  };
+struct SceneCase {
+  const char* name;
+  std::vector<Bounds<Pixels>> rects;
+};
+
+std::vector<SceneCase> every_kind_of_scene() {
   std::vector<Bounds<Pixels>> piles;
   for (int i = 0; i < 400; ++i) piles.push_back(rect(static_cast<float>(i % 4) * 30, 0, 40, 40));
   std::vector<Bounds<Pixels>> nested;
@@ -183,24 +185,59 @@ TEST(BoundsTree, MatchesTheDefinitionOnEveryKindOfScene) {
   std::vector<Bounds<Pixels>> mixed = grid(20, 20, 10, 8);
   for (const auto& r : scattered(3, 300, 200, 30)) mixed.push_back(r);
   for (const auto& r : grid(20, 20, 10, 12)) mixed.push_back(r);  // overlapping cells on top
-  const std::vector<Case> cases = {
+  // Small rectangles on and across the grid's cell edges (32 px), zero sizes on them, negative
+  // places, then large ones over them.
+  std::vector<Bounds<Pixels>> edges;
+  for (float x : {-64.0f, -32.5f, -0.0f, 0.0f, 31.5f, 32.0f, 63.0f, 64.0f}) {
+    for (float w : {0.0f, 0.5f, 1.0f, 32.0f}) {
+      edges.push_back(rect(x, x, w, w));
+      edges.push_back(rect(x - w, 0, w, 32));
+    }
+  }
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  for (const auto& r : {rect(-100, -100, 300, 300), rect(0, 0, 64, 64), rect(32, 32, 0, 0), rect(nan, 0, 50, 50),
+                        rect(31, 0, 2, 200), rect(-1e9f, -1e9f, 2e9f, 2e9f)}) {
+    edges.push_back(r);
+  }
+  for (float x : {-32.0f, 0.0f, 32.0f}) edges.push_back(rect(x, x, 1, 1));
+  return {
       {"grid in painting order", grid(40, 40, 10, 8)},
       {"grid whose cells overlap their neighbours", grid(30, 30, 10, 14)},
       {"scattered and small", scattered(1, 1500, 1000, 20)},
       {"scattered and large", scattered(2, 800, 1000, 400)},
+      {"scattered around the cell size", scattered(6, 1500, 400, 40)},
       {"piles", piles},
       {"nested", nested},
       {"mixed", mixed},
+      {"on and across cell edges", edges},
       {"extreme values", extreme(4, 1500)},
       {"extreme values again", extreme(5, 1500)},
   };
-  for (const Case& c : cases) {
+}
+
+TEST(BoundsTree, MatchesTheDefinitionOnEveryKindOfScene) {
+  for (const SceneCase& c : every_kind_of_scene()) {
     BoundsTree tree;
     const auto want = reference_orders(c.rects);
     const auto got = insert_all(tree, c.rects);
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << c.name << ", rectangle " << i;
     EXPECT_EQ(tree.nodes().size(), 2 * c.rects.size() - 1) << c.name;
+  }
+}
+
+// The bulk path hands out the tree's orders, frame after frame.
+TEST(DrawOrders, GivesTheTreesOrdersOnEveryKindOfScene) {
+  DrawOrders orders;
+  for (int frame = 0; frame < 2; ++frame) {
+    for (const SceneCase& c : every_kind_of_scene()) {
+      BoundsTree tree;
+      const auto want = insert_all(tree, c.rects);
+      orders.clear();
+      for (std::size_t i = 0; i < c.rects.size(); ++i) {
+        ASSERT_EQ(orders.insert(c.rects[i]), want[i]) << c.name << ", rectangle " << i << ", frame " << frame;
+      }
+    }
   }
 }
 

@@ -338,6 +338,24 @@ Inputs canonical(const Node& n, Inputs in) {
   return in;
 }
 
+// A leaf of definite size without a measure function: its border box is its size, or the size its
+// parent fixed, and never less than its padding and border, whatever the space offered.
+bool is_fixed_leaf(const Node& n) {
+  const Style& s = n.style;
+  if (n.measure || !n.children.empty() || s.display == Display::Grid || s.aspect_ratio) return false;
+  if (s.size.width.kind != Dimension::Kind::Length || s.size.height.kind != Dimension::Kind::Length) return false;
+  if (!s.min_size.width.is_auto() || !s.min_size.height.is_auto() || !s.max_size.width.is_auto() ||
+      !s.max_size.height.is_auto()) {
+    return false;
+  }
+  for (const Edges<LengthPercentage>* edges : {&s.padding, &s.border}) {
+    for (const LengthPercentage* e : {&edges->left, &edges->right, &edges->top, &edges->bottom}) {
+      if (e->kind != LengthPercentage::Kind::Length) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // Deep trees recurse deeply: a node computed with little stack left continues on a fresh stack
@@ -350,6 +368,17 @@ Output Solver::compute(std::uint32_t id, const Inputs& raw) {
 
 Output Solver::compute_here(std::uint32_t id, const Inputs& raw) {
   Node& n = nodes_[id];
+  // Most leaves of a real tree: no cache look-up, no box to resolve (the same sums as `leaf`).
+  if (!raw.content_sizing && is_fixed_leaf(n)) {
+    const Style& s = n.style;
+    const float pb_width = s.padding.left.value + s.padding.right.value + s.border.left.value + s.border.right.value;
+    const float pb_height = s.padding.top.value + s.padding.bottom.value + s.border.top.value + s.border.bottom.value;
+    Output out;
+    out.size = {std::max(raw.known.width.value_or(s.size.width.value), pb_width),
+                std::max(raw.known.height.value_or(s.size.height.value), pb_height)};
+    out.collapses_through = raw.in_block_flow && out.size.height == 0;
+    return out;
+  }
   const Inputs in = canonical(n, raw);
   if (in.mode == Mode::Layout) {
     if (n.layout_cache.valid && n.layout_cache.inputs == in) return n.layout_cache.output;

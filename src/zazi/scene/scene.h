@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "bounds_tree/bounds_tree.h"
+#include "bounds_tree/draw_orders.h"
 #include "zazi/scene/primitives.h"
 
 namespace zazi {
@@ -76,7 +76,7 @@ class Scene {
   template <class T>
   std::vector<T>& list_mut() noexcept;
 
-  bounds_tree::BoundsTree primitive_bounds_;
+  bounds_tree::DrawOrders primitive_bounds_;
   std::vector<PaintOperation> paint_operations_;
   std::vector<DrawOrder> layer_stack_;
   std::vector<Shadow> shadows_;

@@ -1,0 +1,128 @@
+#include "bounds_tree/draw_orders.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bounds_tree {
+
+namespace {
+
+using geometry::total_order_key;
+
+bool overlaps(std::int32_t l0, std::int32_t t0, std::int32_t r0, std::int32_t b0, std::int32_t l1, std::int32_t t1,
+              std::int32_t r1, std::int32_t b1) {
+  return l0 < r1 && r0 > l1 && t0 < b1 && b0 > t1;
+}
+
+// Beyond this the cells' coordinates would lose whole cells to rounding.
+constexpr float kGridReach = 1e7f;
+
+bool finite_within_reach(const Bounds<Pixels>& rect) {
+  for (float v : {rect.origin.x.value, rect.origin.y.value, rect.right().value, rect.bottom().value}) {
+    if (!(std::fabs(v) < kGridReach)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool DrawOrders::small(const Bounds<Pixels>& rect) {
+  const float w = rect.size.width.value, h = rect.size.height.value;
+  return w >= 0 && h >= 0 && w <= kCell && h <= kCell && finite_within_reach(rect);
+}
+
+DrawOrders::Span DrawOrders::span_of(const Bounds<Pixels>& rect) {
+  // A rectangle of negative extent overlaps what spans it from one edge to the other.
+  auto cell = [](float v) { return static_cast<std::int32_t>(std::floor(v / kCell)); };
+  const float x = rect.origin.x.value, y = rect.origin.y.value, r = rect.right().value, b = rect.bottom().value;
+  return {cell(std::min(x, r)), cell(std::min(y, b)), cell(std::max(x, r)), cell(std::max(y, b))};
+}
+
+std::uint32_t DrawOrders::highest_in(const Cell& cell, const Edges& e, std::uint32_t m) {
+  if (cell.highest <= m) return m;
+  for (const Item& item : cell.items) {
+    if (item.order > m && overlaps(e.left, e.top, e.right, e.bottom, item.edges.left, item.edges.top, item.edges.right,
+                                   item.edges.bottom)) {
+      m = item.order;
+    }
+  }
+  return m;
+}
+
+std::uint32_t DrawOrders::grid_highest(const Bounds<Pixels>& rect, const Edges& edges, std::uint32_t m) const {
+  if (used_ == 0 || grid_highest_order_ <= m) return m;
+  if (!finite_within_reach(rect)) {
+    for (std::size_t i = 0; i < used_; ++i) m = highest_in(cells_[i], edges, m);
+    return m;
+  }
+  Span s = span_of(rect);
+  s = {std::max(s.x0, occupied_.x0), std::max(s.y0, occupied_.y0), std::min(s.x1, occupied_.x1),
+       std::min(s.y1, occupied_.y1)};
+  if (s.x0 > s.x1 || s.y0 > s.y1) return m;
+  // A cell that lies inside the rectangle's open area holds only rectangles that overlap it.
+  auto inside = [&](std::int32_t x, std::int32_t y) {
+    return rect.origin.x.value < static_cast<float>(x) * kCell && static_cast<float>(x + 1) * kCell < rect.right().value &&
+           rect.origin.y.value < static_cast<float>(y) * kCell && static_cast<float>(y + 1) * kCell < rect.bottom().value;
+  };
+  auto visit = [&](const Cell& cell) {
+    if (cell.highest <= m) return;
+    m = inside(cell.x, cell.y) ? cell.highest : highest_in(cell, edges, m);
+  };
+  const std::uint64_t area = static_cast<std::uint64_t>(s.x1 - s.x0 + 1) * static_cast<std::uint64_t>(s.y1 - s.y0 + 1);
+  if (area > used_) {
+    // A large rectangle over a sparse grid: the cells in use are fewer than those it covers.
+    for (std::size_t i = 0; i < used_; ++i) {
+      const Cell& cell = cells_[i];
+      if (cell.x >= s.x0 && cell.x <= s.x1 && cell.y >= s.y0 && cell.y <= s.y1) visit(cell);
+    }
+    return m;
+  }
+  for (std::int32_t y = s.y0; y <= s.y1; ++y) {
+    for (std::int32_t x = s.x0; x <= s.x1; ++x) {
+      if (auto it = index_.find(key(x, y)); it != index_.end()) visit(cells_[it->second]);
+    }
+  }
+  return m;
+}
+
+std::uint32_t DrawOrders::insert(const Bounds<Pixels>& rect) {
+  const Edges edges{total_order_key(rect.origin.x.value), total_order_key(rect.origin.y.value),
+                    total_order_key(rect.right().value), total_order_key(rect.bottom().value)};
+  if (!small(rect)) return tree_.insert(rect, grid_highest(rect, edges, 0));
+  const std::uint32_t order = std::max(tree_.highest_overlap(rect), grid_highest(rect, edges, 0)) + 1;
+  const Span s = span_of(rect);
+  for (std::int32_t y = s.y0; y <= s.y1; ++y) {
+    for (std::int32_t x = s.x0; x <= s.x1; ++x) {
+      auto [it, added] = index_.try_emplace(key(x, y), static_cast<std::uint32_t>(used_));
+      if (added) {
+        if (used_ == cells_.size()) cells_.emplace_back();
+        Cell& cell = cells_[used_++];
+        cell.x = x;
+        cell.y = y;
+        cell.highest = 0;
+        cell.items.clear();
+        if (used_ == 1) {
+          occupied_ = {x, y, x, y};
+        } else {
+          occupied_ = {std::min(occupied_.x0, x), std::min(occupied_.y0, y), std::max(occupied_.x1, x),
+                       std::max(occupied_.y1, y)};
+        }
+      }
+      Cell& cell = cells_[it->second];
+      cell.items.push_back({edges, order});
+      cell.highest = std::max(cell.highest, order);
+    }
+  }
+  grid_highest_order_ = std::max(grid_highest_order_, order);
+  return order;
+}
+
+void DrawOrders::clear() noexcept {
+  tree_.clear();
+  index_.clear();
+  used_ = 0;
+  grid_highest_order_ = 0;
+  occupied_ = {0, 0, -1, -1};
+}
+
+}  // namespace bounds_tree
