@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 #include "xlog/test_capture.h"
@@ -154,31 +155,44 @@ struct GatedVsync {
   }
 };
 
-// Blocks until the recorder holds `n` events.
-void await_events(Recorder& recorder, std::condition_variable& changed, std::size_t n) {
-  std::unique_lock lock(recorder.mutex);
-  changed.wait(lock, [&] { return recorder.events.size() >= n; });
-}
-
-TEST(FramePacing, ThreadParksUntilAWindowAsksAndInvalidatesOnlyThatWindow) {
+// A pacing thread over a window list and a demand, its refreshes gated, its invalidations recorded.
+struct PacedThread {
   Recorder recorder;
   std::condition_variable changed;
-  auto list = std::make_shared<PacedWindowList>();
-  list->windows = {1, 2, 3};
-  auto demand = std::make_shared<FrameDemand>();
-  FramePacingContext context = recording_context(recorder, list);
-  context.demand = demand;
-  context.pause = [](nanoseconds) {};
-  context.invalidate = [&](std::uint64_t w) {
-    recorder.add("invalidate " + std::to_string(w));
-    changed.notify_all();
-  };
+  std::shared_ptr<PacedWindowList> list = std::make_shared<PacedWindowList>();
+  std::shared_ptr<FrameDemand> demand = std::make_shared<FrameDemand>();
   GatedVsync vsync;
-  vsync.allow(100);
-  std::thread thread = start_frame_pacing_thread(context, vsync.provider());
+  std::thread thread;
+
+  // `also` runs after each invalidation is recorded.
+  void start(std::vector<std::uint64_t> windows, std::function<void(std::uint64_t)> also = {}) {
+    list->windows = std::move(windows);
+    FramePacingContext context = recording_context(recorder, list);
+    context.demand = demand;
+    context.pause = [](nanoseconds) {};
+    context.invalidate = [this, also = std::move(also)](std::uint64_t w) {
+      recorder.add("invalidate " + std::to_string(w));
+      if (also) also(w);
+      changed.notify_all();
+    };
+    vsync.allow(100);
+    thread = start_frame_pacing_thread(context, vsync.provider());
+  }
+  // Blocks until the recorder holds `n` events.
+  void await_events(std::size_t n) {
+    std::unique_lock lock(recorder.mutex);
+    changed.wait(lock, [&] { return recorder.events.size() >= n; });
+  }
+};
+
+TEST(FramePacing, ThreadParksUntilAWindowAsksAndInvalidatesOnlyThatWindow) {
+  PacedThread paced;
+  paced.start({1, 2, 3});
+  GatedVsync& vsync = paced.vsync;
+  auto& demand = paced.demand;
 
   demand->want(2);
-  await_events(recorder, changed, 1);
+  paced.await_events(1);
   EXPECT_EQ(vsync.count(), 1);
   {
     // Windows that ask while the thread waits for the refresh get that refresh.
@@ -191,42 +205,31 @@ TEST(FramePacing, ThreadParksUntilAWindowAsksAndInvalidatesOnlyThatWindow) {
   demand->want(9);  // not an open window
   while (vsync.count() < 2) std::this_thread::yield();
   vsync.allow(100);
-  await_events(recorder, changed, 3);
+  paced.await_events(3);
   demand->want(2);
-  await_events(recorder, changed, 4);
+  paced.await_events(4);
   demand->close();  // ends the parked thread though the window list lives on
-  thread.join();
-  EXPECT_EQ(recorder.events, (std::vector<std::string>{"invalidate 2", "invalidate 1", "invalidate 3", "invalidate 2"}));
+  paced.thread.join();
+  EXPECT_EQ(paced.recorder.events,
+            (std::vector<std::string>{"invalidate 2", "invalidate 1", "invalidate 3", "invalidate 2"}));
   // One refresh per round of asks, none while parked though a hundred were allowed.
   EXPECT_EQ(vsync.count(), 3);
 }
 
 TEST(FramePacing, AWindowThatAsksAgainEachFrameKeepsGettingFrames) {
   // A blinking caret or an animation asks for its next frame while it draws this one.
-  Recorder recorder;
-  std::condition_variable changed;
-  auto list = std::make_shared<PacedWindowList>();
-  list->windows = {4};
-  auto demand = std::make_shared<FrameDemand>();
-  FramePacingContext context = recording_context(recorder, list);
-  context.demand = demand;
-  context.pause = [](nanoseconds) {};
+  PacedThread paced;
   int frames_left = 5;
-  context.invalidate = [&](std::uint64_t w) {
-    recorder.add("invalidate " + std::to_string(w));
-    if (--frames_left > 0) demand->want(w);
-    changed.notify_all();
-  };
-  GatedVsync vsync;
-  vsync.allow(100);
-  std::thread thread = start_frame_pacing_thread(context, vsync.provider());
-  demand->want(4);
-  await_events(recorder, changed, 5);
-  list.reset();
-  demand->close();
-  thread.join();
-  EXPECT_EQ(recorder.events.size(), 5u);
-  EXPECT_EQ(vsync.count(), 5);
+  paced.start({4}, [&](std::uint64_t w) {
+    if (--frames_left > 0) paced.demand->want(w);
+  });
+  paced.demand->want(4);
+  paced.await_events(5);
+  paced.list.reset();
+  paced.demand->close();
+  paced.thread.join();
+  EXPECT_EQ(paced.recorder.events.size(), 5u);
+  EXPECT_EQ(paced.vsync.count(), 5);
 }
 
 TEST(FramePacing, RetrySchemeLogsEachFailureAndGivesUpAfterFive) {
