@@ -1,6 +1,7 @@
-// One frame of 10,000 quads and 20,000 glyph sprites on the offscreen OpenGL renderer (llvmpipe), and
-// the same picture as an HTML page repainted in headless Chromium (software raster), interleaved
-// round by round in one run. Chromium is driven by bench/renderer_chromium.cjs (playwright-core),
+// One frame of 10,000 quads and 20,000 glyph sprites on the offscreen OpenGL renderer (llvmpipe),
+// the scene built again every frame, and the same picture as an HTML page repainted in headless
+// Chromium (software raster), interleaved round by round in one run after a warm-up of each; CPU
+// time per frame of each side (all of Chromium's processes). Chromium is driven by bench/renderer_chromium.cjs (playwright-core),
 // started once as a child process; without --chromium only the renderer is timed.
 //   bench_renderer [--rounds N] [--frames F] [--chromium]
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,11 +125,23 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Warm up: shader compilation and buffer growth happen on the first frame.
+  std::string version;
+  auto chromium_frames = [&]() -> std::optional<std::pair<double, double>> {
+    double cpu_before = descendant_cpu_ms(driver.pid());
+    std::string line = driver.ask(std::to_string(frames));
+    if (line.empty()) return std::nullopt;
+    return std::pair(std::atof(line.c_str()), (descendant_cpu_ms(driver.pid()) - cpu_before) / frames);
+  };
+  // Warm up: shader compilation and buffer growth happen on the first frame; the page's first paints.
   (void)(*renderer)->draw(scene);
   glFinish();
-  // cpu: the submitting and the raster threads together, for comparing two builds.
-  Stats ours, theirs, submit, cpu;
+  if (chromium) {
+    version = driver.ask("version");
+    while (!version.empty() && version.back() == '\n') version.pop_back();
+    if (!chromium_frames()) return 1;
+  }
+  // cpu: the submitting and the raster threads together.
+  Stats ours, theirs, theirs_cpu, submit, cpu;
   using Clock = std::chrono::steady_clock;
   auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   for (int round = 0; round < rounds; ++round) {
@@ -136,6 +150,7 @@ int main(int argc, char** argv) {
     Clock::duration submitting{};
     for (int f = 0; f < frames; ++f) {
       auto frame_start = Clock::now();
+      paint(**renderer, scene);
       if (auto ok = (*renderer)->draw(scene); !ok) {
         std::fprintf(stderr, "draw: %s\n", ok.error().debug_text().c_str());
         return 1;
@@ -145,24 +160,30 @@ int main(int argc, char** argv) {
     }
     ours.samples.push_back(ms(Clock::now() - start) / frames);
     cpu.samples.push_back((process_cpu_ms() - cpu_start) / frames);
-    // The submitting thread's share: what draw() takes before the raster threads' wait.
+    // The submitting thread's share: building the scene and what draw() takes before the raster
+    // threads' wait.
     submit.samples.push_back(ms(submitting) / frames);
     if (chromium) {
-      std::string line = driver.ask(std::to_string(frames));
-      if (line.empty()) return 1;
-      theirs.samples.push_back(std::atof(line.c_str()));
+      auto chromium_side = chromium_frames();
+      if (!chromium_side) return 1;
+      theirs.add(chromium_side->first);
+      theirs_cpu.add(chromium_side->second);
     }
-    std::printf("round %d: renderer %.2f ms/frame (draw call %.2f ms, cpu %.2f ms)%s", round + 1, ours.samples.back(),
-                submit.samples.back(), cpu.samples.back(), chromium ? "" : "\n");
-    if (chromium) std::printf(", chromium %.2f ms/frame\n", theirs.samples.back());
+    std::printf("round %d: renderer %.2f ms/frame (scene and draw call %.2f ms, cpu %.2f ms)%s", round + 1,
+                ours.samples.back(), submit.samples.back(), cpu.samples.back(), chromium ? "" : "\n");
+    if (chromium) std::printf(", chromium %.2f ms/frame (cpu %.2f ms)\n", theirs.samples.back(), theirs_cpu.samples.back());
   }
   std::printf("renderer (10,000 quads + 20,000 glyph sprites, %dx%d, llvmpipe): min %.2f ms, median %.2f ms\n", kWidth, kHeight,
               ours.min(), ours.median());
-  std::printf("  of which draw call on the submitting thread: min %.2f ms, median %.2f ms\n", submit.min(), submit.median());
+  std::printf("  of which scene and draw call on the submitting thread: min %.2f ms, median %.2f ms\n", submit.min(),
+              submit.median());
   std::printf("  process cpu time per frame: min %.2f ms, median %.2f ms\n", cpu.min(), cpu.median());
   if (chromium) {
-    std::printf("chromium (same page, software raster, full repaint): min %.2f ms, median %.2f ms\n", theirs.min(), theirs.median());
-    std::printf("ratio renderer / chromium: median %.3f, min %.3f\n", ours.median() / theirs.median(), ours.min() / theirs.min());
+    std::printf("chromium %s (same page, software raster, full repaint): min %.2f ms, median %.2f ms; cpu min %.2f, "
+                "median %.2f ms\n",
+                version.c_str(), theirs.min(), theirs.median(), theirs_cpu.min(), theirs_cpu.median());
+    std::printf("ratio renderer / chromium: median %.3f, min %.3f; cpu median %.3f\n", ours.median() / theirs.median(),
+                ours.min() / theirs.min(), cpu.median() / theirs_cpu.median());
   }
   return 0;
 }

@@ -11,7 +11,6 @@ require('./chromium_page.cjs').serve({
       document.body.style.background = i % 2 ? '#ffffff' : '#fefefe';
       await frame();
     }
-    await frame();
     return (performance.now() - start) / n;
   },
 });

@@ -1,6 +1,9 @@
 // Lays out 1 MiB of mixed-script text into wrapped line boxes: uncached (a new cache each time), a
-// cached second frame, and a frame with one paragraph changed; raw hb_shape of the same glyph runs is
-// the floor. The four are run interleaved, several rounds; min and median per case, then the ratios.
+// cached second frame, a frame with one letter of the middle paragraph changed and one with a
+// sentence appended to it (the paragraphs laid out again counted); raw hb_shape of the same glyph
+// runs is the floor. Every paragraph differs from every other, so the cache shares nothing the
+// program would not. The cases run interleaved, several rounds; min and median per case, then the
+// ratios.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -30,7 +33,8 @@ std::string mixed_text(std::size_t bytes) {
   std::string text;
   std::size_t n = 0;
   while (text.size() < bytes) {
-    // Paragraphs of five to nine pieces.
+    // Paragraphs of five to nine pieces, each with its number.
+    text += "Paragraph " + std::to_string(n + 1) + ": ";
     std::size_t count = 5 + n % 5;
     for (std::size_t i = 0; i < count; ++i) text += pieces[(n * 3 + i) % 7];
     text += '\n';
@@ -108,14 +112,19 @@ int main() {
   zazi::LineBoxStateCache warm(platform);
   std::string changed = text;
   std::size_t change_at = changed.find('\n', changed.size() / 2) + 1;  // first byte of a middle paragraph
-  {
-    auto runs = runs_for(text);
-    zazi::shape_text_lines(warm, text, runs, options);
+  // The same paragraph with a sentence at its end, as a streamed reply grows.
+  std::string appended = text;
+  appended.insert(appended.find('\n', change_at), " And one sentence more, which wraps the paragraph once more.");
+  auto layout = [&](const std::string& t) {
+    auto runs = runs_for(t);
+    std::size_t n = zazi::shape_text_lines(warm, t, runs, options).size();
     warm.finish_frame();
-  }
+    return n;
+  };
+  layout(text);
 
-  Stats s_raw, s_uncached, s_cached, s_changed, cpu_raw, cpu_uncached;
-  std::size_t sink = 0;
+  Stats s_raw, s_uncached, s_cached, s_changed, s_appended, cpu_raw, cpu_uncached;
+  std::size_t sink = 0, changed_layouts = 0, appended_layouts = 0;
   const int rounds = 7;
   for (int round = 0; round < rounds; ++round) {
     double c0 = thread_cpu_seconds();
@@ -132,30 +141,26 @@ int main() {
     double c2 = thread_cpu_seconds();
     cpu_raw.samples.push_back(c1 - c0);
     cpu_uncached.samples.push_back(c2 - c1);
-    {
-      // Untimed: the changed frame of the last round left one paragraph of `text` out of the cache.
-      auto runs = runs_for(text);
-      sink += zazi::shape_text_lines(warm, text, runs, options).size();
-      warm.finish_frame();
-    }
+    sink += layout(text);  // untimed: the last round's edits left paragraphs of `text` out of the cache
     auto t2b = Clock::now();
-    {
-      auto runs = runs_for(text);
-      sink += zazi::shape_text_lines(warm, text, runs, options).size();
-      warm.finish_frame();
-    }
+    sink += layout(text);
     auto t3 = Clock::now();
-    {
-      changed[change_at] = changed[change_at] == 'T' ? 'W' : 'T';
-      auto runs = runs_for(changed);
-      sink += zazi::shape_text_lines(warm, changed, runs, options).size();
-      warm.finish_frame();
-    }
+    changed[change_at] = changed[change_at] == 'P' ? 'W' : 'P';
+    std::size_t before = warm.computed();
+    sink += layout(changed);
     auto t4 = Clock::now();
+    changed_layouts = warm.computed() - before;
+    sink += layout(text);  // untimed: back to the text
+    auto t5 = Clock::now();
+    before = warm.computed();
+    sink += layout(appended);
+    auto t6 = Clock::now();
+    appended_layouts = warm.computed() - before;
     s_raw.samples.push_back(seconds(t1 - t0));
     s_uncached.samples.push_back(seconds(t2 - t1));
     s_cached.samples.push_back(seconds(t3 - t2b));
     s_changed.samples.push_back(seconds(t4 - t3));
+    s_appended.samples.push_back(seconds(t6 - t5));
   }
   hb_buffer_destroy(buffer);
 
@@ -167,7 +172,11 @@ int main() {
   row("raw hb_shape (floor)", s_raw);
   row("uncached layout", s_uncached);
   row("cached frame", s_cached);
-  row("one paragraph changed", s_changed);
+  row("one letter changed", s_changed);
+  row("a sentence appended", s_appended);
+  std::printf("paragraphs laid out again: %zu for the letter, %zu for the sentence\n", changed_layouts, appended_layouts);
+  std::printf("sentence / letter           min %.2fx   median %.2fx\n", s_appended.min() / s_changed.min(),
+              s_appended.median() / s_changed.median());
   std::printf("uncached / raw shaping      min %.2fx   median %.2fx\n", s_uncached.min() / s_raw.min(),
               s_uncached.median() / s_raw.median());
   row("raw hb_shape, cpu time", cpu_raw);

@@ -1,9 +1,11 @@
-// One frame of a 10,000-element tree on the headless window: request layout, prepaint, paint and
-// the scene's finish (no GPU work), against a frame in which nothing changed (the tree sits under
-// a cached view, which replays its previous frame), and against the same tree as an HTML page in
-// headless Chromium with a forced relayout per frame (style, layout and paint), interleaved round by
-// round in one run. Chromium is driven by bench/window_chromium.cjs.
-//   bench_window [--rounds N] [--frames F] [--chromium]
+// One frame of a tree of real `Div`s (10,000 boxes by default) on the headless window: request
+// layout, prepaint, paint, the scene's finish and the present (the offscreen draw, waited for with
+// glFinish), against a frame in which nothing changed (the tree sits under a cached view, which
+// replays its previous frame), and against the same tree as an HTML page in headless Chromium with
+// a forced relayout per frame (style, layout and paint), interleaved round by round in one run after
+// a warm-up round of each. Each side's CPU time per frame is printed: this thread's for ours, every
+// Chromium process's for theirs. Chromium is driven by bench/window_chromium.cjs.
+//   bench_window [--rounds N] [--frames F] [--chromium] [--elements N]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,8 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "zazi/elements/div.h"
+#include "zazi/renderer/gl.h"
 #include "zazi/window/headless/window_test_support.h"
 #include "zazi/window/window_internal.h"
 
@@ -23,38 +27,53 @@ using namespace zazi;
 
 namespace {
 
-constexpr int kRows = 100;
-constexpr int kColumns = 100;  // 100 rows of 100 boxes: 10,000 leaves, 10,101 elements in all
+int g_rows = 100;
+constexpr int kColumns = 100;  // rows of 100 boxes: 10,000 leaves by default, 10,101 elements in all
 
+Length px_length(float v) { return geometry::Length(Pixels(v)); }
 
 AnyElement tree() {
-  TestBox root;
-  root.style = sized_style(1000, 1000);
-  root.style.display = zazi::Display::Flex;
-  root.style.flex_direction = FlexDirection::Column;
-  for (int r = 0; r < kRows; ++r) {
-    TestBox row;
-    row.style = style_default();
-    row.style.display = zazi::Display::Flex;
-    row.style.size.height = geometry::Length(Pixels(10));
+  std::vector<AnyElement> rows;
+  rows.reserve(static_cast<std::size_t>(g_rows));
+  for (int r = 0; r < g_rows; ++r) {
+    Div row = div().style([](StyleRefinement& s) {
+      s.display = zazi::Display::Flex;
+      s.size.height = px_length(10);
+    });
+    row.reserve_children(kColumns);
     for (int c = 0; c < kColumns; ++c) {
-      TestBox cell;
-      cell.style = sized_style(8, 8);
-      cell.style.margin = geometry::Edges<geometry::Length>::all(geometry::Length(Pixels(1)));
-      cell.color = Hsla{static_cast<float>((r * kColumns + c) % 360) / 360.0f, 0.5f, 0.5f, 1.0f};
-      row.children.push_back(AnyElement::make(std::move(cell)));
+      float hue = static_cast<float>((r * kColumns + c) % 360) / 360.0f;
+      row = std::move(row).child(div().style([hue](StyleRefinement& s) {
+        s.size.width = px_length(8);
+        s.size.height = px_length(8);
+        s.margin = {px_length(1), px_length(1), px_length(1), px_length(1)};
+        s.background = Fill(Hsla{hue, 0.5f, 0.5f, 1.0f});
+      }));
     }
-    root.children.push_back(AnyElement::make(std::move(row)));
+    rows.push_back(into_element(std::move(row)));
   }
-  return AnyElement::make(std::move(root));
+  return into_element(div()
+                          .style([](StyleRefinement& s) {
+                            s.size.width = px_length(1000);
+                            s.size.height = px_length(static_cast<float>(g_rows) * 10);
+                            s.display = zazi::Display::Flex;
+                            s.flex_direction = FlexDirection::Column;
+                          })
+                          .extend_children(std::move(rows)));
+}
+
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 std::string html_page() {
   std::string html =
-      "<!doctype html><html><head><style>body{margin:0} #root{width:1000px;height:1000px;display:flex;"
+      "<!doctype html><html><head><style>body{margin:0} #root{width:1000px;display:flex;"
       "flex-direction:column} .row{display:flex;height:10px} .row div{width:8px;height:8px;margin:1px}"
       "</style></head><body><div id=root>";
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < g_rows; ++r) {
     html += "<div class=row>";
     for (int c = 0; c < kColumns; ++c) {
       html += "<div style=\"background:hsl(" + std::to_string((r * kColumns + c) % 360) + ",50%,50%)\"></div>";
@@ -68,7 +87,11 @@ std::string html_page() {
 
 int main(int argc, char** argv) {
   const auto [rounds, frames, chromium] = parse_chromium_bench_args(argc, argv, {5, 20});
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (!std::strcmp(argv[i], "--elements")) g_rows = std::max(1, std::atoi(argv[i + 1]) / kColumns);
+  }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  const int elements = g_rows * kColumns + g_rows + 1;
 
   WindowTestApp w;
   // Full frames: the tree renders, lays out, prepaints and paints every time.
@@ -81,19 +104,25 @@ int main(int argc, char** argv) {
   AnyWindowHandle cached =
       w.open([&](Window&, App&) { return AnyView::cached(*inner, StyleRefinement{}).into_element(); }, 1000, 1000);
 
+  // Wall and this thread's CPU time per frame.
   auto time_frames = [&](AnyWindowHandle handle, bool refresh) {
     auto start = std::chrono::steady_clock::now();
+    double cpu = thread_cpu_ms();
     for (int f = 0; f < frames; ++f) {
       w.update_window(handle, [&](Window& window, App& app) {
         if (refresh) window.refresh();
         window_draw(window, app);
+        window_present(window);
+        glFinish();
         element_arena_clear();
       });
     }
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+    double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::pair(wall / frames, (thread_cpu_ms() - cpu) / frames);
   };
 
   ChromiumDriver driver;
+  std::string version;
   if (chromium) {
     std::string page = "/tmp/tovana-window-bench.html";
     std::ofstream(page) << html_page();
@@ -101,29 +130,48 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "chromium driver did not start\n");
       return 1;
     }
+    version = driver.ask("version");
+    while (!version.empty() && version.back() == '\n') version.pop_back();
   }
+  auto chromium_frames = [&]() -> std::optional<std::pair<double, double>> {
+    double cpu = descendant_cpu_ms(driver.pid());
+    std::string line = driver.ask(std::to_string(frames));
+    if (line.empty()) return std::nullopt;
+    return std::pair(std::atof(line.c_str()), (descendant_cpu_ms(driver.pid()) - cpu) / frames);
+  };
 
-  time_frames(full, true);  // warm-up: arena chunks, frame storage and atlas
+  // Warm-up, each side: arena chunks, frame storage, atlas and buffers; the page's first layouts.
+  time_frames(full, true);
   time_frames(cached, false);
-  Stats ours, unchanged, theirs;
+  if (chromium && !chromium_frames()) return 1;
+  Stats ours, ours_cpu, unchanged, theirs, theirs_cpu;
   for (int round = 0; round < rounds; ++round) {
-    ours.samples.push_back(time_frames(full, true));
-    unchanged.samples.push_back(time_frames(cached, false));
-    std::printf("round %d: full frame %.2f ms, unchanged frame %.3f ms", round + 1, ours.samples.back(),
+    auto [wall, cpu] = time_frames(full, true);
+    ours.add(wall);
+    ours_cpu.add(cpu);
+    unchanged.add(time_frames(cached, false).first);
+    std::printf("round %d: full frame %.2f ms (CPU %.2f ms), unchanged frame %.3f ms", round + 1, wall, cpu,
                 unchanged.samples.back());
     if (chromium) {
-      std::string line = driver.ask(std::to_string(frames));
-      if (line.empty()) return 1;
-      theirs.samples.push_back(std::atof(line.c_str()));
-      std::printf(", chromium relayout %.2f ms", theirs.samples.back());
+      auto chromium_side = chromium_frames();
+      if (!chromium_side) return 1;
+      theirs.add(chromium_side->first);
+      theirs_cpu.add(chromium_side->second);
+      std::printf(", chromium relayout %.2f ms (CPU %.2f ms)", chromium_side->first, chromium_side->second);
     }
     std::printf("\n");
   }
-  std::printf("full frame:      min %.2f ms, median %.2f ms\n", ours.min(), ours.median());
+  std::printf("%d elements\n", elements);
+  std::printf("full frame:      min %.2f ms, median %.2f ms; CPU min %.2f, median %.2f ms\n", ours.min(), ours.median(),
+              ours_cpu.min(), ours_cpu.median());
+  std::printf("per element:     min %.3f us, median %.3f us (CPU median %.3f us)\n", ours.min() * 1e3 / elements,
+              ours.median() * 1e3 / elements, ours_cpu.median() * 1e3 / elements);
   std::printf("unchanged frame: min %.3f ms, median %.3f ms\n", unchanged.min(), unchanged.median());
   if (chromium) {
-    std::printf("chromium:        min %.2f ms, median %.2f ms\n", theirs.min(), theirs.median());
-    std::printf("ratio (full / chromium, medians): %.2f\n", ours.median() / theirs.median());
+    std::printf("chromium %s:    min %.2f ms, median %.2f ms; CPU min %.2f, median %.2f ms\n", version.c_str(), theirs.min(),
+                theirs.median(), theirs_cpu.min(), theirs_cpu.median());
+    std::printf("ratio (full / chromium, medians): wall %.2f, CPU %.2f\n", ours.median() / theirs.median(),
+                ours_cpu.median() / theirs_cpu.median());
   }
   return 0;
 }
