@@ -32,14 +32,18 @@
 #include "xdirs/xdirs.h"
 #include "zazi/app/app_runner.h"
 #include "zazi/elements/div.h"
-#include "zazi/platform/linux/x11_platform.h"
+#include "zazi/platform/platform.h"
 #include "zazi/renderer/renderer.h"
 #include "zazi/text/text_system.h"
 #include "zazi/text/text_test_support.h"
+#include "zazi/window/headless/window_test_support.h"
 #include "zazi/window/window_layer.h"
 
 using namespace zazi;
 namespace fs = std::filesystem;
+
+// x11_window_platform.cpp: apart, since the Xlib headers' names clash with the framework's.
+std::shared_ptr<Platform> x11_platform();
 
 namespace {
 
@@ -49,15 +53,13 @@ double monotonic_ms() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-struct BoxView {
-  AnyElement render(Window&, Context<BoxView>&) {
-    return into_element(div().style([](StyleRefinement& s) {
-      s.size.width = geometry::Length(Pixels(1000));
-      s.size.height = geometry::Length(Pixels(1000));
-      s.background = Fill(Hsla{0.6f, 0.5f, 0.5f, 1.0f});
-    }));
-  }
-};
+AnyElement box(Window&, App&) {
+  return into_element(div().style([](StyleRefinement& s) {
+    s.size.width = geometry::Length(Pixels(1000));
+    s.size.height = geometry::Length(Pixels(1000));
+    s.background = Fill(Hsla{0.6f, 0.5f, 0.5f, 1.0f});
+  }));
+}
 
 Future<void> report_first_frame(WeakApp cx, AnyWindowHandle handle, double opened_at, double start_cpu, bool quit) {
   for (;;) {
@@ -80,17 +82,14 @@ Future<void> report_first_frame(WeakApp cx, AnyWindowHandle handle, double opene
 int run_child(bool quit_after_frame) {
   double start_cpu = process_cpu_ms();
   if (auto cache = xdirs::app_cache_dir()) use_shader_cache_folder(*cache);
-  auto platform = X11Platform::create();
-  if (!platform) {
-    std::fprintf(stderr, "no X display: %s\n", platform.error().message().c_str());
-    return 1;
-  }
-  AppRunner runner(*platform);
+  std::shared_ptr<Platform> platform = x11_platform();
+  if (!platform) return 1;
+  AppRunner runner(platform);
   double opened_at = 0;
   runner.run([&](App& app) {
     install_window_layer(app, std::make_shared<TextSystem>(test_text_system()));
-    WindowBuilder builder = WindowBuilder::for_root<BoxView>([](Window&, App& app) {
-      return AnyView::from(app.new_entity<BoxView>([](Context<BoxView>&) { return BoxView{}; }));
+    WindowBuilder builder = WindowBuilder::for_root<TestView>([](Window&, App& app) {
+      return AnyView::from(app.new_entity<TestView>([](Context<TestView>&) { return TestView{box}; }));
     });
     builder.window_bounds = WindowBounds::windowed({{Pixels(0), Pixels(0)}, {Pixels(1000), Pixels(1000)}});
     opened_at = monotonic_ms();
