@@ -1,0 +1,1 @@
+list(APPEND TOVANA_AI_CHAT_DEPS xfuzzy xkeychain http_client ai xdb zazi_app)
