@@ -48,3 +48,33 @@ class Matcher {
 };
 
 }  // namespace xfuzzy
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+namespace xfuzzy {
+
+// The positions of the items whose `text_of(item)` matches `query`, best score first; equal
+// scores, and every item for the empty query, keep the items' order.
+template <class Items, class TextOf>
+std::vector<std::size_t> filter_positions(const Items& items, std::string_view query, TextOf&& text_of,
+                                          const Matcher& matcher = Matcher()) {
+  std::vector<std::pair<std::int64_t, std::size_t>> kept;
+  std::size_t i = 0;
+  for (const auto& item : items) {
+    if (query.empty()) {
+      kept.emplace_back(0, i);
+    } else if (auto score = matcher.score(text_of(item), query)) {
+      kept.emplace_back(*score, i);
+    }
+    ++i;
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<std::size_t> out;
+  out.reserve(kept.size());
+  for (const auto& k : kept) out.push_back(k.second);
+  return out;
+}
+
+}  // namespace xfuzzy
