@@ -31,7 +31,7 @@ Error service_error(GError* error) {
   return Error(std::move(text));
 }
 
-Error missing(const std::string& target) { return Error(xstd::str("no credential stored under ", target)); }
+constexpr std::string_view kMissingPrefix = "no credential stored under ";
 
 struct ListFree {
   void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }
@@ -63,7 +63,7 @@ tl::expected<std::optional<Credential>, Error> read_credentials(std::string_view
       schema(), static_cast<SecretSearchFlags>(SECRET_SEARCH_UNLOCK | SECRET_SEARCH_LOAD_SECRETS), nullptr, &error,
       "target", target.c_str(), nullptr));
   if (error != nullptr) return tl::unexpected(service_error(error));
-  if (!items) return tl::unexpected(missing(target));
+  if (!items) return tl::unexpected(missing_credential_error(target));
   auto* item = static_cast<SecretRetrievable*>(items->data);
   GHashTable* attributes = secret_retrievable_get_attributes(item);
   const char* user = attributes != nullptr ? static_cast<const char*>(g_hash_table_lookup(attributes, "user")) : nullptr;
@@ -72,7 +72,7 @@ tl::expected<std::optional<Credential>, Error> read_credentials(std::string_view
   if (attributes != nullptr) g_hash_table_unref(attributes);
   SecretValue* value = secret_retrievable_retrieve_secret_sync(item, nullptr, &error);
   if (error != nullptr) return tl::unexpected(service_error(error));
-  if (value == nullptr) return tl::unexpected(missing(target));
+  if (value == nullptr) return tl::unexpected(missing_credential_error(target));
   gsize length = 0;
   const gchar* bytes = secret_value_get(value, &length);
   credential.secret.assign(reinterpret_cast<const std::uint8_t*>(bytes), reinterpret_cast<const std::uint8_t*>(bytes) + length);
@@ -88,8 +88,14 @@ tl::expected<void, Error> delete_credentials(std::string_view key) {
   GError* error = nullptr;
   gboolean removed = secret_password_clear_sync(schema(), nullptr, &error, "target", target.c_str(), nullptr);
   if (error != nullptr) return tl::unexpected(service_error(error));
-  if (!removed) return tl::unexpected(missing(target));
+  if (!removed) return tl::unexpected(missing_credential_error(target));
   return {};
+}
+
+Error missing_credential_error(std::string_view target) { return Error(xstd::str(kMissingPrefix, target)); }
+
+bool is_missing_credential(const Error& error) {
+  return error.causes().empty() && error.message().starts_with(kMissingPrefix);
 }
 
 bool secret_service_available() {

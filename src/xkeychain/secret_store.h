@@ -32,6 +32,11 @@ tl::expected<std::optional<Credential>, Error> read_credentials(std::string_view
 // Removes the item; a key never written is an error.
 tl::expected<void, Error> delete_credentials(std::string_view key);
 
+// "no credential stored under <target>": what read and delete answer for a key never written.
+Error missing_credential_error(std::string_view target);
+// True for that error, and only for it.
+bool is_missing_credential(const Error& error);
+
 // True when a Secret Service answers on the session bus.
 bool secret_service_available();
 
