@@ -1,11 +1,11 @@
 #include "tovana_ai_chat/app_state/app_state.h"
 
 #include <chrono>
-#include <source_location>
 
 #include "ai/provider/catalogue.h"
 #include "ai/provider/provider_entities.h"
 #include "network_http_client/network_http_client.h"
+#include "tovana_ai_chat/app_config_state/app_config_writer.h"
 #include "xapp/app_release.h"
 #include "xlog/log.h"
 #include "xstd/fatal.h"
@@ -14,15 +14,14 @@ namespace tovana_ai_chat {
 
 namespace {
 
-// Stores `base` into the configuration through `set` and writes the whole file.
+// Stores `base` into the configuration through `set`; the notification hands it to the writer.
 template <class Set>
 void store_local_base(zazi::App& app, const zazi::Entity<AppConfigState>& config, const zazi::Entity<ai::Provider>& provider,
-                      Set set, std::source_location location) {
+                      Set set) {
   xstd::SharedString base = ai::provider_api_base(provider.read(app));
-  config.update(app, [&](AppConfigState& state, zazi::Context<AppConfigState>&) {
+  config.update(app, [&](AppConfigState& state, zazi::Context<AppConfigState>& cx) {
     set(state, std::move(base));
-    auto written = write_app_config_state(kAppIdentifier, state);
-    if (!written) zazi::log_task_error(location, written.error().debug_text());
+    cx.notify();
   });
 }
 
@@ -58,6 +57,7 @@ AppState AppState::create(const ai::HttpClientHandle& http_client, zazi::Context
   zazi::App& app = cx;
   AppState s;
   s.app_config_state = new_app_config_state_entity(app);
+  s.subscriptions = start_app_config_writer(app, s.app_config_state);
   const AppConfigState& config = s.app_config_state.read(app);
 
   ai::LocalApiBases bases;
@@ -136,15 +136,13 @@ AppState AppState::create(const ai::HttpClientHandle& http_client, zazi::Context
       s.lm_studio_provider, [config = s.app_config_state](zazi::Entity<ai::Provider> provider, zazi::App& app) {
         store_local_base(
             app, config, provider,
-            [](AppConfigState& c, xstd::SharedString base) { c.lm_studio_api_base = std::move(base); },
-            std::source_location::current());
+            [](AppConfigState& c, xstd::SharedString base) { c.lm_studio_api_base = std::move(base); });
       }));
   s.subscriptions.push_back(app.observe(
       s.ollama_provider, [config = s.app_config_state](zazi::Entity<ai::Provider> provider, zazi::App& app) {
         store_local_base(
             app, config, provider,
-            [](AppConfigState& c, xstd::SharedString base) { c.ollama_api_base = std::move(base); },
-            std::source_location::current());
+            [](AppConfigState& c, xstd::SharedString base) { c.ollama_api_base = std::move(base); });
       }));
   for (zazi::Subscription& sub : provider_subscriptions) s.subscriptions.push_back(std::move(sub));
   return s;

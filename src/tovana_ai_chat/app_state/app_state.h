@@ -3,8 +3,8 @@
 // owns the configuration entity, the update state, one entity per provider (eleven), the lists the
 // windows show (providers, provider/model entries, saved prompts), the handles of the open chat
 // and settings windows, and the observers that keep the configuration file in step:
-//   - a change of the LM Studio or Ollama provider writes that provider's current API base into
-//     the configuration and writes the file (a failed write is logged; the next change retries);
+//   - a change of the LM Studio or Ollama provider sets that provider's current API base in the
+//     configuration, which the configuration's one writer then writes (app_config_writer.h);
 //   - a change of any provider recomputes the provider/model entries (see set_provider_models_compute).
 #include <optional>
 #include <string_view>

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/provider/catalogue.h"
+#include "tovana_ai_chat/app_config_state/app_config_writer.h"
 #include "http_client/noop_http_client.h"
 #include "xlog/log.h"
 #include "xlog/test_capture.h"
@@ -62,6 +63,7 @@ class AppStateTest : public testing::Test {
   std::string api_base(const zazi::Entity<ai::Provider>& provider) {
     return t_.read(provider, [](const ai::Provider& p) { return std::string(ai::provider_api_base(p).view()); });
   }
+  // Sets the base and lets the configuration's writer run (no I/O runtime here: it writes in place).
   void set_base(const zazi::Entity<ai::Provider>& provider, std::string base) {
     t_.update([&](zazi::App& app) {
       provider.update(app, [&](ai::Provider& p, zazi::Context<ai::Provider>& cx) {
@@ -69,6 +71,8 @@ class AppStateTest : public testing::Test {
         cx.notify();
       });
     });
+    t_.advance_clock(kAppConfigWriteDelay);
+    t_.run_until_parked();
   }
 
   fs::path root_;
@@ -192,7 +196,7 @@ TEST_F(AppStateTest, AFailedWriteIsLoggedAndTheChangeKept) {
   EXPECT_EQ(config(state).lm_studio_api_base->view(), "http://127.0.0.1:7777");
   auto lines = logs.lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_THAT(lines[0], testing::HasSubstr("app_state.cpp"));
+  EXPECT_THAT(lines[0], testing::HasSubstr("app_config_writer.cpp"));
   EXPECT_THAT(lines[0], testing::HasSubstr("ERROR - failed to replace"));
 
   fs::remove_all(config_file());
