@@ -1,0 +1,20 @@
+#include "tovana_ai_chat/xapp/new_syntax_manager.h"
+
+#include "syntax/syntax_themes.h"
+#include "xstd/fatal.h"
+#include "xstd/str.h"
+
+namespace tovana_ai_chat {
+
+syntax::SyntaxManager syntax_manager_or_die(tl::expected<syntax::SyntaxManager, std::string> created) {
+  if (!created) xstd::fatal(xstd::str("syntax manager should be created: ", created.error()));
+  return std::move(*created);
+}
+
+syntax::SyntaxManager new_syntax_manager() {
+  const syntax::SyntaxTheme& theme = syntax::find_syntax_theme_or_die(syntax::syntax_themes(), kStartSyntaxThemeName,
+                                                                      "syntax theme github light should be present");
+  return syntax_manager_or_die(syntax::SyntaxManager::create(theme));
+}
+
+}  // namespace tovana_ai_chat
