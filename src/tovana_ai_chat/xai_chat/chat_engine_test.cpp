@@ -60,8 +60,8 @@ TEST_F(TwoApps, QuittingOneAppClosesOnlyItsOwnReplies) {
 TEST_F(TwoApps, AToastPresenterServesOnlyItsApp) {
   std::vector<std::string> presented;
   first.update([&](zazi::App& app) {
-    set_toast_presenter(app, [&](zazi::App&, const zazi::Entity<Toaster>&, const std::string& text) {
-      presented.push_back(text);
+    set_toast_presenter(app, [&](zazi::App&, const zazi::Entity<Toaster>&, const ToastRequest& request) {
+      presented.push_back(request.text);
     });
   });
   auto show = [](zazi::TestApp& t, const char* text) {

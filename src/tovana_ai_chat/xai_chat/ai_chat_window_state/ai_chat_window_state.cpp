@@ -1,7 +1,13 @@
 #include "tovana_ai_chat/xai_chat/ai_chat_window_state/ai_chat_window_state.h"
 
+#include "xlog/log.h"
+
 
 namespace tovana_ai_chat {
+
+namespace {
+constexpr const char* kToasterTarget = "tovana_ai_chat::xtoaster";
+}  // namespace
 
 zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app) {
   AIChatWindowState s;
@@ -30,11 +36,12 @@ void set_toast_presenter(zazi::App& app, ToastPresenter presenter) {
 }
 
 void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::string text) {
+  if (xlog::enabled(xlog::Level::Debug, kToasterTarget)) XLOG_DEBUG(kToasterTarget, "toast: " + text);
   if (app.has_global<ToastPresenterHook>()) {
     // A copy: the presenter may replace the hook while it runs.
     ToastPresenter present = app.global<ToastPresenterHook>().present;
     if (present) {
-      present(app, toaster, text);
+      present(app, toaster, ToastRequest{std::move(text), std::nullopt, tabler_icons::TablerIcon::X});
       return;
     }
   }

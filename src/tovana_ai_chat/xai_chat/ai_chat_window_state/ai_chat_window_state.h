@@ -1,12 +1,15 @@
 #pragma once
 // The members of the chat window's state that the engine reads and writes, and the toasts it
 // raises. The chat window adopts this record when it is built.
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "headless/components/resizable/resizable.h"
+#include "tabler_icons/tabler_icon.h"
 #include "tovana_ai_chat/xmodels/conversation/conversation.h"
 #include "tovana_ai_chat/xmodels/message/message.h"
 #include "tovana_ai_chat/xmodels/thread/thread.h"
@@ -48,13 +51,23 @@ struct AIChatWindowState {
 
 zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app);
 
+// What show_toast asks of the toaster: the kit's toast with this text, no time-out (it stays until
+// the user closes it) and the close icon.
+struct ToastRequest {
+  std::string text;
+  std::optional<std::chrono::nanoseconds> timeout;
+  tabler_icons::TablerIcon icon = tabler_icons::TablerIcon::X;
+};
+
 // The UI kit installs how a toast is shown in its App; until then (and in tests) the text is kept
 // in the toaster's list. Either way the toaster is notified.
-using ToastPresenter = std::function<void(zazi::App&, const zazi::Entity<Toaster>&, const std::string&)>;
+using ToastPresenter = std::function<void(zazi::App&, const zazi::Entity<Toaster>&, const ToastRequest&)>;
 struct ToastPresenterHook {
   ToastPresenter present;
 };
 void set_toast_presenter(zazi::App& app, ToastPresenter presenter);
+// The application's one way to tell the user something short: logs "toast: " and the text at debug
+// level (target "tovana_ai_chat::xtoaster"), then adds the toast. Two calls add two toasts.
 void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::string text);
 // The error's own message, without its causes.
 void show_error_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, const zazi::Error& error);
