@@ -4,6 +4,7 @@
 
 #include "ai/provider/catalogue.h"
 #include "ai/provider/ollama/ollama_generate.h"
+#include "ai/provider/request_models.h"
 #include "ai/provider/stream_language_request.h"
 #include "network_http_client/network_http_client.h"
 #include "vendor_server.h"
@@ -216,6 +217,60 @@ TEST_F(ChatStream, OllamaServerGone) {
   auto r = xruntime::testing::block_on(ai::ollama::ollama_generate_stream(client, ai::ollama::GenerateRequest{}));
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().message().rfind("Ollama server is not reachable: ", 0), 0u) << r.error().message();
+}
+
+}  // namespace
+
+namespace {
+
+// The routes of the end-to-end run: replies chosen by the body's model, the title request answered
+// by its own reply, and the list of three chat models.
+class EndToEndRoutes : public ChatStream {
+ protected:
+  void SetUp() override {
+    server_.route("GET", "/api/v0/models", load_transcript("models_lm_studio_three.json"));
+    server_.route("POST", "/v1/chat/completions", load_transcript("not_found_404.txt"));
+    server_.route_when("POST", "/v1/chat/completions", vendor_server::body_contains(kTitlePrompt),
+                       load_transcript("lm_studio_title.sse"));
+    for (const char* model : {"openai/gpt-oss-20b", "qwen/qwen3-4b", "google/gemma-3-12b"}) {
+      server_.route_when("POST", "/v1/chat/completions", vendor_server::body_model_is(model),
+                         load_transcript("lm_studio_chat_markdown.sse"));
+    }
+  }
+  static std::string joined(const std::vector<std::string>& elements) {
+    std::string out;
+    for (const std::string& e : elements) out += e.starts_with("text:") ? e.substr(5) : "[" + e + "]";
+    return out;
+  }
+  static constexpr const char* kTitlePrompt = "Summarize title with max 5 words without punctuation.\\n";
+};
+
+TEST_F(EndToEndRoutes, EachModelGetsTheMarkdownReplyInPieces) {
+  for (const char* model : {"openai/gpt-oss-20b", "qwen/qwen3-4b", "google/gemma-3-12b"}) {
+    SCOPED_TRACE(model);
+    auto elements = run(provider(ai::ProviderKind::LMStudio), request(model));
+    EXPECT_GT(elements.size(), 8u);
+    std::string text = joined(elements);
+    EXPECT_NE(text.find("Here is **bold text** and another **bold run**."), std::string::npos) << text;
+    EXPECT_NE(text.find("```python\ndef greet(name):\n    return f\"Hello, {name}!\"\n```\n"), std::string::npos) << text;
+  }
+  EXPECT_EQ(server_.requests().size(), 3u);
+}
+
+TEST_F(EndToEndRoutes, TheTitlePromptGetsTheTitleAndAnUnknownModelTheFallback) {
+  ai::LanguageModelRequest title = request("openai/gpt-oss-20b", "Summarize title with max 5 words without punctuation.\nHi");
+  EXPECT_EQ(joined(run(provider(ai::ProviderKind::LMStudio), std::move(title))), "Friendly Greeting Exchange");
+  auto other = run(provider(ai::ProviderKind::LMStudio), request("no/such-model"));
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_TRUE(other[0].starts_with("failed:")) << other[0];
+}
+
+TEST_F(EndToEndRoutes, ThreeChatModelsAreListed) {
+  auto models = xruntime::testing::block_on(ai::request_models(provider(ai::ProviderKind::LMStudio)));
+  ASSERT_TRUE(models) << models.error().message();
+  std::vector<std::string> ids;
+  for (const ai::ProviderModel& m : *models) ids.push_back(ai::model_id(m).str());
+  EXPECT_EQ(ids, (std::vector<std::string>{"openai/gpt-oss-20b", "qwen/qwen3-4b", "google/gemma-3-12b"}));
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "xjson/json.h"
+
 #ifndef TOVANA_SOURCE_DIR
 #define TOVANA_SOURCE_DIR "."
 #endif
@@ -67,6 +69,8 @@ Reply parse_transcript(std::string_view text) {
       split = std::stoul(std::string(value));
     } else if (key == "whole") {
       reply.chunked = false;
+    } else if (key == "pause") {
+      reply.pause = std::chrono::milliseconds(std::stoi(std::string(value)));
     } else {
       throw std::runtime_error("unknown transcript setting: " + std::string(line));
     }
@@ -121,6 +125,11 @@ struct VendorServer::Impl {
   int port = 0;
   mutable std::mutex mutex;
   std::map<std::pair<std::string, std::string>, Reply> routes;
+  struct BodyRoute {
+    VendorServer::BodyTest test;
+    Reply reply;
+  };
+  std::map<std::pair<std::string, std::string>, std::vector<BodyRoute>> body_routes;
   std::vector<RecordedRequest> requests;
 
   void handle(const httplib::Request& req, httplib::Response& res) {
@@ -134,8 +143,16 @@ struct VendorServer::Impl {
     {
       std::lock_guard lock(mutex);
       requests.push_back(std::move(r));
+      if (auto rules = body_routes.find({req.method, req.path}); rules != body_routes.end()) {
+        for (const BodyRoute& rule : rules->second) {
+          if (!rule.test(req.body)) continue;
+          reply = rule.reply;
+          found = true;
+          break;
+        }
+      }
       auto it = routes.find({req.method, req.path});
-      if (it != routes.end()) {
+      if (!found && it != routes.end()) {
         reply = it->second;
         found = true;
       }
@@ -186,6 +203,24 @@ int VendorServer::port() const { return impl_->port; }
 void VendorServer::route(std::string method, std::string path, Reply reply) {
   std::lock_guard lock(impl_->mutex);
   impl_->routes[{std::move(method), std::move(path)}] = std::move(reply);
+}
+
+void VendorServer::route_when(std::string method, std::string path, BodyTest test, Reply reply) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->body_routes[{std::move(method), std::move(path)}].push_back({std::move(test), std::move(reply)});
+}
+
+VendorServer::BodyTest body_model_is(std::string model) {
+  return [model = std::move(model)](std::string_view body) {
+    auto parsed = xjson::parse(body);
+    if (!parsed || !parsed->is_object()) return false;
+    const xjson::Value* value = parsed->find("model");
+    return value != nullptr && value->is_string() && value->as_string() == model;
+  };
+}
+
+VendorServer::BodyTest body_contains(std::string text) {
+  return [text = std::move(text)](std::string_view body) { return body.find(text) != std::string_view::npos; };
 }
 
 std::vector<RecordedRequest> VendorServer::requests() const {

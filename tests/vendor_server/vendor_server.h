@@ -9,6 +9,7 @@
 //   EXPECT_EQ(server.requests().at(0).body, expected_body);
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,6 +48,7 @@ struct RecordedRequest {
 //   line-end crlf            (every "\n" of the body is sent as "\r\n")
 //   split <n>                (the body is cut into pieces of n bytes)
 //   whole                    (one piece with a Content-Length)
+//   pause <ms>               (the time between pieces, default 2)
 //   ====                     (the body follows, byte for byte)
 // In the body, the text "<<piece>>" ends the current piece wherever it stands; it is not sent.
 // Lines before "====" starting with "#" are comments.
@@ -70,6 +72,10 @@ class VendorServer {
   // The reply for a method and a path (the query is not part of the match). A request without a
   // route gets 404 with the body "404 Not Found".
   void route(std::string method, std::string path, Reply reply);
+  // A reply chosen by the request's body: for a method and path, the first such route (in the
+  // order they were added) whose test passes answers; when none passes, the plain route does.
+  using BodyTest = std::function<bool(std::string_view body)>;
+  void route_when(std::string method, std::string path, BodyTest test, Reply reply);
   std::vector<RecordedRequest> requests() const;
   void clear_requests();
 
@@ -77,5 +83,10 @@ class VendorServer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
+
+// The body is a JSON object whose top-level "model" is exactly `model`.
+VendorServer::BodyTest body_model_is(std::string model);
+// The body holds `text`, byte for byte (a JSON string's escapes are not undone).
+VendorServer::BodyTest body_contains(std::string text);
 
 }  // namespace vendor_server

@@ -20,6 +20,7 @@ TEST(Transcript, SettingsAndPieces) {
       {"====\nda<<piece>>ta\n<<piece>>z", 200, "text/event-stream", {"da", "ta\n", "z"}, true},
       {"line-end crlf\nsplit 3\n====\nab\n<<piece>>c\n", 200, "text/event-stream", {"ab\r", "\n", "c\r\n"}, true},
   };
+  EXPECT_EQ(parse_transcript("pause 40\n====\nx").pause, std::chrono::milliseconds(40));
   for (const Case& c : cases) {
     Reply r = parse_transcript(c.text);
     EXPECT_EQ(r.status, c.status) << c.text;
@@ -35,7 +36,8 @@ TEST(Transcript, EveryFixtureReads) {
   for (const char* name : {"open_ai_chat.sse", "open_ai_chat_crlf.sse", "anthropic_messages.sse", "google_stream.sse",
                            "open_router_chat.sse", "open_ai_error_401.json", "string_error_400.json", "google_error_400.json",
                            "not_found_404.txt", "unknown_599.txt", "ollama_generate.ndjson", "ollama_tags.json",
-                           "ollama_model_missing.json"}) {
+                           "ollama_model_missing.json", "models_lm_studio_three.json", "lm_studio_chat_markdown.sse",
+                           "lm_studio_title.sse"}) {
     EXPECT_NO_THROW(load_transcript(name)) << name;
   }
 }
