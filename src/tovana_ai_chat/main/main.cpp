@@ -1,7 +1,8 @@
 // The program. There is no window yet: the start-up wires what exists (logger, Linux platform,
 // HTTP client, application state, updater, keychain, actions, I/O runtime, chat store, the loading
-// and update tasks) and runs the platform's loop until SIGINT or SIGTERM, which quit through the
-// App's quit path (quit callbacks, then the end of the loop).
+// and update tasks) and runs the platform's loop until SIGINT or SIGTERM, the Quit action or the
+// closing of the last window, which all quit through the App's quit path (quit callbacks, then the
+// end of the loop).
 #include <pthread.h>
 #include <signal.h>
 
@@ -16,6 +17,7 @@
 #include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
 #include "tovana_ai_chat/xapp/app_state/read_prompt_vec_entity.h"
 #include "tovana_ai_chat/xapp/app_tasks.h"
+#include "tovana_ai_chat/xapp/install_app_actions.h"
 #include "tovana_ai_chat/xapp/app_state/read_provider_api_keys.h"
 #include "tovana_ai_chat/xai_chat/chat_engine.h"
 #include "tovana_ai_chat/xdb/init.h"
@@ -77,6 +79,7 @@ void app_start(zazi::App& app, const std::shared_ptr<QuitRequest>& quit_request)
   xupdate::init(update_state, http_client, app);
   xkeychain::init(app);
   xapp::xapp_init(xapp::app_release(), app);
+  install_app_actions(app);
   xruntime::init(app);
 
   keep_task(app, tovana_ai_chat::xdb::spawn_main_db_init(app, [] { return xdirs::app_db_path(); }));
