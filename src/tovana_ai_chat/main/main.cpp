@@ -1,8 +1,8 @@
 // The program. There is no window yet: the start-up wires what exists (logger, Linux platform,
 // HTTP client, application state, updater, keychain, actions, I/O runtime, chat store, the loading
-// and update tasks) and runs the platform's loop until SIGINT or SIGTERM, the Quit action or the
-// closing of the last window, which all quit through the App's quit path (quit callbacks, then the
-// end of the loop).
+// and update tasks, the test inspector of Debug builds) and runs the platform's loop until SIGINT or
+// SIGTERM, the Quit action or the closing of the last window, which all quit through the App's
+// quit path (quit callbacks, then the end of the loop).
 #include <pthread.h>
 #include <signal.h>
 
@@ -18,6 +18,7 @@
 #include "tovana_ai_chat/xapp/app_state/read_prompt_vec_entity.h"
 #include "tovana_ai_chat/xapp/app_tasks.h"
 #include "tovana_ai_chat/xapp/install_app_actions.h"
+#include "tovana_ai_chat/xapp/test_inspector.h"
 #include "tovana_ai_chat/xapp/app_state/read_provider_api_keys.h"
 #include "tovana_ai_chat/xai_chat/chat_engine.h"
 #include "tovana_ai_chat/xdb/init.h"
@@ -106,6 +107,8 @@ void app_start(zazi::App& app, const std::shared_ptr<QuitRequest>& quit_request)
     schedule_update_models({s.open_router_provider, s.ollama_provider, s.public_ai_provider, s.lm_studio_provider}, app);
   }
   keep_task(app, xupdate::update_manager_start(app));
+  // Debug builds only, and only when a test names its socket.
+  start_test_inspector(app);
 
   app.spawn([quit_request](zazi::WeakApp& cx) { return quit_on_request(quit_request, cx); }).detach();
 }

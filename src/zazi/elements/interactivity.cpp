@@ -322,6 +322,7 @@ std::optional<Hitbox> interactivity_prepaint(
     Interactivity& it, Bounds<Pixels> bounds, Size<Pixels> content_size, Window& window, App& app,
     const std::function<void(const Style&, Point<Pixels>, const std::optional<Hitbox>&, Window&)>& prepaint) {
   log_phase("prepaint, unique_element_id=", state_key(it, window));
+  if (it.element_id && frame_inspection()) window.next_frame().inspected_elements.push_back({window.element_id_stack(), bounds});
   it.content_size = content_size;
   focus_prepaint(it, window);
   return window.with_optional_element_state<InteractiveElementState>(

@@ -168,6 +168,34 @@ std::monostate Span::prepaint(const std::optional<UniqueElementId>&, Bounds<Pixe
   return {};
 }
 
+namespace {
+
+// The span's painted text for test tools: its stretches in layout order, neighbours of one weight
+// joined.
+void inspect_span(const xstd::SharedString& text, const SpanLayoutState& state, Window& window) {
+  InspectedText record;
+  record.bounds = *state.bounds;
+  std::string_view all = text.view();
+  for (const LineBox& box : state.line_boxes) {
+    for (const GlyphRun& run : box.state->layout.runs) {
+      if (run.kind != GlyphRun::Kind::Glyphs) continue;
+      std::size_t start = box.utf8_ix + run.utf8_ix;
+      if (start >= all.size()) continue;
+      std::string piece(all.substr(start, run.len));
+      std::optional<Font> font = window.text_system()->font_for_id(run.font_id);
+      float weight = font ? font->weight.value : FontWeight::kNormal;
+      if (!record.runs.empty() && record.runs.back().weight == weight) {
+        record.runs.back().text += piece;
+      } else {
+        record.runs.push_back({std::move(piece), weight});
+      }
+    }
+  }
+  window.next_frame().inspected_texts.push_back(std::move(record));
+}
+
+}  // namespace
+
 void Span::paint(const std::optional<UniqueElementId>&, Bounds<Pixels>, std::monostate&, std::monostate&,
                  Window& window, App& app) {
   auto state = layout.borrow();
@@ -178,6 +206,7 @@ void Span::paint(const std::optional<UniqueElementId>&, Bounds<Pixels>, std::mon
     for (std::size_t i = 0; i < children->size() && i < state->child_layouts->size(); ++i)
       (*children)[i].element.paint(window, app);
   }
+  if (frame_inspection()) inspect_span(text, *state, window);
   Pixels y = bounds.origin.y;
   // Every box of the span truncates with the same ellipsis: measured once.
   const std::optional<Pixels> ellipsis = ellipsis_width(state->text_overflow, window);

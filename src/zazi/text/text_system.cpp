@@ -51,6 +51,14 @@ FontId TextSystem::resolve_font(const Font& font) {
   xstd::fatal("failed to resolve font '" + font.family.str() + "' or any of the fallbacks: " + families);
 }
 
+std::optional<Font> TextSystem::font_for_id(FontId font_id) {
+  std::shared_lock lock(font_ids_lock_);
+  for (const auto& [font, id] : font_ids_) {
+    if (const FontId* resolved = std::get_if<FontId>(&id); resolved && *resolved == font_id) return font;
+  }
+  return std::nullopt;
+}
+
 FontMetrics TextSystem::font_metrics(FontId font_id) {
   {
     std::shared_lock lock(metrics_lock_);

@@ -3,6 +3,7 @@
 // life of the process (failures included), with a fixed stack of fallback families, and the font
 // metrics cache that painting reads.
 #include <memory>
+#include <optional>
 #include <shared_mutex>
 #include <unordered_map>
 #include <variant>
@@ -30,6 +31,8 @@ class TextSystem {
   FontId resolve_font(const Font& font);
   const std::vector<Font>& fallback_stack() const { return fallback_stack_; }
 
+  // A font looked up earlier that resolved to `font_id` (test tools: which weight a stretch asked for).
+  std::optional<Font> font_for_id(FontId font_id);
   FontMetrics font_metrics(FontId font_id);
   // The font's bounding box scaled from design units to font_size.
   geometry::Bounds<Pixels> font_bounding_box(FontId font_id, Pixels font_size);

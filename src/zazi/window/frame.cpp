@@ -1,5 +1,6 @@
 #include "zazi/window/frame.h"
 
+#include <atomic>
 #include <functional>
 #include <string_view>
 #include <variant>
@@ -89,6 +90,15 @@ void Frame::clear() {
   accessed_element_states.clear();
   window_active = false;
   input.clear();
+  inspected_elements.clear();
+  inspected_texts.clear();
 }
+
+namespace {
+std::atomic<bool> frame_inspection_on{false};
+}
+
+void set_frame_inspection(bool on) { frame_inspection_on.store(on, std::memory_order_relaxed); }
+bool frame_inspection() { return frame_inspection_on.load(std::memory_order_relaxed); }
 
 }  // namespace zazi

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -75,6 +76,7 @@ struct PrepaintMark {
   std::size_t accessed_element_states = 0;
   std::size_t line_layouts = 0;
   std::size_t views = 0;  // the frame's view records
+  std::size_t inspected_elements = 0;
   friend bool operator==(const PrepaintMark&, const PrepaintMark&) = default;
 };
 struct PaintMark {
@@ -85,6 +87,7 @@ struct PaintMark {
   std::size_t accessed_element_states = 0;
   std::size_t tab_stops = 0;
   std::size_t line_layouts = 0;
+  std::size_t inspected_texts = 0;
   friend bool operator==(const PaintMark&, const PaintMark&) = default;
 };
 template <class Mark>
@@ -149,6 +152,26 @@ struct ViewRecord {
   std::optional<EntityId> parent;
 };
 
+// What a frame records for test tools while frame inspection is on (set_frame_inspection): where
+// each element with an id was prepainted, and the text each text element painted, with the weight
+// of the font each stretch asked for. Nothing is recorded otherwise.
+struct InspectedElement {
+  GlobalElementId id;
+  geometry::Bounds<Pixels> bounds;  // window coordinates
+};
+struct InspectedTextRun {
+  std::string text;
+  float weight = 400.0f;
+  friend bool operator==(const InspectedTextRun&, const InspectedTextRun&) = default;
+};
+struct InspectedText {
+  geometry::Bounds<Pixels> bounds;
+  std::vector<InspectedTextRun> runs;
+};
+// Process-wide: the test inspector of a Debug program turns it on before its first window.
+void set_frame_inspection(bool on);
+bool frame_inspection();
+
 struct Frame {
   Scene scene;
   std::vector<ViewRecord> views;
@@ -163,6 +186,8 @@ struct Frame {
   std::vector<ElementStateKey> accessed_element_states;
   bool window_active = false;
   FrameInput input;  // dispatch tree, tab order, frame focus
+  std::vector<InspectedElement> inspected_elements;
+  std::vector<InspectedText> inspected_texts;
 
   // Walks the hitboxes from the last registered to the first (see HitboxBehavior).
   MouseHitTest hit_test(geometry::Point<Pixels> position) const;

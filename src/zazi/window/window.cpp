@@ -202,6 +202,7 @@ PrepaintMark Window::prepaint_mark() {
   mark.accessed_element_states = next_frame_.accessed_element_states.size();
   mark.line_layouts = line_box_cache_ ? line_box_cache_->used_len() : 0;
   mark.views = next_frame_.views.size();
+  mark.inspected_elements = next_frame_.inspected_elements.size();
   return mark;
 }
 
@@ -214,8 +215,20 @@ PaintMark Window::paint_mark() {
   mark.accessed_element_states = next_frame_.accessed_element_states.size();
   mark.tab_stops = next_frame_.input.tab_stops.history().size();
   mark.line_layouts = line_box_cache_ ? line_box_cache_->used_len() : 0;
+  mark.inspected_texts = next_frame_.inspected_texts.size();
   return mark;
 }
+
+namespace {
+
+// The inspection records of a reused range, when both frames kept them.
+template <class T>
+void reuse_inspected(std::vector<T>& to, const std::vector<T>& from, std::size_t a, std::size_t b) {
+  if (a > b || b > from.size()) return;  // recorded while inspection was off
+  to.insert(to.end(), from.begin() + static_cast<std::ptrdiff_t>(a), from.begin() + static_cast<std::ptrdiff_t>(b));
+}
+
+}  // namespace
 
 void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) {
   const PrepaintMark& a = range.start;
@@ -238,6 +251,7 @@ void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) {
                                     from.accessed_element_states.begin() + b.accessed_element_states);
   if (line_box_cache_) line_box_cache_->reuse_range(a.line_layouts, b.line_layouts);
   to.views.insert(to.views.end(), from.views.begin() + a.views, from.views.begin() + b.views);
+  reuse_inspected(to.inspected_elements, from.inspected_elements, a.inspected_elements, b.inspected_elements);
   // The reused nodes keep their listeners, focus and view ids; a focused element among them is
   // this frame's focus although it was not prepainted.
   const std::optional<std::size_t> attach = to.input.dispatch_tree.active_node();
@@ -288,6 +302,7 @@ void Window::reuse_paint(const MarkRange<PaintMark>& range) {
                                     from.accessed_element_states.begin() + b.accessed_element_states);
   if (line_box_cache_) line_box_cache_->reuse_range(a.line_layouts, b.line_layouts);
   to.scene.replay(a.scene_operations, b.scene_operations, from.scene);
+  reuse_inspected(to.inspected_texts, from.inspected_texts, a.inspected_texts, b.inspected_texts);
 }
 
 // ---- paint -------------------------------------------------------------------------------------
