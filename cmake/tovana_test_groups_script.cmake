@@ -75,7 +75,18 @@ foreach(suite IN LISTS suites)
     continue()
   endif()
   math(EXPR room "${TOVANA_GROUPS_SIZE} - ${group_count}")
-  if(n LESS_EQUAL room)
+  if(suite MATCHES "Golden")
+    # Golden frames run one to a process, as they did before groups: after a long run of other
+    # cases in the same process, LeakSanitizer's tracer has crashed at exit on the CI machines
+    # (Mesa's state), failing a group whose every case had passed.
+    tovana_flush_group()
+    foreach(case IN LISTS cases)
+      set(group_first "${suite}.${case}")
+      set(group_filter "${suite}.${case}")
+      set(group_count 1)
+      tovana_flush_group()
+    endforeach()
+  elseif(n LESS_EQUAL room)
     # The whole suite fits the group.
     if(group_first STREQUAL "")
       set(group_first "${suite}")
