@@ -27,6 +27,7 @@ struct ConversationPreview {
   std::optional<xstd::SharedString> provider_id;
   std::optional<bool> is_temporary;
   std::optional<bool> is_pinned;  // starred
+  std::int64_t score = 0;         // the search's match score, set only in a computed list
 };
 
 // One attached file of the composer.
