@@ -42,6 +42,12 @@ std::string_view reasoning_effort_name(std::optional<ReasoningEffort> effort) no
   return effort ? level(*effort).label : kNoReasoning;
 }
 
+std::optional<ReasoningEffort> next_reasoning_effort(std::optional<ReasoningEffort> effort) noexcept {
+  if (!effort) return ReasoningEffort::ONE;
+  if (*effort == ReasoningEffort::THREE) return std::nullopt;
+  return static_cast<ReasoningEffort>(static_cast<std::uint8_t>(*effort) + 1);
+}
+
 std::string_view reasoning_effort_icon(bool is_reasoning_supported, std::optional<ReasoningEffort> effort) noexcept {
   if (!is_reasoning_supported || !effort) return kNoneIcon;
   return level(*effort).icon;

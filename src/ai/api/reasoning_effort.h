@@ -26,6 +26,8 @@ constexpr std::array<ReasoningEffort, 3> reasoning_efforts() noexcept {
 std::string_view reasoning_effort_label(bool is_reasoning_supported, std::optional<ReasoningEffort> effort) noexcept;
 // The level's label whatever the model supports.
 std::string_view reasoning_effort_name(std::optional<ReasoningEffort> effort) noexcept;
+// The reasoning button's step: ONE -> TWO -> THREE -> absent -> ONE.
+std::optional<ReasoningEffort> next_reasoning_effort(std::optional<ReasoningEffort> effort) noexcept;
 // The name of the entry of the AI icon set: "ReasoningNone" when the model cannot reason or no level is
 // set, else "ReasoningEffortOne", "ReasoningEffortTwo", "ReasoningEffortThree".
 std::string_view reasoning_effort_icon(bool is_reasoning_supported, std::optional<ReasoningEffort> effort) noexcept;

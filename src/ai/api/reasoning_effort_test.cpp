@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ai/api/message_role.h"
 
 namespace ai {
@@ -49,6 +51,18 @@ TEST(ReasoningEffort, LabelsNamesAndIcons) {
     EXPECT_EQ(reasoning_effort_name(c.effort), c.name);
     EXPECT_EQ(reasoning_effort_icon(c.supported, c.effort), c.icon);
   }
+}
+
+TEST(ReasoningEffort, ButtonStepsThroughEveryLevelAndBack) {
+  // Five clicks from Medium.
+  std::optional<ReasoningEffort> effort = ReasoningEffort::TWO;
+  std::vector<std::string_view> shown;
+  for (int i = 0; i < 5; ++i) {
+    effort = next_reasoning_effort(effort);
+    shown.push_back(reasoning_effort_label(true, effort));
+  }
+  EXPECT_EQ(shown, (std::vector<std::string_view>{"High reasoning effort", "No reasoning", "Low reasoning effort",
+                                                  "Medium reasoning effort", "High reasoning effort"}));
 }
 
 TEST(MessageRole, StoredTexts) {
