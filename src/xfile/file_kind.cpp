@@ -51,6 +51,34 @@ bool is_text_file(std::string_view bytes) {
   return text;
 }
 
+bool is_text_prefix(std::string_view bytes, bool cut) {
+  std::size_t controls = 0;
+  for (char ch : bytes) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c == 0) return false;
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f') || c == 0x7F) ++controls;
+  }
+  if (controls * 10 > bytes.size()) return false;
+  if (xstd::valid_utf8(bytes)) return true;
+  if (!cut) return false;
+  // The read may have ended inside the last character: that character's start, at most three
+  // bytes back, then only a sequence the end truncated.
+  std::size_t start = bytes.size();
+  while (start > 0 && bytes.size() - start < 3 && (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80) --start;
+  if (start == 0) return false;
+  --start;
+  if (static_cast<unsigned char>(bytes[start]) < 0x80) return false;
+  xstd::Utf8Sequence last = xstd::read_utf8_sequence(bytes, start);
+  return last.fault == xstd::Utf8Fault::Truncated && xstd::valid_utf8(bytes.substr(0, start));
+}
+
+AttachmentKind attachment_kind(std::string_view prefix, bool cut) {
+  if (is_image_file(prefix)) return AttachmentKind::Image;
+  if (is_pdf_file(prefix)) return AttachmentKind::Pdf;
+  if (is_text_prefix(prefix, cut)) return AttachmentKind::Text;
+  return AttachmentKind::Unsupported;
+}
+
 bool is_image_file(std::string_view bytes) {
   const Kind& kind = detect_kind(bytes);
   XLOG_DEBUG("xfile::image::is_image_file", xstd::str("file_format=", kind.name));

@@ -23,6 +23,18 @@ bool is_text_file(std::string_view bytes);
 bool is_image_file(std::string_view bytes);
 bool is_pdf_file(std::string_view bytes);
 
+// How much of a picked file the attachment check reads.
+inline constexpr std::size_t kAttachmentProbeBytes = 1024;
+
+// Text as an attachment, judged from its first bytes: valid UTF-8 (when `cut`, the file goes on
+// past these bytes and a last sequence they end inside counts as whole), no NUL byte, and at most
+// 10 % control bytes other than tab, LF, CR and FF.
+bool is_text_prefix(std::string_view bytes, bool cut);
+
+enum class AttachmentKind : std::uint8_t { Image, Pdf, Text, Unsupported };
+// JPEG or PNG, else PDF, else text (is_text_prefix), else unsupported.
+AttachmentKind attachment_kind(std::string_view prefix, bool cut);
+
 // An in-memory image for the UI framework: its format and encoded bytes.
 struct MemoryImage {
   ImageFormat format;

@@ -70,6 +70,37 @@ TEST(FileKind, TextImageAndPdfChecks) {
   }
 }
 
+TEST(FileKind, AttachmentKindOfTheFirstBytes) {
+  std::string euros = "ab";
+  while (euros.size() < 50'000) euros += "\xE2\x82\xAC";
+  const std::string probe = euros.substr(0, kAttachmentProbeBytes);  // ends 2 bytes into a euro sign
+  std::string elf("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3E\0", 20);
+  struct Case {
+    std::string name;
+    std::string bytes;
+    bool cut;
+    AttachmentKind kind;
+  };
+  const std::vector<Case> cases = {
+      {"500 bytes of text", std::string(250, 'a') + std::string(250, '\n'), false, AttachmentKind::Text},
+      {"first 1,024 of 50,000 bytes, cut inside a character", probe, true, AttachmentKind::Text},
+      {"a file that ends inside a character", probe, false, AttachmentKind::Unsupported},
+      {"cut, but broken before the end", "ab\xFF" + probe.substr(3), true, AttachmentKind::Unsupported},
+      {"cut after a whole character, then a stray continuation", "ab\x82", true, AttachmentKind::Unsupported},
+      {"empty", "", false, AttachmentKind::Text},
+      {"tab, line breaks, form feed", "a\tb\r\nc\fd", false, AttachmentKind::Text},
+      {"NUL", std::string("text\0more", 9), false, AttachmentKind::Unsupported},
+      {"10 % control bytes", "\x1B" + std::string(9, 'a'), false, AttachmentKind::Text},
+      {"over 10 % control bytes", "\x1B[1m\x1B[0mbold", false, AttachmentKind::Unsupported},
+      {"ELF", elf, false, AttachmentKind::Unsupported},
+      {"PNG", png_bytes(), false, AttachmentKind::Image},
+      {"JPEG", jpeg_bytes(), true, AttachmentKind::Image},
+      {"PDF", pdf_bytes(), false, AttachmentKind::Pdf},
+      {"GIF", gif_bytes(), false, AttachmentKind::Unsupported},
+  };
+  for (const Case& c : cases) EXPECT_EQ(attachment_kind(c.bytes, c.cut), c.kind) << c.name;
+}
+
 void write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 class ImageSourceTest : public ::testing::Test {
