@@ -72,6 +72,11 @@ Task<tl::expected<std::vector<std::string>, Error>> Platform::screen_capture_sou
       tl::unexpected(Error("zadi was compiled without the screen-capture feature")));
 }
 
+Task<tl::expected<ScreenCapture, Error>> Platform::capture_screen(std::uint64_t, std::filesystem::path) {
+  return Task<tl::expected<ScreenCapture, Error>>::ready(
+      tl::unexpected(Error("Screen capture is not supported on this platform")));
+}
+
 Task<tl::expected<void, Error>> Platform::register_url_scheme(std::string_view) {
   return Task<tl::expected<void, Error>>::ready(tl::unexpected(Error("register_url_scheme unimplemented")));
 }

@@ -19,6 +19,7 @@
 //   42 should_auto_hide_scrollbars 43-44 clipboard              45-47 credentials
 //   48-49 keyboard layout/mapper (input layer)                  50 on_keyboard_layout_change
 //   51 mouse_position (window layer)
+// Beyond the table: screen_capture_supported and capture_screen, the attachments' screen capture.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -49,6 +50,12 @@ struct PathPromptOptions {
   bool multiple = false;
   std::optional<std::string> prompt;
 };
+// A picture of the screen saved by capture_screen.
+struct ScreenCapture {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
 // None: the user chose nothing.
 using PathsAnswer = Task<tl::expected<std::optional<std::vector<std::filesystem::path>>, Error>>;
 using NewPathAnswer = Task<tl::expected<std::optional<std::filesystem::path>, Error>>;
@@ -79,6 +86,15 @@ class Platform {
   virtual std::uint64_t reserved_false_query_1() { return 0; }
   // Always the feature error; never waits for the system.
   virtual Task<tl::expected<std::vector<std::string>, Error>> screen_capture_sources();
+
+  // Whether capture_screen can take a picture of the screen that leaves a window of ours out.
+  virtual bool screen_capture_supported() { return false; }
+  // One picture of the primary display, without the window whose raw handle is `hidden_window`
+  // (0: none), saved as an 8-bit RGB PNG at `png_path`. The work runs off the main thread; the task
+  // ends once the file is written. Without support: "Screen capture is not supported on this
+  // platform".
+  virtual Task<tl::expected<ScreenCapture, Error>> capture_screen(std::uint64_t hidden_window,
+                                                                  std::filesystem::path png_path);
 
   virtual tl::expected<std::unique_ptr<PlatformWindow>, Error> open_window(const WindowParams&) {
     return tl::unexpected(Error("this platform has no windows"));

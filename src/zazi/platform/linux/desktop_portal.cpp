@@ -8,6 +8,7 @@
 #include "xstd/str.h"
 #include "zazi/executor/foreground_executor.h"
 #include "zazi/future/future.h"
+#include "zazi/platform/linux/answer_slot.h"
 
 #include <gio/gio.h>
 
@@ -20,35 +21,12 @@ constexpr const char* kPortalName = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr int kCallTimeoutMs = 5000;
 
-// One answer handed from the bus thread to a task on the main thread.
 template <class T>
-struct Slot {
-  std::mutex mutex;
-  std::optional<T> value;
-  std::optional<Waker> waker;
-
-  void fulfil(T v) {
-    std::optional<Waker> w;
-    {
-      std::lock_guard lock(mutex);
-      if (value) return;
-      value = std::move(v);
-      w = std::move(waker);
-    }
-    if (w) w->wake();
-  }
-};
+using Slot = AnswerSlot<T>;
 
 template <class T>
 Future<T> receive(std::shared_ptr<Slot<T>> slot) {
-  auto ready = poll_fn([slot](const Waker& w) -> std::optional<T> {
-    std::lock_guard lock(slot->mutex);
-    if (slot->value) return std::move(slot->value);
-    slot->waker = w;
-    return std::nullopt;
-  });
-  T value = co_await ready;
-  co_return value;
+  return receive_answer(std::move(slot));
 }
 
 std::string error_text(GError* error) {

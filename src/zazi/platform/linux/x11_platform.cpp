@@ -8,6 +8,7 @@
 #include "zazi/platform/linux/application_icon.h"
 #include "zazi/platform/linux/desktop_shell.h"
 #include "zazi/platform/linux/x11_clipboard.h"
+#include "zazi/platform/linux/x11_screen_capture.h"
 #include "zazi/platform/linux/x11_window.h"
 #include "zazi/renderer/renderer.h"
 
@@ -101,6 +102,13 @@ std::optional<std::uint64_t> X11Platform::active_window() {
     if (core->focused) return core->window;
   }
   return std::nullopt;
+}
+
+bool X11Platform::screen_capture_supported() { return x11_screen_capture_supported(client_->display()); }
+
+Task<tl::expected<ScreenCapture, Error>> X11Platform::capture_screen(std::uint64_t hidden_window,
+                                                                     std::filesystem::path png_path) {
+  return x11_capture_screen(foreground_executor(), DisplayString(client_->display()), hidden_window, std::move(png_path));
 }
 
 tl::expected<std::unique_ptr<PlatformWindow>, Error> X11Platform::open_window(const WindowParams& params) {

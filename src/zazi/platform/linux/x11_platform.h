@@ -27,6 +27,9 @@ class X11Platform final : public LinuxPlatform {
   std::vector<std::shared_ptr<PlatformDisplay>> displays() override;
   std::shared_ptr<PlatformDisplay> primary_display() override;
   std::optional<std::uint64_t> active_window() override;
+  bool screen_capture_supported() override;
+  Task<tl::expected<ScreenCapture, Error>> capture_screen(std::uint64_t hidden_window,
+                                                          std::filesystem::path png_path) override;
   tl::expected<std::unique_ptr<PlatformWindow>, Error> open_window(const WindowParams& params) override;
   WindowAppearance window_appearance() override;
   void open_url(std::string_view url) override;
