@@ -9,6 +9,7 @@
 #include "tovana_ai_chat/xai_chat/ai_chat_window_state/ai_chat_window_state.h"
 #include "tovana_ai_chat/xai_chat/chat_engine.h"
 #include "tovana_ai_chat/xai_chat/conversation/send_conversation_threads_message.h"
+#include "tovana_ai_chat/xmodels/message/message_edit_fields.h"
 
 namespace tovana_ai_chat {
 
@@ -22,8 +23,17 @@ LoadTask read_bookmarked_message_vec_entity(zazi::App& app, const zazi::Entity<A
 LoadTask read_conversation_thread_vec_entity(zazi::App& app, std::int64_t conversation_id,
                                              const zazi::Entity<AIChatWindowState>& window);
 
-// The new-conversation composer's Send.
+// The new-conversation composer's Send. Ignored while a creation runs.
 void start_conversation(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, const ProviderModels& models);
+// The title bar's new-thread button on the new-conversation page: a conversation of
+// `thread_count` threads of the composer's settings, opened once stored; nothing is sent. Ignored
+// while a creation runs; a failure shows "Unable to create conversation".
+void create_conversation_with_threads(zazi::App& app, const zazi::Entity<AIChatWindowState>& window,
+                                      std::size_t thread_count);
+// Whether a conversation is being created now (from the Send or the title bar).
+bool is_creating_conversation(const zazi::App& app, const zazi::Entity<AIChatWindowState>& window);
+// Set by those two from the start until the result is applied.
+void set_creating_conversation(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, bool creating);
 // Stores a conversation with `thread_count` (at most 3) threads of the composer's settings and
 // opens it; the output is its id.
 zazi::Task<EngineResult<std::int64_t>> create_conversation_and_threads(zazi::App& app,
@@ -42,6 +52,24 @@ zazi::Task<EngineResult<void>> summarize_title_task(zazi::App& app, std::int64_t
                                                     const ProviderModels& models);
 inline constexpr const char* kTitlePrompt = "Summarize title with max 5 words without punctuation.\n";
 
+// A sidebar row's click: nothing when it is the open conversation; else the temporary
+// conversations but this one are deleted, the composer is expanded and the conversation is read
+// and shown ("Unable to open conversation" when it cannot be read).
+void open_conversation_preview(zazi::App& app, const zazi::Entity<AIChatWindowState>& window,
+                               std::int64_t conversation_id);
+// The rename drawer's Save: the sidebar row and the open conversation at once, the store after
+// ("Unable to rename conversation" when it fails). The name is stored as typed.
+void rename_conversation(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t conversation_id,
+                         xstd::SharedString name);
+// The edit drawer's Save: each field's text into the message (notified), then the content into the
+// store ("Unable to save message" when it fails). False, changing nothing, when the thread or the
+// message is no longer open.
+bool save_message_edits(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t thread_id,
+                        std::int64_t message_id, const std::vector<MessageEditField>& edits);
+
+// A store failure of these shows "Unable to delete conversation", "… thread", "… message",
+// "Unable to star conversation", "Unable to save conversation" (made permanent) or "Unable to save
+// bookmark"; the entities keep the change.
 void delete_conversation(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t conversation_id);
 // Every temporary conversation but `keep` (the one being opened) and those whose replies stream.
 void delete_temporary_conversations(zazi::App& app, const zazi::Entity<AIChatWindowState>& window,
@@ -57,9 +85,11 @@ void change_bookmarked_message(zazi::App& app, const zazi::Entity<AIChatWindowSt
                                std::int64_t message_id);
 void delete_bookmarked_message(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t thread_id,
                                std::int64_t message_id);
-zazi::Task<EngineResult<void>> update_conversation_provider_id(zazi::App& app, xstd::SharedString provider_id,
-                                                               std::int64_t conversation_id);
-zazi::Task<EngineResult<void>> update_thread(zazi::App& app, const Thread& thread);
+// The composers' and the thread drawers' store writes: each through its row's writer, so the row ends
+// with the last change; a failure is logged.
+void update_conversation_provider_id(zazi::App& app, xstd::SharedString provider_id, std::int64_t conversation_id);
+// Every setting of the thread, its reasoning level included.
+void update_thread(zazi::App& app, const Thread& thread);
 
 // The thread of the open conversation with the id, and the message of that thread.
 std::optional<zazi::Entity<Thread>> find_open_thread(const zazi::App& app, const AIChatWindowState& window,

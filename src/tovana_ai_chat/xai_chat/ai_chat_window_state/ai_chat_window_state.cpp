@@ -31,6 +31,20 @@ zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app) {
   return app.new_entity<AIChatWindowState>([&](auto&) { return std::move(s); });
 }
 
+void set_content_tab(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, int tab) {
+  window.read(app).content_tab.update(app, [tab](AIChatContentTab& t, zazi::Context<AIChatContentTab>& cx) {
+    t.tab = tab;
+    cx.notify();
+  });
+}
+
+void expand_composer(zazi::App& app, const zazi::Entity<AIChatWindowState>& window) {
+  window.update(app, [](AIChatWindowState& s, auto&) {
+    s.composer_animator.top_started = true;
+    s.composer_animator.width_started = true;
+  });
+}
+
 void set_toast_presenter(zazi::App& app, ToastPresenter presenter) {
   app.set_global(ToastPresenterHook{std::move(presenter)});
 }

@@ -47,6 +47,8 @@ struct AIChatWindowState {
   zazi::Entity<Toaster> toaster;
   // Bumped by every conversation load: only the newest load applies its result.
   std::uint64_t load_generation = 0;
+  // From the start of a conversation's creation until the store answered: a second one is ignored.
+  bool creating_conversation = false;
 };
 
 zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app);
@@ -58,6 +60,11 @@ struct ToastRequest {
   std::optional<std::chrono::nanoseconds> timeout;
   tabler_icons::TablerIcon icon = tabler_icons::TablerIcon::X;
 };
+
+// Sets the content tab and notifies it (also when the value stays).
+void set_content_tab(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, int tab);
+// The composer's slide to the bottom and its widening start (they run once).
+void expand_composer(zazi::App& app, const zazi::Entity<AIChatWindowState>& window);
 
 // The UI kit installs how a toast is shown in its App; until then (and in tests) the text is kept
 // in the toaster's list. Either way the toaster is notified.

@@ -51,7 +51,42 @@ zazi::Future<EngineResult<std::int64_t>> complete(zazi::Task<EngineResult<Create
   co_return id;
 }
 
+zazi::Future<void> open_created(zazi::Task<EngineResult<std::int64_t>> create, zazi::Entity<AIChatWindowState> window,
+                                zazi::AsyncApp cx) {
+  EngineResult<std::int64_t> id = co_await create;
+  auto done = cx.update([&](zazi::App& app) {
+    set_creating_conversation(app, window, false);
+    const AIChatWindowState& w = window.read(app);
+    if (!id) {
+      zazi::log_task_error(std::source_location::current(), id.error().debug_text());
+      show_toast(app, w.toaster, "Unable to create conversation");
+      return;
+    }
+    expand_composer(app, window);
+    set_content_tab(app, window, 2);
+  });
+  if (!done) zazi::log_task_error(std::source_location::current(), done.error().debug_text());
+}
+
 }  // namespace
+
+bool is_creating_conversation(const zazi::App& app, const zazi::Entity<AIChatWindowState>& window) {
+  return window.read(app).creating_conversation;
+}
+
+void set_creating_conversation(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, bool creating) {
+  window.update(app, [&](AIChatWindowState& w, auto&) { w.creating_conversation = creating; });
+}
+
+void create_conversation_with_threads(zazi::App& app, const zazi::Entity<AIChatWindowState>& window,
+                                      std::size_t thread_count) {
+  if (is_creating_conversation(app, window)) return;
+  set_creating_conversation(app, window, true);
+  auto create = create_conversation_and_threads(app, window, thread_count);
+  app.spawn([create = std::move(create), window](zazi::AsyncApp& cx) mutable {
+       return open_created(std::move(create), window, cx);
+     }).detach();
+}
 
 zazi::Task<EngineResult<std::int64_t>> create_conversation_and_threads(zazi::App& app,
                                                                        const zazi::Entity<AIChatWindowState>& window,

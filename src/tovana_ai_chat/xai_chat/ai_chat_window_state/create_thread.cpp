@@ -25,10 +25,7 @@ zazi::Future<EngineResult<std::int64_t>> complete(zazi::Task<EngineResult<std::o
   if (!loaded) co_return tl::unexpected(loaded.error());
   auto shown = cx.update([&](zazi::App& app) {
     const AIChatWindowState& w = window.read(app);
-    w.content_tab.update(app, [](AIChatContentTab& tab, zazi::Context<AIChatContentTab>& tcx) {
-      tab.tab = 2;
-      tcx.notify();
-    });
+    set_content_tab(app, window, 2);
     w.threads_resizable_group.update(app, [](ResizableGroup& g, auto&) {
       g.group_bounds.size = {};
     });

@@ -1,7 +1,9 @@
+#include "tovana_ai_chat/xai_chat/store_row_writes.h"
 #include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xdb/conversation/update_conversation_is_pinned.h"
 #include "tovana_ai_chat/xdb/conversation/update_conversation_is_temporary.h"
+#include "xstd/str.h"
 
 namespace tovana_ai_chat {
 
@@ -22,18 +24,22 @@ void change_conversation_is_pinned(zazi::App& app, const zazi::Entity<AIChatWind
   if (!preview) return;
   bool pinned = preview->update(app, [](ConversationPreview& p, auto&) { return toggle_flag(p.is_pinned); });
   app.notify(w.conversation_preview_vec_entity.entity().entity_id());
-  store_task(app, statement_job([conversation_id, pinned](::xdb::Connection& conn) {
-    return xdb::update_conversation_is_pinned(conn, conversation_id, pinned);
-  })).detach_with_error_log(app);
+  write_store_row(app, {xstd::str("conversations/", conversation_id, "/is_pinned"),
+                        statement_job([conversation_id, pinned](::xdb::Connection& conn) {
+                          return xdb::update_conversation_is_pinned(conn, conversation_id, pinned);
+                        }),
+                        w.toaster, "Unable to star conversation"});
 }
 
 void update_conversation_is_temporary(zazi::App& app, const zazi::Entity<AIChatWindowState>& window,
                                       std::int64_t conversation_id, bool is_temporary) {
   const AIChatWindowState& w = window.read(app);
   w.conversation.update(app, [&](Conversation& c, auto&) { c.is_temporary = is_temporary; });
-  store_task(app, statement_job([conversation_id, is_temporary](::xdb::Connection& conn) {
-    return xdb::update_conversation_is_temporary(conn, conversation_id, is_temporary);
-  })).detach_with_error_log(app);
+  write_store_row(app, {xstd::str("conversations/", conversation_id, "/is_temporary"),
+                        statement_job([conversation_id, is_temporary](::xdb::Connection& conn) {
+                          return xdb::update_conversation_is_temporary(conn, conversation_id, is_temporary);
+                        }),
+                        w.toaster, "Unable to save conversation"});
   if (auto preview = find_preview(app, w, conversation_id)) {
     preview->update(app, [&](ConversationPreview& p, auto&) { p.is_temporary = is_temporary; });
     app.notify(w.conversation_preview_vec_entity.entity().entity_id());

@@ -5,6 +5,7 @@
 #include "tovana_ai_chat/xai_chat/content/delete_content_files.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xai_chat/records.h"
+#include "tovana_ai_chat/xai_chat/store_row_writes.h"
 #include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xdb/conversation/delete_conversation.h"
 #include "tovana_ai_chat/xdb/thread/read_conversation_threads_messages.h"
@@ -56,8 +57,9 @@ void delete_conversation(zazi::App& app, const zazi::Entity<AIChatWindowState>& 
   zazi::VecEntity<Message> bookmarks = w.bookmarked_message_vec_entity;
   w.conversation_preview_vec_entity.remove_by_id(app, conversation_id);
   app.notify(w.conversation_preview_vec_entity.entity().entity_id());
-  app.spawn([conversation_id, bookmarks](zazi::AsyncApp& cx) { return delete_job(conversation_id, bookmarks, cx); })
-      .detach_with_error_log(app);
+  detach_with_toast(
+      app, app.spawn([conversation_id, bookmarks](zazi::AsyncApp& cx) { return delete_job(conversation_id, bookmarks, cx); }),
+      w.toaster, "Unable to delete conversation");
 }
 
 }  // namespace tovana_ai_chat

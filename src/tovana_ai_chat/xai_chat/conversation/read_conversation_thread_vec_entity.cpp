@@ -23,7 +23,7 @@ zazi::Future<EngineResult<void>> apply_load(zazi::Task<EngineResult<std::vector<
       c.id = preview.id;
       c.name = preview.name;
       c.provider_id = preview.provider_id;
-      c.is_temporary = false;
+      c.is_temporary = preview.is_temporary.value_or(false);  // it is deleted at the next start
       c.thread_vec_entity.clear(ccx);
       for (const auto& t : *rows) {
         Thread thread = thread_from_record(ccx, t.thread);

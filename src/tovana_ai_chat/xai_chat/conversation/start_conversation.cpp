@@ -33,6 +33,7 @@ zazi::Future<void> start(zazi::Task<EngineResult<std::int64_t>> create, zazi::En
                          ProviderModels models, std::string text, zazi::AsyncApp cx) {
   EngineResult<std::int64_t> id = co_await create;
   auto done = cx.update([&](zazi::App& app) {
+    set_creating_conversation(app, window, false);
     const AIChatWindowState& w = window.read(app);
     if (!id) {
       show_toast(app, w.toaster, "Unable to create conversation");
@@ -55,14 +56,8 @@ zazi::Future<void> start(zazi::Task<EngineResult<std::int64_t>> create, zazi::En
       t.settings = reset;
       tcx.notify();
     });
-    window.update(app, [](AIChatWindowState& s, auto&) {
-      s.composer_animator.top_started = true;
-      s.composer_animator.width_started = true;
-    });
-    w.content_tab.update(app, [](AIChatContentTab& tab, zazi::Context<AIChatContentTab>& tcx) {
-      tab.tab = 2;
-      tcx.notify();
-    });
+    expand_composer(app, window);
+    set_content_tab(app, window, 2);
     message.text = text;
     message.conversation = w.conversation;
     message.toaster = w.toaster;
@@ -81,6 +76,8 @@ zazi::Future<void> start(zazi::Task<EngineResult<std::int64_t>> create, zazi::En
 
 void start_conversation(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, const ProviderModels& models) {
   const AIChatWindowState& w = window.read(app);
+  // A second Send or Enter before the first creation's answer would create and bill twice.
+  if (is_creating_conversation(app, window)) return;
   const TransientConversation& composer = w.transient_conversation.read(app);
   const ThreadSettings& settings = w.transient_thread.read(app).settings;
   if (!composer.message_content || blank(composer.message_content->view())) {
@@ -94,6 +91,7 @@ void start_conversation(zazi::App& app, const zazi::Entity<AIChatWindowState>& w
   XLOG_DEBUG(kTarget, "start_conversation, provider_id=" + settings.provider_id->str() + ", model_id=" +
                           settings.model_id->str());
   std::string text = composer.message_content->str();
+  set_creating_conversation(app, window, true);
   auto create = create_conversation_and_threads(app, window, 1);
   app.spawn([create = std::move(create), window, models, text](zazi::AsyncApp& cx) mutable {
        return start(std::move(create), window, models, text, cx);

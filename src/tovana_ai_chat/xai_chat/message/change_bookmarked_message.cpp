@@ -1,5 +1,6 @@
-#include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
+#include "tovana_ai_chat/xai_chat/store_row_writes.h"
+#include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xdb/message/update_message_is_pinned.h"
 #include "xlog/log.h"
 #include "xstd/str.h"
@@ -7,10 +8,11 @@
 namespace tovana_ai_chat {
 
 namespace {
-void store_pin(zazi::App& app, std::int64_t message_id, bool pinned) {
-  store_task(app, statement_job([message_id, pinned](::xdb::Connection& conn) {
-    return xdb::update_message_is_pinned(conn, message_id, pinned);
-  })).detach_with_error_log(app);
+void store_pin(zazi::App& app, const AIChatWindowState& w, std::int64_t message_id, bool pinned) {
+  write_store_row(app, {xstd::str("messages/", message_id, "/is_pinned"), statement_job([message_id, pinned](::xdb::Connection& conn) {
+                          return xdb::update_message_is_pinned(conn, message_id, pinned);
+                        }),
+                        w.toaster, "Unable to save bookmark"});
 }
 }  // namespace
 
@@ -30,7 +32,7 @@ void change_bookmarked_message(zazi::App& app, const zazi::Entity<AIChatWindowSt
   } else {
     w.bookmarked_message_vec_entity.remove_by_id(app, message_id);
   }
-  store_pin(app, message_id, pinned);
+  store_pin(app, w, message_id, pinned);
 }
 
 void delete_bookmarked_message(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t thread_id,
@@ -42,7 +44,7 @@ void delete_bookmarked_message(zazi::App& app, const zazi::Entity<AIChatWindowSt
       message->update(app, [](Message& m, auto&) { m.is_pinned = false; });
     }
   }
-  store_pin(app, message_id, false);
+  store_pin(app, w, message_id, false);
 }
 
 }  // namespace tovana_ai_chat

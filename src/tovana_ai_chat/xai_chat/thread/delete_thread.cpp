@@ -1,5 +1,6 @@
 #include "tovana_ai_chat/xai_chat/content/delete_content_files.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
+#include "tovana_ai_chat/xai_chat/store_row_writes.h"
 #include "tovana_ai_chat/xai_chat/store_task.h"
 #include "tovana_ai_chat/xdb/thread/delete_thread.h"
 
@@ -17,14 +18,15 @@ void delete_thread(zazi::App& app, const zazi::Entity<AIChatWindowState>& window
   }
   std::filesystem::path files_dir = app.global<ChatEngine>().files_dir;
   // The row goes first: files of a row that could not be deleted stay readable.
-  store_task(app, [thread_id, contents, files_dir](::xdb::Pool& pool) -> EngineResult<void> {
+  auto job = store_task(app, [thread_id, contents, files_dir](::xdb::Pool& pool) -> EngineResult<void> {
     auto conn = pool.acquire();
     if (!conn) return tl::unexpected(store_error(conn.error()));
     auto deleted = xdb::delete_thread(conn->get(), thread_id);
     if (!deleted) return tl::unexpected(store_error(deleted.error()));
     for (const auto& c : contents) delete_content_files_now(c, files_dir);
     return {};
-  }).detach_with_error_log(app);
+  });
+  detach_with_toast(app, std::move(job), w.toaster, "Unable to delete thread");
   w.conversation.read(app).thread_vec_entity.remove_by_id(app, thread_id);
   app.notify(w.conversation.read(app).thread_vec_entity.entity().entity_id());
   w.threads_resizable_group.update(app, [](ResizableGroup& g, zazi::Context<ResizableGroup>& cx) {
