@@ -1,7 +1,9 @@
 #pragma once
 // The registration record of a payload-less headless action: its name, a build that ignores the
-// data it is given, and its type; no schema, aliases, deprecation or documentation.
+// data it is given, and its type; no schema, aliases, deprecation or documentation. Names are
+// "<namespace>::<type>", given to each type (at global scope) by HEADLESS_ACTION_NAME.
 #include <cstddef>
+#include <string_view>
 
 #include "zazi/action/action.h"
 
@@ -25,3 +27,9 @@ struct ActionRegistrar {
 };
 
 }  // namespace headless
+
+#define HEADLESS_ACTION_NAME(NS, T)                        \
+  template <>                                              \
+  struct zazi::ActionName<headless::NS::T> {               \
+    static constexpr std::string_view value = #NS "::" #T; \
+  }

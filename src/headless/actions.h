@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "headless/action_registration.h"
 #include "headless/components/popper/overlay_actions.h"
 #include "zazi/action/action.h"
 #include "zazi/input/keymap.h"
@@ -31,11 +32,6 @@ std::vector<zazi::KeyBinding> rich_text_key_bindings();
 
 }  // namespace headless
 
-#define HEADLESS_ACTION_NAME(NS, T)                        \
-  template <>                                              \
-  struct zazi::ActionName<headless::NS::T> {               \
-    static constexpr std::string_view value = #NS "::" #T; \
-  }
 HEADLESS_ACTION_NAME(table, Cancel);
 HEADLESS_ACTION_NAME(table, SelectPreviousRow);
 HEADLESS_ACTION_NAME(table, SelectNextRow);
@@ -43,4 +39,3 @@ HEADLESS_ACTION_NAME(table, SelectPreviousColumn);
 HEADLESS_ACTION_NAME(table, SelectNextColumn);
 HEADLESS_ACTION_NAME(rich_text, Copy);
 HEADLESS_ACTION_NAME(rich_text, CopyRichText);
-#undef HEADLESS_ACTION_NAME

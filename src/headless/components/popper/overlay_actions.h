@@ -4,6 +4,7 @@
 // "DrawerContent". The first and last entries have actions but no keys.
 #include <vector>
 
+#include "headless/action_registration.h"
 #include "zazi/action/action.h"
 #include "zazi/input/keymap.h"
 
@@ -44,21 +45,15 @@ std::vector<zazi::KeyBinding> overlay_key_bindings();
 
 }  // namespace headless
 
-#define HEADLESS_OVERLAY_ACTION_NAME(NS, T)                    \
-  template <>                                                  \
-  struct zazi::ActionName<headless::NS::T> {                   \
-    static constexpr std::string_view value = #NS "::" #T;     \
-  }
-HEADLESS_OVERLAY_ACTION_NAME(menu, SelectFirst);
-HEADLESS_OVERLAY_ACTION_NAME(menu, SelectLast);
-HEADLESS_OVERLAY_ACTION_NAME(menu, SelectNext);
-HEADLESS_OVERLAY_ACTION_NAME(menu, SelectPrevious);
-HEADLESS_OVERLAY_ACTION_NAME(menu, Cancel);
-HEADLESS_OVERLAY_ACTION_NAME(select, SelectFirst);
-HEADLESS_OVERLAY_ACTION_NAME(select, SelectLast);
-HEADLESS_OVERLAY_ACTION_NAME(select, SelectNext);
-HEADLESS_OVERLAY_ACTION_NAME(select, SelectPrevious);
-HEADLESS_OVERLAY_ACTION_NAME(select, Cancel);
-HEADLESS_OVERLAY_ACTION_NAME(dialog_content, Cancel);
-HEADLESS_OVERLAY_ACTION_NAME(drawer_content, Cancel);
-#undef HEADLESS_OVERLAY_ACTION_NAME
+HEADLESS_ACTION_NAME(menu, SelectFirst);
+HEADLESS_ACTION_NAME(menu, SelectLast);
+HEADLESS_ACTION_NAME(menu, SelectNext);
+HEADLESS_ACTION_NAME(menu, SelectPrevious);
+HEADLESS_ACTION_NAME(menu, Cancel);
+HEADLESS_ACTION_NAME(select, SelectFirst);
+HEADLESS_ACTION_NAME(select, SelectLast);
+HEADLESS_ACTION_NAME(select, SelectNext);
+HEADLESS_ACTION_NAME(select, SelectPrevious);
+HEADLESS_ACTION_NAME(select, Cancel);
+HEADLESS_ACTION_NAME(dialog_content, Cancel);
+HEADLESS_ACTION_NAME(drawer_content, Cancel);

@@ -121,8 +121,7 @@ void rich_text_prepaint(const RichTextStateCell& cell, const RichTextLayout& lay
 }
 
 void rich_text_paint_listeners(const RichTextStateCell& cell, const RichTextLayout& layout,
-                               const zazi::Hitbox& hitbox, zazi::EntityId entity, zazi::Window& window,
-                               zazi::App& app) {
+                               const zazi::Hitbox& hitbox, zazi::EntityId entity, zazi::Window& window) {
   zazi::window_set_key_context(window, rich_text_context());
   zazi::window_on_action(window, zazi::type_id<rich_text::Copy>(),
                          std::make_shared<std::function<void(const zazi::Action&, zazi::DispatchPhase, zazi::Window&,
@@ -144,7 +143,6 @@ void rich_text_paint_listeners(const RichTextStateCell& cell, const RichTextLayo
   }
   XLOG_DEBUG(kPaintTarget, "is_link_hovered=" + text_of(link_hovered));
   if (link_hovered) window.set_cursor_style(zazi::CursorStyle::PointingHand, hitbox);
-  (void)app;
 
   window.on_mouse_event<zazi::MouseDownEvent>([cell, layout, hitbox, entity](const zazi::MouseDownEvent& e,
                                                                               zazi::DispatchPhase phase,

@@ -144,7 +144,7 @@ void rich_text_prepaint(const RichTextStateCell& state, const RichTextLayout& la
                         geometry::Bounds<geometry::Pixels> bounds, zazi::Window& window);
 // The copy actions under the key context "RichText", the mouse listeners and the link cursor.
 void rich_text_paint_listeners(const RichTextStateCell& state, const RichTextLayout& layout,
-                               const zazi::Hitbox& hitbox, zazi::EntityId entity, zazi::Window& window, zazi::App& app);
+                               const zazi::Hitbox& hitbox, zazi::EntityId entity, zazi::Window& window);
 void rich_text_paint_selection(const RichTextStateCell& state, zazi::Window& window);
 // The code text of a block: its source (or the parser's text) less a last line feed.
 SharedString rich_text_code_block_text(const CodeBlockTag& tag, std::string_view markdown);
@@ -320,7 +320,7 @@ struct RichTextElement {
   }
   void paint(const std::optional<zazi::UniqueElementId>&, geometry::Bounds<geometry::Pixels>, Built& built,
              zazi::Hitbox& hitbox, zazi::Window& window, zazi::App& app) {
-    rich_text_paint_listeners(state, built.layout, hitbox, entity, window, app);
+    rich_text_paint_listeners(state, built.layout, hitbox, entity, window);
     built.child.paint(window, app);
     rich_text_paint_selection(state, window);
   }

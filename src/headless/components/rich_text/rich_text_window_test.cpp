@@ -37,6 +37,26 @@ TEST(RichTextWindow, ADragBackwardsSelectsTheSameRange) {
   EXPECT_EQ(t.clipboard(), "beta");
 }
 
+TEST(RichTextWindow, AGapBetweenSpansHitsTheUpperOneAndPastTheLastHitsTheLast) {
+  // Paragraphs 10 px apart: "first" on row 0 (rich text 0..5), "second" 24 px down (6..12).
+  RichTextWindow::Options o;
+  auto paragraph = o.renderers.paragraph;
+  o.renderers.paragraph = std::make_shared<const std::function<RichTextNode(zazi::App&)>>([paragraph](zazi::App& app) {
+    RichTextNode n = (*paragraph)(app);
+    std::get<zazi::Div>(n).interactivity.base_style.margin.bottom = geometry::Length(geometry::Pixels(10));
+    return n;
+  });
+  RichTextWindow t("first\n\nsecond", std::move(o));
+  t.w->press(column_x(2), 19);  // in the gap
+  EXPECT_EQ(t.selection(), (Selection{{5, 5}})) << "below the upper span's row: its end";
+  t.w->release(column_x(2), 19);
+  t.w->press(column_x(3), 44);  // under the last span, in its margin (a press outside the rich text clears)
+  EXPECT_EQ(t.selection(), (Selection{{12, 12}}));
+  t.w->send(zazi::test::move_to(column_x(1), row_y(0), zazi::MouseButton::Left));
+  EXPECT_EQ(t.selection(), (Selection{{1, 12}})) << "a drag back up keeps the anchor";
+  t.w->release(column_x(1), row_y(0));
+}
+
 TEST(RichTextWindow, DoubleClickSelectsAWordAndTripleClickALine) {
   RichTextWindow t("alpha beta gamma\nsecond line");
   t.click(column_x(7), row_y(0), 2);
