@@ -79,6 +79,8 @@ TEST_P(RichTextGolden, EveryBlockKindAndASelection) {
                                     s.background = zazi::Fill(zazi::Hsla{0.0f, 0.0f, 1.0f, 1.0f});
                                     s.padding.left = s.padding.right = s.padding.top = zazi::DefiniteLength(Pixels(10));
                                     zazi::TextStyleRefinement text;
+                                    // An embedded family: the system's UI font may lack an italic face.
+                                    text.font_family = xstd::SharedString::from_static("IBM Plex Sans");
                                     text.color = zazi::Hsla{0.0f, 0.0f, 0.1f, 1.0f};
                                     text.font_size = zazi::FixedLength(Pixels(13));
                                     s.text = text;
@@ -87,7 +89,7 @@ TEST_P(RichTextGolden, EveryBlockKindAndASelection) {
   };
   test::RichTextWindow t(kMarkdown, std::move(o));
   zazi::HeadlessWindowControl& w = t.w->control();
-  // From the first paragraph's "strong" to the middle of the second.
+  // From the middle of the first paragraph's "emphasis" to the middle of the second.
   t.drag(140, 103, 160, 132);
   if (c.scale != 1.0f) w.simulate_scale_factor(c.scale);
   w.request_frame();
