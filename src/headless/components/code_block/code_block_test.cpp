@@ -3,8 +3,10 @@
 // that the code lays out into.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "headless/components/code_block/code_block.h"
 #include "headless/components/rich_text/rich_text_test_support.h"
@@ -51,6 +53,47 @@ TEST(CodeBlockRuns, AnUnknownOrEmptyLanguageIsOneRunInTheBaseStyle) {
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].len, code.size());
     EXPECT_EQ(runs[0].span_style, zazi::span_style_from_text_style(code_base()));
+  }
+}
+
+// The style of every byte of a block's text, however its runs are cut.
+std::vector<std::optional<zazi::SpanStyle>> styles_by_byte(const std::vector<zazi::SpanStyleRun>& runs) {
+  std::vector<std::optional<zazi::SpanStyle>> out;
+  for (const zazi::SpanStyleRun& r : runs) out.insert(out.end(), r.len, r.span_style);
+  return out;
+}
+
+// A reply's blocks are all drawn every frame while the last ones stream in: a finished block whose
+// text begins the growing one, and two languages growing side by side. Each frame's runs colour
+// every byte as a first highlighting of that text does.
+TEST(CodeBlockRuns, BlocksStreamingSideBySideColourAsFreshOnesEveryFrame) {
+  const std::string done = "fn a() -> u32 {\n    1\n}";
+  const std::string rust = done + "\n/* a comment\n over lines */\nfn b() {\n    let s = \"a \\\"str\";\n"
+                                  "    match s { _ => 0 }\n}\n";
+  const std::string python = "def f(a):\n    \"\"\"doc\n    string\"\"\"\n    return a + 1  # one\n";
+  // Longest prefixes first on a manager of its own: a shorter text never extends a kept longer
+  // one, so each is parsed from nothing.
+  static const syntax::SyntaxManager fresh = *syntax::SyntaxManager::create(syntax::github_light_theme());
+  auto first = [&](const char* lang, const std::string& text) {
+    return styles_by_byte(code_block_runs(fresh, lang, xstd::SharedString(text), code_base()));
+  };
+  const std::size_t steps = std::max(rust.size(), python.size());
+  std::vector<std::vector<std::optional<zazi::SpanStyle>>> rust_expected(steps + 1), python_expected(steps + 1);
+  for (std::size_t n = steps; n > 0; --n) {
+    rust_expected[n] = first("rust", rust.substr(0, n));
+    python_expected[n] = first("python", python.substr(0, n));
+  }
+  const auto& done_expected = rust_expected[done.size()];
+
+  const syntax::SyntaxManager& streamed = light_manager();
+  auto runs = [&](const char* lang, const std::string& text) {
+    return styles_by_byte(code_block_runs(streamed, lang, xstd::SharedString(text), code_base()));
+  };
+  for (std::size_t n = 1; n <= steps; ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(runs("rust", done), done_expected);
+    ASSERT_EQ(runs("rust", rust.substr(0, n)), rust_expected[n]) << rust.substr(0, n);
+    ASSERT_EQ(runs("python", python.substr(0, n)), python_expected[n]) << python.substr(0, n);
   }
 }
 
