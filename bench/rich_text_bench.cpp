@@ -1,0 +1,242 @@
+// A reply streaming into a rich text on the headless window (offscreen renderer on Mesa's software
+// rasteriser, as the golden frames draw), one frame after each delta:
+//   reply: a 100 KB chat reply (the parser's chat-style corpus) in 5,000 deltas;
+//   code:  one 100 KB fenced code block in 5,000 deltas (highlighted as it grows);
+// for each, the conversion's total time over all deltas against one conversion of the final text,
+// and each delta's frame against a redraw of the same text unchanged right after it (the ratio of
+// the two per delta, its median; and both sides' medians). Then the final reply redrawn, its root's
+// width changed by one pixel a frame, against headless Chromium forcing style, layout and paint of
+// the same reply as HTML (the parser's HTML writer), rounds interleaved; each side's CPU time per
+// frame (every thread of this process; every process of the browser) and the browser's version.
+//   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium]
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "headless/components/rich_text/rich_text_test_component.h"
+#include "headless/components/rich_text/xmarkdown/markdown.h"
+#include "headless/headless_init.h"
+#include "syntax/fonts/syntax_asset_manager.h"
+#include "syntax/syntax_manager.h"
+#include "syntax/syntax_themes.h"
+#include "xcommonmark/hostile.h"
+#include "xcommonmark/test_html.h"
+#include "zazi/window/headless/window_test_support.h"
+
+using namespace zazi;
+using geometry::px;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr float kWidth = 1000;  // the browser side's viewport and root width (window_chromium.cjs)
+constexpr float kHeight = 1000;
+constexpr std::size_t kBytes = 100 * 1000;
+
+using BenchRichText = headless::RichText<headless::RichTextNodes>;
+
+double ms_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// 100 KB of code in one fence: a Rust file of functions, comments and strings.
+std::string code_block_text(std::size_t bytes) {
+  std::string out = "```rust\n";
+  for (int i = 0; out.size() < bytes; ++i) {
+    out += "/// Adds the " + std::to_string(i) + "th term.\nfn term_" + std::to_string(i) +
+           "(x: u64) -> u64 {\n    let label = \"term " + std::to_string(i) +
+           "\"; // a comment\n    if x % 2 == 0 { x / 2 } else { 3 * x + " + std::to_string(i) + " }\n}\n\n";
+  }
+  return out + "```\n";
+}
+
+// A rich text of the test component set in the window's width, in a root whose width a redraw
+// may change by one pixel.
+struct Page {
+  std::optional<Entity<BenchRichText>> rich;
+  float width = kWidth;
+  AnyElement build(Window&, App& app) {
+    if (!rich) {
+      rich = headless::new_rich_text<headless::RichTextNodes>(app, headless::SharedString(), headless::RichTextMarkups(),
+                                                              headless::test::test_rich_text_renderers());
+    }
+    return into_element(div()
+                            .style([w = width](StyleRefinement& s) {
+                              s.size.width = geometry::Length(px(w));
+                              s.background = Fill(Hsla{0, 0, 1, 1});
+                              TextStyleRefinement text;
+                              text.font_size = FixedLength(px(14));
+                              s.text = text;
+                            })
+                            .child(*rich));
+  }
+};
+
+struct StreamFigures {
+  double convert_total_ms = 0;
+  double convert_once_ms = 0;
+  Stats delta_frame, unchanged_frame, frame_ratio;
+};
+
+// Streams `text` in `deltas` steps: converts the grown text (timed), draws (timed), draws again
+// unchanged (timed).
+StreamFigures stream(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowControl& control, Page& page,
+                     const std::string& text, int deltas) {
+  StreamFigures f;
+  w.t.update([&](App& app) {
+    page.rich->update(app, [](BenchRichText& r, Context<BenchRichText>&) {
+      r.conversion = std::make_shared<headless::MarkdownConversion>();
+      headless::rich_text_set_markdown_and_markups(r, headless::SharedString(), headless::RichTextMarkups());
+    });
+  });
+  control.request_frame();
+  const std::size_t step = (text.size() + static_cast<std::size_t>(deltas) - 1) / static_cast<std::size_t>(deltas);
+  for (std::size_t end = step; end < text.size() + step; end += step) {
+    const headless::SharedString grown(std::string_view(text).substr(0, std::min(end, text.size())));
+    w.t.update([&](App& app) {
+      page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>& cx) {
+        const auto start = Clock::now();
+        headless::rich_text_set_markdown(r, grown);
+        f.convert_total_ms += ms_since(start);
+        cx.notify();
+      });
+    });
+    auto start = Clock::now();
+    control.request_frame();
+    const double changed = ms_since(start);
+    w.update_window(handle, [](Window& window, App&) { window.refresh(); });
+    start = Clock::now();
+    control.request_frame();
+    const double unchanged = ms_since(start);
+    f.delta_frame.add(changed);
+    f.unchanged_frame.add(unchanged);
+    f.frame_ratio.add(changed / unchanged);
+  }
+  const auto start = Clock::now();
+  const headless::RichTextMarkups once = headless::markdown_to_rich_text(text);
+  f.convert_once_ms = ms_since(start);
+  return f;
+}
+
+void print_stream(const char* name, std::size_t bytes, int deltas, const StreamFigures& f) {
+  std::printf("%s: %zu bytes in %d deltas\n", name, bytes, deltas);
+  std::printf("  conversion: all deltas %.1f ms, one conversion of the final text %.1f ms, ratio %.2f (<= 2)\n",
+              f.convert_total_ms, f.convert_once_ms, f.convert_total_ms / f.convert_once_ms);
+  std::printf("  frame after a delta: min %.3f, median %.3f ms; redraw unchanged: min %.3f, median %.3f ms\n",
+              f.delta_frame.min(), f.delta_frame.median(), f.unchanged_frame.min(), f.unchanged_frame.median());
+  std::printf("  delta frame / unchanged redraw per delta: min %.2f, median %.2f (<= 1.5); of the medians %.2f\n",
+              f.frame_ratio.min(), f.frame_ratio.median(), f.delta_frame.median() / f.unchanged_frame.median());
+}
+
+std::string html_page(const std::string& markdown) {
+  xcommonmark::Options options;
+  options.tables = options.strikethrough = options.task_lists = options.footnotes = options.smart_punctuation = true;
+  return R"(<!doctype html><html><head><style>
+body{margin:0;font:14px sans-serif;background:#fff}
+#root{width:1000px} p,ul,ol,table,blockquote,pre{margin:0 0 8px} h1{font-size:24px} h2{font-size:20px}
+h3{font-size:16px} blockquote{border-left:3px solid #bbb;padding-left:8px} code{font-family:monospace;background:#ebebeb}
+pre{padding:6px} table{border-collapse:collapse} td,th{border:1px solid #bbb;padding:0 4px}
+</style></head><body><div id="root">)" +
+         xcommonmark::testing::render_html(markdown, options) + "</div></body></html>";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ChromiumBenchArgs args = parse_chromium_bench_args(argc, argv, {5, 30});
+  int deltas = 5000;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
+  }
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  setenv("EGL_PLATFORM", "surfaceless", 0);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+
+  WindowTestApp w;
+  w.t.update([](App& app) {
+    auto manager = syntax::SyntaxManager::create(syntax::github_light_theme());
+    if (!manager) std::exit(1);
+    app.set_global(std::move(*manager));
+    headless::headless_init(app);
+  });
+  Page page;
+  const AnyWindowHandle handle = w.open([&](Window& window, App& app) {
+    static bool fonts = false;
+    if (!fonts) {
+      fonts = true;
+      if (!syntax::load_code_fonts(*window.text_system())) std::exit(1);
+    }
+    return page.build(window, app);
+  }, kWidth, kHeight);
+  HeadlessWindowControl& control = w.windows.last();
+  control.request_frame();
+
+  const std::string reply = xcommonmark::hostile::chat_text(kBytes);
+  const std::string code = code_block_text(kBytes);
+  const StreamFigures reply_figures = stream(w, handle, control, page, reply, deltas);
+  print_stream("reply", reply.size(), deltas, reply_figures);
+  const StreamFigures code_figures = stream(w, handle, control, page, code, deltas);
+  print_stream("code block", code.size(), deltas, code_figures);
+
+  // The final reply, redrawn with the root one pixel narrower every other frame.
+  w.t.update([&](App& app) {
+    page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>&) {
+      headless::rich_text_set_markdown(r, headless::SharedString(reply));
+    });
+  });
+  ChromiumDriver driver;
+  std::string version;
+  if (args.chromium) {
+    const std::string path = "/tmp/tovana-rich-text-bench.html";
+    std::ofstream(path) << html_page(reply);
+    if (!driver.start("window_chromium.cjs", path)) {
+      std::fprintf(stderr, "chromium driver did not start\n");
+      return 1;
+    }
+    version = driver.ask("version");
+    if (!version.empty() && version.back() == '\n') version.pop_back();
+    driver.ask(std::to_string(args.frames));  // warm-up
+  }
+  auto redraws = [&](int frames) {
+    for (int f = 0; f < frames; ++f) {
+      page.width = f % 2 ? kWidth : kWidth - 1;
+      w.update_window(handle, [](Window& window, App&) { window.refresh(); });
+      control.request_frame();
+    }
+  };
+  redraws(args.frames);  // warm-up
+  Stats ours_wall, ours_cpu, theirs_wall, theirs_cpu;
+  for (int round = 0; round < args.rounds; ++round) {
+    const auto start = Clock::now();
+    const double cpu_start = process_cpu_ms();
+    redraws(args.frames);
+    ours_wall.add(ms_since(start) / args.frames);
+    ours_cpu.add((process_cpu_ms() - cpu_start) / args.frames);
+    std::printf("redraw round %d: ours %.3f ms (cpu %.3f ms)", round + 1, ours_wall.samples.back(),
+                ours_cpu.samples.back());
+    if (args.chromium) {
+      const double browser_start = descendant_cpu_ms(driver.pid());
+      const std::string line = driver.ask(std::to_string(args.frames));
+      if (line.empty()) return 1;
+      theirs_cpu.add((descendant_cpu_ms(driver.pid()) - browser_start) / args.frames);
+      theirs_wall.add(std::atof(line.c_str()));
+      std::printf(", chromium %.3f ms (cpu %.3f ms)", theirs_wall.samples.back(), theirs_cpu.samples.back());
+    }
+    std::printf("\n");
+  }
+  std::printf("redraw of the final reply (%d frames a round, %d rounds):\n", args.frames, args.rounds);
+  std::printf("  ours     wall min %.3f, median %.3f ms; cpu min %.3f, median %.3f ms per frame\n", ours_wall.min(),
+              ours_wall.median(), ours_cpu.min(), ours_cpu.median());
+  if (args.chromium) {
+    std::printf("  chromium wall min %.3f, median %.3f ms; cpu min %.3f, median %.3f ms per frame\n",
+                theirs_wall.min(), theirs_wall.median(), theirs_cpu.min(), theirs_cpu.median());
+    std::printf("  ratio ours / chromium (medians): wall %.3f, cpu %.3f (<= 0.5)  [%s]\n",
+                ours_wall.median() / theirs_wall.median(), ours_cpu.median() / theirs_cpu.median(), version.c_str());
+  }
+  return 0;
+}
