@@ -2,32 +2,26 @@
 // the spot. Keys are injected with XTest; the focused element's input handler records the marked
 // text with its caret (UTF-16 offsets) and the committed text, which comes in as typed text.
 #include <gmock/gmock.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 
 #include "x11_fixture.h"
+#include "xim_server.h"
 
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-extern char** environ;
-
 namespace x11test {
 namespace {
-
-constexpr const char* kServer = "/usr/bin/nabi";
 
 struct ComposingHandler final : zazi::PlatformInputHandler {
   std::vector<std::string>* log;
   std::optional<zazi::Utf16Range> marked;
   explicit ComposingHandler(std::vector<std::string>* l) : log(l) {}
-  std::optional<zazi::Utf16Range> selected_text_range() override { return zazi::Utf16Range{0, 0}; }
+  std::optional<zazi::SelectedTextRange> selected_text_range() override {
+    return zazi::SelectedTextRange{{0, 0}, false};
+  }
+  std::optional<std::string> text_for_range(zazi::Utf16Range, zazi::Utf16Range&) override { return std::nullopt; }
   std::optional<zazi::Utf16Range> marked_text_range() override { return marked; }
   void replace_text_in_range(std::optional<zazi::Utf16Range>, std::string_view text) override {
     log->push_back("text " + std::string(text));
@@ -44,14 +38,17 @@ struct ComposingHandler final : zazi::PlatformInputHandler {
   std::optional<geometry::Bounds<geometry::Pixels>> bounds_for_range(zazi::Utf16Range) override {
     return std::nullopt;
   }
+  std::optional<std::size_t> character_index_for_point(geometry::Point<geometry::Pixels>) override {
+    return std::nullopt;
+  }
 };
 
 class InputMethodTest : public X11Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under scripts/with-services)";
-    if (::access(kServer, X_OK) != 0) GTEST_SKIP() << "no XIM server installed (scripts/setup installs nabi)";
-    ::setenv("XMODIFIERS", "@im=nabi", 1);
+    if (!XimServer::installed()) GTEST_SKIP() << "no XIM server installed (scripts/setup installs nabi)";
+    ::setenv("XMODIFIERS", XimServer::kModifiers, 1);
     if (!start_later_) start_server();
     X11Test::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
@@ -71,44 +68,11 @@ class InputMethodTest : public X11Test {
   void TearDown() override {
     X11Test::TearDown();
     stop_server();
-    if (watcher_ != nullptr) XCloseDisplay(watcher_);
-    watcher_ = nullptr;
     ::unsetenv("XMODIFIERS");
   }
 
-  // Whether the server owns its selection, which is how clients find it. One connection asks
-  // throughout: a new connection per question would crowd the X server's backlog under load.
-  bool server_running() {
-    if (watcher_ == nullptr) {
-      watcher_ = XOpenDisplay(nullptr);
-      if (watcher_ == nullptr) return false;
-      server_atom_ = XInternAtom(watcher_, "@server=nabi", False);
-    }
-    return XGetSelectionOwner(watcher_, server_atom_) != None;
-  }
-  bool wait_for_server(bool running) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (server_running() != running) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-  }
-  void start_server() {
-    char* argv[] = {const_cast<char*>(kServer), nullptr};
-    ASSERT_EQ(::posix_spawn(&server_, kServer, nullptr, nullptr, argv, environ), 0);
-    ASSERT_TRUE(wait_for_server(true)) << "the XIM server did not start";
-  }
-  void stop_server() {
-    if (server_ <= 0) return;
-    // Killed outright: a server that shuts down politely may wait on this client, which waits here.
-    ::kill(server_, SIGKILL);
-    int status = 0;
-    while (::waitpid(server_, &status, 0) < 0 && errno == EINTR) {
-    }
-    server_ = 0;
-    EXPECT_TRUE(wait_for_server(false));
-  }
+  void start_server() { ASSERT_TRUE(server_.start()) << "the XIM server did not start"; }
+  void stop_server() { EXPECT_TRUE(server_.stop()); }
 
   KeyCode code(KeySym sym) { return XKeysymToKeycode(dpy(), sym); }
   // Presses the keys in order and releases them in reverse.
@@ -142,9 +106,7 @@ class InputMethodTest : public X11Test {
   }
 
   bool start_later_ = false;
-  pid_t server_ = 0;
-  Display* watcher_ = nullptr;
-  Atom server_atom_ = None;
+  XimServer server_;
   zazi::X11Window* window_ = nullptr;
   std::vector<std::string> log_;
 };

@@ -17,7 +17,10 @@ struct RecordingHandler final : zazi::PlatformInputHandler {
   std::vector<std::string>* log;
   std::optional<zazi::Utf16Range> marked;
   explicit RecordingHandler(std::vector<std::string>* l) : log(l) {}
-  std::optional<zazi::Utf16Range> selected_text_range() override { return zazi::Utf16Range{0, 0}; }
+  std::optional<zazi::SelectedTextRange> selected_text_range() override {
+    return zazi::SelectedTextRange{{0, 0}, false};
+  }
+  std::optional<std::string> text_for_range(zazi::Utf16Range, zazi::Utf16Range&) override { return std::nullopt; }
   std::optional<zazi::Utf16Range> marked_text_range() override { return marked; }
   void replace_text_in_range(std::optional<zazi::Utf16Range>, std::string_view text) override {
     log->push_back("text " + std::string(text));
@@ -30,6 +33,9 @@ struct RecordingHandler final : zazi::PlatformInputHandler {
   }
   void unmark_text() override { marked.reset(); }
   std::optional<geometry::Bounds<geometry::Pixels>> bounds_for_range(zazi::Utf16Range) override { return std::nullopt; }
+  std::optional<std::size_t> character_index_for_point(geometry::Point<geometry::Pixels>) override {
+    return std::nullopt;
+  }
 };
 
 class KeyboardTest : public X11Test {

@@ -112,18 +112,34 @@ struct Utf16Range {
   friend bool operator==(const Utf16Range&, const Utf16Range&) = default;
 };
 
+// The selection as the platform sees it. `reversed` tells which end is the head; text inputs
+// always report false.
+struct SelectedTextRange {
+  Utf16Range range;
+  bool reversed = false;
+  friend bool operator==(const SelectedTextRange&, const SelectedTextRange&) = default;
+};
+
 // The focused text element, as the window reaches it. Each operation runs one update of the element
-// inside its application; when the application or the window is gone it does nothing.
+// inside its application; when the application or the window is gone it does nothing (the queries
+// then answer none).
 class PlatformInputHandler {
  public:
   virtual ~PlatformInputHandler() = default;
-  virtual std::optional<Utf16Range> selected_text_range() = 0;
+  virtual std::optional<SelectedTextRange> selected_text_range() = 0;
   virtual std::optional<Utf16Range> marked_text_range() = 0;
+  // The text of the range, snapped to characters and clamped to the text; `adjusted` receives the
+  // range actually answered.
+  virtual std::optional<std::string> text_for_range(Utf16Range range, Utf16Range& adjusted) = 0;
   virtual void replace_text_in_range(std::optional<Utf16Range> range, std::string_view text) = 0;
   virtual void replace_and_mark_text_in_range(std::optional<Utf16Range> range, std::string_view text,
                                               std::optional<Utf16Range> selected_in_marked) = 0;
   virtual void unmark_text() = 0;
+  // Window coordinates.
   virtual std::optional<geometry::Bounds<geometry::Pixels>> bounds_for_range(Utf16Range range) = 0;
+  virtual std::optional<std::size_t> character_index_for_point(geometry::Point<geometry::Pixels> point) = 0;
+  // Whether the element takes text from a press-and-hold accent menu; text inputs do.
+  virtual bool accepts_accented_text() { return true; }
 };
 
 struct PromptButton {

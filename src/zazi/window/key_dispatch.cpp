@@ -6,6 +6,7 @@
 #include "zazi/input/keymap.h"
 #include "zazi/input/keystroke.h"
 #include "zazi/window/window_focus.h"
+#include "zazi/window/window_input_handler.h"
 #include "zazi/window/window_internal.h"
 
 namespace zazi {
@@ -209,7 +210,11 @@ void replay_pending_input(Window& window, Replays replays, App& app) {
     run_key_listeners(window, event, path, app);
     if (window.propagate_ && replay.keystroke.key_char && window.platform_window_) {
       if (std::unique_ptr<PlatformInputHandler> handler = window.platform_window_->take_input_handler()) {
-        handler->replace_text_in_range(std::nullopt, *replay.keystroke.key_char);
+        if (auto* in_update = dynamic_cast<WindowInputHandler*>(handler.get())) {
+          in_update->replace_text_in_range_in_update(window, app, std::nullopt, *replay.keystroke.key_char);
+        } else {
+          handler->replace_text_in_range(std::nullopt, *replay.keystroke.key_char);
+        }
         window.platform_window_->set_input_handler(std::move(handler));
       }
     }

@@ -34,14 +34,16 @@ struct RecordingInput final : PlatformInputHandler {
   Log log;
   std::string owner;
   RecordingInput(Log l, std::string o) : log(std::move(l)), owner(std::move(o)) {}
-  std::optional<Utf16Range> selected_text_range() override { return std::nullopt; }
+  std::optional<SelectedTextRange> selected_text_range() override { return std::nullopt; }
   std::optional<Utf16Range> marked_text_range() override { return std::nullopt; }
+  std::optional<std::string> text_for_range(Utf16Range, Utf16Range&) override { return std::nullopt; }
   void replace_text_in_range(std::optional<Utf16Range>, std::string_view text) override {
     log->push_back("text " + owner + " " + std::string(text));
   }
   void replace_and_mark_text_in_range(std::optional<Utf16Range>, std::string_view, std::optional<Utf16Range>) override {}
   void unmark_text() override {}
   std::optional<geometry::Bounds<Pixels>> bounds_for_range(Utf16Range) override { return std::nullopt; }
+  std::optional<std::size_t> character_index_for_point(geometry::Point<Pixels>) override { return std::nullopt; }
 };
 
 // An element with a dispatch node of its own: a key context, an optional focus handle, listeners

@@ -30,7 +30,11 @@ void X11WindowCore::handle_preedit(PreeditUpdate update) {
       });
       return;
     case PreeditUpdate::Kind::Ended:
-      with_input_handler([](PlatformInputHandler& handler) { handler.replace_text_in_range(std::nullopt, ""); });
+      // Only the marked text goes: without one (focus moved on meanwhile), the empty text would
+      // replace the selection.
+      with_input_handler([](PlatformInputHandler& handler) {
+        if (handler.marked_text_range()) handler.replace_text_in_range(std::nullopt, "");
+      });
       return;
   }
 }
