@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "headless/actions.h"
+#include "headless/components/text_input/text_input_actions.h"
 #include "headless/components/popper/popper_backdrop.h"
 #include "headless/components/tooltip/tooltip_elements.h"
 #include "headless/components/tooltip/tooltip_frame.h"
@@ -24,6 +25,7 @@ std::vector<zazi::KeyBinding> only(zazi::KeyBinding binding) {
 
 void headless_init(zazi::App& app) {
   zazi::focus_tab_init(app);
+  zazi::bind_keys(app, text_input_key_bindings());
   zazi::bind_keys(app, rich_text_key_bindings());
   zazi::bind_keys(app, only(dialog_content_key_binding()));
   zazi::bind_keys(app, only(drawer_content_key_binding()));

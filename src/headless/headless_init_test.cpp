@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "headless/actions.h"
+#include "headless/components/text_input/text_input_actions.h"
 #include "headless/components/popper/popper_backdrop.h"
 #include "headless/components/tooltip/tooltip_elements.h"
 #include "headless/headless_init.h"
@@ -29,6 +30,37 @@ struct Row {
 const std::vector<Row> kBindings = {
     {"tab", "focus_tab::Tab", ""},
     {"shift-tab", "focus_tab::ShiftTab", ""},
+    {"up", "text_input::Up", "TextInput"},
+    {"down", "text_input::Down", "TextInput"},
+    {"pageup", "text_input::PageUp", "TextInput"},
+    {"pagedown", "text_input::PageDown", "TextInput"},
+    {"left", "text_input::Left", "TextInput"},
+    {"right", "text_input::Right", "TextInput"},
+    {"home", "text_input::Home", "TextInput"},
+    {"end", "text_input::End", "TextInput"},
+    {"shift-left", "text_input::SelectLeft", "TextInput"},
+    {"shift-right", "text_input::SelectRight", "TextInput"},
+    {"shift-up", "text_input::SelectUp", "TextInput"},
+    {"shift-down", "text_input::SelectDown", "TextInput"},
+    {"shift-home", "text_input::SelectToHome", "TextInput"},
+    {"shift-end", "text_input::SelectToEnd", "TextInput"},
+    {"ctrl-a", "text_input::SelectAll", "TextInput"},
+    {"cmd-c", "text_input::Copy", "TextInput"},
+    {"ctrl-c", "text_input::Copy", "TextInput"},
+    {"ctrl-x", "text_input::Cut", "TextInput"},
+    {"ctrl-v", "text_input::Paste", "TextInput"},
+    {"ctrl-z", "text_input::Undo", "TextInput"},
+    {"ctrl-y", "text_input::Redo", "TextInput"},
+    {"backspace", "text_input::Backspace", "TextInput"},
+    {"shift-backspace", "text_input::Backspace", "TextInput"},
+    {"ctrl-backspace", "text_input::Backspace", "TextInput"},
+    {"delete", "text_input::Delete", "TextInput"},
+    {"shift-delete", "text_input::Delete", "TextInput"},
+    {"ctrl-delete", "text_input::Delete", "TextInput"},
+    {"ctrl-backspace", "text_input::DeleteToPreviousWordStart", "TextInput"},
+    {"ctrl-delete", "text_input::DeleteToNextWordEnd", "TextInput"},
+    {"shift-enter", "text_input::ShiftEnter", "TextInput"},
+    {"secondary-enter", "text_input::SecondaryEnter", "TextInput"},
     {"ctrl-c", "rich_text::Copy", "RichText"},
     {"ctrl-shift-c", "rich_text::CopyRichText", "RichText"},
     {"escape", "dialog_content::Cancel", "DialogContent"},
@@ -86,6 +118,9 @@ const char* const kActionNames[] = {
     "select::SelectNext",   "select::Cancel",      "table::Cancel",              "table::SelectPreviousRow",
     "table::SelectNextRow", "table::SelectPreviousColumn", "table::SelectNextColumn", "dialog_content::Cancel",
     "drawer_content::Cancel", "rich_text::Copy",   "rich_text::CopyRichText",
+#define HEADLESS_TEXT_INPUT_NAME(T) "text_input::" #T,
+    HEADLESS_TEXT_INPUT_ACTIONS(HEADLESS_TEXT_INPUT_NAME)
+#undef HEADLESS_TEXT_INPUT_NAME
 };
 
 TEST(HeadlessActions, EachNameBuildsItsActionFromAnyDataAndNoneHasAnAlias) {

@@ -45,33 +45,10 @@ class HeadlessDragTest : public X11AppTest {
   // overlays); answers its handle once the first frame is on screen.
   AnyWindowHandle open(std::function<AnyElement(Window&, App&)> build, float width = 400, float height = 100,
                        bool window_root = false) {
-    AnyWindowHandle handle = update([&](App& app) {
-      auto content = [&](App& app) {
-        view_ = app.new_entity<TestView>([&](Context<TestView>&) { return TestView{build}; });
-        return AnyView::from(*view_);
-      };
-      auto builder = window_root ? WindowBuilder::for_root<WindowRoot>([&](Window&, App& app) {
-        return AnyView::from(window_root_new(app, content(app)));
-      })
-                                 : WindowBuilder::for_root<TestView>([&](Window&, App& app) { return content(app); });
-      builder.window_bounds = WindowBounds::windowed({{Pixels(20), Pixels(20)}, {Pixels(width), Pixels(height)}});
-      auto opened = open_window(app, std::move(builder));
-      EXPECT_TRUE(opened) << (opened ? "" : opened.error().debug_text());
-      return *opened;
-    });
-    settle(handle);
+    AnyWindowHandle handle =
+        open_view(std::move(build), {{Pixels(20), Pixels(20)}, {Pixels(width), Pixels(height)}}, window_root);
     raw_ = *in_window(handle, [](Window& w, App&) { return w.platform_window().raw_handle(); });
     return handle;
-  }
-  // Until the window has shown everything it was asked to draw.
-  void settle(AnyWindowHandle handle) {
-    pump_until([] { return false; }, std::chrono::milliseconds(30));
-    const bool settled =
-        pump_until([&] { return !*in_window(handle, [](Window& w, App&) { return w.needs_present() || w.dirty(); }); });
-    EXPECT_TRUE(settled) << "the window kept asking for frames";
-  }
-  bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(3)) {
-    return x11test::pump_until(*platform_, done, timeout);
   }
   void move(AnyWindowHandle handle, int x, int y) {
     xtest_move(*platform_, raw_, x, y);

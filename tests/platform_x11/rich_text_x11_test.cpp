@@ -14,8 +14,8 @@
 #include "radix_themes/test_support.h"
 #include "x11_app_fixture.h"
 #include "x11_readback.h"
+#include "x11_text_peer.h"
 #include "xtest_pointer.h"
-#include <X11/Xlib.h>
 
 namespace x11test {
 namespace {
@@ -23,41 +23,6 @@ namespace {
 using geometry::Pixels;
 using headless::test::column_x;
 using headless::test::row_y;
-
-// Another client on its own connection that asks for CLIPBOARD as UTF-8 text.
-std::optional<std::string> read_clipboard_as_peer() {
-  Display* dpy = XOpenDisplay(nullptr);
-  if (!dpy) return std::nullopt;
-  ::Window window = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-  const Atom property = XInternAtom(dpy, "PEER_DATA", False);
-  XConvertSelection(dpy, XInternAtom(dpy, "CLIPBOARD", False), XInternAtom(dpy, "UTF8_STRING", False), property,
-                    window, CurrentTime);
-  XSync(dpy, False);
-  std::optional<std::string> text;
-  for (int i = 0; i < 2500 && !text; ++i) {
-    while (XPending(dpy) && !text) {
-      XEvent e{};
-      XNextEvent(dpy, &e);
-      if (e.type != SelectionNotify) continue;
-      text.emplace();
-      if (e.xselection.property == None) break;
-      Atom type = 0;
-      int format = 0;
-      unsigned long count = 0, after = 0;
-      unsigned char* data = nullptr;
-      XGetWindowProperty(dpy, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format, &count, &after,
-                         &data);
-      if (data) {
-        text->assign(reinterpret_cast<const char*>(data), count);
-        XFree(data);
-      }
-    }
-    if (!text) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  XDestroyWindow(dpy, window);
-  XCloseDisplay(dpy);
-  return text;
-}
 
 class RichTextX11Test : public X11AppTest {
  protected:
@@ -74,17 +39,7 @@ class RichTextX11Test : public X11AppTest {
   // A window at (20, 20) of `build`'s element, active; its handle and the X window.
   std::pair<zazi::AnyWindowHandle, std::uint64_t> open_active(
       std::function<zazi::AnyElement(zazi::Window&, zazi::App&)> build, float width, float height) {
-    zazi::AnyWindowHandle handle = update([&](zazi::App& app) {
-      auto builder = zazi::WindowBuilder::for_root<zazi::TestView>([&](zazi::Window&, zazi::App& app) {
-        view_ = app.new_entity<zazi::TestView>([&](zazi::Context<zazi::TestView>&) { return zazi::TestView{build}; });
-        return zazi::AnyView::from(*view_);
-      });
-      builder.window_bounds = zazi::WindowBounds::windowed({{Pixels(20), Pixels(20)}, {Pixels(width), Pixels(height)}});
-      auto opened = zazi::open_window(app, std::move(builder));
-      EXPECT_TRUE(opened) << (opened ? "" : opened.error().debug_text());
-      return *opened;
-    });
-    settle(handle);
+    zazi::AnyWindowHandle handle = open_view(std::move(build), {{Pixels(20), Pixels(20)}, {Pixels(width), Pixels(height)}});
     const std::uint64_t raw = *in_window(handle, [](zazi::Window& w, zazi::App&) {
       w.activate();
       return w.platform_window().raw_handle();
@@ -94,17 +49,12 @@ class RichTextX11Test : public X11AppTest {
   }
   // What another client reads from CLIPBOARD; none when it got no answer.
   std::optional<std::optional<std::string>> read_as_peer() {
+    TextPeer peer;
     std::optional<std::optional<std::string>> read;
-    std::thread peer([&] { read.emplace(read_clipboard_as_peer()); });
-    pump_until([&] { return read.has_value(); });
-    peer.join();
+    std::thread reader([&] { read.emplace(peer.read()); });
+    pump_until([&] { return read.has_value(); }, std::chrono::seconds(10));
+    reader.join();
     return read;
-  }
-  void settle(zazi::AnyWindowHandle handle) {
-    x11test::pump_until(*platform_, [] { return false; }, std::chrono::milliseconds(30));
-    x11test::pump_until(*platform_, [&] {
-      return !*in_window(handle, [](zazi::Window& w, zazi::App&) { return w.needs_present() || w.dirty(); });
-    });
   }
 };
 

@@ -1,0 +1,420 @@
+// The text field on the headless window, keys through the library's bindings: typing, the
+// composition, moves and selections by key and by mouse, deletions, the clipboard, undo, focus
+// and blur, a disabled field, the wheel, and what a field does with text it cannot show.
+#include <gmock/gmock.h>
+
+#include "headless/components/text_input/text_input_test_support.h"
+#include "zazi/app/test_app.h"
+
+namespace headless {
+namespace {
+
+using test::FieldWindow;
+using ::testing::ElementsAre;
+
+void clipboard(FieldWindow& t, std::optional<zazi::ClipboardItem> item) {
+  if (item) t.w->app.t.platform().write_to_clipboard(std::move(*item));
+}
+std::optional<std::string> clipboard_text(FieldWindow& t) {
+  auto item = t.w->app.t.platform().read_from_clipboard();
+  if (!item) return std::nullopt;
+  return item->text();
+}
+
+TEST(TextFieldWindow, TypedTextGoesInAtTheCaretAndEachEditIsHeardOnceFromEach) {
+  FieldWindow t;
+  t.focus();
+  t.log.clear();
+  t.type("ab");
+  EXPECT_EQ(t.text(), "ab");
+  EXPECT_EQ(t.caret(), 2u);
+  // The input's subscribers hear each edit first, the field's exactly once after them.
+  EXPECT_THAT(t.log, ElementsAre("input Change(a)", "outer Change(a)", "input Change(ab)", "outer Change(ab)"));
+  t.key("left");
+  t.type("X");
+  EXPECT_EQ(t.text(), "aXb");
+  EXPECT_EQ(t.caret(), 2u);
+}
+
+TEST(TextFieldWindow, ACompositionIsMarkedThenCommittedAndUndoneInOneStep) {
+  FieldWindow t;
+  t.focus();
+  t.type("abcd");
+  t.key("left");
+  t.key("left");
+  ASSERT_EQ(t.caret(), 2u);
+  t.w->app.t.advance_clock(std::chrono::seconds(2));  // the typing is a group of its own
+  t.handler()->replace_and_mark_text_in_range(std::nullopt, "xy", std::nullopt);
+  t.w->frame();
+  EXPECT_EQ(t.text(), "abxycd");
+  EXPECT_EQ(t.marked(), (ByteRange{2, 4}));
+  EXPECT_EQ(t.selection(), (ByteRange{4, 4}));
+  EXPECT_EQ(t.caret(), 2u) << "the caret stays while composing";
+  EXPECT_EQ(t.handler()->marked_text_range(), (zazi::Utf16Range{2, 4}));
+  t.handler()->replace_and_mark_text_in_range(std::nullopt, "xyz", std::nullopt);
+  EXPECT_EQ(t.text(), "abxyzcd");
+  EXPECT_EQ(t.marked(), (ByteRange{2, 5}));
+  t.handler()->replace_text_in_range(std::nullopt, "Z");
+  t.w->frame();
+  EXPECT_EQ(t.text(), "abZcd");
+  EXPECT_FALSE(t.marked());
+  EXPECT_EQ(t.caret(), 3u);
+  t.key("ctrl-z");
+  EXPECT_EQ(t.text(), "abcd") << "the whole composition is one undo step";
+}
+
+TEST(TextFieldWindow, ShiftAndWordMovesSelect) {
+  FieldWindow t;
+  t.focus();
+  t.type("foo bar baz");
+  t.key("shift-left");
+  t.key("shift-left");
+  EXPECT_EQ(t.selection(), (ByteRange{9, 11}));
+  EXPECT_EQ(t.caret(), 9u);
+  t.key("home");
+  EXPECT_FALSE(t.selection());
+  EXPECT_EQ(t.caret(), 0u);
+  t.key("shift-end");
+  EXPECT_EQ(t.selection(), (ByteRange{0, 11}));
+  t.key("right");
+  EXPECT_EQ(t.caret(), 11u) << "right with a selection goes to its end";
+}
+
+TEST(TextFieldWindow, WordMovesAndDeletions) {
+  FieldWindow t;
+  t.focus();
+  t.type("foo (bar)");
+  t.dispatch(text_input::AltLeft{});
+  EXPECT_EQ(t.caret(), 5u);
+  t.dispatch(text_input::AltLeft{});
+  EXPECT_EQ(t.caret(), 0u);
+  t.dispatch(text_input::AltRight{});
+  EXPECT_EQ(t.caret(), 3u);
+  t.dispatch(text_input::SelectAltRight{});
+  EXPECT_EQ(t.selection(), (ByteRange{3, 8}));
+  t.key("end");
+  // ctrl-backspace runs the word deletion (the later binding) and not also a grapheme deletion.
+  t.key("ctrl-backspace");
+  EXPECT_EQ(t.text(), "foo (");
+  t.key("home");
+  t.key("ctrl-delete");
+  EXPECT_EQ(t.text(), " (");
+  t.key("delete");
+  EXPECT_EQ(t.text(), "(");
+  t.key("end");
+  t.key("backspace");
+  EXPECT_EQ(t.text(), "");
+}
+
+TEST(TextFieldWindow, GraphemesAreOneStep) {
+  FieldWindow t;
+  t.focus();
+  t.handler()->replace_text_in_range(std::nullopt, "ae\xCC\x81\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7");
+  t.w->frame();
+  ASSERT_EQ(t.caret(), 12u);
+  t.key("left");
+  EXPECT_EQ(t.caret(), 4u) << "a flag is one step";
+  t.key("shift-left");
+  EXPECT_EQ(t.selection(), (ByteRange{1, 4})) << "so is an accented letter";
+  t.key("backspace");
+  EXPECT_EQ(t.text(), "a\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7");
+  t.key("end");
+  t.key("backspace");
+  EXPECT_EQ(t.text(), "a");
+}
+
+TEST(TextFieldWindow, ClicksPlaceTheCaretDoubleClicksSelectAWordShiftClicksExtend) {
+  FieldWindow t;
+  t.focus();
+  t.type("hello world");
+  t.press(2);
+  t.release_at(t.point_at(2));
+  EXPECT_EQ(t.caret(), 2u);
+  EXPECT_FALSE(t.selection());
+  t.press(8, zazi::MouseButton::Left, 2);
+  t.release_at(t.point_at(8));
+  EXPECT_EQ(t.selection(), (ByteRange{6, 11}));
+  EXPECT_EQ(t.caret(), 11u);
+  t.press(3);
+  t.release_at(t.point_at(3));
+  t.press(9, zazi::MouseButton::Left, 1, /*shift=*/true);
+  t.release_at(t.point_at(9));
+  EXPECT_EQ(t.selection(), (ByteRange{3, 9}));
+  // A right press moves nothing and starts no selection.
+  t.press(1, zazi::MouseButton::Right);
+  EXPECT_EQ(t.selection(), (ByteRange{3, 9}));
+  EXPECT_EQ(t.caret(), 9u);
+}
+
+TEST(TextFieldWindow, ADragSelectsAndGoesOnPastTheBounds) {
+  FieldWindow t;
+  t.focus();
+  t.type("drag me along");
+  t.press(2);
+  t.drag_to(t.point_at(7));
+  EXPECT_EQ(t.selection(), (ByteRange{2, 7}));
+  // Far right of the field and below it: the head goes to the end.
+  t.drag_to({Pixels(500), Pixels(90)});
+  EXPECT_EQ(t.selection(), (ByteRange{2, 13}));
+  t.drag_to({Pixels(-40), Pixels(5)});
+  EXPECT_EQ(t.selection(), (ByteRange{0, 2})) << "back across the anchor: the ends swap";
+  t.release_at({Pixels(-40), Pixels(5)});  // outside the field: the drag still ends
+  t.drag_to(t.point_at(9));
+  EXPECT_EQ(t.selection(), (ByteRange{0, 2})) << "no drag without a press";
+}
+
+TEST(TextFieldWindow, CopyCutAndPaste) {
+  FieldWindow t;
+  t.focus();
+  t.type("hello world");
+  t.key("ctrl-c");
+  EXPECT_FALSE(clipboard_text(t)) << "no selection: nothing is written";
+  t.key("ctrl-a");
+  t.key("ctrl-c");
+  EXPECT_EQ(clipboard_text(t), "hello world");
+  t.key("home");
+  t.key("shift-right");
+  t.key("shift-left");  // a present but empty selection
+  t.key("ctrl-x");
+  EXPECT_EQ(clipboard_text(t), "hello world") << "an empty selection copies nothing";
+  EXPECT_EQ(t.text(), "hello world");
+  t.key("shift-end");
+  t.key("ctrl-x");
+  EXPECT_EQ(clipboard_text(t), "hello world");
+  EXPECT_EQ(t.text(), "");
+  clipboard(t, zazi::ClipboardItem::from_string("one\ntwo\r\nthree"));
+  t.key("ctrl-v");
+  EXPECT_EQ(t.text(), "one two three") << "a field pastes line breaks as spaces";
+  EXPECT_EQ(t.caret(), 13u);
+  t.key("ctrl-z");
+  EXPECT_EQ(t.text(), "") << "the paste is one undo step";
+  t.key("ctrl-y");
+  EXPECT_EQ(t.text(), "one two three");
+}
+
+TEST(TextFieldWindow, BadInputIsMadeSafe) {
+  FieldWindow t;
+  t.focus();
+  t.type("abc");
+  // A range running backwards is taken in order; one beyond the text is clamped to it.
+  t.handler()->replace_text_in_range(zazi::Utf16Range{3, 1}, "X");
+  EXPECT_EQ(t.text(), "aX");
+  t.handler()->replace_text_in_range(zazi::Utf16Range{50, 90}, "!");
+  EXPECT_EQ(t.text(), "aX!");
+  zazi::Utf16Range adjusted;
+  EXPECT_EQ(t.handler()->text_for_range({2, 0}, adjusted), "aX");
+  EXPECT_EQ(adjusted, (zazi::Utf16Range{0, 2}));
+  EXPECT_EQ(t.handler()->text_for_range({0, 100}, adjusted), "aX!");
+  EXPECT_EQ(adjusted, (zazi::Utf16Range{0, 3}));
+  // Bytes that are not UTF-8, from the clipboard or the platform, become U+FFFD.
+  t.key("ctrl-a");
+  clipboard(t, zazi::ClipboardItem::from_string("o\xFFk\xC3"));
+  t.key("ctrl-v");
+  EXPECT_EQ(t.text(), "o\xEF\xBF\xBDk\xEF\xBF\xBD");
+  t.handler()->replace_and_mark_text_in_range(std::nullopt, "\xE2\x82", zazi::Utf16Range{5, 2});
+  EXPECT_EQ(t.marked(), (ByteRange{8, 11}));
+  t.handler()->unmark_text();
+  // An item with no text pastes nothing: the selected text stays, and stays selected.
+  const std::string before = t.text();
+  t.key("ctrl-a");
+  clipboard(t, zazi::ClipboardItem{{zazi::ClipboardImage{zazi::ImageFormat::Png, {1, 2, 3}, 1}}});
+  t.key("ctrl-v");
+  EXPECT_EQ(t.text(), before);
+  EXPECT_EQ(t.selection(), (ByteRange{0, before.size()}));
+}
+
+TEST(TextFieldWindow, TheSelectionIsReportedInUtf16AndNeverReversed) {
+  FieldWindow t;
+  t.focus();
+  t.type("x");
+  t.handler()->replace_text_in_range(std::nullopt, "\xC3\xA9" "a");
+  t.key("home");
+  t.key("right");
+  t.key("right");
+  t.key("shift-left");
+  EXPECT_EQ(t.selection(), (ByteRange{1, 3}));
+  EXPECT_EQ(t.handler()->selected_text_range(), (zazi::SelectedTextRange{{1, 2}, false}));
+  t.key("right");
+  EXPECT_EQ(t.handler()->selected_text_range(), std::nullopt) << "a caret alone is no selection";
+  auto box = t.handler()->bounds_for_range({1, 1});
+  ASSERT_TRUE(box);
+  EXPECT_FLOAT_EQ(box->size.width.value, 0.0f);
+  EXPECT_GT(box->size.height.value, 0.0f);
+  EXPECT_EQ(t.handler()->character_index_for_point(t.point_at(3)), 2u);
+}
+
+TEST(TextFieldWindow, BlurClearsTheSelectionAndRefocusEmitsFocus) {
+  FieldWindow t;
+  t.focus();
+  t.type("abc");
+  t.key("ctrl-a");
+  t.log.clear();
+  t.blur();
+  EXPECT_FALSE(t.selection());
+  EXPECT_EQ(t.caret(), 3u) << "the caret stays";
+  EXPECT_THAT(t.log, ElementsAre("input Blur", "outer Blur"));
+  t.focus();
+  t.log.clear();
+  t.w->control().simulate_active(false);
+  t.w->control().simulate_active(true);
+  t.w->frame();
+  EXPECT_THAT(t.log, ElementsAre("input Focus", "outer Focus")) << "reactivation while focused";
+}
+
+TEST(TextFieldWindow, EnterIsInertAndTheAreaKeysGoOn) {
+  FieldWindow t;
+  t.focus();
+  t.type("ab");
+  EXPECT_TRUE(t.key("enter"));
+  EXPECT_TRUE(t.key("shift-enter")) << "no listener in a field: the key goes on";
+  EXPECT_TRUE(t.key("up"));
+  t.dispatch(text_input::Enter{});
+  EXPECT_EQ(t.text(), "ab");
+  EXPECT_EQ(t.caret(), 2u);
+}
+
+// The window replays a held prefix's key from inside its own update when the prefix times out:
+// its character still reaches the field, once.
+TEST(TextFieldWindow, AHeldPrefixThatTimesOutTypesItsCharacter) {
+  FieldWindow t;
+  t.focus();
+  t.type("ab");
+  t.w->app.t.update([](zazi::App& app) {
+    std::vector<zazi::KeyBinding> b;
+    b.push_back(zazi::key_binding_new("q q", text_input::SelectAll{}, "TextInput"));
+    zazi::bind_keys(app, std::move(b));
+  });
+  zazi::InputOutcome held = t.w->control().simulate_input(zazi::KeyDownEvent{zazi::Keystroke{{}, "q", "q"}, false});
+  EXPECT_FALSE(held.propagate);
+  t.w->frame();
+  EXPECT_EQ(t.text(), "ab");
+  t.w->app.t.advance_clock(std::chrono::seconds(2));
+  t.w->frame();
+  EXPECT_EQ(t.text(), "abq");
+  EXPECT_EQ(t.caret(), 3u);
+}
+
+TEST(TextFieldWindow, ADisabledFieldTakesNoKeysNorClicksButKeepsItsPaste) {
+  FieldWindow t([](TextInputState& s) {
+    s.text = xstd::SharedString("fixed");
+    s.disabled = true;
+  });
+  t.focus();
+  t.type("x");
+  EXPECT_EQ(t.text(), "fixed");
+  t.press(2);
+  EXPECT_EQ(t.caret(), 0u);
+  std::size_t before = t.w->app.t.platform().cursor_styles().size();
+  t.w->move(10, 10);
+  for (std::size_t i = before; i < t.w->app.t.platform().cursor_styles().size(); ++i) {
+    EXPECT_NE(t.w->app.t.platform().cursor_styles()[i], zazi::CursorStyle::IBeam);
+  }
+  bool has_context = t.w->with_window([](zazi::Window& window, zazi::App&) {
+    auto stack = zazi::window_context_stack(window);
+    for (const auto& context : stack) {
+      if (context.contains("TextInput")) return true;
+    }
+    return false;
+  }).value();
+  EXPECT_FALSE(has_context);
+  EXPECT_TRUE(t.w->with_window([](zazi::Window& window, zazi::App& app) {
+    return zazi::window_is_action_available(window, text_input::Paste{}, app);
+  }).value()) << "the paste listener stays";
+  clipboard(t, zazi::ClipboardItem::from_string("more"));
+  t.key("ctrl-v");
+  EXPECT_EQ(t.text(), "fixed") << "and the edit step refuses it";
+}
+
+TEST(TextFieldWindow, TheWheelStopsOnlyWhenItScrolls) {
+  // A field inside a scrolling container: a wheel the field cannot use reaches the container.
+  FieldWindow t({}, 200, 100);
+  t.focus();
+  zazi::ScrollWheelEvent e = zazi::test::wheel_pixels(20, 10, -30);
+  EXPECT_TRUE(t.w->control().simulate_input(e).propagate) << "nothing to scroll: the wheel goes on";
+  t.type("a long line of text that runs past the right edge of the field");
+  float x = t.state([](const TextInputState& s) { return s.scroll_handle.offset().x.value; });
+  EXPECT_LT(x, 0.0f) << "typing past the edge scrolled";
+  zazi::ScrollWheelEvent sideways;
+  sideways.position = {Pixels(20), Pixels(10)};
+  sideways.delta = zazi::ScrollDelta{geometry::Point<Pixels>{Pixels(40), Pixels(0)}};
+  EXPECT_FALSE(t.w->control().simulate_input(sideways).propagate);
+  EXPECT_FLOAT_EQ(t.state([](const TextInputState& s) { return s.scroll_handle.offset().x.value; }), x + 40.0f);
+  sideways.delta = zazi::ScrollDelta{geometry::Point<Pixels>{Pixels(-400), Pixels(0)}};
+  EXPECT_FALSE(t.w->control().simulate_input(sideways).propagate);
+  EXPECT_FLOAT_EQ(t.state([](const TextInputState& s) { return s.scroll_handle.offset().x.value; }), x)
+      << "no further than the line's end";
+  EXPECT_TRUE(t.w->control().simulate_input(sideways).propagate) << "at the limit the wheel goes on";
+}
+
+TEST(TextFieldWindow, TypingPastTheEdgeKeepsTheCaretAtTheEdge) {
+  FieldWindow t;
+  t.focus();
+  t.type("0123456789012345678901234567890123456789");
+  float right = t.state([](const TextInputState& s) {
+    return s.bounds.origin.x.value + s.bounds.size.width.value - zizurez::kCaretWidth;
+  });
+  EXPECT_NEAR(t.point_at(40).x.value, right, 0.01f) << "the caret sits on the viewport's right edge";
+  t.key("home");
+  EXPECT_FLOAT_EQ(t.state([](const TextInputState& s) { return s.scroll_handle.offset().x.value; }), 0.0f);
+}
+
+TEST(TextFieldWindow, AFilterRefusesAndUndoRespectsIt) {
+  FieldWindow t([](TextInputState& s) {
+    s.filter = [](std::string_view text) {
+      return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+  });
+  t.focus();
+  t.type("1a2");
+  EXPECT_EQ(t.text(), "12");
+  t.w->app.t.advance_clock(std::chrono::seconds(2));
+  t.log.clear();
+  t.key("backspace");
+  t.key("backspace");
+  EXPECT_EQ(t.text(), "1") << "the last digit stays";
+  EXPECT_THAT(t.log, ElementsAre("input Change(1)", "outer Change(1)"));
+  // Undoing the deletion works; undoing the first digit would empty the text and is refused,
+  // leaving text and stacks as they were (so a redo cannot duplicate it).
+  t.key("ctrl-z");
+  EXPECT_EQ(t.text(), "12");
+  std::size_t undo = t.state([](const TextInputState& s) { return s.history.undo_stack.size(); });
+  t.key("ctrl-z");
+  EXPECT_EQ(t.text(), "12");
+  EXPECT_EQ(t.state([](const TextInputState& s) { return s.history.undo_stack.size(); }), undo);
+  t.key("ctrl-y");
+  EXPECT_EQ(t.text(), "1");
+}
+
+TEST(TextFieldWindow, ADroppedFieldFreesItsInput) {
+  FieldWindow t;
+  zazi::WeakEntity<TextInput> input = t.input().downgrade();
+  zazi::WeakEntity<zizurez::TextCursor> caret =
+      t.state([](const TextInputState& s) { return s.cursor.downgrade(); });
+  t.subscriptions.clear();
+  t.shown = false;
+  t.component.reset();
+  t.w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+  t.w->frame();
+  EXPECT_FALSE(input.upgrade());
+  EXPECT_FALSE(caret.upgrade());
+}
+
+TEST(TextFieldWindow, AnIdleWindowDrawsNoFrame) {
+  FieldWindow t;
+  auto dirty = [&] { return t.w->with_window([](zazi::Window& w, zazi::App&) { return w.dirty(); }).value(); };
+  EXPECT_FALSE(dirty()) << "painting asks for no further frame";
+  for (int i = 0; i < 3; ++i) {
+    t.w->app.t.advance_clock(std::chrono::seconds(1));
+    EXPECT_FALSE(dirty()) << "an unfocused field draws nothing on its own";
+  }
+  t.focus();
+  t.w->frame();  // the focus listeners run after the frame that moved the focus: the caret shows
+  EXPECT_FALSE(dirty());
+  t.w->app.t.advance_clock(std::chrono::milliseconds(499));
+  EXPECT_FALSE(dirty());
+  t.w->app.t.advance_clock(std::chrono::milliseconds(1));
+  EXPECT_TRUE(dirty()) << "a focused one draws its blink";
+}
+
+}  // namespace
+}  // namespace headless
