@@ -3,6 +3,11 @@
 namespace headless {
 
 zazi::AnyElement MenuItem::render(zazi::Window& window, zazi::App& app) && {
+  if (render_with) {
+    MenuItemRenderer render = std::move(render_with);
+    render_with.reset();
+    return (*render)(std::move(*this), window, app);
+  }
   const bool highlight = highlighted();
   zazi::Div div;
   div.interactivity = std::move(interactivity);
