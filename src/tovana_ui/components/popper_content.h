@@ -1,0 +1,16 @@
+#pragma once
+// The two sections the kit's select and menu popups share: the top section above the entries (a
+// search field's row) and the content of a popup with nothing to list.
+#include "zazi/elements/div.h"
+
+namespace tovana_ui {
+
+// Side padding of the third step of the family's space scale, a 1 px bottom border in the radix
+// gray step 7 (whatever the family), no shrinking. The caller adds the children.
+zazi::Div xrender_top_section(const zazi::App& app);
+
+// A column 8 rem high and at least 12 rem wide, centred, at half opacity, holding the tabler
+// "Inbox" icon 2 rem square refined by `icon_style`.
+zazi::Div xrender_empty_popper_content(const zazi::StyleRefinement& icon_style = {});
+
+}  // namespace tovana_ui
