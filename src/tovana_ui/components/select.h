@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "headless/components/popper/dismiss.h"
+#include "headless/components/popper/popper_root.h"
 #include "headless/components/select/select_content.h"
 #include "headless/template_type_name.h"
 #include "radix_themes/components/select/select.h"
@@ -24,6 +25,7 @@
 #include "tovana_ui/components/overlay.h"
 #include "xstd/default_option.h"
 #include "xstd/type_name.h"
+#include "zazi/elements/component.h"
 #include "zazi/window/any_view.h"
 
 namespace tovana_ui {
@@ -139,6 +141,18 @@ zazi::FocusHandle popper_focus_handle(const SelectContent<T>& s) {
 }
 
 using KitSelectContent = SelectContent<SelectItem>;
+
+// A kit select in a popper root opening next to its trigger; `build(app)` makes and fills the
+// popup at each opening.
+template <class Build>
+zazi::AnyElement select_popper_root(const char* id, SelectTrigger trigger, Build build) {
+  return zazi::into_element(headless::popper_root<KitSelectContent>(id)
+                                .anchor(headless::trigger_popper_anchor())
+                                .trigger(zazi::div().child(zazi::component(std::move(trigger))))
+                                .content([build = std::move(build)](zazi::Window&, zazi::App& app) {
+                                  return std::optional<zazi::Entity<KitSelectContent>>(build(app));
+                                }));
+}
 
 }  // namespace tovana_ui
 

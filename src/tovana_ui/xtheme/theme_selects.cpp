@@ -15,17 +15,6 @@ constexpr std::array<AppThemeMode, 3> kModes = {AppThemeMode::Light, AppThemeMod
 
 xstd::SharedString display_text(AppThemeMode mode) { return xstd::SharedString::from_static(zizurez::display_name(mode)); }
 
-// A popper root with a trigger-kind anchor opening `build`'s popup next to the trigger.
-template <class Build>
-zazi::AnyElement select_root(const char* id, SelectTrigger trigger, Build build) {
-  return zazi::into_element(headless::popper_root<KitSelectContent>(id)
-                                .anchor(headless::trigger_popper_anchor())
-                                .trigger(zazi::div().child(zazi::component(std::move(trigger))))
-                                .content([build = std::move(build)](zazi::Window&, zazi::App& app) {
-                                  return std::optional<zazi::Entity<KitSelectContent>>(build(app));
-                                }));
-}
-
 }  // namespace
 
 zazi::Entity<ThemeModeSelect> new_theme_mode_select(zazi::App& app, zazi::Entity<ThemeState> state) {
@@ -63,7 +52,7 @@ zazi::Entity<KitSelectContent> theme_mode_select_content(zazi::App& app, const z
 
 zazi::AnyElement ThemeModeSelect::render(zazi::Window&, zazi::Context<ThemeModeSelect>& cx) {
   const AppThemeMode current = theme_state.read(cx).app_theme_mode;
-  return select_root("ThemeModeSelect", select_trigger_new("SelectTrigger", display_text(current)),
+  return select_popper_root("ThemeModeSelect", select_trigger_new("SelectTrigger", display_text(current)),
                      [weak = theme_state.downgrade()](zazi::App& app) { return theme_mode_select_content(app, weak); });
 }
 
@@ -103,7 +92,7 @@ zazi::AnyElement SyntaxThemeSelect::render(zazi::Window&, zazi::Context<SyntaxTh
   const SyntaxThemeState& s = syntax_theme_state.read(cx);
   const syntax::SyntaxTheme& current = syntax_theme_for(s, mode);
   const std::optional<std::size_t> position = syntax_theme_position(s, current.name);
-  return select_root("SyntaxThemeSelect", select_trigger_new("Trigger", current.name),
+  return select_popper_root("SyntaxThemeSelect", select_trigger_new("Trigger", current.name),
                      [position, weak = syntax_theme_state.downgrade(), mode = mode](zazi::App& app) {
                        return syntax_theme_select_content(app, position, weak, mode);
                      });

@@ -1,0 +1,254 @@
+// The kit gallery driven on the headless window with the fake clock: selects, menus, dialog and
+// drawer from opening to the end of their exit, the slider, the tooltip, and the appearance and
+// code-theme settings from the choice to what the application is handed.
+#include <gmock/gmock.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "syntax/syntax_manager.h"
+#include "tovana_ui/gallery/gallery_places.h"
+#include "tovana_ui/gallery/gallery_test_support.h"
+#include "xlog/test_capture.h"
+#include "zazi/app/test_app.h"
+
+namespace tovana_ui::gallery {
+namespace {
+
+using namespace std::chrono_literals;
+using test::GalleryWindow;
+using test::Point;
+using ::testing::ElementsAre;
+
+// A row of an open popup: `first` is the first row's centre, rows are `pitch` apart.
+Point row(Point first, float pitch, int ix) { return {first.x, first.y + pitch * static_cast<float>(ix)}; }
+
+std::size_t entity_count(GalleryWindow& w) {
+  return w.app.t.update([](zazi::App& app) { return zazi::AppTestAccess::entities(app).len(); });
+}
+
+template <class C>
+std::optional<std::size_t> focused_ix(GalleryWindow& w, const zazi::WeakEntity<C>& weak) {
+  return w.app.t.update([&](zazi::App& app) -> std::optional<std::size_t> {
+    auto held = weak.upgrade();
+    if (!held) return std::nullopt;
+    return app.read_entity(*held).state->borrow()->focused_ix;
+  });
+}
+
+TEST(KitGallery, ASelectRowChosenByClickRunsItsCallbackOnceAndClosesAfterItsExit) {
+  GalleryWindow w;
+  w.press(places::kReasoningTrigger);
+  ASSERT_EQ(w.layers(), 1u);
+  w.click(row(places::kReasoningFirstRow, places::kSelectRowPitch, 2));  // "Medium reasoning effort"
+  EXPECT_THAT(w.read().choices, ElementsAre("reasoning:TWO"));
+  w.settle(160ms);
+  EXPECT_EQ(w.layers(), 0u);
+  EXPECT_THAT(w.read().choices, ElementsAre("reasoning:TWO"));
+  EXPECT_EQ(w.read().reasoning_effort, ai::ReasoningEffort::TWO);
+  // The next opening shows the choice.
+  w.press(places::kReasoningTrigger);
+  auto select = w.read().opened->selects.back().upgrade();
+  ASSERT_TRUE(select);
+  EXPECT_EQ(w.app.t.update([&](zazi::App& app) { return app.read_entity(*select).state->borrow()->selected_ix; }), 2u);
+}
+
+TEST(KitGallery, UpDownMoveTheHighlightAndEscapeClosesWithoutAChoice) {
+  GalleryWindow w;
+  w.press(places::kMessageContextTrigger);
+  const zazi::WeakEntity<KitSelectContent> select = w.read().opened->selects.back();
+  w.key("down");
+  w.key("down");
+  EXPECT_EQ(focused_ix(w, select), 1u);
+  w.key("up");
+  EXPECT_EQ(focused_ix(w, select), 0u);
+  w.key("escape");
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+  EXPECT_TRUE(w.read().choices.empty());
+  EXPECT_FALSE(select.upgrade());
+}
+
+TEST(KitGallery, QuickPromptMenuListsEveryPromptAndHandsTheChosenContent) {
+  GalleryWindow w;
+  w.press(places::kQuickPromptTrigger);
+  auto menu = w.read().opened->menus.back().upgrade();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(w.app.t.update([&](zazi::App& app) { return app.read_entity(*menu).state->borrow()->entries.size(); }),
+            gallery_prompts().size());
+  menu.reset();
+  w.click(row(places::kQuickPromptFirstRow, places::kMenuRowPitch, 1));
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+  EXPECT_THAT(w.read().choices, ElementsAre("prompt:" + std::string(gallery_prompts()[1].content.view())));
+}
+
+TEST(KitGallery, ConversationMenuOffersItsThreeActions) {
+  GalleryWindow w;
+  w.press(places::kConversationMenuTrigger);
+  auto menu = w.read().opened->row_menus.back().upgrade();
+  ASSERT_TRUE(menu);
+  EXPECT_EQ(w.app.t.update([&](zazi::App& app) { return app.read_entity(*menu).state->borrow()->entries.size(); }), 3u);
+  menu.reset();
+  w.click(row(places::kConversationFirstRow, places::kMenuRowPitch, 0));
+  w.settle();
+  EXPECT_THAT(w.read().choices, ElementsAre("menu:Star"));
+  EXPECT_EQ(w.layers(), 0u);
+}
+
+TEST(KitGallery, DialogClosesByItsButtonByEscapeAndOnceForTwoBackdropClicks) {
+  GalleryWindow w;
+  w.press(places::kDialogTrigger);
+  ASSERT_EQ(w.layers(), 1u);
+  w.settle();  // past its entrance
+  w.click(places::kDialogCancel);
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+  EXPECT_THAT(w.read().choices, ElementsAre("dialog:Cancel"));
+
+  w.press(places::kDialogTrigger);
+  w.key("escape");
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+
+  w.press(places::kDialogTrigger);
+  w.settle();
+  xlog::testing::LogCapture logs("headless=debug");
+  w.click(places::kBackdrop);
+  w.click(places::kBackdrop);
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+  EXPECT_EQ(logs.count("dialog content, notify dismiss completed event"), 1u);
+  EXPECT_FALSE(w.read().opened->dialogs.back().upgrade());
+}
+
+TEST(KitGallery, DrawerClosesByEscapeAndGivesFocusBack) {
+  GalleryWindow w;
+  w.press(places::kDrawerTrigger);
+  ASSERT_EQ(w.layers(), 1u);
+  w.key("escape");
+  w.settle(100ms);
+  EXPECT_EQ(w.layers(), 1u);
+  w.settle(60ms);
+  EXPECT_EQ(w.layers(), 0u);
+  EXPECT_FALSE(w.read().opened->drawers.back().upgrade());
+  EXPECT_FALSE(*w.with_window([](zazi::Window& win, zazi::App& app) { return zazi::window_focused(win, app).has_value(); }));
+}
+
+TEST(KitGallery, OpeningAndClosingTheOverlaysAHundredTimesLeavesNoEntityBehind) {
+  GalleryWindow w;
+  const std::vector<Point> triggers = {places::kReasoningTrigger, places::kQuickPromptTrigger,
+                                       places::kConversationMenuTrigger, places::kDialogTrigger, places::kDrawerTrigger};
+  auto cycle = [&](Point trigger, int i) {
+    w.press(trigger);
+    if (i % 2) {
+      w.key("escape");
+    } else {
+      w.click(places::kBackdrop);
+    }
+    w.settle();
+  };
+  // Each overlay's two ways of closing once, so the count is taken where the loop ends.
+  for (Point trigger : triggers) {
+    cycle(trigger, 0);
+    cycle(trigger, 1);
+  }
+  const std::size_t before = entity_count(w);
+  for (Point trigger : triggers) {
+    for (int i = 0; i < 20; ++i) cycle(trigger, i);
+  }
+  EXPECT_EQ(w.layers(), 0u);
+  EXPECT_EQ(entity_count(w), before);
+}
+
+TEST(KitGallery, ASliderDragReportsEachValueOnce) {
+  GalleryWindow w;
+  const Point start = places::kSliderTrack;
+  w.press(start);
+  w.drag({start.x + 20, start.y});
+  w.drag({start.x + 60, start.y});
+  w.drag({start.x + 100, start.y});
+  w.release({start.x + 100, start.y});
+  const KitGallery& g = w.read();
+  ASSERT_FALSE(g.slider_values.empty());
+  for (std::size_t i = 1; i < g.slider_values.size(); ++i) EXPECT_NE(g.slider_values[i], g.slider_values[i - 1]);
+  const float value = w.app.t.update([&](zazi::App& app) { return kit_slider_state(app.read_entity(g.slider))->value; });
+  EXPECT_EQ(g.slider_values.back(), value);
+  EXPECT_GT(value, 0.0f);
+}
+
+TEST(KitGallery, TheFirstTooltipIsTheKits) {
+  GalleryWindow w;
+  w.move(places::kCopyButton);
+  w.settle(1s);
+  w.move({places::kCopyButton.x + 1, places::kCopyButton.y});
+  w.settle(1s);
+  // The kit draws its tooltips in the gray step 12, nearly black in the light.
+  const test::Rgb under = w.rgb_at(places::kCopyTooltip);
+  EXPECT_LT(under.r + under.g + under.b, 200) << under.r << "," << under.g << "," << under.b;
+}
+
+TEST(KitGallery, ChoosingDarkAppliesItAtOnceAndHandsTheSettingOn) {
+  GalleryWindow w;
+  const test::Rgb light = w.rgb_at(places::kPageCorner);
+  w.press(places::kAppearanceTrigger);
+  w.click(row(places::kAppearanceFirstRow, places::kSelectRowPitch, 1));
+  w.settle();
+  const test::Rgb dark = w.rgb_at(places::kPageCorner);
+  EXPECT_GT(light.r, 200);
+  EXPECT_LT(dark.r, 60);
+  EXPECT_THAT(w.read().choices, ElementsAre("app_theme_mode:Dark"));
+  const zazi::Entity<ThemeState> state = w.read().theme_state;
+  EXPECT_EQ(w.app.t.update([&](zazi::App& app) { return app_theme_mode(state.read(app)); }), AppThemeMode::Dark);
+}
+
+TEST(KitGallery, ACodeThemeChoiceHandsBothNamesOnAndReachesTheSyntaxManager) {
+  GalleryWindow w(GalleryOptions{.syntax_manager = true});
+  w.press(places::kLightCodeThemeTrigger);
+  w.click(row(places::kLightCodeThemeFirstRow, places::kSelectRowPitch, 1));
+  w.settle();
+  const KitGallery& g = w.read();
+  ASSERT_EQ(g.choices.size(), 1u);
+  const std::string light = w.app.t.update([&](zazi::App& app) {
+    return std::string(g.syntax_theme_state.read(app).light_theme.name.view());
+  });
+  const std::string dark = w.app.t.update([&](zazi::App& app) {
+    return std::string(g.syntax_theme_state.read(app).dark_theme.name.view());
+  });
+  EXPECT_EQ(g.choices[0], "syntax_themes:" + light + "," + dark);
+  EXPECT_EQ(w.app.t.update([](zazi::App& app) { return std::string(app.global<syntax::SyntaxManager>().theme().name.view()); }),
+            light);
+}
+
+TEST(KitGallery, UnderSystemTheDesktopTurnsTheWindowDarkAndBackWithoutRewritingTheSetting) {
+  GalleryWindow w;
+  const test::Rgb light = w.rgb_at(places::kPageCorner);
+  w.control().simulate_appearance(zazi::WindowAppearance::Dark);
+  w.frame();
+  const test::Rgb dark = w.rgb_at(places::kPageCorner);
+  w.control().simulate_appearance(zazi::WindowAppearance::Light);
+  w.frame();
+  EXPECT_GT(light.r, 200);
+  EXPECT_LT(dark.r, 60);
+  EXPECT_EQ(w.rgb_at(places::kPageCorner).r, light.r);
+  // The code theme followed, but nothing was handed on to store.
+  EXPECT_TRUE(w.read().choices.empty());
+}
+
+TEST(KitGallery, AStoredLightSettingIgnoresTheDesktop) {
+  GalleryWindow w(GalleryOptions{.stored_theme_mode = AppThemeMode::Light});
+  const test::Rgb light = w.rgb_at(places::kPageCorner);
+  w.control().simulate_appearance(zazi::WindowAppearance::Dark);
+  w.frame();
+  EXPECT_EQ(w.rgb_at(places::kPageCorner).r, light.r);
+  EXPECT_GT(light.r, 200);
+}
+
+TEST(KitGallery, AStoredDarkSettingDrawsTheFirstFrameDark) {
+  GalleryWindow w(GalleryOptions{.stored_theme_mode = AppThemeMode::Dark});
+  EXPECT_LT(w.rgb_at(places::kPageCorner).r, 60);
+}
+
+}  // namespace
+}  // namespace tovana_ui::gallery
