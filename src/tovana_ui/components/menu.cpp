@@ -1,18 +1,8 @@
 #include "tovana_ui/components/menu.h"
 
+#include "tovana_ui/components/popper_content.h"
+
 namespace tovana_ui {
-namespace {
-
-headless::ContentBuilder text_children(xstd::SharedString text) {
-  return std::make_shared<const std::function<zazi::Children(zazi::Window&, zazi::App&)>>(
-      [text = std::move(text)](zazi::Window&, zazi::App&) {
-        zazi::Children c;
-        c.push_back(zazi::into_element(text));
-        return c;
-      });
-}
-
-}  // namespace
 
 MenuItem menu_item_with_id(std::uint64_t id) {
   MenuItem item;

@@ -41,4 +41,13 @@ zazi::Div xrender_empty_popper_content(const zazi::StyleRefinement& icon_style) 
       .child(std::move(icon));
 }
 
+headless::ContentBuilder text_children(xstd::SharedString text) {
+  return std::make_shared<const std::function<zazi::Children(zazi::Window&, zazi::App&)>>(
+      [text = std::move(text)](zazi::Window&, zazi::App&) {
+        zazi::Children c;
+        c.push_back(zazi::into_element(text));
+        return c;
+      });
+}
+
 }  // namespace tovana_ui

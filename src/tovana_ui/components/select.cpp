@@ -1,5 +1,6 @@
 #include "tovana_ui/components/select.h"
 
+#include "tovana_ui/components/popper_content.h"
 
 namespace tovana_ui {
 
@@ -15,12 +16,7 @@ SelectItem select_item_content(SelectItem item, headless::ContentBuilder content
 }
 
 SelectItem select_item_label(SelectItem item, xstd::SharedString label) {
-  return select_item_content(std::move(item), std::make_shared<const std::function<zazi::Children(zazi::Window&, zazi::App&)>>(
-                                                  [label = std::move(label)](zazi::Window&, zazi::App&) {
-                                                    zazi::Children c;
-                                                    c.push_back(zazi::into_element(label));
-                                                    return c;
-                                                  }));
+  return select_item_content(std::move(item), text_children(std::move(label)));
 }
 
 SelectItem select_item_on_click(SelectItem item, headless::EntryCallback on_choose) {

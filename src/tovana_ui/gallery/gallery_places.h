@@ -13,7 +13,7 @@ inline constexpr test::Point kQuickPromptTrigger{80, 128};
 inline constexpr test::Point kConversationMenuTrigger{217, 128};
 inline constexpr test::Point kDialogTrigger{50, 176};
 inline constexpr test::Point kDrawerTrigger{135, 176};
-inline constexpr test::Point kSliderTrack{200, 224};
+inline constexpr test::Point kSliderThumb{264, 224};
 inline constexpr test::Point kSendButton{46, 272};
 inline constexpr test::Point kCopyButton{231, 272};
 inline constexpr test::Point kBackdrop{700, 520};

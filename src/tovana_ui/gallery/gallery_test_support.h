@@ -53,8 +53,6 @@ class GalleryWindow {
   }
   void move(Point p) { send(zazi::test::move_to(p.x, p.y)); }
   void press(Point p) { send(zazi::test::press_at(p.x, p.y, zazi::MouseButton::Left)); }
-  // A move with the left button held.
-  void drag(Point p) { send(zazi::test::move_to(p.x, p.y, zazi::MouseButton::Left)); }
   void release(Point p) { send(zazi::test::release_at(p.x, p.y, zazi::MouseButton::Left)); }
   void click(Point p) {
     press(p);

@@ -164,12 +164,12 @@ TEST(KitGallery, OpeningAndClosingTheOverlaysAHundredTimesLeavesNoEntityBehind) 
 
 TEST(KitGallery, ASliderDragReportsEachValueOnce) {
   GalleryWindow w;
-  const Point start = places::kSliderTrack;
-  w.press(start);
-  w.drag({start.x + 20, start.y});
-  w.drag({start.x + 60, start.y});
-  w.drag({start.x + 100, start.y});
-  w.release({start.x + 100, start.y});
+  const Point start = places::kSliderThumb;
+  w.press(start);  // on the thumb at 0
+  w.move({start.x + 5, start.y});  // the drag starts
+  w.move({start.x + 40, start.y});
+  w.move({start.x + 80, start.y});
+  w.release({start.x + 80, start.y});
   const KitGallery& g = w.read();
   ASSERT_FALSE(g.slider_values.empty());
   for (std::size_t i = 1; i < g.slider_values.size(); ++i) EXPECT_NE(g.slider_values[i], g.slider_values[i - 1]);
@@ -209,14 +209,16 @@ TEST(KitGallery, ACodeThemeChoiceHandsBothNamesOnAndReachesTheSyntaxManager) {
   w.click(row(places::kLightCodeThemeFirstRow, places::kSelectRowPitch, 1));
   w.settle();
   const KitGallery& g = w.read();
-  ASSERT_EQ(g.choices.size(), 1u);
+  // The window's first appearance report handed the names on too; the choice is the last.
+  ASSERT_FALSE(g.choices.empty());
   const std::string light = w.app.t.update([&](zazi::App& app) {
     return std::string(g.syntax_theme_state.read(app).light_theme.name.view());
   });
   const std::string dark = w.app.t.update([&](zazi::App& app) {
     return std::string(g.syntax_theme_state.read(app).dark_theme.name.view());
   });
-  EXPECT_EQ(g.choices[0], "syntax_themes:" + light + "," + dark);
+  EXPECT_EQ(g.choices.back(), "syntax_themes:" + light + "," + dark);
+  EXPECT_EQ(light, "Catppuccin Latte");
   EXPECT_EQ(w.app.t.update([](zazi::App& app) { return std::string(app.global<syntax::SyntaxManager>().theme().name.view()); }),
             light);
 }
