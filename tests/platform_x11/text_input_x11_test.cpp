@@ -10,11 +10,11 @@
 #include "headless/components/text_field/text_field.h"
 #include "headless/components/text_input/text_input_actions.h"
 #include "x11_app_fixture.h"
+#include "x11_readback.h"
 #include "x11_text_peer.h"
 #include "xim_server.h"
 #include "xtest_pointer.h"
 #include "zazi/window/window_focus.h"
-
 
 namespace x11test {
 namespace {
@@ -35,6 +35,8 @@ class TextInputX11Test : public X11AppTest {
     X11AppTest::SetUp();
     if (!platform_) return;
     if (!xtest_available(*platform_)) GTEST_SKIP() << "no XTest";
+    // Without the pacing thread no frame is drawn and the window never settles.
+    start_frame_pacing(*platform_);
     update([](App& app) { bind_keys(app, headless::text_input_key_bindings()); });
     handle_ = open_view(
         [this](Window& window, App& app) {
@@ -51,6 +53,7 @@ class TextInputX11Test : public X11AppTest {
     ASSERT_TRUE(pump_until([&] { return *in_window(handle_, [](Window& w, App&) { return w.is_active(); }); }));
   }
   void TearDown() override {
+    if (platform_) stop_frame_pacing(*platform_);
     X11AppTest::TearDown();
     if (with_input_method_) {
       server_.stop();
