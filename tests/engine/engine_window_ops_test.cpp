@@ -228,6 +228,9 @@ TEST_F(WindowOpsTest, ASecondSendWhileTheFirstIsCreatingIsIgnored) {
     create_conversation_with_threads(app, window, 2);        // the title bar's new-thread button
   });
   ASSERT_TRUE(xruntime::testing::pump_until(t, [&] { return replies_done(1); }));
+  // The conversation's title is asked for after the reply; it is the last request of the send.
+  ASSERT_TRUE(xruntime::testing::pump_until(
+      t, [&] { return t.read(t.read(window).conversation).name.has_value(); }));
   EXPECT_EQ(count("SELECT count(*) FROM conversations"), 1);
   EXPECT_EQ(count("SELECT count(*) FROM threads"), 1);
   EXPECT_FALSE(t.update([&](zazi::App& app) { return is_creating_conversation(app, window); }));
@@ -242,11 +245,14 @@ TEST_F(WindowOpsTest, ASecondSendWhileTheFirstIsCreatingIsIgnored) {
 
 class AttachmentsTest : public WindowOpsTest {
  protected:
-  zazi::VecEntity<FilePath> list() { return t.read(t.read(window).transient_conversation).file_path_vec_entity; }
+  // Inside an update, where the test app is already borrowed.
+  static zazi::VecEntity<FilePath> list(zazi::App& app, const zazi::Entity<AIChatWindowState>& window) {
+    return window.read(app).transient_conversation.read(app).file_path_vec_entity;
+  }
   std::vector<std::string> names() {
     return t.update([&](zazi::App& app) {
       std::vector<std::string> out;
-      for (const auto& f : list().read(app)) out.push_back(f.read(app).path.filename().string());
+      for (const auto& f : list(app, window).read(app)) out.push_back(f.read(app).path.filename().string());
       return out;
     });
   }
@@ -258,7 +264,7 @@ class AttachmentsTest : public WindowOpsTest {
   void pick(std::vector<std::filesystem::path> paths) {
     auto done = std::make_shared<bool>(false);
     t.update([&](zazi::App& app) {
-      auto task = xcompute_file_paths(app, paths, list(), window.read(app).toaster);
+      auto task = xcompute_file_paths(app, paths, list(app, window), window.read(app).toaster);
       app.spawn([task = std::move(task), done](zazi::AsyncApp&) mutable { return finish(std::move(task), done); }).detach();
     });
     ASSERT_TRUE(xruntime::testing::pump_until(t, [&] { return *done; }));
@@ -297,16 +303,16 @@ TEST_F(AttachmentsTest, PickedFilesReplaceTheListAndEachRefusalIsNamed) {
   // Chips: removal by index, a stale index does nothing.
   pick({a, b, c});
   t.update([&](zazi::App& app) {
-    remove_attachment(app, list(), 0);
-    remove_attachment(app, list(), 5);
+    remove_attachment(app, list(app, window), 0);
+    remove_attachment(app, list(app, window), 5);
   });
   EXPECT_EQ(names(), (std::vector<std::string>{"notes.txt", "doc.pdf"}));
 }
 
 TEST_F(AttachmentsTest, WithoutDialogsOrCaptureThePlatformSaysSo) {
   t.update([&](zazi::App& app) {
-    pick_attachment_files(app, list(), window.read(app).toaster);
-    screen_capture_click(app, 0, list(), window.read(app).toaster);
+    pick_attachment_files(app, list(app, window), window.read(app).toaster);
+    screen_capture_click(app, 0, list(app, window), window.read(app).toaster);
   });
   ASSERT_TRUE(xruntime::testing::pump_until(t, [&] { return toasts().size() == 2; }));
   EXPECT_EQ(toasts(), (std::vector<std::string>{"Screen capture is not supported on this platform",
