@@ -74,19 +74,15 @@ foreach(suite IN LISTS suites)
   if(n EQUAL 0)
     continue()
   endif()
-  math(EXPR room "${TOVANA_GROUPS_SIZE} - ${group_count}")
+  # Golden frames run one to a process, as they did before groups: after a long run of other cases
+  # in the same process, LeakSanitizer's tracer has crashed at exit on the CI machines, failing a
+  # group whose every case had passed.
+  set(limit "${TOVANA_GROUPS_SIZE}")
   if(suite MATCHES "Golden")
-    # Golden frames run one to a process, as they did before groups: after a long run of other
-    # cases in the same process, LeakSanitizer's tracer has crashed at exit on the CI machines
-    # (Mesa's state), failing a group whose every case had passed.
-    tovana_flush_group()
-    foreach(case IN LISTS cases)
-      set(group_first "${suite}.${case}")
-      set(group_filter "${suite}.${case}")
-      set(group_count 1)
-      tovana_flush_group()
-    endforeach()
-  elseif(n LESS_EQUAL room)
+    set(limit 1)
+  endif()
+  math(EXPR room "${limit} - ${group_count}")
+  if(n LESS_EQUAL room AND limit GREATER 1)
     # The whole suite fits the group.
     if(group_first STREQUAL "")
       set(group_first "${suite}")
@@ -101,11 +97,15 @@ foreach(suite IN LISTS suites)
       tovana_flush_group()
     endif()
   else()
-    # A large suite is split into groups of its own cases, named one by one.
+    # A large suite is split into groups of its own cases, named one by one; a group of one case
+    # is named by it.
     tovana_flush_group()
     foreach(case IN LISTS cases)
       if(group_first STREQUAL "")
         set(group_first "${suite}")
+        if(limit EQUAL 1)
+          set(group_first "${suite}.${case}")
+        endif()
       endif()
       if(group_filter STREQUAL "")
         set(group_filter "${suite}.${case}")
@@ -113,7 +113,7 @@ foreach(suite IN LISTS suites)
         string(APPEND group_filter ":${suite}.${case}")
       endif()
       math(EXPR group_count "${group_count} + 1")
-      if(group_count GREATER_EQUAL TOVANA_GROUPS_SIZE)
+      if(group_count GREATER_EQUAL limit)
         tovana_flush_group()
       endif()
     endforeach()
