@@ -29,6 +29,14 @@ TEST(RichTextWindow, ADragSelectsAcrossParagraphsAndTheTwoKeysCopySourceAndShown
   EXPECT_EQ(t.clipboard(), "one two threefour");
 }
 
+TEST(RichTextWindow, AnEmptyTextDrawsAndAPressOrCopyFindsNothing) {
+  RichTextWindow t("");
+  t.drag(column_x(0), row_y(0), column_x(4), row_y(0));
+  EXPECT_EQ(t.selection(), Selection{});
+  t.w->key_down("ctrl-c");
+  EXPECT_EQ(t.clipboard(), std::nullopt) << "copying nothing leaves the clipboard alone";
+}
+
 TEST(RichTextWindow, ADragBackwardsSelectsTheSameRange) {
   RichTextWindow t("alpha beta gamma");
   t.drag(column_x(10), row_y(0), column_x(6), row_y(0));
