@@ -1,2 +1,2 @@
 tovana_benchmark(syntax SOURCES ${CMAKE_CURRENT_LIST_DIR}/syntax_bench.cpp DEPS syntax)
-target_compile_definitions(bench_syntax PRIVATE TOVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+tovana_build_paths(bench_syntax TOVANA_SOURCE_DIR "${CMAKE_SOURCE_DIR}")

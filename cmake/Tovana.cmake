@@ -1,5 +1,33 @@
 include(TovanaTestGroups)
 
+# tovana_build_paths(<target> <NAME> <value> [<NAME> <value>...]): NAME reads as a const char* in
+# the target's code, its value held by one generated source file. Compiled objects then do not differ
+# between two trees of the project, so ccache (with its base folder at the tree) shares them.
+function(tovana_build_paths target)
+  # A target may be given paths more than once: each call has its own pair of files.
+  get_target_property(calls ${target} TOVANA_BUILD_PATH_CALLS)
+  if(NOT calls)
+    set(calls 0)
+  endif()
+  math(EXPR calls "${calls} + 1")
+  set_target_properties(${target} PROPERTIES TOVANA_BUILD_PATH_CALLS ${calls})
+  string(MAKE_C_IDENTIFIER "${target}_${calls}" id)
+  set(header "${CMAKE_CURRENT_BINARY_DIR}/${id}_build_paths.h")
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/${id}_build_paths.cpp")
+  set(body "#include <cstring>\nextern \"C\" const char* tovana_build_path_${id}(const char* name) {\n")
+  set(args ${ARGN})
+  while(args)
+    list(POP_FRONT args name value)
+    string(APPEND body "  if (std::strcmp(name, \"${name}\") == 0) return \"${value}\";\n")
+    target_compile_definitions(${target} PRIVATE "${name}=tovana_build_path_${id}(\"${name}\")")
+  endwhile()
+  string(APPEND body "  return \"\";\n}\n")
+  file(GENERATE OUTPUT "${source}" CONTENT "${body}")
+  file(GENERATE OUTPUT "${header}" CONTENT "#pragma once\nextern \"C\" const char* tovana_build_path_${id}(const char* name);\n")
+  target_sources(${target} PRIVATE "${source}")
+  target_compile_options(${target} PRIVATE "SHELL:-include ${header}")
+endfunction()
+
 # Helpers shared by every library: flags for project code, and tovana_library() which builds
 # src/<name>/ as one static library plus one test binary from its *_test.cpp files.
 
@@ -15,8 +43,12 @@ function(tovana_project_flags target)
   # ccache with a base folder, relative to the build folder.
   file(RELATIVE_PATH source_from_build ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR})
   string(REGEX REPLACE "/+$" "" source_from_build "${source_from_build}")
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
-    -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/= -fmacro-prefix-map=${source_from_build}/=
+  if(CCACHE)
+    set(prefix_maps -fmacro-prefix-map=${source_from_build}/=)
+  else()
+    set(prefix_maps -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/= -fmacro-prefix-map=${source_from_build}/=)
+  endif()
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror ${prefix_maps}
     "$<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized;-Wno-restrict;-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-free-nonheap-object>")
   if(TOVANA_SANITIZE STREQUAL "address")
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
@@ -73,7 +105,7 @@ function(tovana_library name)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
     tovana_project_flags(${name}_tests)
-    target_compile_definitions(${name}_tests PRIVATE TOVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    tovana_build_paths(${name}_tests TOVANA_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
     # The environment goes through `cmake -E env` as the tests' launcher: the discovered tests'
     # ENVIRONMENT property keeps only the first of several variables, and the listing of the tests
     # then runs with the same variables as the tests themselves.
@@ -97,7 +129,7 @@ function(tovana_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(bench_${name} ${ARG_SOURCES})
   target_link_libraries(bench_${name} PRIVATE ${ARG_DEPS} benchmark::benchmark)
-  target_compile_definitions(bench_${name} PRIVATE TOVANA_BENCH_DIR="${CMAKE_SOURCE_DIR}/bench")
+  tovana_build_paths(bench_${name} TOVANA_BENCH_DIR "${CMAKE_SOURCE_DIR}/bench")
   tovana_project_flags(bench_${name})
 endfunction()
 
@@ -111,7 +143,7 @@ function(tovana_integration_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest GTest::gtest_main)
   tovana_project_flags(${name})
-  target_compile_definitions(${name} PRIVATE TOVANA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  tovana_build_paths(${name} TOVANA_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
   if(ARG_ENV)
     tovana_discover_tests(${name} PROPERTIES LABELS ${ARG_LABEL} ENVIRONMENT "${ARG_ENV}")
   else()
