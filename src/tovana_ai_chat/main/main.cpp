@@ -1,8 +1,6 @@
-// The program. There is no window yet: the start-up wires what exists (logger, Linux platform,
-// HTTP client, application state, updater, keychain, actions, I/O runtime, chat store, the loading
-// and update tasks, the test inspector of Debug builds) and runs the platform's loop until SIGINT or
-// SIGTERM, the Quit action or the closing of the last window, which all quit through the App's
-// quit path (quit callbacks, then the end of the loop).
+// The program: the Linux platform, the start-up, and the platform's loop until SIGINT or SIGTERM,
+// the Quit action or the closing of the last window, which all quit through the App's quit path
+// (quit callbacks, then the end of the loop). There is no window yet.
 #include <pthread.h>
 #include <signal.h>
 
@@ -11,28 +9,18 @@
 #include <thread>
 
 #include "network_http_client/network_http_client.h"
-#include "tovana_ai_chat/app_config_state/app_config_state.h"
 #include "tovana_ai_chat/app_state/app_state.h"
 #include "tovana_ai_chat/model_lists/schedule_update_models.h"
-#include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
+#include "tovana_ai_chat/xapp/app_start.h"
 #include "tovana_ai_chat/xapp/app_state/read_prompt_vec_entity.h"
-#include "tovana_ai_chat/xapp/app_tasks.h"
-#include "tovana_ai_chat/xapp/install_app_actions.h"
-#include "tovana_ai_chat/xapp/test_inspector.h"
 #include "tovana_ai_chat/xapp/app_state/read_provider_api_keys.h"
-#include "tovana_ai_chat/xai_chat/chat_engine.h"
-#include "tovana_ai_chat/xdb/init.h"
 #include "xapp/action.h"
-#include "xapp/app_release.h"
 #include "xdirs/xdirs.h"
-#include "xkeychain/keychain.h"
-#include "xlog/log.h"
-#include "xruntime/io_runtime.h"
-#include "xruntime/spawn_io.h"
-#include "xupdate/update_manager.h"
+#include "xstd/fatal.h"
 #include "zazi/app/app_runner.h"
 #include "zazi/platform/linux/linux_platform.h"
 #include "zazi/renderer/renderer.h"
+#include "zazi/text/platform_text_system.h"
 
 namespace {
 
@@ -66,38 +54,11 @@ zazi::Future<void> quit_on_request(std::shared_ptr<QuitRequest> request, zazi::W
   (void)quit;
 }
 
-void app_start(zazi::App& app, const std::shared_ptr<QuitRequest>& quit_request) {
+void start(zazi::App& app, const std::shared_ptr<QuitRequest>& quit_request) {
   using namespace tovana_ai_chat;
-  std::shared_ptr<http_client::HttpClient> http_client = network_http_client::network_http_client_new();
-
-  install_provider_models_compute(app);
-  zazi::Entity<AppState> app_state = install_app_state(app, http_client);
-  zazi::Entity<xupdate::UpdateState> update_state = app_state.read(app).update_state;
-  if (xlog::enabled(xlog::Level::Debug, "tovana_ai_chat")) {
-    XLOG_DEBUG("tovana_ai_chat", "app_config_state=" + debug_string(app_state.read(app).app_config_state.read(app)));
-  }
-
-  xupdate::init(update_state, http_client, app);
-  xkeychain::init(app);
-  xapp::xapp_init(xapp::app_release(), app);
-  install_app_actions(app);
-  xruntime::init(app);
-
-  keep_task(app, tovana_ai_chat::xdb::spawn_main_db_init(app, [] { return xdirs::app_db_path(); }));
-  drop_app_tasks_on_quit(app);
-
-  app.on_app_quit([](zazi::App& app) { return tovana_ai_chat::xdb::close_main_db_on_quit(app); }).detach();
-
-  // What the conversation engine needs; its quit hook finishes the replies' final writes.
-  ChatEngine engine;
-  engine.files_dir = xdirs::app_files_dir();
-  engine.http_client = http_client;
-  install_chat_engine(app, std::move(engine));
-
-  // From here on every request of the application goes through the network client; the App's
-  // own was the no-op one.
-  app.set_http_client(http_client);
-  app.platform()->activate(true);
+  auto text_system = zazi::linux_text_system_new();
+  if (!text_system) xstd::fatal("text system should start: " + text_system.error().debug_text());
+  zazi::Entity<AppState> app_state = app_start(app, {network_http_client::network_http_client_new(), *text_system});
 
   // What the chat window starts when it opens.
   load_prompts(app, app_state);
@@ -106,9 +67,6 @@ void app_start(zazi::App& app, const std::shared_ptr<QuitRequest>& quit_request)
     const AppState& s = app_state.read(app);
     schedule_update_models({s.open_router_provider, s.ollama_provider, s.public_ai_provider, s.lm_studio_provider}, app);
   }
-  keep_task(app, xupdate::update_manager_start(app));
-  // Debug builds only, and only when a test names its socket.
-  start_test_inspector(app);
 
   app.spawn([quit_request](zazi::WeakApp& cx) { return quit_on_request(quit_request, cx); }).detach();
 }
@@ -138,7 +96,7 @@ int main() {
   auto platform = std::make_shared<zazi::LinuxPlatform>();
   {
     zazi::AppRunner runner(platform);
-    runner.run([&](zazi::App& app) { app_start(app, quit_request); });
+    runner.run([&](zazi::App& app) { start(app, quit_request); });
     // The quit path dropped the App's tasks; their futures are destroyed as the platform's
     // executors stop, which cancels the work they wait for while the I/O runtime still runs. Only
     // then do the App's globals go, the runtime among them.

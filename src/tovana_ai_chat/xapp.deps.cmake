@@ -1,0 +1,1 @@
+list(APPEND TOVANA_AI_CHAT_DEPS tovana_ui syntax_fonts zazi_window zazi_input zazi_text)
