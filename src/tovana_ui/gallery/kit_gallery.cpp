@@ -2,7 +2,11 @@
 
 #include <span>
 
+#include "ai/provider/catalogue.h"
+#include "ai_icons/asset_manager.h"
+#include "ai_ui/provider_model_select.h"
 #include "headless/components/popper/popper_root.h"
+#include "http_client/noop_http_client.h"
 #include "headless/components/tooltip/tooltip.h"
 #include "lucide_icons/asset_manager.h"
 #include "radix_icons/asset_manager.h"
@@ -30,7 +34,8 @@ using zazi::StyleRefinement;
 class IconAssets final : public zazi::AssetSource {
  public:
   tl::expected<std::optional<std::span<const std::uint8_t>>, zazi::Error> load(std::string_view path) const override {
-    for (auto* load : {&radix_icons::radix_icons_load, &lucide_icons::lucide_icons_load, &tabler_icons::tabler_icons_load}) {
+    for (auto* load : {&radix_icons::radix_icons_load, &lucide_icons::lucide_icons_load, &tabler_icons::tabler_icons_load,
+                       &ai_icons::ai_icons_load}) {
       if (auto document = load(path)) {
         return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(document->data()), document->size());
       }
@@ -189,6 +194,30 @@ std::vector<QuickPrompt> gallery_prompts() {
   };
 }
 
+std::vector<ai::ProviderModelItem> gallery_models() {
+  const ai::HttpClientHandle client = std::make_shared<http_client::NoopHttpClient>();
+  const ai::Provider openai = ai::catalogue_provider(ai::ProviderKind::OpenAI, client);
+  const ai::Provider anthropic = ai::catalogue_provider(ai::ProviderKind::Anthropic, client);
+  using M = ai::Modality;
+  auto model = [](const char* name, std::vector<M> in, bool reasoning, bool enabled, const char* description = nullptr) {
+    ai::LanguageModel m;
+    m.id = m.name = xstd::SharedString::from_static(name);
+    m.input_modalities = std::move(in);
+    m.output_modalities = {M::Text};
+    m.is_reasoning_supported = reasoning;
+    m.is_enabled = enabled;
+    if (description) m.description = xstd::SharedString::from_static(description);
+    return ai::ProviderModel(std::move(m));
+  };
+  return {
+      ai::ProviderModelItem(model("gpt-4o", {M::Text, M::Image}, false, true), openai),
+      ai::ProviderModelItem(model("gpt-5", {M::Text}, true, true), openai),
+      ai::ProviderModelItem(model("gpt-4o-mini-search-preview-with-a-rather-long-name", {M::Text}, false, true), openai),
+      ai::ProviderModelItem(model("claude-sonnet", {M::Text, M::Image}, true, true), anthropic),
+      ai::ProviderModelItem(model("claude-opus", {M::Text}, true, false, "Needs an Anthropic API key"), anthropic),
+  };
+}
+
 zazi::Entity<KitGallery> install_kit_gallery(zazi::App& app, const GalleryOptions& options) {
   kit_init(app);
   if (options.family != ThemeFamily::RadixThemes) app.global_mut<Theme>().family = options.family;
@@ -218,6 +247,13 @@ zazi::Entity<KitGallery> install_kit_gallery(zazi::App& app, const GalleryOption
       c.notify();
     });
     g.prompts = gallery_prompts();
+    std::vector<zazi::Entity<ai::ProviderModelItem>> items;
+    for (ai::ProviderModelItem& item : gallery_models()) {
+      items.push_back(app.new_entity<ai::ProviderModelItem>([&](auto&) { return std::move(item); }));
+    }
+    g.provider_id = ai::provider_id(items[2].read(app).provider());
+    g.model_id = ai::model_id(items[2].read(app).model());
+    g.models = app.new_entity<ai::ProviderModelItemList>([&](auto&) { return ai::ProviderModelItemList{std::move(items)}; });
     const zazi::WeakEntity<KitGallery> weak = cx.weak_entity();
     ThemeSettingsWriter writer;
     writer.app_theme_mode = [weak](AppThemeMode mode, zazi::App& a) {
@@ -296,6 +332,33 @@ zazi::AnyElement KitGallery::render(zazi::Window& window, zazi::Context<KitGalle
       c.notify();
     });
   };
+  // The provider and model select.
+  auto on_model = [weak](const xstd::SharedString& provider, const xstd::SharedString& model, zazi::Window&, zazi::App& a) {
+    auto g = weak.upgrade();
+    if (!g) return;
+    a.update_entity(*g, [&](KitGallery& s, zazi::Context<KitGallery>& c) {
+      s.provider_id = provider;
+      s.model_id = model;
+      s.choices.push_back("model:" + provider.str() + "/" + model.str());
+      c.notify();
+    });
+  };
+  std::optional<std::string_view> pid, mid;
+  if (provider_id) pid = provider_id->view();
+  if (model_id) mid = model_id->view();
+  std::optional<ai::ProviderModelItem> current;
+  if (auto found = ai::find_provider_model_by_ids(cx, models, pid, mid)) current = found->read(cx);
+  zazi::AnyElement model_select =
+      zazi::into_element(headless::popper_root<KitSelectContent>("ProviderModelSelect")
+                             .anchor(headless::trigger_popper_anchor())
+                             .trigger(zazi::div().child(zazi::component(ai_ui::provider_model_select_trigger(
+                                 current ? &*current : nullptr, kit_space_scale(theme)[1]))))
+                             .content([inputs = ai_ui::ProviderModelSelectInputs{provider_id, model_id, models, on_model},
+                                       seen = opened](zazi::Window& window, zazi::App& a) {
+                               return remember(seen->selects,
+                                               std::optional(ai_ui::provider_model_select_popup(inputs, window, a)));
+                             }));
+
   const std::optional<ai::ReasoningEffort> effort = reasoning_effort;
   const std::optional<std::int64_t> limit = message_context_limit;
   zazi::Div thread = row()
@@ -308,7 +371,8 @@ zazi::AnyElement KitGallery::render(zazi::Window& window, zazi::Context<KitGalle
                                             xstd::SharedString(limit ? message_context_label(*limit) : "All previous messages"),
                                             opened, [limit, on_limit](zazi::App& a) {
                                               return message_context_select_content(a, limit, on_limit);
-                                            }));
+                                            }))
+                         .child(fixed_width(220).child(std::move(model_select)));
 
   // The menus.
   const std::vector<QuickPrompt> listed = prompts;

@@ -135,6 +135,24 @@ TEST(KitGallery, TypingInTheQuickPromptSearchRefiltersTheRows) {
   EXPECT_THAT(w.read().choices, ElementsAre("prompt:" + std::string(gallery_prompts()[2].content.view())));
 }
 
+TEST(KitGallery, AModelRowChosenByClickHandsBothIdsOverAndADisabledOneNothing) {
+  GalleryWindow w;
+  w.press(places::kModelSelectTrigger);
+  ASSERT_EQ(w.layers(), 1u);
+  w.click(row(places::kModelSelectFirstRow, places::kSelectRowPitch, 4));  // "claude-opus", disabled
+  EXPECT_TRUE(w.read().choices.empty());
+  EXPECT_EQ(w.layers(), 1u);
+  w.click(row(places::kModelSelectFirstRow, places::kSelectRowPitch, 1));  // "gpt-5"
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+  EXPECT_THAT(w.read().choices, ElementsAre("model:open-ai/gpt-5"));
+  // The next opening marks the new choice.
+  w.press(places::kModelSelectTrigger);
+  auto select = w.read().opened->selects.back().upgrade();
+  ASSERT_TRUE(select);
+  EXPECT_EQ(w.app.t.update([&](zazi::App& app) { return app.read_entity(*select).state->borrow()->selected_ix; }), 1u);
+}
+
 TEST(KitGallery, ConversationMenuOffersItsThreeActions) {
   GalleryWindow w;
   w.press(places::kConversationMenuTrigger);
@@ -189,8 +207,9 @@ TEST(KitGallery, DrawerClosesByEscapeAndGivesFocusBack) {
 
 TEST(KitGallery, OpeningAndClosingTheOverlaysAHundredTimesLeavesNoEntityBehind) {
   GalleryWindow w;
-  const std::vector<Point> triggers = {places::kReasoningTrigger, places::kQuickPromptTrigger,
-                                       places::kConversationMenuTrigger, places::kDialogTrigger, places::kDrawerTrigger};
+  const std::vector<Point> triggers = {places::kReasoningTrigger,        places::kModelSelectTrigger,
+                                       places::kQuickPromptTrigger,      places::kConversationMenuTrigger,
+                                       places::kDialogTrigger,           places::kDrawerTrigger};
   auto cycle = [&](Point trigger, int i) {
     w.press(trigger);
     if (i % 2) {
