@@ -1,0 +1,246 @@
+// The settings window on the headless window: one window for two presses, a new one on General
+// after closing, another window's closing leaving the handle alone, the tabs, the sidebar's
+// version, the providers in the section's order, the prompt table following the list and the
+// search, and the prompt overlays: the new-prompt drawer, the edit drawer and the delete dialog,
+// each closed by its primary button, "Cancel" or Escape.
+#include <gtest/gtest.h>
+
+#include "tovana_ai_chat/settings/settings_window_test_support.h"
+#include "tovana_ai_chat/xdb/prompt/builtin_prompts.h"
+
+namespace tovana_ai_chat::settings {
+namespace {
+
+using testing::SettingsWindowTest;
+
+std::vector<std::string> builtin_names() {
+  std::vector<std::string> out;
+  for (const xdb::BuiltinPrompt& p : xdb::builtin_prompts()) out.emplace_back(p.name);
+  return out;
+}
+
+class SettingsWindowViews : public ::testing::Test {
+ protected:
+  SettingsWindowViews() { w.open(); }
+  void open_tab(std::string_view label) {
+    w.click(label);
+    w.redraw();
+  }
+  // The section shown, by its pane's id.
+  std::string section() {
+    for (const char* s : {"General section", "AI Providers section", "Prompts section"}) {
+      if (w.shown(s)) return s;
+    }
+    return "none";
+  }
+  std::size_t table_rows() {
+    return w.app.t.update([&](zazi::App& a) {
+      const SettingsWindow& sw = a.read_entity(root(a));
+      return a.read_entity(a.read_entity(sw.content).prompts_section).table_rows->size();
+    });
+  }
+  zazi::Entity<SettingsWindow> root(zazi::App& app) {
+    return *zazi::update_window(app, *w.window, [](zazi::Window& window, zazi::App& a) {
+      const zazi::WindowRoot& r = a.read_entity(zazi::window_root(window));
+      return *zazi::AnyEntity(r.view.entity()).downcast<SettingsWindow>();
+    });
+  }
+  void search(std::string text) {
+    w.app.t.update([&](zazi::App& a) {
+      const SettingsWindow& sw = a.read_entity(root(a));
+      auto store = a.read_entity(a.read_entity(sw.content).prompts_section).store.upgrade();
+      ASSERT_TRUE(store);
+      set_prompt_store_search(a, *store, std::move(text));
+    });
+    w.redraw();
+  }
+  std::vector<std::string> row_names() {
+    return w.app.t.update([&](zazi::App& a) {
+      const SettingsWindow& sw = a.read_entity(root(a));
+      std::vector<std::string> out;
+      for (const tovana_ui::TableRow& r : *a.read_entity(a.read_entity(sw.content).prompts_section).table_rows) {
+        out.push_back(radix_themes::cell_value_to_text(*r.values[1])->str());
+      }
+      return out;
+    });
+  }
+
+  SettingsWindowTest w;
+};
+
+TEST_F(SettingsWindowViews, OpeningTwiceActivatesOneWindowAndAfterClosingANewOneOpensOnGeneral) {
+  ASSERT_TRUE(w.window);
+  EXPECT_EQ(w.app.windows.count(), 1u);
+  EXPECT_EQ(section(), "General section");
+  open_tab("Prompts");
+  EXPECT_EQ(section(), "Prompts section");
+  w.open();
+  EXPECT_EQ(w.app.windows.count(), 1u);
+  EXPECT_EQ(w.control().activations, 1u);
+  const zazi::AnyWindowHandle first = *w.window;
+  w.control().simulate_close();
+  EXPECT_FALSE(w.settings_handle()) << "its own closing clears the handle";
+  w.open();
+  EXPECT_EQ(w.app.windows.count(), 2u);
+  ASSERT_TRUE(w.settings_handle());
+  EXPECT_NE(*w.settings_handle(), first);
+  EXPECT_EQ(section(), "General section") << "a new window starts on General";
+}
+
+TEST_F(SettingsWindowViews, AnotherWindowClosingKeepsTheHandle) {
+  const zazi::AnyWindowHandle settings = *w.window;
+  w.app.open([](zazi::Window&, zazi::App&) { return zazi::into_element(zazi::div()); });
+  w.app.windows.last().simulate_close();
+  EXPECT_EQ(w.settings_handle(), settings);
+}
+
+TEST_F(SettingsWindowViews, TabButtonsSwitchSectionsAndTheSidebarShowsTheVersion) {
+  EXPECT_TRUE(w.shows_text("0.9.4"));
+  EXPECT_EQ(w.all_bounds("General")[0].size.width.value, w.all_bounds("Prompts")[0].size.width.value);
+  open_tab("AI Providers");
+  EXPECT_EQ(section(), "AI Providers section");
+  open_tab("AI Providers");
+  EXPECT_EQ(section(), "AI Providers section") << "the selected tab again changes nothing";
+  open_tab("Prompts");
+  EXPECT_EQ(section(), "Prompts section");
+  open_tab("General");
+  EXPECT_EQ(section(), "General section");
+  EXPECT_TRUE(w.shows_text("Appearance"));
+  EXPECT_TRUE(w.shows_text("Code Themes"));
+}
+
+TEST_F(SettingsWindowViews, TheSidebarKeeps250PxAndTheSectionItsMinimumWidth) {
+  w.control().simulate_resize({geometry::Pixels(600), geometry::Pixels(400)});
+  w.redraw();
+  auto sidebar_tab = w.all_bounds("General");
+  ASSERT_FALSE(sidebar_tab.empty());
+  auto pane = w.all_bounds("General section");
+  ASSERT_FALSE(pane.empty());
+  EXPECT_FLOAT_EQ(pane[0].origin.x.value, 250.0f);
+  EXPECT_FLOAT_EQ(pane[0].size.width.value, 350.0f);
+}
+
+TEST_F(SettingsWindowViews, ProvidersInTheSectionsOrder) {
+  w.control().simulate_resize({geometry::Pixels(800), geometry::Pixels(3000)});  // every subsection in view
+  open_tab("AI Providers");
+  const char* order[] = {"OpenAI", "Hugging Face", "Stability", "OpenRouter", "Anthropic", "GoogleAI",
+                         "publicai.co/SwissAI", "xAI", "Vercel", "LM Studio", "Ollama"};
+  float last_y = -1;
+  for (const char* name : order) {
+    auto b = w.all_bounds(name);
+    ASSERT_EQ(b.size(), 1u) << name;
+    EXPECT_GT(b[0].origin.y.value, last_y) << name;
+    last_y = b[0].origin.y.value;
+  }
+  EXPECT_EQ(w.all_bounds("Save").size(), 11u);
+  EXPECT_EQ(w.all_bounds("Rest").size(), 11u);
+}
+
+TEST_F(SettingsWindowViews, TheCheckShowsWhileCompletedAndTheAlertWhileFailed) {
+  open_tab("AI Providers");
+  EXPECT_FALSE(w.shown("SaveCompleted"));
+  // Reset of a key that was never stored counts as deleted: the check, no toast.
+  w.click("Rest");
+  w.run_store();
+  EXPECT_TRUE(w.shown("SaveCompleted"));
+  w.settle(std::chrono::milliseconds(3100));
+  w.run_store();
+  EXPECT_FALSE(w.shown("SaveCompleted")) << "gone after 3 s";
+  w.app.t.update([&](zazi::App& a) {
+    const SettingsWindow& sw = a.read_entity(root(a));
+    const AIProvidersSection& s = a.read_entity(a.read_entity(sw.content).ai_providers_section);
+    set_subsection_status(a, s.subsections[0].model.state, SubsectionStatus::Failed);
+    show_toast(a, sw.toaster, std::string(kSaveApiKeyFailedText));
+  });
+  w.redraw();
+  EXPECT_TRUE(w.shown("SaveFailed"));
+  EXPECT_TRUE(w.shows_text(std::string(kSaveApiKeyFailedText))) << "the toast";
+}
+
+TEST_F(SettingsWindowViews, ThePromptTableFollowsTheListAndTheSearch) {
+  open_tab("Prompts");
+  EXPECT_EQ(row_names(), builtin_names());
+  EXPECT_TRUE(w.shown("EditPrompt"));
+  EXPECT_TRUE(w.shown("DeletePrompt"));
+  search("zzzz");
+  EXPECT_EQ(table_rows(), 0u);
+  EXPECT_FALSE(w.shown("EditPrompt")) << "an empty table";
+  search("");
+  EXPECT_EQ(row_names(), builtin_names());
+  // A prompt added to the list shows at once.
+  w.app.t.update([&](zazi::App& a) {
+    const zazi::VecEntity<Prompt> list = w.state->read(a).prompt_vec_entity;
+    list.insert_first(a, a.new_entity<Prompt>([](auto&) { return Prompt{999, xstd::SharedString("Zebra"), xstd::SharedString("z")}; }));
+    list.entity().update(a, [](auto&, auto& cx) { cx.notify(); });
+  });
+  w.redraw();
+  ASSERT_FALSE(row_names().empty());
+  EXPECT_EQ(row_names()[0], "Zebra");
+}
+
+TEST_F(SettingsWindowViews, NewPromptDrawerCreatesOnCreateAndNothingOnCancelOrEscape) {
+  open_tab("Prompts");
+  const std::size_t before = w.prompt_names().size();
+  w.click("NewPrompt");
+  w.settle();
+  ASSERT_EQ(w.layers(), 1u);
+  EXPECT_TRUE(w.shows_text("Prompt"));
+  w.click("Cancel");
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+  w.click("NewPrompt");
+  w.settle();
+  ASSERT_EQ(w.layers(), 1u);
+  w.key("escape");
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+  EXPECT_EQ(w.prompt_names().size(), before);
+  w.click("NewPrompt");
+  w.settle();
+  w.click("Create");
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u) << "the drawer closes at once";
+  w.run_store();
+  ASSERT_EQ(w.prompt_names().size(), before + 1);
+  EXPECT_EQ(w.prompt_names()[0], "") << "empty inputs are stored as they are, first in the list";
+}
+
+TEST_F(SettingsWindowViews, EditDrawerSavesAndDeleteDialogDeletesOnlyOnDelete) {
+  open_tab("Prompts");
+  const std::vector<std::string> names = w.prompt_names();
+  ASSERT_FALSE(names.empty());
+  w.click("EditPrompt");
+  w.settle();
+  ASSERT_EQ(w.layers(), 1u);
+  w.click("Save");
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+  w.run_store();
+  EXPECT_EQ(w.prompt_names().size(), names.size()) << "saved in place";
+
+  w.click("DeletePrompt");
+  w.settle();
+  ASSERT_EQ(w.layers(), 1u);
+  EXPECT_TRUE(w.shows_text("Delete prompt"));
+  EXPECT_TRUE(w.shows_text("Are you sure you want to delete the prompt?"));
+  w.click("Cancel");
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+  w.click("DeletePrompt");
+  w.settle();
+  w.key("escape");
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+  w.run_store();
+  EXPECT_EQ(w.prompt_names().size(), names.size()) << "Cancel and Escape delete nothing";
+  w.click("DeletePrompt");
+  w.settle();
+  w.click("Delete");
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+  w.run_store();
+  EXPECT_EQ(w.prompt_names().size(), names.size() - 1);
+}
+
+}  // namespace
+}  // namespace tovana_ai_chat::settings
