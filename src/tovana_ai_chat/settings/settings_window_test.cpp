@@ -209,6 +209,18 @@ TEST_F(SettingsWindowViews, EditDrawerSavesAndDeleteDialogDeletesOnlyOnDelete) {
   open_tab("Prompts");
   const std::vector<std::string> names = w.prompt_names();
   ASSERT_FALSE(names.empty());
+  for (const char* close : {"Cancel", "escape"}) {
+    w.click("EditPrompt");
+    w.settle();
+    ASSERT_EQ(w.layers(), 1u);
+    if (std::string_view(close) == "escape") {
+      w.key("escape");
+    } else {
+      w.click(close);
+    }
+    w.settle();
+    EXPECT_EQ(w.layers(), 0u) << close;
+  }
   w.click("EditPrompt");
   w.settle();
   ASSERT_EQ(w.layers(), 1u);
@@ -240,6 +252,40 @@ TEST_F(SettingsWindowViews, EditDrawerSavesAndDeleteDialogDeletesOnlyOnDelete) {
   EXPECT_EQ(w.layers(), 0u);
   w.run_store();
   EXPECT_EQ(w.prompt_names().size(), names.size() - 1);
+}
+
+}  // namespace
+}  // namespace tovana_ai_chat::settings
+
+namespace tovana_ai_chat::settings {
+namespace {
+
+TEST(SettingsWindowAppearance, ADesktopChangeRedrawsTheWindowAndUnderSystemChangesTheTheme) {
+  for (tovana_ui::AppThemeMode stored : {tovana_ui::AppThemeMode::System, tovana_ui::AppThemeMode::Light}) {
+    SCOPED_TRACE(std::string(zizurez::display_name(stored)));
+    testing::SettingsWindowTest w(stored);
+    w.open();
+    const zazi::test::Rgb before = [&] {
+      auto image = w.control().read_frame();
+      const std::uint8_t* p = image->pixel(100, 300);  // the sidebar
+      return zazi::test::Rgb{p[0], p[1], p[2]};
+    }();
+    const std::size_t frames = w.control().presented_frames;
+    w.control().simulate_appearance(zazi::WindowAppearance::Dark);
+    w.frame();
+    EXPECT_GT(w.control().presented_frames, frames) << "redrawn";
+    const tovana_ui::ThemeMode mode = w.app.t.with_app([&](zazi::App& a) { return w.themes.theme_state.read(a).theme_mode; });
+    auto image = w.control().read_frame();
+    const std::uint8_t* p = image->pixel(100, 300);
+    const zazi::test::Rgb after{p[0], p[1], p[2]};
+    if (stored == tovana_ui::AppThemeMode::System) {
+      EXPECT_EQ(mode, tovana_ui::ThemeMode::Dark);
+      EXPECT_LT(after.r + after.g + after.b, before.r + before.g + before.b) << "the sidebar went dark";
+    } else {
+      EXPECT_EQ(mode, tovana_ui::ThemeMode::Light) << "an explicit setting stays";
+      EXPECT_TRUE(zazi::test::near(after, before));
+    }
+  }
 }
 
 }  // namespace

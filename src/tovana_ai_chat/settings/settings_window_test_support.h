@@ -126,6 +126,16 @@ class SettingsWindowTest {
     send(zazi::KeyDownEvent{*zazi::keystroke_parse(keystroke), false});
     send(zazi::KeyUpEvent{*zazi::keystroke_parse(keystroke)});
   }
+  // Characters as a keyboard types them into the focused input.
+  void type(std::string_view text) {
+    for (char c : text) {
+      std::string ch(1, c);
+      zazi::Keystroke k{{}, ch, ch};
+      zazi::InputOutcome outcome = control().simulate_input(zazi::KeyDownEvent{k, false});
+      if (outcome.propagate && control().input_handler) control().input_handler->replace_text_in_range(std::nullopt, ch);
+      frame();
+    }
+  }
   // Past exits and fades.
   void settle(std::chrono::milliseconds d = std::chrono::milliseconds(300)) {
     app.t.advance_clock(d);
