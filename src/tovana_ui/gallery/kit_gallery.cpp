@@ -142,6 +142,42 @@ std::optional<zazi::Entity<DrawerContent>> open_drawer(zazi::App& app, zazi::Wea
   return drawer;
 }
 
+std::string event_text(const headless::TextInputEvent& e) {
+  if (const auto* change = std::get_if<headless::TextInputEvent::Change>(&e.kind)) return "Change(" + change->text.str() + ")";
+  if (std::holds_alternative<headless::TextInputEvent::Focus>(e.kind)) return "Focus";
+  return "Blur";
+}
+
+template <class Kit>
+zazi::Subscription log_field(zazi::Context<KitGallery>& cx, const zazi::Entity<Kit>& field, std::string name) {
+  return cx.subscribe(field, [name = std::move(name)](KitGallery& g, zazi::Entity<Kit>, const headless::TextInputEvent& e,
+                                                      zazi::Context<KitGallery>& c) {
+    g.field_log.push_back(name + ":" + event_text(e));
+    c.notify();
+  });
+}
+
+void make_fields(KitGallery& g, zazi::Window& window, zazi::Context<KitGallery>& cx) {
+  zazi::App& app = cx;
+  g.search_field = new_kit_text_field(window, cx);
+  kit_text_field_state_mut(g.search_field->read(cx))->placeholder = xstd::SharedString::from_static("Search conversations…");
+  g.read_only_field = new_kit_text_field(window, cx);
+  kit_text_field_state_mut(g.read_only_field->read(cx))->placeholder = xstd::SharedString::from_static("API key");
+  app.update_entity(*g.read_only_field, [](TextField& f, zazi::Context<TextField>& c) {
+    kit_text_field_set_read_only(f, true, c);
+    kit_text_field_set_text(f, xstd::SharedString::from_static("Your API key is securely stored in your keychain."), c);
+  });
+  g.content_area = new_kit_text_area(window, cx);
+  {
+    auto s = kit_text_area_state_mut(g.content_area->read(cx));
+    s->placeholder = xstd::SharedString::from_static("Content");
+    s->rows = 3;
+  }
+  g.field_events.push_back(log_field(cx, *g.search_field, "search"));
+  g.field_events.push_back(log_field(cx, *g.read_only_field, "read_only"));
+  g.field_events.push_back(log_field(cx, *g.content_area, "content"));
+}
+
 }  // namespace
 
 std::vector<QuickPrompt> gallery_prompts() {
@@ -223,7 +259,8 @@ zazi::WindowBuilder kit_gallery_window(zazi::Entity<KitGallery> gallery, float w
   return builder;
 }
 
-zazi::AnyElement KitGallery::render(zazi::Window&, zazi::Context<KitGallery>& cx) {
+zazi::AnyElement KitGallery::render(zazi::Window& window, zazi::Context<KitGallery>& cx) {
+  if (!search_field) make_fields(*this, window, cx);
   const zazi::Entity<KitGallery> self = cx.entity();
   const zazi::WeakEntity<KitGallery> weak = cx.weak_entity();
   const Theme& theme = kit_theme_of(cx);
@@ -278,16 +315,12 @@ zazi::AnyElement KitGallery::render(zazi::Window&, zazi::Context<KitGallery>& cx
   auto quick_prompts = headless::popper_root<KitMenuContent>("QuickPromptMenu")
                            .anchor(headless::trigger_popper_anchor())
                            .trigger(zazi::div().child(trigger_button("QuickPrompts", "Quick prompts")))
-                           .content([listed, weak, seen = opened](zazi::Window&, zazi::App& a) {
-                             zazi::Entity<KitMenuContent> menu = kit_menu_content_new<MenuItem>(a);
-                             a.update_entity(menu, [&](KitMenuContent& m, zazi::Context<KitMenuContent>&) {
-                               fill_quick_prompt_menu(
-                                   m, listed, "",
-                                   [weak](const xstd::SharedString& content, zazi::Window&, zazi::App& app) {
-                                     if (auto g = weak.upgrade()) record(*g, app, "prompt:" + std::string(content.view()));
-                                   },
-                                   [](zazi::Window&, zazi::App& app) { return xrender_top_section(app).child("Search prompts…"); });
-                             });
+                           .content([listed, weak, seen = opened](zazi::Window& window, zazi::App& a) {
+                             zazi::Entity<KitMenuContent> menu = quick_prompt_menu_content(
+                                 window, a, [listed](zazi::App&) { return listed; },
+                                 [weak](const xstd::SharedString& content, zazi::Window&, zazi::App& app) {
+                                   if (auto g = weak.upgrade()) record(*g, app, "prompt:" + std::string(content.view()));
+                                 });
                              return remember(seen->menus, std::optional(menu));
                            });
   auto row_menu = headless::popper_root<RowMenuContent>("ConversationMenu")
@@ -349,6 +382,12 @@ zazi::AnyElement KitGallery::render(zazi::Window&, zazi::Context<KitGallery>& cx
           .child(typography_link(cx).with_id(zazi::ElementId("StartConversation")).child("Start Conversation")
                      .on_click([self](const zazi::ClickEvent&, zazi::Window&, zazi::App& a) { record(self, a, "link:Start"); }));
 
+  // The text inputs.
+  zazi::Div fields = row()
+                         .child(fixed_width(200).child(zazi::AnyView::from(*search_field).into_element()))
+                         .child(fixed_width(300).child(zazi::AnyView::from(*read_only_field).into_element()))
+                         .child(fixed_width(200).child(zazi::AnyView::from(*content_area).into_element()));
+
   return zazi::into_element(zazi::div()
                                 .style([page](StyleRefinement& s) {
                                   s.size.width = s.size.height = geometry::fraction_length(1.0f);
@@ -363,7 +402,8 @@ zazi::AnyElement KitGallery::render(zazi::Window&, zazi::Context<KitGallery>& cx
                                 .child(std::move(menus))
                                 .child(std::move(overlays))
                                 .child(std::move(controls))
-                                .child(std::move(buttons)));
+                                .child(std::move(buttons))
+                                .child(std::move(fields)));
 }
 
 }  // namespace tovana_ui::gallery

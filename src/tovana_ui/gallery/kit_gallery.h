@@ -13,6 +13,7 @@
 #include "ai/api/reasoning_effort.h"
 #include "tovana_ui/components/menu_builders.h"
 #include "tovana_ui/components/slider.h"
+#include "tovana_ui/components/text_field.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "tovana_ui/xtheme/theme_observers.h"
 #include "tovana_ui/xtheme/theme_selects.h"
@@ -36,6 +37,12 @@ struct KitGallery {
   zazi::Entity<SyntaxThemeSelect> light_code_theme_select;
   zazi::Entity<SyntaxThemeSelect> dark_code_theme_select;
   zazi::Entity<Slider> slider;
+  // Made with the first frame (a text input belongs to a window): a search field, a read-only
+  // field holding a text the program set, and a text area.
+  std::optional<zazi::Entity<TextField>> search_field;
+  std::optional<zazi::Entity<TextField>> read_only_field;
+  std::optional<zazi::Entity<TextArea>> content_area;
+  std::vector<zazi::Subscription> field_events;
   std::vector<QuickPrompt> prompts;
   zazi::Subscription slider_events;
   zazi::Subscription appearance;
@@ -49,6 +56,8 @@ struct KitGallery {
   // settings writer was handed: "app_theme_mode:DARK", "syntax_themes:<light>,<dark>"
   std::vector<std::string> choices;
   std::vector<float> slider_values;
+  // "search:Change(<text>)", "search:Focus", "read_only:…", "content:…"
+  std::vector<std::string> field_log;
 
   zazi::AnyElement render(zazi::Window& window, zazi::Context<KitGallery>& cx);
 };
