@@ -76,6 +76,7 @@ TEST_P(SettingsGolden, ProvidersFailed) {
     const SettingsWindow& sw = a.read_entity(*zazi::AnyEntity(r.view.entity()).downcast<SettingsWindow>());
     show_toast(a, sw.toaster, std::string(kSaveApiKeyFailedText));
   });
+  w.redraw();  // the toast's entry starts with this frame
   w.settle();
   check("providers_failed");
 }
@@ -87,14 +88,10 @@ TEST_P(SettingsGolden, Prompts) {
 
 TEST_P(SettingsGolden, PromptsSearchWithoutMatch) {
   open_tab("Prompts");
-  w.app.t.update([&](zazi::App& a) {
-    const zazi::WindowRoot& r = a.read_entity(
-        *zazi::update_window(a, *w.window, [](zazi::Window& window, zazi::App&) { return zazi::window_root(window); }));
-    const SettingsWindow& sw = a.read_entity(*zazi::AnyEntity(r.view.entity()).downcast<SettingsWindow>());
-    auto store = a.read_entity(a.read_entity(sw.content).prompts_section).store.upgrade();
-    ASSERT_TRUE(store);
-    set_prompt_store_search(a, *store, "zzzz");
-  });
+  const testing::Point add = w.centre_of("NewPrompt");
+  w.click({add.x + 200, add.y});  // the search field
+  w.type("zzzz");
+  w.settle();
   check("prompts_no_match");
 }
 

@@ -178,6 +178,69 @@ TEST_F(SettingsWindowViews, ThePromptTableFollowsTheListAndTheSearch) {
   EXPECT_EQ(row_names()[0], "Zebra");
 }
 
+TEST_F(SettingsWindowViews, TypingInTheSearchFieldNarrowsTheTableByNameWithSmartCase) {
+  open_tab("Prompts");
+  const std::vector<std::string> all = row_names();
+  w.click(w.centre_of("Prompts section"));  // nothing focused
+  const auto search = w.all_bounds("NewPrompt");
+  ASSERT_FALSE(search.empty());
+  // The search field fills the toolbar right of the NewPrompt button.
+  w.click({search[0].origin.x.value + search[0].size.width.value + 80, search[0].origin.y.value + 10});
+  w.type("linux");
+  std::vector<std::string> names = row_names();
+  ASSERT_FALSE(names.empty());
+  for (const std::string& n : names) {
+    std::string lower;
+    for (char c : n) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    EXPECT_NE(lower.find('l'), std::string::npos) << n;
+  }
+  EXPECT_LT(names.size(), all.size());
+  EXPECT_EQ(names[0], "Linux Terminal");
+  w.key("backspace");
+  w.key("backspace");
+  w.key("backspace");
+  w.key("backspace");
+  w.key("backspace");
+  EXPECT_EQ(row_names(), all) << "cleared: every prompt in list order";
+  w.type("LINUX");
+  EXPECT_TRUE(row_names().empty()) << "an upper-case letter makes the match case-sensitive";
+}
+
+TEST_F(SettingsWindowViews, ASavedKeyLocksTheFieldUntilReset) {
+  open_tab("AI Providers");
+  w.click("OpenAI");  // nothing focused
+  const auto saves = w.all_bounds("Save");
+  ASSERT_FALSE(saves.empty());
+  // OpenAI's key field sits right above its Save button.
+  w.click({saves[0].origin.x.value - 100, saves[0].origin.y.value - 24});
+  w.type("sk-abc");
+  w.click("Save");
+  w.run_store();
+  const auto key = [&] {
+    return w.app.t.with_app([&](zazi::App& a) -> std::optional<std::string> {
+      auto k = ai::provider_api_key(w.state->read(a).open_ai_provider.read(a));
+      return k ? std::optional(k->str()) : std::nullopt;
+    });
+  };
+  const auto field_text = [&] {
+    return w.app.t.update([&](zazi::App& a) {
+      const SettingsWindow& sw = a.read_entity(root(a));
+      const AIProvidersSection& s = a.read_entity(a.read_entity(sw.content).ai_providers_section);
+      return s.subsections[0].api_key_field->access.text(a);
+    });
+  };
+  EXPECT_EQ(key(), "sk-abc");
+  EXPECT_EQ(field_text(), kApiKeyStoredText) << "the key never shows";
+  // Saving again writes nothing: the field holds the sentence.
+  w.click("Save");
+  w.run_store();
+  EXPECT_EQ(key(), "sk-abc");
+  w.click("Rest");
+  w.run_store();
+  EXPECT_EQ(key(), std::nullopt);
+  EXPECT_EQ(field_text(), "") << "empty and editable again";
+}
+
 TEST_F(SettingsWindowViews, NewPromptDrawerCreatesOnCreateAndNothingOnCancelOrEscape) {
   open_tab("Prompts");
   const std::size_t before = w.prompt_names().size();
@@ -203,6 +266,23 @@ TEST_F(SettingsWindowViews, NewPromptDrawerCreatesOnCreateAndNothingOnCancelOrEs
   w.run_store();
   ASSERT_EQ(w.prompt_names().size(), before + 1);
   EXPECT_EQ(w.prompt_names()[0], "") << "empty inputs are stored as they are, first in the list";
+  // Typed texts: the name field gets the focus on a click, then the content area.
+  w.click("NewPrompt");
+  w.settle();
+  const auto create = w.all_bounds("Create");
+  ASSERT_FALSE(create.empty());
+  const float x = create[0].origin.x.value - 100;
+  const float y = create[0].origin.y.value;
+  w.click({x, y - 80});  // the content area
+  w.type("Say hi");
+  w.click({x, y - 190});  // the name field
+  w.type("Greeter");
+  w.click("Create");
+  w.settle();
+  w.run_store();
+  ASSERT_EQ(w.prompt_names().size(), before + 2);
+  EXPECT_EQ(w.prompt_names()[0], "Greeter");
+  EXPECT_EQ(row_names()[0], "Greeter") << "the table follows";
 }
 
 TEST_F(SettingsWindowViews, EditDrawerSavesAndDeleteDialogDeletesOnlyOnDelete) {

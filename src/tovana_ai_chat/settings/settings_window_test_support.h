@@ -1,7 +1,7 @@
 #pragma once
 // The settings window on the headless window layer: the kit's set-up, the application state over a
 // configuration folder of its own, a store in a temporary folder with its prompts in the list as
-// the start-up puts them, the two theme states, the program's fonts and icons, the fake clock, and
+// the start-up puts them, a file keychain, the two theme states, the program's fonts and icons, the fake clock, and
 // frame inspection to find elements by their id.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "tovana_ai_chat/xdb/init.h"
 #include "tovana_ai_chat/xdb/prompt/read_prompts.h"
 #include "tovana_ui/xtheme/theme.h"
+#include "xkeychain/keychain.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
 #include "xstd/test_env.h"
@@ -62,6 +63,8 @@ class SettingsWindowTest {
       tovana_ui::kit_init(a);
       zazi::set_app_asset_source(a, std::make_shared<TestAssets>());
       xruntime::init(a);
+      // The file keychain stands in for the Secret Service here only.
+      a.set_global<xkeychain::Keychain>(xkeychain::Keychain::file(dir.path() / "keys.json"));
       a.set_global(xdb::MainDb(dir.path() / "main.sqlite"));
       state = new_app_state(a, nullptr);
       themes.theme_state = tovana_ui::new_theme_state(a);
