@@ -1,0 +1,125 @@
+// Golden frames of the settings window, light and dark at scale 1 and 2: General; AI Providers with
+// no key, with a key held, with the check and with the failure mark; Prompts with the built-in
+// prompts and with a search that matches nothing; the new and the edit drawer; the delete dialog.
+#include <gtest/gtest.h>
+
+#include "tovana_ai_chat/settings/settings_window_test_support.h"
+
+namespace tovana_ai_chat::settings {
+namespace {
+
+using testing::SettingsWindowTest;
+using tovana_ui::AppThemeMode;
+
+struct GoldenCase {
+  AppThemeMode mode;
+  float scale;
+  std::string suffix() const {
+    return std::string(mode == AppThemeMode::Dark ? "dark" : "light") + (scale == 1.0f ? "" : "_2x");
+  }
+};
+
+class SettingsGolden : public ::testing::TestWithParam<GoldenCase> {
+ protected:
+  SettingsGolden() : w(GetParam().mode, GetParam().scale) { w.open(); }
+  void check(const std::string& name) { w.check_golden("settings_" + name + "_" + GetParam().suffix()); }
+  void open_tab(std::string_view label) {
+    w.click(label);
+    w.settle();
+  }
+  const AIProvidersSection& providers(zazi::App& a) {
+    const zazi::WindowRoot& r = a.read_entity(
+        *zazi::update_window(a, *w.window, [](zazi::Window& window, zazi::App&) { return zazi::window_root(window); }));
+    const SettingsWindow& sw = a.read_entity(*zazi::AnyEntity(r.view.entity()).downcast<SettingsWindow>());
+    return a.read_entity(a.read_entity(sw.content).ai_providers_section);
+  }
+  void set_status(std::size_t subsection, SubsectionStatus status) {
+    w.app.t.update([&](zazi::App& a) {
+      zazi::Entity<ProviderSubsectionState> state = providers(a).subsections[subsection].model.state;
+      set_subsection_status(a, state, status);
+    });
+  }
+
+  SettingsWindowTest w;
+};
+
+TEST_P(SettingsGolden, General) { check("general"); }
+
+TEST_P(SettingsGolden, ProvidersWithoutKey) {
+  open_tab("AI Providers");
+  check("providers");
+}
+
+TEST_P(SettingsGolden, ProvidersKeyHeld) {
+  w.app.t.update([&](zazi::App& a) {
+    w.state->read(a).open_ai_provider.update(a, [](ai::Provider& p, zazi::Context<ai::Provider>& cx) {
+      ai::set_provider_api_key(p, xstd::SharedString("sk-test"));
+      cx.notify();
+    });
+  });
+  open_tab("AI Providers");
+  check("providers_key_held");
+}
+
+TEST_P(SettingsGolden, ProvidersCheck) {
+  open_tab("AI Providers");
+  set_status(0, SubsectionStatus::Completed);
+  check("providers_check");
+}
+
+TEST_P(SettingsGolden, ProvidersFailed) {
+  open_tab("AI Providers");
+  set_status(0, SubsectionStatus::Failed);
+  w.app.t.update([&](zazi::App& a) {
+    const zazi::WindowRoot& r = a.read_entity(
+        *zazi::update_window(a, *w.window, [](zazi::Window& window, zazi::App&) { return zazi::window_root(window); }));
+    const SettingsWindow& sw = a.read_entity(*zazi::AnyEntity(r.view.entity()).downcast<SettingsWindow>());
+    show_toast(a, sw.toaster, std::string(kSaveApiKeyFailedText));
+  });
+  w.redraw();  // the toast's entry starts with this frame
+  w.settle();
+  check("providers_failed");
+}
+
+TEST_P(SettingsGolden, Prompts) {
+  open_tab("Prompts");
+  check("prompts");
+}
+
+TEST_P(SettingsGolden, PromptsSearchWithoutMatch) {
+  open_tab("Prompts");
+  const testing::Point add = w.centre_of("NewPrompt");
+  w.click({add.x + 200, add.y});  // the search field
+  w.type("zzzz");
+  w.settle();
+  check("prompts_no_match");
+}
+
+TEST_P(SettingsGolden, NewPromptDrawer) {
+  open_tab("Prompts");
+  w.click("NewPrompt");
+  w.settle();
+  check("new_prompt");
+}
+
+TEST_P(SettingsGolden, EditPromptDrawer) {
+  open_tab("Prompts");
+  w.click("EditPrompt");
+  w.settle();
+  check("edit_prompt");
+}
+
+TEST_P(SettingsGolden, DeletePromptDialog) {
+  open_tab("Prompts");
+  w.click("DeletePrompt");
+  w.settle();
+  check("delete_prompt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, SettingsGolden,
+                         ::testing::Values(GoldenCase{AppThemeMode::Light, 1.0f}, GoldenCase{AppThemeMode::Light, 2.0f},
+                                           GoldenCase{AppThemeMode::Dark, 1.0f}, GoldenCase{AppThemeMode::Dark, 2.0f}),
+                         [](const auto& info) { return info.param.suffix(); });
+
+}  // namespace
+}  // namespace tovana_ai_chat::settings
