@@ -1,7 +1,8 @@
 // The themed components' cost on top of the elements they become: a frame of 1,000 radix buttons
-// (every variant and size in turn, some selected and some disabled) against the same tree of plain
-// Divs whose styles are those buttons' styles already resolved and written out (base, hover,
-// pressed and focus looks, the same children). Each frame re-renders the whole window and presents
+// (every variant and size in turn, some selected and some disabled) and 100 radix text fields
+// against the same tree of plain Divs whose styles are those buttons' styles already resolved and
+// written out (base, hover, pressed and focus looks, the same children) and 100 headless fields
+// whose looks were written once. Each frame re-renders the whole window and presents
 // it (llvmpipe). The two sides alternate round by round in one run; wall and CPU time per frame.
 //   bench_themed [--rounds N] [--frames F]
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "bench_support.h"
 #include "radix_themes/components/button/button.h"
+#include "radix_themes/components/text_field/text_field.h"
 #include "radix_themes/theme.h"
 #include "zazi/elements/component.h"
 #include "zazi/window/headless/window_test_support.h"
@@ -23,6 +25,7 @@ using radix_themes::ButtonVariant;
 namespace {
 
 constexpr int kButtons = 1000;
+constexpr int kFields = 100;
 constexpr float kWidth = 1200, kHeight = 900;
 
 Button button_at(int i) {
@@ -48,11 +51,51 @@ Div page() {
   });
 }
 
-AnyElement themed_page() {
+// The fields of one side, made with its first frame (a text input belongs to a window).
+struct Fields {
+  std::vector<std::function<AnyElement()>> views;
+  void add_to(Div& p) const {
+    for (const auto& v : views) {
+      p.children.push_back(into_element(div()
+                                            .style([](StyleRefinement& s) { s.size.width = geometry::Length(geometry::Pixels(90)); })
+                                            .child(v())));
+    }
+  }
+};
+
+void set_up_field(headless::TextInputState& s, int i) {
+  s.size = static_cast<std::uint8_t>(i % 4);
+  s.variant = static_cast<std::uint8_t>(i % 3);
+  if (i % 2) s.text = xstd::SharedString("Field " + std::to_string(i));
+  s.placeholder = xstd::SharedString::from_static("Search…");
+}
+
+AnyElement themed_page(Fields& fields, Window& window, App& app) {
+  if (fields.views.empty()) {
+    for (int i = 0; i < kFields; ++i) {
+      auto inner = headless::new_text_field_entity(window, app);
+      set_up_field(*headless::text_field_state_mut(inner.read(app)), i);
+      fields.views.push_back([v = AnyView::from(radix_themes::radix_text_field_new(inner, app))] { return v.into_element(); });
+    }
+  }
   Div p = page();
-  p.children.reserve(kButtons);
+  p.children.reserve(kButtons + kFields);
   for (int i = 0; i < kButtons; ++i) p.children.push_back(component(button_at(i)));
+  fields.add_to(p);
   return into_element(std::move(p));
+}
+
+// Headless fields with the themed looks written once, as a plain tree would carry them.
+void make_plain_fields(Fields& fields, const radix_themes::Theme& theme, Window& window, App& app) {
+  for (int i = 0; i < kFields; ++i) {
+    auto inner = headless::new_text_field_entity(window, app);
+    {
+      auto s = headless::text_field_state_mut(inner.read(app));
+      set_up_field(*s, i);
+      radix_themes::text_input_set_styles(*s, radix_themes::text_input_styles(*s, theme, false));
+    }
+    fields.views.push_back([inner] { return into_element(inner); });
+  }
 }
 
 // What each button becomes, resolved once: its id and looks (the children are built per frame as
@@ -72,13 +115,16 @@ std::vector<Resolved> resolve(const radix_themes::Theme& theme) {
   return out;
 }
 
-AnyElement plain_page(const std::vector<Resolved>& resolved) {
+AnyElement plain_page(const std::vector<Resolved>& resolved, Fields& fields, const radix_themes::Theme& theme,
+                      Window& window, App& app) {
+  if (fields.views.empty()) make_plain_fields(fields, theme, window, app);
   Div p = page();
-  p.children.reserve(kButtons);
+  p.children.reserve(kButtons + kFields);
   for (int i = 0; i < kButtons; ++i) {
     Div d = div_with_interactivity(resolved[static_cast<std::size_t>(i)].interactivity);
     p.children.push_back(into_element(std::move(d).child("Button " + std::to_string(i))));
   }
+  fields.add_to(p);
   return into_element(std::move(p));
 }
 
@@ -102,9 +148,11 @@ int main(int argc, char** argv) {
   const radix_themes::Theme theme = radix_themes::radix_default_theme();
   w.t.update([&](App& app) { app.set_global(theme); });
   const std::vector<Resolved> resolved = resolve(theme);
-  AnyWindowHandle a = w.open([](Window&, App&) { return themed_page(); }, kWidth, kHeight);
+  Fields themed_fields, plain_fields;
+  AnyWindowHandle a = w.open([&](Window& window, App& app) { return themed_page(themed_fields, window, app); }, kWidth, kHeight);
   Side themed{"themed", a, &w.windows.last(), {}, {}};
-  AnyWindowHandle b = w.open([&](Window&, App&) { return plain_page(resolved); }, kWidth, kHeight);
+  AnyWindowHandle b = w.open(
+      [&](Window& window, App& app) { return plain_page(resolved, plain_fields, theme, window, app); }, kWidth, kHeight);
   Side plain{"plain", b, &w.windows.last(), {}, {}};
 
   auto run = [&](Side& side, int n) {
@@ -127,7 +175,7 @@ int main(int argc, char** argv) {
                 themed.wall.samples.back(), themed.cpu.samples.back(), plain.wall.samples.back(),
                 plain.cpu.samples.back());
   }
-  std::printf("%d buttons, %d frames a round, %d rounds:\n", kButtons, frames, rounds);
+  std::printf("%d buttons and %d fields, %d frames a round, %d rounds:\n", kButtons, kFields, frames, rounds);
   for (Side* s : {&themed, &plain}) {
     std::printf("  %-7s wall min %.3f ms, median %.3f ms; cpu min %.3f ms, median %.3f ms per frame\n", s->name,
                 s->wall.min(), s->wall.median(), s->cpu.min(), s->cpu.median());

@@ -1,7 +1,7 @@
 // Golden frames of the radix family in the light and the dark appearance at scale 1 and 2: a sheet
 // of the controls (every button variant in each size and state, checkboxes, sliders, typography,
-// a tooltip frame and a data grid with each cell type) and one frame for each open overlay (select,
-// menu, dialog, drawer, toasts).
+// a tooltip frame and a data grid with each cell type), a sheet of the text fields and areas, and
+// one frame for each open overlay (select, menu, dialog, drawer, toasts).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -16,12 +16,14 @@
 #include "radix_themes/components/menu/menu.h"
 #include "radix_themes/components/select/select.h"
 #include "radix_themes/components/slider/slider.h"
+#include "radix_themes/components/text_field/text_field.h"
 #include "radix_themes/components/xdata_grid/data_grid.h"
 #include "radix_themes/components/xstyle.h"
 #include "radix_themes/components/xtoaster/toast.h"
 #include "radix_themes/golden_support.h"
 #include "radix_themes/typography/typography.h"
 #include "zazi/elements/component.h"
+#include "zazi/window/window_focus.h"
 
 namespace radix_themes {
 namespace {
@@ -208,6 +210,89 @@ struct ControlsScene {
   }
 };
 
+// Text fields in each variant and size, with a placeholder or a text, disabled, focused, in another
+// colour; and text areas. They are entities, made with the first frame.
+struct FieldsScene {
+  struct Field {
+    std::uint8_t size = 2;
+    TextFieldVariant variant = TextFieldVariant::Surface;
+    const char* text = "";
+    const char* placeholder = "Search…";
+    bool disabled = false;
+    std::optional<RadixColor> color;
+    ColorRole role = ColorRole::Gray;
+  };
+  std::vector<std::vector<zazi::AnyView>> rows;
+  std::optional<zazi::FocusHandle> focused;
+
+  static void set_up(headless::TextInputState& s, const Field& f) {
+    s.size = f.size;
+    s.variant = static_cast<std::uint8_t>(f.variant);
+    s.text = xstd::SharedString(std::string_view(f.text));
+    s.placeholder = xstd::SharedString(std::string_view(f.placeholder));
+    s.disabled = f.disabled;
+    if (f.color) s.color = static_cast<std::uint8_t>(*f.color);
+    s.color_role = static_cast<std::uint8_t>(f.role);
+  }
+
+  void make(zazi::Window& window, zazi::App& app) {
+    for (TextFieldVariant v : {TextFieldVariant::Classic, TextFieldVariant::Surface, TextFieldVariant::Soft}) {
+      std::vector<zazi::AnyView> r;
+      for (std::uint8_t size = 0; size < 4; ++size) {
+        auto inner = headless::new_text_field_entity(window, app);
+        set_up(*headless::text_field_state_mut(inner.read(app)), Field{size, v, size % 2 ? "Hello" : "", "Search…", false, std::nullopt, ColorRole::Gray});
+        r.push_back(zazi::AnyView::from(radix_text_field_new(inner, app)));
+      }
+      auto off = headless::new_text_field_entity(window, app);
+      set_up(*headless::text_field_state_mut(off.read(app)), Field{2, v, "Disabled", "", true, std::nullopt, ColorRole::Gray});
+      r.push_back(zazi::AnyView::from(radix_text_field_new(off, app)));
+      rows.push_back(std::move(r));
+    }
+    std::vector<zazi::AnyView> more;
+    auto ruby = headless::new_text_field_entity(window, app);
+    set_up(*headless::text_field_state_mut(ruby.read(app)),
+           Field{2, TextFieldVariant::Soft, "Ruby", "", false, RadixColor::Ruby, ColorRole::Accent});
+    more.push_back(zazi::AnyView::from(radix_text_field_new(ruby, app)));
+    auto focus = headless::new_text_field_entity(window, app);
+    set_up(*headless::text_field_state_mut(focus.read(app)), Field{2, TextFieldVariant::Surface, "Focused", "", false,
+                                                                   std::nullopt, ColorRole::Accent});
+    focused = headless::text_field_focus_handle(focus.read(app));
+    more.push_back(zazi::AnyView::from(radix_text_field_new(focus, app)));
+    auto plain = headless::new_text_field_entity(window, app);
+    set_up(*headless::text_field_state_mut(plain.read(app)), Field{2, TextFieldVariant::None, "No variant", "", false, std::nullopt, ColorRole::Gray});
+    more.push_back(zazi::AnyView::from(radix_text_field_new(plain, app)));
+    rows.push_back(std::move(more));
+    std::vector<zazi::AnyView> areas;
+    for (std::uint8_t size : {std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{3}}) {
+      auto area = headless::new_text_area_entity(window, app);
+      {
+        auto s = headless::text_area_state_mut(area.read(app));
+        set_up(*s, Field{size, size == 3 ? TextFieldVariant::Soft : TextFieldVariant::Surface,
+                         size == 1 ? "" : "First line\nsecond line", "Content", false, std::nullopt,
+                         ColorRole::Gray});
+        s->rows = 3;
+      }
+      areas.push_back(zazi::AnyView::from(radix_text_area_new(area, app)));
+    }
+    rows.push_back(std::move(areas));
+  }
+
+  zazi::AnyElement operator()(zazi::Window& window, zazi::App& app) {
+    if (rows.empty()) make(window, app);
+    zazi::Div page = golden::page();
+    for (const auto& r : rows) {
+      zazi::Div line = row();
+      for (const zazi::AnyView& v : r) {
+        line = std::move(line).child(zazi::div()
+                                         .style([](StyleRefinement& s) { s.size.width = geometry::Length(geometry::Pixels(130)); })
+                                         .child(v.into_element()));
+      }
+      page = std::move(page).child(std::move(line));
+    }
+    return zazi::into_element(std::move(page));
+  }
+};
+
 // A trigger in the page's corner that opens `content`.
 template <class T, class Content>
 zazi::AnyElement overlay_page(const char* id, headless::PopperAnchor anchor, zazi::Div trigger, Content content) {
@@ -348,6 +433,14 @@ TEST_P(RadixGolden, Controls) {
   golden::Frame f(GetParam(), [scene](zazi::Window& w, zazi::App& a) { return (*scene)(w, a); }, 900, 800);
   f.settle(200ms);  // the check marks fade in
   f.check("themed_controls");
+}
+
+TEST_P(RadixGolden, Fields) {
+  auto scene = std::make_shared<FieldsScene>();
+  golden::Frame f(GetParam(), [scene](zazi::Window& w, zazi::App& a) { return (*scene)(w, a); }, 720, 330);
+  f.w->with_window([&](zazi::Window& window, zazi::App&) { zazi::window_focus(window, scene->focused->id()); });
+  f.settle(200ms);
+  f.check("themed_fields");
 }
 
 TEST_P(RadixGolden, OpenSelect) {

@@ -13,6 +13,7 @@
 #include "tovana_ui/components/menu.h"
 #include "tovana_ui/components/select.h"
 #include "tovana_ui/components/slider.h"
+#include "tovana_ui/components/text_field.h"
 #include "tovana_ui/components/tooltip.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "zazi/elements/component.h"
@@ -50,6 +51,15 @@ Build view_of(std::function<zazi::Entity<E>(zazi::App&)> make) {
   };
 }
 
+template <class E>
+Build view_in_window(zazi::Entity<E> (*make)(zazi::Window&, zazi::App&)) {
+  auto held = std::make_shared<std::optional<zazi::Entity<E>>>();
+  return [make, held](zazi::Window& window, zazi::App& app) {
+    if (!*held) *held = make(window, app);
+    return zazi::AnyView::from(**held).into_element();
+  };
+}
+
 struct FatalCase {
   std::string name;
   Build build;
@@ -59,6 +69,8 @@ struct FatalCase {
 std::vector<FatalCase> fatal_cases() {
   return {
       {"Slider", view_of<Slider>(&new_kit_slider), "not yet implemented"},
+      {"TextField", view_in_window<TextField>(&new_kit_text_field), "not yet implemented"},
+      {"TextArea", view_in_window<TextArea>(&new_kit_text_area), "not yet implemented"},
       {"DialogContent", view_of<DialogContent>(&new_kit_dialog_content), "not yet implemented"},
       {"DrawerContent", view_of<DrawerContent>(&new_kit_drawer_content), "not yet implemented"},
       {"MenuContent", view_of<KitMenuContent>(&kit_menu_content_new<MenuItem>), "not yet implemented"},

@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "headless/components/popper/popper_root.h"
+#include "headless/components/text_field/text_field.h"
 #include "tovana_ui/components/popper_content.h"
 #include "xfuzzy/fuzzy.h"
+#include "xlog/log.h"
 #include "zazi/elements/component.h"
 
 namespace tovana_ui {
@@ -83,6 +85,41 @@ void fill_quick_prompt_menu(KitMenuContent& menu, const std::vector<QuickPrompt>
       return zazi::into_element(std::move(empty));
     });
   }
+}
+
+zazi::Entity<KitMenuContent> quick_prompt_menu_content(
+    zazi::Window& window, zazi::App& app, std::function<std::vector<QuickPrompt>(zazi::App&)> prompts,
+    std::function<void(const xstd::SharedString&, zazi::Window&, zazi::App&)> on_choose) {
+  zazi::Entity<headless::TextField> field = headless::new_text_field_entity(window, app);
+  headless::text_field_state_mut(field.read(app))->placeholder = xstd::SharedString::from_static("Search prompts…");
+  const zazi::FocusHandle focus = headless::text_field_focus_handle(field.read(app));
+  zazi::Entity<KitMenuContent> menu = kit_menu_content_new<MenuItem>(app);
+  app.update_entity(menu, [&](KitMenuContent& m, zazi::Context<KitMenuContent>&) {
+    XLOG_DEBUG("tovana_ui::components::menu::menu_content", "focus_handle=" + zazi::debug_string(focus.id()));
+    menu_content_set_focus_handle(m, focus);
+  });
+  using Rebuild = std::function<void(KitMenuContent&, zazi::App&)>;
+  auto rebuild = std::make_shared<const Rebuild>(
+      [weak_field = field.downgrade(), prompts = std::move(prompts), on_choose = std::move(on_choose)](
+          KitMenuContent& m, zazi::App& a) {
+        auto held = weak_field.upgrade();
+        if (!held) return;
+        const xstd::SharedString query = headless::text_field_state(held->read(a))->text;
+        fill_quick_prompt_menu(m, prompts(a), query.view(), on_choose, [field = *held](zazi::Window&, zazi::App& app) {
+          return xrender_top_section(app).child(field);
+        });
+      });
+  app.subscribe(field, [weak_menu = menu.downgrade(), rebuild](const headless::TextInputEvent& e, zazi::App& a) {
+       if (!std::holds_alternative<headless::TextInputEvent::Change>(e.kind)) return;
+       auto held = weak_menu.upgrade();
+       if (!held) return;
+       a.update_entity(*held, [&](KitMenuContent& m, zazi::Context<KitMenuContent>& cx) {
+         (*rebuild)(m, a);
+         cx.notify();
+       });
+     }).detach();
+  app.update_entity(menu, [&](KitMenuContent& m, zazi::Context<KitMenuContent>&) { (*rebuild)(m, app); });
+  return menu;
 }
 
 zazi::Entity<RowMenuContent> conversation_row_menu_content(zazi::App& app, ConversationMenuActions actions) {

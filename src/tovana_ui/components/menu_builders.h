@@ -30,6 +30,14 @@ void fill_quick_prompt_menu(KitMenuContent& menu, const std::vector<QuickPrompt>
                             const std::function<void(const xstd::SharedString&, zazi::Window&, zazi::App&)>& on_choose,
                             std::function<zazi::Div(zazi::Window&, zazi::App&)> top);
 
+// The quick prompt popup of one opening: a headless search field ("Search prompts…") in its top
+// section that holds the popup's focus, so typing goes to it; each text change rebuilds the
+// entries for the new text (the rows numbered from 0 again). `prompts` is read at every rebuild.
+// The field's subscription holds the popup weakly: the popup and the field go together.
+zazi::Entity<KitMenuContent> quick_prompt_menu_content(
+    zazi::Window& window, zazi::App& app, std::function<std::vector<QuickPrompt>(zazi::App&)> prompts,
+    std::function<void(const xstd::SharedString&, zazi::Window&, zazi::App&)> on_choose);
+
 // What a conversation row's menu offers: "Save as permanent" for a temporary conversation, else
 // "Star" or "Unstar"; then "Rename" (opening the rename drawer) and "Delete" (the delete dialog).
 struct ConversationMenuActions {

@@ -62,6 +62,15 @@ class GalleryWindow {
     send(zazi::KeyDownEvent{*zazi::keystroke_parse(keystroke), false});
     send(zazi::KeyUpEvent{*zazi::keystroke_parse(keystroke)});
   }
+  // Each character as the platform's input handler hands typed text to the focused input.
+  void type(std::string_view text) {
+    for (char c : text) {
+      zazi::Keystroke k{{}, std::string(1, c), std::string(1, c)};
+      zazi::InputOutcome outcome = control().simulate_input(zazi::KeyDownEvent{k, false});
+      if (outcome.propagate && control().input_handler) control().input_handler->replace_text_in_range(std::nullopt, std::string(1, c));
+      frame();
+    }
+  }
   // Past every exit and fade.
   void settle(std::chrono::milliseconds d = std::chrono::milliseconds(200)) {
     app.t.advance_clock(d);

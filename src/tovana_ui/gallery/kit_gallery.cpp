@@ -2,7 +2,11 @@
 
 #include <span>
 
+#include "ai/provider/catalogue.h"
+#include "ai_icons/asset_manager.h"
+#include "ai_ui/provider_model_select.h"
 #include "headless/components/popper/popper_root.h"
+#include "http_client/noop_http_client.h"
 #include "headless/components/tooltip/tooltip.h"
 #include "lucide_icons/asset_manager.h"
 #include "radix_icons/asset_manager.h"
@@ -30,7 +34,8 @@ using zazi::StyleRefinement;
 class IconAssets final : public zazi::AssetSource {
  public:
   tl::expected<std::optional<std::span<const std::uint8_t>>, zazi::Error> load(std::string_view path) const override {
-    for (auto* load : {&radix_icons::radix_icons_load, &lucide_icons::lucide_icons_load, &tabler_icons::tabler_icons_load}) {
+    for (auto* load : {&radix_icons::radix_icons_load, &lucide_icons::lucide_icons_load, &tabler_icons::tabler_icons_load,
+                       &ai_icons::ai_icons_load}) {
       if (auto document = load(path)) {
         return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(document->data()), document->size());
       }
@@ -142,6 +147,42 @@ std::optional<zazi::Entity<DrawerContent>> open_drawer(zazi::App& app, zazi::Wea
   return drawer;
 }
 
+std::string event_text(const headless::TextInputEvent& e) {
+  if (const auto* change = std::get_if<headless::TextInputEvent::Change>(&e.kind)) return "Change(" + change->text.str() + ")";
+  if (std::holds_alternative<headless::TextInputEvent::Focus>(e.kind)) return "Focus";
+  return "Blur";
+}
+
+template <class Kit>
+zazi::Subscription log_field(zazi::Context<KitGallery>& cx, const zazi::Entity<Kit>& field, std::string name) {
+  return cx.subscribe(field, [name = std::move(name)](KitGallery& g, zazi::Entity<Kit>, const headless::TextInputEvent& e,
+                                                      zazi::Context<KitGallery>& c) {
+    g.field_log.push_back(name + ":" + event_text(e));
+    c.notify();
+  });
+}
+
+void make_fields(KitGallery& g, zazi::Window& window, zazi::Context<KitGallery>& cx) {
+  zazi::App& app = cx;
+  g.search_field = new_kit_text_field(window, cx);
+  kit_text_field_state_mut(g.search_field->read(cx))->placeholder = xstd::SharedString::from_static("Search conversations…");
+  g.read_only_field = new_kit_text_field(window, cx);
+  kit_text_field_state_mut(g.read_only_field->read(cx))->placeholder = xstd::SharedString::from_static("API key");
+  app.update_entity(*g.read_only_field, [](TextField& f, zazi::Context<TextField>& c) {
+    kit_text_field_set_read_only(f, true, c);
+    kit_text_field_set_text(f, xstd::SharedString::from_static("Your API key is securely stored in your keychain."), c);
+  });
+  g.content_area = new_kit_text_area(window, cx);
+  {
+    auto s = kit_text_area_state_mut(g.content_area->read(cx));
+    s->placeholder = xstd::SharedString::from_static("Content");
+    s->rows = 3;
+  }
+  g.field_events.push_back(log_field(cx, *g.search_field, "search"));
+  g.field_events.push_back(log_field(cx, *g.read_only_field, "read_only"));
+  g.field_events.push_back(log_field(cx, *g.content_area, "content"));
+}
+
 }  // namespace
 
 std::vector<QuickPrompt> gallery_prompts() {
@@ -150,6 +191,30 @@ std::vector<QuickPrompt> gallery_prompts() {
       {"Translate to French", "Translate the text below to French."},
       {"Explain code", "Explain what this code does."},
       {"Fix grammar", "Fix the grammar of the text below."},
+  };
+}
+
+std::vector<ai::ProviderModelItem> gallery_models() {
+  const ai::HttpClientHandle client = std::make_shared<http_client::NoopHttpClient>();
+  const ai::Provider openai = ai::catalogue_provider(ai::ProviderKind::OpenAI, client);
+  const ai::Provider anthropic = ai::catalogue_provider(ai::ProviderKind::Anthropic, client);
+  using M = ai::Modality;
+  auto model = [](const char* name, std::vector<M> in, bool reasoning, bool enabled, const char* description = nullptr) {
+    ai::LanguageModel m;
+    m.id = m.name = xstd::SharedString::from_static(name);
+    m.input_modalities = std::move(in);
+    m.output_modalities = {M::Text};
+    m.is_reasoning_supported = reasoning;
+    m.is_enabled = enabled;
+    if (description) m.description = xstd::SharedString::from_static(description);
+    return ai::ProviderModel(std::move(m));
+  };
+  return {
+      ai::ProviderModelItem(model("gpt-4o", {M::Text, M::Image}, false, true), openai),
+      ai::ProviderModelItem(model("gpt-5", {M::Text}, true, true), openai),
+      ai::ProviderModelItem(model("gpt-4o-mini-search-preview-with-a-rather-long-name", {M::Text}, false, true), openai),
+      ai::ProviderModelItem(model("claude-sonnet", {M::Text, M::Image}, true, true), anthropic),
+      ai::ProviderModelItem(model("claude-opus", {M::Text}, true, false, "Needs an Anthropic API key"), anthropic),
   };
 }
 
@@ -182,6 +247,13 @@ zazi::Entity<KitGallery> install_kit_gallery(zazi::App& app, const GalleryOption
       c.notify();
     });
     g.prompts = gallery_prompts();
+    std::vector<zazi::Entity<ai::ProviderModelItem>> items;
+    for (ai::ProviderModelItem& item : gallery_models()) {
+      items.push_back(app.new_entity<ai::ProviderModelItem>([&](auto&) { return std::move(item); }));
+    }
+    g.provider_id = ai::provider_id(items[2].read(app).provider());
+    g.model_id = ai::model_id(items[2].read(app).model());
+    g.models = app.new_entity<ai::ProviderModelItemList>([&](auto&) { return ai::ProviderModelItemList{std::move(items)}; });
     const zazi::WeakEntity<KitGallery> weak = cx.weak_entity();
     ThemeSettingsWriter writer;
     writer.app_theme_mode = [weak](AppThemeMode mode, zazi::App& a) {
@@ -223,7 +295,8 @@ zazi::WindowBuilder kit_gallery_window(zazi::Entity<KitGallery> gallery, float w
   return builder;
 }
 
-zazi::AnyElement KitGallery::render(zazi::Window&, zazi::Context<KitGallery>& cx) {
+zazi::AnyElement KitGallery::render(zazi::Window& window, zazi::Context<KitGallery>& cx) {
+  if (!search_field) make_fields(*this, window, cx);
   const zazi::Entity<KitGallery> self = cx.entity();
   const zazi::WeakEntity<KitGallery> weak = cx.weak_entity();
   const Theme& theme = kit_theme_of(cx);
@@ -259,6 +332,33 @@ zazi::AnyElement KitGallery::render(zazi::Window&, zazi::Context<KitGallery>& cx
       c.notify();
     });
   };
+  // The provider and model select.
+  auto on_model = [weak](const xstd::SharedString& provider, const xstd::SharedString& model, zazi::Window&, zazi::App& a) {
+    auto g = weak.upgrade();
+    if (!g) return;
+    a.update_entity(*g, [&](KitGallery& s, zazi::Context<KitGallery>& c) {
+      s.provider_id = provider;
+      s.model_id = model;
+      s.choices.push_back("model:" + provider.str() + "/" + model.str());
+      c.notify();
+    });
+  };
+  std::optional<std::string_view> pid, mid;
+  if (provider_id) pid = provider_id->view();
+  if (model_id) mid = model_id->view();
+  std::optional<ai::ProviderModelItem> current;
+  if (auto found = ai::find_provider_model_by_ids(cx, models, pid, mid)) current = found->read(cx);
+  zazi::AnyElement model_select =
+      zazi::into_element(headless::popper_root<KitSelectContent>("ProviderModelSelect")
+                             .anchor(headless::trigger_popper_anchor())
+                             .trigger(zazi::div().child(zazi::component(ai_ui::provider_model_select_trigger(
+                                 current ? &*current : nullptr, kit_space_scale(theme)[1]))))
+                             .content([inputs = ai_ui::ProviderModelSelectInputs{provider_id, model_id, models, on_model},
+                                       seen = opened](zazi::Window& window, zazi::App& a) {
+                               return remember(seen->selects,
+                                               std::optional(ai_ui::provider_model_select_popup(inputs, window, a)));
+                             }));
+
   const std::optional<ai::ReasoningEffort> effort = reasoning_effort;
   const std::optional<std::int64_t> limit = message_context_limit;
   zazi::Div thread = row()
@@ -271,23 +371,20 @@ zazi::AnyElement KitGallery::render(zazi::Window&, zazi::Context<KitGallery>& cx
                                             xstd::SharedString(limit ? message_context_label(*limit) : "All previous messages"),
                                             opened, [limit, on_limit](zazi::App& a) {
                                               return message_context_select_content(a, limit, on_limit);
-                                            }));
+                                            }))
+                         .child(fixed_width(220).child(std::move(model_select)));
 
   // The menus.
   const std::vector<QuickPrompt> listed = prompts;
   auto quick_prompts = headless::popper_root<KitMenuContent>("QuickPromptMenu")
                            .anchor(headless::trigger_popper_anchor())
                            .trigger(zazi::div().child(trigger_button("QuickPrompts", "Quick prompts")))
-                           .content([listed, weak, seen = opened](zazi::Window&, zazi::App& a) {
-                             zazi::Entity<KitMenuContent> menu = kit_menu_content_new<MenuItem>(a);
-                             a.update_entity(menu, [&](KitMenuContent& m, zazi::Context<KitMenuContent>&) {
-                               fill_quick_prompt_menu(
-                                   m, listed, "",
-                                   [weak](const xstd::SharedString& content, zazi::Window&, zazi::App& app) {
-                                     if (auto g = weak.upgrade()) record(*g, app, "prompt:" + std::string(content.view()));
-                                   },
-                                   [](zazi::Window&, zazi::App& app) { return xrender_top_section(app).child("Search prompts…"); });
-                             });
+                           .content([listed, weak, seen = opened](zazi::Window& window, zazi::App& a) {
+                             zazi::Entity<KitMenuContent> menu = quick_prompt_menu_content(
+                                 window, a, [listed](zazi::App&) { return listed; },
+                                 [weak](const xstd::SharedString& content, zazi::Window&, zazi::App& app) {
+                                   if (auto g = weak.upgrade()) record(*g, app, "prompt:" + std::string(content.view()));
+                                 });
                              return remember(seen->menus, std::optional(menu));
                            });
   auto row_menu = headless::popper_root<RowMenuContent>("ConversationMenu")
@@ -349,6 +446,12 @@ zazi::AnyElement KitGallery::render(zazi::Window&, zazi::Context<KitGallery>& cx
           .child(typography_link(cx).with_id(zazi::ElementId("StartConversation")).child("Start Conversation")
                      .on_click([self](const zazi::ClickEvent&, zazi::Window&, zazi::App& a) { record(self, a, "link:Start"); }));
 
+  // The text inputs.
+  zazi::Div fields = row()
+                         .child(fixed_width(200).child(zazi::AnyView::from(*search_field).into_element()))
+                         .child(fixed_width(300).child(zazi::AnyView::from(*read_only_field).into_element()))
+                         .child(fixed_width(200).child(zazi::AnyView::from(*content_area).into_element()));
+
   return zazi::into_element(zazi::div()
                                 .style([page](StyleRefinement& s) {
                                   s.size.width = s.size.height = geometry::fraction_length(1.0f);
@@ -363,7 +466,8 @@ zazi::AnyElement KitGallery::render(zazi::Window&, zazi::Context<KitGallery>& cx
                                 .child(std::move(menus))
                                 .child(std::move(overlays))
                                 .child(std::move(controls))
-                                .child(std::move(buttons)));
+                                .child(std::move(buttons))
+                                .child(std::move(fields)));
 }
 
 }  // namespace tovana_ui::gallery

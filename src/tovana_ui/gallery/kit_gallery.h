@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "ai/api/reasoning_effort.h"
+#include "ai/provider/provider_entities.h"
 #include "tovana_ui/components/menu_builders.h"
 #include "tovana_ui/components/slider.h"
+#include "tovana_ui/components/text_field.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "tovana_ui/xtheme/theme_observers.h"
 #include "tovana_ui/xtheme/theme_selects.h"
@@ -36,7 +38,17 @@ struct KitGallery {
   zazi::Entity<SyntaxThemeSelect> light_code_theme_select;
   zazi::Entity<SyntaxThemeSelect> dark_code_theme_select;
   zazi::Entity<Slider> slider;
+  // Made with the first frame (a text input belongs to a window): a search field, a read-only
+  // field holding a text the program set, and a text area.
+  std::optional<zazi::Entity<TextField>> search_field;
+  std::optional<zazi::Entity<TextField>> read_only_field;
+  std::optional<zazi::Entity<TextArea>> content_area;
+  std::vector<zazi::Subscription> field_events;
   std::vector<QuickPrompt> prompts;
+  // The provider and model select's list (gallery_models) and the pair chosen last.
+  zazi::Entity<ai::ProviderModelItemList> models;
+  std::optional<xstd::SharedString> provider_id;
+  std::optional<xstd::SharedString> model_id;
   zazi::Subscription slider_events;
   zazi::Subscription appearance;
   std::array<zazi::Subscription, 2> settings;
@@ -45,10 +57,12 @@ struct KitGallery {
   // What the page's components reported.
   std::optional<ai::ReasoningEffort> reasoning_effort;
   std::optional<std::int64_t> message_context_limit;
-  // "reasoning:TWO", "context:3", "prompt:<content>", "menu:Star", "button:Send", and what the
+  // "reasoning:TWO", "context:3", "model:<provider id>/<model id>", "prompt:<content>", "menu:Star", "button:Send", and what the
   // settings writer was handed: "app_theme_mode:DARK", "syntax_themes:<light>,<dark>"
   std::vector<std::string> choices;
   std::vector<float> slider_values;
+  // "search:Change(<text>)", "search:Focus", "read_only:…", "content:…"
+  std::vector<std::string> field_log;
 
   zazi::AnyElement render(zazi::Window& window, zazi::Context<KitGallery>& cx);
 };
@@ -71,6 +85,10 @@ zazi::WindowBuilder kit_gallery_window(zazi::Entity<KitGallery> gallery, float w
 
 // The prompts the quick prompt menu lists.
 std::vector<QuickPrompt> gallery_prompts();
+// The models the provider and model select lists: OpenAI's "gpt-4o" (text and image in, text out),
+// "gpt-5" (reasoning) and a model with a long name (the current choice), then Anthropic's
+// "claude-sonnet" and a disabled "claude-opus" with a description.
+std::vector<ai::ProviderModelItem> gallery_models();
 
 }  // namespace tovana_ui::gallery
 

@@ -1,5 +1,5 @@
 // Golden frames of the kit gallery, light and dark at scale 1 and 2: the page, and its select,
-// menu, dialog and drawer open.
+// model select, menu, dialog and drawer open.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,6 +33,12 @@ TEST_P(KitGalleryGolden, OpenSelect) {
   w.press(places::kReasoningTrigger);
   w.settle();
   check("select_");
+}
+
+TEST_P(KitGalleryGolden, OpenModelSelect) {
+  w.press(places::kModelSelectTrigger);
+  w.settle();
+  check("model_select_");
 }
 
 TEST_P(KitGalleryGolden, OpenMenu) {

@@ -84,6 +84,75 @@ TEST(KitGallery, QuickPromptMenuListsEveryPromptAndHandsTheChosenContent) {
   EXPECT_THAT(w.read().choices, ElementsAre("prompt:" + std::string(gallery_prompts()[1].content.view())));
 }
 
+// How many items the quick prompt popup lists, whether each item's element id is its place, and
+// whether it shows its empty content instead.
+struct Rows {
+  std::size_t items = 0;
+  bool numbered = true;
+  bool empty_content = false;
+};
+Rows quick_prompt_rows(GalleryWindow& w) {
+  auto menu = w.read().opened->menus.back().upgrade();
+  if (!menu) return {};
+  return w.app.t.update([&](zazi::App& app) {
+    Rows rows;
+    auto s = app.read_entity(*menu).state->borrow();
+    for (std::size_t i = 0; i < s->entries.size(); ++i) {
+      if (const MenuItem* item = s->entries[i].item()) {
+        rows.numbered = rows.numbered && item->interactivity.element_id == zazi::ElementId(static_cast<std::uint64_t>(i));
+        ++rows.items;
+      } else {
+        rows.empty_content = true;
+      }
+    }
+    return rows;
+  });
+}
+
+TEST(KitGallery, TypingInTheQuickPromptSearchRefiltersTheRows) {
+  GalleryWindow w;
+  w.press(places::kQuickPromptTrigger);
+  EXPECT_EQ(quick_prompt_rows(w).items, gallery_prompts().size());
+  // The search field has the focus: typing goes to it.
+  w.type("fr");
+  const std::size_t expected = quick_prompt_matches(gallery_prompts(), "fr").size();
+  ASSERT_GT(expected, 0u);
+  ASSERT_LT(expected, gallery_prompts().size());
+  Rows rows = quick_prompt_rows(w);
+  EXPECT_EQ(rows.items, expected);
+  EXPECT_TRUE(rows.numbered) << "the rows are numbered from 0 again";
+  w.type("qqq");
+  rows = quick_prompt_rows(w);
+  EXPECT_EQ(rows.items, 0u);
+  EXPECT_TRUE(rows.empty_content);
+  for (int i = 0; i < 5; ++i) w.key("backspace");
+  EXPECT_EQ(quick_prompt_rows(w).items, gallery_prompts().size());
+  // A filtered row hands its own prompt over.
+  w.type("explain");
+  w.click(places::kQuickPromptFirstRow);
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+  EXPECT_THAT(w.read().choices, ElementsAre("prompt:" + std::string(gallery_prompts()[2].content.view())));
+}
+
+TEST(KitGallery, AModelRowChosenByClickHandsBothIdsOverAndADisabledOneNothing) {
+  GalleryWindow w;
+  w.press(places::kModelSelectTrigger);
+  ASSERT_EQ(w.layers(), 1u);
+  w.click(row(places::kModelSelectFirstRow, places::kSelectRowPitch, 4));  // "claude-opus", disabled
+  EXPECT_TRUE(w.read().choices.empty());
+  EXPECT_EQ(w.layers(), 1u);
+  w.click(row(places::kModelSelectFirstRow, places::kSelectRowPitch, 1));  // "gpt-5"
+  w.settle();
+  EXPECT_EQ(w.layers(), 0u);
+  EXPECT_THAT(w.read().choices, ElementsAre("model:open-ai/gpt-5"));
+  // The next opening marks the new choice.
+  w.press(places::kModelSelectTrigger);
+  auto select = w.read().opened->selects.back().upgrade();
+  ASSERT_TRUE(select);
+  EXPECT_EQ(w.app.t.update([&](zazi::App& app) { return app.read_entity(*select).state->borrow()->selected_ix; }), 1u);
+}
+
 TEST(KitGallery, ConversationMenuOffersItsThreeActions) {
   GalleryWindow w;
   w.press(places::kConversationMenuTrigger);
@@ -138,8 +207,9 @@ TEST(KitGallery, DrawerClosesByEscapeAndGivesFocusBack) {
 
 TEST(KitGallery, OpeningAndClosingTheOverlaysAHundredTimesLeavesNoEntityBehind) {
   GalleryWindow w;
-  const std::vector<Point> triggers = {places::kReasoningTrigger, places::kQuickPromptTrigger,
-                                       places::kConversationMenuTrigger, places::kDialogTrigger, places::kDrawerTrigger};
+  const std::vector<Point> triggers = {places::kReasoningTrigger,        places::kModelSelectTrigger,
+                                       places::kQuickPromptTrigger,      places::kConversationMenuTrigger,
+                                       places::kDialogTrigger,           places::kDrawerTrigger};
   auto cycle = [&](Point trigger, int i) {
     w.press(trigger);
     if (i % 2) {
@@ -160,6 +230,57 @@ TEST(KitGallery, OpeningAndClosingTheOverlaysAHundredTimesLeavesNoEntityBehind) 
   }
   EXPECT_EQ(w.layers(), 0u);
   EXPECT_EQ(entity_count(w), before);
+}
+
+// The centre of a kit input as the page last drew it.
+template <class Kit>
+Point centre_of(GalleryWindow& w, const zazi::Entity<Kit>& input) {
+  return w.app.t.update([&](zazi::App& app) {
+    auto s = app.read_entity(input).state->borrow();
+    const auto& b = s->bounds;
+    return Point{b.origin.x.value + b.size.width.value / 2, b.origin.y.value + b.size.height.value / 2};
+  });
+}
+template <class Kit>
+std::string text_of(GalleryWindow& w, const zazi::Entity<Kit>& input) {
+  return w.app.t.update([&](zazi::App& app) { return app.read_entity(input).state->borrow()->text.str(); });
+}
+
+TEST(KitGallery, TypingAndCompositionInAKitField) {
+  GalleryWindow w;
+  const zazi::Entity<TextField> field = *w.read().search_field;
+  w.click(centre_of(w, field));
+  w.type("ab");
+  // An input method composes, then commits.
+  w.control().input_handler->replace_and_mark_text_in_range(std::nullopt, "\xE3\x81\x8B", std::nullopt);
+  w.frame();
+  EXPECT_EQ(text_of(w, field), "ab\xE3\x81\x8B");
+  w.control().input_handler->replace_text_in_range(std::nullopt, "\xE6\xBC\xA2");
+  w.frame();
+  EXPECT_EQ(text_of(w, field), "ab\xE6\xBC\xA2");
+  EXPECT_THAT(w.read().field_log, ElementsAre("search:Focus", "search:Change(a)", "search:Change(ab)",
+                                              "search:Change(ab\xE3\x81\x8B)", "search:Change(ab\xE6\xBC\xA2)"));
+  // The area takes several lines.
+  const zazi::Entity<TextArea> area = *w.read().content_area;
+  w.click(centre_of(w, area));
+  w.type("one");
+  w.key("shift-enter");
+  w.type("two");
+  EXPECT_EQ(text_of(w, area), "one\ntwo");
+}
+
+TEST(KitGallery, AReadOnlyFieldIgnoresTyping) {
+  GalleryWindow w;
+  const zazi::Entity<TextField> field = *w.read().read_only_field;
+  const std::string before = text_of(w, field);
+  EXPECT_EQ(before, "Your API key is securely stored in your keychain.");
+  w.click(centre_of(w, field));
+  w.type("x");
+  w.key("backspace");
+  w.control().input_handler->replace_and_mark_text_in_range(std::nullopt, "y", std::nullopt);
+  w.frame();
+  EXPECT_EQ(text_of(w, field), before);
+  EXPECT_THAT(w.read().field_log, ElementsAre("read_only:Focus"));
 }
 
 TEST(KitGallery, ASliderDragReportsEachValueOnce) {

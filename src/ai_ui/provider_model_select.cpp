@@ -1,0 +1,225 @@
+#include "ai_ui/provider_model_select.h"
+
+#include "ai_icons/ai_icon_element.h"
+#include "ai_ui/provider_model_filter.h"
+#include "headless/components/tooltip/tooltip.h"
+#include "radix_themes/components/xstyle.h"
+#include "tovana_ui/components/popper_content.h"
+#include "zazi/elements/tooltip.h"
+
+namespace ai_ui {
+namespace {
+
+using geometry::Rems;
+using zazi::StyleRefinement;
+
+zazi::DefiniteLength rems(float r) { return zazi::DefiniteLength(Rems(r)); }
+
+ai_icons::AiIcon icon_of(const ai::Provider& provider) {
+  return ai_icons::ai_icon_from_name(ai::provider_icon(provider)).value_or(ai_icons::AiIcon::Ai);
+}
+
+ai_icons::AiIcon modality_icon(ai::Modality m) {
+  return m == ai::Modality::Text ? ai_icons::AiIcon::Text : ai_icons::AiIcon::Image;
+}
+
+// What one row draws, captured by its content builder.
+struct RowData {
+  SharedString name;
+  std::vector<ai::Modality> input;
+  std::vector<ai::Modality> output;
+  bool reasoning = false;
+  ai_icons::AiIcon icon = ai_icons::AiIcon::Ai;
+};
+
+headless::ContentBuilder row_content(RowData row) {
+  return std::make_shared<const std::function<zazi::Children(zazi::Window&, zazi::App&)>>(
+      [row = std::move(row)](zazi::Window&, zazi::App&) {
+        zazi::Children c;
+        zazi::Svg icon = ai_icons::ai_icon(row.icon);
+        icon.interactivity.base_style.margin.right = geometry::Length(Rems(0.5f));
+        c.push_back(zazi::into_element(std::move(icon)));
+        c.push_back(zazi::into_element(zazi::div()
+                                           .style([](StyleRefinement& s) {
+                                             s.flex_grow = 1.0f;
+                                             s.margin.right = geometry::Length(Rems(0.75f));
+                                           })
+                                           .child(row.name)));
+        zazi::Div modalities = xrender_modalities(row.input, row.output);
+        modalities.interactivity.base_style.margin.left = geometry::Length(Rems(0.5f));
+        c.push_back(zazi::into_element(std::move(modalities)));
+        c.push_back(xrender_features(row.reasoning));
+        return c;
+      });
+}
+
+}  // namespace
+
+void trigger_label_style(StyleRefinement& s, float gap) {
+  s.display = zazi::Display::Flex;
+  s.flex_direction = zazi::FlexDirection::Row;
+  s.align_items = zazi::AlignItems::Center;
+  s.gap.width = s.gap.height = zazi::DefiniteLength(geometry::Pixels(gap));
+  radix_themes::truncate_text_style(s);
+  s.min_size.width = geometry::Length(geometry::Pixels(0));
+}
+
+std::optional<SharedString> provider_model_row_tooltip(const ai::ProviderModel& model) {
+  return ai::model_description(model);
+}
+
+std::vector<ai_icons::AiIcon> modality_icons(std::span<const ai::Modality> input, std::span<const ai::Modality> output) {
+  std::vector<ai_icons::AiIcon> out;
+  if (input.empty() && output.empty()) return out;
+  for (ai::Modality m : input) out.push_back(modality_icon(m));
+  out.push_back(ai_icons::AiIcon::Arrow);
+  for (ai::Modality m : output) out.push_back(modality_icon(m));
+  return out;
+}
+
+tovana_ui::SelectTrigger provider_model_select_trigger(const ai::ProviderModelItem* current, float gap) {
+  radix_themes::Button button = radix_themes::button_new("ProviderModelSelectTrigger");
+  zazi::set_tooltip(button.base.interactivity, [](zazi::Window&, zazi::App& app) {
+    return headless::text_tooltip(app, SharedString::from_static(kSelectModelTooltip));
+  });
+  if (current) {
+    button.base.children.push_back(zazi::into_element(
+        zazi::div()
+            .style([gap](StyleRefinement& s) { trigger_label_style(s, gap); })
+            .child(ai_icons::ai_icon(icon_of(current->provider())))
+            // The name is a box of its own that may shrink: only a box narrower than its text ends
+            // the line with "…".
+            .child(zazi::div()
+                       .style([](StyleRefinement& s) {
+                         radix_themes::truncate_text_style(s);
+                         s.min_size.width = geometry::Length(geometry::Pixels(0));
+                         s.flex_shrink = 1.0f;
+                       })
+                       .child(ai::model_name(current->model())))));
+  }
+  button.radius = {radix_themes::RadiusKind::Full, 0.0f};
+  button.role = radix_themes::ColorRole::Accent;
+  button.variant = radix_themes::ButtonVariant::Soft;
+  const zazi::DefiniteLength g{geometry::Pixels(gap)};
+  button.base.style_fn = std::make_shared<std::function<void(StyleRefinement&)>>([g](StyleRefinement& s) {
+    s.min_size.width = geometry::Length(Rems(12.0f));
+    s.gap.width = s.gap.height = g;
+  });
+  return tovana_ui::SelectTrigger{xstd::DefaultOption(radix_themes::SelectTrigger{std::move(button), std::nullopt})};
+}
+
+FilteredProviderModels filter_provider_models(std::span<const ai::ProviderModelItem> items, std::string_view query,
+                                              const std::optional<SharedString>& provider_id,
+                                              const std::optional<SharedString>& model_id) {
+  FilteredProviderModels out;
+  out.items = fuzzy_filter_items(items, query);
+  std::optional<std::string_view> pid, mid;
+  if (provider_id) pid = provider_id->view();
+  if (model_id) mid = model_id->view();
+  if (const ai::ProviderModelItem* found = ai::find_provider_model_by_ids(out.items, pid, mid)) {
+    out.selected_ix = static_cast<std::size_t>(found - out.items.data());
+  }
+  return out;
+}
+
+void filter_select_entries(tovana_ui::KitSelectContent& popup, const ProviderModelSelectInputs& inputs,
+                           const zazi::Entity<headless::TextField>& search_field, zazi::App& app) {
+  const SharedString query = headless::text_field_state(search_field.read(app))->text;
+  std::vector<ai::ProviderModelItem> candidates;
+  const ai::ProviderModelItemList& list = inputs.list.read(app);
+  candidates.reserve(list.items.size());
+  for (const zazi::Entity<ai::ProviderModelItem>& e : list.items) candidates.push_back(e.read(app).with_score(0));
+  FilteredProviderModels filtered = filter_provider_models(candidates, query.view(), inputs.provider_id, inputs.model_id);
+
+  tovana_ui::select_content_clear_items(popup);
+  tovana_ui::select_content_set_kit_look(popup, filtered.selected_ix);
+  tovana_ui::select_content_refine_style(popup, [](StyleRefinement& s) { s.min_size.width = geometry::Length(Rems(12.0f)); });
+  tovana_ui::select_content_set_top_section(popup, [search_field](zazi::Window&, zazi::App& a) {
+    return tovana_ui::xrender_top_section(a).child(search_field);
+  });
+  for (const ai::ProviderModelItem& item : filtered.items) {
+    const ai::ProviderModel& model = item.model();
+    tovana_ui::SelectItem row = tovana_ui::select_item_with_id(ai::model_name(model).view());
+    row.disabled = !ai::model_is_enabled(model);
+    if (const auto description = provider_model_row_tooltip(model)) {
+      zazi::set_tooltip(row.interactivity, [text = *description](zazi::Window&, zazi::App& a) {
+        return headless::text_tooltip(a, text);
+      });
+    }
+    row = tovana_ui::select_item_content(
+        std::move(row), row_content({ai::model_name(model), ai::model_input_modalities(model),
+                                     ai::model_output_modalities(model), ai::model_is_reasoning_supported(model),
+                                     icon_of(item.provider())}));
+    row = tovana_ui::select_item_on_click(
+        std::move(row), [provider_id = ai::provider_id(item.provider()), model_id = ai::model_id(model),
+                         on_choose = inputs.on_choose](zazi::Window& w, zazi::App& a) {
+          if (on_choose) on_choose(provider_id, model_id, w, a);
+        });
+    tovana_ui::select_content_push_item(popup, std::move(row));
+  }
+  if (filtered.items.empty()) {
+    popup.state->borrow_mut()->entries.push_back(
+        {[](const headless::SelectContentState<tovana_ui::SelectItem>&, zazi::Window&, zazi::App&) {
+          return zazi::into_element(tovana_ui::xrender_empty_popper_content());
+        }});
+  }
+}
+
+zazi::Entity<tovana_ui::KitSelectContent> provider_model_select_popup(ProviderModelSelectInputs inputs,
+                                                                      zazi::Window& window, zazi::App& app) {
+  zazi::Entity<headless::TextField> field = headless::new_text_field_entity(window, app);
+  {
+    auto s = headless::text_field_state_mut(field.read(app));
+    s->placeholder = SharedString::from_static("Search models…");
+    s->size = 1;
+  }
+  const zazi::FocusHandle focus = headless::text_field_focus_handle(field.read(app));
+  zazi::Entity<tovana_ui::KitSelectContent> popup = tovana_ui::kit_select_content_new<tovana_ui::SelectItem>(app);
+  app.update_entity(popup, [&](tovana_ui::KitSelectContent& p, zazi::Context<tovana_ui::KitSelectContent>&) {
+    tovana_ui::select_content_set_focus_handle(p, focus);
+  });
+  auto shared = std::make_shared<const ProviderModelSelectInputs>(std::move(inputs));
+  // The field is the emitter: a strong handle of it here would keep it, and the popup, for good.
+  app.subscribe(field, [weak_popup = popup.downgrade(), weak_field = field.downgrade(), shared](
+                           const headless::TextInputEvent& e, zazi::App& a) {
+       if (!std::holds_alternative<headless::TextInputEvent::Change>(e.kind)) return;
+       auto p = weak_popup.upgrade();
+       auto f = weak_field.upgrade();
+       if (!p || !f) return;
+       a.update_entity(*p, [&](tovana_ui::KitSelectContent& content, zazi::Context<tovana_ui::KitSelectContent>& cx) {
+         filter_select_entries(content, *shared, *f, a);
+         cx.notify();
+       });
+     }).detach();
+  app.update_entity(popup, [&](tovana_ui::KitSelectContent& p, zazi::Context<tovana_ui::KitSelectContent>&) {
+    filter_select_entries(p, *shared, field, app);
+  });
+  return popup;
+}
+
+zazi::Div xrender_modalities(std::span<const ai::Modality> input, std::span<const ai::Modality> output) {
+  const std::vector<ai_icons::AiIcon> icons = modality_icons(input, output);
+  if (icons.empty()) return zazi::div();
+  zazi::Div d = zazi::div().style([](StyleRefinement& s) {
+    s.display = zazi::Display::Flex;
+    s.flex_direction = zazi::FlexDirection::Row;
+    s.gap.width = s.gap.height = rems(0.25f);
+  });
+  for (ai_icons::AiIcon icon : icons) d = std::move(d).child(ai_icons::ai_icon(icon));
+  return d;
+}
+
+zazi::AnyElement xrender_features(bool reasoning_supported) {
+  if (!reasoning_supported) return zazi::into_element(zazi::Empty{});
+  return zazi::into_element(zazi::div()
+                                .style([](StyleRefinement& s) {
+                                  s.margin.left = geometry::Length(Rems(0.5f));
+                                  s.display = zazi::Display::Flex;
+                                  s.flex_direction = zazi::FlexDirection::Row;
+                                  s.gap.width = s.gap.height = rems(0.25f);
+                                  s.align_items = zazi::AlignItems::Center;
+                                })
+                                .child(ai_icons::ai_icon(ai_icons::AiIcon::Reasoning)));
+}
+
+}  // namespace ai_ui
