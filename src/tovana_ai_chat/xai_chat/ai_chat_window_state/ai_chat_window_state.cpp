@@ -1,5 +1,6 @@
 #include "tovana_ai_chat/xai_chat/ai_chat_window_state/ai_chat_window_state.h"
 
+#include "tabler_icons/tabler_icon_element.h"
 #include "xlog/log.h"
 
 
@@ -27,7 +28,11 @@ zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app) {
   s.content_tab = app.new_entity<AIChatContentTab>([](auto&) { return AIChatContentTab{}; });
   s.threads_resizable_group =
       headless::new_resizable_group(app, zazi::ElementId("ThreadsSectionResizableGroup"), headless::Axis::Horizontal);
-  s.toaster = app.new_entity<Toaster>([](auto&) { return Toaster{}; });
+  s.toaster = app.new_entity<Toaster>([&](auto&) { return Toaster{{}, tovana_ui::new_kit_toaster(app)}; });
+  s.sidebar_width = app.new_entity<tovana_ui::SidebarWidth>([](auto&) { return tovana_ui::SidebarWidth{}; });
+  s.sidebar_animator = tovana_ui::sidebar_animator_new(app, s.sidebar_width);
+  s.app_window_resizable_group =
+      headless::new_resizable_group(app, zazi::ElementId("AppWindowResizableGroup"), headless::Axis::Horizontal);
   return app.new_entity<AIChatWindowState>([&](auto&) { return std::move(s); });
 }
 
@@ -45,8 +50,25 @@ void expand_composer(zazi::App& app, const zazi::Entity<AIChatWindowState>& wind
   });
 }
 
+void reset_composer_animators(zazi::App& app, const zazi::Entity<AIChatWindowState>& window) {
+  window.update(app, [](AIChatWindowState& s, auto&) { s.composer_animator = ComposerAnimator{}; });
+}
+
 void set_toast_presenter(zazi::App& app, ToastPresenter presenter) {
   app.set_global(ToastPresenterHook{std::move(presenter)});
+}
+
+void kit_toast_presenter(zazi::App& app, const zazi::Entity<Toaster>& toaster, const ToastRequest& request) {
+  zazi::Entity<tovana_ui::KitToaster> kit = toaster.update(app, [&](Toaster& t, zazi::Context<Toaster>& cx) {
+    t.toasts.push_back(request.text);
+    cx.notify();
+    return t.kit;
+  });
+  zazi::Entity<tovana_ui::Toast> toast = tovana_ui::kit_toast_construct(app);
+  tovana_ui::kit_toast_set_text(app, toast, request.text);
+  tovana_ui::kit_toast_set_icon(app, toast, tabler_icons::tabler_icon(request.icon));
+  tovana_ui::kit_toast_set_timeout(app, toast, request.timeout);
+  tovana_ui::kit_toaster_add_toast(app, kit, std::move(toast));
 }
 
 void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::string text) {

@@ -10,6 +10,8 @@
 
 #include "headless/components/resizable/resizable.h"
 #include "tabler_icons/tabler_icon.h"
+#include "tovana_ui/components/sidebar.h"
+#include "tovana_ui/components/toast.h"
 #include "tovana_ai_chat/xmodels/conversation/conversation.h"
 #include "tovana_ai_chat/xmodels/message/message.h"
 #include "tovana_ai_chat/xmodels/thread/thread.h"
@@ -19,8 +21,10 @@
 
 namespace tovana_ai_chat {
 
+// The window's toasts: the kit toaster that draws them, and the texts asked for, oldest first.
 struct Toaster {
-  std::vector<std::string> toasts;  // the texts shown, oldest first
+  std::vector<std::string> toasts;
+  zazi::Entity<tovana_ui::KitToaster> kit;
 };
 
 // 0 welcome page, 1 new-conversation page, 2 conversation page.
@@ -45,6 +49,10 @@ struct AIChatWindowState {
   zazi::Entity<AIChatContentTab> content_tab;
   zazi::Entity<ResizableGroup> threads_resizable_group;
   zazi::Entity<Toaster> toaster;
+  zazi::Entity<tovana_ui::SidebarWidth> sidebar_width;
+  zazi::Entity<tovana_ui::SidebarAnimator> sidebar_animator;
+  zazi::Entity<ResizableGroup> app_window_resizable_group;
+  float title_bar_height = 48.0f;
   // Bumped by every conversation load: only the newest load applies its result.
   std::uint64_t load_generation = 0;
   // From the start of a conversation's creation until the store answered: a second one is ignored.
@@ -65,14 +73,19 @@ struct ToastRequest {
 void set_content_tab(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, int tab);
 // The composer's slide to the bottom and its widening start (they run once).
 void expand_composer(zazi::App& app, const zazi::Entity<AIChatWindowState>& window);
+// Back to the composer's first steps, their start instants forgotten.
+void reset_composer_animators(zazi::App& app, const zazi::Entity<AIChatWindowState>& window);
 
-// The UI kit installs how a toast is shown in its App; until then (and in tests) the text is kept
-// in the toaster's list. Either way the toaster is notified.
+// How a toast is shown: the chat window installs kit_toast_presenter (the text is kept and drawn as
+// a kit toast); without a presenter (the engine's tests) the text is only kept. Either way the
+// toaster is notified.
 using ToastPresenter = std::function<void(zazi::App&, const zazi::Entity<Toaster>&, const ToastRequest&)>;
 struct ToastPresenterHook {
   ToastPresenter present;
 };
 void set_toast_presenter(zazi::App& app, ToastPresenter presenter);
+// Keeps the text and adds a kit toast of it (no timeout, the close icon) to the toaster's kit.
+void kit_toast_presenter(zazi::App& app, const zazi::Entity<Toaster>& toaster, const ToastRequest& request);
 // The application's one way to tell the user something short: logs "toast: " and the text at debug
 // level (target "tovana_ai_chat::xtoaster"), then adds the toast. Two calls add two toasts.
 void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::string text);

@@ -1,0 +1,214 @@
+#include "tovana_ai_chat/ai_chat/ai_chat_sidebar/ai_chat_sidebar.h"
+
+#include "ai_icons/ai_icon_element.h"
+#include "headless/components/popper/popper_root.h"
+#include "radix_themes/components/xstyle.h"
+#include "tabler_icons/tabler_icon_element.h"
+#include "tovana_ai_chat/ai_chat/toolbar/toolbar.h"
+#include "tovana_ai_chat/xai_chat/operations.h"
+#include "tovana_ai_chat/xmodels/conversation/compute_conversation_previews.h"
+#include "tovana_ui/components/menu_builders.h"
+#include "tovana_ui/xtheme/theme.h"
+#include "xlog/log.h"
+#include "zazi/elements/component.h"
+
+namespace tovana_ai_chat {
+
+namespace {
+constexpr const char* kRowTarget = "tovana_ai_chat::ai_chat::conversation_preview_button";
+constexpr const char* kDeleteTarget = "tovana_ai_chat::ai_chat::xconversation::delete_conversation_dialog_content";
+
+using zazi::StyleRefinement;
+
+void recompute(AIChatSidebar& sidebar, zazi::Context<AIChatSidebar>& cx) {
+  std::vector<ConversationPreview> all;
+  for (const auto& p : sidebar.state.read(cx).conversation_preview_vec_entity.read(cx)) all.push_back(p.read(cx));
+  sidebar.previews = compute_conversation_previews(std::move(all), sidebar.query);
+  cx.notify();
+}
+
+std::optional<zazi::Entity<ConversationPreview>> preview_entity(const zazi::App& app, const AIChatWindowState& w,
+                                                                std::int64_t id) {
+  for (const auto& p : w.conversation_preview_vec_entity.read(app)) {
+    if (p.read(app).id == id) return p;
+  }
+  return std::nullopt;
+}
+
+zazi::Svg provider_icon_of(const zazi::App& app, const ConversationPreview& preview, const zazi::Entity<AppState>& app_state) {
+  if (preview.provider_id) {
+    for (const auto& p : app_state.read(app).provider_vec_entity.read(app)) {
+      const ai::Provider& provider = p.read(app);
+      if (ai::provider_id(provider).view() != preview.provider_id->view()) continue;
+      if (auto icon = ai_icons::ai_icon_from_name(ai::provider_icon(provider))) return ai_icons::ai_icon(*icon);
+    }
+  }
+  return tabler_icons::tabler_icon(tabler_icons::TablerIcon::Ai);
+}
+}  // namespace
+
+zazi::Entity<AIChatSidebar> new_ai_chat_sidebar(zazi::App& app, const zazi::Entity<AIChatWindowState>& state,
+                                                const zazi::Entity<AppState>& app_state, zazi::Window&) {
+  return app.new_entity<AIChatSidebar>([&](zazi::Context<AIChatSidebar>& cx) {
+    AIChatSidebar s;
+    s.scroll_area = headless::new_scroll_area_entity(app);
+    s.state = state;
+    s.app_state = app_state;
+    s.subscriptions[0] = cx.observe(state.read(app).conversation_preview_vec_entity.entity(),
+                                    [](AIChatSidebar& self, auto, zazi::Context<AIChatSidebar>& c) { recompute(self, c); });
+    return s;
+  });
+}
+
+void ai_chat_sidebar_set_query(zazi::App& app, const zazi::Entity<AIChatSidebar>& sidebar, std::string query) {
+  sidebar.update(app, [&](AIChatSidebar& s, zazi::Context<AIChatSidebar>& cx) {
+    s.query = std::move(query);
+    recompute(s, cx);
+  });
+}
+
+zazi::AnyElement AIChatSidebar::render(zazi::Window&, zazi::Context<AIChatSidebar>& cx) {
+  const auto& gray = radix_themes::theme_gray_scale(tovana_ui::kit_theme_of(cx).radix.colors);
+  const auto& space = tovana_ui::kit_space_scale(tovana_ui::kit_theme_of(cx));
+  zazi::Div rows = zazi::div().style([](StyleRefinement& s) {
+    s.padding.left = s.padding.right = s.padding.bottom = zazi::DefiniteLength(geometry::Rems(1.0f));
+    s.display = zazi::Display::Flex;
+    s.flex_direction = zazi::FlexDirection::Column;
+    s.gap.width = s.gap.height = zazi::DefiniteLength(geometry::Rems(0.25f));
+  });
+  for (const ConversationPreview& p : previews) {
+    rows = std::move(rows).child(zazi::component(conversation_preview_button(cx, p, app_state, state)));
+  }
+  scroll_area.update(cx, [&](headless::ScrollArea& a, auto&) {
+    a.style.flex_grow = 1.0f;
+    a.style.min_size.height = geometry::Length(geometry::Pixels(0));
+    a.children->clear();
+    a.children->push_back(zazi::into_element(std::move(rows)));
+  });
+  const zazi::Hsla fill = gray.step(4), rule = gray.step(7);
+  const float gap = space[1];
+  zazi::Div search = zazi::div().style([](StyleRefinement& s) {
+    s.padding.top = s.padding.left = s.padding.right = zazi::DefiniteLength(geometry::Rems(1.0f));
+  });
+  if (search_text_field) search = std::move(search).child(search_text_field->into_element());
+  return zazi::into_element(zazi::div()
+                                .style([=](StyleRefinement& s) {
+                                  s.background = zazi::Fill(fill);
+                                  s.display = zazi::Display::Flex;
+                                  s.flex_direction = zazi::FlexDirection::Column;
+                                  s.border_widths.right = zazi::FixedLength(geometry::Pixels(1));
+                                  s.border_color = rule;
+                                  s.size.width = s.size.height = geometry::fraction_length(1.0f);
+                                  s.gap.width = s.gap.height = zazi::DefiniteLength(geometry::Pixels(gap));
+                                  s.overflow.x = geometry::Overflow::Hidden;
+                                })
+                                .child(std::move(search))
+                                .child(scroll_area));
+}
+
+ConversationPreviewButton conversation_preview_button(const zazi::App& app, const ConversationPreview& preview,
+                                                      const zazi::Entity<AppState>& app_state,
+                                                      const zazi::Entity<AIChatWindowState>& state) {
+  tovana_ui::Button button = tovana_ui::button_new("");
+  button->base.interactivity.element_id = zazi::ElementId(static_cast<std::uint64_t>(preview.id));
+  const std::int64_t id = preview.id;
+  button->base.interactivity.on_click([weak = state.downgrade(), id](const zazi::ClickEvent&, zazi::Window&, zazi::App& a) {
+    if (auto s = weak.upgrade()) open_conversation_preview(a, *s, id);
+  });
+  return ConversationPreviewButton{preview.name, provider_icon_of(app, preview, app_state), std::move(button), state, preview.id};
+}
+
+zazi::AnyElement ConversationPreviewButton::render(zazi::Window&, zazi::App& app) && {
+  const AIChatWindowState& w = state.read(app);
+  bool is_pinned = false, is_temporary = false;
+  if (auto p = preview_entity(app, w, conversation_id)) {
+    is_pinned = p->read(app).is_pinned.value_or(false);
+    is_temporary = p->read(app).is_temporary.value_or(false);
+  }
+  const Conversation& open = w.conversation.read(app);
+  if (xlog::enabled(xlog::Level::Debug, kRowTarget)) {
+    XLOG_DEBUG(kRowTarget, "conversation_id=" + std::to_string(conversation_id) + ", conversation=" +
+                               (open.id == 0 ? std::string("None") : "Some(" + debug_string(open) + ")"));
+  }
+  tovana_ui::Button b = std::move(button);
+  if (name) b = button_with_tooltip(std::move(b), *name);
+  b->base.style_fn = std::make_shared<std::function<void(StyleRefinement&)>>([](StyleRefinement& s) {
+    s.justify_content = zazi::AlignContent::FlexStart;
+    s.overflow.x = s.overflow.y = geometry::Overflow::Hidden;
+  });
+  b->variant = radix_themes::ButtonVariant::Ghost;
+  b->base.selected = open.id != 0 && open.id == conversation_id;
+  b->base.children.push_back(zazi::into_element(std::move(icon)));
+  b->base.children.push_back(zazi::into_element(zazi::div()
+                                                    .style([](StyleRefinement& s) {
+                                                      s.flex_grow = 1.0f;
+                                                      radix_themes::truncate_text_style(s);
+                                                    })
+                                                    .child(name ? *name : xstd::SharedString("Untitled"))));
+  if (is_temporary) {
+    b->base.children.push_back(zazi::into_element(tabler_icons::tabler_icon(tabler_icons::TablerIcon::GhostFilled)));
+  } else if (is_pinned) {
+    b->base.children.push_back(zazi::into_element(tabler_icons::tabler_icon(tabler_icons::TablerIcon::StarFilled)));
+  }
+
+  const zazi::WeakEntity<AIChatWindowState> weak = state.downgrade();
+  const std::int64_t id = conversation_id;
+  return zazi::into_element(
+      headless::popper_root<tovana_ui::RowMenuContent>("ConversationPreviewButton")
+          .anchor(headless::position_popper_anchor())
+          .trigger(zazi::div()
+                       .style([](StyleRefinement& s) { s.size.width = geometry::fraction_length(1.0f); })
+                       .child(zazi::component(std::move(b))))
+          .content([weak, id, is_pinned, is_temporary](zazi::Window&, zazi::App& a) {
+            tovana_ui::ConversationMenuActions actions;
+            actions.temporary = is_temporary;
+            actions.starred = is_pinned;
+            actions.save_as_permanent = [weak, id](zazi::Window&, zazi::App& a2) {
+              if (auto s = weak.upgrade()) update_conversation_is_temporary(a2, *s, id, false);
+            };
+            actions.star = actions.unstar = [weak, id](zazi::Window&, zazi::App& a2) {
+              if (auto s = weak.upgrade()) change_conversation_is_pinned(a2, *s, id);
+            };
+            actions.rename_drawer = [weak, id](zazi::Window&, zazi::App& a2) -> std::optional<zazi::Entity<tovana_ui::DrawerContent>> {
+              if (auto s = weak.upgrade()) return open_rename_conversation_drawer(a2, *s, id);
+              return std::nullopt;
+            };
+            actions.delete_dialog = [weak, id](zazi::Window&, zazi::App& a2) -> std::optional<zazi::Entity<tovana_ui::DialogContent>> {
+              XLOG_DEBUG(kRowTarget, "conversation_id=" + std::to_string(id));
+              if (auto s = weak.upgrade()) return open_delete_conversation_dialog(a2, *s, id);
+              return std::nullopt;
+            };
+            return std::optional(tovana_ui::conversation_row_menu_content(a, std::move(actions)));
+          }));
+}
+
+zazi::Entity<tovana_ui::DialogContent> open_delete_conversation_dialog(zazi::App& app,
+                                                                       const zazi::Entity<AIChatWindowState>& state,
+                                                                       std::int64_t conversation_id) {
+  const zazi::WeakEntity<AIChatWindowState> weak = state.downgrade();
+  return open_chat_dialog(app, [weak, conversation_id](const zazi::WeakEntity<tovana_ui::DialogContent>& dialog, zazi::Window&,
+                                                       zazi::App& a) {
+    const zazi::EntityId dialog_id = dialog.entity_id();
+    tovana_ui::Button remove = labelled_button("Delete", "Delete", radix_themes::ColorRole::Ruby);
+    remove->base.interactivity.on_click([weak, dialog_id, conversation_id](const zazi::ClickEvent&, zazi::Window&, zazi::App& a2) {
+      XLOG_DEBUG(kDeleteTarget, "conversation_id=" + std::to_string(conversation_id));
+      dismiss(a2, dialog_id);
+      auto s = weak.upgrade();
+      if (!s) return;
+      set_content_tab(a2, *s, 1);
+      reset_composer_animators(a2, *s);
+      delete_conversation(a2, *s, conversation_id);
+    });
+    return zazi::into_element(
+        zazi::div()
+            .child(zazi::div()
+                       .style([&](StyleRefinement& s) { s = tovana_ui::xstyle_dialog_title(a); })
+                       .child("Delete conversation"))
+            .child(zazi::div()
+                       .style([&](StyleRefinement& s) { s = tovana_ui::xstyle_dialog_p(a); })
+                       .child("Are you sure you want to delete the conversation?"))
+            .child(actions_row(a).child(zazi::component(cancel_button(dialog_id))).child(zazi::component(std::move(remove)))));
+  });
+}
+
+}  // namespace tovana_ai_chat

@@ -1,0 +1,107 @@
+#include "tovana_ai_chat/ai_chat/thread_section/thread_section.h"
+
+#include "tovana_ai_chat/ai_chat/messages_section/messages_section.h"
+#include "xlog/log.h"
+#include "zazi/elements/component.h"
+
+namespace tovana_ai_chat {
+
+namespace {
+constexpr const char* kTarget = "tovana_ai_chat::ai_chat::thread_section::thread_section";
+
+using MessageViews = std::unordered_map<std::int64_t, zazi::Entity<tovana_ui::RichText>>;
+
+// Row ix of the thread; handles held weakly (the list keeps the function for its life).
+zazi::AnyElement render_row(std::size_t ix, zazi::Window& window, zazi::App& app, const zazi::WeakEntity<Thread>& weak_thread,
+                            const std::shared_ptr<xstd::RefCell<MessageViews>>& views,
+                            const zazi::WeakEntity<AIChatWindowState>& weak_state, const zazi::WeakEntity<ai::Provider>& weak_provider) {
+  auto thread = weak_thread.upgrade();
+  auto state = weak_state.upgrade();
+  auto provider = weak_provider.upgrade();
+  if (!thread || !state || !provider) return zazi::into_element(zazi::div());
+  const zazi::EntityList<Message> messages = thread->read(app).message_vec_entity.read(app);
+  const std::size_t n = messages.size();
+  if (ix >= n) return zazi::into_element(zazi::div());
+  const MessageSnapshot snapshot = message_snapshot(messages[ix].read(app));
+  XLOG_DEBUG(kTarget, "ix=" + std::to_string(ix) + ", message_id=" + std::to_string(snapshot.id));
+  zazi::Entity<tovana_ui::RichText> view = [&] {
+    {
+      auto map = views->borrow();
+      if (auto it = map->find(snapshot.id); it != map->end()) return it->second;
+    }
+    zazi::Entity<tovana_ui::RichText> made = tovana_ui::rich_text_new(app, xstd::SharedString());
+    views->borrow_mut()->emplace(snapshot.id, made);
+    return made;
+  }();
+  zazi::StyleRefinement width;
+  width.size.width = geometry::fraction_length(1.0f);
+  MessageViewParts parts{snapshot, width, view, *state, *provider};
+  zazi::AnyElement element = snapshot.role == ai::MessageRole::Assistant ? zazi::component(AssistantMessage{parts})
+                                                                          : zazi::component(UserMessage{parts});
+  (void)window;
+  if (ix + 1 != n && ix != 0) return element;
+  const bool last = ix + 1 == n;
+  return zazi::into_element(zazi::div()
+                                .style([last](zazi::StyleRefinement& s) {
+                                  s.size.width = s.size.height = geometry::fraction_length(1.0f);
+                                  (last ? s.padding.bottom : s.padding.top) = zazi::DefiniteLength(geometry::Rems(3.0f));
+                                })
+                                .child(std::move(element)));
+}
+}  // namespace
+
+zazi::Entity<ThreadSection> new_thread_section(zazi::App& app, const zazi::Entity<Thread>& thread,
+                                               const zazi::Entity<AIChatWindowState>& state,
+                                               const zazi::Entity<ai::Provider>& provider) {
+  return app.new_entity<ThreadSection>([&](zazi::Context<ThreadSection>& cx) {
+    const zazi::VecEntity<Message> messages = thread.read(app).message_vec_entity;
+    zazi::ListState list_state = zazi::new_list_state(messages.len(app), zazi::ListAlignment::Bottom, kThreadListOverdraw);
+    ThreadSection s{{},
+                    {},
+                    zazi::new_scrollbar_state(list_state.as_source()),
+                    list_state,
+                    std::make_shared<xstd::RefCell<MessageViews>>(),
+                    thread,
+                    state,
+                    provider};
+    s.subscription = cx.subscribe(messages.entity(), [](ThreadSection& self, zazi::Entity<zazi::EntityList<Message>>,
+                                                       const zazi::VecEntityEvent<Message>& e, zazi::Context<ThreadSection>& c) {
+      using Kind = zazi::VecEntityEvent<Message>::Kind;
+      const auto ix = static_cast<std::size_t>(e.index);
+      if (e.kind == Kind::Inserted) self.list_state.splice(ix, ix, 1);
+      if (e.kind == Kind::Removed) self.list_state.splice(ix, ix + 1, 0);
+      if (e.kind == Kind::Cleared) self.list_state.splice(0, self.list_state.item_count(), 0);
+      c.notify();
+    });
+    return s;
+  });
+}
+
+zazi::AnyElement ThreadSection::render(zazi::Window&, zazi::Context<ThreadSection>& cx) {
+  const Thread& t = thread.read(cx);
+  auto render = [weak_thread = thread.downgrade(), views = message_views, weak_state = ai_chat_window_state.downgrade(),
+                 weak_provider = provider.downgrade()](std::size_t ix, zazi::Window& window, zazi::App& app) {
+    return render_row(ix, window, app, weak_thread, views, weak_state, weak_provider);
+  };
+  const zazi::StyleRefinement own = style;
+  zazi::Div root = zazi::div()
+                       .with_id(zazi::ElementId(static_cast<std::uint64_t>(t.id)))
+                       .style([own](zazi::StyleRefinement& s) {
+                         s.display = zazi::Display::Flex;
+                         s.flex_direction = zazi::FlexDirection::Column;
+                         s.size.width = s.size.height = geometry::fraction_length(1.0f);
+                         s.padding.left = s.padding.right = zazi::DefiniteLength(geometry::Rems(1.0f));
+                         zazi::refine_style(s, own);
+                         s.position = zazi::Position::Relative;
+                       });
+  zazi::List items = zazi::list(list_state, render).with_style([](zazi::StyleRefinement& s) { s.flex_grow = 1.0f; });
+  zazi::Div bar = zazi::div()
+                      .style([](zazi::StyleRefinement& s) {
+                        s.position = zazi::Position::Absolute;
+                        s.inset.top = s.inset.right = s.inset.bottom = geometry::Length(geometry::Pixels(0));
+                      })
+                      .child(zazi::new_scrollbar(scrollbar_state, zazi::Axis::Vertical));
+  return zazi::into_element(std::move(root).child(std::move(items)).child(std::move(bar)));
+}
+
+}  // namespace tovana_ai_chat
