@@ -76,33 +76,4 @@ Button send_button() {
   return b;
 }
 
-std::string_view settings_tab_label(SettingsContentTab tab) {
-  switch (tab) {
-    case SettingsContentTab::General: return "General";
-    case SettingsContentTab::AIProviders: return "AI Providers";
-    case SettingsContentTab::Prompts: return "Prompts";
-  }
-  return "General";
-}
-
-Button settings_tab_button(SettingsContentTab tab, const zazi::Entity<SelectedSettingsTab>& selected,
-                           SettingsContentTab selected_tab) {
-  const std::string_view label = settings_tab_label(tab);
-  Button b = button_new(label);
-  b->base.children.push_back(zazi::into_element(xstd::SharedString::from_static(label)));
-  b->base.selected = tab == selected_tab;
-  b->variant = ButtonVariant::Ghost;
-  b->base.style_fn = std::make_shared<std::function<void(zazi::StyleRefinement&)>>([](zazi::StyleRefinement& s) {
-    s.justify_content = zazi::AlignContent::FlexStart;
-    radix_themes::truncate_text_style(s);
-  });
-  b->base.interactivity.on_click([selected, tab](const zazi::ClickEvent&, zazi::Window&, zazi::App& app) {
-    selected.update(app, [tab](SelectedSettingsTab& s, zazi::Context<SelectedSettingsTab>& cx) {
-      s.tab = tab;
-      cx.notify();
-    });
-  });
-  return b;
-}
-
 }  // namespace tovana_ui

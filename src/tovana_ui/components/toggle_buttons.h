@@ -29,16 +29,5 @@ xstd::SharedString theme_toggle_tooltip(const ThemeState& state);
 // "Send": ArrowNarrowUp, size 2, fully round, the accent; the caller adds tooltip, state and click.
 Button send_button();
 
-enum class SettingsContentTab : std::uint8_t { General = 0, AIProviders = 1, Prompts = 2 };
-std::string_view settings_tab_label(SettingsContentTab tab);
-struct SelectedSettingsTab {
-  SettingsContentTab tab = SettingsContentTab::General;
-};
-// The tab's button, selected when it is the selected tab; a click stores it and notifies. Ghost,
-// its label at the start, cut with "…" on one line.
-Button settings_tab_button(SettingsContentTab tab, const zazi::Entity<SelectedSettingsTab>& selected,
-                           SettingsContentTab selected_tab);
-
 }  // namespace tovana_ui
 
-XSTD_TYPE_NAME(tovana_ui::SelectedSettingsTab, "tovana_ui::xsettings::SelectedSettingsTab");
