@@ -1,1 +1,1 @@
-list(APPEND TOVANA_AI_CHAT_DEPS icon_assets ai_icons tabler_icons radix_icons zazi_text syntax)
+list(APPEND TOVANA_AI_CHAT_DEPS icon_assets ai_icons tabler_icons radix_icons title_bar lucide_icons zazi_text syntax)

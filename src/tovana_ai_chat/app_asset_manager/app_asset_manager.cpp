@@ -6,8 +6,10 @@
 
 #include "ai_icons/asset_manager.h"
 #include "icon_assets/asset_source.h"
+#include "lucide_icons/asset_manager.h"
 #include "radix_icons/asset_manager.h"
 #include "tabler_icons/asset_manager.h"
+#include "title_bar/glyphs.h"
 #include "tovana_ai_chat/app_asset_manager/app_icons.h"
 #include "xstd/fatal.h"
 #include "xstd/str.h"
@@ -88,11 +90,20 @@ std::optional<std::string_view> own_load(std::string_view path) {
 std::span<const std::string_view> own_list() { return table().paths; }
 
 constexpr icon_assets::AssetSource kOwnSource{&own_load, &own_list};
-constexpr std::array<icon_assets::AssetSource, 4> kLoadOrder{kOwnSource, ai_icons::kAiIconsSource,
+// The caption buttons' glyphs and the lucide documents come last: their paths are their own, so
+// they change no answer of the sets before them.
+constexpr std::array<icon_assets::AssetSource, 6> kLoadOrder{kOwnSource,
+                                                             ai_icons::kAiIconsSource,
                                                              tabler_icons::kTablerIconsSource,
-                                                             radix_icons::kRadixIconsSource};
-constexpr std::array<icon_assets::AssetSource, 4> kListOrder{kOwnSource, tabler_icons::kTablerIconsSource,
-                                                             radix_icons::kRadixIconsSource, ai_icons::kAiIconsSource};
+                                                             radix_icons::kRadixIconsSource,
+                                                             title_bar::kTitleBarGlyphsSource,
+                                                             lucide_icons::kLucideIconsSource};
+constexpr std::array<icon_assets::AssetSource, 6> kListOrder{kOwnSource,
+                                                             tabler_icons::kTablerIconsSource,
+                                                             radix_icons::kRadixIconsSource,
+                                                             ai_icons::kAiIconsSource,
+                                                             title_bar::kTitleBarGlyphsSource,
+                                                             lucide_icons::kLucideIconsSource};
 
 }  // namespace
 

@@ -1,13 +1,15 @@
 #pragma once
 // AppAssetManager: the program's one asset source. A path is looked up in the application's own
-// table first (its UI fonts and its two icons), then in the AI, tabler and radix icon sets; a path
+// table first (its UI fonts and its two icons), then in the AI, tabler and radix icon sets, then in
+// the caption buttons' glyphs and the lucide documents; a path
 // found nowhere is the error `could not find asset at path "<path>"`, naming the path as passed.
 // A backslash in a path reads as a slash; the lookup is otherwise exact and case-sensitive.
 //
 // The own table holds 21 paths, sorted. The fonts are served under ".ttf" names from the faces
 // embedded in the program (WOFF2, read by FreeType): the 14 IBM Plex Sans faces, 2 IBM Plex Serif
 // faces and 3 Lora weights, each Lora path serving its Latin face. The icons are two plain SVGs.
-// Listing goes through the own table, then the tabler, radix and AI sets, by plain byte prefix.
+// Listing goes through the own table, then the tabler, radix, AI, glyph and lucide sets, by plain
+// byte prefix.
 // Everything is read-only program data: any thread may use the source.
 #include <cstdint>
 #include <optional>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tabler_icons/asset_manager.h"
+#include "title_bar/glyphs.h"
 #include "zazi/text/platform_text_system.h"
 
 namespace tovana_ai_chat {
@@ -41,6 +42,7 @@ TEST(AppAssetManager, Loads) {
       {"fonts/lora/Lora-Bold.woff2", std::nullopt},
       {"icons\\app-icon-dark.svg", "icons/app-icon-dark.svg"},
       {"tabler-icons/x.svg", "tabler-icons/x.svg"},
+      {"title-bar\\close.svg", "title-bar/close.svg"},
       {"", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -56,6 +58,8 @@ TEST(AppAssetManager, Loads) {
   }
   // The tabler set answers with its own document.
   EXPECT_EQ(bytes_text(**assets.load("tabler-icons/x.svg")), *tabler_icons::tabler_icons_load("tabler-icons/x.svg"));
+  // The caption buttons draw from the same source as every other icon.
+  EXPECT_EQ(bytes_text(**assets.load("title-bar/close.svg")), *title_bar::title_bar_glyphs_load("title-bar/close.svg"));
 }
 
 TEST(AppAssetManager, TheFontsAreTheEmbeddedFacesAndTheIconsPlainSvg) {

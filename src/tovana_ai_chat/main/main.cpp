@@ -1,9 +1,11 @@
-// The program: the Linux platform, the start-up, and the platform's loop until SIGINT or SIGTERM,
+// The program: the X11 platform, the start-up, and the platform's loop until SIGINT or SIGTERM,
 // the Quit action or the closing of the last window, which all quit through the App's quit path
-// (quit callbacks, then the end of the loop). There is no window yet.
+// (quit callbacks, then the end of the loop). A chat window that cannot be opened ends the program
+// with status 1.
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "tovana_ai_chat/xapp/app_state/read_provider_api_keys.h"
 #include "xapp/action.h"
 #include "xdirs/xdirs.h"
+#include "xlog/log.h"
 #include "xstd/fatal.h"
 #include "zazi/app/app_runner.h"
 #include "zazi/platform/linux/linux_platform.h"
@@ -23,6 +26,8 @@
 #include "zazi/text/platform_text_system.h"
 
 namespace {
+
+int exit_status = 0;
 
 // A termination request seen by the signal thread, handed to the main thread through a waker.
 struct QuitRequest {
@@ -59,6 +64,16 @@ void start(zazi::App& app, const std::shared_ptr<QuitRequest>& quit_request) {
   auto text_system = zazi::linux_text_system_new();
   if (!text_system) xstd::fatal("text system should start: " + text_system.error().debug_text());
   zazi::Entity<AppState> app_state = app_start(app, {network_http_client::network_http_client_new(), *text_system});
+  app.spawn([quit_request](zazi::WeakApp& cx) { return quit_on_request(quit_request, cx); }).detach();
+
+  // Without its window the program would run on unseen: say why and end.
+  auto opened = open_first_window(app, app_state);
+  if (!opened) {
+    XLOG_ERROR("tovana_ai_chat", "Unable to open the chat window: " + opened.error().debug_text());
+    exit_status = 1;
+    xapp::quit(app);
+    return;
+  }
 
   // What the chat window starts when it opens.
   load_prompts(app, app_state);
@@ -67,8 +82,6 @@ void start(zazi::App& app, const std::shared_ptr<QuitRequest>& quit_request) {
     const AppState& s = app_state.read(app);
     schedule_update_models({s.open_router_provider, s.ollama_provider, s.public_ai_provider, s.lm_studio_provider}, app);
   }
-
-  app.spawn([quit_request](zazi::WeakApp& cx) { return quit_on_request(quit_request, cx); }).detach();
 }
 
 }  // namespace
@@ -93,7 +106,14 @@ int main() {
   });
 
   if (auto cache = xdirs::app_cache_dir()) zazi::use_shader_cache_folder(*cache);
-  auto platform = std::make_shared<zazi::LinuxPlatform>();
+  auto x11 = zazi::x11_platform_new();
+  if (!x11) {
+    std::fprintf(stderr, "Unable to open the display: %s\n", x11.error().debug_text().c_str());
+    pthread_kill(signal_thread.native_handle(), SIGUSR1);
+    signal_thread.join();
+    return 1;
+  }
+  std::shared_ptr<zazi::LinuxPlatform> platform = *x11;
   {
     zazi::AppRunner runner(platform);
     runner.run([&](zazi::App& app) { start(app, quit_request); });
@@ -108,5 +128,5 @@ int main() {
 
   pthread_kill(signal_thread.native_handle(), SIGUSR1);
   signal_thread.join();
-  return 0;
+  return exit_status;
 }

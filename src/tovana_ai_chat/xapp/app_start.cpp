@@ -3,8 +3,11 @@
 #include <utility>
 
 #include "syntax/fonts/syntax_asset_manager.h"
+#include "tovana_ai_chat/ai_chat/ai_chat_content/ai_chat_content.h"
+#include "tovana_ai_chat/ai_chat/ai_chat_window/ai_chat_window.h"
 #include "tovana_ai_chat/app_asset_manager/app_asset_manager.h"
 #include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
+#include "tovana_ai_chat/settings/settings_window.h"
 #include "tovana_ai_chat/xai_chat/chat_engine.h"
 #include "tovana_ai_chat/xapp/app_tasks.h"
 #include "tovana_ai_chat/xapp/first_window_bounds.h"
@@ -59,6 +62,14 @@ zazi::WindowBuilder first_window_builder(const AppConfigState& config,
   if (config.ai_chat_window_display_id) builder.display_id = *config.ai_chat_window_display_id;
   builder.min_window_size = kFirstWindowMinimumSize;
   return builder;
+}
+
+tl::expected<zazi::AnyWindowHandle, zazi::Error> open_first_window(zazi::App& app, const zazi::Entity<AppState>& app_state) {
+  app.set_global(OpenSettingsHook{[](zazi::App& app, const zazi::Entity<AppState>& state) {
+    const ChatThemeStates& themes = chat_theme_states(app, state);
+    settings::open_settings_window(state, settings::SettingsThemes{themes.theme_state, themes.syntax_theme_state}, app);
+  }});
+  return open_ai_chat_window(app, app_state);
 }
 
 zazi::Entity<AppState> app_start(zazi::App& app, StartUp start_up) {

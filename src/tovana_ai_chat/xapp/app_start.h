@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include <tl/expected.hpp>
+
 #include "http_client/http_client.h"
 #include "tovana_ai_chat/app_config_state/app_config_state.h"
 #include "tovana_ai_chat/app_state/app_state.h"
@@ -29,6 +31,10 @@ struct StartUp {
 
 // Runs the start-up on the main thread, once; a missing code theme or font face stops the program.
 zazi::Entity<AppState> app_start(zazi::App& app, StartUp start_up);
+
+// The chat window, with "Settings" and "Open Settings" opening the one settings window; the error
+// when the window cannot be opened.
+tl::expected<zazi::AnyWindowHandle, zazi::Error> open_first_window(zazi::App& app, const zazi::Entity<AppState>& app_state);
 
 // "Tovana AI Chat" (About, the system's Services, Quit), "File" (Close Window) and an empty "Window".
 std::vector<zazi::AppMenu> app_menus();

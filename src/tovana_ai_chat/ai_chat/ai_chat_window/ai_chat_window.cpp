@@ -2,10 +2,9 @@
 
 #include "syntax/syntax_themes.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
-#include "tovana_ai_chat/xapp/first_window_bounds.h"
+#include "tovana_ai_chat/xapp/app_start.h"
 #include "tovana_ui/components/sidebar.h"
 #include "tovana_ui/components/toast.h"
-#include "tovana_ui/window_root.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "xlog/log.h"
 #include "zazi/elements/window_root.h"
@@ -177,15 +176,12 @@ zazi::AnyElement AIChatWindow::render(zazi::Window& window, zazi::Context<AIChat
 tl::expected<zazi::AnyWindowHandle, zazi::Error> open_ai_chat_window(zazi::App& app, const zazi::Entity<AppState>& app_state) {
   install_kit_toasts(app);
   const AppConfigState& config = app_state.read(app).app_config_state.read(app);
-  zazi::WindowBuilder builder = zazi::WindowBuilder::for_root<zazi::WindowRoot>([app_state](zazi::Window& window, zazi::App& a) {
-    zazi::Entity<AIChatWindow> view =
-        a.new_entity<AIChatWindow>([&](zazi::Context<AIChatWindow>& cx) { return ai_chat_window_new(app_state, window, cx); });
-    return zazi::AnyView::from(
-        tovana_ui::kit_window_root(zazi::AnyView::from(view), xstd::SharedString::from_static(tovana_ui::kUiFontFamily), window, a));
-  });
-  builder.window_bounds = first_window_bounds(config, app.platform()->primary_display());
-  builder.display_id = config.ai_chat_window_display_id;
-  builder.min_window_size = kFirstWindowMinimumSize;
+  zazi::WindowBuilder builder =
+      first_window_builder(config, app.platform()->primary_display(), [app_state](zazi::Window& window, zazi::App& a) {
+        zazi::Entity<AIChatWindow> view =
+            a.new_entity<AIChatWindow>([&](zazi::Context<AIChatWindow>& cx) { return ai_chat_window_new(app_state, window, cx); });
+        return zazi::AnyView::from(view);
+      });
   return zazi::open_window(app, std::move(builder));
 }
 

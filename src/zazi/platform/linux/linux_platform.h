@@ -61,4 +61,8 @@ class LinuxPlatform : public Platform {
   std::function<void()> on_keyboard_layout_change_;
 };
 
+// The platform of the program: the X11 one over the display named by DISPLAY, without naming its
+// X types (Xlib's Window would shadow the framework's where both are seen).
+tl::expected<std::shared_ptr<LinuxPlatform>, Error> x11_platform_new();
+
 }  // namespace zazi

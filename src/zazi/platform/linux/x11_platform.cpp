@@ -38,6 +38,12 @@ class GlWindowRenderer final : public X11WindowRenderer {
 
 }  // namespace
 
+tl::expected<std::shared_ptr<LinuxPlatform>, Error> x11_platform_new() {
+  auto created = X11Platform::create();
+  if (!created) return tl::unexpected(std::move(created.error()));
+  return std::shared_ptr<LinuxPlatform>(std::move(*created));
+}
+
 tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
   auto platform = std::shared_ptr<X11Platform>(new X11Platform());
   auto client = X11Client::open(platform->foreground_executor());
