@@ -320,7 +320,7 @@ TEST(KitRichTextWindow, AHostileReplyReadsNothingOutsideTheFilesFolderAndOpensNo
   for (float y : {10.0f, 45.0f, 80.0f}) w.click(6, y);
   EXPECT_TRUE(w.app.t.platform().opened_urls().empty());
   EXPECT_TRUE(w.app.t.platform().opened_paths().empty());
-  EXPECT_FALSE(logs.contains("Failed to load asset"));
+  EXPECT_TRUE(logs.messages("ERROR").empty()) << logs.all();  // a missing or refused picture is no error
   std::error_code ec;
   fs::remove_all(files, ec);
 }

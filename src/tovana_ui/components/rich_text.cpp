@@ -9,7 +9,6 @@
 #include "radix_themes/components/xstyle.h"
 #include "tabler_icons/tabler_icon_element.h"
 #include "tovana_ui/xtheme/theme.h"
-#include "xfile/file_kind.h"
 #include "xlog/log.h"
 #include "zazi/elements/img.h"
 #include "zazi/elements/img_assets.h"
@@ -77,16 +76,11 @@ std::optional<std::filesystem::path> inside_files(const std::filesystem::path& f
   return target;
 }
 
-zazi::ImageSource placeholder_image() {
-  static const auto image = std::make_shared<const zazi::Image>(zazi::image_from_bytes(
-      zazi::ImageFormat::Png, std::vector<std::uint8_t>(xfile::empty_png_bytes().begin(), xfile::empty_png_bytes().end())));
-  return zazi::ImageSource(image);
-}
-
 // A local picture inside the files folder goes to the image element as a path (loaded once, in
-// the background); everything else is the placeholder, and nothing is fetched.
-zazi::ImageSource image_source_of(std::string_view url, zazi::App& app) {
-  if (!starts_with_ci(url, kFileScheme)) return placeholder_image();
+// the background); anything else has no source: its box stays empty, nothing is read or fetched and
+// nothing is logged.
+std::optional<zazi::ImageSource> image_source_of(std::string_view url, zazi::App& app) {
+  if (!starts_with_ci(url, kFileScheme)) return std::nullopt;
   if (!app.has_global<RichTextImageChecks>()) app.set_global(RichTextImageChecks{});
   auto& checks = app.global_mut<RichTextImageChecks>().checked;
   const std::string key(url);
@@ -102,11 +96,20 @@ zazi::ImageSource image_source_of(std::string_view url, zazi::App& app) {
         if (regular && !ec && size <= kMaxRichTextImageBytes) file = std::move(*inside);
       }
     }
-    if (missing) return placeholder_image();
+    if (missing) return std::nullopt;
     it = checks.emplace(key, std::move(file)).first;
   }
-  if (!it->second) return placeholder_image();
+  if (!it->second) return std::nullopt;
   return zazi::ImageSource(zazi::ImagePath{*it->second});
+}
+
+// The picture, or an empty box of the same style.
+zazi::AnyElement picture(std::optional<zazi::ImageSource> source, zazi::ObjectFit fit,
+                         const std::function<void(StyleRefinement&)>& style) {
+  if (!source) return zazi::into_element(zazi::div().style(style));
+  zazi::Img image = zazi::img(std::move(*source)).object_fit(fit);
+  style(image.interactivity.base_style);
+  return zazi::into_element(std::move(image));
 }
 
 void chip_frame(StyleRefinement& s, const radix_themes::Theme& theme) {
@@ -196,17 +199,17 @@ void open_address(zazi::App& app, std::string_view url) {
 
 radix_themes::RichTextComponent image_tag_renderer(const headless::ImageTag& tag, zazi::App& app) {
   const Theme& theme = kit_theme_of(app);
-  zazi::ImageSource source = image_source_of(tag.url.view(), app);
+  std::optional<zazi::ImageSource> source = image_source_of(tag.url.view(), app);
   if (xlog::enabled(xlog::Level::Debug, kRichTextTarget)) {
     XLOG_DEBUG(kRichTextTarget, "image_tag=url=" + std::to_string(tag.url.view().size()) + " bytes, class=" +
                                     (tag.class_name ? tag.class_name->str() : std::string("None")));
   }
   if (image_form(tag.class_name) == ImageForm::Chip) {
-    zazi::Img image = zazi::img(std::move(source)).object_fit(zazi::ObjectFit::Cover);
-    StyleRefinement& is = image.interactivity.base_style;
-    is.overflow.x = is.overflow.y = geometry::Overflow::Hidden;
-    radius(is, 0.25f);
-    fixed_two_rem_square(is);
+    zazi::AnyElement image = picture(std::move(source), zazi::ObjectFit::Cover, [](StyleRefinement& is) {
+      is.overflow.x = is.overflow.y = geometry::Overflow::Hidden;
+      radius(is, 0.25f);
+      fixed_two_rem_square(is);
+    });
     zazi::Div box = zazi::div().style([&](StyleRefinement& s) {
       chip_frame(s, theme.radix);
       zazi::refine_style(s, tag.style);
@@ -214,10 +217,10 @@ radix_themes::RichTextComponent image_tag_renderer(const headless::ImageTag& tag
     box = std::move(box).child(std::move(image)).child(truncated(tag.title));
     return radix_themes::LeafDiv{opening(std::move(box), tag.url)};
   }
-  zazi::Img image = zazi::img(std::move(source)).object_fit(zazi::ObjectFit::Contain);
-  StyleRefinement& is = image.interactivity.base_style;
-  is.size.width = is.size.height = geometry::fraction_length(1.0f);
-  radius(is, 0.375f);
+  zazi::AnyElement image = picture(std::move(source), zazi::ObjectFit::Contain, [](StyleRefinement& is) {
+    is.size.width = is.size.height = geometry::fraction_length(1.0f);
+    radius(is, 0.375f);
+  });
   zazi::Div box = zazi::div().style([](StyleRefinement& s) {
     s.min_size.width = geometry::Length(geometry::Pixels(200));
     s.max_size.width = geometry::Length(geometry::Pixels(400));

@@ -8,6 +8,7 @@
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xmodels/conversation/compute_conversation_previews.h"
 #include "tovana_ui/components/menu_builders.h"
+#include "tovana_ui/components/text_field.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "xlog/log.h"
 #include "zazi/elements/component.h"
@@ -48,9 +49,21 @@ zazi::Svg provider_icon_of(const zazi::App& app, const ConversationPreview& prev
 }  // namespace
 
 zazi::Entity<AIChatSidebar> new_ai_chat_sidebar(zazi::App& app, const zazi::Entity<AIChatWindowState>& state,
-                                                const zazi::Entity<AppState>& app_state, zazi::Window&) {
+                                                const zazi::Entity<AppState>& app_state, zazi::Window& window) {
+  zazi::Entity<tovana_ui::TextField> search = tovana_ui::new_kit_text_field(window, app);
+  search.update(app, [](tovana_ui::TextField& f, auto&) {
+    tovana_ui::kit_text_field_state_mut(f)->placeholder = xstd::SharedString("Search conversations…");
+  });
   return app.new_entity<AIChatSidebar>([&](zazi::Context<AIChatSidebar>& cx) {
     AIChatSidebar s;
+    s.search_text_field = zazi::AnyView::from(search);
+    s.subscriptions[1] = cx.subscribe(search, [](AIChatSidebar& self, zazi::Entity<tovana_ui::TextField>,
+                                                 const headless::TextInputEvent& e, zazi::Context<AIChatSidebar>& c) {
+      const auto* change = std::get_if<headless::TextInputEvent::Change>(&e.kind);
+      if (!change) return;
+      self.query = change->text.str();
+      recompute(self, c);
+    });
     s.scroll_area = headless::new_scroll_area_entity(app);
     s.state = state;
     s.app_state = app_state;
@@ -160,6 +173,11 @@ zazi::AnyElement ConversationPreviewButton::render(zazi::Window&, zazi::App& app
                        .style([](StyleRefinement& s) { s.size.width = geometry::fraction_length(1.0f); })
                        .child(zazi::component(std::move(b))))
           .content([weak, id, is_pinned, is_temporary](zazi::Window&, zazi::App& a) {
+            // The menu closes when its drawer or dialog opens.
+            auto menu = std::make_shared<zazi::WeakEntity<tovana_ui::RowMenuContent>>();
+            auto close_menu = [menu](zazi::App& a2) {
+              if (auto m = menu->upgrade()) dismiss(a2, m->entity_id());
+            };
             tovana_ui::ConversationMenuActions actions;
             actions.temporary = is_temporary;
             actions.starred = is_pinned;
@@ -169,16 +187,22 @@ zazi::AnyElement ConversationPreviewButton::render(zazi::Window&, zazi::App& app
             actions.star = actions.unstar = [weak, id](zazi::Window&, zazi::App& a2) {
               if (auto s = weak.upgrade()) change_conversation_is_pinned(a2, *s, id);
             };
-            actions.rename_drawer = [weak, id](zazi::Window&, zazi::App& a2) -> std::optional<zazi::Entity<tovana_ui::DrawerContent>> {
-              if (auto s = weak.upgrade()) return open_rename_conversation_drawer(a2, *s, id);
+            actions.rename_drawer = [weak, id, close_menu](zazi::Window& w2,
+                                                           zazi::App& a2) -> std::optional<zazi::Entity<tovana_ui::DrawerContent>> {
+              close_menu(a2);
+              if (auto s = weak.upgrade()) return open_rename_conversation_drawer(a2, w2, *s, id);
               return std::nullopt;
             };
-            actions.delete_dialog = [weak, id](zazi::Window&, zazi::App& a2) -> std::optional<zazi::Entity<tovana_ui::DialogContent>> {
+            actions.delete_dialog = [weak, id, close_menu](zazi::Window&,
+                                                           zazi::App& a2) -> std::optional<zazi::Entity<tovana_ui::DialogContent>> {
               XLOG_DEBUG(kRowTarget, "conversation_id=" + std::to_string(id));
+              close_menu(a2);
               if (auto s = weak.upgrade()) return open_delete_conversation_dialog(a2, *s, id);
               return std::nullopt;
             };
-            return std::optional(tovana_ui::conversation_row_menu_content(a, std::move(actions)));
+            zazi::Entity<tovana_ui::RowMenuContent> made = tovana_ui::conversation_row_menu_content(a, std::move(actions));
+            *menu = made.downgrade();
+            return std::optional(made);
           }));
 }
 

@@ -49,7 +49,7 @@ ConversationPreviewButton conversation_preview_button(const zazi::App& app, cons
 // The rename drawer and the delete dialog of a conversation (the delete dialog also serves the
 // title bar's delete trigger).
 std::optional<zazi::Entity<tovana_ui::DrawerContent>> open_rename_conversation_drawer(
-    zazi::App& app, const zazi::Entity<AIChatWindowState>& state, std::int64_t conversation_id);
+    zazi::App& app, zazi::Window& window, const zazi::Entity<AIChatWindowState>& state, std::int64_t conversation_id);
 zazi::Entity<tovana_ui::DialogContent> open_delete_conversation_dialog(zazi::App& app,
                                                                        const zazi::Entity<AIChatWindowState>& state,
                                                                        std::int64_t conversation_id);

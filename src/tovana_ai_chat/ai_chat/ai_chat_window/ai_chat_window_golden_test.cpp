@@ -94,6 +94,7 @@ TEST_P(ChatWindowGolden, ThreeThreadsWithATemporaryBannerAndAToast) {
     });
     show_toast(a, w.toaster, "Unable to save message");
   });
+  frame();  // the toast's entry starts
   settle();
   check("three_threads");
 }

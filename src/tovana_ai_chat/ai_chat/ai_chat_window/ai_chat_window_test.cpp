@@ -271,3 +271,114 @@ TEST_F(ChatWindow, ADraggedSidebarWidthReachesTheConfigurationOnce) {
 
 }  // namespace
 }  // namespace tovana_ai_chat::testing
+
+namespace tovana_ai_chat::testing {
+namespace {
+
+class ChatWindowFields : public ChatWindow {
+ protected:
+  void open_menu(std::int64_t id) {
+    const Place row = at(zazi::ElementId(static_cast<std::uint64_t>(id)));
+    click(row.cx(), row.cy(), zazi::MouseButton::Right);
+    settle();
+  }
+  std::optional<xstd::SharedString> preview_name(std::int64_t id) {
+    auto s = state();
+    return app.t.update([&](zazi::App& a) -> std::optional<xstd::SharedString> {
+      for (const auto& p : s.read(a).conversation_preview_vec_entity.read(a)) {
+        if (p.read(a).id == id) return p.read(a).name;
+      }
+      return std::nullopt;
+    });
+  }
+  // The rename drawer's field, under its label, right of its text.
+  Place name_field() {
+    const Place label = text_at("Name");
+    return Place{label.x + 200, label.y + label.h + 12, 0, 0};
+  }
+  // Each character as the platform's input handler hands typed text over (to the focused input).
+  void type(std::string_view text) {
+    ASSERT_TRUE(control().input_handler) << "no input is focused";
+    for (char c : text) {
+      control().input_handler->replace_text_in_range(std::nullopt, std::string(1, c));
+      frame();
+    }
+  }
+};
+
+TEST_F(ChatWindowFields, RenameSavesAtOnceAndCancelEscapeAndXChangeNothing) {
+  const std::int64_t id = store_conversation("Old");
+  open();
+  wait_previews(1);
+  settle();
+  for (const char* way : {"Cancel", "escape", "X"}) {
+    SCOPED_TRACE(way);
+    open_menu(id);
+    click(text_at("Rename"));
+    settle();
+    EXPECT_TRUE(shows("Conversation")) << texts();
+    click(name_field());
+    type("er");
+    if (std::string_view(way) == "escape") {
+      key("escape");
+    } else {
+      click(last(zazi::ElementId(way)));
+    }
+    settle();
+    EXPECT_EQ(layers(), 0u);
+    EXPECT_EQ(preview_name(id), std::optional(xstd::SharedString("Old")));
+  }
+  open_menu(id);
+  click(text_at("Rename"));
+  settle();
+  click(name_field());
+  type("er");
+  click(last(zazi::ElementId("Save")));
+  settle();
+  EXPECT_EQ(preview_name(id), std::optional(xstd::SharedString("Older")));
+  EXPECT_TRUE(pump([&] {
+    auto c = pool->acquire();
+    return *c->get().fetch_one_i64("SELECT count(*) FROM conversations WHERE name = 'Older'") == 1;
+  }));
+}
+
+TEST_F(ChatWindowFields, TheSearchFieldFiltersAsTyped) {
+  store_conversation("Recipes");
+  store_conversation("Travel plans");
+  store_conversation(nullptr);
+  open();
+  wait_previews(3);
+  settle();
+  EXPECT_TRUE(shows("Untitled"));
+  click(at(zazi::ElementId("Sidebar")).cx() + 100, 80);  // the search field, under the bar
+  type("tr");
+  settle();
+  EXPECT_TRUE(shows("Travel plans")) << texts();
+  EXPECT_FALSE(shows("Recipes"));
+  EXPECT_FALSE(shows("Untitled"));
+}
+
+TEST_F(ChatWindowFields, AMessageOfAFileAndTwoTextsEditsAsContent2AndContent3) {
+  const std::int64_t id = store_conversation(
+      "Edit", false, 1,
+      "[{\"type\":\"file\",\"path\":\"/nowhere/a.png\",\"file_type\":\"PNG\"},{\"type\":\"text\",\"text\":\"one\"},"
+      "{\"type\":\"text\",\"text\":\"two\"}]");
+  ChatWindowOptions tall;
+  tall.height = 1100;  // the two 15-row fields and the actions below them
+  open(tall);
+  wait_previews(1);
+  settle();
+  open_row(id);
+  click(at(zazi::ElementId("EditMessage"), 1));
+  settle();
+  EXPECT_TRUE(shows("Message")) << texts();
+  EXPECT_TRUE(shows("Content 2"));
+  EXPECT_TRUE(shows("Content 3"));
+  EXPECT_FALSE(shows("Content 1"));
+  click(last(zazi::ElementId("Save")));
+  settle();
+  EXPECT_EQ(layers(), 0u);
+}
+
+}  // namespace
+}  // namespace tovana_ai_chat::testing

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -119,11 +120,11 @@ class ChatWindowTest : public ::testing::Test {
 
   // The window starts with its sidebar folded; `unfold` opens it as the title bar's toggle does.
   void open(ChatWindowOptions options = {}, bool unfold = true) {
+    std::filesystem::create_directories(config_file().parent_path());
     if (options.theme_mode) {
       std::ofstream(config_file()) << "{\"app_theme_mode\":\"" << (*options.theme_mode == AppThemeMode::Dark ? "DARK" : "LIGHT")
                                    << "\"}";
     }
-    std::filesystem::create_directories(config_file().parent_path());
     handle = app.t.update([&](zazi::App& a) {
       app_state = new_app_state(a, nullptr);
       // A window of the test's size: the configuration's bounds are the window's own test.

@@ -7,6 +7,8 @@
 #include "tovana_ai_chat/xai_chat/message/speak_message.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xmodels/content/copy_message_markdown.h"
+#include "tovana_ai_chat/xmodels/message/message_edit_fields.h"
+#include "tovana_ui/components/text_field.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "xlog/log.h"
 #include "zazi/elements/component.h"
@@ -59,6 +61,72 @@ zazi::Entity<tovana_ui::DialogContent> delete_message_dialog(zazi::App& app, con
   });
 }
 
+// One text area per text of the message as it is when the drawer opens.
+using Editors = std::vector<std::pair<std::size_t, zazi::Entity<tovana_ui::TextArea>>>;
+
+zazi::Entity<tovana_ui::DrawerContent> edit_message_drawer(zazi::App& app, zazi::Window& window,
+                                                           const zazi::Entity<AIChatWindowState>& state, std::int64_t thread_id,
+                                                           std::int64_t message_id) {
+  auto editors = std::make_shared<xstd::RefCell<Editors>>();
+  std::optional<ai::Content> content;
+  if (auto thread = find_open_thread(app, state.read(app), thread_id)) {
+    if (auto m = find_entity_by_id(app, thread->read(app).message_vec_entity.read(app), message_id)) content = m->read(app).content;
+  }
+  for (const MessageEditField& f : message_edit_fields(content)) {
+    zazi::Entity<tovana_ui::TextArea> area = tovana_ui::new_kit_text_area(window, app);
+    area.update(app, [&](tovana_ui::TextArea& a, zazi::Context<tovana_ui::TextArea>& cx) {
+      tovana_ui::kit_text_area_state_mut(a)->rows = 15;
+      tovana_ui::kit_text_area_set_text(a, f.text, cx);
+    });
+    editors->borrow_mut()->emplace_back(f.part_index, area);
+  }
+  const zazi::WeakEntity<AIChatWindowState> weak = state.downgrade();
+  return open_chat_drawer(
+      app,
+      [editors, weak, thread_id, message_id](const zazi::WeakEntity<tovana_ui::DrawerContent>& drawer, zazi::Window&, zazi::App& a) {
+        const zazi::EntityId drawer_id = drawer.entity_id();
+        zazi::Div fields = zazi::div().style([&](zazi::StyleRefinement& s) {
+          s = tovana_ui::xstyle_drawer_p(a);
+          s.display = zazi::Display::Flex;
+          s.flex_direction = zazi::FlexDirection::Column;
+          s.gap.width = s.gap.height = zazi::DefiniteLength(geometry::Rems(1.0f));
+        });
+        for (const auto& [index, area] : *editors->borrow()) {
+          fields = std::move(fields).child(
+              zazi::div()
+                  .style([&](zazi::StyleRefinement& s) { s = tovana_ui::xstyle_drawer_p(a); })
+                  .child(zazi::div()
+                             .style([&](zazi::StyleRefinement& s) { s = tovana_ui::xstyle_form_label(a); })
+                             .child(message_edit_field_label(index)))
+                  .child(area));
+        }
+        Button save = labelled_button("Save", "Save", radix_themes::ColorRole::Accent);
+        save->base.interactivity.on_click([editors, weak, drawer_id, thread_id, message_id](const zazi::ClickEvent&, zazi::Window&,
+                                                                                           zazi::App& a2) {
+          auto s = weak.upgrade();
+          if (!s) return;
+          std::vector<MessageEditField> edits;
+          for (const auto& [index, area] : *editors->borrow()) {
+            edits.push_back({index, tovana_ui::kit_text_area_state(area.read(a2))->text});
+          }
+          // The drawer stays open when the message is no longer there.
+          if (save_message_edits(a2, *s, thread_id, message_id, edits)) dismiss(a2, drawer_id);
+        });
+        return zazi::into_element(zazi::div()
+                                      .style([](zazi::StyleRefinement& s) {
+                                        s.display = zazi::Display::Flex;
+                                        s.flex_direction = zazi::FlexDirection::Column;
+                                        s.gap.width = s.gap.height = zazi::DefiniteLength(geometry::Rems(1.0f));
+                                      })
+                                      .child(drawer_title_row(a, "Message", drawer))
+                                      .child(std::move(fields))
+                                      .child(actions_row(a)
+                                                 .child(zazi::component(cancel_button(drawer_id)))
+                                                 .child(zazi::component(std::move(save)))));
+      },
+      4);
+}
+
 }  // namespace
 
 MessageSnapshot message_snapshot(const Message& m) {
@@ -94,6 +162,14 @@ zazi::Div actions_section(std::int64_t thread_id, std::int64_t message_id, bool 
     if (auto s = weak_state.upgrade()) change_bookmarked_message(a, *s, thread_id, message_id);
   });
   row = std::move(row).child(zazi::component(std::move(bookmark)));
+
+  row = std::move(row).child(drawer_popper_root(
+      "EditMessage", icon_button("EditMessage", TablerIcon::Edit, "Edit"),
+      [weak_state, thread_id, message_id](zazi::Window& window, zazi::App& a) {
+        std::optional<zazi::Entity<tovana_ui::DrawerContent>> out;
+        if (auto s = weak_state.upgrade()) out = edit_message_drawer(a, window, *s, thread_id, message_id);
+        return out;
+      }));
 
   if (markdown) {
     Button speak = icon_button("SpeakMessage", TablerIcon::Volume, "Speak");
