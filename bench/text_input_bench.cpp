@@ -8,9 +8,12 @@
 // Chromium's side forces style and layout after each step and waits for the next frame (paint).
 // Both sides' wall and CPU time per step are printed (ours: this process; Chromium: every process
 // of the browser), with the browser's version. Chromium is driven by bench/headless_chromium.cjs.
-//   bench_text_input [--rounds N] [--frames F] [--chromium]
+// The browser's insertText of the 1 MiB paste takes minutes a step on this machine: --no-paste
+// leaves that step out on both sides, the other two measured as before.
+//   bench_text_input [--rounds N] [--frames F] [--chromium] [--no-paste]
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -114,6 +117,10 @@ void print(const char* what, const Side& side) {
 
 int main(int argc, char** argv) {
   const auto [rounds, frames, chromium] = parse_chromium_bench_args(argc, argv, {5, 20});
+  int scenarios = 3;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--no-paste")) scenarios = 2;
+  }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   // The offscreen renderer on Mesa's software rasteriser, as the golden tests draw.
   setenv("EGL_PLATFORM", "surfaceless", 0);
@@ -218,13 +225,13 @@ int main(int argc, char** argv) {
 
   const char* names[] = {"", "keystroke", "word", "paste"};
   Side mine[4], browser[4];
-  for (int scenario = 1; scenario <= 3; ++scenario) {  // warm-up
+  for (int scenario = 1; scenario <= scenarios; ++scenario) {  // warm-up
     Side ignored;
     ours(scenario, ignored);
     if (chromium) theirs(scenario, ignored);
   }
   for (int round = 0; round < rounds; ++round) {
-    for (int scenario = 1; scenario <= 3; ++scenario) {
+    for (int scenario = 1; scenario <= scenarios; ++scenario) {
       ours(scenario, mine[scenario]);
       std::printf("%s round %d: ours %.3f ms (cpu %.3f ms)", names[scenario], round + 1, mine[scenario].wall.samples.back(),
                   mine[scenario].cpu.samples.back());
@@ -240,7 +247,7 @@ int main(int argc, char** argv) {
   std::printf("ours after the steps: length %zu, caret %zu, %zu line boxes\n", state()->borrow()->text.size(), middle,
               state()->borrow()->line_boxes.size());
   if (chromium) std::printf("chromium after the steps: %s", driver.ask("describe").c_str());
-  for (int scenario = 1; scenario <= 3; ++scenario) {
+  for (int scenario = 1; scenario <= scenarios; ++scenario) {
     std::printf("%s (%d steps a round, %d rounds):\n", names[scenario], frames, rounds);
     print("ours", mine[scenario]);
     if (chromium) {

@@ -6,9 +6,11 @@
 
 #include <string>
 
+#include "headless/components/rich_text/rich_text_test_component.h"
 #include "headless/components/rich_text/rich_text_test_support.h"
 #include "xlog/test_capture.h"
 #include "zazi/elements/list.h"
+#include "zazi/window/headless/window_test_support.h"
 
 namespace headless {
 namespace {
@@ -35,6 +37,65 @@ TEST(RichTextWindow, AnEmptyTextDrawsAndAPressOrCopyFindsNothing) {
   EXPECT_EQ(t.selection(), Selection{});
   t.w->key_down("ctrl-c");
   EXPECT_EQ(t.clipboard(), std::nullopt) << "copying nothing leaves the clipboard alone";
+}
+
+// As the streaming benchmark draws a reply: the test component set straight under the window's
+// own root view (no window root, no test box), an empty text under the pointer at (0, 0) in the
+// first frame, then the reply growing delta by delta, a frame after each and a redraw unchanged.
+TEST(RichTextWindow, AnEmptyReplyUnderThePointerThenItsStreamDraw) {
+  zazi::WindowTestApp w;
+  w.t.update([](zazi::App& app) {
+    test::install_syntax(app);
+    headless_init(app);
+  });
+  std::optional<zazi::Entity<test::TestRichText>> rich;
+  const zazi::AnyWindowHandle handle = w.open(
+      [&](zazi::Window& window, zazi::App& app) {
+        test::register_code_font(window);
+        if (!rich) {
+          rich = new_rich_text<RichTextNodes>(app, SharedString(), RichTextMarkups(), test::test_rich_text_renderers());
+        }
+        return zazi::into_element(zazi::div()
+                                      .style([](zazi::StyleRefinement& s) {
+                                        s.size.width = geometry::Length(geometry::Pixels(1000));
+                                        s.background = zazi::Fill(zazi::Hsla{0, 0, 1, 1});
+                                        zazi::TextStyleRefinement text;
+                                        text.font_size = zazi::FixedLength(geometry::Pixels(14));
+                                        s.text = text;
+                                      })
+                                      .child(*rich));
+      },
+      1000, 1000);
+  zazi::HeadlessWindowControl& control = w.windows.last();
+  ASSERT_TRUE(control.hovered);  // the pointer rests at (0, 0) without an event, as in the benchmark
+  control.request_frame();
+  ASSERT_FALSE(control.last_draw_error.has_value());
+  ASSERT_EQ(control.presented_frames, 1u) << "the empty reply's frame";
+
+  const std::string reply =
+      "[a link](https://example.com/) at the top left, under the pointer.\n\n# Heading\n\nSome *emphasis*, "
+      "**strong**, `code` and ~~strike~~.\n\n- one\n- two\n  1. nested\n\n| a | b |\n|---|:-:|\n| 1 | 2 |\n\n"
+      "> a quote\n\n```rust\nfn main() {\n    let x = \"s\"; // c\n}\n```\n\nThe end.\n";
+  std::size_t frames = control.presented_frames;
+  for (std::size_t end = 23;; end += 23) {
+    const SharedString grown(std::string_view(reply).substr(0, std::min(end, reply.size())));
+    w.t.update([&](zazi::App& app) {
+      rich->update(app, [&](test::TestRichText& r, zazi::Context<test::TestRichText>& cx) {
+        rich_text_set_markdown(r, grown);
+        cx.notify();
+      });
+    });
+    control.request_frame();
+    w.update_window(handle, [](zazi::Window& window, zazi::App&) { window.refresh(); });
+    control.request_frame();
+    if (end >= reply.size()) break;
+  }
+  EXPECT_GT(control.presented_frames, frames);
+  EXPECT_FALSE(control.last_draw_error.has_value());
+  EXPECT_EQ(w.t.read(*rich, [](const test::TestRichText& r) { return r.state->borrow()->markdown.str(); }), reply);
+  // The pointer rests on the link: the last frame set the pointing hand.
+  ASSERT_FALSE(w.t.platform().cursor_styles().empty());
+  EXPECT_EQ(w.t.platform().cursor_styles().back(), zazi::CursorStyle::PointingHand);
 }
 
 TEST(RichTextWindow, ADragBackwardsSelectsTheSameRange) {
