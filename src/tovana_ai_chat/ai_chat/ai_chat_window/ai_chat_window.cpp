@@ -6,6 +6,7 @@
 #include "tovana_ui/components/sidebar.h"
 #include "tovana_ui/components/toast.h"
 #include "tovana_ui/xtheme/theme.h"
+#include "tovana_ui/xtheme/theme_observers.h"
 #include "xlog/log.h"
 #include "zazi/elements/window_root.h"
 
@@ -69,6 +70,32 @@ const ChatThemeStates& chat_theme_states(zazi::App& app, const zazi::Entity<AppS
         app, pick(config.light_syntax_theme_name, syntax::github_light_theme()),
         pick(config.dark_syntax_theme_name, syntax::github_dark_theme()), themes, theme.read(app).theme_mode);
     app.set_global(ChatThemeStates{theme, syntax_state});
+    // The user's choices (the appearance select, the light/dark toggle, the code-theme selects)
+    // reach the configuration file through its one writer; the code theme in effect reaches the
+    // highlighter.
+    tovana_ui::ThemeSettingsWriter writer;
+    writer.app_theme_mode = [weak = app_state.read(app).app_config_state.downgrade()](tovana_ui::AppThemeMode mode,
+                                                                                     zazi::App& a) {
+      if (auto config = weak.upgrade()) {
+        config->update(a, [mode](AppConfigState& c, zazi::Context<AppConfigState>& cx) {
+          if (c.app_theme_mode == mode) return;
+          c.app_theme_mode = mode;
+          cx.notify();
+        });
+      }
+    };
+    writer.syntax_theme_names = [weak = app_state.read(app).app_config_state.downgrade()](
+                                    const xstd::SharedString& light, const xstd::SharedString& dark, zazi::App& a) {
+      if (auto config = weak.upgrade()) {
+        config->update(a, [&](AppConfigState& c, zazi::Context<AppConfigState>& cx) {
+          if (c.light_syntax_theme_name == light && c.dark_syntax_theme_name == dark) return;
+          c.light_syntax_theme_name = light;
+          c.dark_syntax_theme_name = dark;
+          cx.notify();
+        });
+      }
+    };
+    app.set_global(ChatThemeSettingsObservers{tovana_ui::observe_theme_settings(app, theme, syntax_state, std::move(writer))});
   }
   return app.global<ChatThemeStates>();
 }

@@ -4,6 +4,7 @@
 // open (the stored bounds and sidebar width, the appearance, the update notice).
 //
 //   auto handle = open_ai_chat_window(app, app_state);   // the program's start-up
+#include <array>
 #include <vector>
 
 #include <tl/expected.hpp>
@@ -24,6 +25,10 @@ struct ChatThemeStates {
   zazi::Entity<tovana_ui::SyntaxThemeState> syntax_theme_state;
 };
 const ChatThemeStates& chat_theme_states(zazi::App& app, const zazi::Entity<AppState>& app_state);
+// What keeps the configuration and the highlighter in step with those states, for the App's life.
+struct ChatThemeSettingsObservers {
+  std::array<zazi::Subscription, 2> subscriptions;
+};
 
 struct AIChatWindow {
   std::vector<zazi::Subscription> subscriptions;
@@ -49,5 +54,6 @@ std::optional<zazi::Entity<AIChatWindow>> ai_chat_window_view(zazi::App& app, za
 
 }  // namespace tovana_ai_chat
 
+XSTD_TYPE_NAME(tovana_ai_chat::ChatThemeSettingsObservers, "tovana_ai_chat::ai_chat::ai_chat_window::ChatThemeSettingsObservers");
 XSTD_TYPE_NAME(tovana_ai_chat::ChatThemeStates, "tovana_ai_chat::ai_chat::ai_chat_window::ChatThemeStates");
 XSTD_TYPE_NAME(tovana_ai_chat::AIChatWindow, "tovana_ai_chat::ai_chat::ai_chat_window::ai_chat_window::AIChatWindow");

@@ -6,6 +6,7 @@
 
 #include <fstream>
 
+#include "syntax/syntax_manager.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
 #include "tovana_ai_chat/ai_chat/threads_section/threads_section.h"
 #include "zazi/elements/window_root.h"
@@ -267,6 +268,28 @@ TEST_F(ChatWindow, ADraggedSidebarWidthReachesTheConfigurationOnce) {
   send(zazi::test::release_at(420, y, zazi::MouseButton::Left));
   EXPECT_EQ(notified, 1);
   EXPECT_EQ(app.t.read(config, [](const AppConfigState& c) { return c.ai_chat_sidebar_width; }), std::optional(geometry::Pixels(420.0f)));
+}
+
+TEST_F(ChatWindow, TheLightDarkToggleStoresAnExplicitAppearanceAndDarkensTheCode) {
+  open();
+  auto config = app.t.read(*app_state, [](const AppState& a) { return a.app_config_state; });
+  EXPECT_EQ(app.t.read(config, [](const AppConfigState& c) { return c.app_theme_mode; }), std::nullopt);
+  // The toggle's id carries the appearance in effect.
+  auto toggle = [](tovana_ui::ThemeMode shown) {
+    return zazi::ElementId::from(zazi::ElementIdNamedInteger{"ThemeMode", static_cast<std::uint64_t>(shown)});
+  };
+  click(at(toggle(tovana_ui::ThemeMode::Light)));
+  settle();
+  EXPECT_EQ(app.t.read(config, [](const AppConfigState& c) { return c.app_theme_mode; }),
+            std::optional(AppThemeMode::Dark));
+  EXPECT_EQ(app.t.update([](zazi::App& a) { return std::string(a.global<syntax::SyntaxManager>().theme().name.view()); }),
+            "Github Dark");
+  click(at(toggle(tovana_ui::ThemeMode::Dark)));
+  settle();
+  EXPECT_EQ(app.t.read(config, [](const AppConfigState& c) { return c.app_theme_mode; }),
+            std::optional(AppThemeMode::Light));
+  EXPECT_EQ(app.t.update([](zazi::App& a) { return std::string(a.global<syntax::SyntaxManager>().theme().name.view()); }),
+            "Github Light");
 }
 
 }  // namespace
