@@ -19,6 +19,7 @@
 #include "zazi/elements/headless_test_window.h"
 #include "zazi/renderer/golden_test_support.h"
 #include "zazi/window/window_focus.h"
+#include "zazi/window/headless/golden_frame_test_support.h"
 
 namespace headless {
 namespace {
@@ -281,10 +282,7 @@ struct GoldenCase {
 };
 
 void check(HeadlessElementWindow& w, const GoldenCase& c) {
-  auto image = w.control().read_frame();
-  ASSERT_TRUE(image) << image.error().debug_text();
-  auto checked = zazi::check_golden(*image, zazi::golden_frame_path(c.name + (c.scale == 1.0f ? "" : "_2x")), 2);
-  EXPECT_TRUE(checked) << checked.error().debug_text();
+  zazi::test::expect_golden_frame(w.control(), c.name + (c.scale == 1.0f ? "" : "_2x"));
 }
 
 void scaled(HeadlessElementWindow& w, float scale) {

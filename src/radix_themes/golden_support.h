@@ -15,6 +15,7 @@
 #include "radix_themes/test_support.h"
 #include "syntax/fonts/syntax_asset_manager.h"
 #include "zazi/renderer/golden_test_support.h"
+#include "zazi/window/headless/golden_frame_test_support.h"
 
 namespace radix_themes::golden {
 
@@ -72,10 +73,7 @@ class Frame {
   }
   void check(const std::string& name) {
     w->frame();
-    auto image = w->control().read_frame();
-    ASSERT_TRUE(image) << image.error().debug_text();
-    auto checked = zazi::check_golden(*image, zazi::golden_frame_path(name + "_" + case_.suffix()), 2);
-    EXPECT_TRUE(checked) << checked.error().debug_text();
+    zazi::test::expect_golden_frame(w->control(), name + "_" + case_.suffix());
   }
 
   std::unique_ptr<zazi::test::HeadlessElementWindow> w;

@@ -27,6 +27,7 @@
 #include "zazi/renderer/golden_test_support.h"
 #include "zazi/window/frame.h"
 #include "zazi/window/headless/window_test_support.h"
+#include "zazi/window/headless/golden_frame_test_support.h"
 
 namespace tovana_ai_chat::settings::testing {
 
@@ -210,10 +211,7 @@ class SettingsWindowTest {
   }
   void check_golden(const std::string& name) {
     redraw();
-    auto image = control().read_frame();
-    ASSERT_TRUE(image) << image.error().debug_text();
-    auto checked = zazi::check_golden(*image, zazi::golden_frame_path(name), 2);
-    EXPECT_TRUE(checked) << checked.error().debug_text();
+    zazi::test::expect_golden_frame(control(), name);
   }
 
   xstd::testing::TempDir dir{"settings-window"};

@@ -19,6 +19,7 @@
 #include "zazi/elements/text_element.h"
 #include "zazi/image/asset_source.h"
 #include "zazi/renderer/golden_test_support.h"
+#include "zazi/window/headless/golden_frame_test_support.h"
 
 namespace tovana_ui {
 namespace {
@@ -281,10 +282,7 @@ TEST_P(KitDataGridGolden, PromptTable) {
       },
       520, 190, GetParam().mode, GetParam().scale);
   w.redraw();
-  auto image = w.control().read_frame();
-  ASSERT_TRUE(image) << image.error().debug_text();
-  auto checked = zazi::check_golden(*image, zazi::golden_frame_path("kit_data_grid_" + GetParam().suffix()), 2);
-  EXPECT_TRUE(checked) << checked.error().debug_text();
+  zazi::test::expect_golden_frame(w.control(), "kit_data_grid_" + GetParam().suffix());
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, KitDataGridGolden,

@@ -12,6 +12,7 @@
 #include "zazi/renderer/golden_test_support.h"
 #include "zazi/window/headless/window_test_support.h"
 #include "zazi/window/window_focus.h"
+#include "zazi/window/headless/golden_frame_test_support.h"
 
 namespace tovana_ui::gallery::test {
 
@@ -98,10 +99,7 @@ class GalleryWindow {
   }
   void check_golden(const std::string& name) {
     frame();
-    auto image = control().read_frame();
-    ASSERT_TRUE(image) << image.error().debug_text();
-    auto checked = zazi::check_golden(*image, zazi::golden_frame_path(name), 2);
-    EXPECT_TRUE(checked) << checked.error().debug_text();
+    zazi::test::expect_golden_frame(control(), name);
   }
 
   zazi::WindowTestApp app;

@@ -21,6 +21,7 @@
 #include "headless/components/tooltip/tooltip_frame.h"
 #include "zazi/elements/headless_test_window.h"
 #include "zazi/renderer/golden_test_support.h"
+#include "zazi/window/headless/golden_frame_test_support.h"
 
 namespace headless {
 namespace {
@@ -204,11 +205,7 @@ struct GoldenCase {
 class OverlayGolden : public ::testing::TestWithParam<GoldenCase> {
  protected:
   void check(HeadlessElementWindow& w, const std::string& name) {
-    auto image = w.control().read_frame();
-    ASSERT_TRUE(image) << image.error().debug_text();
-    const std::string full = GetParam().scale == 1.0f ? name : name + "_2x";
-    auto checked = zazi::check_golden(*image, zazi::golden_frame_path(full), 2);
-    EXPECT_TRUE(checked) << checked.error().debug_text();
+    zazi::test::expect_golden_frame(w.control(), GetParam().scale == 1.0f ? name : name + "_2x");
   }
   void scale(HeadlessElementWindow& w) {
     if (GetParam().scale != 1.0f) w.control().simulate_scale_factor(GetParam().scale);

@@ -88,7 +88,15 @@ const ChatThemeStates& chat_theme_states(zazi::App& app, const zazi::Entity<AppS
                                     const xstd::SharedString& light, const xstd::SharedString& dark, zazi::App& a) {
       if (auto config = weak.upgrade()) {
         config->update(a, [&](AppConfigState& c, zazi::Context<AppConfigState>& cx) {
-          if (c.light_syntax_theme_name == light && c.dark_syntax_theme_name == dark) return;
+          // The windows' first appearance report hands the names in effect over once at start:
+          // the defaults are not a choice worth a file.
+          const auto in_effect = [](const std::optional<xstd::SharedString>& stored, const syntax::SyntaxTheme& fallback) {
+            return stored ? *stored : fallback.name;
+          };
+          if (in_effect(c.light_syntax_theme_name, syntax::github_light_theme()) == light &&
+              in_effect(c.dark_syntax_theme_name, syntax::github_dark_theme()) == dark) {
+            return;
+          }
           c.light_syntax_theme_name = light;
           c.dark_syntax_theme_name = dark;
           cx.notify();

@@ -31,6 +31,7 @@
 #include "zazi/elements/test_events.h"
 #include "zazi/window/frame.h"
 #include "zazi/window/headless/window_test_support.h"
+#include "zazi/window/headless/golden_frame_test_support.h"
 
 namespace tovana_ai_chat::testing {
 
@@ -259,10 +260,7 @@ class ChatWindowTest : public ::testing::Test {
 
   void check_golden(const std::string& name) {
     frame();
-    auto image = control().read_frame();
-    ASSERT_TRUE(image) << image.error().debug_text();
-    auto checked = zazi::check_golden(*image, zazi::golden_frame_path(name), 2);
-    EXPECT_TRUE(checked) << checked.error().debug_text();
+    zazi::test::expect_golden_frame(control(), name);
   }
 
   ::xdb::testing::TempDir dir;
