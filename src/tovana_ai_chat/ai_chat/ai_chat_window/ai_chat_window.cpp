@@ -15,8 +15,24 @@ namespace tovana_ai_chat {
 namespace {
 constexpr const char* kWindowTarget = "tovana_ai_chat::ai_chat::ai_chat_window::ai_chat_window";
 
-zazi::Entity<AIChatWindowState> new_window_state(zazi::App& app, const zazi::Entity<AppState>& app_state) {
+zazi::Entity<AIChatWindowState> new_window_state(zazi::App& app, zazi::Window& window, const zazi::Entity<AppState>& app_state) {
   zazi::Entity<AIChatWindowState> state = new_ai_chat_window_state(app);
+  zazi::Entity<tovana_ui::TextArea> area = tovana_ui::new_kit_text_area(window, app);
+  state.update(app, [&](AIChatWindowState& s, auto&) { s.message_text_area = area; });
+  // Every edit of the composer's text reaches the message being composed.
+  zazi::Subscription mirrored = app.subscribe(
+      area, [weak = state.downgrade()](zazi::Entity<tovana_ui::TextArea>, const headless::TextInputEvent& event, zazi::App& a) {
+        const auto* change = std::get_if<headless::TextInputEvent::Change>(&event.kind);
+        auto s = weak.upgrade();
+        if (!change || !s) return;
+        XLOG_DEBUG("tovana_ai_chat::ai_chat::ai_chat_window::ai_chat_window_state",
+                   "text_len=" + std::to_string(change->text.view().size()));  // no chat text in logs
+        s->read(a).transient_conversation.update(a, [&](TransientConversation& t, zazi::Context<TransientConversation>& cx) {
+          t.message_content = change->text;
+          cx.notify();
+        });
+      });
+  std::move(mirrored).detach();  // ends with the area, which the state owns
   const std::optional<geometry::Pixels> stored = app_state.read(app).app_config_state.read(app).ai_chat_sidebar_width;
   state.read(app).sidebar_width.update(app, [&](tovana_ui::SidebarWidth& w, auto&) {
     w.width = stored.value_or(geometry::Pixels(300.0f));
@@ -27,6 +43,11 @@ zazi::Entity<AIChatWindowState> new_window_state(zazi::App& app, const zazi::Ent
   zazi::Subscription cleared = app.observe(w.content_tab, [weak = state.downgrade()](zazi::Entity<AIChatContentTab> tab, zazi::App& a) {
     auto s = weak.upgrade();
     if (!s) return false;
+    if (const auto& area = s->read(a).message_text_area) {
+      area->update(a, [](tovana_ui::TextArea& t, zazi::Context<tovana_ui::TextArea>& cx) {
+        tovana_ui::kit_text_area_set_text(t, xstd::SharedString(""), cx);
+      });
+    }
     s->read(a).transient_conversation.update(a, [](TransientConversation& t, zazi::Context<TransientConversation>& cx) {
       t.message_content.reset();
       cx.notify();
@@ -118,7 +139,7 @@ AIChatWindow ai_chat_window_new(const zazi::Entity<AppState>& app_state, zazi::W
 
   AIChatWindow w;
   w.app_state = app_state;
-  w.state = new_window_state(app, app_state);
+  w.state = new_window_state(app, window, app_state);
   w.title_bar = app.new_entity<AIChatTitleBar>([&](auto&) { return AIChatTitleBar{w.state, app_state, themes.theme_state}; });
   w.sidebar = new_ai_chat_sidebar(app, w.state, app_state, window);
   w.content = new_ai_chat_content(app, w.state, app_state, themes.syntax_theme_state);

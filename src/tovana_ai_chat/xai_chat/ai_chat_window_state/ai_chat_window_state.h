@@ -11,6 +11,7 @@
 #include "headless/components/resizable/resizable.h"
 #include "tabler_icons/tabler_icon.h"
 #include "tovana_ui/components/sidebar.h"
+#include "tovana_ui/components/text_field.h"
 #include "tovana_ui/components/toast.h"
 #include "tovana_ai_chat/xmodels/conversation/conversation.h"
 #include "tovana_ai_chat/xmodels/message/message.h"
@@ -52,6 +53,10 @@ struct AIChatWindowState {
   zazi::Entity<tovana_ui::SidebarWidth> sidebar_width;
   zazi::Entity<tovana_ui::SidebarAnimator> sidebar_animator;
   zazi::Entity<ResizableGroup> app_window_resizable_group;
+  // The composer's text, one area shared by both composers; its text is mirrored into
+  // transient_conversation. The chat window makes it (an area belongs to a window); the engine's
+  // tests run without one.
+  std::optional<zazi::Entity<tovana_ui::TextArea>> message_text_area;
   float title_bar_height = 48.0f;
   // Bumped by every conversation load: only the newest load applies its result.
   std::uint64_t load_generation = 0;
