@@ -167,23 +167,11 @@ zazi::AnyElement WelcomeSection::render(zazi::Window& window, zazi::Context<Welc
                                 .child(std::move(cards)));
 }
 
-zazi::AnyElement NewConversationSection::render(zazi::Window&, zazi::Context<NewConversationSection>& cx) {
-  const zazi::Hsla page = gray_of(cx).step(1);
-  const StyleRefinement own = style;
-  zazi::Div root = zazi::div().with_id(zazi::ElementId("NewConversationSection")).style([&](StyleRefinement& s) {
-    s.background = zazi::Fill(page);
-    zazi::refine_style(s, own);
-  });
-  if (composer) root = std::move(root).child(composer->into_element());
-  return zazi::into_element(std::move(root));
-}
-
 zazi::Entity<AIChatContent> new_ai_chat_content(zazi::App& app, const zazi::Entity<AIChatWindowState>& state,
                                                 const zazi::Entity<AppState>& app_state,
                                                 const zazi::Entity<tovana_ui::SyntaxThemeState>& syntax) {
   zazi::Entity<WelcomeSection> welcome = new_welcome_section(app, state, app_state);
-  zazi::Entity<NewConversationSection> fresh =
-      app.new_entity<NewConversationSection>([](auto&) { return NewConversationSection{}; });
+  zazi::Entity<NewConversationSection> fresh = create_new_conversation_section(app, state, app_state);
   zazi::Entity<ConversationSection> conversation = new_conversation_section(app, state, app_state, syntax);
   zazi::Entity<AIChatContentTab> tab = state.read(app).content_tab;
   return app.new_entity<AIChatContent>([&](zazi::Context<AIChatContent>& cx) {

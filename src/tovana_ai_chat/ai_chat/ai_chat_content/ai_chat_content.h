@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "tovana_ai_chat/ai_chat/conversation_section/conversation_section.h"
+#include "tovana_ai_chat/ai_chat/new_conversation_section/new_conversation_section.h"
 #include "tovana_ui/components/rich_text.h"
 #include "zazi/elements/animator.h"
 
@@ -30,15 +31,6 @@ struct WelcomeSection {
   zazi::AnyElement render(zazi::Window& window, zazi::Context<WelcomeSection>& cx);
 };
 
-// The page of a conversation not yet created. Its composer is another view's; the page holds its
-// place.
-struct NewConversationSection {
-  zazi::StyleRefinement style;
-  std::optional<zazi::AnyView> composer;
-
-  zazi::AnyElement render(zazi::Window& window, zazi::Context<NewConversationSection>& cx);
-};
-
 struct AIChatContent {
   zazi::Entity<WelcomeSection> welcome_section;
   zazi::Entity<NewConversationSection> new_conversation_section;
@@ -62,8 +54,6 @@ zazi::Entity<AIChatContent> new_ai_chat_content(zazi::App& app, const zazi::Enti
 
 XSTD_TYPE_NAME(tovana_ai_chat::OpenSettingsHook, "tovana_ai_chat::ai_chat::ai_chat_content::OpenSettingsHook");
 XSTD_TYPE_NAME(tovana_ai_chat::WelcomeSection, "tovana_ai_chat::ai_chat::welcome_section::welcome_section::WelcomeSection");
-XSTD_TYPE_NAME(tovana_ai_chat::NewConversationSection,
-               "tovana_ai_chat::ai_chat::new_conversation_section::new_conversation_section::NewConversationSection");
 XSTD_TYPE_NAME(tovana_ai_chat::AIChatContent, "tovana_ai_chat::ai_chat::ai_chat_content::ai_chat_content::AIChatContent");
 template <>
 struct xstd::TypeName<zazi::Animator<tovana_ai_chat::WelcomeTextStep, zazi::Div>> {

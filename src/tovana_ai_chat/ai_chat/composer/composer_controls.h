@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "ai/api/reasoning_effort.h"
+#include "ai_icons/ai_icon.h"
 #include "tovana_ai_chat/app_state/app_state.h"
 #include "tovana_ai_chat/xai_chat/ai_chat_window_state/ai_chat_window_state.h"
 #include "tovana_ui/components/button.h"
@@ -40,6 +42,17 @@ zazi::AnyElement render_attachment_section(zazi::Window& window, zazi::App& app,
 // ---- Model and reasoning (provider_model_controls.cpp) ----
 // ONE → TWO → THREE → absent → ONE.
 std::optional<ai::ReasoningEffort> next_reasoning_effort(std::optional<ai::ReasoningEffort> level);
+// What the reasoning button shows for a model with or without reasoning and a level.
+struct ReasoningLook {
+  ai_icons::AiIcon icon = ai_icons::AiIcon::ReasoningNone;
+  std::string_view tooltip;
+  bool disabled = true;
+};
+ReasoningLook reasoning_look(bool reasoning_supported, std::optional<ai::ReasoningEffort> level);
+// Whether the model with these ids is listed and can reason (false for an image model).
+bool provider_model_supports_reasoning(const zazi::App& app, const zazi::Entity<AppState>& app_state,
+                                       const std::optional<xstd::SharedString>& provider_id,
+                                       const std::optional<xstd::SharedString>& model_id);
 // The reasoning button without its click: disabled with "Reasoning unsupported" when the model
 // has no reasoning (or is not found); the level's icon and tooltip otherwise.
 tovana_ui::Button reasoning_button(const std::optional<xstd::SharedString>& provider_id,
@@ -75,6 +88,19 @@ zazi::AnyElement quick_prompt_button_popper(zazi::App& app, const zazi::VecEntit
                                             const zazi::Entity<tovana_ui::TextArea>& text_area);
 // "WebSearch": selected while the message is sent with web search; a click flips it.
 zazi::AnyElement web_search_button(zazi::App& app, const zazi::Entity<AIChatWindowState>& state);
+// "PrivateConversationButton" of the new-conversation page: Ghost, or GhostFilled while the
+// conversation to be created is temporary; a click flips that.
+zazi::AnyElement private_conversation_button(zazi::App& app, const zazi::Entity<AIChatWindowState>& state);
+// Replaces the whole composer text (scrolled to the start, nothing selected) and reports it to the
+// text's observers, so the message being composed follows.
+void replace_composer_text(zazi::App& app, const zazi::Entity<tovana_ui::TextArea>& text_area, xstd::SharedString text);
+// The click bindings of the composers' buttons: each appends one click listener (and the fixed
+// tooltip where the button has one) and returns the button.
+tovana_ui::Button web_search_button_on_click(tovana_ui::Button button, const zazi::Entity<TransientConversation>& composer);
+tovana_ui::Button private_conversation_button_on_click(tovana_ui::Button button,
+                                                       const zazi::Entity<TransientConversation>& composer);
+tovana_ui::Button transient_reasoning_button_on_click(tovana_ui::Button button, const zazi::Entity<TransientThread>& thread);
+tovana_ui::Button thread_reasoning_button_on_click(tovana_ui::Button button, const zazi::Entity<Thread>& thread);
 
 // ---- Thread settings drawers (thread_settings_popper.cpp) ----
 // "EditThread" with the drawer of a created thread of the open conversation.
