@@ -38,6 +38,10 @@ zazi::Div composer_inner_card(const zazi::App& app);
 // The "Attachment" and "ScreenCapture" buttons and one chip per attached file.
 zazi::AnyElement render_attachment_section(zazi::Window& window, zazi::App& app, const zazi::Entity<AIChatWindowState>& state,
                                            std::int64_t tab_index, const zazi::VecEntity<FilePath>& list);
+// "ScreenCapture": enabled where the platform can take a picture that leaves the window out; a
+// click attaches one (it may be a fourth attachment).
+tovana_ui::Button screen_capture_button(zazi::Window& window, zazi::App& app, const zazi::Entity<AIChatWindowState>& state,
+                                        std::int64_t tab_index, const zazi::VecEntity<FilePath>& list);
 
 // ---- Model and reasoning (provider_model_controls.cpp) ----
 // ONE → TWO → THREE → absent → ONE.

@@ -19,6 +19,7 @@ zazi::Entity<ConversationSection> new_conversation_section(zazi::App& app, const
     ConversationSection s;
     s.self = cx.weak_entity();
     s.threads_section = new_threads_section(app, state, app_state);
+    s.conversation_input_section = new_conversation_input_section(app, state, app_state);
     s.ai_chat_window_state = state;
     s.subscriptions[0] = cx.observe(state.read(app).conversation, [](ConversationSection&, auto, auto& c) { c.notify(); });
     s.subscriptions[1] = cx.observe(syntax, [](ConversationSection&, auto, auto& c) { c.notify(); });
@@ -29,7 +30,13 @@ zazi::Entity<ConversationSection> new_conversation_section(zazi::App& app, const
 zazi::AnyElement ConversationSection::render(zazi::Window&, zazi::Context<ConversationSection>& cx) {
   const radix_themes::ThemeColorScale& gray = radix_themes::theme_gray_scale(tovana_ui::kit_theme_of(cx).radix.colors);
   const bool temporary = ai_chat_window_state.read(cx).conversation.read(cx).is_temporary;
-  const float reserve = composer_height_reserve(composer_rows).value;
+  conversation_input_section.update(cx, [](ConversationInputSection& c, auto&) {
+    c.style = zazi::StyleRefinement{};
+    c.style.padding.top = c.style.padding.bottom = zazi::DefiniteLength(geometry::Rems(0.75f));
+    c.style.padding.left = c.style.padding.right = zazi::DefiniteLength(geometry::Rems(1.25f));
+    c.style.size.width = geometry::fraction_length(1.0f);
+  });
+  const float reserve = composer_height_reserve(composer_rows(cx, ai_chat_window_state)).value;
   const zazi::StyleRefinement own = style;
   const zazi::Hsla page = gray.step(1);
   zazi::Div root = zazi::div().style([page, own](zazi::StyleRefinement& s) {
@@ -79,10 +86,8 @@ zazi::AnyElement ConversationSection::render(zazi::Window&, zazi::Context<Conver
     s.position = zazi::Position::Absolute;
     s.inset.top = s.inset.right = s.inset.bottom = s.inset.left = geometry::Length(geometry::Pixels(0));
   });
-  // An empty layer lets the pointer through to the columns.
-  if (conversation_input_section) composer = std::move(composer).child(conversation_input_section->into_element());
-  root = std::move(root).child(std::move(threads));
-  if (conversation_input_section) root = std::move(root).child(std::move(composer));
+  composer = std::move(composer).child(conversation_input_section);
+  root = std::move(root).child(std::move(threads)).child(std::move(composer));
   return zazi::into_element(std::move(root));
 }
 

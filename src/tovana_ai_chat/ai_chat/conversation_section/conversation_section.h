@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 
+#include "tovana_ai_chat/ai_chat/conversation_input_section/conversation_input_section.h"
 #include "tovana_ai_chat/ai_chat/threads_section/threads_section.h"
 #include "tovana_ui/xsyntax/syntax_theme_state.h"
 
@@ -14,12 +15,10 @@ struct ConversationSection {
   zazi::StyleRefinement style;
   zazi::WeakEntity<ConversationSection> self;
   zazi::Entity<ThreadsSection> threads_section;
-  // The composer's layer: the composer view is placed here when it exists; until then the layer
-  // is empty and the columns keep one row's reserve free for it.
-  std::optional<zazi::AnyView> conversation_input_section;
+  // The composer, over the columns; the columns end its height above the page's bottom.
+  zazi::Entity<ConversationInputSection> conversation_input_section;
   zazi::Entity<AIChatWindowState> ai_chat_window_state;
   std::array<zazi::Subscription, 2> subscriptions;
-  std::size_t composer_rows = 1;
 
   zazi::AnyElement render(zazi::Window& window, zazi::Context<ConversationSection>& cx);
 };

@@ -33,7 +33,11 @@ zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app) {
   s.sidebar_animator = tovana_ui::sidebar_animator_new(app, s.sidebar_width);
   s.app_window_resizable_group =
       headless::new_resizable_group(app, zazi::ElementId("AppWindowResizableGroup"), headless::Axis::Horizontal);
-  return app.new_entity<AIChatWindowState>([&](auto&) { return std::move(s); });
+  zazi::Entity<AIChatWindowState> state = app.new_entity<AIChatWindowState>([&](auto&) { return std::move(s); });
+  // Its closures read the state weakly: the state holds it.
+  zazi::Entity<ConversationInputAnimator> animator = new_conversation_input_animator(app, state.downgrade());
+  state.update(app, [&](AIChatWindowState& w, auto&) { w.conversation_input_animator = animator; });
+  return state;
 }
 
 void set_content_tab(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, int tab) {
@@ -44,14 +48,11 @@ void set_content_tab(zazi::App& app, const zazi::Entity<AIChatWindowState>& wind
 }
 
 void expand_composer(zazi::App& app, const zazi::Entity<AIChatWindowState>& window) {
-  window.update(app, [](AIChatWindowState& s, auto&) {
-    s.composer_animator.top_started = true;
-    s.composer_animator.width_started = true;
-  });
+  conversation_input_animator_expand(app, window.read(app).conversation_input_animator);
 }
 
 void reset_composer_animators(zazi::App& app, const zazi::Entity<AIChatWindowState>& window) {
-  window.update(app, [](AIChatWindowState& s, auto&) { s.composer_animator = ComposerAnimator{}; });
+  conversation_input_animator_reset(app, window.read(app).conversation_input_animator);
 }
 
 void set_toast_presenter(zazi::App& app, ToastPresenter presenter) {

@@ -13,6 +13,7 @@
 #include "tovana_ui/components/sidebar.h"
 #include "tovana_ui/components/text_field.h"
 #include "tovana_ui/components/toast.h"
+#include "tovana_ai_chat/ai_chat/conversation_input_section/conversation_input_animator.h"
 #include "tovana_ai_chat/xmodels/conversation/conversation.h"
 #include "tovana_ai_chat/xmodels/message/message.h"
 #include "tovana_ai_chat/xmodels/thread/thread.h"
@@ -35,18 +36,15 @@ struct AIChatContentTab {
 
 using headless::ResizableGroup;
 
-struct ComposerAnimator {
-  bool top_started = false;
-  bool width_started = false;
-};
-
 struct AIChatWindowState {
   zazi::Entity<Conversation> conversation;
   zazi::VecEntity<ConversationPreview> conversation_preview_vec_entity;
   zazi::VecEntity<Message> bookmarked_message_vec_entity;
   zazi::Entity<TransientConversation> transient_conversation;
   zazi::Entity<TransientThread> transient_thread;
-  ComposerAnimator composer_animator;
+  // The conversation composer's slide from the middle to the bottom, its widening and its
+  // separator line.
+  zazi::Entity<ConversationInputAnimator> conversation_input_animator;
   zazi::Entity<AIChatContentTab> content_tab;
   zazi::Entity<ResizableGroup> threads_resizable_group;
   zazi::Entity<Toaster> toaster;
@@ -76,7 +74,7 @@ struct ToastRequest {
 
 // Sets the content tab and notifies it (also when the value stays).
 void set_content_tab(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, int tab);
-// The composer's slide to the bottom and its widening start (they run once).
+// The composer's slide to the bottom and its widening start (once: an expanded composer stays).
 void expand_composer(zazi::App& app, const zazi::Entity<AIChatWindowState>& window);
 // Back to the composer's first steps, their start instants forgotten.
 void reset_composer_animators(zazi::App& app, const zazi::Entity<AIChatWindowState>& window);

@@ -18,6 +18,11 @@ inline constexpr std::size_t kMaxPickedFiles = 3;
 // "Unable to open the file dialog".
 void pick_attachment_files(zazi::App& app, zazi::VecEntity<FilePath> list, zazi::Entity<Toaster> toaster);
 
+// The list's views draw a change at once: a list reports its changes as events only.
+inline void notify_attachment_list(zazi::App& app, const zazi::VecEntity<FilePath>& list) {
+  app.notify(list.entity().entity_id());
+}
+
 // A chip's remove button: the entry at `index`; nothing when the list has no such entry any more.
 void remove_attachment(zazi::App& app, const zazi::VecEntity<FilePath>& list, std::size_t index);
 

@@ -3,7 +3,9 @@
 namespace tovana_ai_chat {
 
 void remove_attachment(zazi::App& app, const zazi::VecEntity<FilePath>& list, std::size_t index) {
-  if (index < list.len(app)) list.remove(app, index);
+  if (index >= list.len(app)) return;
+  list.remove(app, index);
+  notify_attachment_list(app, list);
 }
 
 }  // namespace tovana_ai_chat

@@ -47,6 +47,7 @@ zazi::Future<void> attach(std::uint64_t hidden_window, zazi::VecEntity<FilePath>
   }
   auto added = cx.update([&](zazi::App& app) {
     list.push(app, app.new_entity<FilePath>([&](auto&) { return FilePath{path}; }));
+    notify_attachment_list(app, list);
   });
   if (!added) zazi::log_task_error(std::source_location::current(), added.error().debug_text());
 }

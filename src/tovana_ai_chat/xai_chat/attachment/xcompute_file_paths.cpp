@@ -53,6 +53,7 @@ zazi::Future<void> apply(zazi::Task<Probes> probing, std::vector<std::filesystem
     }
     list.clear(app);
     for (auto& path : accepted) list.push(app, app.new_entity<FilePath>([&](auto&) { return FilePath{path}; }));
+    notify_attachment_list(app, list);
   });
   if (!done) zazi::log_task_error(std::source_location::current(), done.error().debug_text());
 }

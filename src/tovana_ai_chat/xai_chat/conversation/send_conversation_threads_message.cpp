@@ -88,7 +88,7 @@ std::vector<zazi::Task<EngineResult<std::int64_t>>> send_conversation_threads_me
   return out;
 }
 
-void send_conversation_message(zazi::App& app, const zazi::Entity<AIChatWindowState>& window_state,
+bool send_conversation_message(zazi::App& app, const zazi::Entity<AIChatWindowState>& window_state,
                                const ProviderModels& provider_models) {
   const AIChatWindowState& state = window_state.read(app);
   zazi::Entity<Toaster> toaster = state.toaster;
@@ -97,31 +97,39 @@ void send_conversation_message(zazi::App& app, const zazi::Entity<AIChatWindowSt
   const TransientConversation& composer = transient.read(app);
   if (conversation.read(app).id == 0) {
     show_toast(app, toaster, "Unable to find conversation");
-    return;
+    return false;
   }
   ThreadsMessage message;
   for (const auto& f : composer.file_path_vec_entity.read(app)) message.attachments.push_back(f.read(app).path);
   if (!composer.message_content || blank(composer.message_content->view())) {
     show_toast(app, toaster, "Please enter a message");
-    return;
+    return false;
   }
   message.text = composer.message_content->str();
   message.web_search = composer.is_web_search_enabled;
   message.conversation = conversation;
   message.toaster = toaster;
   message.provider_models = provider_models;
+  std::optional<zazi::Entity<tovana_ui::TextArea>> area = state.message_text_area;
   auto tasks = send_conversation_threads_message(app, message);
-  if (tasks.empty()) return;  // nothing was sent: the composer keeps the text
+  if (tasks.empty()) return false;  // nothing was sent: the composer keeps the text
+  if (area) {
+    area->update(app, [](tovana_ui::TextArea& t, zazi::Context<tovana_ui::TextArea>& cx) {
+      tovana_ui::kit_text_area_set_text(t, xstd::SharedString(""), cx);
+    });
+  }
+  // Web search stays on for the conversation's next messages until the user turns it off.
   transient.update(app, [](TransientConversation& t, zazi::Context<TransientConversation>& cx) {
     t.message_content.reset();
-    t.is_web_search_enabled = false;
     t.file_path_vec_entity.clear(cx);
+    cx.notify();
   });
   for (auto& task : tasks) {
     app.spawn([task = std::move(task), toaster](zazi::AsyncApp& cx) mutable {
          return send_follow_up(std::move(task), toaster, cx);
        }).detach_with_error_log(app);
   }
+  return true;
 }
 
 }  // namespace tovana_ai_chat

@@ -36,9 +36,10 @@ struct ThreadsMessage {
 std::vector<zazi::Task<EngineResult<std::int64_t>>> send_conversation_threads_message(zazi::App& app,
                                                                                      const ThreadsMessage& message);
 
-// The composer's Send in an open conversation. The composer is emptied only once a send starts,
-// so nothing typed is lost when no thread can send.
-void send_conversation_message(zazi::App& app, const zazi::Entity<AIChatWindowState>& window_state,
+// The composer's Send in an open conversation. The composer (its text area, text and
+// attachments; not its web-search flag) is emptied only once a send starts, so nothing typed is
+// lost when no thread can send. True when a send started.
+bool send_conversation_message(zazi::App& app, const zazi::Entity<AIChatWindowState>& window_state,
                                const ProviderModels& provider_models);
 
 }  // namespace tovana_ai_chat

@@ -110,7 +110,10 @@ std::optional<std::uint64_t> X11Platform::active_window() {
   return std::nullopt;
 }
 
-bool X11Platform::screen_capture_supported() { return x11_screen_capture_supported(client_->display()); }
+bool X11Platform::screen_capture_supported() {
+  if (!screen_capture_supported_) screen_capture_supported_ = x11_screen_capture_supported(client_->display());
+  return *screen_capture_supported_;
+}
 
 Task<tl::expected<ScreenCapture, Error>> X11Platform::capture_screen(std::uint64_t hidden_window,
                                                                      std::filesystem::path png_path) {

@@ -63,6 +63,8 @@ class X11Platform final : public LinuxPlatform {
   std::unique_ptr<DesktopPortal> portal_;
   std::unique_ptr<X11FramePacer> frame_pacer_;
   std::optional<std::filesystem::path> openable_folder_;
+  // The server's extensions do not change while we are connected; the composers ask every frame.
+  std::optional<bool> screen_capture_supported_;
 };
 
 }  // namespace zazi

@@ -60,6 +60,24 @@ class TestPlatform final : public Platform {
     ++clipboard_writes_;
   }
   std::optional<ClipboardItem> read_from_clipboard() override { return clipboard_; }
+  // File dialogs answer what a test installs (each asking is recorded); without it they fail as on
+  // a platform without dialogs.
+  using PathsPrompt = std::function<tl::expected<std::optional<std::vector<std::filesystem::path>>, Error>(const PathPromptOptions&)>;
+  void set_paths_prompt(PathsPrompt prompt) { paths_prompt_ = std::move(prompt); }
+  PathsAnswer prompt_for_paths(PathPromptOptions options) override {
+    paths_prompts_.push_back(options);
+    if (!paths_prompt_) return Platform::prompt_for_paths(std::move(options));
+    return PathsAnswer::ready(paths_prompt_(options));
+  }
+  const std::vector<PathPromptOptions>& paths_prompts() const { return paths_prompts_; }
+  // Screen capture is supported once a test installs what a capture does.
+  using ScreenCapturer = std::function<tl::expected<ScreenCapture, Error>(std::uint64_t, const std::filesystem::path&)>;
+  void set_screen_capturer(ScreenCapturer capturer) { screen_capturer_ = std::move(capturer); }
+  bool screen_capture_supported() override { return static_cast<bool>(screen_capturer_); }
+  Task<tl::expected<ScreenCapture, Error>> capture_screen(std::uint64_t hidden_window, std::filesystem::path png_path) override {
+    if (!screen_capturer_) return Platform::capture_screen(hidden_window, std::move(png_path));
+    return Task<tl::expected<ScreenCapture, Error>>::ready(screen_capturer_(hidden_window, png_path));
+  }
   std::size_t clipboard_writes() const { return clipboard_writes_; }
   // Every cursor the window layer asked for, in order.
   const std::vector<CursorStyle>& cursor_styles() const { return cursor_styles_; }
@@ -98,6 +116,9 @@ class TestPlatform final : public Platform {
   std::optional<std::uint64_t> active_window_;
   std::optional<ClipboardItem> clipboard_;
   std::size_t clipboard_writes_ = 0;
+  PathsPrompt paths_prompt_;
+  std::vector<PathPromptOptions> paths_prompts_;
+  ScreenCapturer screen_capturer_;
 };
 
 }  // namespace zazi
