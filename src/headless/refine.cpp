@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "headless/components/slider/slider_styles.h"
+
 namespace headless {
 
 using geometry::Length;
@@ -116,28 +118,17 @@ StyleRefinement refine_trailing_padding(StyleRefinement s, std::uint8_t step, st
 
 StyleRefinement refine_slider_track(StyleRefinement s, Axis axis, std::array<float, 2> k) {
   s.position = zazi::Position::Relative;
-  if (axis == Axis::Horizontal) {
-    s.size.width = kFull;
-    s.size.height = px(k[1]);
-  } else {
-    s.size.width = px(k[1]);
-    s.size.height = kFull;
-  }
-  rounded_full(s);
-  return s;
+  const bool horizontal = axis == Axis::Horizontal;
+  s = style_when_full_width(std::move(s), horizontal, Pixels(k[1]));
+  s = style_when_full_height(std::move(s), !horizontal, Pixels(k[1]));
+  return style_rounded_full(std::move(s));
 }
 
 StyleRefinement refine_slider_body(StyleRefinement s, Axis axis, std::array<float, 2> k) {
-  const float across = k[0] + k[1];
-  if (axis == Axis::Horizontal) {
-    s.align_items = zazi::AlignItems::Center;
-    s.size.height = px(across);
-    s.size.width = kFull;
-  } else {
-    s.justify_content = zazi::AlignContent::Center;
-    s.size.width = px(across);
-    s.size.height = kFull;
-  }
+  const Pixels across(k[0] + k[1]);
+  const bool horizontal = axis == Axis::Horizontal;
+  s = style_when_centered_column(std::move(s), horizontal, across);
+  s = style_when_centered_row(std::move(s), !horizontal, across);
   s.flex_shrink = 0.0f;
   return s;
 }
@@ -146,30 +137,19 @@ StyleRefinement refine_slider_thumb(StyleRefinement s, std::array<float, 2> k) {
   const float side = k[0] + k[1] + 6.0f;
   s.size.width = px(side);
   s.size.height = px(side);
-  rounded_full(s);
-  return s;
+  return style_rounded_full(std::move(s));
 }
 
 StyleRefinement refine_slider_range(StyleRefinement s, bool inverted, Axis axis, float length) {
   s.position = zazi::Position::Absolute;
   // A vertical slider has its maximum at the top, so its range grows from the bottom.
   const bool from_end = inverted != (axis == Axis::Vertical);
-  if (from_end) {
-    s.inset.bottom = px(0.0f);
-    s.inset.right = px(0.0f);
-  } else {
-    s.inset.top = px(0.0f);
-    s.inset.left = px(0.0f);
-  }
-  if (axis == Axis::Horizontal) {
-    s.size.width = px(length);
-    s.size.height = kFull;
-  } else {
-    s.size.width = kFull;
-    s.size.height = px(length);
-  }
-  rounded_full(s);
-  return s;
+  s = style_when_pinned_top_left(std::move(s), !from_end);
+  s = style_when_pinned_bottom_right(std::move(s), from_end);
+  const bool horizontal = axis == Axis::Horizontal;
+  s = style_when_full_height(std::move(s), horizontal, Pixels(length));
+  s = style_when_full_width(std::move(s), !horizontal, Pixels(length));
+  return style_rounded_full(std::move(s));
 }
 
 TypographyProps typography_with_size(TypographyProps props, std::uint8_t step) {

@@ -2,6 +2,7 @@
 
 #include "radix_themes/components/xstyle.h"
 #include "tabler_icons/tabler_icon_element.h"
+#include "tovana_ai_chat/ai_chat/thread_settings/edit_thread_drawer.h"
 #include "tovana_ai_chat/ai_chat/toolbar/toolbar.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ui/xtheme/theme.h"
@@ -88,8 +89,14 @@ zazi::Div thread_actions(const zazi::App& app, const ThreadsSection& section, st
                         s.mouse_cursor = zazi::CursorStyle::PointingHand;
                       })
                       .block_mouse();
-  // The settings drawer of a thread is the composer issue's; until then the trigger opens nothing.
-  row = std::move(row).child(zazi::component(std::move(edit)));
+  row = std::move(row).child(drawer_popper_root(
+      "EditThread", std::move(edit),
+      [weak_state, app_state = section.app_state, thread_id](zazi::Window& w, zazi::App& a)
+          -> std::optional<zazi::Entity<tovana_ui::DrawerContent>> {
+        auto state = weak_state.upgrade();
+        if (!state) return std::nullopt;
+        return new_thread_settings_drawer(*state, thread_id, app_state, w, a);
+      }));
   row = std::move(row).child(dialog_popper_root("DeleteThread", std::move(remove), [weak_state, thread_id](zazi::Window&, zazi::App& a) {
     return std::optional(delete_thread_dialog(a, weak_state, thread_id));
   }));
