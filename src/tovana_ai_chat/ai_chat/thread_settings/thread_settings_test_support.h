@@ -17,23 +17,6 @@
 
 namespace tovana_ai_chat::testing {
 
-// Until the composers place the drawer of the thread-to-be, a view that holds only its trigger.
-struct TransientTriggerView {
-  zazi::Entity<AIChatWindowState> state;
-  zazi::Entity<AppState> app_state;
-  zazi::AnyElement render(zazi::Window&, zazi::Context<TransientTriggerView>& cx) {
-    return zazi::into_element(zazi::div()
-                                  .style([](zazi::StyleRefinement& s) { s.padding.top = zazi::DefiniteLength(geometry::Rems(5)); })
-                                  .child(transient_thread_settings_popper(cx, state, app_state)));
-  }
-};
-
-}  // namespace tovana_ai_chat::testing
-
-XSTD_TYPE_NAME(tovana_ai_chat::testing::TransientTriggerView, "tovana_ai_chat::testing::TransientTriggerView");
-
-namespace tovana_ai_chat::testing {
-
 inline constexpr const char* kReasoningModel = "gpt-reasoner";
 inline constexpr const char* kPlainModel = "claude-plain";
 
@@ -100,20 +83,9 @@ class ThreadSettingsTest : public ChatWindowTest {
     settle();
   }
 
-  // The new-conversation page with the stand-in composer.
+  // The new-conversation page; its composer holds the thread-to-be's trigger.
   void open_new_page() {
     click(at(zazi::ElementId("Start Conversation")));
-    settle();
-    auto s = state();
-    auto window_view = view();
-    app.t.update([&](zazi::App& a) {
-      auto trigger = a.new_entity<TransientTriggerView>([&](auto&) { return TransientTriggerView{s, *app_state}; });
-      auto page = window_view.read(a).content.read(a).new_conversation_section;
-      page.update(a, [&](NewConversationSection& p, zazi::Context<NewConversationSection>& cx) {
-        p.composer = zazi::AnyView::from(trigger);
-        cx.notify();
-      });
-    });
     settle();
   }
 
