@@ -22,9 +22,10 @@ struct TransientTriggerView {
   zazi::Entity<AIChatWindowState> state;
   zazi::Entity<AppState> app_state;
   zazi::AnyElement render(zazi::Window&, zazi::Context<TransientTriggerView>& cx) {
-    return zazi::into_element(zazi::div()
-                                  .style([](zazi::StyleRefinement& s) { s.padding.top = zazi::DefiniteLength(geometry::Rems(5)); })
-                                  .child(transient_thread_settings_popper(cx, state, app_state)));
+    return zazi::into_element(
+        zazi::div()
+            .style([](zazi::StyleRefinement& s) { s.padding.top = zazi::DefiniteLength(geometry::Rems(5)); })
+            .child(transient_thread_settings_popper(cx, state, app_state)));
   }
 };
 
@@ -54,9 +55,10 @@ class ThreadSettingsTest : public ChatWindowTest {
     return ai::ProviderModelItem(ai::ProviderModel(m), ai::catalogue_provider(kind, fake_client()));
   }
   xstd::SharedString provider_of(const char* name) {
-    return ai::provider_id(model(name == std::string(kReasoningModel) ? ai::ProviderKind::OpenAI : ai::ProviderKind::Anthropic,
-                                 name, false)
-                               .provider());
+    return ai::provider_id(
+        model(name == std::string(kReasoningModel) ? ai::ProviderKind::OpenAI : ai::ProviderKind::Anthropic, name,
+              false)
+            .provider());
   }
   ThreadSettings with_model(ThreadSettings s, const char* name) {
     s.provider_id = provider_of(name);
@@ -81,7 +83,8 @@ class ThreadSettingsTest : public ChatWindowTest {
     auto c = pool->acquire();
     const std::int64_t conversation = *tovana_ai_chat::xdb::create_conversation(
         c->get(), settings.provider_id ? std::optional<std::string>(settings.provider_id->str()) : std::nullopt, false);
-    EXPECT_TRUE(c->get().execute_script("UPDATE conversations SET name = 'Settings' WHERE id = " + std::to_string(conversation)));
+    EXPECT_TRUE(c->get().execute_script("UPDATE conversations SET name = 'Settings' WHERE id = " +
+                                        std::to_string(conversation)));
     std::int64_t first = 0;
     for (int i = 0; i < 2; ++i) {
       const std::int64_t thread = *tovana_ai_chat::xdb::create_thread(c->get(), conversation, settings);
@@ -184,7 +187,9 @@ class ThreadSettingsTest : public ChatWindowTest {
       watchers.push_back(a.observe_new<EditThreadDrawerContent>(
           [this](zazi::Entity<EditThreadDrawerContent> v, const auto&, zazi::App&) { created_view = v.downgrade(); }));
       watchers.push_back(a.observe_new<EditTransientThreadDrawerContent>(
-          [this](zazi::Entity<EditTransientThreadDrawerContent> v, const auto&, zazi::App&) { transient_view = v.downgrade(); }));
+          [this](zazi::Entity<EditTransientThreadDrawerContent> v, const auto&, zazi::App&) {
+            transient_view = v.downgrade();
+          }));
     });
   }
   std::optional<zazi::WeakEntity<EditThreadDrawerContent>> created_view;
