@@ -27,8 +27,8 @@ StyleRefinement filled() {
 
 TEST(SliderStyles, RoundedFullIs9999PixelsOnEveryCorner) {
   const StyleRefinement s = style_rounded_full({});
-  for (const auto& corner : {s.corner_radii.top_left, s.corner_radii.top_right, s.corner_radii.bottom_right,
-                             s.corner_radii.bottom_left}) {
+  for (const auto& corner :
+       {s.corner_radii.top_left, s.corner_radii.top_right, s.corner_radii.bottom_right, s.corner_radii.bottom_left}) {
     EXPECT_EQ(corner, zazi::FixedLength(Pixels(9999.0f)));
   }
 }

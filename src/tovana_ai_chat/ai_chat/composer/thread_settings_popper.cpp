@@ -19,9 +19,10 @@ tovana_ui::Button edit_thread_trigger() {
 zazi::AnyElement thread_settings_popper(zazi::App& app, const zazi::Entity<AIChatWindowState>& state,
                                         const zazi::Entity<AppState>& app_state, const zazi::Entity<Thread>& thread) {
   const std::int64_t thread_id = thread.read(app).id;
-  return drawer_popper_root("EditThread", edit_thread_trigger(), [state, app_state, thread_id](zazi::Window& w, zazi::App& a) {
-    return new_thread_settings_drawer(state, thread_id, app_state, w, a);
-  });
+  return drawer_popper_root("EditThread", edit_thread_trigger(),
+                            [state, app_state, thread_id](zazi::Window& w, zazi::App& a) {
+                              return new_thread_settings_drawer(state, thread_id, app_state, w, a);
+                            });
 }
 
 zazi::AnyElement transient_thread_settings_popper(zazi::App&, const zazi::Entity<AIChatWindowState>& state,

@@ -71,7 +71,8 @@ void on_system_prompt(View& view, const headless::TextInputEvent& event, zazi::C
 }
 
 void thread_slider_changed(View& view, const ThreadSlider& slider, float value, zazi::Context<View>& cx) {
-  change_thread(cx, view.thread, [&](ThreadSettings& s) { s.*(slider.setting) = thread_slider_setting(slider, value, true); });
+  change_thread(cx, view.thread,
+                [&](ThreadSettings& s) { s.*(slider.setting) = thread_slider_setting(slider, value, true); });
 }
 
 }  // namespace
@@ -86,11 +87,12 @@ void select_thread_provider_model(zazi::App& app, const zazi::Entity<Thread>& th
 
 void select_conversation_provider(zazi::App& app, const zazi::Entity<ConversationPreview>& entry,
                                   xstd::SharedString provider_id) {
-  const std::int64_t conversation_id = entry.update(app, [&](ConversationPreview& p, zazi::Context<ConversationPreview>& cx) {
-    p.provider_id = provider_id;
-    cx.notify();
-    return p.id;
-  });
+  const std::int64_t conversation_id =
+      entry.update(app, [&](ConversationPreview& p, zazi::Context<ConversationPreview>& cx) {
+        p.provider_id = provider_id;
+        cx.notify();
+        return p.id;
+      });
   update_conversation_provider_id(app, std::move(provider_id), conversation_id);
 }
 
@@ -100,13 +102,15 @@ void select_thread_reasoning_effort(zazi::App& app, const zazi::Entity<Thread>& 
   change_thread(app, thread, [&](ThreadSettings& s) { s.reasoning_effort = level; });
 }
 
-void select_thread_message_context(zazi::App& app, const zazi::Entity<Thread>& thread, std::optional<std::int64_t> limit) {
+void select_thread_message_context(zazi::App& app, const zazi::Entity<Thread>& thread,
+                                   std::optional<std::int64_t> limit) {
   change_thread(app, thread, [&](ThreadSettings& s) { s.message_context_limit = limit; });
 }
 
-std::optional<EditThreadDrawer> new_edit_thread_drawer_content(
-    const zazi::Entity<AIChatWindowState>& state, std::int64_t thread_id, const zazi::Entity<AppState>& app_state,
-    zazi::Window& window, zazi::App& app) {
+std::optional<EditThreadDrawer> new_edit_thread_drawer_content(const zazi::Entity<AIChatWindowState>& state,
+                                                               std::int64_t thread_id,
+                                                               const zazi::Entity<AppState>& app_state,
+                                                               zazi::Window& window, zazi::App& app) {
   const AIChatWindowState& w = state.read(app);
   if (w.conversation.read(app).id == 0) return std::nullopt;
   std::optional<zazi::Entity<Thread>> thread = find_open_thread(app, w, thread_id);
@@ -130,20 +134,24 @@ std::optional<EditThreadDrawer> new_edit_thread_drawer_content(
   zazi::Entity<tovana_ui::DrawerContent> drawer = tovana_ui::new_kit_drawer_content(app);
   zazi::Entity<View> view = app.new_entity<View>([&](zazi::Context<View>& cx) {
     View self{*thread, drawer.downgrade(), app_state, limit, prompt, sliders, entry, false, {}};
-    self.subscriptions.push_back(cx.subscribe_to<headless::TextInputEvent>(limit, [](View& v, auto, const headless::TextInputEvent& e, zazi::Context<View>& c) {
-      on_output_token_limit(v, e, c);
-    }));
-    self.subscriptions.push_back(cx.subscribe_to<headless::TextInputEvent>(prompt, [](View& v, auto, const headless::TextInputEvent& e, zazi::Context<View>& c) {
-      on_system_prompt(v, e, c);
-    }));
+    self.subscriptions.push_back(cx.subscribe_to<headless::TextInputEvent>(
+        limit, [](View& v, auto, const headless::TextInputEvent& e, zazi::Context<View>& c) {
+          on_output_token_limit(v, e, c);
+        }));
+    self.subscriptions.push_back(cx.subscribe_to<headless::TextInputEvent>(
+        prompt,
+        [](View& v, auto, const headless::TextInputEvent& e, zazi::Context<View>& c) { on_system_prompt(v, e, c); }));
     for (std::size_t i = 0; i < sliders.size(); ++i) {
-      self.subscriptions.push_back(
-          cx.subscribe_to<headless::SliderEvent>(sliders[i], [i](View& v, auto, const headless::SliderEvent& e, zazi::Context<View>& c) {
+      self.subscriptions.push_back(cx.subscribe_to<headless::SliderEvent>(
+          sliders[i], [i](View& v, auto, const headless::SliderEvent& e, zazi::Context<View>& c) {
             thread_slider_changed(v, thread_sliders()[i], e.value, c);
           }));
     }
     // Closing the drawer while a field has focus counts as its blur.
-    self.subscriptions.push_back(cx.subscribe_to<headless::DismissCompletedEvent>(drawer, [](View& v, auto, const headless::DismissCompletedEvent&, zazi::Context<View>& c) { write_unwritten_text(v, c); }));
+    self.subscriptions.push_back(cx.subscribe_to<headless::DismissCompletedEvent>(
+        drawer, [](View& v, auto, const headless::DismissCompletedEvent&, zazi::Context<View>& c) {
+          write_unwritten_text(v, c);
+        }));
     self.subscriptions.push_back(cx.observe(*thread, [](View&, auto, zazi::Context<View>& c) { c.notify(); }));
     return self;
   });
@@ -164,7 +172,8 @@ std::optional<zazi::Entity<tovana_ui::DrawerContent>> new_thread_settings_drawer
   return std::move(made->drawer);
 }
 
-zazi::AnyElement edit_thread_drawer(EditThreadDrawerContent& view, zazi::Window&, zazi::Context<EditThreadDrawerContent>& cx) {
+zazi::AnyElement edit_thread_drawer(EditThreadDrawerContent& view, zazi::Window&,
+                                    zazi::Context<EditThreadDrawerContent>& cx) {
   const Thread& thread = view.thread.read(cx);
   // The settings hold the system prompt, the user's own text: its full form only at trace level.
   XLOG_DEBUG(kDrawerTarget, xstd::str("thread_id=", thread.id));
@@ -172,8 +181,8 @@ zazi::AnyElement edit_thread_drawer(EditThreadDrawerContent& view, zazi::Window&
   const ThreadSettings s = thread.settings;
   const radix_themes::ThemeColorScale& gray = radix_themes::theme_gray_scale(tovana_ui::kit_theme_of(cx).radix.colors);
 
-  XLOG_DEBUG(kModelTarget, "provider_id=" + optional_text_record(s.provider_id) + ", model_id=" +
-                               optional_text_record(s.model_id));
+  XLOG_DEBUG(kModelTarget,
+             "provider_id=" + optional_text_record(s.provider_id) + ", model_id=" + optional_text_record(s.model_id));
   const zazi::Entity<Thread> entity = view.thread;
   const std::optional<zazi::Entity<ConversationPreview>> entry = view.conversation_entry;
   zazi::AnyElement model = thread_model_control(
@@ -184,13 +193,12 @@ zazi::AnyElement edit_thread_drawer(EditThreadDrawerContent& view, zazi::Window&
       });
   const bool reasoning = thread_model_is_reasoning_supported(find_thread_model(cx, view.app_state, s));
   XLOG_DEBUG(kReasoningTarget, std::string("is_reasoning_supported=") + (reasoning ? "true" : "false"));
-  zazi::AnyElement effort = thread_reasoning_effort_control(
-      cx, s.reasoning_effort, reasoning, [entity](std::optional<ai::ReasoningEffort> level, zazi::Window&, zazi::App& app) {
-        select_thread_reasoning_effort(app, entity, level);
-      });
+  zazi::AnyElement effort =
+      thread_reasoning_effort_control(cx, s.reasoning_effort, reasoning,
+                                      [entity](std::optional<ai::ReasoningEffort> level, zazi::Window&,
+                                               zazi::App& app) { select_thread_reasoning_effort(app, entity, level); });
   zazi::AnyElement context = thread_message_context_control(
-      cx, s.message_context_limit,
-      [entity](std::optional<std::int64_t> limit, zazi::Window&, zazi::App& app) {
+      cx, s.message_context_limit, [entity](std::optional<std::int64_t> limit, zazi::Window&, zazi::App& app) {
         select_thread_message_context(app, entity, limit);
       });
 

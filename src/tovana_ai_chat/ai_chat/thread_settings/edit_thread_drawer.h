@@ -42,9 +42,10 @@ struct EditThreadDrawer {
 
 // The view for the thread of the open conversation with this id, in a new drawer; none when no
 // conversation is open or the thread is not among its threads.
-std::optional<EditThreadDrawer> new_edit_thread_drawer_content(
-    const zazi::Entity<AIChatWindowState>& state, std::int64_t thread_id, const zazi::Entity<AppState>& app_state,
-    zazi::Window& window, zazi::App& app);
+std::optional<EditThreadDrawer> new_edit_thread_drawer_content(const zazi::Entity<AIChatWindowState>& state,
+                                                               std::int64_t thread_id,
+                                                               const zazi::Entity<AppState>& app_state,
+                                                               zazi::Window& window, zazi::App& app);
 
 // The "EditThread" popper's content: the drawer showing that view.
 std::optional<zazi::Entity<tovana_ui::DrawerContent>> new_thread_settings_drawer(
@@ -61,7 +62,8 @@ void select_conversation_provider(zazi::App& app, const zazi::Entity<Conversatio
                                   xstd::SharedString provider_id);
 void select_thread_reasoning_effort(zazi::App& app, const zazi::Entity<Thread>& thread,
                                     std::optional<ai::ReasoningEffort> level);
-void select_thread_message_context(zazi::App& app, const zazi::Entity<Thread>& thread, std::optional<std::int64_t> limit);
+void select_thread_message_context(zazi::App& app, const zazi::Entity<Thread>& thread,
+                                   std::optional<std::int64_t> limit);
 
 }  // namespace tovana_ai_chat
 

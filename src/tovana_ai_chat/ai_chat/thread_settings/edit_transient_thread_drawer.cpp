@@ -81,19 +81,21 @@ EditTransientThreadDrawer new_edit_transient_thread_drawer_content(const zazi::E
   zazi::Entity<tovana_ui::DrawerContent> drawer = tovana_ui::new_kit_drawer_content(app);
   zazi::Entity<View> view = app.new_entity<View>([&](zazi::Context<View>& cx) {
     View self{transient, app_state, limit, prompt, sliders, drawer.downgrade(), {}};
-    self.subscriptions.push_back(cx.subscribe_to<headless::TextInputEvent>(limit, [](View& v, auto, const headless::TextInputEvent& e, zazi::Context<View>& c) {
-      on_output_token_limit(v, e, c);
-    }));
-    self.subscriptions.push_back(cx.subscribe_to<headless::TextInputEvent>(prompt, [](View& v, auto, const headless::TextInputEvent& e, zazi::Context<View>& c) {
-      on_system_prompt(v, e, c);
-    }));
+    self.subscriptions.push_back(cx.subscribe_to<headless::TextInputEvent>(
+        limit, [](View& v, auto, const headless::TextInputEvent& e, zazi::Context<View>& c) {
+          on_output_token_limit(v, e, c);
+        }));
+    self.subscriptions.push_back(cx.subscribe_to<headless::TextInputEvent>(
+        prompt,
+        [](View& v, auto, const headless::TextInputEvent& e, zazi::Context<View>& c) { on_system_prompt(v, e, c); }));
     for (std::size_t i = 0; i < sliders.size(); ++i) {
-      self.subscriptions.push_back(
-          cx.subscribe_to<headless::SliderEvent>(sliders[i], [i](View& v, auto, const headless::SliderEvent& e, zazi::Context<View>& c) {
+      self.subscriptions.push_back(cx.subscribe_to<headless::SliderEvent>(
+          sliders[i], [i](View& v, auto, const headless::SliderEvent& e, zazi::Context<View>& c) {
             // The slider keeps its value in its range already.
             const ThreadSlider& slider = thread_sliders()[i];
-            change_transient(c, v.transient_thread,
-                             [&](ThreadSettings& s) { s.*(slider.setting) = thread_slider_setting(slider, e.value, false); });
+            change_transient(c, v.transient_thread, [&](ThreadSettings& s) {
+              s.*(slider.setting) = thread_slider_setting(slider, e.value, false);
+            });
           }));
     }
     self.subscriptions.push_back(cx.observe(transient, [](View&, auto, zazi::Context<View>& c) { c.notify(); }));
@@ -109,8 +111,8 @@ EditTransientThreadDrawer new_edit_transient_thread_drawer_content(const zazi::E
 }
 
 zazi::Entity<tovana_ui::DrawerContent> new_transient_thread_drawer_content(const zazi::Entity<AIChatWindowState>& state,
-                                                                          const zazi::Entity<AppState>& app_state,
-                                                                          zazi::Window& window, zazi::App& app) {
+                                                                           const zazi::Entity<AppState>& app_state,
+                                                                           zazi::Window& window, zazi::App& app) {
   return new_edit_transient_thread_drawer_content(state, app_state, window, app).drawer;
 }
 
@@ -120,19 +122,20 @@ zazi::AnyElement edit_transient_thread_drawer(EditTransientThreadDrawerContent& 
   const radix_themes::ThemeColorScale& gray = radix_themes::theme_gray_scale(tovana_ui::kit_theme_of(cx).radix.colors);
   const zazi::Entity<TransientThread> entity = view.transient_thread;
 
-  XLOG_DEBUG(kModelTarget, "provider_id=" + optional_text_record(s.provider_id) + ", model_id=" +
-                               optional_text_record(s.model_id));
-  zazi::AnyElement model = thread_model_control(
-      cx, view.app_state, s, [entity](const xstd::SharedString& p, const xstd::SharedString& m, zazi::Window&, zazi::App& app) {
-        select_transient_thread_provider_model(app, entity, p, m);
-      });
+  XLOG_DEBUG(kModelTarget,
+             "provider_id=" + optional_text_record(s.provider_id) + ", model_id=" + optional_text_record(s.model_id));
+  zazi::AnyElement model =
+      thread_model_control(cx, view.app_state, s,
+                           [entity](const xstd::SharedString& p, const xstd::SharedString& m, zazi::Window&,
+                                    zazi::App& app) { select_transient_thread_provider_model(app, entity, p, m); });
   const bool reasoning = thread_model_is_reasoning_supported(find_thread_model(cx, view.app_state, s));
-  XLOG_DEBUG(kReasoningTarget, std::string("is_reasoning_supported=") + (reasoning ? "true" : "false") +
-                                   ", reasoning_effort=" +
-                                   (s.reasoning_effort ? "Some(" + std::string(ai::reasoning_effort_as_str(*s.reasoning_effort)) + ")"
-                                                       : std::string("None")));
+  XLOG_DEBUG(kReasoningTarget,
+             std::string("is_reasoning_supported=") + (reasoning ? "true" : "false") + ", reasoning_effort=" +
+                 (s.reasoning_effort ? "Some(" + std::string(ai::reasoning_effort_as_str(*s.reasoning_effort)) + ")"
+                                     : std::string("None")));
   zazi::AnyElement effort = thread_reasoning_effort_control(
-      cx, s.reasoning_effort, reasoning, [entity](std::optional<ai::ReasoningEffort> level, zazi::Window&, zazi::App& app) {
+      cx, s.reasoning_effort, reasoning,
+      [entity](std::optional<ai::ReasoningEffort> level, zazi::Window&, zazi::App& app) {
         select_transient_thread_reasoning_effort(app, entity, level);
       });
   zazi::AnyElement context = thread_message_context_control(

@@ -40,8 +40,8 @@ EditTransientThreadDrawer new_edit_transient_thread_drawer_content(const zazi::E
                                                                    zazi::Window& window, zazi::App& app);
 // The "EditThread" popper's content of the new-conversation composer: that drawer.
 zazi::Entity<tovana_ui::DrawerContent> new_transient_thread_drawer_content(const zazi::Entity<AIChatWindowState>& state,
-                                                                          const zazi::Entity<AppState>& app_state,
-                                                                          zazi::Window& window, zazi::App& app);
+                                                                           const zazi::Entity<AppState>& app_state,
+                                                                           zazi::Window& window, zazi::App& app);
 
 zazi::AnyElement edit_transient_thread_drawer(EditTransientThreadDrawerContent& view, zazi::Window& window,
                                               zazi::Context<EditTransientThreadDrawerContent>& cx);

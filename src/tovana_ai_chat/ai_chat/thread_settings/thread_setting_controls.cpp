@@ -5,8 +5,8 @@
 #include "ai/provider/provider_entities.h"
 #include "headless/debug_quoted.h"
 #include "radix_themes/components/xstyle.h"
-#include "tovana_ai_chat/xmodels/thread/output_token_limit.h"
 #include "tovana_ai_chat/xmodels/thread/message_context_label.h"
+#include "tovana_ai_chat/xmodels/thread/output_token_limit.h"
 #include "tovana_ui/components/button.h"
 #include "tovana_ui/components/dialog.h"
 #include "tovana_ui/components/select_builders.h"
@@ -28,9 +28,10 @@ void flex_column(StyleRefinement& s) {
 zazi::AnyElement labelled(const zazi::App& app, xstd::SharedString label, zazi::AnyElement control) {
   const StyleRefinement paragraph = tovana_ui::xstyle_drawer_p(app);
   const StyleRefinement label_style = tovana_ui::xstyle_form_label(app);
-  zazi::Div column = zazi::div()
-                         .style(flex_column)
-                         .child(zazi::div().style([&](StyleRefinement& s) { s = label_style; }).child(std::move(label)));
+  zazi::Div column =
+      zazi::div()
+          .style(flex_column)
+          .child(zazi::div().style([&](StyleRefinement& s) { s = label_style; }).child(std::move(label)));
   column.children.push_back(std::move(control));
   return zazi::into_element(zazi::div().style([&](StyleRefinement& s) { s = paragraph; }).child(std::move(column)));
 }
@@ -91,7 +92,8 @@ bool thread_model_is_reasoning_supported(const std::optional<ai::ProviderModelIt
   return model && ai::model_is_reasoning_supported(model->model());
 }
 
-zazi::Entity<tovana_ui::Slider> new_thread_slider(zazi::App& app, const ThreadSlider& slider, std::optional<double> value) {
+zazi::Entity<tovana_ui::Slider> new_thread_slider(zazi::App& app, const ThreadSlider& slider,
+                                                  std::optional<double> value) {
   zazi::Entity<tovana_ui::Slider> entity = tovana_ui::new_kit_slider(app);
   entity.update(app, [&](tovana_ui::Slider& s, zazi::Context<tovana_ui::Slider>&) {
     auto state = tovana_ui::kit_slider_state_mut(s);
@@ -161,7 +163,8 @@ zazi::AnyElement thread_presence_penalty_control(const radix_themes::ThemeColorS
                                                  const zazi::Entity<tovana_ui::Slider>& slider, const zazi::App& app) {
   return thread_slider_control(gray, presence_penalty_slider(), value, slider, app);
 }
-zazi::AnyElement thread_frequency_penalty_control(const radix_themes::ThemeColorScale& gray, std::optional<double> value,
+zazi::AnyElement thread_frequency_penalty_control(const radix_themes::ThemeColorScale& gray,
+                                                  std::optional<double> value,
                                                   const zazi::Entity<tovana_ui::Slider>& slider, const zazi::App& app) {
   return thread_slider_control(gray, frequency_penalty_slider(), value, slider, app);
 }
@@ -170,7 +173,8 @@ zazi::AnyElement thread_top_p_control(const radix_themes::ThemeColorScale& gray,
   return thread_slider_control(gray, top_p_slider(), value, slider, app);
 }
 
-zazi::AnyElement thread_output_token_limit_control(const zazi::App& app, const zazi::Entity<tovana_ui::TextField>& field) {
+zazi::AnyElement thread_output_token_limit_control(const zazi::App& app,
+                                                   const zazi::Entity<tovana_ui::TextField>& field) {
   return labelled(app, "Output token limit", zazi::into_element(field));
 }
 
@@ -203,18 +207,19 @@ zazi::AnyElement thread_model_control(const zazi::App& app, const zazi::Entity<A
     });
   }
   const zazi::VecEntity<ai::ProviderModelItem> entries = app_state.read(app).provider_model_vec_entity;
-  zazi::AnyElement root = zazi::into_element(
-      headless::popper_root<tovana_ui::KitSelectContent>("ProviderModelSelect")
-          .anchor(headless::trigger_popper_anchor())
-          .corner(geometry::Corner::BottomLeft)
-          .trigger(zazi::div().child(zazi::component(std::move(trigger))))
-          .content([entries, provider_id = settings.provider_id, model_id = settings.model_id,
-                    on_choose = std::move(on_choose)](zazi::Window& window, zazi::App& a) {
-            // The entries as they are now: the list the popup filters while it is open.
-            zazi::Entity<ai::ProviderModelItemList> list = a.new_entity<ai::ProviderModelItemList>(
-                [&](auto&) { return ai::ProviderModelItemList{entries.read(a)}; });
-            return std::optional(ai_ui::provider_model_select_popup({provider_id, model_id, list, on_choose}, window, a));
-          }));
+  zazi::AnyElement root =
+      zazi::into_element(headless::popper_root<tovana_ui::KitSelectContent>("ProviderModelSelect")
+                             .anchor(headless::trigger_popper_anchor())
+                             .corner(geometry::Corner::BottomLeft)
+                             .trigger(zazi::div().child(zazi::component(std::move(trigger))))
+                             .content([entries, provider_id = settings.provider_id, model_id = settings.model_id,
+                                       on_choose = std::move(on_choose)](zazi::Window& window, zazi::App& a) {
+                               // The entries as they are now: the list the popup filters while it is open.
+                               zazi::Entity<ai::ProviderModelItemList> list = a.new_entity<ai::ProviderModelItemList>(
+                                   [&](auto&) { return ai::ProviderModelItemList{entries.read(a)}; });
+                               return std::optional(ai_ui::provider_model_select_popup(
+                                   {provider_id, model_id, list, on_choose}, window, a));
+                             }));
   return labelled(app, "Model", std::move(root));
 }
 

@@ -41,7 +41,8 @@ std::string optional_text_record(const std::optional<xstd::SharedString>& text);
 
 // ---- Editing entities, set up from the thread when a drawer opens ----
 // Range, step 0.1 and the thread's value (the default when absent).
-zazi::Entity<tovana_ui::Slider> new_thread_slider(zazi::App& app, const ThreadSlider& slider, std::optional<double> value);
+zazi::Entity<tovana_ui::Slider> new_thread_slider(zazi::App& app, const ThreadSlider& slider,
+                                                  std::optional<double> value);
 // Takes only empty text or a signed 32-bit number; holds the limit in decimal when there is one.
 zazi::Entity<tovana_ui::TextField> new_output_token_limit_field(zazi::Window& window, zazi::App& app,
                                                                 std::optional<std::int64_t> limit);
@@ -59,13 +60,15 @@ zazi::AnyElement thread_temperature_control(const radix_themes::ThemeColorScale&
                                             const zazi::Entity<tovana_ui::Slider>& slider, const zazi::App& app);
 zazi::AnyElement thread_presence_penalty_control(const radix_themes::ThemeColorScale& gray, std::optional<double> value,
                                                  const zazi::Entity<tovana_ui::Slider>& slider, const zazi::App& app);
-zazi::AnyElement thread_frequency_penalty_control(const radix_themes::ThemeColorScale& gray, std::optional<double> value,
+zazi::AnyElement thread_frequency_penalty_control(const radix_themes::ThemeColorScale& gray,
+                                                  std::optional<double> value,
                                                   const zazi::Entity<tovana_ui::Slider>& slider, const zazi::App& app);
 zazi::AnyElement thread_top_p_control(const radix_themes::ThemeColorScale& gray, std::optional<double> value,
                                       const zazi::Entity<tovana_ui::Slider>& slider, const zazi::App& app);
 
 // "Output token limit" and "System prompt" over their input.
-zazi::AnyElement thread_output_token_limit_control(const zazi::App& app, const zazi::Entity<tovana_ui::TextField>& field);
+zazi::AnyElement thread_output_token_limit_control(const zazi::App& app,
+                                                   const zazi::Entity<tovana_ui::TextField>& field);
 zazi::AnyElement thread_system_prompt_control(const zazi::App& app, const zazi::Entity<tovana_ui::TextArea>& area);
 
 // The option lists, filled into a popup made at each opening.

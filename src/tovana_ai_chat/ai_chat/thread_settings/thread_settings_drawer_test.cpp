@@ -28,8 +28,9 @@ TEST_F(ThreadDrawer, TheThreadColumnsTriggerShowsTheThreadsValues) {
   open_conversation(with_values);
   open_drawer();
   EXPECT_EQ(field_texts(), (std::pair<std::string, std::string>("4096", "Answer briefly")));
-  for (const char* text : {"Thread", kReasoningModel, "Medium reasoning effort", "Last 3 messages", "Temperature: 0.3", "Presence Penalty: -0.5", "Frequency Penalty: 0.0", "Top P: 1.0", "Factual",
-                           "Less-repetitive"}) {
+  for (const char* text :
+       {"Thread", kReasoningModel, "Medium reasoning effort", "Last 3 messages", "Temperature: 0.3",
+        "Presence Penalty: -0.5", "Frequency Penalty: 0.0", "Top P: 1.0", "Factual", "Less-repetitive"}) {
     EXPECT_TRUE(shows(text)) << text;
   }
   key("escape");
@@ -38,7 +39,8 @@ TEST_F(ThreadDrawer, TheThreadColumnsTriggerShowsTheThreadsValues) {
 
   open_conversation(defaults);
   open_drawer();
-  for (const char* text : {"No reasoning", "All previous messages", "Temperature: 0.5", "Presence Penalty: 0.0", "Top P: 1.0"}) {
+  for (const char* text :
+       {"No reasoning", "All previous messages", "Temperature: 0.5", "Presence Penalty: 0.0", "Top P: 1.0"}) {
     EXPECT_TRUE(shows(text)) << text;
   }
   // Without a model there is no reasoning to choose: the trigger opens nothing.

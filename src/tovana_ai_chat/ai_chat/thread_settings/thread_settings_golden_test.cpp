@@ -70,7 +70,9 @@ class ThreadSettingsGolden : public ThreadSettingsTest, public ::testing::WithPa
 
 TEST_P(ThreadSettingsGolden, CreatedDefaults) { created("defaults", with_model({}, kReasoningModel)); }
 TEST_P(ThreadSettingsGolden, CreatedAllSet) { created("all_set", with_model(all_set(), kReasoningModel)); }
-TEST_P(ThreadSettingsGolden, CreatedReasoningDisabled) { created("reasoning_disabled", with_model(reasoning_disabled(), kPlainModel)); }
+TEST_P(ThreadSettingsGolden, CreatedReasoningDisabled) {
+  created("reasoning_disabled", with_model(reasoning_disabled(), kPlainModel));
+}
 TEST_P(ThreadSettingsGolden, TransientDefaults) { transient_drawer("defaults", with_model({}, kReasoningModel)); }
 TEST_P(ThreadSettingsGolden, TransientAllSet) { transient_drawer("all_set", with_model(all_set(), kReasoningModel)); }
 TEST_P(ThreadSettingsGolden, TransientReasoningDisabled) {
