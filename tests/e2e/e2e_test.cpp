@@ -29,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using testing::HasSubstr;
+using testing::Not;
 
 constexpr const char* kTitle = "Tovana AI Chat";
 constexpr const char* kModel = "openai/gpt-oss-20b";
@@ -308,6 +309,35 @@ class EndToEnd : public testing::Test {
     EXPECT_FALSE(p.bounds("WelcomeSection"));
   }
 
+  // Opens the settings window from the welcome page, types `key` into Hugging Face's key field
+  // of the AI Providers section and presses its Save; waits for `mark` ("SaveCompleted" or
+  // "SaveFailed") in that subsection.
+  void save_key_in_settings(Program& p, const TopWindow& window, const std::string& key, const char* mark) {
+    ASSERT_TRUE(click(p, window, "Open Settings"));
+    auto settings = wait_for_other_window(p);
+    ASSERT_TRUE(settings) << p.log();
+    ASSERT_TRUE(p.wait_until([&] { return p.bounds("AI Providers").has_value(); }));
+    ASSERT_TRUE(p.wait_idle());
+    ASSERT_TRUE(click(p, *settings, "AI Providers"));
+    ASSERT_TRUE(p.wait_until([&] { return p.bounds("Hugging Face") && p.idle(); })) << p.log();
+    // The subsections are built alike: the key field and the buttons keep their distance to the
+    // subsection's bottom, so the first subsection's layout locates those of the second.
+    auto first = p.bounds("OpenAI"), second = p.bounds("Hugging Face"), save = p.bounds("Save");
+    ASSERT_TRUE(first && second && save);
+    const double save_from_bottom = first->bottom() - save->y;
+    const Rect second_save{save->x, second->bottom() - save_from_bottom, save->width, save->height};
+    // The field spans the subsection's width just above the buttons' row.
+    click_at(p, *settings, second->x + second->width / 3, second_save.y - 24);
+    ASSERT_TRUE(p.wait_idle());
+    EXPECT_TRUE(x_->type(key));
+    ASSERT_TRUE(p.wait_idle());
+    click_at(p, *settings, second_save.centre_x(), second_save.centre_y());
+    ASSERT_TRUE(p.wait_until([&] {
+      auto shown = p.bounds(mark);
+      return shown && shown->centre_y() > second->y && shown->centre_y() < second->bottom();
+    })) << "no " << mark << " in Hugging Face's subsection:\n" << p.log();
+  }
+
   Folders folders_;
   std::unique_ptr<X11User> x_;
   vendor_server::VendorServer server_;
@@ -485,31 +515,7 @@ TEST_F(EndToEnd, AKeySavedInTheAIProvidersSectionIsInNoFile) {
     Program p(folders_);
     auto window = wait_for_chat_window(p);
     ASSERT_TRUE(window);
-    ASSERT_TRUE(click(p, *window, "Open Settings"));
-    auto settings = wait_for_other_window(p);
-    ASSERT_TRUE(settings) << p.log();
-    ASSERT_TRUE(p.wait_until([&] { return p.bounds("AI Providers").has_value(); }));
-    ASSERT_TRUE(p.wait_idle());
-    ASSERT_TRUE(click(p, *settings, "AI Providers"));
-    ASSERT_TRUE(p.wait_until([&] { return p.bounds("Hugging Face") && p.idle(); })) << p.log();
-
-    // The subsections are built alike: the key field and the buttons keep their distance to the
-    // subsection's bottom, so the first subsection's layout locates those of the second.
-    auto first = p.bounds("OpenAI"), second = p.bounds("Hugging Face"), save = p.bounds("Save");
-    ASSERT_TRUE(first && second && save);
-    const double save_from_bottom = first->bottom() - save->y;
-    const Rect second_save{save->x, second->bottom() - save_from_bottom, save->width, save->height};
-    // The field spans the subsection's width above the buttons' row.
-    click_at(p, *settings, second->x + second->width / 3, second_save.y - 24);
-    ASSERT_TRUE(p.wait_idle());
-    EXPECT_TRUE(x_->type(key));
-    ASSERT_TRUE(p.wait_idle());
-    click_at(p, *settings, second_save.centre_x(), second_save.centre_y());
-    // The mark of a save the keychain confirmed, in Hugging Face's subsection.
-    ASSERT_TRUE(p.wait_until([&] {
-      auto mark = p.bounds("SaveCompleted");
-      return mark && mark->centre_y() > second->y && mark->centre_y() < second->bottom();
-    })) << p.log();
+    save_key_in_settings(p, *window, key, "SaveCompleted");
     quit(p);
   }
   // The key is in the Secret Service and nowhere in the program's folders or its log.
@@ -530,13 +536,32 @@ class WithoutSessionServices : public EndToEnd {
   }
 };
 
-TEST_F(WithoutSessionServices, TheWindowOpensAndTheKeyReadsReportTheirErrors) {
-  Program p(folders_, no_bus());
-  auto window = wait_for_chat_window(p);
-  ASSERT_TRUE(window);
-  EXPECT_TRUE(p.wait_for_log("ERROR")) << p.log();
-  start_conversation(p, *window);
-  quit(p);
+TEST_F(WithoutSessionServices, TheWindowOpensTheKeyReadsReportTheirErrorsAndNoKeyIsSaved) {
+  const std::string key = "hf-e2e-9b2e5d0c7a1f";
+  {
+    Program p(folders_, no_bus());
+    auto window = wait_for_chat_window(p);
+    ASSERT_TRUE(window);
+    // Every provider's key read fails with the Secret Service's error.
+    const std::string_view failed = "ERROR - Secret Service error: ";
+    EXPECT_TRUE(p.wait_until([&] {
+      std::string log = p.log();
+      std::size_t n = 0;
+      for (std::size_t at = log.find(failed); at != std::string::npos; at = log.find(failed, at + 1)) ++n;
+      return n >= 9;
+    })) << p.log();
+    EXPECT_THAT(p.log(), Not(HasSubstr("no credential stored"))) << "a Secret Service answered";
+    // The window works; a key cannot be saved, and says so.
+    save_key_in_settings(p, *window, key, "SaveFailed");
+    EXPECT_TRUE(p.wait_until([&] {
+      auto shown = p.text("SettingsWindow");
+      return shown && has_run(*shown, "Unable to save the API key");
+    })) << "the failed save is told in a toast";
+    quit(p);
+  }
+  for (const fs::path& folder : {folders_.data(), folders_.config(), folders_.root}) {
+    EXPECT_THAT(files_holding(folder, key), testing::IsEmpty()) << folder;
+  }
 }
 
 TEST_F(WithoutSessionServices, TheFileDialogReportsItsError) {
