@@ -157,6 +157,19 @@ TEST_F(SettingsWindowViews, TheCheckShowsWhileCompletedAndTheAlertWhileFailed) {
   EXPECT_TRUE(w.shows_text(std::string(kSaveApiKeyFailedText))) << "the toast";
 }
 
+// The program shows toasts through the chat window's presenter; the settings window's toaster has
+// no kit stack of its own, and its toasts are still drawn (once, by the window) instead of failing.
+TEST_F(SettingsWindowViews, AToastThroughTheChatWindowsPresenterIsShown) {
+  open_tab("AI Providers");
+  w.app.t.update([&](zazi::App& a) {
+    set_toast_presenter(a, kit_toast_presenter);
+    const SettingsWindow& sw = a.read_entity(root(a));
+    show_toast(a, sw.toaster, std::string(kSaveApiKeyFailedText));
+  });
+  w.redraw();
+  EXPECT_TRUE(w.shows_text(std::string(kSaveApiKeyFailedText)));
+}
+
 TEST_F(SettingsWindowViews, ThePromptTableFollowsTheListAndTheSearch) {
   open_tab("Prompts");
   EXPECT_EQ(row_names(), builtin_names());

@@ -1,5 +1,7 @@
 #include "tovana_ai_chat/xapp/test_inspector.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "xjson/json.h"
@@ -37,9 +39,14 @@ std::string error_answer(std::string_view text) {
   return std::move(w).str();
 }
 
+// A name, or the decimal digits of an integer id (the rows and messages that stand for stored
+// records carry their record's id).
 bool named(const zazi::ElementId& id, std::string_view name) {
-  const auto* n = std::get_if<zazi::ElementIdName>(&id.variant());
-  return n != nullptr && n->name.view() == name;
+  if (const auto* n = std::get_if<zazi::ElementIdName>(&id.variant())) return n->name.view() == name;
+  const auto* i = std::get_if<zazi::ElementIdInteger>(&id.variant());
+  if (i == nullptr || name.empty() || name.size() > 20) return false;
+  if (!std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  return std::to_string(i->value) == name;
 }
 
 bool contains_centre(const geometry::Bounds<geometry::Pixels>& outer, const geometry::Bounds<geometry::Pixels>& inner) {

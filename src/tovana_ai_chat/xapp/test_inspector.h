@@ -4,6 +4,7 @@
 // JSON per query, so an end-to-end test can wait and look without sleeping:
 //   "idle"               {"idle":true} when no window needs a frame and no effect is queued
 //   "bounds <element>"   {"bounds":{"x":..,"y":..,"width":..,"height":..}} of the window's last frame
+//                        (an element named so, or one whose integer id has these decimal digits)
 //   "text <element>"     {"runs":[{"text":"..","weight":400},..]}: the text laid out inside it
 // An unknown query, or an element not in the last frame, answers {"error":"..."}. Queries are
 // answered on the main thread between its other work; the socket is served by a thread of its own.

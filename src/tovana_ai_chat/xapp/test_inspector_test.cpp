@@ -13,6 +13,7 @@
 #include <fstream>
 #include <thread>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "xruntime/test_support.h"
@@ -48,7 +49,8 @@ class Inspecting : public testing::Test {
   }
   void TearDown() override { zazi::set_frame_inspection(false); }
 
-  // A 120 × 40 box named "Greeting" at (10, 20), holding "Hello bold world" with "bold" bold.
+  // A 120 × 40 box named "Greeting" at (10, 20), holding "Hello bold world" with "bold" bold, and
+  // after it a 30 × 10 box with the integer id 42.
   zazi::AnyElement root() {
     zazi::Span text{xstd::SharedString(message_)};
     zazi::SpanStyle bold;
@@ -63,7 +65,12 @@ class Inspecting : public testing::Test {
                                     s.padding.left = geometry::DefiniteLength(geometry::Pixels(10));
                                     s.padding.top = geometry::DefiniteLength(geometry::Pixels(20));
                                   })
-                                  .child(zazi::into_element(std::move(greeting).child(zazi::into_element(std::move(text))))));
+                                  .child(zazi::into_element(std::move(greeting).child(zazi::into_element(std::move(text)))))
+                                  .child(zazi::into_element(
+                                      zazi::div().with_id(zazi::ElementId(std::uint64_t{42})).style([](zazi::StyleRefinement& s) {
+                                        s.size.width = geometry::Length(geometry::Pixels(30));
+                                        s.size.height = geometry::Length(geometry::Pixels(10));
+                                      }))));
   }
   std::string ask(const std::string& line) {
     return app_.t.update([&](zazi::App& app) { return answer_inspector_query(app, parse_inspector_query(line)); });
@@ -85,6 +92,11 @@ TEST_F(Inspecting, BoundsAndTextOfTheLastFrame) {
             R"({"runs":[{"text":"Hello ","weight":400.0},{"text":"bold","weight":700.0},{"text":" world","weight":400.0}]})");
   EXPECT_EQ(ask("bounds Nobody"), R"({"error":"no element \"Nobody\" in the last frame"})");
   EXPECT_EQ(ask("hello"), R"({"error":"unknown query: hello"})");
+  // An integer id answers to its decimal digits only.
+  EXPECT_THAT(ask("bounds 42"), testing::HasSubstr(R"("width":30.0,"height":10.0}})"));
+  for (const char* other : {"bounds 042", "bounds 4", "bounds 42 ", "bounds +42"}) {
+    EXPECT_THAT(ask(other), testing::HasSubstr(R"({"error":"no element)")) << other;
+  }
   // A frame that reuses everything still answers.
   app_.windows.last().request_frame();
   EXPECT_EQ(ask("bounds Greeting"), R"({"bounds":{"x":10.0,"y":20.0,"width":120.0,"height":40.0}})");
