@@ -73,10 +73,10 @@ class ChatWindowX11Test : public X11AppTest {
       ChatEngine engine;
       engine.files_dir = dir_.path() / "files";
       install_chat_engine(a, std::move(engine));
-      a.set_global(xdb::MainDb(dir_.path() / "main.sqlite"));
+      a.set_global(tovana_ai_chat::xdb::MainDb(dir_.path() / "main.sqlite"));
       a.set_global<xkeychain::Keychain>(xkeychain::Keychain::file(dir_.path() / "keys.json"));
     });
-    auto db = update([](zazi::App& a) { return a.global<xdb::MainDb>(); });
+    auto db = update([](zazi::App& a) { return a.global<tovana_ai_chat::xdb::MainDb>(); });
     pool_ = xruntime::testing::block_on(db.pool());
     ASSERT_TRUE(pool_);
     start_frame_pacing(*platform_);
@@ -99,11 +99,11 @@ class ChatWindowX11Test : public X11AppTest {
 
   std::int64_t store_reply(const std::string& reply_json) {
     auto c = pool_->acquire();
-    const std::int64_t id = *xdb::create_conversation(c->get(), std::nullopt, false);
+    const std::int64_t id = *tovana_ai_chat::xdb::create_conversation(c->get(), std::nullopt, false);
     EXPECT_TRUE(c->get().execute_script("UPDATE conversations SET name = 'Copied' WHERE id = " + std::to_string(id) + ";"));
-    const std::int64_t thread = *xdb::create_thread(c->get(), id, {});
-    xdb::create_message(c->get(), thread, xdb::MessageRole::User, "\"hi\"");
-    xdb::create_message(c->get(), thread, xdb::MessageRole::Assistant, reply_json);
+    const std::int64_t thread = *tovana_ai_chat::xdb::create_thread(c->get(), id, {});
+    tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::User, "\"hi\"");
+    tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::Assistant, reply_json);
     return id;
   }
 
