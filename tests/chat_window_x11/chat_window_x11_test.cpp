@@ -1,13 +1,17 @@
 // The chat window on a real X11 window: the X server's pointer opens a stored conversation from the
-// sidebar and presses the reply's Copy; a second X client then reads the reply's markdown from
-// CLIPBOARD as UTF8_STRING.
+// sidebar and presses the reply's Copy, after which a second X client reads the reply's markdown
+// from CLIPBOARD as UTF8_STRING; or its Speak, after which the loopback vendor's MP3 reaches the
+// null sink of a sound server of the test's own and the audio file is gone.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "ai/provider/catalogue.h"
+#include "network_http_client/network_http_client.h"
 #include "syntax/syntax_manager.h"
 #include "syntax/syntax_themes.h"
 #include "title_bar/glyphs.h"
@@ -19,9 +23,11 @@
 #include "tovana_ai_chat/xdb/message/create_message.h"
 #include "tovana_ai_chat/xdb/thread/create_thread.h"
 #include "tovana_ui/xtheme/theme.h"
+#include "vendor_server.h"
 #include "x11_app_fixture.h"
 #include "x11_readback.h"
 #include "x11_text_peer.h"
+#include "xaudio/test_support.h"
 #include "xkeychain/keychain.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
@@ -167,6 +173,24 @@ class ChatWindowX11Test : public X11AppTest {
     return read;
   }
 
+  // The conversation stored and opened, the pointer over the page.
+  void open_conversation(std::int64_t id) {
+    open();
+    auto s = state();
+    ASSERT_TRUE(pump_until(
+        [&] { return update([&](zazi::App& a) { return s.read(a).conversation_preview_vec_entity.len(a); }) == 1; },
+        std::chrono::seconds(10)));
+    settle(*handle_);
+    // The sidebar starts folded: the title bar's toggle opens it.
+    click(zazi::ElementId("Sidebar"));
+    pump_until([] { return false; }, std::chrono::milliseconds(500));
+    settle(*handle_);
+    click(zazi::ElementId(static_cast<std::uint64_t>(id)));
+    ASSERT_TRUE(pump_until([&] { return update([&](zazi::App& a) { return s.read(a).content_tab.read(a).tab; }) == 2; },
+                           std::chrono::seconds(10)));
+    settle(*handle_);
+  }
+
   xstd::testing::TempDir dir_{"chat-window-x11"};
   xstd::testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", (dir_.path() / "config").string()};
   std::shared_ptr<::xdb::Pool> pool_;
@@ -177,24 +201,53 @@ class ChatWindowX11Test : public X11AppTest {
 
 TEST_F(ChatWindowX11Test, CopyOfAReplyIsReadByAnotherClientAsItsMarkdown) {
   const std::int64_t id = store_reply("\"# Heading\\n\\nSome **bold** text and `code`.\"");
-  open();
-  auto s = state();
-  ASSERT_TRUE(pump_until(
-      [&] { return update([&](zazi::App& a) { return s.read(a).conversation_preview_vec_entity.len(a); }) == 1; },
-      std::chrono::seconds(10)));
-  settle(*handle_);
-  // The sidebar starts folded: the title bar's toggle opens it.
-  click(zazi::ElementId("Sidebar"));
-  pump_until([] { return false; }, std::chrono::milliseconds(500));
-  settle(*handle_);
-  click(zazi::ElementId(static_cast<std::uint64_t>(id)));
-  ASSERT_TRUE(pump_until([&] { return update([&](zazi::App& a) { return s.read(a).content_tab.read(a).tab; }) == 2; },
-                         std::chrono::seconds(10)));
-  settle(*handle_);
+  open_conversation(id);
   click(zazi::ElementId("CopyMessage"), 1);  // the reply's
   const auto read = read_as_peer();
   ASSERT_TRUE(read.has_value()) << "the reader never finished";
   EXPECT_EQ(*read, std::optional<std::string>("# Heading\n\nSome **bold** text and `code`."));
+}
+
+TEST_F(ChatWindowX11Test, SpeakOfAReplyPlaysTheVendorsAudioAndRemovesItsFile) {
+  xstd::testing::TempDir runtime{"chat-window-x11-runtime"};
+  xstd::testing::ScopedEnv runtime_dir{"XDG_RUNTIME_DIR", runtime.path().string()};
+  const std::filesystem::path folder = runtime.path() / "tovana-ai-chat" / "speech";
+  xaudio::testing::NullSinkServer sound;
+  ASSERT_TRUE(sound.ok()) << "the sound server did not start (package pulseaudio)";
+  xaudio::testing::MonitorRecorder recorder;
+  ASSERT_TRUE(recorder.ok());
+  vendor_server::VendorServer server;
+  vendor_server::Reply audio;
+  audio.content_type = "audio/mpeg";
+  audio.pieces = {xaudio::testing::mp3_tone(0.4, 440)};
+  audio.chunked = false;
+  server.route("POST", "/v1/audio/speech", audio);
+  const std::int64_t id = store_reply("\"Hello there\"");
+  open_conversation(id);
+  update([&](zazi::App& a) {
+    // A client of its own for this provider only: the others' model lists stay unasked.
+    a.update_entity(app_state_->read(a).open_ai_provider, [&](ai::Provider& p, zazi::Context<ai::Provider>& cx) {
+      p = ai::catalogue_provider(ai::ProviderKind::OpenAI, network_http_client::network_http_client_new());
+      ai::set_provider_api_base(p, xstd::SharedString(server.base_url()));
+      ai::set_provider_api_key(p, xstd::SharedString("sk-test"));
+      cx.notify();
+    });
+  });
+  // The reply's Speak: the last one drawn.
+  std::size_t speaks = 0;
+  while (centre(zazi::ElementId("SpeakMessage"), speaks)) ++speaks;
+  ASSERT_GT(speaks, 0u);
+  click(zazi::ElementId("SpeakMessage"), speaks - 1);
+  EXPECT_TRUE(pump_until([&] { return recorder.peak() > 8000; }, std::chrono::seconds(15))) << "the tone never arrived";
+  EXPECT_TRUE(pump_until([&] { return std::filesystem::is_directory(folder) && std::filesystem::is_empty(folder); },
+                         std::chrono::seconds(5)))
+      << "the audio file is left";
+  struct stat st {};
+  ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  const auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].body.find("\"input\":\"Hello there\""), std::string::npos) << requests[0].body;
 }
 
 }  // namespace
