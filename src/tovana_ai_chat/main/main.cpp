@@ -12,10 +12,7 @@
 
 #include "network_http_client/network_http_client.h"
 #include "tovana_ai_chat/app_state/app_state.h"
-#include "tovana_ai_chat/model_lists/schedule_update_models.h"
 #include "tovana_ai_chat/xapp/app_start.h"
-#include "tovana_ai_chat/xapp/app_state/read_prompt_vec_entity.h"
-#include "tovana_ai_chat/xapp/app_state/read_provider_api_keys.h"
 #include "xapp/action.h"
 #include "xdirs/xdirs.h"
 #include "xlog/log.h"
@@ -73,14 +70,6 @@ void start(zazi::App& app, const std::shared_ptr<QuitRequest>& quit_request) {
     exit_status = 1;
     xapp::quit(app);
     return;
-  }
-
-  // What the chat window starts when it opens.
-  load_prompts(app, app_state);
-  read_provider_api_keys(app, app_state);
-  {
-    const AppState& s = app_state.read(app);
-    schedule_update_models({s.open_router_provider, s.ollama_provider, s.public_ai_provider, s.lm_studio_provider}, app);
   }
 }
 

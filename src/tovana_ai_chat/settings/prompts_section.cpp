@@ -4,6 +4,7 @@
 #include "headless/components/tooltip/tooltip.h"
 #include "radix_themes/components/xstyle.h"
 #include "tabler_icons/tabler_icon_element.h"
+#include "tovana_ai_chat/ai_chat/toolbar/toolbar.h"
 #include "tovana_ai_chat/settings/general_section.h"
 #include "tovana_ai_chat/settings/settings_layout.h"
 #include "tovana_ai_chat/xsettings/prompt/create_prompt.h"
@@ -61,17 +62,6 @@ tovana_ui::Button labelled(const char* id, ColorRole role) {
   return b;
 }
 
-// "Cancel": closes the overlay, with its exit.
-template <class C>
-tovana_ui::Button cancel_button(zazi::WeakEntity<C> content) {
-  tovana_ui::Button b = labelled("Cancel", ColorRole::Gray);
-  b->variant = ButtonVariant::Soft;
-  b->base.interactivity.on_click([content](const zazi::ClickEvent&, zazi::Window&, zazi::App& app) {
-    if (auto c = content.upgrade()) app.emit<headless::DismissEvent>(c->entity_id(), {});
-  });
-  return b;
-}
-
 std::string text_of(const std::optional<SettingsField>& field, const zazi::App& app) {
   return field ? field->access.text(app) : std::string();
 }
@@ -108,7 +98,7 @@ zazi::AnyElement prompt_form_body(const std::shared_ptr<PromptForm>& shared, con
                                 .child(block("Name", form.name))
                                 .child(block("Content", form.content))
                                 .child(actions_row(app)
-                                           .child(zazi::component(cancel_button(drawer)))
+                                           .child(zazi::component(tovana_ai_chat::cancel_button(drawer.entity_id())))
                                            .child(zazi::component(std::move(primary)))));
 }
 
@@ -211,7 +201,9 @@ zazi::Entity<DialogContent> delete_prompt_dialog(zazi::App& app, std::int64_t pr
               zazi::div()
                   .child(styled(tovana_ui::xstyle_dialog_title(a)).child("Delete prompt"))
                   .child(styled(tovana_ui::xstyle_dialog_p(a)).child("Are you sure you want to delete the prompt?"))
-                  .child(actions_row(a).child(zazi::component(cancel_button(weak))).child(zazi::component(std::move(remove)))));
+                  .child(actions_row(a)
+                             .child(zazi::component(tovana_ai_chat::cancel_button(weak.entity_id())))
+                             .child(zazi::component(std::move(remove)))));
         });
   });
   return dialog;

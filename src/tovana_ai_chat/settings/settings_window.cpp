@@ -1,7 +1,6 @@
 #include "tovana_ai_chat/settings/settings_window.h"
 
 #include "radix_themes/components/xstyle.h"
-#include "tabler_icons/tabler_icon_element.h"
 #include "tovana_ai_chat/settings/settings_layout.h"
 #include "tovana_ui/xtheme/theme_state.h"
 #include "xapp/app_release.h"
@@ -19,22 +18,6 @@ xstd::SharedString version_text(const zazi::App& app) {
   return xstd::SharedString(xapp::app_release().version);
 }
 
-// New texts of the toaster become toasts of the window's stack.
-void show_new_toasts(SettingsWindow& w, zazi::App& app) {
-  const std::vector<std::string>& texts = w.toaster.read(app).toasts;
-  std::vector<std::string> fresh(texts.begin() + static_cast<std::ptrdiff_t>(std::min(w.toasts_shown, texts.size())),
-                                 texts.end());
-  w.toasts_shown = texts.size();
-  for (std::string& text : fresh) {
-    zazi::Entity<radix_themes::Toast> toast = radix_themes::Toast::create(
-        app, headless::new_toast(app), xstd::SharedString(std::move(text)), tabler_icons::tabler_icon(tabler_icons::TablerIcon::X));
-    app.update_entity(w.toast_stack, [&](headless::Toaster<radix_themes::Toast>& t,
-                                         zazi::Context<headless::Toaster<radix_themes::Toast>>& cx) {
-      headless::toaster_add_toast(t, cx, toast);
-    });
-  }
-}
-
 }  // namespace
 
 SettingsWindow SettingsWindow::create(const zazi::Entity<AppState>& app_state, const SettingsThemes& themes,
@@ -45,7 +28,7 @@ SettingsWindow SettingsWindow::create(const zazi::Entity<AppState>& app_state, c
 
   SettingsWindowState state{
       app.new_entity<SettingsContentTab>([](auto&) { return SettingsContentTab::General; }),
-      app.new_entity<Toaster>([](auto&) { return Toaster{}; }),
+      app.new_entity<Toaster>([&](auto&) { return Toaster{{}, tovana_ui::new_kit_toaster(app)}; }),
       kTitleBarHeight,
   };
 
@@ -66,9 +49,8 @@ SettingsWindow SettingsWindow::create(const zazi::Entity<AppState>& app_state, c
     return SettingsContent{std::move(general), std::move(providers), std::move(prompts), state.content_tab};
   });
   w.toaster = state.toaster;
-  w.toast_stack = headless::new_toaster<radix_themes::Toast>(app, headless::ToasterPlacement::TopRight);
-  w.subscriptions.push_back(
-      cx.observe(w.toaster, [](SettingsWindow& self, auto, zazi::Context<SettingsWindow>& c) { show_new_toasts(self, c); }));
+  // Its toasts are kit toasts, as the chat window's are (this window may open in a test without it).
+  if (!app.has_global<ToastPresenterHook>()) set_toast_presenter(app, kit_toast_presenter);
 
   // The desktop's appearance: the theme state follows it (it counts only under System) and the code
   // theme moves with the appearance in effect; the observer redraws the window.
@@ -94,7 +76,7 @@ SettingsWindow SettingsWindow::create(const zazi::Entity<AppState>& app_state, c
   return w;
 }
 
-zazi::AnyElement SettingsWindow::render(zazi::Window&, zazi::Context<SettingsWindow>&) {
+zazi::AnyElement SettingsWindow::render(zazi::Window&, zazi::Context<SettingsWindow>& cx) {
   return zazi::into_element(zazi::div()
                                 .with_id(zazi::ElementId("SettingsWindow"))
                                 .style([](StyleRefinement& s) {
@@ -104,7 +86,7 @@ zazi::AnyElement SettingsWindow::render(zazi::Window&, zazi::Context<SettingsWin
                                 })
                                 .child(zazi::AnyView::from(sidebar).into_element())
                                 .child(zazi::AnyView::from(content).into_element())
-                                .child(zazi::AnyView::from(toast_stack).into_element()));
+                                .child(zazi::AnyView::from(toaster.read(cx).kit).into_element()));
 }
 
 zazi::AnyElement SettingsContent::render(zazi::Window&, zazi::Context<SettingsContent>& cx) {

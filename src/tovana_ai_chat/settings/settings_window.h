@@ -14,8 +14,6 @@
 #include "tovana_ai_chat/settings/general_section.h"
 #include "tovana_ai_chat/settings/prompts_section.h"
 #include "tovana_ai_chat/settings/settings_layout.h"
-#include "headless/components/toaster/toaster.h"
-#include "radix_themes/components/xtoaster/toast.h"
 #include "tovana_ai_chat/xai_chat/ai_chat_window_state/ai_chat_window_state.h"
 #include "tovana_ui/components/settings_entry.h"
 #include "xstd/type_name.h"
@@ -59,11 +57,9 @@ struct SettingsWindow {
   std::vector<zazi::Subscription> subscriptions;
   zazi::Entity<SettingsSidebar> sidebar;
   zazi::Entity<SettingsContent> content;
-  // The window's toasts: each text the toaster receives becomes a toast in the top-right corner,
+  // The window's toasts: each one shown goes to the toaster's kit toasts in the top-right corner,
   // there until its close button is pressed.
   zazi::Entity<Toaster> toaster;
-  zazi::Entity<headless::Toaster<radix_themes::Toast>> toast_stack;
-  std::size_t toasts_shown = 0;
 
   // Stores the window's handle in AppState, builds the state, sidebar and sections, and observes
   // the window's appearance and the closing of windows (only its own clears the handle).

@@ -157,8 +157,8 @@ TEST_F(SettingsWindowViews, TheCheckShowsWhileCompletedAndTheAlertWhileFailed) {
   EXPECT_TRUE(w.shows_text(std::string(kSaveApiKeyFailedText))) << "the toast";
 }
 
-// The program shows toasts through the chat window's presenter; the settings window's toaster has
-// no kit stack of its own, and its toasts are still drawn (once, by the window) instead of failing.
+// The program shows toasts through the chat window's presenter: a settings toast through it is
+// drawn instead of failing.
 TEST_F(SettingsWindowViews, AToastThroughTheChatWindowsPresenterIsShown) {
   open_tab("AI Providers");
   w.app.t.update([&](zazi::App& a) {
@@ -168,6 +168,26 @@ TEST_F(SettingsWindowViews, AToastThroughTheChatWindowsPresenterIsShown) {
   });
   w.redraw();
   EXPECT_TRUE(w.shows_text(std::string(kSaveApiKeyFailedText)));
+}
+
+// The window's failures are kit toasts, as the chat window's are, and stay until closed.
+TEST_F(SettingsWindowViews, AFailureToastIsAKitToastOfTheWindowThatStays) {
+  open_tab("AI Providers");
+  auto kit_toasts = [&] {
+    return w.app.t.update([&](zazi::App& a) {
+      const SettingsWindow& sw = a.read_entity(root(a));
+      return a.read_entity(a.read_entity(sw.toaster).kit).toast_entities.size();
+    });
+  };
+  EXPECT_EQ(kit_toasts(), 0u);
+  w.app.t.update([&](zazi::App& a) { show_toast(a, a.read_entity(root(a)).toaster, std::string(kInvalidApiBaseText)); });
+  w.redraw();
+  EXPECT_EQ(kit_toasts(), 1u);
+  EXPECT_TRUE(w.shows_text(std::string(kInvalidApiBaseText)));
+  w.settle(std::chrono::milliseconds(4000));
+  w.redraw();
+  EXPECT_TRUE(w.shows_text(std::string(kInvalidApiBaseText))) << "no timeout";
+  EXPECT_EQ(kit_toasts(), 1u);
 }
 
 TEST_F(SettingsWindowViews, ThePromptTableFollowsTheListAndTheSearch) {

@@ -1,8 +1,11 @@
 #include "tovana_ai_chat/ai_chat/ai_chat_window/ai_chat_window.h"
 
 #include "syntax/syntax_themes.h"
+#include "tovana_ai_chat/model_lists/schedule_update_models.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xapp/app_start.h"
+#include "tovana_ai_chat/xapp/app_state/read_prompt_vec_entity.h"
+#include "tovana_ai_chat/xapp/app_state/read_provider_api_keys.h"
 #include "tovana_ui/components/sidebar.h"
 #include "tovana_ui/components/toast.h"
 #include "tovana_ui/xtheme/theme.h"
@@ -146,7 +149,13 @@ AIChatWindow ai_chat_window_new(const zazi::Entity<AppState>& app_state, zazi::W
 
   std::move(read_conversation_preview_vec_entity(app, w.state)).detach();
   std::move(read_bookmarked_message_vec_entity(app, w.state)).detach();
+  load_prompts(app, app_state);
+  read_provider_api_keys(app, app_state);
   delete_temporary_conversations(app, w.state);
+  {
+    const AppState& st = app_state.read(app);
+    schedule_update_models({st.open_router_provider, st.ollama_provider, st.public_ai_provider, st.lm_studio_provider}, app);
+  }
 
   const AIChatWindowState& s = w.state.read(app);
   // Bounds: into the configuration, whose one writer writes the file after a burst.

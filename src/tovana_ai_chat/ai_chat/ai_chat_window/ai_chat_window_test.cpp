@@ -4,10 +4,18 @@
 // the stored sidebar width, and what opening and closing overlays leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
+#include <thread>
 
+#include "ai/provider/fake_http_client_test_support.h"
+#include "network_http_client/network_http_client.h"
 #include "syntax/syntax_manager.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
+#include "tovana_ai_chat/xdb/prompt/read_prompts.h"
+#include "vendor_server.h"
+#include "xkeychain/file_store.h"
 #include "tovana_ai_chat/ai_chat/threads_section/threads_section.h"
 #include "zazi/elements/window_root.h"
 
@@ -53,6 +61,45 @@ TEST_F(ChatWindow, AnEmptyStoreOpensTheWelcomePageWithAnEmptySidebar) {
   EXPECT_TRUE(find(zazi::ElementId("MessageBookmarkButton")));
   EXPECT_TRUE(find(zazi::ElementId("Settings")));
   EXPECT_EQ(app.t.read(*app_state, [](const AppState& a) { return a.ai_chat_window; }), std::optional(handle));
+}
+
+// The window itself starts what fills it: the prompts, the providers' keys and, a second later,
+// one model-list request per provider that serves its list (once: a second start would ask twice).
+TEST_F(ChatWindow, OpeningLoadsThePromptsAndTheKeysAndAsksForEachModelListOnce) {
+  const auto keychain = xkeychain::Keychain::file(std::filesystem::path(dir.file("keys.json")));
+  ASSERT_TRUE(xkeychain::file_create_or_update(std::filesystem::path(dir.file("keys.json")),
+                                               keychain.entry_key("https://api.openai.com"), "Bearer", "sk-window"));
+  auto db = app.t.update([](zazi::App& a) { return a.global<tovana_ai_chat::xdb::MainDb>(); });
+  auto stored = xruntime::testing::block_on(db.run([](::xdb::Pool& p) { return tovana_ai_chat::xdb::read_prompts(p); }));
+  ASSERT_TRUE(stored);
+  ASSERT_FALSE(stored->empty());
+  // Ollama has a client of its own: its server is a loopback one here.
+  vendor_server::VendorServer ollama;
+  std::filesystem::create_directories(config_file().parent_path());
+  std::ofstream(config_file()) << "{\"ollama_api_base\":\"" << ollama.base_url() << "\"}";
+  auto client = std::make_shared<ai::testing::FakeHttpClient>();
+  ChatWindowOptions options;
+  options.http_client = client;
+  open(options);
+  const zazi::VecEntity<Prompt> prompts = app.t.read(*app_state, [](const AppState& s) { return s.prompt_vec_entity; });
+  ASSERT_TRUE(pump([&] { return app.t.update([&](zazi::App& a) { return prompts.len(a); }) == stored->size(); }));
+  auto open_ai = app.t.read(*app_state, [](const AppState& s) { return s.open_ai_provider; });
+  auto key = [&] { return app.t.read(open_ai, [](const ai::Provider& p) { return ai::provider_api_key(p); }); };
+  ASSERT_TRUE(pump([&] { return key().has_value(); }));
+  EXPECT_EQ(key()->str(), "sk-window");
+  // PublicAI, without a key, ends its refresh before it asks.
+  ASSERT_TRUE(pump([&] { return client->sent().size() >= 2 && !ollama.requests().empty(); }));
+  settle(2000ms);
+  std::vector<std::string> uris;
+  for (const ai::testing::SentRequest& r : client->sent()) uris.push_back(r.uri);
+  EXPECT_EQ(uris.size(), 2u) << ::testing::PrintToString(uris);
+  auto asked = [&](std::string_view path) {
+    return std::count_if(uris.begin(), uris.end(), [&](const std::string& u) { return u.find(path) != std::string::npos; });
+  };
+  EXPECT_EQ(asked("/api/v1/models"), 1);  // OpenRouter
+  EXPECT_EQ(asked("/api/v0/models"), 1);  // LM Studio
+  ASSERT_EQ(ollama.requests().size(), 1u);
+  EXPECT_EQ(ollama.requests()[0].target, "/api/tags");
 }
 
 TEST_F(ChatWindow, StartConversationShowsTheNewPageWithTheTextCleared) {
@@ -171,6 +218,78 @@ TEST_F(ChatWindow, ThreeThreadsDisableCreateThreadAndDeletingTheMiddleOneKeepsTh
   EXPECT_EQ(same, 2u);
 }
 
+// A reply growing at the end of a long thread keeps the end in view; once the user scrolled up,
+// the deltas leave the view where the user put it.
+TEST_F(ChatWindow, AStreamingReplyStaysAtTheEndUnlessScrolledUp) {
+  std::int64_t id = 0;
+  {
+    auto c = pool->acquire();
+    id = *tovana_ai_chat::xdb::create_conversation(c->get(), std::nullopt, false);
+    ASSERT_TRUE(c->get().execute_script("UPDATE conversations SET name = 'Long' WHERE id = " + std::to_string(id) + ";"));
+    const std::int64_t thread = *tovana_ai_chat::xdb::create_thread(c->get(), id, {});
+    for (int i = 0; i < 12; ++i) {
+      std::string reply = "\"Reply " + std::to_string(i);
+      for (int line = 0; line < 8; ++line) reply += "\\n\\nline " + std::to_string(line);
+      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::User, "\"question\"");
+      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::Assistant, reply + "\"");
+    }
+  }
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  const auto root = view();
+  auto column = app.t.update([&](zazi::App& a) {
+    auto content = a.read_entity(root).content;
+    auto section = a.read_entity(a.read_entity(content).conversation_section).threads_section;
+    return a.read_entity(section).thread_sections->borrow()->begin()->second;
+  });
+  auto scroll_top = [&] { return app.t.read(column, [](const ThreadSection& t) { return t.list_state.logical_scroll_top(); }); };
+  auto s = state();
+  int deltas = 0;
+  // One delta as the engine applies it: the thread's last message grows, then the conversation
+  // is notified.
+  auto stream = [&] {
+    const std::string text = "\n\ntail " + std::to_string(++deltas);
+    app.t.update([&](zazi::App& a) {
+      const zazi::Entity<Conversation> conversation = s.read(a).conversation;
+      const zazi::Entity<Thread> thread = conversation.read(a).thread_vec_entity.read(a)[0];
+      const zazi::EntityList<Message> messages = thread.read(a).message_vec_entity.read(a);
+      const std::int64_t last = messages[messages.size() - 1].read(a).id;
+      thread.update(a, [&](Thread& t, zazi::Context<Thread>& cx) {
+        finish_message(cx, t, last, text);
+        cx.notify();
+      });
+      a.notify(conversation.entity_id());
+    });
+    frame();
+    frame();
+  };
+  auto bottom_of = [&](const std::string& text) {
+    const Place p = text_at(text);
+    return p.y + p.h;
+  };
+  ASSERT_EQ(scroll_top(), std::nullopt);  // at the end
+  const float last_reply = text_at("Reply 11").y;
+  for (int i = 0; i < 6; ++i) stream();
+  EXPECT_EQ(scroll_top(), std::nullopt);
+  EXPECT_LT(text_at("Reply 11").y, last_reply) << "the column moved up with the growing reply";
+  EXPECT_LE(bottom_of("tail 6"), 640.0f);
+  EXPECT_GT(bottom_of("tail 6"), 400.0f);
+
+  // Over the one column, right of the 300 px sidebar.
+  send(zazi::test::move_to(650, 300));
+  send(zazi::test::wheel_pixels(650, 300, 600.0f));
+  settle();
+  const std::optional<zazi::ListOffset> up = scroll_top();
+  ASSERT_TRUE(up.has_value());
+  const float earlier_reply = text_at("Reply 10").y;
+  for (int i = 0; i < 6; ++i) stream();
+  EXPECT_EQ(scroll_top(), up);
+  EXPECT_FLOAT_EQ(text_at("Reply 10").y, earlier_reply) << "the view stays where the user put it";
+  EXPECT_GT(bottom_of("tail 12"), 640.0f) << "the growing end is below the view";
+}
+
 TEST_F(ChatWindow, ABookmarkedMessageIsListedInTheDrawerAndRemovedFromIt) {
   const std::int64_t id = store_conversation("Marks");
   open();
@@ -203,6 +322,82 @@ TEST_F(ChatWindow, CopyWritesTheMarkdownToTheClipboard) {
   auto item = app.t.platform().read_from_clipboard();
   ASSERT_TRUE(item);
   EXPECT_EQ(item->text(), std::optional<std::string>("# Heading\n\ntext"));
+}
+
+// A reply as JSON text for the store.
+std::string stored_text(std::string_view text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
+
+// What a model may send to reach past the reply: links of other schemes, pictures of local files
+// outside the files folder and of a loopback server. Only the web link opens; only the picture
+// inside files/ is loaded; the server is never asked.
+TEST_F(ChatWindow, AHostileReplyOpensNothingReadsNothingOutsideFilesAndAsksNoServer) {
+  vendor_server::VendorServer server;
+  vendor_server::Reply picture;
+  picture.content_type = "image/png";
+  picture.pieces = {"not a picture"};
+  picture.chunked = false;
+  server.route("GET", "/pic.png", picture);
+  const std::filesystem::path outside = std::filesystem::path(dir.file("outside.png"));
+  std::ofstream(outside) << "outside";
+  const std::filesystem::path inside = files_dir / "inside.png";
+  std::ofstream(inside) << "inside";
+  const std::string reply = "[web link](https://example.org/page)\n\n"
+                            "[file link](file:///etc/passwd)\n\n"
+                            "[script link](javascript:alert(1))\n\n"
+                            "[custom link](tovana-x://open)\n\n"
+                            "![host](/etc/hostname)\n\n"
+                            "![host file](file:///etc/hostname)\n\n"
+                            "![outside](file://" + outside.string() + ")\n\n"
+                            "![inside](file://" + inside.string() + ")\n\n"
+                            "![loop](" + server.base_url() + "/pic.png)\n\n"
+                            "<img src=\"" + server.base_url() + "/tag.png\">";
+  const std::int64_t id = store_conversation("Hostile", false, 1, stored_text(reply));
+  // Pictures would load through a real client, so a request would reach the server.
+  app.t.update([&](zazi::App& a) { zazi::set_app_image_loading(a, network_http_client::network_http_client_new(), files_dir); });
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  // On each link's first letters (a paragraph's box may be wider than its text).
+  auto click_link = [&](const char* link) {
+    const Place p = text_at(link);
+    move(p.x + 6, p.cy());
+    click(p.x + 6, p.cy());
+    settle();
+  };
+  for (const char* link : {"file link", "script link", "custom link"}) click_link(link);
+  EXPECT_TRUE(app.t.platform().opened_urls().empty()) << ::testing::PrintToString(app.t.platform().opened_urls());
+  click_link("web link");
+  EXPECT_EQ(app.t.platform().opened_urls(), std::vector<std::string>{"https://example.org/page"});
+  // Time for a fetch that should not happen.
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    settle(50ms);
+  }
+  EXPECT_TRUE(server.requests().empty()) << server.requests().front().target;
+  std::vector<std::string> loaded;
+  app.t.update([&](zazi::App& a) {
+    if (!a.has_global<zazi::ImageAssets>()) return;
+    for (const auto& [key, load] : a.global<zazi::ImageAssets>().state->loads) loaded.push_back(key);
+  });
+  auto any_mentions = [&](std::string_view part) {
+    return std::any_of(loaded.begin(), loaded.end(), [&](const std::string& k) { return k.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(any_mentions("inside.png")) << ::testing::PrintToString(loaded);
+  EXPECT_FALSE(any_mentions("hostname")) << ::testing::PrintToString(loaded);
+  EXPECT_FALSE(any_mentions("outside.png")) << ::testing::PrintToString(loaded);
+  EXPECT_FALSE(any_mentions("127.0.0.1")) << ::testing::PrintToString(loaded);
 }
 
 TEST_F(ChatWindow, AFailingStoreShowsItsToastAsAKitToast) {
@@ -268,6 +463,69 @@ TEST_F(ChatWindow, ADraggedSidebarWidthReachesTheConfigurationOnce) {
   send(zazi::test::release_at(420, y, zazi::MouseButton::Left));
   EXPECT_EQ(notified, 1);
   EXPECT_EQ(app.t.read(config, [](const AppConfigState& c) { return c.ai_chat_sidebar_width; }), std::optional(geometry::Pixels(420.0f)));
+}
+
+// The file itself: a drag of 50 moves in one second is one write, half a second after the drag
+// ends; a drag that ends just before quitting reaches the file at the quit.
+class ChatWindowConfigFile : public ChatWindow {
+ protected:
+  void unfolded() {
+    open({}, false);
+    click(at(zazi::ElementId("Sidebar")));
+    settle();
+    settle();
+    // What the opening wrote (the window's bounds) lands, then is out of the way.
+    idle(600ms);
+    std::filesystem::remove(config_file());
+  }
+  // Fake time for the writer's delay, real time for the write it hands to the I/O runtime.
+  void idle(std::chrono::milliseconds d) {
+    app.t.advance_clock(d);
+    for (int i = 0; i < 5; ++i) {
+      std::this_thread::sleep_for(10ms);
+      app.t.run_until_parked();
+    }
+  }
+  void drag_to(float x) {
+    const float y = 300;
+    send(zazi::test::press_at(300, y, zazi::MouseButton::Left));
+    for (int i = 1; i <= 50; ++i) {
+      app.t.advance_clock(20ms);
+      send(zazi::test::move_to(300.0f + (x - 300.0f) * static_cast<float>(i) / 50.0f, y));
+      // Real time for a write that the I/O runtime might have been handed.
+      std::this_thread::sleep_for(1ms);
+      app.t.run_until_parked();
+      ASSERT_FALSE(std::filesystem::exists(config_file())) << "written during move " << i;
+    }
+    send(zazi::test::release_at(x, y, zazi::MouseButton::Left));
+  }
+  std::string file_text() {
+    std::ifstream in(config_file(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+};
+
+TEST_F(ChatWindowConfigFile, FiftyDragMovesAreOneWriteHalfASecondAfterTheRelease) {
+  unfolded();
+  drag_to(420);
+  idle(450ms);
+  EXPECT_FALSE(std::filesystem::exists(config_file()));
+  app.t.advance_clock(60ms);
+  ASSERT_TRUE(pump([&] { return std::filesystem::exists(config_file()); }));
+  EXPECT_NE(file_text().find("\"ai_chat_sidebar_width\":420.0"), std::string::npos) << file_text();
+  // No second write follows without a change.
+  std::filesystem::remove(config_file());
+  for (int i = 0; i < 10; ++i) idle(500ms);
+  EXPECT_FALSE(std::filesystem::exists(config_file()));
+}
+
+TEST_F(ChatWindowConfigFile, ADragEndedJustBeforeQuittingIsWrittenAtTheQuit) {
+  unfolded();
+  drag_to(420);
+  app.t.advance_clock(100ms);
+  app.t.update([](zazi::App& a) { a.shutdown(); });
+  ASSERT_TRUE(std::filesystem::exists(config_file()));
+  EXPECT_NE(file_text().find("\"ai_chat_sidebar_width\":420.0"), std::string::npos) << file_text();
 }
 
 TEST_F(ChatWindow, TheLightDarkToggleStoresAnExplicitAppearanceAndDarkensTheCode) {

@@ -1,8 +1,8 @@
 #pragma once
 // For the chat window's tests: the application over a real store in a temporary folder (and a
-// configuration folder of its own), the kit set up, the program's assets and fonts, and the chat
-// window opened on the headless window with the fake clock; the last frame's element bounds and
-// texts for finding and checking what is drawn.
+// configuration folder and a file keychain of its own), the kit set up, the program's assets and
+// fonts, and the chat window opened on the headless window with the fake clock; the last frame's
+// element bounds and texts for finding and checking what is drawn.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -24,6 +24,7 @@
 #include "tovana_ai_chat/xdb/thread/create_thread.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "xdb/test_support.h"
+#include "xkeychain/keychain.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
 #include "zazi/elements/img_assets.h"
@@ -61,6 +62,9 @@ struct ChatWindowOptions {
   float width = 1000.0f;
   float height = 640.0f;
   float scale = 1.0f;
+  // The providers' client (their model lists are asked for a second after the window opens);
+  // without one every request fails at once.
+  std::shared_ptr<http_client::HttpClient> http_client;
 };
 
 class ChatWindowTest : public ::testing::Test {
@@ -85,6 +89,9 @@ class ChatWindowTest : public ::testing::Test {
       engine.files_dir = files_dir;
       install_chat_engine(a, std::move(engine));
       a.set_global(tovana_ai_chat::xdb::MainDb(std::filesystem::path(dir.file("main.sqlite"))));
+      // The window reads the providers' keys as it opens; the file keychain stands in for the
+      // Secret Service here only.
+      a.set_global<xkeychain::Keychain>(xkeychain::Keychain::file(std::filesystem::path(dir.file("keys.json"))));
     });
     auto db = app.t.update([](zazi::App& a) { return a.global<tovana_ai_chat::xdb::MainDb>(); });
     pool = xruntime::testing::block_on(db.pool());
@@ -127,7 +134,7 @@ class ChatWindowTest : public ::testing::Test {
                                    << "\"}";
     }
     handle = app.t.update([&](zazi::App& a) {
-      app_state = new_app_state(a, nullptr);
+      app_state = new_app_state(a, options.http_client);
       // A window of the test's size: the configuration's bounds are the window's own test.
       a.update_entity(*app_state, [&](AppState& s, auto&) {
         s.app_config_state.update(a, [&](AppConfigState& c, auto&) {

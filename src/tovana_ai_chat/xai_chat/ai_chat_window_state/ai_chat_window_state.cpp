@@ -65,7 +65,7 @@ void kit_toast_presenter(zazi::App& app, const zazi::Entity<Toaster>& toaster, c
     cx.notify();
     return t.kit;
   });
-  // A toaster without a kit stack (the settings window's) is shown by its owner, from the texts.
+  // A toaster without a kit stack keeps the texts only; drawing into a null stack would abort.
   if (kit.is_null()) return;
   zazi::Entity<tovana_ui::Toast> toast = tovana_ui::kit_toast_construct(app);
   tovana_ui::kit_toast_set_text(app, toast, request.text);
