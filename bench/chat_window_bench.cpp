@@ -1,0 +1,392 @@
+// The chat window on the headless window (render, layout, prepaint, paint, the scene's finish; no
+// GPU work) over a real store, its sidebar folded, one conversation open with one thread of 1,000
+// messages (user questions and markdown replies: paragraphs with bold and inline code, every
+// third reply a list, every fifth a fenced code block):
+//   scroll: the column scrolled up 40 px a frame by wheel events for F frames from its end, against
+//           the same 1,000 messages as HTML (bubbles, replies, action rows; the same text, the
+//           program's IBM Plex Sans faces) scrolled 40 px a frame in headless Chromium, interleaved
+//           round by round in one run; both sides' wall and CPU time per frame (Chromium: every
+//           process of the browser) with the browser's version;
+//   stream: a reply streamed into the thread (999 stored messages and the reply): D deltas, each
+//           appended to the message as the reply loop does (finish_message, the thread and the
+//           conversation notified), each followed by a frame; the frames of the last tenth against
+//           those of the first, per repetition.
+// Chromium is driven by bench/chat_window_chromium.cjs.
+//   bench_chat_window [--rounds N] [--frames F] [--chromium] [--deltas D] [--streams S]
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
+
+using namespace tovana_ai_chat;
+using namespace tovana_ai_chat::testing;
+
+namespace {
+
+constexpr std::size_t kMessages = 1000;
+constexpr float kStep = 40;
+
+const char* const kWords[] = {"the",   "list",     "sort",  "value", "returns", "function", "each",   "item",
+                              "order", "compare",  "stable", "key",  "index",   "memory",   "faster", "call",
+                              "loop",  "argument", "result", "type", "string",  "number",   "first",  "last"};
+
+std::string words(std::uint32_t& seed, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    if (i) out.push_back(' ');
+    out += kWords[(seed >> 16) % 24];
+  }
+  return out;
+}
+
+// One message as markdown and as the HTML a markdown renderer makes of it.
+struct Sample {
+  bool user = false;
+  std::string markdown, html;
+};
+
+std::string html_escape(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '<') out += "&lt;";
+    else if (c == '&') out += "&amp;";
+    else if (c == '>') out += "&gt;";
+    else out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<Sample> samples(std::size_t n) {
+  std::vector<Sample> out;
+  std::uint32_t seed = 777;
+  for (std::size_t i = 0; i < n; ++i) {
+    Sample s;
+    s.user = i % 2 == 0;
+    const std::size_t k = i / 2;
+    if (s.user) {
+      const std::string a = words(seed, 8), b = words(seed, 3);
+      s.markdown = "Question " + std::to_string(k) + ": how do I " + a + " with **" + b + "**?";
+      s.html = "<p>Question " + std::to_string(k) + ": how do I " + a + " with <strong>" + b + "</strong>?</p>";
+    } else {
+      for (int p = 0; p < 2; ++p) {
+        const std::string a = words(seed, 20), b = words(seed, 2), c = words(seed, 1), d = words(seed, 18);
+        s.markdown += a + " **" + b + "** and `" + c + "()` " + d + ".\n\n";
+        s.html += "<p>" + a + " <strong>" + b + "</strong> and <code>" + c + "()</code> " + d + ".</p>";
+      }
+      if (k % 3 == 0) {
+        s.html += "<ul>";
+        for (int l = 0; l < 3; ++l) {
+          const std::string item = words(seed, 6);
+          s.markdown += "- " + item + "\n";
+          s.html += "<li>" + item + "</li>";
+        }
+        s.markdown += "\n";
+        s.html += "</ul>";
+      }
+      if (k % 5 == 0) {
+        std::string code;
+        for (int l = 0; l < 6; ++l) code += "    value_" + std::to_string(l) + " = sorted(items, key=len)  # " + words(seed, 3) + "\n";
+        code = "def sort_items(items):\n" + code + "    return value_5\n";
+        s.markdown += "```python\n" + code + "```\n";
+        s.html += "<pre><code>" + html_escape(code) + "</code></pre>";
+      }
+    }
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+std::string json_string(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += "\\\"";
+    else if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else out.push_back(c);
+  }
+  return out + "\"";
+}
+
+// The page: the title bar's 48 px, the column between it and the composer's reserve (156 px), the
+// messages as the window draws them (the bubble at most 70 % wide on the right, replies across,
+// five 24 px action buttons under each).
+std::string html_page(const std::vector<Sample>& messages, const std::string& regular, const std::string& bold) {
+  std::string body;
+  const std::string actions =
+      "<div class=\"a\"><button></button><button></button><button></button><button></button><button></button></div>";
+  for (const Sample& s : messages) {
+    if (s.user) body += "<div class=\"u\"><div class=\"c\"><div class=\"b\">" + s.html + "</div>" + actions + "</div></div>";
+    else body += "<div class=\"r\">" + s.html + actions + "</div>";
+  }
+  return R"(<!doctype html><html><head><style>
+@font-face{font-family:"IBM Plex Sans";font-weight:400;src:url("file://)" +
+         regular + R"(") format("woff2")}
+@font-face{font-family:"IBM Plex Sans";font-weight:700;src:url("file://)" +
+         bold + R"(") format("woff2")}
+body{margin:0;width:1000px;height:640px;overflow:hidden;font:16px/24px "IBM Plex Sans";color:#202020;background:#fcfcfc}
+#col{position:absolute;top:48px;left:0;right:0;bottom:156px;overflow-y:auto;padding:0 16px}
+.u{display:flex;flex-direction:row-reverse;width:100%}
+.c{display:flex;flex-direction:column;max-width:70%;align-items:flex-end;gap:4px}
+.b{padding:16px;border-radius:16px;background:#f0f0f0}
+.r{padding:8px 16px;display:flex;flex-direction:column;gap:4px}
+.a{display:flex;gap:4px}
+.a button{width:24px;height:24px;border:0;border-radius:4px;background:transparent}
+p{margin:0 0 16px}
+pre{background:#f4f4f4;padding:12px;border-radius:6px;font:14px/20px monospace}
+code{font-family:monospace}
+</style></head><body><div id="col">)" +
+         body + R"(</div><script>
+const col = document.getElementById('col');
+const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
+window.benchMeasure = async (n) => {
+  await document.fonts.ready;
+  col.scrollTop = col.scrollHeight;
+  await frame();
+  await frame();
+  const end = col.scrollTop;
+  const start = performance.now();
+  for (let i = 0; i < n; i++) {
+    col.scrollTop = end - (i + 1) * 40;
+    await frame();
+  }
+  return (performance.now() - start) / n;
+};
+window.benchDescribe = () => col.children.length + ' messages, scroll height ' + col.scrollHeight + ' px, at ' +
+    col.scrollTop + ' px, fonts ' + document.fonts.check('16px "IBM Plex Sans"');
+</script></body></html>)";
+}
+
+void write_face(const char* path, const std::string& to) {
+  auto bytes = app_embedded_file(path);
+  if (!bytes) xstd::fatal(std::string("no embedded face ") + path);
+  std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+}
+
+class Bench : public ChatWindowTest {
+ public:
+  void TestBody() override {}
+  void start() { SetUp(); }
+  void stop() { TearDown(); }
+
+  // A conversation of one thread of `n` messages; returns the conversation and the thread ids.
+  std::pair<std::int64_t, std::int64_t> store(const std::vector<Sample>& messages, std::size_t n) {
+    auto c = pool->acquire();
+    namespace db = tovana_ai_chat::xdb;
+    (void)c->get().execute_script("BEGIN;");
+    const std::int64_t id = *db::create_conversation(c->get(), std::nullopt, false);
+    (void)c->get().execute_script("UPDATE conversations SET name = 'Bench' WHERE id = " + std::to_string(id) + ";");
+    const std::int64_t thread = *db::create_thread(c->get(), id, {});
+    for (std::size_t i = 0; i < n; ++i) {
+      (void)db::create_message(c->get(), thread, messages[i].user ? db::MessageRole::User : db::MessageRole::Assistant,
+                               json_string(messages[i].markdown));
+    }
+    (void)c->get().execute_script("COMMIT;");
+    return {id, thread};
+  }
+
+  // Opens the conversation by its sidebar row and folds the sidebar again.
+  bool open_conversation(std::int64_t id, std::size_t messages) {
+    if (!pump([&] { return previews() >= 1 && find(zazi::ElementId(static_cast<std::uint64_t>(id))).has_value(); })) return false;
+    click(at(zazi::ElementId(static_cast<std::uint64_t>(id))));
+    if (!pump([&] { return tab() == 2 && thread_messages() == messages; })) return false;
+    auto s = state();
+    app.t.update([&](zazi::App& a) { tovana_ui::sidebar_animator_toggle(a, s.read(a).sidebar_animator); });
+    settle();
+    settle();
+    return true;
+  }
+  zazi::Entity<Thread> thread() {
+    auto s = state();
+    return app.t.update([&](zazi::App& a) { return s.read(a).conversation.read(a).thread_vec_entity.read(a).at(0); });
+  }
+  std::size_t thread_messages() {
+    auto s = state();
+    return app.t.update([&](zazi::App& a) -> std::size_t {
+      const auto& threads = s.read(a).conversation.read(a).thread_vec_entity;
+      if (threads.len(a) == 0) return 0;
+      return threads.read(a).at(0).read(a).message_vec_entity.len(a);
+    });
+  }
+  std::string describe() {
+    zazi::set_frame_inspection(true);
+    app.update_window(handle, [](zazi::Window& window, zazi::App&) { window.refresh(); });
+    frame();
+    const std::string all = texts();
+    std::size_t runs = 0;
+    for (char ch : all) runs += ch == '|';
+    std::string first = all.substr(all.find("Question") == std::string::npos ? 0 : all.find("Question"), 40);
+    zazi::set_frame_inspection(false);
+    return std::to_string(runs) + " text runs drawn, first question run \"" + first + "\"";
+  }
+
+  int main(int argc, char** argv) {
+    const auto [rounds, frames, chromium] = parse_chromium_bench_args(argc, argv, {7, 50});
+    int deltas = 20000, streams = 2;
+    for (int i = 1; i < argc; ++i) {
+      if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
+      else if (!std::strcmp(argv[i], "--streams") && i + 1 < argc) streams = std::atoi(argv[++i]);
+    }
+    const std::vector<Sample> messages = samples(kMessages);
+    const auto [scroll_id, scroll_thread] = store(messages, kMessages);
+    (void)scroll_thread;
+    open();
+    if (!open_conversation(scroll_id, kMessages)) {
+      std::fprintf(stderr, "the conversation did not open\n");
+      return 1;
+    }
+    // Inspection records every element of a frame: the program runs without it.
+    zazi::set_frame_inspection(false);
+
+    using Clock = std::chrono::steady_clock;
+    const float x = 500, y = 300;
+    auto ours = [&](TimedSide& side) {
+      send(zazi::test::wheel_pixels(x, y, -1e6f));  // back to the end
+      frame();
+      double wall = 0, cpu = 0;
+      for (int f = 0; f < frames; ++f) {
+        const auto start = Clock::now();
+        const double cpu_start = process_cpu_ms();
+        control().simulate_input(zazi::test::wheel_pixels(x, y, kStep));
+        frame();
+        wall += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        cpu += process_cpu_ms() - cpu_start;
+      }
+      side.wall.add(wall / frames);
+      side.cpu.add(cpu / frames);
+    };
+
+    ChromiumDriver driver;
+    std::string version;
+    if (chromium) {
+      const std::string regular = "/tmp/tovana-chat-window-bench-regular.woff2", bold = "/tmp/tovana-chat-window-bench-bold.woff2";
+      write_face("fonts/ibm-plex-sans/IBMPlexSans-Regular.ttf", regular);
+      write_face("fonts/ibm-plex-sans/IBMPlexSans-Bold.ttf", bold);
+      const std::string page = "/tmp/tovana-chat-window-bench.html";
+      std::ofstream(page) << html_page(messages, regular, bold);
+      if (!driver.start("chat_window_chromium.cjs", page)) {
+        std::fprintf(stderr, "chromium driver did not start\n");
+        return 1;
+      }
+      version = driver.ask("version");
+      if (!version.empty() && version.back() == '\n') version.pop_back();
+    }
+    auto theirs = [&](TimedSide& side) {
+      const double start = descendant_cpu_ms(driver.pid());
+      const std::string line = driver.ask(std::to_string(frames));
+      if (line.empty()) std::exit(1);
+      side.cpu.add((descendant_cpu_ms(driver.pid()) - start) / frames);
+      side.wall.add(std::atof(line.c_str()));
+    };
+
+    TimedSide mine, browser, ignored;
+    ours(ignored);
+    if (chromium) theirs(ignored);
+    for (int round = 0; round < rounds; ++round) {
+      ours(mine);
+      std::printf("scroll round %d: ours %.3f ms (cpu %.3f ms)", round + 1, mine.wall.samples.back(), mine.cpu.samples.back());
+      if (chromium) {
+        theirs(browser);
+        std::printf(", chromium %.3f ms (cpu %.3f ms)", browser.wall.samples.back(), browser.cpu.samples.back());
+      }
+      std::printf("\n");
+    }
+    std::printf("ours after a round: %s\n", describe().c_str());
+    if (chromium) std::printf("chromium after a round: %s", driver.ask("describe").c_str());
+    std::printf("scroll: %zu messages, %d frames of %.0f px a round, %d rounds:\n", kMessages, frames, kStep, rounds);
+    print_side("ours", mine, "frame");
+    if (chromium) {
+      print_side("chromium", browser, "frame");
+      std::printf("  ratio ours / chromium (medians): wall %.3f, cpu %.3f (target <= 0.5)  [%s]\n",
+                  mine.wall.median() / browser.wall.median(), mine.cpu.median() / browser.cpu.median(), version.c_str());
+    }
+
+    // The stream: the last of 1,000 messages is the reply, as the send path adds it.
+    send(zazi::test::wheel_pixels(x, y, -1e6f));
+    zazi::Entity<Thread> t = thread();
+    const std::int64_t thread_id = app.t.read(t, [](const Thread& th) { return th.id; });
+    const zazi::VecEntity<Message> list = app.t.read(t, [](const Thread& th) { return th.message_vec_entity; });
+    const zazi::Entity<AIChatWindowState> window_state = state();
+    const zazi::EntityId conversation = app.t.update([&](zazi::App& a) { return window_state.read(a).conversation.entity_id(); });
+    std::uint32_t seed = 4242;
+    std::vector<std::string> pieces;
+    for (int d = 0; d < deltas; ++d) {
+      std::string piece = words(seed, 1);
+      if (d % 97 == 0) piece = "**" + piece + "**";
+      else if (d % 89 == 0) piece = "`" + piece + "`";
+      pieces.push_back(d % 60 == 59 ? piece + ".\n\n" : piece + " ");
+    }
+    std::size_t reply_bytes = 0;
+    for (const std::string& p : pieces) reply_bytes += p.size();
+    std::printf("stream: %d deltas (%zu bytes in all) into a thread of %zu messages, %d repetitions:\n", deltas,
+                reply_bytes, kMessages, streams);
+    for (int rep = 0; rep < streams; ++rep) {
+      const std::int64_t reply_id = 1'000'000 + rep;
+      app.t.update([&](zazi::App& a) {
+        // The previous repetition's reply gives way: the thread holds 999 messages and the reply.
+        while (list.len(a) >= kMessages) list.remove(a, list.len(a) - 1);
+        list.push(a, a.new_entity<Message>([&](auto&) {
+          Message m;
+          m.id = reply_id;
+          m.thread_id = thread_id;
+          m.role = ai::MessageRole::Assistant;
+          m.async_status = AsyncStatus::Awaiting;
+          return m;
+        }));
+      });
+      frame();
+      std::vector<double> wall(static_cast<std::size_t>(deltas)), cpu(static_cast<std::size_t>(deltas));
+      for (int d = 0; d < deltas; ++d) {
+        const auto start = Clock::now();
+        const double cpu_start = process_cpu_ms();
+        app.t.update([&](zazi::App& a) {
+          t.update(a, [&](Thread& th, zazi::Context<Thread>& tcx) {
+            finish_message(tcx, th, reply_id, pieces[static_cast<std::size_t>(d)]);
+            tcx.notify();
+          });
+          a.notify(conversation);
+        });
+        frame();
+        wall[static_cast<std::size_t>(d)] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        cpu[static_cast<std::size_t>(d)] = process_cpu_ms() - cpu_start;
+      }
+      const std::size_t tenth = static_cast<std::size_t>(deltas) / 10;
+      auto tenth_stats = [&](const std::vector<double>& v, std::size_t from) {
+        Stats s;
+        for (std::size_t i = from; i < from + tenth; ++i) s.add(v[i]);
+        return s;
+      };
+      const Stats first = tenth_stats(wall, 0), last = tenth_stats(wall, wall.size() - tenth);
+      const Stats first_cpu = tenth_stats(cpu, 0), last_cpu = tenth_stats(cpu, cpu.size() - tenth);
+      double first_mean = 0, last_mean = 0;
+      for (double v : first.samples) first_mean += v / static_cast<double>(tenth);
+      for (double v : last.samples) last_mean += v / static_cast<double>(tenth);
+      std::printf("  repetition %d: first tenth wall min %.3f ms, median %.3f ms, mean %.3f ms (cpu median %.3f ms); last "
+                  "tenth wall min %.3f ms, median %.3f ms, mean %.3f ms (cpu median %.3f ms); ratio last / first "
+                  "(medians): wall %.3f, cpu %.3f (target <= 1.5)\n",
+                  rep + 1, first.min(), first.median(), first_mean, first_cpu.median(), last.min(), last.median(), last_mean,
+                  last_cpu.median(), last.median() / first.median(), last_cpu.median() / first_cpu.median());
+    }
+    std::printf("ours after the stream: %s\n", describe().c_str());
+    return 0;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // The offscreen renderer on Mesa's software rasteriser, as the golden tests draw.
+  setenv("EGL_PLATFORM", "surfaceless", 0);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+  Bench bench;
+  bench.start();
+  const int status = bench.main(argc, argv);
+  bench.stop();
+  return status;
+}
