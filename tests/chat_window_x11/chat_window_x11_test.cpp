@@ -22,6 +22,7 @@
 #include "x11_readback.h"
 #include "x11_screen_peer.h"
 #include "xdb/test_support.h"
+#include "xkeychain/keychain.h"
 #include "xruntime/io_runtime.h"
 #include "zazi/elements/img_assets.h"
 #include "zazi/window/frame.h"
@@ -101,6 +102,8 @@ class ChatWindowX11 : public X11AppTest {
       engine.files_dir = files_dir;
       install_chat_engine(a, std::move(engine));
       a.set_global(tovana_ai_chat::xdb::MainDb(std::filesystem::path(dir.file("main.sqlite"))));
+      // The window reads the providers' keys as it opens; no Secret Service is needed for that.
+      a.set_global<xkeychain::Keychain>(xkeychain::Keychain::file(std::filesystem::path(dir.file("keys.json"))));
     });
     start_frame_pacing(*platform_);
   }
