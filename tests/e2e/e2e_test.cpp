@@ -380,12 +380,46 @@ TEST_F(EndToEnd, AFirstChatStreamsIsStoredAndTitledAndGoesOnAfterARestart) {
       quit(p);
       GTEST_SKIP() << "the new-conversation page has no \"Send\" element: its composer is not built yet";
     }
-    // The model.
-    ASSERT_TRUE(click(p, *window, "ProviderModelSelect") || click(p, *window, "ProviderModelSelectTrigger"));
-    ASSERT_TRUE(p.wait_until([&] { return p.bounds(kModel).has_value(); })) << "the select lists " << kModel;
+    // The model. The select lists the models known when it opens, and LM Studio's list arrives a
+    // moment after the window: a select that lacks it is closed and opened again, as a user would.
+    ASSERT_TRUE(p.wait_until([&] {
+      auto requests = server_.requests();
+      return std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.target == "/api/v0/models"; });
+    }));
+    // The row's id holds a "/", which the inspector takes as a path: rows are found by their text
+    // and chosen from the keyboard, as a user may.
+    auto shows = [&](const char* element) {
+      std::string all;
+      if (auto runs = p.text(element)) {
+        for (const TextRun& run : *runs) all += run.text + " | ";
+      }
+      return all;
+    };
+    bool listed = false;
+    std::string shown;
+    for (int attempt = 0; attempt < 5 && !listed; ++attempt) {
+      ASSERT_TRUE(p.wait_idle());
+      ASSERT_TRUE(click(p, *window, "ProviderModelSelect") || click(p, *window, "ProviderModelSelectTrigger"));
+      // Every provider's models are listed, the local servers' last: the search field, which has
+      // the focus, narrows the list to the one wanted.
+      ASSERT_TRUE(p.wait_idle());
+      EXPECT_TRUE(x_->type("gpt-oss-20b"));
+      listed = p.wait_until([&] { return shows("SelectContent").find(kModel) != std::string::npos; }, std::chrono::seconds(10));
+      if (!listed) {
+        shown = shows("SelectContent");
+        ASSERT_TRUE(x_->key("Escape"));
+      }
+    }
+    ASSERT_TRUE(listed) << "the select lists " << kModel << "; it showed: " << shown;
     ASSERT_TRUE(p.wait_idle());
-    ASSERT_TRUE(click(p, *window, kModel));
-    ASSERT_TRUE(p.wait_until([&] { return !p.bounds(kModel) && p.idle(); })) << "the select closes on a choice";
+    // The only row left is the first of the entries: a click on it takes it.
+    auto entries = p.bounds("SelectEntries");
+    ASSERT_TRUE(entries);
+    click_at(p, *window, entries->centre_x(), entries->y + std::min(16.0, entries->height / 2));
+    const bool chosen = p.wait_until([&] {
+      return !p.bounds("SelectContent") && shows("NewConversationInputCard").find(kModel) != std::string::npos;
+    }, std::chrono::seconds(10));
+    ASSERT_TRUE(chosen) << "the composer shows the model chosen; it shows: " << shows("NewConversationInputCard");
     // The message, sent with Enter.
     focus_composer_text(p, *window);
     EXPECT_TRUE(x_->type("Hello"));
@@ -458,11 +492,11 @@ TEST_F(EndToEnd, AFirstChatStreamsIsStoredAndTitledAndGoesOnAfterARestart) {
   EXPECT_EQ(request_roles(sent[0].body), (std::vector<std::string>{"user", "assistant", "user"}));
   EXPECT_THAT(sent[0].body, HasSubstr("Hello"));
   EXPECT_THAT(sent[0].body, HasSubstr("Again"));
+  // The list keeps its end in view, so the first reply may be above it: the new question and the
+  // end of a reply under it are what must show.
   EXPECT_TRUE(p.wait_until([&] {
     auto shown = p.text("AIChatWindow");
-    return shown && std::count_if(shown->begin(), shown->end(),
-                                  [](const TextRun& r) { return r.text.find("That is all.") != std::string::npos; }) >= 2 &&
-           p.idle();
+    return shown && has_run(*shown, "Again") && has_run(*shown, "That is all.") && p.idle();
   })) << "the second reply is shown";
   quit(p);
   EXPECT_EQ(query(store, "SELECT count(*) FROM messages").at(0).at(0), "4");
