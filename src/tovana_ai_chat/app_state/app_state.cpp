@@ -119,6 +119,12 @@ AppState AppState::create(const ai::HttpClientHandle& http_client, zazi::Context
   s.update_state = app.new_entity<xupdate::UpdateState>(
       [&](zazi::Context<xupdate::UpdateState>&) { return std::move(update_state); });
 
+  // The selectors list every provider's models from the start (those that need a key disabled),
+  // not only once some provider changed: a first start with no key and no local server changes none.
+  if (app.has_global<ProviderModelsComputeHook>() && app.global<ProviderModelsComputeHook>().compute) {
+    replace_provider_model_entries(app, s.provider_model_vec_entity, app.global<ProviderModelsComputeHook>().compute(app, s));
+  }
+
   // Every provider change rebuilds the entries of the model selectors.
   std::vector<zazi::Subscription> provider_subscriptions;
   for (const zazi::Entity<ai::Provider>& provider : listed) {

@@ -245,6 +245,16 @@ TEST_F(AppStateTest, AProviderChangeRebuildsTheSelectorEntries) {
   });
 }
 
+// With the computation installed first (as at start-up) the selectors are filled before any
+// provider changes.
+TEST_F(AppStateTest, TheSelectorEntriesAreThereBeforeAnyProviderChanges) {
+  t_.update([](zazi::App& app) { set_provider_models_compute(app, &one_item_per_provider); });
+  auto state = create();
+  std::size_t expected = t_.with_app([&](zazi::App& app) { return one_item_per_provider(app, state.read(app)).size(); });
+  EXPECT_GT(expected, 0u);
+  EXPECT_EQ(t_.with_app([&](zazi::App& app) { return state.read(app).provider_model_vec_entity.len(app); }), expected);
+}
+
 // A second App in the process shares neither the selector computation nor the Ollama client.
 TEST_F(AppStateTest, TwoAppsKeepTheirOwnSelectorComputationAndOllamaClient) {
   auto shared = std::make_shared<http_client::NoopHttpClient>();
