@@ -3,6 +3,8 @@
 // malformed answers.
 #include <gmock/gmock.h>
 
+#include <thread>
+
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -160,7 +162,9 @@ TEST_F(ClipboardTest, AReadOfAnOwnerThatStallsEndsAtOneDeadline) {
     peer.stop();
     EXPECT_LT(took, std::chrono::milliseconds(2000));
   }
-  // A prompt owner is read within the same deadline as before.
+  // A prompt owner is read within the same deadline as before. Requests the stalled cases left in
+  // flight are let die first, so a late answer meant for them cannot be taken for this read's.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   peer.serve(clipboard, {{utf8, {utf8, 8, bytes_of("quick")}}});
   auto item = platform_->read_from_clipboard();
   peer.stop();
