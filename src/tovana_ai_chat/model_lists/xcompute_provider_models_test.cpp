@@ -128,7 +128,8 @@ TEST_F(SelectorListTest, RebuiltInProviderOrderOnEveryProviderChange) {
       return out;
     });
   };
-  EXPECT_TRUE(read_items().empty());
+  // From the start, before any provider changed, the catalogue's rows are listed.
+  EXPECT_FALSE(read_items().empty());
 
   auto open_router = t_.with_app([&](zazi::App& app) { return state.read(app).open_router_provider; });
   t_.update([&](zazi::App& app) {
