@@ -72,12 +72,7 @@ EditTransientThreadDrawer new_edit_transient_thread_drawer_content(const zazi::E
   const ThreadSettings settings = transient.read(app).settings;
   zazi::Entity<tovana_ui::TextArea> prompt = new_system_prompt_area(window, app, settings.system_prompt);
   zazi::Entity<tovana_ui::TextField> limit = new_output_token_limit_field(window, app, settings.output_token_limit);
-  std::array<zazi::Entity<tovana_ui::Slider>, 4> sliders = {
-      new_thread_slider(app, temperature_slider(), settings.temperature),
-      new_thread_slider(app, presence_penalty_slider(), settings.presence_penalty),
-      new_thread_slider(app, frequency_penalty_slider(), settings.frequency_penalty),
-      new_thread_slider(app, top_p_slider(), settings.top_p),
-  };
+  ThreadSliderEntities sliders = new_thread_sliders(app, settings);
   zazi::Entity<tovana_ui::DrawerContent> drawer = tovana_ui::new_kit_drawer_content(app);
   zazi::Entity<View> view = app.new_entity<View>([&](zazi::Context<View>& cx) {
     View self{transient, app_state, limit, prompt, sliders, drawer.downgrade(), {}};
@@ -101,12 +96,7 @@ EditTransientThreadDrawer new_edit_transient_thread_drawer_content(const zazi::E
     self.subscriptions.push_back(cx.observe(transient, [](View&, auto, zazi::Context<View>& c) { c.notify(); }));
     return self;
   });
-  app.update_entity(drawer, [&](tovana_ui::DrawerContent& d, zazi::Context<tovana_ui::DrawerContent>&) {
-    auto s = tovana_ui::kit_drawer_content_state_mut(d);
-    s->style_fn = tovana_ui::drawer_padding_style(geometry::Rems(1.5f));
-    s->children = std::make_shared<const std::function<zazi::AnyElement(zazi::Window&, zazi::App&)>>(
-        [view](zazi::Window&, zazi::App&) { return zazi::AnyView::from(view).into_element(); });
-  });
+  show_in_thread_drawer(app, drawer, zazi::AnyView::from(view));
   return EditTransientThreadDrawer{std::move(view), std::move(drawer)};
 }
 
@@ -119,7 +109,6 @@ zazi::Entity<tovana_ui::DrawerContent> new_transient_thread_drawer_content(const
 zazi::AnyElement edit_transient_thread_drawer(EditTransientThreadDrawerContent& view, zazi::Window&,
                                               zazi::Context<EditTransientThreadDrawerContent>& cx) {
   const ThreadSettings s = view.transient_thread.read(cx).settings;
-  const radix_themes::ThemeColorScale& gray = radix_themes::theme_gray_scale(tovana_ui::kit_theme_of(cx).radix.colors);
   const zazi::Entity<TransientThread> entity = view.transient_thread;
 
   XLOG_DEBUG(kModelTarget,
@@ -147,12 +136,7 @@ zazi::AnyElement edit_transient_thread_drawer(EditTransientThreadDrawerContent& 
   column.children.push_back(std::move(model));
   column.children.push_back(std::move(effort));
   column.children.push_back(std::move(context));
-  column.children.push_back(thread_output_token_limit_control(cx, view.output_token_limit_field));
-  column.children.push_back(thread_system_prompt_control(cx, view.system_prompt_field));
-  column.children.push_back(thread_temperature_control(gray, s.temperature, view.sliders[0], cx));
-  column.children.push_back(thread_presence_penalty_control(gray, s.presence_penalty, view.sliders[1], cx));
-  column.children.push_back(thread_frequency_penalty_control(gray, s.frequency_penalty, view.sliders[2], cx));
-  column.children.push_back(thread_top_p_control(gray, s.top_p, view.sliders[3], cx));
+  push_thread_field_controls(column, cx, s, view.output_token_limit_field, view.system_prompt_field, view.sliders);
   return zazi::into_element(std::move(column));
 }
 

@@ -155,6 +155,37 @@ zazi::AnyElement thread_slider_control(const radix_themes::ThemeColorScale& gray
   return labelled(app, xstd::SharedString(thread_slider_label(slider, value)), zazi::into_element(std::move(track)));
 }
 
+ThreadSliderEntities new_thread_sliders(zazi::App& app, const ThreadSettings& settings) {
+  return {
+      new_thread_slider(app, temperature_slider(), settings.temperature),
+      new_thread_slider(app, presence_penalty_slider(), settings.presence_penalty),
+      new_thread_slider(app, frequency_penalty_slider(), settings.frequency_penalty),
+      new_thread_slider(app, top_p_slider(), settings.top_p),
+  };
+}
+
+void push_thread_field_controls(zazi::Div& column, const zazi::App& app, const ThreadSettings& s,
+                                const zazi::Entity<tovana_ui::TextField>& output_token_limit,
+                                const zazi::Entity<tovana_ui::TextArea>& system_prompt,
+                                const ThreadSliderEntities& sliders) {
+  const radix_themes::ThemeColorScale& gray = radix_themes::theme_gray_scale(tovana_ui::kit_theme_of(app).radix.colors);
+  column.children.push_back(thread_output_token_limit_control(app, output_token_limit));
+  column.children.push_back(thread_system_prompt_control(app, system_prompt));
+  column.children.push_back(thread_temperature_control(gray, s.temperature, sliders[0], app));
+  column.children.push_back(thread_presence_penalty_control(gray, s.presence_penalty, sliders[1], app));
+  column.children.push_back(thread_frequency_penalty_control(gray, s.frequency_penalty, sliders[2], app));
+  column.children.push_back(thread_top_p_control(gray, s.top_p, sliders[3], app));
+}
+
+void show_in_thread_drawer(zazi::App& app, const zazi::Entity<tovana_ui::DrawerContent>& drawer, zazi::AnyView view) {
+  app.update_entity(drawer, [&](tovana_ui::DrawerContent& d, zazi::Context<tovana_ui::DrawerContent>&) {
+    auto s = tovana_ui::kit_drawer_content_state_mut(d);
+    s->style_fn = tovana_ui::drawer_padding_style(geometry::Rems(1.5f));
+    s->children = std::make_shared<const std::function<zazi::AnyElement(zazi::Window&, zazi::App&)>>(
+        [view](zazi::Window&, zazi::App&) { return view.into_element(); });
+  });
+}
+
 zazi::AnyElement thread_temperature_control(const radix_themes::ThemeColorScale& gray, std::optional<double> value,
                                             const zazi::Entity<tovana_ui::Slider>& slider, const zazi::App& app) {
   return thread_slider_control(gray, temperature_slider(), value, slider, app);

@@ -2,6 +2,7 @@
 // The nine controls both thread settings drawers show, in drawer order: model, reasoning effort,
 // message context limit, output token limit, system prompt and the four sampling sliders. What a
 // change does is the drawer's: each control hands it to the drawer's handler.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -16,10 +17,12 @@
 #include "tovana_ai_chat/app_state/app_state.h"
 #include "tovana_ai_chat/xmodels/thread/thread_settings.h"
 #include "tovana_ai_chat/xmodels/thread/thread_sliders.h"
+#include "tovana_ui/components/dialog.h"
 #include "tovana_ui/components/select.h"
 #include "tovana_ui/components/slider.h"
 #include "tovana_ui/components/text_field.h"
 #include "zazi/elements/div.h"
+#include "zazi/window/any_view.h"
 
 namespace tovana_ai_chat {
 
@@ -43,6 +46,9 @@ std::string optional_text_record(const std::optional<xstd::SharedString>& text);
 // Range, step 0.1 and the thread's value (the default when absent).
 zazi::Entity<tovana_ui::Slider> new_thread_slider(zazi::App& app, const ThreadSlider& slider,
                                                   std::optional<double> value);
+// The four sampling sliders in drawer order (thread_sliders()), each set from the settings.
+using ThreadSliderEntities = std::array<zazi::Entity<tovana_ui::Slider>, 4>;
+ThreadSliderEntities new_thread_sliders(zazi::App& app, const ThreadSettings& settings);
 // Takes only empty text or a signed 32-bit number; holds the limit in decimal when there is one.
 zazi::Entity<tovana_ui::TextField> new_output_token_limit_field(zazi::Window& window, zazi::App& app,
                                                                 std::optional<std::int64_t> limit);
@@ -86,6 +92,16 @@ zazi::AnyElement thread_reasoning_effort_control(const zazi::App& app, std::opti
 // "Message context limit".
 zazi::AnyElement thread_message_context_control(const zazi::App& app, std::optional<std::int64_t> current,
                                                 MessageContextChoice on_choose);
+
+// After the three selects, in drawer order: the output token limit, the system prompt and the four
+// sliders.
+void push_thread_field_controls(zazi::Div& column, const zazi::App& app, const ThreadSettings& settings,
+                                const zazi::Entity<tovana_ui::TextField>& output_token_limit,
+                                const zazi::Entity<tovana_ui::TextArea>& system_prompt,
+                                const ThreadSliderEntities& sliders);
+
+// Both drawers' frame: the 1.5 rem padding around the view, drawn anew every frame.
+void show_in_thread_drawer(zazi::App& app, const zazi::Entity<tovana_ui::DrawerContent>& drawer, zazi::AnyView view);
 
 // The drawer's title row without a close button (the drawer of the thread-to-be).
 zazi::Div thread_drawer_title(const zazi::App& app);
