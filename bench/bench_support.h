@@ -1,20 +1,26 @@
 #pragma once
-// What the benchmarks share: sample statistics, and the line protocol with a headless Chromium page
-// driver (a node script under bench/ that answers one line per request).
+// What the benchmarks share: sample statistics, the line protocol with a headless Chromium page
+// driver (a node script under bench/ that answers one line per request), and the interleaved round
+// loop of the benchmarks against the browser.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <span>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct Stats {
@@ -164,4 +170,138 @@ inline double descendant_cpu_ms(pid_t root) {
     }
   }
   return total;
+}
+
+// One sample of our side: `steps` calls of `step(i)`, each timed alone (wall, and this process's CPU
+// time); `between(i)` runs after each, untimed. The sample is the mean per step.
+template <class Step, class Between>
+void time_steps(TimedSide& side, int steps, Step&& step, Between&& between) {
+  double wall = 0, cpu = 0;
+  for (int i = 0; i < steps; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = process_cpu_ms();
+    step(i);
+    wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    cpu += process_cpu_ms() - cpu_start;
+    between(i);
+  }
+  side.wall.add(wall / steps);
+  side.cpu.add(cpu / steps);
+}
+template <class Step>
+void time_steps(TimedSide& side, int steps, Step&& step) {
+  time_steps(side, steps, std::forward<Step>(step), [](int) {});
+}
+
+// The browser's side of a benchmark: the page driver, and the browser's version once it started.
+class ChromiumSide {
+ public:
+  // Starts `node <bench dir>/<script> <page>`; false, said on standard error, when it did not.
+  bool start(const std::string& script, const std::string& page) {
+    if (!driver_.start(script, page)) {
+      std::fprintf(stderr, "chromium driver did not start\n");
+      return false;
+    }
+    version_ = driver_.ask("version");
+    if (!version_.empty() && version_.back() == '\n') version_.pop_back();
+    return true;
+  }
+
+  // One sample: `request` answered by the page with its wall time per step, and the CPU time of
+  // every process of the browser over it, per step. A driver that is gone ends the program.
+  void measure(TimedSide& side, const std::string& request, int steps) {
+    const double start = descendant_cpu_ms(driver_.pid());
+    const std::string line = driver_.ask(request);
+    if (line.empty()) std::exit(1);
+    side.cpu.add((descendant_cpu_ms(driver_.pid()) - start) / steps);
+    side.wall.add(std::atof(line.c_str()));
+  }
+
+  // The page's own account of its work, one line with its line feed.
+  std::string describe() { return driver_.ask("describe"); }
+  const std::string& version() const noexcept { return version_; }
+
+ private:
+  ChromiumDriver driver_;
+  std::string version_;
+};
+
+// One measured thing of a benchmark against the browser: our side and the browser's (none when
+// `theirs` is empty), a sample of each a round.
+struct BenchCase {
+  explicit BenchCase(std::string label = {}) : label(std::move(label)) {}
+  std::string label;  // ahead of "round N" in each round's line ("scroll ", or nothing)
+  std::function<void(TimedSide&)> ours;
+  std::function<void(TimedSide&)> theirs;
+  TimedSide mine, browser;
+};
+
+// A warm-up of each case (arena chunks, shaped lines, the browser's first layout), then `rounds`
+// rounds of every case in turn, our side and the browser's interleaved, each round's samples printed.
+inline void run_rounds(int rounds, std::span<BenchCase> cases) {
+  for (BenchCase& c : cases) {
+    TimedSide ignored;
+    c.ours(ignored);
+    if (c.theirs) c.theirs(ignored);
+  }
+  for (int round = 0; round < rounds; ++round) {
+    for (BenchCase& c : cases) {
+      c.ours(c.mine);
+      std::printf("%sround %d: ours %.3f ms (cpu %.3f ms)", c.label.c_str(), round + 1, c.mine.wall.samples.back(),
+                  c.mine.cpu.samples.back());
+      if (c.theirs) {
+        c.theirs(c.browser);
+        std::printf(", chromium %.3f ms (cpu %.3f ms)", c.browser.wall.samples.back(), c.browser.cpu.samples.back());
+      }
+      std::printf("\n");
+    }
+  }
+}
+inline void run_rounds(int rounds, BenchCase& one) { run_rounds(rounds, std::span<BenchCase>(&one, 1)); }
+
+// Both sides' min and median per `unit`, and the ratio of the medians beside the browser's
+// version; `target` (the ratio wanted) is printed with it when above zero.
+inline void print_comparison(const BenchCase& c, const char* unit, const std::string& version, double target = 0.5) {
+  print_side("ours", c.mine, unit);
+  if (!c.theirs) return;
+  print_side("chromium", c.browser, unit);
+  char wanted[32] = "";
+  if (target > 0) std::snprintf(wanted, sizeof wanted, " (target <= %g)", target);
+  std::printf("  ratio ours / chromium (medians): wall %.3f, cpu %.3f%s  [%s]\n", c.mine.wall.median() / c.browser.wall.median(),
+              c.mine.cpu.median() / c.browser.cpu.median(), wanted, version.c_str());
+}
+
+// 16,384 distinct lines of 63 characters (words of three to eight letters), each ended by a line
+// feed: exactly 1 MiB.
+inline std::string mebibyte_text() {
+  constexpr std::size_t kLines = 16384, kLineLength = 63;
+  std::string text;
+  text.reserve(kLines * (kLineLength + 1));
+  std::uint32_t seed = 12345;
+  for (std::size_t i = 0; i < kLines; ++i) {
+    std::string line;
+    while (line.size() < kLineLength) {
+      seed = seed * 1103515245u + 12345u;
+      std::size_t len = 3 + (seed >> 16) % 6;
+      for (std::size_t k = 0; k < len && line.size() < kLineLength; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        line.push_back(static_cast<char>('a' + (seed >> 16) % 26));
+      }
+      if (line.size() < kLineLength) line.push_back(' ');
+    }
+    text += line;
+    text.push_back('\n');
+  }
+  return text;
+}
+
+// `text` as the content of an HTML element ('<' and '&' escaped).
+inline std::string html_text(const std::string& text) {
+  std::string escaped;
+  for (char c : text) {
+    if (c == '<') escaped += "&lt;";
+    else if (c == '&') escaped += "&amp;";
+    else escaped.push_back(c);
+  }
+  return escaped;
 }

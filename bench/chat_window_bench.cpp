@@ -245,66 +245,32 @@ class Bench : public ChatWindowTest {
 
     using Clock = std::chrono::steady_clock;
     const float x = 500, y = 300;
-    auto ours = [&](TimedSide& side) {
+    BenchCase scroll{"scroll "};
+    scroll.ours = [&](TimedSide& side) {
       send(zazi::test::wheel_pixels(x, y, -1e6f));  // back to the end
       frame();
-      double wall = 0, cpu = 0;
-      for (int f = 0; f < frames; ++f) {
-        const auto start = Clock::now();
-        const double cpu_start = process_cpu_ms();
+      time_steps(side, frames, [&](int) {
         control().simulate_input(zazi::test::wheel_pixels(x, y, kStep));
         frame();
-        wall += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        cpu += process_cpu_ms() - cpu_start;
-      }
-      side.wall.add(wall / frames);
-      side.cpu.add(cpu / frames);
+      });
     };
 
-    ChromiumDriver driver;
-    std::string version;
+    ChromiumSide browser;
     if (chromium) {
       const std::string regular = "/tmp/tovana-chat-window-bench-regular.woff2", bold = "/tmp/tovana-chat-window-bench-bold.woff2";
       write_face("fonts/ibm-plex-sans/IBMPlexSans-Regular.ttf", regular);
       write_face("fonts/ibm-plex-sans/IBMPlexSans-Bold.ttf", bold);
       const std::string page = "/tmp/tovana-chat-window-bench.html";
       std::ofstream(page) << html_page(messages, regular, bold);
-      if (!driver.start("chat_window_chromium.cjs", page)) {
-        std::fprintf(stderr, "chromium driver did not start\n");
-        return 1;
-      }
-      version = driver.ask("version");
-      if (!version.empty() && version.back() == '\n') version.pop_back();
+      if (!browser.start("chat_window_chromium.cjs", page)) return 1;
+      scroll.theirs = [&](TimedSide& side) { browser.measure(side, std::to_string(frames), frames); };
     }
-    auto theirs = [&](TimedSide& side) {
-      const double start = descendant_cpu_ms(driver.pid());
-      const std::string line = driver.ask(std::to_string(frames));
-      if (line.empty()) std::exit(1);
-      side.cpu.add((descendant_cpu_ms(driver.pid()) - start) / frames);
-      side.wall.add(std::atof(line.c_str()));
-    };
 
-    TimedSide mine, browser, ignored;
-    ours(ignored);
-    if (chromium) theirs(ignored);
-    for (int round = 0; round < rounds; ++round) {
-      ours(mine);
-      std::printf("scroll round %d: ours %.3f ms (cpu %.3f ms)", round + 1, mine.wall.samples.back(), mine.cpu.samples.back());
-      if (chromium) {
-        theirs(browser);
-        std::printf(", chromium %.3f ms (cpu %.3f ms)", browser.wall.samples.back(), browser.cpu.samples.back());
-      }
-      std::printf("\n");
-    }
+    run_rounds(rounds, scroll);
     std::printf("ours after a round: %s\n", describe().c_str());
-    if (chromium) std::printf("chromium after a round: %s", driver.ask("describe").c_str());
+    if (chromium) std::printf("chromium after a round: %s", browser.describe().c_str());
     std::printf("scroll: %zu messages, %d frames of %.0f px a round, %d rounds:\n", kMessages, frames, kStep, rounds);
-    print_side("ours", mine, "frame");
-    if (chromium) {
-      print_side("chromium", browser, "frame");
-      std::printf("  ratio ours / chromium (medians): wall %.3f, cpu %.3f (target <= 0.5)  [%s]\n",
-                  mine.wall.median() / browser.wall.median(), mine.cpu.median() / browser.cpu.median(), version.c_str());
-    }
+    print_comparison(scroll, "frame", browser.version());
 
     // The stream: the last of 1,000 messages is the reply, as the send path adds it.
     send(zazi::test::wheel_pixels(x, y, -1e6f));

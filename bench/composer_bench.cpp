@@ -12,7 +12,6 @@
 // process of the browser), with the browser's version. Chromium is driven by
 // bench/composer_chromium.cjs.
 //   bench_composer [--rounds N] [--frames F] [--chromium]
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -36,31 +35,6 @@ constexpr float kWidth = 1000;
 constexpr float kHeight = 640;
 constexpr float kTitleBar = 48;
 constexpr float kButtonRow = 32;
-constexpr std::size_t kLines = 16384;
-constexpr std::size_t kLineLength = 63;
-
-// 16,384 distinct lines of 63 characters (words of three to eight letters), each ended by a line
-// feed: exactly 1 MiB (the text of bench_text_input).
-std::string mebibyte_text() {
-  std::string text;
-  text.reserve(kLines * (kLineLength + 1));
-  std::uint32_t seed = 12345;
-  for (std::size_t i = 0; i < kLines; ++i) {
-    std::string line;
-    while (line.size() < kLineLength) {
-      seed = seed * 1103515245u + 12345u;
-      std::size_t len = 3 + (seed >> 16) % 6;
-      for (std::size_t k = 0; k < len && line.size() < kLineLength; ++k) {
-        seed = seed * 1103515245u + 12345u;
-        line.push_back(static_cast<char>('a' + (seed >> 16) % 26));
-      }
-      if (line.size() < kLineLength) line.push_back(' ');
-    }
-    text += line;
-    text.push_back('\n');
-  }
-  return text;
-}
 
 // What the page copies from our side: the text's size and line height, the outer card's padding
 // and the text area's padding (its ends by the radix size step, its sides the composer's 0.5 rem).
@@ -70,12 +44,6 @@ struct Geometry {
 };
 
 std::string html_page(const std::string& text, const Geometry& g, const std::string& font_file) {
-  std::string escaped;
-  for (char c : text) {
-    if (c == '<') escaped += "&lt;";
-    else if (c == '&') escaped += "&amp;";
-    else escaped.push_back(c);
-  }
   const float card = 130 + 26 * static_cast<float>(g.rows);
   const float bottom = (kHeight - kTitleBar - card) * 0.5f;
   char style[2048];
@@ -94,7 +62,7 @@ textarea{width:100%%;box-sizing:border-box;height:%.0fpx;font:%.0fpx/%.0fpx "IBM
   return std::string("<!doctype html><html><head><style>") + style +
          R"(</style></head><body><div class="page"><div class="outer"><div class="inner"><div class="row"></div>
 <textarea id="t" spellcheck="false" placeholder="Your message">)" +
-         escaped + R"(</textarea><div class="row"></div></div></div></div><script>
+         html_text(text) + R"(</textarea><div class="row"></div></div></div></div><script>
 const t = document.getElementById('t');
 const original = t.value;
 const middle = original.length >> 1;
@@ -238,24 +206,16 @@ int main(int argc, char** argv) {
   std::printf("ours: font %.0f px, line height %.0f px, %zu visible rows, card %.0f px high\n", g.font_size,
               g.line_height, g.rows, tovana_ai_chat::composer_card_height(g.rows));
 
-  using Clock = std::chrono::steady_clock;
-  auto ours = [&](TimedSide& side) {
+  BenchCase keystroke;
+  keystroke.ours = [&](TimedSide& side) {
     reset();
-    double wall = 0, cpu = 0;
-    for (int f = 0; f < frames; ++f) {
-      const auto start = Clock::now();
-      const double cpu_start = process_cpu_ms();
+    time_steps(side, frames, [&](int) {
       w.control().input_handler->replace_text_in_range(std::nullopt, "x");
       w.frame();
-      wall += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      cpu += process_cpu_ms() - cpu_start;
-    }
-    side.wall.add(wall / frames);
-    side.cpu.add(cpu / frames);
+    });
   };
 
-  ChromiumDriver driver;
-  std::string version;
+  ChromiumSide browser;
   if (chromium) {
     const std::string font = "/tmp/tovana-composer-bench-IBMPlexSans-Regular.woff2";
     {
@@ -269,45 +229,18 @@ int main(int argc, char** argv) {
     }
     const std::string page = "/tmp/tovana-composer-bench.html";
     std::ofstream(page) << html_page(text, g, font);
-    if (!driver.start("composer_chromium.cjs", page)) {
-      std::fprintf(stderr, "chromium driver did not start\n");
-      return 1;
-    }
-    version = driver.ask("version");
-    if (!version.empty() && version.back() == '\n') version.pop_back();
+    if (!browser.start("composer_chromium.cjs", page)) return 1;
+    keystroke.theirs = [&](TimedSide& side) { browser.measure(side, std::to_string(frames), frames); };
   }
-  auto theirs = [&](TimedSide& side) {
-    const double start = descendant_cpu_ms(driver.pid());
-    const std::string line = driver.ask(std::to_string(frames));
-    if (line.empty()) std::exit(1);
-    side.cpu.add((descendant_cpu_ms(driver.pid()) - start) / frames);
-    side.wall.add(std::atof(line.c_str()));
-  };
 
-  TimedSide mine, browser, ignored;
-  ours(ignored);  // warm-up: arena chunks, shaped lines, the browser's first layout
-  if (chromium) theirs(ignored);
-  for (int round = 0; round < rounds; ++round) {
-    ours(mine);
-    std::printf("round %d: ours %.3f ms (cpu %.3f ms)", round + 1, mine.wall.samples.back(), mine.cpu.samples.back());
-    if (chromium) {
-      theirs(browser);
-      std::printf(", chromium %.3f ms (cpu %.3f ms)", browser.wall.samples.back(), browser.cpu.samples.back());
-    }
-    std::printf("\n");
-  }
+  run_rounds(rounds, keystroke);
   {
     auto s = cell();
     std::printf("ours after a round: length %zu, caret %zu, %zu line boxes\n", s->borrow()->text.size(), middle,
                 s->borrow()->line_boxes.size());
   }
-  if (chromium) std::printf("chromium after a round: %s", driver.ask("describe").c_str());
+  if (chromium) std::printf("chromium after a round: %s", browser.describe().c_str());
   std::printf("keystroke with 1 MiB in the composer (%d keystrokes a round, %d rounds):\n", frames, rounds);
-  print_side("ours", mine, "keystroke");
-  if (chromium) {
-    print_side("chromium", browser, "keystroke");
-    std::printf("  ratio ours / chromium (medians): wall %.3f, cpu %.3f (target <= 0.5)  [%s]\n",
-                mine.wall.median() / browser.wall.median(), mine.cpu.median() / browser.cpu.median(), version.c_str());
-  }
+  print_comparison(keystroke, "keystroke", browser.version());
   return 0;
 }

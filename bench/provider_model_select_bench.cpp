@@ -274,60 +274,30 @@ int main(int argc, char** argv) {
   auto rows_shown = [&] { return sw.rows_shown(); };
   const int keys = static_cast<int>(typed.size() * 2);
   std::size_t after_typing = 0;
-  auto ours = [&](TimedSide& side) {
-    double wall = 0, cpu = 0;
-    for (int i = 0; i < keys; ++i) {
-      const auto start = std::chrono::steady_clock::now();
-      const double cpu_start = process_cpu_ms();
-      sw.keystroke(i < static_cast<int>(typed.size()) ? std::optional(typed[static_cast<std::size_t>(i)]) : std::nullopt);
-      wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-      cpu += process_cpu_ms() - cpu_start;
-      if (i + 1 == static_cast<int>(typed.size())) after_typing = rows_shown();
-    }
-    side.wall.add(wall / keys);
-    side.cpu.add(cpu / keys);
+  BenchCase select{"select "};
+  select.ours = [&](TimedSide& side) {
+    time_steps(
+        side, keys,
+        [&](int i) {
+          sw.keystroke(i < static_cast<int>(typed.size()) ? std::optional(typed[static_cast<std::size_t>(i)]) : std::nullopt);
+        },
+        [&](int i) {
+          if (i + 1 == static_cast<int>(typed.size())) after_typing = rows_shown();
+        });
   };
-  ChromiumDriver driver;
-  std::string version;
+  ChromiumSide browser;
   if (args.chromium) {
     const std::string page = "/tmp/tovana-provider-model-select-bench.html";
     std::ofstream(page) << select_page(items, typed);
-    if (!driver.start("provider_model_select_chromium.cjs", page)) {
-      std::fprintf(stderr, "chromium driver did not start\n");
-      return 1;
-    }
-    version = driver.ask("version");
-    if (!version.empty() && version.back() == '\n') version.pop_back();
+    if (!browser.start("provider_model_select_chromium.cjs", page)) return 1;
+    select.theirs = [&](TimedSide& side) { browser.measure(side, std::to_string(keys), keys); };
   }
-  auto theirs = [&](TimedSide& side) {
-    const double start = descendant_cpu_ms(driver.pid());
-    const std::string line = driver.ask(std::to_string(keys));
-    if (line.empty()) std::exit(1);
-    side.cpu.add((descendant_cpu_ms(driver.pid()) - start) / keys);
-    side.wall.add(std::atof(line.c_str()));
-  };
-  TimedSide mine, browser, ignored;
   const int frame_rounds = std::max(3, args.rounds / 3);
-  ours(ignored);
-  if (args.chromium) theirs(ignored);
-  for (int round = 0; round < frame_rounds; ++round) {
-    ours(mine);
-    std::printf("select round %d: ours %.3f ms (cpu %.3f ms)", round + 1, mine.wall.samples.back(), mine.cpu.samples.back());
-    if (args.chromium) {
-      theirs(browser);
-      std::printf(", chromium %.3f ms (cpu %.3f ms)", browser.wall.samples.back(), browser.cpu.samples.back());
-    }
-    std::printf("\n");
-  }
+  run_rounds(frame_rounds, select);
   std::printf("ours: %zu rows after typing \"%s\", %zu after erasing it\n", after_typing, typed.c_str(), rows_shown());
-  if (args.chromium) std::printf("chromium: %s", driver.ask("describe").c_str());
+  if (args.chromium) std::printf("chromium: %s", browser.describe().c_str());
   std::printf("keystroke's frame in the open select over 1,000 rows (%d keystrokes a round, %d rounds):\n", keys, frame_rounds);
-  print_side("ours", mine, "keystroke");
-  if (args.chromium) {
-    print_side("chromium", browser, "keystroke");
-    std::printf("  ratio ours / chromium (medians): wall %.3f, cpu %.3f (target <= 0.5)  [%s]\n",
-                mine.wall.median() / browser.wall.median(), mine.cpu.median() / browser.cpu.median(), version.c_str());
-  }
+  print_comparison(select, "keystroke", browser.version());
 
   // The picker over 2,000 rows: a keystroke (refilter and frame) against a hover frame of the same
   // popup (the pointer moved between two of its rows, one row's hover look on, the other's off),

@@ -10,7 +10,6 @@
 // run; both sides' wall and CPU time per keystroke (Chromium: every process of the browser) are
 // printed with the browser's version. Chromium is driven by bench/settings_chromium.cjs.
 //   bench_settings [--rounds N] [--chromium]
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -218,7 +217,6 @@ int main(int argc, char** argv) {
 
   const std::string query = kQuery;
   const int keys = static_cast<int>(query.size() * 2);
-  using Clock = std::chrono::steady_clock;
   std::size_t matched = 0;
   auto keystroke = [&](int i) {
     if (i < static_cast<int>(query.size())) {
@@ -230,22 +228,14 @@ int main(int argc, char** argv) {
     }
     w.frame();
   };
-  auto ours = [&](TimedSide& side) {
-    double wall = 0, cpu = 0;
-    for (int i = 0; i < keys; ++i) {
-      const auto start = Clock::now();
-      const double cpu_start = process_cpu_ms();
-      keystroke(i);
-      wall += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      cpu += process_cpu_ms() - cpu_start;
+  BenchCase search;
+  search.ours = [&](TimedSide& side) {
+    time_steps(side, keys, keystroke, [&](int i) {
       if (i + 1 == static_cast<int>(query.size())) matched = table_rows(w);
-    }
-    side.wall.add(wall / keys);
-    side.cpu.add(cpu / keys);
+    });
   };
 
-  ChromiumDriver driver;
-  std::string version;
+  ChromiumSide browser;
   if (chromium) {
     const std::string font = "/tmp/tovana-settings-bench-regular.woff2";
     auto bytes = app_embedded_file("fonts/ibm-plex-sans/IBMPlexSans-Regular.ttf");
@@ -253,42 +243,15 @@ int main(int argc, char** argv) {
     std::ofstream(font, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
     const std::string page = "/tmp/tovana-settings-bench.html";
     std::ofstream(page) << html_page(rows, font);
-    if (!driver.start("settings_chromium.cjs", page)) {
-      std::fprintf(stderr, "chromium driver did not start\n");
-      return 1;
-    }
-    version = driver.ask("version");
-    if (!version.empty() && version.back() == '\n') version.pop_back();
+    if (!browser.start("settings_chromium.cjs", page)) return 1;
+    search.theirs = [&](TimedSide& side) { browser.measure(side, std::to_string(keys), keys); };
   }
-  auto theirs = [&](TimedSide& side) {
-    const double start = descendant_cpu_ms(driver.pid());
-    const std::string line = driver.ask(std::to_string(keys));
-    if (line.empty()) std::exit(1);
-    side.cpu.add((descendant_cpu_ms(driver.pid()) - start) / keys);
-    side.wall.add(std::atof(line.c_str()));
-  };
 
-  TimedSide mine, browser, ignored;
-  ours(ignored);
-  if (chromium) theirs(ignored);
-  for (int round = 0; round < rounds; ++round) {
-    ours(mine);
-    std::printf("round %d: ours %.3f ms (cpu %.3f ms)", round + 1, mine.wall.samples.back(), mine.cpu.samples.back());
-    if (chromium) {
-      theirs(browser);
-      std::printf(", chromium %.3f ms (cpu %.3f ms)", browser.wall.samples.back(), browser.cpu.samples.back());
-    }
-    std::printf("\n");
-  }
+  run_rounds(rounds, search);
   std::printf("ours: %zu rows match \"%s\", %zu rows after erasing it\n", matched, kQuery, table_rows(w));
-  if (chromium) std::printf("chromium: %s", driver.ask("describe").c_str());
+  if (chromium) std::printf("chromium: %s", browser.describe().c_str());
   std::printf("search keystroke over %zu prompts (%d keystrokes a round: \"%s\" typed and erased, %d rounds):\n", kPrompts,
               keys, kQuery, rounds);
-  print_side("ours", mine, "keystroke");
-  if (chromium) {
-    print_side("chromium", browser, "keystroke");
-    std::printf("  ratio ours / chromium (medians): wall %.3f, cpu %.3f (target <= 0.5)  [%s]\n",
-                mine.wall.median() / browser.wall.median(), mine.cpu.median() / browser.cpu.median(), version.c_str());
-  }
+  print_comparison(search, "keystroke", browser.version());
   return 0;
 }

@@ -11,13 +11,13 @@
 // The browser's insertText of the 1 MiB paste takes minutes a step on this machine: --no-paste
 // leaves that step out on both sides, the other two measured as before.
 //   bench_text_input [--rounds N] [--frames F] [--chromium] [--no-paste]
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench_support.h"
 #include "headless/components/text_area/text_area.h"
@@ -34,44 +34,13 @@ namespace {
 
 constexpr float kWidth = 800;
 constexpr float kHeight = 600;
-constexpr std::size_t kLines = 16384;
-constexpr std::size_t kLineLength = 63;
-
-// 16,384 distinct lines of 63 characters (words of three to eight letters), each ended by a line
-// feed: exactly 1 MiB.
-std::string mebibyte_text() {
-  std::string text;
-  text.reserve(kLines * (kLineLength + 1));
-  std::uint32_t seed = 12345;
-  for (std::size_t i = 0; i < kLines; ++i) {
-    std::string line;
-    while (line.size() < kLineLength) {
-      seed = seed * 1103515245u + 12345u;
-      std::size_t len = 3 + (seed >> 16) % 6;
-      for (std::size_t k = 0; k < len && line.size() < kLineLength; ++k) {
-        seed = seed * 1103515245u + 12345u;
-        line.push_back(static_cast<char>('a' + (seed >> 16) % 26));
-      }
-      if (line.size() < kLineLength) line.push_back(' ');
-    }
-    text += line;
-    text.push_back('\n');
-  }
-  return text;
-}
 
 std::string html_page(const std::string& text) {
-  std::string escaped;
-  for (char c : text) {
-    if (c == '<') escaped += "&lt;";
-    else if (c == '&') escaped += "&amp;";
-    else escaped.push_back(c);
-  }
   return R"(<!doctype html><html><head><style>
 body{margin:0}
 textarea{width:800px;height:600px;font:16px sans-serif;line-height:26px;border:0;padding:0;resize:none}
 </style></head><body><textarea id="t" spellcheck="false">)" +
-         escaped + R"(</textarea><script>
+         html_text(text) + R"(</textarea><script>
 const t = document.getElementById('t');
 const original = t.value;
 const middle = original.length >> 1;
@@ -102,15 +71,6 @@ window.benchMeasure = async (request) => {
 };
 window.benchDescribe = () => 'length ' + t.value.length + ', caret ' + t.selectionStart;
 </script></body></html>)";
-}
-
-struct Side {
-  Stats wall, cpu;
-};
-
-void print(const char* what, const Side& side) {
-  std::printf("  %-9s wall min %.3f ms, median %.3f ms; cpu min %.3f ms, median %.3f ms per step\n", what,
-              side.wall.min(), side.wall.median(), side.cpu.min(), side.cpu.median());
 }
 
 }  // namespace
@@ -186,76 +146,40 @@ int main(int argc, char** argv) {
   };
   w.t.platform().write_to_clipboard(ClipboardItem::from_string(text));
 
-  using Clock = std::chrono::steady_clock;
   // Steps of one scenario from the same start: the paste's text is put back after each (untimed).
-  auto ours = [&](int scenario, Side& side) {
+  auto ours = [&](int scenario, TimedSide& side) {
     reset();
-    double wall = 0, cpu = 0;
-    for (int f = 0; f < frames; ++f) {
-      const auto start = Clock::now();
-      const double cpu_start = process_cpu_ms();
-      step(scenario);
-      wall += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      cpu += process_cpu_ms() - cpu_start;
+    time_steps(side, frames, [&](int) { step(scenario); }, [&](int) {
       if (scenario == 3) reset();
-    }
-    side.wall.add(wall / frames);
-    side.cpu.add(cpu / frames);
+    });
   };
-  ChromiumDriver driver;
-  std::string version;
+  ChromiumSide browser;
   if (chromium) {
     const std::string page = "/tmp/tovana-text-input-bench.html";
     std::ofstream(page) << html_page(text);
-    if (!driver.start("headless_chromium.cjs", page)) {
-      std::fprintf(stderr, "chromium driver did not start\n");
-      return 1;
-    }
-    version = driver.ask("version");
-    if (!version.empty() && version.back() == '\n') version.pop_back();
+    if (!browser.start("headless_chromium.cjs", page)) return 1;
   }
-  auto theirs = [&](int scenario, Side& side) {
-    const double start = descendant_cpu_ms(driver.pid());
-    const std::string line = driver.ask(std::to_string(scenario * 10000 + frames));
-    if (line.empty()) std::exit(1);
+  const char* names[] = {"keystroke", "word", "paste"};
+  std::vector<BenchCase> cases;
+  for (int scenario = 1; scenario <= scenarios; ++scenario) {
+    BenchCase c{std::string(names[scenario - 1]) + " "};
+    c.ours = [&, scenario](TimedSide& side) { ours(scenario, side); };
     // The paste side's resets run inside the measurement: its CPU figure includes them.
-    side.cpu.add((descendant_cpu_ms(driver.pid()) - start) / frames);
-    side.wall.add(std::atof(line.c_str()));
-  };
-
-  const char* names[] = {"", "keystroke", "word", "paste"};
-  Side mine[4], browser[4];
-  for (int scenario = 1; scenario <= scenarios; ++scenario) {  // warm-up
-    Side ignored;
-    ours(scenario, ignored);
-    if (chromium) theirs(scenario, ignored);
-  }
-  for (int round = 0; round < rounds; ++round) {
-    for (int scenario = 1; scenario <= scenarios; ++scenario) {
-      ours(scenario, mine[scenario]);
-      std::printf("%s round %d: ours %.3f ms (cpu %.3f ms)", names[scenario], round + 1, mine[scenario].wall.samples.back(),
-                  mine[scenario].cpu.samples.back());
-      if (chromium) {
-        theirs(scenario, browser[scenario]);
-        std::printf(", chromium %.3f ms (cpu %.3f ms)", browser[scenario].wall.samples.back(),
-                    browser[scenario].cpu.samples.back());
-      }
-      std::printf("\n");
+    if (chromium) {
+      c.theirs = [&, scenario](TimedSide& side) {
+        browser.measure(side, std::to_string(scenario * 10000 + frames), frames);
+      };
     }
+    cases.push_back(std::move(c));
   }
+  run_rounds(rounds, cases);
   reset();
   std::printf("ours after the steps: length %zu, caret %zu, %zu line boxes\n", state()->borrow()->text.size(), middle,
               state()->borrow()->line_boxes.size());
-  if (chromium) std::printf("chromium after the steps: %s", driver.ask("describe").c_str());
+  if (chromium) std::printf("chromium after the steps: %s", browser.describe().c_str());
   for (int scenario = 1; scenario <= scenarios; ++scenario) {
-    std::printf("%s (%d steps a round, %d rounds):\n", names[scenario], frames, rounds);
-    print("ours", mine[scenario]);
-    if (chromium) {
-      print("chromium", browser[scenario]);
-      std::printf("  ratio ours / chromium (medians): wall %.3f, cpu %.3f  [%s]\n",
-                  mine[scenario].wall.median() / browser[scenario].wall.median(),
-                  mine[scenario].cpu.median() / browser[scenario].cpu.median(), version.c_str());
-    }
+    std::printf("%s (%d steps a round, %d rounds):\n", names[scenario - 1], frames, rounds);
+    print_comparison(cases[static_cast<std::size_t>(scenario - 1)], "step", browser.version(), 0);
   }
   return 0;
 }
