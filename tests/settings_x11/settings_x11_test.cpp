@@ -3,14 +3,11 @@
 // "System" appearance the window's theme follows it; an explicit appearance stays.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 
-#include <gio/gio.h>
-
+#include "fake_portal.h"
 #include "syntax/syntax_themes.h"
 #include "title_bar/glyphs.h"
 #include "tovana_ai_chat/app_asset_manager/app_asset_manager.h"
@@ -29,83 +26,6 @@ namespace x11test {
 namespace {
 
 using namespace tovana_ai_chat;
-
-constexpr const char* kSettingsXml = R"(<node>
-  <interface name="org.freedesktop.portal.Settings">
-    <method name="ReadOne"><arg type="s" direction="in"/><arg type="s" direction="in"/>
-      <arg type="v" direction="out"/></method>
-    <signal name="SettingChanged"><arg type="s"/><arg type="s"/><arg type="v"/></signal>
-  </interface>
-</node>)";
-
-// The portal's Settings interface on its own connection and thread: the colour scheme (1 dark,
-// 2 light) and its change signal.
-class FakePortal {
- public:
-  std::atomic<std::uint32_t> color_scheme{1};
-
-  void start() {
-    context_ = g_main_context_new();
-    loop_ = g_main_loop_new(context_, FALSE);
-    thread_ = std::thread([this] {
-      g_main_context_push_thread_default(context_);
-      char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-      bus_ = g_dbus_connection_new_for_address_sync(
-          address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-          nullptr, nullptr, nullptr);
-      g_free(address);
-      GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kSettingsXml, nullptr);
-      static const GDBusInterfaceVTable vtable = {&FakePortal::on_call, nullptr, nullptr, {}};
-      g_dbus_connection_register_object(bus_, "/org/freedesktop/portal/desktop", node->interfaces[0], &vtable, this,
-                                        nullptr, nullptr);
-      g_dbus_node_info_unref(node);
-      GVariant* reply = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                    "org.freedesktop.DBus", "RequestName",
-                                                    g_variant_new("(su)", "org.freedesktop.portal.Desktop", 4u), nullptr,
-                                                    G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-      if (reply) g_variant_unref(reply);
-      ready_ = true;
-      g_main_loop_run(loop_);
-      g_object_unref(bus_);
-      g_main_context_pop_thread_default(context_);
-    });
-    while (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  void stop() {
-    if (!loop_) return;
-    g_main_loop_quit(loop_);
-    thread_.join();
-    g_main_loop_unref(loop_);
-    g_main_context_unref(context_);
-    loop_ = nullptr;
-  }
-  ~FakePortal() { stop(); }
-
-  void emit_color_scheme(std::uint32_t value) {
-    color_scheme = value;
-    g_dbus_connection_emit_signal(bus_, nullptr, "/org/freedesktop/portal/desktop", "org.freedesktop.portal.Settings",
-                                  "SettingChanged",
-                                  g_variant_new("(ssv)", "org.freedesktop.appearance", "color-scheme",
-                                                g_variant_new_uint32(value)),
-                                  nullptr);
-    g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
-  }
-
- private:
-  static void on_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*, GVariant*,
-                      GDBusMethodInvocation* invocation, gpointer data) {
-    auto* self = static_cast<FakePortal*>(data);
-    g_dbus_method_invocation_return_value(invocation,
-                                          g_variant_new("(v)", g_variant_new_uint32(self->color_scheme.load())));
-  }
-
-  GMainContext* context_ = nullptr;
-  GMainLoop* loop_ = nullptr;
-  GDBusConnection* bus_ = nullptr;
-  std::thread thread_;
-  std::atomic<bool> ready_{false};
-};
 
 class Assets final : public zazi::AssetSource {
  public:

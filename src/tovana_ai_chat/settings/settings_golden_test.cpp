@@ -3,21 +3,16 @@
 // prompts and with a search that matches nothing; the new and the edit drawer; the delete dialog.
 #include <gtest/gtest.h>
 
+#include "tovana_ai_chat/app_golden_test_support.h"
 #include "tovana_ai_chat/settings/settings_window_test_support.h"
 
 namespace tovana_ai_chat::settings {
 namespace {
 
 using testing::SettingsWindowTest;
-using tovana_ui::AppThemeMode;
-
-struct GoldenCase {
-  AppThemeMode mode;
-  float scale;
-  std::string suffix() const {
-    return std::string(mode == AppThemeMode::Dark ? "dark" : "light") + (scale == 1.0f ? "" : "_2x");
-  }
-};
+using tovana_ai_chat::testing::golden_case_name;
+using tovana_ai_chat::testing::golden_cases;
+using tovana_ai_chat::testing::GoldenCase;
 
 class SettingsGolden : public ::testing::TestWithParam<GoldenCase> {
  protected:
@@ -116,10 +111,7 @@ TEST_P(SettingsGolden, DeletePromptDialog) {
   check("delete_prompt");
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, SettingsGolden,
-                         ::testing::Values(GoldenCase{AppThemeMode::Light, 1.0f}, GoldenCase{AppThemeMode::Light, 2.0f},
-                                           GoldenCase{AppThemeMode::Dark, 1.0f}, GoldenCase{AppThemeMode::Dark, 2.0f}),
-                         [](const auto& info) { return info.param.suffix(); });
+INSTANTIATE_TEST_SUITE_P(Frames, SettingsGolden, golden_cases(), golden_case_name);
 
 }  // namespace
 }  // namespace tovana_ai_chat::settings

@@ -5,24 +5,15 @@
 #include <gtest/gtest.h>
 
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
+#include "tovana_ai_chat/app_golden_test_support.h"
 
 namespace tovana_ai_chat::testing {
 namespace {
 
-struct GoldenCase {
-  AppThemeMode mode;
-  float scale;
-  std::string suffix() const {
-    return std::string(mode == AppThemeMode::Dark ? "dark" : "light") + (scale == 1.0f ? "" : "_2x");
-  }
-};
-
 class ChatWindowGolden : public ChatWindowTest, public ::testing::WithParamInterface<GoldenCase> {
  protected:
   void open_here(bool unfold = false) {
-    ChatWindowOptions o;
-    o.theme_mode = GetParam().mode;
-    o.scale = GetParam().scale;
+    ChatWindowOptions o = GetParam().window_options<ChatWindowOptions>();
     open(o, unfold);
   }
   void check(const std::string& name) { check_golden("chat_window_" + name + "_" + GetParam().suffix()); }
@@ -122,10 +113,7 @@ TEST_P(ChatWindowGolden, DeleteDialogsAndBookmarksDrawer) {
   check("bookmarks_drawer");
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, ChatWindowGolden,
-                         ::testing::Values(GoldenCase{AppThemeMode::Light, 1.0f}, GoldenCase{AppThemeMode::Light, 2.0f},
-                                           GoldenCase{AppThemeMode::Dark, 1.0f}, GoldenCase{AppThemeMode::Dark, 2.0f}),
-                         [](const auto& info) { return info.param.suffix(); });
+INSTANTIATE_TEST_SUITE_P(Frames, ChatWindowGolden, golden_cases(), golden_case_name);
 
 }  // namespace
 }  // namespace tovana_ai_chat::testing

@@ -6,24 +6,15 @@
 #include <fstream>
 
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
+#include "tovana_ai_chat/app_golden_test_support.h"
 
 namespace tovana_ai_chat::testing {
 namespace {
 
-struct GoldenCase {
-  AppThemeMode mode;
-  float scale;
-  std::string suffix() const {
-    return std::string(mode == AppThemeMode::Dark ? "dark" : "light") + (scale == 1.0f ? "" : "_2x");
-  }
-};
-
 class ComposerGolden : public ChatWindowTest, public ::testing::WithParamInterface<GoldenCase> {
  protected:
   void open_here() {
-    ChatWindowOptions o;
-    o.theme_mode = GetParam().mode;
-    o.scale = GetParam().scale;
+    ChatWindowOptions o = GetParam().window_options<ChatWindowOptions>();
     open(o);
   }
   void check(const std::string& name) { check_golden("chat_window_composer_" + name + "_" + GetParam().suffix()); }
@@ -68,10 +59,7 @@ TEST_P(ComposerGolden, TwoChips) {
   check("two_chips");
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, ComposerGolden,
-                         ::testing::Values(GoldenCase{AppThemeMode::Light, 1.0f}, GoldenCase{AppThemeMode::Light, 2.0f},
-                                           GoldenCase{AppThemeMode::Dark, 1.0f}, GoldenCase{AppThemeMode::Dark, 2.0f}),
-                         [](const auto& info) { return info.param.suffix(); });
+INSTANTIATE_TEST_SUITE_P(Frames, ComposerGolden, golden_cases(), golden_case_name);
 
 }  // namespace
 }  // namespace tovana_ai_chat::testing

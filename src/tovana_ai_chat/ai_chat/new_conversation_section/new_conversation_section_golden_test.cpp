@@ -4,24 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "tovana_ai_chat/ai_chat/new_conversation_section/new_conversation_test_support.h"
+#include "tovana_ai_chat/app_golden_test_support.h"
 
 namespace tovana_ai_chat::testing {
 namespace {
 
-struct GoldenCase {
-  AppThemeMode mode;
-  float scale;
-  std::string suffix() const {
-    return std::string(mode == AppThemeMode::Dark ? "dark" : "light") + (scale == 1.0f ? "" : "_2x");
-  }
-};
-
 class NewConversationGolden : public NewConversationTest, public ::testing::WithParamInterface<GoldenCase> {
  protected:
   void open_here() {
-    ChatWindowOptions o;
-    o.theme_mode = GetParam().mode;
-    o.scale = GetParam().scale;
+    ChatWindowOptions o = GetParam().window_options<ChatWindowOptions>();
     open_page(o);
   }
   void check(const std::string& name) {
@@ -70,10 +61,7 @@ TEST_P(NewConversationGolden, QuickPromptMenuOpen) {
   check("quick_prompt_menu");
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, NewConversationGolden,
-                         ::testing::Values(GoldenCase{AppThemeMode::Light, 1.0f}, GoldenCase{AppThemeMode::Light, 2.0f},
-                                           GoldenCase{AppThemeMode::Dark, 1.0f}, GoldenCase{AppThemeMode::Dark, 2.0f}),
-                         [](const auto& info) { return info.param.suffix(); });
+INSTANTIATE_TEST_SUITE_P(Frames, NewConversationGolden, golden_cases(), golden_case_name);
 
 }  // namespace
 }  // namespace tovana_ai_chat::testing
