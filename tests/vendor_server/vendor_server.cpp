@@ -315,6 +315,13 @@ void VendorServer::route_when(std::string method, std::string path, BodyTest tes
   impl_->body_routes[{std::move(method), std::move(path)}].push_back({std::move(test), std::move(reply)});
 }
 
+void VendorServer::route_first_when(std::string method, std::string path, BodyTest test, Reply reply) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->keep_group(reply);
+  auto& rules = impl_->body_routes[{std::move(method), std::move(path)}];
+  rules.insert(rules.begin(), {std::move(test), std::move(reply)});
+}
+
 VendorServer::BodyTest body_model_is(std::string model) {
   return [model = std::move(model)](std::string_view body) {
     auto parsed = xjson::parse(body);

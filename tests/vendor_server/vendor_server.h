@@ -128,6 +128,8 @@ class VendorServer {
   // order they were added) whose test passes answers; when none passes, the plain route does.
   using BodyTest = std::function<bool(std::string_view body)>;
   void route_when(std::string method, std::string path, BodyTest test, Reply reply);
+  // As route_when, tried before the body routes added so far (a test's own reply over a fixture's).
+  void route_first_when(std::string method, std::string path, BodyTest test, Reply reply);
   std::vector<RecordedRequest> requests() const;
   void clear_requests();
 
