@@ -373,6 +373,7 @@ struct Side {
   std::string label;
   bool chat = false;
   fs::path cache;  // warm: kept from a first run
+  bool stored = true;  // the chat program's store of 1,000 conversations, else a first start's
 };
 
 std::vector<Side> sides() { return {{"bare window", false, {}}, {"chat program", true, {}}}; }
@@ -384,7 +385,7 @@ std::unique_ptr<Child> start_side(const Side& side, const Folders& f) {
 void warm(std::vector<Side>& all, const std::optional<fs::path>& store_template, const std::string& base) {
   for (Side& side : all) {
     side.cache = fresh_folder("warm-cache");
-    Folders f = sample_folders(side.chat ? store_template : std::nullopt, base);
+    Folders f = sample_folders(side.chat && side.stored ? store_template : std::nullopt, base);
     const auto before = screen_before();
     auto child = start_side(side, f);
     first_presented_ms(*child, before);
@@ -431,12 +432,14 @@ int run_first_frame(int samples, const std::optional<fs::path>& store_template, 
 int run_idle(int rounds, const std::optional<fs::path>& store_template, const std::string& base) {
   std::printf("== idle memory with the window open (chat program with 1,000 stored conversations), load %s\n",
               load_average().c_str());
+  // The chat program on a first start's empty store beside it: what the stored conversations cost.
   std::vector<Side> all = sides();
+  all.push_back({"chat, no store", true, {}, false});
   warm(all, store_template, base);
   std::map<std::string, Stats> rss, anon;
   for (int round = 0; round < rounds; ++round) {
     for (Side& side : all) {
-      Folders f = sample_folders(side.chat ? store_template : std::nullopt, base);
+      Folders f = sample_folders(side.chat && side.stored ? store_template : std::nullopt, base);
       const auto before = screen_before();
       auto child = start_side(side, f);
       if (!first_presented_ms(*child, before)) {
@@ -450,7 +453,7 @@ int run_idle(int rounds, const std::optional<fs::path>& store_template, const st
       const ProcessCounters counters = read_counters(child->pid());
       rss[side.label].add(static_cast<double>(resident_kb(memory)) / 1024.0);
       anon[side.label].add(static_cast<double>(memory["(anonymous pages in all)"]) / 1024.0);
-      std::printf("  round %d %-13s RSS %.1f MB (anonymous %.1f MB), %d threads\n", round + 1, side.label.c_str(),
+      std::printf("  round %d %-14s RSS %.1f MB (anonymous %.1f MB), %d threads\n", round + 1, side.label.c_str(),
                   rss[side.label].samples.back(), anon[side.label].samples.back(), counters.threads);
       if (round == 0) {
         for (const auto& [kind, kb] : memory) std::printf("      %-28s %8.1f MB\n", kind.c_str(), static_cast<double>(kb) / 1024.0);
@@ -459,7 +462,7 @@ int run_idle(int rounds, const std::optional<fs::path>& store_template, const st
   }
   for (const Side& side : all) {
     const std::string& s = side.label;
-    std::printf("  %-13s idle RSS min %.1f MB, median %.1f MB; anonymous %.1f / %.1f MB\n", s.c_str(), rss[s].min(),
+    std::printf("  %-14s idle RSS min %.1f MB, median %.1f MB; anonymous %.1f / %.1f MB\n", s.c_str(), rss[s].min(),
                 rss[s].median(), anon[s].min(), anon[s].median());
   }
   std::printf("  chat program idle RSS median %.1f MB (target <= 60 MB: %s), bare window %.1f MB; load %s\n",
@@ -574,7 +577,17 @@ int run_streams(int rounds, int deltas) {
     const double from = monotonic_ms();
     const ProcessCounters at_start = read_counters(chat->pid());
     const std::size_t pieces = static_cast<std::size_t>(deltas) + 1;
+    // PROGRAM_BENCH_PERF=<file>: the first round's streaming is also sampled by perf into it.
+    std::unique_ptr<Child> perf;
+    if (const char* out = std::getenv("PROGRAM_BENCH_PERF"); out && round == 0) {
+      perf = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/perf", "record", "-F", "499", "-g", "-o", out, "-p",
+                                                             std::to_string(chat->pid()), "--", "sleep", "10"},
+                                     std::map<std::string, std::string>{});
+    }
     while (group->rounds_written() < pieces && chat->running()) std::this_thread::sleep_for(20ms);
+    if (perf) {
+      while (perf->running()) std::this_thread::sleep_for(20ms);
+    }
     const double streamed = monotonic_ms();
     chat->wait_quiet(1s);
     const ProcessCounters after = read_counters(chat->pid());
