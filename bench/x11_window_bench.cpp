@@ -28,85 +28,13 @@
 #include <thread>
 #include <vector>
 
+#include "bare_window.h"
 #include "bench_support.h"
-#include "xdirs/xdirs.h"
-#include "zazi/app/app_runner.h"
-#include "zazi/elements/div.h"
-#include "zazi/platform/platform.h"
-#include "zazi/renderer/renderer.h"
-#include "zazi/text/text_system.h"
-#include "zazi/text/text_test_support.h"
-#include "zazi/window/headless/window_test_support.h"
-#include "zazi/window/window_layer.h"
+#include "process_support.h"
 
-using namespace zazi;
 namespace fs = std::filesystem;
 
-// x11_window_platform.cpp: apart, since the Xlib headers' names clash with the framework's.
-std::shared_ptr<Platform> x11_platform();
-
 namespace {
-
-double monotonic_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
-AnyElement box(Window&, App&) {
-  return into_element(div().style([](StyleRefinement& s) {
-    s.size.width = geometry::Length(Pixels(1000));
-    s.size.height = geometry::Length(Pixels(1000));
-    s.background = Fill(Hsla{0.6f, 0.5f, 0.5f, 1.0f});
-  }));
-}
-
-Future<void> report_first_frame(WeakApp cx, AnyWindowHandle handle, double opened_at, double start_cpu, bool quit) {
-  for (;;) {
-    auto tick = cx.background_executor().timer(std::chrono::milliseconds(1));
-    co_await tick;
-    auto shown = cx.update([&](App& app) {
-      return update_window(app, handle, [](Window& w, App&) { return !w.needs_present() && !w.dirty(); });
-    });
-    if (shown && *shown && **shown) break;
-  }
-  double now = monotonic_ms();
-  std::printf("frame %.3f %.3f %.3f\n", now, now - opened_at, process_cpu_ms() - start_cpu);
-  std::fflush(stdout);
-  // The sample is taken; the tear-down is not part of it.
-  if (quit) _exit(0);
-}
-
-// The child: opens the window and prints "frame <stamp ms> <open to frame ms> <cpu ms>" once its
-// first frame was presented; then idles until it is killed (idle) or quits (first-frame).
-int run_child(bool quit_after_frame) {
-  double start_cpu = process_cpu_ms();
-  if (auto cache = xdirs::app_cache_dir()) use_shader_cache_folder(*cache);
-  std::shared_ptr<Platform> platform = x11_platform();
-  if (!platform) return 1;
-  AppRunner runner(platform);
-  double opened_at = 0;
-  runner.run([&](App& app) {
-    install_window_layer(app, std::make_shared<TextSystem>(test_text_system()));
-    WindowBuilder builder = WindowBuilder::for_root<TestView>([](Window&, App& app) {
-      return AnyView::from(app.new_entity<TestView>([](Context<TestView>&) { return TestView{box}; }));
-    });
-    builder.window_bounds = WindowBounds::windowed({{Pixels(0), Pixels(0)}, {Pixels(1000), Pixels(1000)}});
-    opened_at = monotonic_ms();
-    auto handle = open_window(app, std::move(builder));
-    if (!handle) {
-      std::fprintf(stderr, "open_window: %s\n", handle.error().debug_text().c_str());
-      std::exit(1);
-    }
-    // Polled on a 1 ms timer: the first frame is drawn before open_window returns and presented
-    // when the window is mapped.
-    app.spawn([handle = *handle, opened_at, start_cpu, quit_after_frame](WeakApp& cx) {
-         return report_first_frame(cx, handle, opened_at, start_cpu, quit_after_frame);
-       })
-        .detach();
-  });
-  return 0;
-}
 
 struct Child {
   pid_t pid = -1;
@@ -155,70 +83,6 @@ void end_child(Child& child, bool kill_it) {
   if (child.out) std::fclose(child.out);
 }
 
-// CPU ticks and context switches of every thread of `pid`.
-struct ProcessCounters {
-  double cpu_ms = 0;
-  long switches = 0;
-  int threads = 0;
-};
-
-ProcessCounters read_counters(pid_t pid) {
-  ProcessCounters c;
-  const double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
-  fs::path task = fs::path("/proc") / std::to_string(pid) / "task";
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(task, error)) {
-    ++c.threads;
-    std::ifstream stat(entry.path() / "stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::size_t close = text.rfind(')');
-    if (close != std::string::npos) {
-      std::istringstream fields(text.substr(close + 2));
-      std::string skip;
-      for (int i = 0; i < 11; ++i) fields >> skip;
-      unsigned long long utime = 0, stime = 0;
-      fields >> utime >> stime;
-      c.cpu_ms += static_cast<double>(utime + stime) * tick_ms;
-    }
-    std::ifstream status(entry.path() / "status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) {
-        c.switches += std::atol(line.substr(line.find(':') + 1).c_str());
-      }
-    }
-  }
-  return c;
-}
-
-// Resident kilobytes by kind of mapping, from /proc/PID/smaps.
-std::map<std::string, long> memory_breakdown(pid_t pid) {
-  std::map<std::string, long> kb;
-  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
-  std::string line, kind = "other";
-  while (std::getline(smaps, line)) {
-    if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') < 16) {
-      std::istringstream fields(line);
-      std::string range, perms, offset, dev, inode, path;
-      fields >> range >> perms >> offset >> dev >> inode;
-      std::getline(fields, path);
-      path.erase(0, path.find_first_not_of(' '));
-      if (path.empty()) kind = "anonymous";
-      else if (path == "[heap]") kind = "anonymous: heap";
-      else if (path.rfind("[stack", 0) == 0) kind = "anonymous: main stack";
-      else if (path.rfind("/memfd:", 0) == 0 || path.rfind("/dev/", 0) == 0) kind = "shared memory";
-      else if (path.find("libLLVM") != std::string::npos) kind = "file: libLLVM";
-      else if (path.find("dri") != std::string::npos || path.find("libgallium") != std::string::npos) kind = "file: GL driver";
-      else if (path[0] == '/') kind = "file: other";
-      else kind = "other";
-      continue;
-    }
-    if (line.rfind("Rss:", 0) == 0) kb[kind] += std::atol(line.c_str() + 4);
-    if (line.rfind("Anonymous:", 0) == 0) kb["(anonymous pages in all)"] += std::atol(line.c_str() + 10);
-  }
-  return kb;
-}
-
 fs::path fresh_folder(const char* what) {
   static int n = 0;
   fs::path p = fs::temp_directory_path() / ("tovana-x11-bench-" + std::to_string(getpid())) / (what + std::to_string(++n));
@@ -254,11 +118,7 @@ int run_idle(std::vector<Side>& sides, int rounds, double seconds) {
       cpu[side.label].add((after.cpu_ms - before.cpu_ms) * per10);
       wakeups[side.label].add(static_cast<double>(after.switches - before.switches) / seconds);
       anon[side.label].add(static_cast<double>(memory["(anonymous pages in all)"]) / 1024.0);
-      long total = 0;
-      for (const auto& [kind, kb] : memory) {
-        if (kind[0] != '(') total += kb;
-      }
-      rss[side.label].add(static_cast<double>(total) / 1024.0);
+      rss[side.label].add(static_cast<double>(resident_kb(memory)) / 1024.0);
       std::printf("round %d %s: CPU %.2f ms per 10 s, %.1f wake-ups/s, RSS %.1f MB (anonymous %.1f MB), %d threads\n",
                   round + 1, side.label.c_str(), cpu[side.label].samples.back(), wakeups[side.label].samples.back(),
                   rss[side.label].samples.back(), anon[side.label].samples.back(), after.threads);
@@ -338,7 +198,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--base") && i + 1 < argc) base = argv[++i];
   }
-  if (child) return run_child(mode == "first-frame");
+  if (child) return run_bare_window(1000, 1000, mode == "first-frame");
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::vector<Side> sides{{"this", fs::canonical("/proc/self/exe").string(), {}}};
   if (!base.empty()) sides.push_back({"base", base, {}});

@@ -129,6 +129,34 @@ std::vector<std::string> request_roles(std::string_view body) {
   return roles;
 }
 
+// A streamed LM Studio reply of `model`, one content delta a piece (the first with the role, the
+// last followed by the stop in a piece of its own), sent with the other streams of `group`.
+vendor_server::Reply streamed_reply(const std::string& model, const std::vector<std::string>& deltas,
+                                    std::shared_ptr<vendor_server::StreamGroup> group) {
+  auto chunk = [&](const std::string* content, bool first, bool stop) {
+    xjson::Writer w;
+    w.begin_object().key("id").string("chatcmpl-e2e").key("object").string("chat.completion.chunk");
+    w.key("created").i64(1700000000).key("model").string(model).key("choices").begin_array().begin_object();
+    w.key("index").i64(0).key("delta").begin_object();
+    if (first) w.key("role").string("assistant");
+    if (content) w.key("content").string(*content);
+    w.end_object().key("finish_reason");
+    if (stop) {
+      w.string("stop");
+    } else {
+      w.null();
+    }
+    w.end_object().end_array().end_object();
+    return "data: " + std::move(w).str() + "\n\n";
+  };
+  vendor_server::Reply reply;
+  for (std::size_t i = 0; i < deltas.size(); ++i) reply.pieces.push_back(chunk(&deltas[i], i == 0, false));
+  reply.pieces.push_back(chunk(nullptr, false, true));
+  reply.pause = std::chrono::milliseconds(5);
+  reply.group = std::move(group);
+  return reply;
+}
+
 class EndToEnd : public testing::Test {
  protected:
   void SetUp() override {
@@ -240,6 +268,51 @@ class EndToEnd : public testing::Test {
     ASSERT_TRUE(top) << "no top row above the text area";
     click_at(p, window, (top->x + send->right()) / 2, (top->bottom() + send->y) / 2);
     ASSERT_TRUE(p.wait_idle());
+  }
+
+  // The texts laid out inside an element, " | " after each run.
+  static std::string shows(Program& p, const std::string& element) {
+    std::string all;
+    if (auto runs = p.text(element)) {
+      for (const TextRun& run : *runs) all += run.text + " | ";
+    }
+    return all;
+  }
+
+  // Chooses `model` in the open page's or drawer's provider-and-model select, as a user does: opens
+  // it, types `search` into its search field and clicks the first entry. Returns once the select
+  // has closed.
+  void choose_model(Program& p, const TopWindow& window, const std::string& model, const std::string& search) {
+    // The select lists the models known when it opens, and LM Studio's list arrives a moment after
+    // the window: a select that lacks it is closed and opened again, as a user would.
+    ASSERT_TRUE(p.wait_until([&] {
+      auto requests = server_.requests();
+      return std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.target == "/api/v0/models"; });
+    }));
+    // The row's id holds a "/", which the inspector takes as a path: rows are found by their text.
+    bool listed = false;
+    std::string shown;
+    for (int attempt = 0; attempt < 5 && !listed; ++attempt) {
+      ASSERT_TRUE(p.wait_idle());
+      ASSERT_TRUE(click(p, window, "ProviderModelSelect") || click(p, window, "ProviderModelSelectTrigger"));
+      // Every provider's models are listed, the local servers' last: the search field, which has
+      // the focus, narrows the list to the one wanted.
+      ASSERT_TRUE(p.wait_idle());
+      EXPECT_TRUE(x_->type(search));
+      listed = p.wait_until([&] { return shows(p, "SelectContent").find(model) != std::string::npos; }, std::chrono::seconds(10));
+      if (!listed) {
+        shown = shows(p, "SelectContent");
+        ASSERT_TRUE(x_->key("Escape"));
+      }
+    }
+    ASSERT_TRUE(listed) << "the select lists " << model << "; it showed: " << shown;
+    ASSERT_TRUE(p.wait_idle());
+    // The only row left is the first of the entries: a click on it takes it.
+    auto entries = p.bounds("SelectEntries");
+    ASSERT_TRUE(entries);
+    click_at(p, window, entries->centre_x(), entries->y + std::min(16.0, entries->height / 2));
+    ASSERT_TRUE(p.wait_until([&] { return !p.bounds("SelectContent"); }, std::chrono::seconds(10)))
+        << "the select closes on a choice";
   }
 
   // The chat requests the fake has seen that are no title requests.
@@ -380,46 +453,12 @@ TEST_F(EndToEnd, AFirstChatStreamsIsStoredAndTitledAndGoesOnAfterARestart) {
       quit(p);
       GTEST_SKIP() << "the new-conversation page has no \"Send\" element: its composer is not built yet";
     }
-    // The model. The select lists the models known when it opens, and LM Studio's list arrives a
-    // moment after the window: a select that lacks it is closed and opened again, as a user would.
-    ASSERT_TRUE(p.wait_until([&] {
-      auto requests = server_.requests();
-      return std::any_of(requests.begin(), requests.end(), [](const auto& r) { return r.target == "/api/v0/models"; });
-    }));
-    // The row's id holds a "/", which the inspector takes as a path: rows are found by their text
-    // and chosen from the keyboard, as a user may.
-    auto shows = [&](const char* element) {
-      std::string all;
-      if (auto runs = p.text(element)) {
-        for (const TextRun& run : *runs) all += run.text + " | ";
-      }
-      return all;
-    };
-    bool listed = false;
-    std::string shown;
-    for (int attempt = 0; attempt < 5 && !listed; ++attempt) {
-      ASSERT_TRUE(p.wait_idle());
-      ASSERT_TRUE(click(p, *window, "ProviderModelSelect") || click(p, *window, "ProviderModelSelectTrigger"));
-      // Every provider's models are listed, the local servers' last: the search field, which has
-      // the focus, narrows the list to the one wanted.
-      ASSERT_TRUE(p.wait_idle());
-      EXPECT_TRUE(x_->type("gpt-oss-20b"));
-      listed = p.wait_until([&] { return shows("SelectContent").find(kModel) != std::string::npos; }, std::chrono::seconds(10));
-      if (!listed) {
-        shown = shows("SelectContent");
-        ASSERT_TRUE(x_->key("Escape"));
-      }
-    }
-    ASSERT_TRUE(listed) << "the select lists " << kModel << "; it showed: " << shown;
-    ASSERT_TRUE(p.wait_idle());
-    // The only row left is the first of the entries: a click on it takes it.
-    auto entries = p.bounds("SelectEntries");
-    ASSERT_TRUE(entries);
-    click_at(p, *window, entries->centre_x(), entries->y + std::min(16.0, entries->height / 2));
+    // The model.
+    ASSERT_NO_FATAL_FAILURE(choose_model(p, *window, kModel, "gpt-oss-20b"));
     const bool chosen = p.wait_until([&] {
-      return !p.bounds("SelectContent") && shows("NewConversationInputCard").find(kModel) != std::string::npos;
+      return !p.bounds("SelectContent") && shows(p, "NewConversationInputCard").find(kModel) != std::string::npos;
     }, std::chrono::seconds(10));
-    ASSERT_TRUE(chosen) << "the composer shows the model chosen; it shows: " << shows("NewConversationInputCard");
+    ASSERT_TRUE(chosen) << "the composer shows the model chosen; it shows: " << shows(p, "NewConversationInputCard");
     // The message, sent with Enter.
     focus_composer_text(p, *window);
     EXPECT_TRUE(x_->type("Hello"));
@@ -500,6 +539,171 @@ TEST_F(EndToEnd, AFirstChatStreamsIsStoredAndTitledAndGoesOnAfterARestart) {
   })) << "the second reply is shown";
   quit(p);
   EXPECT_EQ(query(store, "SELECT count(*) FROM messages").at(0).at(0), "4");
+}
+
+// Three threads side by side, each on its own model: one Enter sends the message to all three, the
+// fake holds the three streams open together and sends their pieces in turns, a round at a time,
+// and every column grows with each round while the others are still streaming.
+TEST_F(EndToEnd, ThreeModelsAnswerSideBySideAtOnceAndTheirRepliesAreStored) {
+  struct Column {
+    const char* model;
+    const char* search;
+    const char* name;  // what its reply begins with
+  };
+  const Column columns[] = {{"openai/gpt-oss-20b", "gpt-oss-20b", "Amber"},
+                            {"qwen/qwen3-4b", "qwen3-4b", "Basil"},
+                            {"google/gemma-3-12b", "gemma-3-12b", "Cedar"}};
+  const std::vector<std::string> words = {" one", " two", " three", " four", " five", " six"};
+  auto group = std::make_shared<vendor_server::StreamGroup>(3, /*paced=*/true);
+  for (const Column& c : columns) {
+    std::vector<std::string> deltas = {std::string(c.name) + " answers:"};
+    deltas.insert(deltas.end(), words.begin(), words.end());
+    deltas.push_back(" Done.");
+    // Tried before the fixture's routes of the same models.
+    server_.route_first_when("POST", "/v1/chat/completions", vendor_server::body_model_is(c.model), streamed_reply(c.model, deltas, group));
+  }
+  auto reply_of = [&](const Column& c) {
+    std::string text = std::string(c.name) + " answers:";
+    for (const std::string& w : words) text += w;
+    return text + " Done.";
+  };
+
+  std::vector<std::string> thread_ids;
+  {
+    Program p(folders_);
+    auto window = wait_for_chat_window(p);
+    ASSERT_TRUE(window);
+    // The inspector finds a column by its thread's id, the first element with that integer id: the
+    // threads' and messages' ids start far above the conversations', so no sidebar row or message
+    // shares one with a column.
+    ASSERT_TRUE(run_capture({"sqlite3", "-batch", "-cmd", ".timeout 10000", folders_.store().string(),
+                             "INSERT INTO sqlite_sequence (name, seq) VALUES ('threads', 1000), ('messages', 2000)"}));
+    start_conversation(p, *window);
+    // The threads as the page lays them out, left to right, once there are `n` of them.
+    std::vector<std::pair<Rect, std::string>> laid_out;
+    auto columns_shown = [&](std::size_t n) {
+      laid_out.clear();
+      for (const auto& row : query(folders_.store(), "SELECT id FROM threads ORDER BY id")) {
+        if (auto b = p.bounds(row.at(0))) laid_out.emplace_back(*b, row.at(0));
+      }
+      std::sort(laid_out.begin(), laid_out.end(), [](const auto& a, const auto& b) { return a.first.x < b.first.x; });
+      return laid_out.size() == n && p.idle();
+    };
+    // The title bar's thread button turns the new-conversation page into a conversation of two
+    // threads; on the conversation page it adds the third.
+    ASSERT_TRUE(click(p, *window, "CreateConversationAndThreads"));
+    ASSERT_TRUE(p.wait_until([&] { return columns_shown(2); })) << "two thread columns:\n" << p.log();
+    ASSERT_TRUE(p.wait_idle());
+    ASSERT_TRUE(click(p, *window, "CreateThread"));
+    ASSERT_TRUE(p.wait_until([&] { return columns_shown(3); })) << "three thread columns:\n" << p.log();
+    ASSERT_TRUE(p.wait_idle());
+    for (const auto& [rect, id] : laid_out) thread_ids.push_back(id);
+
+    // Each column's model, chosen in the settings drawer its "EditThread" button opens. The
+    // buttons share one id, and the inspector names the first: it is the first column's, and the
+    // others sit at the same place from their columns' bottom right corner.
+    auto first_edit = p.bounds("EditThread");
+    ASSERT_TRUE(first_edit);
+    const Rect& first_column = laid_out[0].first;
+    ASSERT_TRUE(first_edit->centre_x() > first_column.x && first_edit->right() <= first_column.right())
+        << "the first \"EditThread\" lies in the first column: " << first_edit->x << "," << first_edit->y << " "
+        << first_edit->width << "x" << first_edit->height << "; columns at " << laid_out[0].first.x << ", "
+        << laid_out[1].first.x << ", " << laid_out[2].first.x << ", width " << first_column.width << ", bottom "
+        << first_column.bottom();
+    const double from_right = first_column.right() - first_edit->right();
+    const double from_bottom = first_column.bottom() - first_edit->centre_y();
+    for (std::size_t i = 0; i < 3; ++i) {
+      SCOPED_TRACE(columns[i].model);
+      ASSERT_TRUE(columns_shown(3) || p.wait_until([&] { return columns_shown(3); }));
+      const Rect& column = laid_out[i].first;
+      click_at(p, *window, column.right() - from_right - 6, column.bottom() - from_bottom);
+      // The drawer's model select, its trigger in the last frame, stands for the open drawer.
+      auto drawer_open = [&] { return p.bounds("ProviderModelSelect") || p.bounds("ProviderModelSelectTrigger"); };
+      ASSERT_TRUE(p.wait_until([&] { return drawer_open() && p.idle(); })) << "the drawer opens:\n" << shows(p, "AIChatWindow");
+      ASSERT_NO_FATAL_FAILURE(choose_model(p, *window, columns[i].model, columns[i].search));
+      EXPECT_TRUE(p.wait_until([&] {
+        auto rows = query(folders_.store(), "SELECT provider_id, model_id FROM threads WHERE id = " + thread_ids[i]);
+        return rows.size() == 1 && rows[0] == std::vector<std::string>{"lm-studio", columns[i].model};
+      })) << "the thread's model is stored";
+      // The drawer closes with Escape.
+      ASSERT_TRUE(p.wait_idle());
+      ASSERT_TRUE(x_->key("Escape"));
+      ASSERT_TRUE(p.wait_until([&] { return !drawer_open() && p.idle(); })) << "the drawer closes";
+    }
+
+    // One message, sent with Enter, goes to the three threads.
+    focus_composer_text(p, *window);
+    EXPECT_TRUE(x_->type("Hello"));
+    ASSERT_TRUE(p.wait_idle());
+    ASSERT_TRUE(x_->key("Return"));
+    ASSERT_TRUE(p.wait_until([&] { return group->joined() == 3; }))
+        << group->joined() << " of the three requests were open together:\n" << p.log();
+    std::vector<std::string> models;
+    for (const auto& r : chat_requests()) {
+      auto parsed = xjson::parse(r.body);
+      const xjson::Value* m = parsed ? parsed->find("model") : nullptr;
+      models.push_back(m && m->is_string() ? m->as_string() : "");
+    }
+    EXPECT_THAT(models, testing::UnorderedElementsAre(columns[0].model, columns[1].model, columns[2].model));
+
+    // Round by round: every column shows its next word before any stream goes on, and no reply
+    // is complete while the others grow.
+    auto column_text = [&](std::size_t i) {
+      auto runs = p.text(thread_ids[i]);
+      return runs ? all_text(*runs) : std::string();
+    };
+    std::vector<std::size_t> lengths(3);
+    for (std::size_t i = 0; i < 3; ++i) lengths[i] = column_text(i).size();
+    for (std::size_t round = 0; round < 1 + words.size(); ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      group->release_round();
+      std::vector<std::string> texts(3);
+      const bool grew = p.wait_until([&] {
+        for (std::size_t i = 0; i < 3; ++i) {
+          texts[i] = column_text(i);
+          const std::string wanted = round == 0 ? std::string(columns[i].name) + " answers:" : words[round - 1];
+          if (texts[i].size() <= lengths[i] || texts[i].find(wanted) == std::string::npos) return false;
+        }
+        return true;
+      });
+      ASSERT_TRUE(grew) << "the columns show:\n" << texts[0] << "\n" << texts[1] << "\n" << texts[2];
+      for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_THAT(texts[i], Not(HasSubstr("Done."))) << "a reply ended while the others streamed";
+        lengths[i] = texts[i].size();
+      }
+    }
+    group->release_all();
+    std::vector<std::string> texts(3);
+    EXPECT_TRUE(p.wait_until([&] {
+      for (std::size_t i = 0; i < 3; ++i) texts[i] = column_text(i);
+      return std::all_of(texts.begin(), texts.end(), [](const std::string& t) { return t.find("Done.") != std::string::npos; }) &&
+             p.idle();
+    })) << texts[0] << "\n" << texts[1] << "\n" << texts[2];
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_THAT(texts[i], HasSubstr(reply_of(columns[i]))) << "each column shows its own model's reply";
+      for (std::size_t j = 0; j < 3; ++j) {
+        if (j != i) {
+          EXPECT_THAT(texts[i], Not(HasSubstr(columns[j].name)));
+        }
+      }
+    }
+    quit(p);
+  }
+
+  // The store holds the question and its own reply in each thread.
+  ASSERT_EQ(thread_ids.size(), 3u);
+  EXPECT_EQ(query(folders_.store(), "SELECT count(*) FROM conversations").at(0).at(0), "1");
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(columns[i].model);
+    auto rows = query(folders_.store(), "SELECT t.model_id, m.role, m.content FROM messages m JOIN threads t ON t.id = m.thread_id "
+                                        "WHERE m.thread_id = " + thread_ids[i] + " ORDER BY m.id");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].at(0), columns[i].model);
+    EXPECT_EQ(rows[0].at(1), "User");
+    EXPECT_THAT(rows[0].at(2), HasSubstr("Hello"));
+    EXPECT_EQ(rows[1].at(1), "Assistant");
+    EXPECT_THAT(rows[1].at(2), HasSubstr(reply_of(columns[i])));
+  }
 }
 
 TEST_F(EndToEnd, TheConfigurationFileHoldsTheLastBounds) {

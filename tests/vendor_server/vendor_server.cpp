@@ -119,6 +119,82 @@ Reply load_transcript(std::string_view name) {
   return parse_transcript(ss.str());
 }
 
+StreamGroup::StreamGroup(std::size_t size, bool paced) : size_(size), paced_(paced), ended_(size, false) {}
+
+std::size_t StreamGroup::joined() const {
+  std::lock_guard lock(mutex_);
+  return joined_;
+}
+
+std::size_t StreamGroup::rounds_written() const {
+  std::lock_guard lock(mutex_);
+  return size_ == 0 ? 0 : slot_ / size_;
+}
+
+void StreamGroup::release_round() {
+  std::lock_guard lock(mutex_);
+  if (allowed_rounds_ != SIZE_MAX) ++allowed_rounds_;
+  changed_.notify_all();
+}
+
+void StreamGroup::release_all() {
+  std::lock_guard lock(mutex_);
+  allowed_rounds_ = SIZE_MAX;
+  changed_.notify_all();
+}
+
+void StreamGroup::abandon() {
+  std::lock_guard lock(mutex_);
+  abandoned_ = true;
+  changed_.notify_all();
+}
+
+std::optional<std::size_t> StreamGroup::join(std::chrono::milliseconds patience) {
+  std::unique_lock lock(mutex_);
+  if (joined_ >= size_) return std::nullopt;
+  const std::size_t index = joined_++;
+  changed_.notify_all();
+  const bool full = changed_.wait_for(lock, patience, [&] { return joined_ >= size_ || abandoned_; });
+  if (!full || abandoned_) return std::nullopt;
+  return index;
+}
+
+bool StreamGroup::my_turn(std::size_t index, std::size_t piece) const {
+  return slot_ == piece * size_ + index && (!paced_ || piece < allowed_rounds_);
+}
+
+bool StreamGroup::wait_turn(std::size_t index, std::size_t piece) {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return abandoned_ || my_turn(index, piece); });
+  return !abandoned_;
+}
+
+void StreamGroup::advance() {
+  ++slot_;
+  if (std::all_of(ended_.begin(), ended_.end(), [](bool e) { return e; })) return;
+  while (ended_[slot_ % size_]) ++slot_;
+}
+
+void StreamGroup::written(std::size_t) {
+  std::lock_guard lock(mutex_);
+  advance();
+  changed_.notify_all();
+}
+
+void StreamGroup::ended(std::size_t index) {
+  std::lock_guard lock(mutex_);
+  ended_.at(index) = true;
+  if (slot_ % size_ == index) advance();
+  changed_.notify_all();
+}
+
+namespace {
+
+// How long a stream of a group waits for the others; the server's end abandons the group sooner.
+constexpr std::chrono::minutes kGroupPatience{10};
+
+}  // namespace
+
 struct VendorServer::Impl {
   httplib::Server server;
   std::thread thread;
@@ -131,6 +207,11 @@ struct VendorServer::Impl {
   };
   std::map<std::pair<std::string, std::string>, std::vector<BodyRoute>> body_routes;
   std::vector<RecordedRequest> requests;
+  std::vector<std::shared_ptr<StreamGroup>> groups;  // abandoned at the end, so no stream holds the server
+
+  void keep_group(const Reply& reply) {
+    if (reply.group) groups.push_back(reply.group);
+  }
 
   void handle(const httplib::Request& req, httplib::Response& res) {
     RecordedRequest r;
@@ -169,6 +250,24 @@ struct VendorServer::Impl {
     }
     auto pieces = std::make_shared<std::vector<std::string>>(std::move(reply.pieces));
     auto pause = reply.pause;
+    if (auto group = reply.group) {
+      res.set_chunked_content_provider(reply.content_type, [pieces, pause, group](std::size_t, httplib::DataSink& sink) {
+        std::optional<std::size_t> index = group->join(kGroupPatience);
+        if (!index) return false;
+        bool complete = true;
+        for (std::size_t k = 0; k < pieces->size() && complete; ++k) {
+          complete = group->wait_turn(*index, k);
+          if (!complete) break;
+          complete = sink.write((*pieces)[k].data(), (*pieces)[k].size());
+          group->written(*index);
+          std::this_thread::sleep_for(pause);
+        }
+        group->ended(*index);
+        if (complete) sink.done();
+        return complete;
+      });
+      return;
+    }
     res.set_chunked_content_provider(reply.content_type, [pieces, pause](std::size_t, httplib::DataSink& sink) {
       for (const std::string& p : *pieces) {
         if (!sink.write(p.data(), p.size())) return false;
@@ -193,6 +292,10 @@ VendorServer::VendorServer() : impl_(std::make_unique<Impl>()) {
 }
 
 VendorServer::~VendorServer() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    for (const auto& group : impl_->groups) group->abandon();
+  }
   impl_->server.stop();
   if (impl_->thread.joinable()) impl_->thread.join();
 }
@@ -202,12 +305,21 @@ int VendorServer::port() const { return impl_->port; }
 
 void VendorServer::route(std::string method, std::string path, Reply reply) {
   std::lock_guard lock(impl_->mutex);
+  impl_->keep_group(reply);
   impl_->routes[{std::move(method), std::move(path)}] = std::move(reply);
 }
 
 void VendorServer::route_when(std::string method, std::string path, BodyTest test, Reply reply) {
   std::lock_guard lock(impl_->mutex);
+  impl_->keep_group(reply);
   impl_->body_routes[{std::move(method), std::move(path)}].push_back({std::move(test), std::move(reply)});
+}
+
+void VendorServer::route_first_when(std::string method, std::string path, BodyTest test, Reply reply) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->keep_group(reply);
+  auto& rules = impl_->body_routes[{std::move(method), std::move(path)}];
+  rules.insert(rules.begin(), {std::move(test), std::move(reply)});
 }
 
 VendorServer::BodyTest body_model_is(std::string model) {

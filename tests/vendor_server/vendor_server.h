@@ -8,16 +8,20 @@
 //   ... point the provider's API base at server.base_url() ...
 //   EXPECT_EQ(server.requests().at(0).body, expected_body);
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vendor_server {
+
+class StreamGroup;
 
 struct Reply {
   int status = 200;
@@ -27,8 +31,56 @@ struct Reply {
   std::vector<std::string> pieces;
   bool chunked = true;
   std::chrono::milliseconds pause{2};  // between pieces
+  // Streams sent together with others (chunked replies only); none: on its own.
+  std::shared_ptr<StreamGroup> group;
 
   std::string body() const;
+};
+
+// Streams that are sent together: each reply of the group waits until all `size` of its requests
+// have arrived, then the replies write their pieces in turns (piece k of every stream, in the
+// order the requests came, before piece k + 1 of any), so a client holds them all open at once and
+// meets their pieces interleaved. A paced group writes a round of pieces only when the test
+// releases it, so the test can look at what the client made of each round.
+class StreamGroup {
+ public:
+  explicit StreamGroup(std::size_t size, bool paced = false);
+  StreamGroup(const StreamGroup&) = delete;
+  StreamGroup& operator=(const StreamGroup&) = delete;
+
+  // Requests of the group that have arrived.
+  std::size_t joined() const;
+  // Rounds every stream still sending has written in full.
+  std::size_t rounds_written() const;
+  // Paced groups: one more round may go out; release_all lets the rest go.
+  void release_round();
+  void release_all();
+  // The streams stop where they are and their connections are dropped (the server's end).
+  void abandon();
+
+  // For the server: the stream's place in the group, once all have arrived (nothing when the group
+  // was abandoned or did not fill within `patience`).
+  std::optional<std::size_t> join(std::chrono::milliseconds patience);
+  // Waits for the turn to write piece `piece` of stream `index`; false when abandoned.
+  bool wait_turn(std::size_t index, std::size_t piece);
+  // The piece is written; the next stream's turn.
+  void written(std::size_t index);
+  // The stream has ended (sent all, or its client went away): its turns are skipped.
+  void ended(std::size_t index);
+
+ private:
+  bool my_turn(std::size_t index, std::size_t piece) const;
+  void advance();
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  const std::size_t size_;
+  const bool paced_;
+  std::size_t joined_ = 0;
+  std::size_t slot_ = 0;  // round * size + index of the stream whose turn it is
+  std::size_t allowed_rounds_ = 0;
+  std::vector<bool> ended_;
+  bool abandoned_ = false;
 };
 
 struct RecordedRequest {
@@ -76,6 +128,8 @@ class VendorServer {
   // order they were added) whose test passes answers; when none passes, the plain route does.
   using BodyTest = std::function<bool(std::string_view body)>;
   void route_when(std::string method, std::string path, BodyTest test, Reply reply);
+  // As route_when, tried before the body routes added so far (a test's own reply over a fixture's).
+  void route_first_when(std::string method, std::string path, BodyTest test, Reply reply);
   std::vector<RecordedRequest> requests() const;
   void clear_requests();
 

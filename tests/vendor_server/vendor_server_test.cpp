@@ -1,6 +1,11 @@
 #include "vendor_server.h"
 
+#include <httplib.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace vendor_server {
 namespace {
@@ -39,6 +44,107 @@ TEST(Transcript, EveryFixtureReads) {
                            "ollama_model_missing.json", "models_lm_studio_three.json", "lm_studio_chat_markdown.sse",
                            "lm_studio_title.sse"}) {
     EXPECT_NO_THROW(load_transcript(name)) << name;
+  }
+}
+
+// A client of a grouped stream: posts on a thread of its own and keeps what arrived so far.
+class GroupClient {
+ public:
+  GroupClient(int port, std::string model) : thread_([this, port, model] {
+    httplib::Client client("127.0.0.1", port);
+    client.set_read_timeout(std::chrono::seconds(30));
+    httplib::Request req;
+    req.method = "POST";
+    req.path = "/v1/chat/completions";
+    req.body = R"({"model":")" + model + R"("})";
+    req.set_header("Content-Type", "application/json");
+    req.content_receiver = [this](const char* data, std::size_t n, std::uint64_t, std::uint64_t) {
+      std::lock_guard lock(mutex_);
+      received_.append(data, n);
+      return true;
+    };
+    auto result = client.send(req);
+    done_ = true;
+  }) {}
+  ~GroupClient() { thread_.join(); }
+  std::string received() const {
+    std::lock_guard lock(mutex_);
+    return received_;
+  }
+  bool done() const { return done_; }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string received_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
+
+template <class F>
+bool eventually(F holds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+Reply pieces_of(std::string name, int n, const std::shared_ptr<StreamGroup>& group) {
+  Reply r;
+  for (int i = 0; i < n; ++i) r.pieces.push_back(name + std::to_string(i) + ";");
+  r.pause = std::chrono::milliseconds(0);
+  r.group = group;
+  return r;
+}
+
+// The three streams are open together and go out a round at a time: no stream gets its next
+// piece before every other has its current one, and one that is shorter drops out of the turns.
+TEST(StreamGroup, PacedStreamsAreHeldOpenTogetherAndSentInRounds) {
+  VendorServer server;
+  auto group = std::make_shared<StreamGroup>(3, /*paced=*/true);
+  const std::vector<std::pair<std::string, int>> models = {{"a", 3}, {"b", 3}, {"c", 2}};
+  for (const auto& [model, n] : models) {
+    server.route_when("POST", "/v1/chat/completions", body_model_is(model), pieces_of(model, n, group));
+  }
+  std::vector<std::unique_ptr<GroupClient>> clients;
+  for (const auto& model : models) clients.push_back(std::make_unique<GroupClient>(server.port(), model.first));
+  ASSERT_TRUE(eventually([&] { return group->joined() == 3; }));
+  for (auto& c : clients) EXPECT_EQ(c->received(), "") << "nothing goes out before the first round is released";
+  for (int round = 0; round < 2; ++round) {
+    group->release_round();
+    ASSERT_TRUE(eventually([&] { return group->rounds_written() == static_cast<std::size_t>(round + 1); }));
+    for (std::size_t i = 0; i < clients.size(); ++i) {
+      std::string expected;
+      for (int k = 0; k <= round; ++k) expected += models[i].first + std::to_string(k) + ";";
+      ASSERT_TRUE(eventually([&] { return clients[i]->received() == expected; })) << clients[i]->received();
+    }
+  }
+  EXPECT_FALSE(clients[0]->done() || clients[1]->done()) << "the longer streams are still open";
+  group->release_round();
+  for (std::size_t i = 0; i < clients.size(); ++i) {
+    std::string whole;
+    for (int k = 0; k < models[i].second; ++k) whole += models[i].first + std::to_string(k) + ";";
+    ASSERT_TRUE(eventually([&] { return clients[i]->done(); }));
+    EXPECT_EQ(clients[i]->received(), whole);
+  }
+}
+
+// A group that never fills sends nothing, and the server's end lets its waiting streams go.
+TEST(StreamGroup, AGroupShortOfAStreamSendsNothingAndDoesNotHoldTheServerAtItsEnd) {
+  auto group = std::make_shared<StreamGroup>(3);
+  std::vector<std::unique_ptr<GroupClient>> clients;
+  {
+    VendorServer server;
+    server.route("POST", "/v1/chat/completions", pieces_of("x", 2, group));
+    for (int i = 0; i < 2; ++i) clients.push_back(std::make_unique<GroupClient>(server.port(), "m"));
+    ASSERT_TRUE(eventually([&] { return group->joined() == 2; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (auto& c : clients) EXPECT_EQ(c->received(), "");
+  }
+  for (auto& c : clients) {
+    EXPECT_TRUE(eventually([&] { return c->done(); }));
+    EXPECT_EQ(c->received(), "");
   }
 }
 

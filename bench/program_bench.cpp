@@ -1,0 +1,658 @@
+// The chat program as a user starts it (the Release build, a fresh process on fresh folders, X11 under
+// Xvfb, Mesa's llvmpipe), against the bare zazi window program (one window, one box, the same size
+// and environment), in one run (run under dbus-run-session and scripts/with-services):
+//   first-frame  process start (before exec) to the first frame drawn and presented, as the
+//                TOVANA_PROFILE=1 "frame duration" line of each side reports it; the chat program
+//                with a store of 1,000 conversations (made with the program's own schema), a warm
+//                shader cache on both sides; interleaved A, B, A, B ...; min and median.
+//   idle         resident memory once the window is open and nothing is drawn any more, by kind of
+//                mapping, the bare window's beside it; interleaved rounds.
+//   streams      a stored conversation of three threads on three LM Studio models (a loopback fake
+//                server), opened and sent one message through XTest: three replies of 2,000 deltas
+//                at 100 a second each, streamed at once; every frame's duration while they stream,
+//                p50, p99, the longest and the number over 16.7 ms.
+//   bench_program [all|first-frame|idle|streams] [--samples N] [--rounds N] [--deltas N]
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bare_window.h"
+#include "bench_support.h"
+#include "process_support.h"
+#include "vendor_server.h"
+#include "x11_user.h"
+#include "xjson/json.h"
+
+#ifndef TOVANA_PROGRAM
+#define TOVANA_PROGRAM "tovana-ai-chat"
+#endif
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// program_bench_x11.cpp: the root window's pixels at some points.
+std::vector<unsigned long> screen_pixels(const std::vector<std::pair<int, int>>& points);
+
+namespace {
+
+constexpr int kWidth = 900, kHeight = 576;
+constexpr double kFrameBudgetMs = 16.7;
+constexpr const char* kModels[] = {"openai/gpt-oss-20b", "qwen/qwen3-4b", "google/gemma-3-12b"};
+constexpr const char* kTitlePrompt = "Summarize title with max 5 words without punctuation.\\n";
+
+fs::path g_root;  // every folder of the run, removed at its end
+
+fs::path fresh_folder(const std::string& what) {
+  static int n = 0;
+  fs::path p = g_root / (what + "-" + std::to_string(++n));
+  fs::create_directories(p);
+  return p;
+}
+
+// "3.25ms", "850µs", "1.2s", "900ns" (the profile's own durations) in milliseconds.
+std::optional<double> duration_ms(std::string_view text) {
+  std::size_t digits = 0;
+  while (digits < text.size() && (std::isdigit(static_cast<unsigned char>(text[digits])) || text[digits] == '.')) ++digits;
+  if (digits == 0) return std::nullopt;
+  double value = std::atof(std::string(text.substr(0, digits)).c_str());
+  std::string_view unit = text.substr(digits);
+  if (unit.starts_with("ms")) return value;
+  if (unit.starts_with("µs")) return value / 1e3;
+  if (unit.starts_with("ns")) return value / 1e6;
+  if (unit.starts_with("s")) return value * 1e3;
+  return std::nullopt;
+}
+
+struct FrameRecord {
+  double at_ms;        // when the line arrived
+  double duration_ms;  // draw and present
+};
+
+// A child process whose standard error is read on a thread of its own: the frame durations it
+// prints are stamped as they arrive; the rest is kept for a look when something fails.
+class Child {
+ public:
+  Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+    int err[2];
+    if (pipe2(err, O_CLOEXEC) != 0) std::exit(1);
+    started_ms_ = monotonic_ms();
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(err[1], 2);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      for (const auto& [k, v] : env) {
+        if (v.empty()) {
+          unsetenv(k.c_str());
+        } else {
+          setenv(k.c_str(), v.c_str(), 1);
+        }
+      }
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+    close(err[1]);
+    fd_ = err[0];
+    reader_ = std::thread([this] { read_lines(); });
+  }
+  ~Child() {
+    stop(SIGKILL);
+    if (reader_.joinable()) reader_.join();
+    close(fd_);
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+
+  pid_t pid() const { return pid_; }
+  double started_ms() const { return started_ms_; }
+  std::vector<FrameRecord> frames() const {
+    std::lock_guard lock(mutex_);
+    return frames_;
+  }
+  std::string log() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+  }
+  bool running() {
+    if (ended_) return false;
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) ended_ = true;
+    return !ended_;
+  }
+  // Until no frame was drawn for `quiet` (at most `patience`): the window has settled.
+  void wait_quiet(std::chrono::milliseconds quiet, std::chrono::seconds patience = 30s) {
+    const double end = monotonic_ms() + static_cast<double>(std::chrono::milliseconds(patience).count());
+    while (monotonic_ms() < end && running()) {
+      double last = started_ms_;
+      {
+        std::lock_guard lock(mutex_);
+        if (!frames_.empty()) last = frames_.back().at_ms;
+      }
+      if (monotonic_ms() - last > static_cast<double>(quiet.count())) return;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  // A signal, then the end of the process.
+  void stop(int signal_number) {
+    if (!running()) return;
+    kill(pid_, signal_number);
+    waitpid(pid_, nullptr, 0);
+    ended_ = true;
+  }
+
+ private:
+  void read_lines() {
+    std::string pending;
+    char chunk[8192];
+    for (;;) {
+      ssize_t n = read(fd_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      const double now = monotonic_ms();
+      pending.append(chunk, static_cast<std::size_t>(n));
+      for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1)) {
+        std::string_view line(pending.data(), nl);
+        constexpr std::string_view kFrame = "frame duration: ";
+        std::lock_guard lock(mutex_);
+        if (line.starts_with(kFrame)) {
+          if (auto ms = duration_ms(line.substr(kFrame.size()))) frames_.push_back({now, *ms});
+        } else if (log_.size() < (1 << 20)) {
+          log_.append(line).append("\n");
+        }
+      }
+    }
+  }
+
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  double started_ms_ = 0;
+  bool ended_ = false;
+  std::thread reader_;
+  mutable std::mutex mutex_;
+  std::vector<FrameRecord> frames_;
+  std::string log_;
+};
+
+// Points spread over the window's place at the screen's origin.
+const std::vector<std::pair<int, int>>& probe_points() {
+  static const std::vector<std::pair<int, int>> points = [] {
+    std::vector<std::pair<int, int>> p;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) p.emplace_back(kWidth * (2 * i + 1) / 8, kHeight * (2 * j + 1) / 8);
+    }
+    return p;
+  }();
+  return points;
+}
+
+// The screen where the window will be, before it is there: the last window has gone first.
+std::vector<unsigned long> screen_before() {
+  std::this_thread::sleep_for(200ms);
+  return screen_pixels(probe_points());
+}
+
+// When the child's first frame shows on the screen (its window's pixels differ from `before`);
+// nothing when none did within the patience.
+std::optional<double> first_presented_ms(Child& child, const std::vector<unsigned long>& before,
+                                         std::chrono::seconds patience) {
+  const double end = monotonic_ms() + static_cast<double>(std::chrono::milliseconds(patience).count());
+  while (monotonic_ms() < end && child.running()) {
+    std::vector<unsigned long> now = screen_pixels(probe_points());
+    const double at = monotonic_ms();
+    if (!now.empty() && now != before) return at;
+    std::this_thread::sleep_for(1ms);
+  }
+  return std::nullopt;
+}
+
+bool run_quietly(const std::vector<std::string>& argv) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The folders of one process: HOME and the XDG folders below `home`, the shader cache its side's.
+struct Folders {
+  fs::path home;
+  fs::path data() const { return home / "data"; }
+  fs::path config() const { return home / "config"; }
+  fs::path store() const { return data() / "Tovana-AI-Chat" / "db" / "main.sqlite"; }
+};
+
+// The environment both sides start with: their folders, the profile's frame durations, Mesa's
+// software rasteriser, and a network kept on this machine (every request but the loopback fake's
+// meets a closed proxy port; no update check).
+std::map<std::string, std::string> environment(const Folders& f, const fs::path& cache) {
+  return {{"HOME", f.home.string()},
+          {"XDG_DATA_HOME", f.data().string()},
+          {"XDG_CONFIG_HOME", f.config().string()},
+          {"XDG_CACHE_HOME", cache.string()},
+          {"TOVANA_PROFILE", "1"},
+          {"TOVANA_LOG", "warn"},
+          {"TOVANA_LOG_STYLE", "never"},
+          {"TOVANA_UPDATE_SERVER", ""},
+          {"LIBGL_ALWAYS_SOFTWARE", "1"},
+          {"http_proxy", "http://127.0.0.1:9"},
+          {"https_proxy", "http://127.0.0.1:9"},
+          {"HTTPS_PROXY", "http://127.0.0.1:9"},
+          {"ALL_PROXY", "http://127.0.0.1:9"},
+          {"all_proxy", "http://127.0.0.1:9"},
+          {"no_proxy", "127.0.0.1"},
+          {"NO_PROXY", ""}};
+}
+
+// The chat program's configuration: LM Studio at the fake, Ollama a closed port, and the window
+// where the bare one opens, at the screen's origin.
+void write_config(const Folders& f, const std::string& lm_studio_base) {
+  fs::create_directories(f.config() / "tovana-ai-chat");
+  xjson::Writer w;
+  w.begin_object().key("lm_studio_api_base").string(lm_studio_base).key("ollama_api_base").string("http://127.0.0.1:9");
+  w.key("ai_chat_window_bounds").begin_object().key("type").string("windowed");
+  w.key("origin").begin_object().key("x").f64(0).key("y").f64(0).end_object();
+  w.key("size").begin_object().key("width").f64(kWidth).key("height").f64(kHeight).end_object();
+  w.end_object().end_object();
+  std::ofstream(f.config() / "tovana-ai-chat" / "app_config.json") << std::move(w).str();
+}
+
+std::optional<double> first_presented_ms(Child& child, const std::vector<unsigned long>& before,
+                                         std::chrono::seconds patience = 120s);
+std::vector<unsigned long> screen_before();
+
+std::unique_ptr<Child> start_chat(const Folders& f, const fs::path& cache) {
+  return std::make_unique<Child>(std::vector<std::string>{TOVANA_PROGRAM}, environment(f, cache));
+}
+
+std::unique_ptr<Child> start_bare(const Folders& f, const fs::path& cache) {
+  return std::make_unique<Child>(std::vector<std::string>{fs::canonical("/proc/self/exe").string(), "bare", "--child"},
+                                 environment(f, cache));
+}
+
+// A store made by the program itself (its own schema, migrated on the first start), then filled
+// with `sql` through the sqlite3 shell. Copied into the fresh folders of every sample.
+std::optional<fs::path> make_store_template(const std::string& name, const std::string& lm_studio_base, const std::string& sql) {
+  Folders f{fresh_folder(name)};
+  write_config(f, lm_studio_base);
+  {
+    const auto before = screen_before();
+    auto chat = start_chat(f, fresh_folder("cache"));
+    if (!first_presented_ms(*chat, before)) {
+      std::fprintf(stderr, "the chat program drew no frame:\n%s\n", chat->log().c_str());
+      return std::nullopt;
+    }
+    chat->wait_quiet(1s);
+    chat->stop(SIGTERM);
+  }
+  if (!fs::exists(f.store()) || !run_quietly({"sqlite3", "-batch", f.store().string(), sql})) {
+    std::fprintf(stderr, "could not fill the store %s\n", f.store().c_str());
+    return std::nullopt;
+  }
+  return f.home;
+}
+
+Folders sample_folders(const std::optional<fs::path>& store_template, const std::string& lm_studio_base) {
+  Folders f{fresh_folder("home")};
+  if (store_template) fs::copy(*store_template / "data", f.data(), fs::copy_options::recursive);
+  write_config(f, lm_studio_base);
+  return f;
+}
+
+std::string text_content(const std::string& text) {
+  xjson::Writer w;
+  w.begin_array().begin_object().key("type").string("text").key("text").string(text).end_object().end_array();
+  return std::move(w).str();
+}
+
+std::string sql_text(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += '\'';
+    out += c;
+  }
+  return out + "'";
+}
+
+// 1,000 conversations of one thread with a question and a reply each.
+std::string thousand_conversations_sql() {
+  return "BEGIN;"
+         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+         "INSERT INTO conversations (id, name, provider_id, is_temporary) SELECT i, 'Conversation number ' || i, "
+         "'lm-studio', 0 FROM n;"
+         "INSERT INTO threads (id, conversation_id, provider_id, model_id) SELECT id, id, 'lm-studio', "
+         "'openai/gpt-oss-20b' FROM conversations;"
+         "INSERT INTO messages (thread_id, role, content) SELECT id, 'User', " +
+         sql_text(text_content("What is a good name for a small boat?")) +
+         " FROM threads;"
+         "INSERT INTO messages (thread_id, role, content) SELECT id, 'Assistant', " +
+         sql_text(text_content("A few ideas: **Little Wave**, *Sea Sprout* or `Dinghy One`.")) +
+         " FROM threads;"
+         "COMMIT;";
+}
+
+// One conversation of three threads, one per model.
+std::string three_threads_sql() {
+  std::string sql = "BEGIN;INSERT INTO conversations (id, name, provider_id, is_temporary) VALUES (1, 'Three models', 'lm-studio', 0);";
+  for (const char* model : kModels) {
+    sql += "INSERT INTO threads (conversation_id, provider_id, model_id) VALUES (1, 'lm-studio', " + sql_text(model) + ");";
+  }
+  return sql + "COMMIT;";
+}
+
+struct Side {
+  std::string label;
+  bool chat = false;
+  fs::path cache;  // warm: kept from a first run
+  bool stored = true;  // the chat program's store of 1,000 conversations, else a first start's
+};
+
+std::vector<Side> sides() { return {{"bare window", false, {}}, {"chat program", true, {}}}; }
+
+std::unique_ptr<Child> start_side(const Side& side, const Folders& f) {
+  return side.chat ? start_chat(f, side.cache) : start_bare(f, side.cache);
+}
+
+void warm(std::vector<Side>& all, const std::optional<fs::path>& store_template, const std::string& base) {
+  for (Side& side : all) {
+    side.cache = fresh_folder("warm-cache");
+    Folders f = sample_folders(side.chat && side.stored ? store_template : std::nullopt, base);
+    const auto before = screen_before();
+    auto child = start_side(side, f);
+    first_presented_ms(*child, before);
+    child->wait_quiet(1s);
+  }
+}
+
+int run_first_frame(int samples, const std::optional<fs::path>& store_template, const std::string& base) {
+  std::printf("== start to first frame (chat program with 1,000 stored conversations), load %s\n", load_average().c_str());
+  std::vector<Side> all = sides();
+  warm(all, store_template, base);
+  if (screen_pixels(probe_points()).empty()) {
+    std::fprintf(stderr, "cannot read the screen\n");
+    return 1;
+  }
+  std::map<std::string, Stats> start_to_frame, cpu_to_frame;
+  for (int i = 0; i < samples; ++i) {
+    for (Side& side : all) {
+      Folders f = sample_folders(side.chat ? store_template : std::nullopt, base);
+      const std::vector<unsigned long> before = screen_before();
+      auto child = start_side(side, f);
+      auto frame = first_presented_ms(*child, before);
+      if (!frame) {
+        std::fprintf(stderr, "%s: no first frame\n%s\n", side.label.c_str(), child->log().c_str());
+        return 1;
+      }
+      const ProcessCounters counters = read_counters(child->pid());
+      start_to_frame[side.label].add(*frame - child->started_ms());
+      cpu_to_frame[side.label].add(counters.cpu_ms);
+    }
+  }
+  for (const Side& side : all) {
+    const std::string& s = side.label;
+    std::printf("  %-13s start to first frame min %.1f ms, median %.1f ms (CPU of all threads by then, ticks: %.0f / %.0f ms)\n",
+                s.c_str(), start_to_frame[s].min(), start_to_frame[s].median(), cpu_to_frame[s].min(), cpu_to_frame[s].median());
+  }
+  const double ratio_median = start_to_frame["chat program"].median() / start_to_frame["bare window"].median();
+  const double ratio_min = start_to_frame["chat program"].min() / start_to_frame["bare window"].min();
+  std::printf("  chat / bare: median %.2fx, min %.2fx (target <= 2x: %s); load %s\n", ratio_median, ratio_min,
+              ratio_median <= 2.0 ? "met" : "NOT met", load_average().c_str());
+  return 0;
+}
+
+int run_idle(int rounds, const std::optional<fs::path>& store_template, const std::string& base) {
+  std::printf("== idle memory with the window open (chat program with 1,000 stored conversations), load %s\n",
+              load_average().c_str());
+  // The chat program on a first start's empty store beside it: what the stored conversations cost.
+  std::vector<Side> all = sides();
+  all.push_back({"chat, no store", true, {}, false});
+  warm(all, store_template, base);
+  std::map<std::string, Stats> rss, anon;
+  for (int round = 0; round < rounds; ++round) {
+    for (Side& side : all) {
+      Folders f = sample_folders(side.chat && side.stored ? store_template : std::nullopt, base);
+      const auto before = screen_before();
+      auto child = start_side(side, f);
+      if (!first_presented_ms(*child, before)) {
+        std::fprintf(stderr, "%s: no first frame\n%s\n", side.label.c_str(), child->log().c_str());
+        return 1;
+      }
+      // What the start left (the store's loads, model lists, a pending present) settles first.
+      child->wait_quiet(3s);
+      std::this_thread::sleep_for(2s);
+      auto memory = memory_breakdown(child->pid());
+      const ProcessCounters counters = read_counters(child->pid());
+      rss[side.label].add(static_cast<double>(resident_kb(memory)) / 1024.0);
+      anon[side.label].add(static_cast<double>(memory["(anonymous pages in all)"]) / 1024.0);
+      std::printf("  round %d %-14s RSS %.1f MB (anonymous %.1f MB), %d threads\n", round + 1, side.label.c_str(),
+                  rss[side.label].samples.back(), anon[side.label].samples.back(), counters.threads);
+      if (round == 0) {
+        for (const auto& [kind, kb] : memory) std::printf("      %-28s %8.1f MB\n", kind.c_str(), static_cast<double>(kb) / 1024.0);
+      }
+    }
+  }
+  for (const Side& side : all) {
+    const std::string& s = side.label;
+    std::printf("  %-14s idle RSS min %.1f MB, median %.1f MB; anonymous %.1f / %.1f MB\n", s.c_str(), rss[s].min(),
+                rss[s].median(), anon[s].min(), anon[s].median());
+  }
+  std::printf("  chat program idle RSS median %.1f MB (target <= 60 MB: %s), bare window %.1f MB; load %s\n",
+              rss["chat program"].median(), rss["chat program"].median() <= 60.0 ? "met" : "NOT met",
+              rss["bare window"].median(), load_average().c_str());
+  return 0;
+}
+
+// A reply of `deltas` content deltas (words, now and then bold, a paragraph break every hundred)
+// and the stop, one delta a piece, sent with the other streams of `group`.
+vendor_server::Reply long_reply(const std::string& model, int deltas, std::shared_ptr<vendor_server::StreamGroup> group) {
+  vendor_server::Reply reply;
+  auto chunk = [&](const std::string* content, bool first) {
+    xjson::Writer w;
+    w.begin_object().key("id").string("chatcmpl-bench").key("object").string("chat.completion.chunk");
+    w.key("created").i64(1700000000).key("model").string(model).key("choices").begin_array().begin_object();
+    w.key("index").i64(0).key("delta").begin_object();
+    if (first) w.key("role").string("assistant");
+    if (content) w.key("content").string(*content);
+    w.end_object().key("finish_reason");
+    if (content) {
+      w.null();
+    } else {
+      w.string("stop");
+    }
+    w.end_object().end_array().end_object();
+    return "data: " + std::move(w).str() + "\n\n";
+  };
+  for (int i = 0; i < deltas; ++i) {
+    std::string word = i % 20 == 19 ? "**word " + std::to_string(i) + "** " : "word" + std::to_string(i) + " ";
+    if (i % 100 == 99) word += "\n\n";
+    reply.pieces.push_back(chunk(&word, i == 0));
+  }
+  reply.pieces.push_back(chunk(nullptr, false));
+  reply.pause = 10ms;  // 100 deltas a second
+  reply.group = std::move(group);
+  return reply;
+}
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  std::size_t at = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size()))) - 1;
+  return v[std::min(at, v.size() - 1)];
+}
+
+// As a hand does it: the pointer arrives, the button goes down, then up.
+void click(e2e::X11User& x, int px, int py) {
+  x.move_pointer(px, py);
+  std::this_thread::sleep_for(150ms);
+  x.button(true);
+  std::this_thread::sleep_for(80ms);
+  x.button(false);
+}
+
+int run_streams(int rounds, int deltas) {
+  std::printf("== three streams of %d deltas at 100 a second each, load %s\n", deltas, load_average().c_str());
+  auto x = e2e::X11User::connect();
+  if (!x) {
+    std::fprintf(stderr, "no X server with XTest at DISPLAY\n");
+    return 1;
+  }
+  vendor_server::VendorServer server;
+  server.route("GET", "/api/v0/models", vendor_server::load_transcript("models_lm_studio_three.json"));
+  server.route("POST", "/v1/chat/completions", vendor_server::load_transcript("not_found_404.txt"));
+  server.route_when("POST", "/v1/chat/completions", vendor_server::body_contains(kTitlePrompt),
+                    vendor_server::load_transcript("lm_studio_title.sse"));
+  auto store_template = make_store_template("three-threads", server.base_url(), three_threads_sql());
+  if (!store_template) return 1;
+  fs::path cache = fresh_folder("warm-cache");
+  Stats p50s, p99s, longest, over;
+  for (int round = 0; round < rounds; ++round) {
+    auto group = std::make_shared<vendor_server::StreamGroup>(3);
+    for (const char* model : kModels) {
+      server.route_first_when("POST", "/v1/chat/completions", vendor_server::body_model_is(model), long_reply(model, deltas, group));
+    }
+    // The window sits at the screen's origin with its default layout: the sidebar toggle, the one
+    // conversation's row in the opened sidebar, the composer's text area of the conversation page.
+    // A start whose input came too early for it is tried again on fresh folders.
+    std::unique_ptr<Child> chat;
+    for (int attempt = 0; attempt < 3 && group->joined() < 3; ++attempt) {
+      chat.reset();
+      Folders f = sample_folders(store_template, server.base_url());
+      const auto before = screen_before();
+      chat = start_chat(f, cache);
+      if (!first_presented_ms(*chat, before)) {
+        std::fprintf(stderr, "no first frame:\n%s\n", chat->log().c_str());
+        return 1;
+      }
+      chat->wait_quiet(2s);
+      for (auto [px, py] : {std::pair{44, 24}, std::pair{150, 120}, std::pair{600, 499}}) {
+        click(*x, px, py);
+        chat->wait_quiet(1s);
+        std::this_thread::sleep_for(300ms);
+      }
+      x->type("Hello");
+      chat->wait_quiet(500ms);
+      x->key("Return");
+      const double sent = monotonic_ms();
+      while (group->joined() < 3 && monotonic_ms() - sent < 15000 && chat->running()) std::this_thread::sleep_for(5ms);
+      if (group->joined() > 0 && group->joined() < 3) {
+        std::fprintf(stderr, "%zu of the three requests arrived\n%s\n", group->joined(), chat->log().c_str());
+        return 1;
+      }
+      if (group->joined() < 3) std::fprintf(stderr, "attempt %d: the message did not go out\n", attempt + 1);
+    }
+    if (group->joined() < 3) {
+      std::fprintf(stderr, "the clicks did not reach the conversation's composer (its layout changed?)\n%s\n",
+                   chat->log().c_str());
+      return 1;
+    }
+    const double from = monotonic_ms();
+    const ProcessCounters at_start = read_counters(chat->pid());
+    const std::size_t pieces = static_cast<std::size_t>(deltas) + 1;
+    // PROGRAM_BENCH_PERF=<file>: the first round's streaming is also sampled by perf into it.
+    std::unique_ptr<Child> perf;
+    if (const char* out = std::getenv("PROGRAM_BENCH_PERF"); out && round == 0) {
+      perf = std::make_unique<Child>(std::vector<std::string>{"/usr/bin/perf", "record", "-F", "499", "-g", "-o", out, "-p",
+                                                             std::to_string(chat->pid()), "--", "sleep", "10"},
+                                     std::map<std::string, std::string>{});
+    }
+    while (group->rounds_written() < pieces && chat->running()) std::this_thread::sleep_for(20ms);
+    if (perf) {
+      while (perf->running()) std::this_thread::sleep_for(20ms);
+    }
+    const double streamed = monotonic_ms();
+    chat->wait_quiet(1s);
+    const ProcessCounters after = read_counters(chat->pid());
+    auto memory = memory_breakdown(chat->pid());
+    std::vector<double> durations;
+    for (const FrameRecord& r : chat->frames()) {
+      if (r.at_ms >= from) durations.push_back(r.duration_ms);
+    }
+    if (durations.empty()) {
+      std::fprintf(stderr, "no frames while streaming\n");
+      return 1;
+    }
+    const auto over_budget = std::count_if(durations.begin(), durations.end(), [](double d) { return d > kFrameBudgetMs; });
+    const double seconds = (streamed - from) / 1000.0;
+    std::printf("  round %d: streamed in %.1f s (%.0f deltas/s a stream), %zu frames (%.1f a second), "
+                "frame p50 %.2f ms, p99 %.2f ms, longest %.2f ms, %ld over %.1f ms; CPU %.0f ms a second; RSS after %.1f MB\n",
+                round + 1, seconds, static_cast<double>(deltas) / seconds, durations.size(),
+                static_cast<double>(durations.size()) / seconds, percentile(durations, 50), percentile(durations, 99),
+                *std::max_element(durations.begin(), durations.end()), static_cast<long>(over_budget), kFrameBudgetMs,
+                (after.cpu_ms - at_start.cpu_ms) / seconds, static_cast<double>(resident_kb(memory)) / 1024.0);
+    p50s.add(percentile(durations, 50));
+    p99s.add(percentile(durations, 99));
+    longest.add(*std::max_element(durations.begin(), durations.end()));
+    over.add(static_cast<double>(over_budget));
+    chat->stop(SIGKILL);
+  }
+  std::printf("  frame p50 min %.2f / median %.2f ms, p99 %.2f / %.2f ms, longest %.2f / %.2f ms, frames over %.1f ms "
+              "%.0f / %.0f (target: none: %s); load %s\n",
+              p50s.min(), p50s.median(), p99s.min(), p99s.median(), longest.min(), longest.median(), kFrameBudgetMs,
+              over.min(), over.median(), over.min() == 0 ? "met in the best round" : "NOT met", load_average().c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string mode = argc > 1 ? argv[1] : "all";
+  bool child = false;
+  int samples = 10, rounds = 3, deltas = 2000;
+  for (int i = 2; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--child")) child = true;
+    else if (!std::strcmp(argv[i], "--samples") && i + 1 < argc) samples = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
+  }
+  if (child) return run_bare_window(kWidth, kHeight, false);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (!std::getenv("DISPLAY")) {
+    std::fprintf(stderr, "no DISPLAY: run under dbus-run-session -- scripts/with-services\n");
+    return 2;
+  }
+  g_root = fs::temp_directory_path() / ("tovana-program-bench-" + std::to_string(getpid()));
+  fs::create_directories(g_root);
+  int result = 0;
+  if (mode == "all" || mode == "first-frame" || mode == "idle") {
+    // The fake is no part of the start; the address only keeps LM Studio's list request local.
+    vendor_server::VendorServer server;
+    server.route("GET", "/api/v0/models", vendor_server::load_transcript("models_lm_studio_three.json"));
+    auto store_template = make_store_template("thousand", server.base_url(), thousand_conversations_sql());
+    if (!store_template) result = 1;
+    if (!result && (mode == "all" || mode == "first-frame")) result = run_first_frame(samples, store_template, server.base_url());
+    if (!result && (mode == "all" || mode == "idle")) result = run_idle(rounds, store_template, server.base_url());
+  }
+  if (!result && (mode == "all" || mode == "streams")) result = run_streams(std::max(1, rounds - 1), deltas);
+  std::error_code error;
+  fs::remove_all(g_root, error);
+  return result;
+}
