@@ -13,6 +13,8 @@
 #include "xlog/log.h"
 #include "zazi/elements/component.h"
 
+#include <unordered_map>
+
 namespace tovana_ai_chat {
 
 namespace {
@@ -28,12 +30,20 @@ void recompute(AIChatSidebar& sidebar, zazi::Context<AIChatSidebar>& cx) {
   cx.notify();
 }
 
-std::optional<zazi::Entity<ConversationPreview>> preview_entity(const zazi::App& app, const AIChatWindowState& w,
-                                                                std::int64_t id) {
-  for (const auto& p : w.conversation_preview_vec_entity.read(app)) {
-    if (p.read(app).id == id) return p;
+struct RowFlags {
+  bool pinned = false;
+  bool temporary = false;
+};
+
+// One pass over the stored previews a frame: a lookup per row made the sidebar's frame quadratic in
+// the number of conversations.
+std::unordered_map<std::int64_t, RowFlags> row_flags(const zazi::App& app, const AIChatWindowState& w) {
+  std::unordered_map<std::int64_t, RowFlags> flags;
+  for (const auto& e : w.conversation_preview_vec_entity.read(app)) {
+    const ConversationPreview& p = e.read(app);
+    flags[p.id] = RowFlags{p.is_pinned.value_or(false), p.is_temporary.value_or(false)};
   }
-  return std::nullopt;
+  return flags;
 }
 
 zazi::Svg provider_icon_of(const zazi::App& app, const ConversationPreview& preview, const zazi::Entity<AppState>& app_state) {
@@ -89,8 +99,14 @@ zazi::AnyElement AIChatSidebar::render(zazi::Window&, zazi::Context<AIChatSideba
     s.flex_direction = zazi::FlexDirection::Column;
     s.gap.width = s.gap.height = zazi::DefiniteLength(geometry::Rems(0.25f));
   });
+  const std::unordered_map<std::int64_t, RowFlags> flags = row_flags(cx, state.read(cx));
   for (const ConversationPreview& p : previews) {
-    rows = std::move(rows).child(zazi::component(conversation_preview_button(cx, p, app_state, state)));
+    ConversationPreviewButton row = conversation_preview_button(cx, p, app_state, state);
+    if (auto f = flags.find(p.id); f != flags.end()) {
+      row.is_pinned = f->second.pinned;
+      row.is_temporary = f->second.temporary;
+    }
+    rows = std::move(rows).child(zazi::component(std::move(row)));
   }
   scroll_area.update(cx, [&](headless::ScrollArea& a, auto&) {
     a.style.flex_grow = 1.0f;
@@ -133,12 +149,8 @@ ConversationPreviewButton conversation_preview_button(const zazi::App& app, cons
 
 zazi::AnyElement ConversationPreviewButton::render(zazi::Window&, zazi::App& app) && {
   const AIChatWindowState& w = state.read(app);
-  bool is_pinned = false, is_temporary = false;
-  if (auto p = preview_entity(app, w, conversation_id)) {
-    is_pinned = p->read(app).is_pinned.value_or(false);
-    is_temporary = p->read(app).is_temporary.value_or(false);
-  }
   const Conversation& open = w.conversation.read(app);
+  const bool is_pinned = this->is_pinned, is_temporary = this->is_temporary;
   if (xlog::enabled(xlog::Level::Debug, kRowTarget)) {
     XLOG_DEBUG(kRowTarget, "conversation_id=" + std::to_string(conversation_id) + ", conversation=" +
                                (open.id == 0 ? std::string("None") : "Some(" + debug_string(open) + ")"));

@@ -38,6 +38,9 @@ struct ConversationPreviewButton {
   tovana_ui::Button button;
   zazi::Entity<AIChatWindowState> state;
   std::int64_t conversation_id = 0;
+  // As stored when the sidebar renders (the shown previews are copies taken at the last search).
+  bool is_pinned = false;
+  bool is_temporary = false;
 
   zazi::AnyElement render(zazi::Window& window, zazi::App& app) &&;
 };
