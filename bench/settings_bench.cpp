@@ -17,6 +17,7 @@
 
 #include "bench_support.h"
 #include "tovana_ai_chat/settings/settings_window_test_support.h"
+#include "zazi/window/window_internal.h"
 
 using namespace tovana_ai_chat;
 
@@ -226,7 +227,12 @@ int main(int argc, char** argv) {
     } else {
       w.control().simulate_input(zazi::KeyDownEvent{*zazi::keystroke_parse("backspace"), false});
     }
-    w.frame();
+    // The frame as the refresh draws it, not presented: the headless window's present would
+    // rasterise the scene on the software renderer, which is not part of what is compared.
+    w.app.update_window(*w.window, [](zazi::Window& window, zazi::App& app) {
+      zazi::window_draw(window, app);
+      zazi::element_arena_clear();
+    });
   };
   BenchCase search;
   search.ours = [&](TimedSide& side) {

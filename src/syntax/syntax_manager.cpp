@@ -1,6 +1,7 @@
 #include "syntax/syntax_manager.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "syntax/language.h"
@@ -136,6 +137,113 @@ struct Highlighted {
   TSPoint end_point{0, 0};
 };
 
+// Whether every pattern of the query matches within one node's subtree: then a top-level node
+// that the new tree took over unchanged from the old one gets the same captures in both.
+bool query_is_local(const TSQuery* query) {
+  const std::uint32_t n = ts_query_pattern_count(query);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    if (!ts_query_is_pattern_rooted(query, i) || ts_query_is_pattern_non_local(query, i)) return false;
+  }
+  return true;
+}
+
+// Whether two subtrees have the same nodes (kind and place) all the way down.
+bool same_subtree(TSNode x, TSNode y) {
+  if (x.id == y.id) return true;
+  TSTreeCursor a = ts_tree_cursor_new(x), b = ts_tree_cursor_new(y);
+  bool same = true;
+  for (;;) {
+    const TSNode p = ts_tree_cursor_current_node(&a), q = ts_tree_cursor_current_node(&b);
+    if (ts_node_symbol(p) != ts_node_symbol(q) || ts_node_start_byte(p) != ts_node_start_byte(q) ||
+        ts_node_end_byte(p) != ts_node_end_byte(q) || ts_node_child_count(p) != ts_node_child_count(q)) {
+      same = false;
+      break;
+    }
+    // Depth first, both cursors in step: the counts agree, so they move alike.
+    if (p.id != q.id && ts_tree_cursor_goto_first_child(&a)) {
+      ts_tree_cursor_goto_first_child(&b);
+      continue;
+    }
+    bool moved = false;
+    while (ts_tree_cursor_current_depth(&a) > 0) {
+      if (ts_tree_cursor_goto_next_sibling(&a)) {
+        ts_tree_cursor_goto_next_sibling(&b);
+        moved = true;
+        break;
+      }
+      ts_tree_cursor_goto_parent(&a);
+      ts_tree_cursor_goto_parent(&b);
+    }
+    if (!moved) break;
+  }
+  ts_tree_cursor_delete(&a);
+  ts_tree_cursor_delete(&b);
+  return same;
+}
+
+// Where the first top-level node stands that differs between the old tree and the new one (the
+// end of the last when none does).
+std::size_t first_changed_top_level_node(const TSTree* old_tree, const TSTree* new_tree) {
+  TSTreeCursor a = ts_tree_cursor_new(ts_tree_root_node(old_tree));
+  TSTreeCursor b = ts_tree_cursor_new(ts_tree_root_node(new_tree));
+  std::size_t out = 0;
+  if (ts_tree_cursor_goto_first_child(&a) && ts_tree_cursor_goto_first_child(&b)) {
+    for (;;) {
+      const TSNode x = ts_tree_cursor_current_node(&a), y = ts_tree_cursor_current_node(&b);
+      if (!same_subtree(x, y)) {
+        out = std::min(ts_node_start_byte(x), ts_node_start_byte(y));
+        break;
+      }
+      out = ts_node_end_byte(x);
+      if (!ts_tree_cursor_goto_next_sibling(&a) || !ts_tree_cursor_goto_next_sibling(&b)) break;
+    }
+  }
+  ts_tree_cursor_delete(&a);
+  ts_tree_cursor_delete(&b);
+  return out;
+}
+
+// The matches of the query that start at the root, as (pattern, capture, start, end), over
+// [0, end).
+std::vector<std::array<std::uint32_t, 4>> root_matches(const TSQuery* query, const TSTree* tree, std::size_t end) {
+  std::vector<std::array<std::uint32_t, 4>> out;
+  TSQueryCursor* cursor = ts_query_cursor_new();
+  ts_query_cursor_set_byte_range(cursor, 0, static_cast<std::uint32_t>(end));
+  ts_query_cursor_set_max_start_depth(cursor, 0);
+  ts_query_cursor_exec(cursor, query, ts_tree_root_node(tree));
+  TSQueryMatch match;
+  while (ts_query_cursor_next_match(cursor, &match)) {
+    for (std::uint16_t i = 0; i < match.capture_count; ++i) {
+      const TSNode node = match.captures[i].node;
+      out.push_back({match.pattern_index, match.captures[i].index, ts_node_start_byte(node), ts_node_end_byte(node)});
+    }
+  }
+  ts_query_cursor_delete(cursor);
+  return out;
+}
+
+// The first byte whose highlights may differ between the edited old tree and the new one. The
+// changed ranges also cover a root whose kind changed (a tail that does not parse turns the
+// whole tree into an error node and back): when the query is local and nothing matched at the
+// root differs, the top-level nodes taken over unchanged keep their highlights.
+std::size_t first_changed_byte(const LanguageSyntax& syntax, const TSTree* edited, const TSTree* tree,
+                               std::size_t before_size) {
+  std::size_t from = before_size;
+  std::uint32_t count = 0;
+  TSRange* changed = ts_tree_get_changed_ranges(edited, tree, &count);
+  for (std::uint32_t i = 0; i < count; ++i) from = std::min<std::size_t>(from, changed[i].start_byte);
+  std::free(changed);
+  // Walking the top-level nodes pays off only when the changed ranges reach far back.
+  constexpr std::size_t kFarBack = 4096;
+  if (before_size - from <= kFarBack || !query_is_local(syntax.query.get())) return from;
+  const std::size_t unchanged = std::min(first_changed_top_level_node(edited, tree), before_size);
+  if (unchanged <= from) return from;
+  if (root_matches(syntax.query.get(), edited, unchanged) != root_matches(syntax.query.get(), tree, unchanged)) return from;
+  return unchanged;
+}
+
+thread_local std::size_t requeried_bytes = 0;
+
 // `text` extends `before` (whose tree and spans are given): the edited old tree parses the new
 // text; the old spans stand up to the line of the first change, no span crossing it, and the
 // query runs from there.
@@ -151,11 +259,7 @@ Highlighted highlight_extension(const LanguageSyntax& syntax, const ropex::Rope&
   ts_tree_edit(edited.get(), &edit);
   Tree tree = parse_rope(syntax, rope, edited.get());
 
-  std::size_t from = before.size();
-  std::uint32_t count = 0;
-  TSRange* changed = ts_tree_get_changed_ranges(edited.get(), tree.get(), &count);
-  for (std::uint32_t i = 0; i < count; ++i) from = std::min<std::size_t>(from, changed[i].start_byte);
-  std::free(changed);
+  std::size_t from = first_changed_byte(syntax, edited.get(), tree.get(), before.size());
   // Back to a line start that no earlier span crosses.
   std::size_t kept = before_spans.size();
   for (bool moved = true; moved;) {
@@ -174,6 +278,7 @@ Highlighted highlight_extension(const LanguageSyntax& syntax, const ropex::Rope&
       }
     }
   }
+  requeried_bytes += text.size() - from;
   std::vector<HighlightSpan> spans(before_spans.begin(), before_spans.begin() + static_cast<std::ptrdiff_t>(kept));
   for (HighlightSpan& span : query_spans(syntax, tree.get(), rope, from, text.size())) {
     span.start += from;
@@ -185,6 +290,8 @@ Highlighted highlight_extension(const LanguageSyntax& syntax, const ropex::Rope&
 }
 
 }  // namespace
+
+std::size_t syntax_highlight_requeried_bytes() { return requeried_bytes; }
 
 std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& registry, std::string_view name,
                                                      const ropex::Rope& rope, std::size_t start, std::size_t end) {

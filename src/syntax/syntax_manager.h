@@ -87,6 +87,9 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
                                                                            std::string_view name,
                                                                            const ropex::Rope& rope, std::size_t start,
                                                                            std::size_t end);
+// The bytes that this thread's incremental highlights (texts extending one highlighted lately)
+// queried again, in all: what a stream of deltas costs.
+std::size_t syntax_highlight_requeried_bytes();
 // The same, always parsed afresh.
 std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& registry, std::string_view name,
                                                      const ropex::Rope& rope, std::size_t start, std::size_t end);

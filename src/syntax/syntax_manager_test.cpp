@@ -550,6 +550,32 @@ TEST(SyntaxHighlights, AStreamedTextHighlightsAsAFreshParseAtEveryLength) {
   }
 }
 
+// A long file streamed in deltas that end inside a line: the tail often fails to parse, and the
+// tree's root turns into an error node and back. The top-level items before it keep their
+// highlights, so each delta queries only near its end, and every length still highlights as a
+// fresh parse.
+TEST(SyntaxHighlights, AStreamedFileWhoseTailFailsToParseIsQueriedOnlyNearItsEnd) {
+  std::string code;
+  for (int i = 0; code.size() < 24000; ++i) {
+    code += "/// Adds the " + std::to_string(i) + "th term.\nfn term_" + std::to_string(i) +
+            "(x: u64) -> u64 {\n    let label = \"term " + std::to_string(i) +
+            "\"; // a comment\n    if x % 2 == 0 { x / 2 } else { 3 * x + " + std::to_string(i) + " }\n}\n\n";
+  }
+  const SyntaxManager& manager = every_capture_manager();
+  const std::size_t queried = syntax_highlight_requeried_bytes();
+  std::size_t deltas = 0;
+  for (std::size_t end = 137; end < code.size(); end += 137, ++deltas) {
+    const std::string prefix = code.substr(0, end);
+    const auto rope = ropex::Rope::from_str(prefix);
+    const auto streamed = syntax_highlights_shared(manager, "rust", rope, 0, rope.len());
+    const auto fresh = compute_syntax_highlights(manager.registry(), "rust", rope, 0, rope.len());
+    ASSERT_EQ(styles_by_byte(*streamed, end), styles_by_byte(fresh, end)) << "at " << end;
+  }
+  // Re-querying from the start whenever the root changed kind would cost about deltas × length / 2
+  // (some 30 times the file here).
+  EXPECT_LT(syntax_highlight_requeried_bytes() - queried, 6 * code.size()) << deltas << " deltas";
+}
+
 TEST(ParserPool, ItemsAreReused) {
   { ParserHandle warm = take_parser(); }
   const std::size_t idle = idle_parsers();

@@ -136,8 +136,8 @@ std::vector<tovana_ui::TableRow> table_rows_of(const PromptStore& store) {
 tovana_ui::TableRow prompt_table_row(const PromptRow& row) {
   tovana_ui::TableRow out;
   out.id = row.id;
-  out.values = {radix_themes::cell_value_i64(row.id), radix_themes::cell_value_text(xstd::SharedString(row.name)),
-                radix_themes::cell_value_text(xstd::SharedString(row.content)), std::nullopt};
+  out.values = {radix_themes::cell_value_i64(row.id), radix_themes::cell_value_text(row.name),
+                radix_themes::cell_value_text(row.content), std::nullopt};
   return out;
 }
 

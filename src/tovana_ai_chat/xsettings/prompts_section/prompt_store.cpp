@@ -7,10 +7,11 @@ namespace tovana_ai_chat {
 std::vector<PromptRow> compute_prompt_rows(const zazi::App& app, const std::vector<zazi::Entity<Prompt>>& prompts,
                                            std::string_view search) {
   std::vector<PromptRow> rows;
+  rows.reserve(search.empty() ? prompts.size() : 0);
   const auto name_of = [&](const zazi::Entity<Prompt>& p) { return p.read(app).name.view(); };
   for (std::size_t i : xfuzzy::filter_positions(prompts, search, name_of)) {
     const Prompt& p = prompts[i].read(app);
-    rows.push_back(PromptRow{p.id, p.name.str(), p.content.str()});
+    rows.push_back(PromptRow{p.id, p.name, p.content});
   }
   return rows;
 }

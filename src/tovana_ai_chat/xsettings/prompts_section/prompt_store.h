@@ -11,16 +11,19 @@
 #include <vector>
 
 #include "tovana_ai_chat/xmodels/prompt/prompt.h"
+#include "xstd/shared_string.h"
 #include "xstd/type_name.h"
 #include "zazi/app/app.h"
 #include "zazi/app/vec_entity.h"
 
 namespace tovana_ai_chat {
 
+// The texts are the prompt's own, shared rather than copied: a search keystroke over a large
+// library takes no copy of every name and content.
 struct PromptRow {
   std::int64_t id = 0;
-  std::string name;
-  std::string content;
+  xstd::SharedString name;
+  xstd::SharedString content;
   friend bool operator==(const PromptRow&, const PromptRow&) = default;
 };
 
