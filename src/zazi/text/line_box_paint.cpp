@@ -65,13 +65,14 @@ ScaledBounds TextPainter::scaled(const geometry::Bounds<Pixels>& b) const {
 }
 
 std::optional<geometry::Bounds<DevicePixels>> TextPainter::raster_bounds(const RenderGlyphParams& params, Error& error) {
-  if (auto it = raster_bounds_.find(params); it != raster_bounds_.end()) return it->second;
+  GlyphRasterBoundsCache& known = raster_bounds_ ? *raster_bounds_ : own_raster_bounds_;
+  if (auto it = known.find(params); it != known.end()) return it->second;
   auto bounds = text_system_.platform()->glyph_raster_bounds(params);
   if (!bounds) {
     error = bounds.error();
     return std::nullopt;
   }
-  raster_bounds_.emplace(params, *bounds);
+  known.emplace(params, *bounds);
   return *bounds;
 }
 

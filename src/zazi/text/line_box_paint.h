@@ -18,10 +18,21 @@ namespace zazi {
 
 // What painting text needs of the window: its scene and atlas, the text system, the window's line
 // box cache (for ellipses), the scale factor and the current content mask (device pixels).
+// A glyph's raster bounds depend only on its parameters; a window keeps them across frames, since
+// asking the rasteriser again for every glyph of every frame showed up in profiles of text-heavy views.
+using GlyphRasterBoundsCache = std::unordered_map<GlyphRasterParams, geometry::Bounds<DevicePixels>>;
+
 class TextPainter {
  public:
-  TextPainter(Scene& scene, PlatformAtlas& atlas, TextSystem& text_system, LineBoxStateCache& cache, float scale_factor)
-      : scene_(scene), atlas_(atlas), text_system_(text_system), cache_(cache), scale_factor_(scale_factor) {}
+  // Without a bounds cache of the caller's, the painter keeps its own for its lifetime.
+  TextPainter(Scene& scene, PlatformAtlas& atlas, TextSystem& text_system, LineBoxStateCache& cache, float scale_factor,
+              GlyphRasterBoundsCache* raster_bounds = nullptr)
+      : scene_(scene),
+        atlas_(atlas),
+        text_system_(text_system),
+        cache_(cache),
+        scale_factor_(scale_factor),
+        raster_bounds_(raster_bounds) {}
 
   // Device pixels; everything by default.
   ContentMask content_mask{{{Pixels(-1e9f), Pixels(-1e9f)}, {Pixels(2e9f), Pixels(2e9f)}}};
@@ -58,7 +69,8 @@ class TextPainter {
   TextSystem& text_system_;
   LineBoxStateCache& cache_;
   float scale_factor_;
-  std::unordered_map<GlyphRasterParams, geometry::Bounds<DevicePixels>> raster_bounds_;
+  GlyphRasterBoundsCache own_raster_bounds_;
+  GlyphRasterBoundsCache* raster_bounds_;
 };
 
 struct LineBoxPaint {

@@ -93,6 +93,26 @@ TEST_F(LineBoxPaintTest, GlyphsBecomeTintedSpritesOnTheBaseline) {
   EXPECT_EQ(scene_.paint_operations().size(), 5u);
 }
 
+TEST_F(LineBoxPaintTest, RasterBoundsKeptByTheCallerServeTheNextPainter) {
+  // A window hands every frame's painter one cache: the next frame's glyphs are placed from it,
+  // not from the rasteriser. Shifting the kept bounds shows which one the second painter used.
+  auto b = box("ab", {run(2)});
+  GlyphRasterBoundsCache kept;
+  Scene first;
+  TextPainter a(first, atlas_, *text_system_, *cache_, 1.0f, &kept);
+  ASSERT_TRUE(line_box_paint(a, b, {px(10), px(20)}, left()));
+  ASSERT_EQ(kept.size(), 2u);
+  for (auto& [params, bounds] : kept) bounds.origin.x = bounds.origin.x + DevicePixels(3);
+  Scene second;
+  TextPainter c(second, atlas_, *text_system_, *cache_, 1.0f, &kept);
+  ASSERT_TRUE(line_box_paint(c, b, {px(10), px(20)}, left()));
+  ASSERT_EQ(first.monochrome_sprites().size(), 2u);
+  ASSERT_EQ(second.monochrome_sprites().size(), 2u);
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_FLOAT_EQ(second.monochrome_sprites()[i].bounds.origin.x.value - first.monochrome_sprites()[i].bounds.origin.x.value, 3.0f);
+  }
+}
+
 TEST_F(LineBoxPaintTest, OutsideTheContentMaskNothingIsPainted) {
   painter_->content_mask = ContentMask{{{px(0), px(0)}, {px(100), px(100)}}};
   auto b = box("abc", {run(3)});
