@@ -230,5 +230,49 @@ TEST(ProviderModelSelectWindow, AChoiceHandsBothIdsOver) {
   EXPECT_THAT(t.chosen, ElementsAre(t.provider_id.str() + "/model-4"));
 }
 
+// The trigger's tooltip is over the place where the popup opens: a press that opens it takes the
+// tooltip away, and the pointer resting on the trigger meanwhile brings none back.
+TEST(ProviderModelSelectWindow, OpeningThePopupTakesTheTriggersTooltipAwayUntilItCloses) {
+  using namespace std::chrono_literals;
+  SelectWindow t(5);
+  auto tooltip_shown = [&] {
+    return *t.w->with_window([](zazi::Window& window, zazi::App&) { return window.shown_tooltip().has_value(); });
+  };
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds rest;  // on the trigger before the press
+  };
+  for (const Case& c : {Case{"shown", 600ms}, Case{"still pending", 300ms}}) {
+    SCOPED_TRACE(c.name);
+    t.w->move(20, 16);
+    t.w->app.t.advance_clock(c.rest);
+    t.w->frame();
+    ASSERT_EQ(tooltip_shown(), c.rest >= 500ms);
+    t.w->press(20, 16);
+    t.w->release(20, 16);
+    ASSERT_TRUE(t.popup.upgrade()) << "the press opens the popup";
+    EXPECT_FALSE(tooltip_shown()) << "the press took the tooltip away";
+    // The pointer rests where it pressed, then moves a little while the popup is open.
+    t.w->app.t.advance_clock(600ms);
+    t.w->frame();
+    EXPECT_FALSE(tooltip_shown()) << "after the press, without a move";
+    for (int i = 0; i < 3; ++i) {
+      t.w->move(21.0f + static_cast<float>(i), 16);
+      t.w->app.t.advance_clock(600ms);
+      t.w->frame();
+      EXPECT_FALSE(tooltip_shown()) << "step " << i;
+    }
+    t.key("escape");
+    t.w->app.t.advance_clock(600ms);
+    t.w->frame();
+    ASSERT_FALSE(t.popup.upgrade()) << "escape closed the popup";
+  }
+  // Closed again, the trigger's tooltip comes back as before.
+  t.w->move(22, 17);
+  t.w->app.t.advance_clock(600ms);
+  t.w->frame();
+  EXPECT_TRUE(tooltip_shown());
+}
+
 }  // namespace
 }  // namespace ai_ui

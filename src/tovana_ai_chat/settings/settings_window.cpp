@@ -2,6 +2,7 @@
 
 #include "radix_themes/components/xstyle.h"
 #include "tovana_ai_chat/settings/settings_layout.h"
+#include "tovana_ui/components/window_notices.h"
 #include "tovana_ui/xtheme/theme_state.h"
 #include "xapp/app_release.h"
 #include "zazi/window/any_view.h"
@@ -49,6 +50,7 @@ SettingsWindow SettingsWindow::create(const zazi::Entity<AppState>& app_state, c
     return SettingsContent{std::move(general), std::move(providers), std::move(prompts), state.content_tab};
   });
   w.toaster = state.toaster;
+  tovana_ui::kit_set_window_toaster(app, handle, state.toaster.read(app).kit);
   // Its toasts are kit toasts, as the chat window's are (this window may open in a test without it).
   if (!app.has_global<ToastPresenterHook>()) set_toast_presenter(app, kit_toast_presenter);
 

@@ -1,6 +1,7 @@
 // The kit views on the headless window with the fake clock: toasts time out and stack, the update
 // notice restarts, the sidebar folds and unfolds and keeps a dragged width, the toggles, rich text
-// that reads no picture it may not, and golden frames of them together.
+// that reads no picture it may not, a code block's Copy that fails told in the window's toasts, and
+// golden frames of them together.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -17,9 +18,11 @@
 #include "tovana_ui/components/sidebar.h"
 #include "tovana_ui/components/toast.h"
 #include "tovana_ui/components/toggle_buttons.h"
+#include "tovana_ui/components/window_notices.h"
 #include "xlog/test_capture.h"
 #include "zazi/elements/component.h"
 #include "zazi/renderer/image.h"
+#include "zazi/window/frame.h"
 
 namespace tovana_ui {
 namespace {
@@ -323,6 +326,68 @@ TEST(KitRichTextWindow, AHostileReplyReadsNothingOutsideTheFilesFolderAndOpensNo
   EXPECT_TRUE(logs.messages("ERROR").empty()) << logs.all();  // a missing or refused picture is no error
   std::error_code ec;
   fs::remove_all(files, ec);
+}
+
+// A reply's code block in a window with its notice toaster: Copy writes the code; when the write
+// does not reach the clipboard the window shows one toast "Could not copy to the clipboard".
+TEST(KitRichTextWindow, ACodeBlockCopyThatFailsShowsOneToastInTheWindow) {
+  zazi::set_frame_inspection(true);
+  std::optional<zazi::Entity<RichText>> reply;
+  std::optional<zazi::Entity<KitToaster>> toaster;
+  KitViewWindow w(
+      [&](zazi::Window&, zazi::App& app) {
+        if (!reply) {
+          auto manager = syntax::SyntaxManager::create(syntax::github_light_theme());
+          if (!manager) xstd::fatal(manager.error());
+          app.set_global(std::move(*manager));
+          reply = rich_text_new(app, xstd::SharedString("```cpp\nint main() { return 0; }\n```\n"));
+          toaster = new_kit_toaster(app);
+        }
+        return zazi::into_element(zazi::div()
+                                      .style([](zazi::StyleRefinement& s) {
+                                        s.size.width = s.size.height = geometry::fraction_length(1.0f);
+                                      })
+                                      .child(*reply)
+                                      .child(zazi::AnyView::from(*toaster).into_element()));
+      },
+      sized(500, 300));
+  w.frame();
+  w.update([&](zazi::App& app) { kit_set_window_toaster(app, w.handle, *toaster); });
+  auto copy_button = [&] {
+    return *w.with_window([](zazi::Window& window, zazi::App&) -> std::optional<std::pair<float, float>> {
+      for (const zazi::InspectedElement& e : window.rendered_frame().inspected_elements) {
+        if (e.id.empty() || !(e.id.back() == zazi::ElementId("Copy"))) continue;
+        return std::pair<float, float>{e.bounds.origin.x.value + e.bounds.size.width.value * 0.5f,
+                                       e.bounds.origin.y.value + e.bounds.size.height.value * 0.5f};
+      }
+      return std::nullopt;
+    });
+  };
+  auto toast_texts = [&] {
+    return w.update([&](zazi::App& app) {
+      std::vector<std::string> out;
+      for (const auto& t : toaster->read(app).toast_entities) out.push_back(t.read(app).themed.read(app).message.str());
+      return out;
+    });
+  };
+  const auto at = copy_button();
+  ASSERT_TRUE(at) << "the code block's Copy is drawn";
+  w.click(at->first, at->second);
+  auto written = w.app.t.platform().read_from_clipboard();
+  ASSERT_TRUE(written);
+  EXPECT_EQ(written->text(), std::optional<std::string>("int main() { return 0; }"));
+  EXPECT_TRUE(toast_texts().empty()) << "a copy that worked says nothing";
+
+  xlog::testing::LogCapture logs("error");
+  w.app.t.platform().set_clipboard_writes_fail(true);
+  w.click(at->first, at->second);
+  w.frame();
+  EXPECT_EQ(toast_texts(), std::vector<std::string>{"Could not copy to the clipboard"});
+  EXPECT_TRUE(logs.messages("ERROR").empty()) << logs.all();
+  w.advance(300ms);  // no timeout: it stays until closed
+  EXPECT_EQ(toast_texts().size(), 1u);
+
+  zazi::set_frame_inspection(false);
 }
 
 // ---- golden frames --------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "headless/components/popper/dismiss.h"
 #include "tabler_icons/tabler_icon_element.h"
+#include "tovana_ui/components/window_notices.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "xlog/log.h"
 
@@ -78,6 +79,39 @@ void kit_toaster_show_text(zazi::App& app, const zazi::Entity<KitToaster>& toast
   kit_toast_set_text(app, toast, std::move(text));
   kit_toast_set_icon(app, toast, tabler_icons::tabler_icon(tabler_icons::TablerIcon::X));
   kit_toaster_add_toast(app, toaster, std::move(toast));
+}
+
+// Each window's toaster of notices, by the window.
+struct WindowToasters {
+  std::vector<std::pair<zazi::AnyWindowHandle, zazi::WeakEntity<KitToaster>>> toasters;
+};
+
+}  // namespace tovana_ui
+
+XSTD_TYPE_NAME(tovana_ui::WindowToasters, "tovana_ui::components::toast::WindowToasters");
+
+namespace tovana_ui {
+
+void kit_set_window_toaster(zazi::App& app, zazi::AnyWindowHandle window, const zazi::Entity<KitToaster>& toaster) {
+  if (!app.has_global<WindowToasters>()) app.set_global(WindowToasters{});
+  auto& list = app.global_mut<WindowToasters>().toasters;
+  // Entries of released toasters go as others are set.
+  std::erase_if(list, [&](const auto& e) { return e.first == window || !e.second.upgrade(); });
+  list.emplace_back(window, toaster.downgrade());
+}
+
+void kit_show_window_notice(zazi::Window& window, zazi::App& app, std::string text) {
+  std::optional<zazi::Entity<KitToaster>> toaster;
+  if (app.has_global<WindowToasters>()) {
+    for (const auto& [handle, weak] : app.global<WindowToasters>().toasters) {
+      if (handle == window.handle()) toaster = weak.upgrade();
+    }
+  }
+  if (!toaster) {
+    XLOG_ERROR("tovana_ui::xtoaster", "no toaster in this window for: " + text);
+    return;
+  }
+  kit_toaster_show_text(app, *toaster, std::move(text));
 }
 
 void update_notice_restart(zazi::App& app, const zazi::WeakEntity<KitToaster>& toaster,

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "headless/headless_init.h"
+#include "radix_themes/notice.h"
+#include "tovana_ui/components/window_notices.h"
 #include "tovana_ui/components/tooltip.h"
 #include "xstd/fatal.h"
 
@@ -32,6 +34,8 @@ void kit_init(zazi::App& app) {
   app.set_global(Theme{std::move(shadcn), std::move(radix), ThemeFamily::RadixThemes});
   headless::headless_init(app);
   tooltip_init(app);
+  // The themed components' notices (a code block's failed Copy) become toasts of their window.
+  radix_themes::set_notice_hook(app, kit_show_window_notice);
 }
 
 }  // namespace tovana_ui

@@ -9,6 +9,17 @@ bool no_press(const SharedCell<std::optional<MouseDownEvent>>& pending) {
   return !pending || !pending->borrow()->has_value();
 }
 
+// A press also drops a show still waiting for its delay: a press that opens a popup would
+// otherwise have the tooltip appear over it moments later, and stay while the pointer rests there.
+void drop_pending_show(const WindowTooltip& cell) {
+  bool pending = false;
+  {
+    auto state = cell->borrow();
+    pending = *state && (*state)->phase == TooltipPhase::PendingShow;
+  }
+  if (pending) detail::replace_state<AnyView>(*cell, std::nullopt, false);
+}
+
 }  // namespace
 
 void set_tooltip(Interactivity& it, std::function<AnyView(Window&, App&)> build, bool hoverable) {
@@ -48,7 +59,10 @@ void paint_tooltip(Interactivity& it, const Hitbox& hitbox, InteractiveElementSt
     if (tooltip_id && tooltip_contains_mouse(*tooltip_id, w)) return;
     check_active_tooltip(cell, env, w);
   };
-  window.on_mouse_event<MouseDownEvent>([hide](const MouseDownEvent&, DispatchPhase, Window& w, App&) { hide(w); });
+  window.on_mouse_event<MouseDownEvent>([hide, cell](const MouseDownEvent&, DispatchPhase, Window& w, App&) {
+    drop_pending_show(cell);
+    hide(w);
+  });
   window.on_mouse_event<ScrollWheelEvent>([hide](const ScrollWheelEvent&, DispatchPhase, Window& w, App&) { hide(w); });
 }
 

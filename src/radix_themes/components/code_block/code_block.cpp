@@ -6,8 +6,10 @@
 #include "radix_icons/radix_icon_element.h"
 #include "radix_themes/components/button/button.h"
 #include "radix_themes/components/xstyle.h"
+#include "radix_themes/notice.h"
 #include "zazi/elements/component.h"
 #include "zazi/platform/clipboard.h"
+#include "zazi/platform/clipboard_report.h"
 
 namespace radix_themes {
 
@@ -102,8 +104,12 @@ headless::CodeBlock render_code_block(CodeBlock record, const Theme& theme) {
   Button copy = button_new("Copy")
                     .style_fn(pointing_hand_style)
                     .child(radix_icons::radix_icon(radix_icons::RadixIcon::Copy))
-                    .on_click([text = block.text](const zazi::ClickEvent&, zazi::Window&, zazi::App& app) {
+                    .on_click([text = block.text](const zazi::ClickEvent&, zazi::Window& window, zazi::App& app) {
                       copy_code_to_clipboard(text, app);
+                      // Another program may keep the clipboard: the user hears of it.
+                      if (!zazi::last_clipboard_write_held(*app.platform())) {
+                        show_notice(window, app, std::string(kCopyFailedNotice));
+                      }
                     });
   block.header_end = zazi::into_element(zazi::div().style(flex_row_centered).child(zazi::component(std::move(copy))));
   return block;

@@ -8,6 +8,7 @@
 #include "tovana_ai_chat/xapp/app_state/read_provider_api_keys.h"
 #include "tovana_ui/components/sidebar.h"
 #include "tovana_ui/components/toast.h"
+#include "tovana_ui/components/window_notices.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "tovana_ui/xtheme/theme_observers.h"
 #include "xlog/log.h"
@@ -20,6 +21,8 @@ constexpr const char* kWindowTarget = "tovana_ai_chat::ai_chat::ai_chat_window::
 
 zazi::Entity<AIChatWindowState> new_window_state(zazi::App& app, zazi::Window& window, const zazi::Entity<AppState>& app_state) {
   zazi::Entity<AIChatWindowState> state = new_ai_chat_window_state(app);
+  // The themed components' notices (a code block's failed Copy) are toasts of this window.
+  tovana_ui::kit_set_window_toaster(app, window.handle(), state.read(app).toaster.read(app).kit);
   zazi::Entity<tovana_ui::TextArea> area = tovana_ui::new_kit_text_area(window, app);
   state.update(app, [&](AIChatWindowState& s, auto&) { s.message_text_area = area; });
   // Every edit of the composer's text reaches the message being composed.

@@ -250,5 +250,39 @@ TEST_F(NewConversationTest, AfterSendTheFocusIsInTheTextArea) {
   EXPECT_TRUE(area_focused());
 }
 
+// The popup opens over the place of the trigger's tooltip: the press that opens it takes the tooltip
+// away, whether it was shown or still waiting for its delay, and the pointer resting on the trigger
+// brings none back while it is open.
+TEST_F(NewConversationTest, TheModelSelectsTooltipIsGoneWhileItsPopupIsOpen) {
+  open_page();
+  list_models();
+  const Place trigger = at(zazi::ElementId("ProviderModelSelectTrigger"));
+  auto tooltip_drawn = [&] {
+    return *app.update_window(handle, [](zazi::Window& w, zazi::App&) { return w.shown_tooltip().has_value(); });
+  };
+  for (const auto rest : {std::chrono::milliseconds(600), std::chrono::milliseconds(300)}) {
+    SCOPED_TRACE(::testing::Message() << "rested " << rest.count() << " ms");
+    move(trigger.cx(), trigger.cy());
+    app.t.advance_clock(rest);
+    frame();
+    ASSERT_EQ(tooltip_drawn(), rest.count() >= 500);
+    click(trigger);
+    settle();
+    ASSERT_TRUE(shows("GPT-4.1 mini")) << "the popup is open";
+    EXPECT_FALSE(tooltip_drawn());
+    EXPECT_FALSE(shows("Select model"));
+    for (int i = 1; i <= 2; ++i) {
+      move(trigger.cx() + static_cast<float>(i), trigger.cy());
+      settle(std::chrono::milliseconds(600));
+      EXPECT_FALSE(tooltip_drawn()) << "step " << i;
+    }
+    key("escape");
+    settle();
+    ASSERT_FALSE(shows("GPT-4.1 mini")) << "the popup closed";
+    move(1, 300);
+    settle();
+  }
+}
+
 }  // namespace
 }  // namespace tovana_ai_chat::testing

@@ -111,12 +111,12 @@ std::optional<std::vector<X11Clipboard::Target>> X11Clipboard::targets_for(const
   return targets;
 }
 
-void X11Clipboard::write(ClipboardItem item) {
+bool X11Clipboard::write(ClipboardItem item) {
   const auto& a = client_.atoms();
   if (!item.entries.empty()) item.entries.resize(1);  // only the first entry travels
   // A picture that does not convert leaves the clipboard to whoever holds it now.
   std::optional<std::vector<Target>> targets = targets_for(item);
-  if (!targets) return;
+  if (!targets) return false;
   targets_ = std::move(*targets);
   incr_sends_.clear();
   item_ = std::move(item);
@@ -125,8 +125,11 @@ void X11Clipboard::write(ClipboardItem item) {
     XLOG_ERROR(kTarget, "unable to take the clipboard selection");
     item_.reset();
     targets_.clear();
+    XFlush(client_.display());
+    return false;
   }
   XFlush(client_.display());
+  return true;
 }
 
 std::optional<ClipboardItem> X11Clipboard::read_owned() const {

@@ -36,7 +36,8 @@ class X11Clipboard {
  public:
   explicit X11Clipboard(X11Client& client);
 
-  void write(ClipboardItem item);
+  // False when this process did not become the selection's owner (or the picture did not convert).
+  bool write(ClipboardItem item);
   std::optional<ClipboardItem> read();
 
   using Clock = std::chrono::steady_clock;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "zazi/platform/clipboard_report.h"
 #include "zazi/platform/linux/desktop_portal.h"
 #include "zazi/platform/linux/linux_platform.h"
 #include "zazi/platform/linux/x11_client.h"
@@ -15,7 +16,7 @@
 
 namespace zazi {
 
-class X11Platform final : public LinuxPlatform {
+class X11Platform final : public LinuxPlatform, public ClipboardWriteReport {
  public:
   // Opens the display named by DISPLAY.
   static tl::expected<std::shared_ptr<X11Platform>, Error> create();
@@ -39,6 +40,7 @@ class X11Platform final : public LinuxPlatform {
   void open_with_system(const std::filesystem::path& path) override;
   void set_cursor_style(CursorStyle style) override;
   void write_to_clipboard(ClipboardItem item) override;
+  bool last_clipboard_write_held() const override { return last_clipboard_write_held_; }
   std::optional<ClipboardItem> read_from_clipboard() override;
   KeyboardLayoutInfo keyboard_layout() override;
   std::shared_ptr<const KeyboardMapper> keyboard_mapper() override;
@@ -65,6 +67,7 @@ class X11Platform final : public LinuxPlatform {
   std::optional<std::filesystem::path> openable_folder_;
   // The server's extensions do not change while we are connected; the composers ask every frame.
   std::optional<bool> screen_capture_supported_;
+  bool last_clipboard_write_held_ = true;
 };
 
 }  // namespace zazi
