@@ -53,6 +53,18 @@ headless::ContentBuilder row_content(RowData row) {
       });
 }
 
+// What a row's width depends on: rows alike in all of it are measured once.
+SharedString row_width_key(const RowData& row) {
+  std::string key(row.name.view());
+  key.push_back('\x1f');
+  for (ai::Modality m : row.input) key.push_back(static_cast<char>('0' + static_cast<int>(m)));
+  key.push_back('>');
+  for (ai::Modality m : row.output) key.push_back(static_cast<char>('0' + static_cast<int>(m)));
+  key.push_back(row.reasoning ? 'r' : '-');
+  key += std::to_string(static_cast<int>(row.icon));
+  return SharedString(std::move(key));
+}
+
 }  // namespace
 
 void trigger_label_style(StyleRefinement& s, float gap) {
@@ -132,6 +144,7 @@ void filter_select_entries(tovana_ui::KitSelectContent& popup, const ProviderMod
   FilteredProviderModels filtered = filter_provider_models(candidates, query.view(), inputs.provider_id, inputs.model_id);
 
   tovana_ui::select_content_clear_items(popup);
+  popup.state->borrow_mut()->entries.reserve(filtered.items.size());
   tovana_ui::select_content_set_kit_look(popup, filtered.selected_ix);
   tovana_ui::select_content_refine_style(popup, [](StyleRefinement& s) { s.min_size.width = geometry::Length(Rems(12.0f)); });
   tovana_ui::select_content_set_top_section(popup, [search_field](zazi::Window&, zazi::App& a) {
@@ -146,10 +159,10 @@ void filter_select_entries(tovana_ui::KitSelectContent& popup, const ProviderMod
         return headless::text_tooltip(a, text);
       });
     }
-    row = tovana_ui::select_item_content(
-        std::move(row), row_content({ai::model_name(model), ai::model_input_modalities(model),
-                                     ai::model_output_modalities(model), ai::model_is_reasoning_supported(model),
-                                     icon_of(item.provider())}));
+    RowData data{ai::model_name(model), ai::model_input_modalities(model), ai::model_output_modalities(model),
+                 ai::model_is_reasoning_supported(model), icon_of(item.provider())};
+    row.width_key = row_width_key(data);
+    row = tovana_ui::select_item_content(std::move(row), row_content(std::move(data)));
     row = tovana_ui::select_item_on_click(
         std::move(row), [provider_id = ai::provider_id(item.provider()), model_id = ai::model_id(model),
                          on_choose = inputs.on_choose](zazi::Window& w, zazi::App& a) {

@@ -1,7 +1,8 @@
 // The provider and model select: the filter with the current pair's place, the modality icons,
 // the trigger, and the popup over 1,000 models in a headless window: the search field refilters
 // at each keystroke, arrows skip disabled rows, a disabled row's tooltip is its description, and
-// a choice hands both ids over.
+// a choice hands both ids over; only the rows in view are built, drawn as a list of every row
+// would draw them.
 #include "ai_ui/provider_model_select.h"
 
 #include <gmock/gmock.h>
@@ -13,6 +14,7 @@
 #include "tovana_ui/xtheme/theme.h"
 #include "zazi/elements/component.h"
 #include "zazi/elements/headless_test_window.h"
+#include "zazi/elements/test_events.h"
 
 namespace ai_ui {
 namespace {
@@ -99,6 +101,9 @@ TEST(ProviderModelSelect, TheTriggerHasItsTooltipAndCutsALongName) {
   EXPECT_EQ(label.text->white_space, zazi::WhiteSpace::Nowrap);
 }
 
+// Names of several widths, the widest far down the list.
+std::string name_of(std::size_t i) { return "model-" + std::to_string(i) + (i == 977 ? "-with-a-much-longer-name" : ""); }
+
 // The select over `count` models (every seventh disabled, with a description) in a window; the
 // popup opens at a press on the trigger.
 class SelectWindow {
@@ -130,7 +135,7 @@ class SelectWindow {
       for (std::size_t i = 0; i < count; ++i) {
         const bool off = i % 7 == 1;
         ai::ProviderModelItem item = row(i % 2 ? ai::ProviderKind::Anthropic : ai::ProviderKind::OpenAI,
-                                         "model-" + std::to_string(i), !off,
+                                         name_of(i), !off,
                                          off ? std::optional<std::string>("Needs a key " + std::to_string(i)) : std::nullopt);
         if (i == 0) provider_id = ai::provider_id(item.provider());
         items.push_back(app.new_entity<ai::ProviderModelItem>([&](auto&) { return item; }));
@@ -168,6 +173,24 @@ class SelectWindow {
       for (const auto& e : s.entries) n += e.item() ? 1 : 0;
       return n;
     });
+  }
+
+  zazi::RgbaImage frame() {
+    auto image = w->control().read_frame();
+    EXPECT_TRUE(image);
+    return image ? *image : zazi::RgbaImage{};
+  }
+  // The rows without their width keys: the popup then builds every row, as a plain list.
+  void drop_width_keys() {
+    w->app.t.update([&](zazi::App& app) {
+      auto held = popup.upgrade();
+      ASSERT_TRUE(held);
+      for (auto& e : app.read_entity(*held).state->borrow_mut()->entries) {
+        if (auto* item = std::get_if<tovana_ui::SelectItem>(&e.value)) item->width_key.reset();
+      }
+    });
+    w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    w->frame();
   }
 
   std::unique_ptr<zazi::test::HeadlessElementWindow> w;
@@ -272,6 +295,93 @@ TEST(ProviderModelSelectWindow, OpeningThePopupTakesTheTriggersTooltipAwayUntilI
   t.w->app.t.advance_clock(600ms);
   t.w->frame();
   EXPECT_TRUE(tooltip_shown());
+}
+
+TEST(ProviderModelSelectWindow, TheRowsInViewAloneDrawWhatTheWholeListDraws) {
+  SelectWindow t(1000);
+  t.open();
+  ASSERT_TRUE(t.popup.upgrade());
+  const zazi::RgbaImage top = t.frame();
+  t.w->send(zazi::test::wheel_pixels(100, 200, -700));
+  const zazi::RgbaImage scrolled = t.frame();
+  t.type("model-9");
+  const zazi::RgbaImage filtered = t.frame();
+  EXPECT_GT(zazi::compare_images(top, scrolled, 0).pixels_over_tolerance, 0u) << "the wheel moved the rows";
+
+  // The same states drawn from every row.
+  SelectWindow full(1000);
+  full.open();
+  full.drop_width_keys();
+  EXPECT_EQ(zazi::compare_images(full.frame(), top, 0).pixels_over_tolerance, 0u);
+  full.w->send(zazi::test::wheel_pixels(100, 200, -700));
+  full.drop_width_keys();
+  EXPECT_EQ(zazi::compare_images(full.frame(), scrolled, 0).pixels_over_tolerance, 0u);
+  full.type("model-9");
+  full.drop_width_keys();
+  EXPECT_EQ(zazi::compare_images(full.frame(), filtered, 0).pixels_over_tolerance, 0u);
+}
+
+// A kit select of `count` rows whose content builders count their calls; keyed rows share a key.
+class CountingSelect {
+ public:
+  CountingSelect(std::size_t count, bool keyed)
+      : w([this, count, keyed](zazi::Window&, zazi::App&) {
+          if (!*ready) return zazi::into_element(zazi::Empty{});
+          return zazi::into_element(zazi::div().child(
+              headless::popper_root<tovana_ui::KitSelectContent>("Counting")
+                  .anchor(headless::trigger_popper_anchor())
+                  .trigger(zazi::div().child(zazi::component(tovana_ui::select_trigger_new("CountingTrigger", "Rows"))))
+                  .content([this, count, keyed](zazi::Window&, zazi::App& app) {
+                    auto popup = tovana_ui::kit_select_content_new<tovana_ui::SelectItem>(app);
+                    app.update_entity(popup, [&](tovana_ui::KitSelectContent& p, zazi::Context<tovana_ui::KitSelectContent>&) {
+                      for (std::size_t i = 0; i < count; ++i) {
+                        tovana_ui::SelectItem item = tovana_ui::select_item_with_id(static_cast<std::uint64_t>(i));
+                        if (keyed) item.width_key = SharedString("row");
+                        auto built = builds;
+                        item = tovana_ui::select_item_content(
+                            std::move(item), std::make_shared<const std::function<zazi::Children(zazi::Window&, zazi::App&)>>(
+                                                 [built](zazi::Window&, zazi::App&) {
+                                                   ++*built;
+                                                   zazi::Children c;
+                                                   c.push_back(zazi::into_element(zazi::div().child(SharedString("Row"))));
+                                                   return c;
+                                                 }));
+                        tovana_ui::select_content_push_item(p, std::move(item));
+                      }
+                    });
+                    return std::optional(popup);
+                  })));
+        },
+        400, 600) {
+    w.app.t.update([](zazi::App& app) { tovana_ui::kit_init(app); });
+    *ready = true;
+    w.with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    w.frame();
+    w.press(20, 16);
+    w.release(20, 16);
+  }
+  // Rows built by one more frame with the pointer moved over the rows.
+  std::size_t builds_per_frame(float y) {
+    *builds = 0;
+    w.move(60, y);
+    return *builds;
+  }
+
+  std::shared_ptr<bool> ready = std::make_shared<bool>(false);
+  std::shared_ptr<std::size_t> builds = std::make_shared<std::size_t>(0);
+  zazi::test::HeadlessElementWindow w;
+};
+
+TEST(ProviderModelSelectWindow, AnOpenSelectOfKeyedRowsBuildsOnlyTheRowsInView) {
+  CountingSelect keyed(1000, true);
+  ASSERT_GT(*keyed.builds, 0u);
+  const std::size_t a = keyed.builds_per_frame(120), b = keyed.builds_per_frame(160);
+  EXPECT_GT(a, 0u);
+  EXPECT_LT(a, 40u) << "about a popup's height of rows, not 1,000";
+  EXPECT_LT(b, 40u);
+  // Without keys every row is built at each frame.
+  CountingSelect plain(1000, false);
+  EXPECT_GE(plain.builds_per_frame(120), 1000u);
 }
 
 }  // namespace

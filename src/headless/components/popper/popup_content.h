@@ -41,6 +41,32 @@ zazi::Div popup_on_action(zazi::Div column, const zazi::WeakEntity<M>& weak, voi
       zazi::weak_listener<M, A>(weak, [op](M& m, const A&, zazi::Window&, zazi::Context<M>& cx) { op(m, cx); }));
 }
 
+// The copy of a stored item that one render draws: its index, the focused index and the popup's
+// look, the focus on hover (`set_focused`), then what only the owner knows (`prepare(item, ix)`).
+template <class M, class S, class T, class Prepare>
+T popup_prepared_item(const S& s, const T& stored, std::size_t ix, const zazi::Entity<M>& self,
+                      void (*set_focused)(M&, std::size_t, zazi::Context<M>&), Prepare& prepare) {
+  T item = stored;
+  item.ix = ix;
+  item.focused_ix = s.focused_ix;
+  item.size_step = s.size_step;
+  item.variant = s.variant;
+  item.color_role = s.color_role;
+  prepare(item, ix);
+  item.interactivity.on_mouse_move([self, ix, set_focused](const zazi::MouseMoveEvent&, zazi::Window&, zazi::App& a) {
+    a.update_entity(self, [ix, set_focused](M& m, zazi::Context<M>& cx) { set_focused(m, ix, cx); });
+  });
+  return item;
+}
+
+template <class S>
+zazi::Div popup_with_top_section(zazi::Div column, S& s, zazi::Window& window, zazi::App& app) {
+  if (!s.top_section) return column;
+  zazi::Div top = (*s.top_section)(window, app);
+  if (s.top_section_style) zazi::refine_style(top.interactivity.base_style, *s.top_section_style);
+  return std::move(column).child(std::move(top));
+}
+
 // The top section, then `list` filled with the entries. Every item is a copy that knows its index,
 // the focused index and the popup's look, and takes the focus on hover (`set_focused`);
 // `prepare(item, ix)` adds what only the owner knows.
@@ -49,25 +75,11 @@ zazi::Div popup_with_entries(zazi::Div column, S& s, zazi::Div list, const zazi:
                              void (*set_focused)(M&, std::size_t, zazi::Context<M>&), Prepare prepare,
                              zazi::Window& window, zazi::App& app) {
   using Entry = typename S::Entry;
-  if (s.top_section) {
-    zazi::Div top = (*s.top_section)(window, app);
-    if (s.top_section_style) zazi::refine_style(top.interactivity.base_style, *s.top_section_style);
-    column = std::move(column).child(std::move(top));
-  }
+  column = popup_with_top_section(std::move(column), s, window, app);
   for (std::size_t ix = 0; ix < s.entries.size(); ++ix) {
     Entry& entry = s.entries[ix];
     if (const auto* stored = entry.item()) {
-      auto item = *stored;
-      item.ix = ix;
-      item.focused_ix = s.focused_ix;
-      item.size_step = s.size_step;
-      item.variant = s.variant;
-      item.color_role = s.color_role;
-      prepare(item, ix);
-      item.interactivity.on_mouse_move([self, ix, set_focused](const zazi::MouseMoveEvent&, zazi::Window&, zazi::App& a) {
-        a.update_entity(self, [ix, set_focused](M& m, zazi::Context<M>& cx) { set_focused(m, ix, cx); });
-      });
-      list.children.push_back(std::move(item).render(window, app));
+      list.children.push_back(popup_prepared_item(s, *stored, ix, self, set_focused, prepare).render(window, app));
     } else if (auto* custom = std::get_if<typename Entry::Custom>(&entry.value)) {
       list.children.push_back((*custom)(s, window, app));
     } else {

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "headless/components/popper/dismiss.h"
@@ -20,6 +22,7 @@
 #include "headless/components/select/select_item.h"
 #include "xstd/type_name.h"
 #include "zazi/elements/scroll_handle.h"
+#include "zazi/elements/uniform_list.h"
 #include "zazi/elements/view_listener.h"
 #include "zazi/input/focus.h"
 
@@ -45,6 +48,15 @@ struct SelectContentState {
   PopperAnchorCell anchor = new_popper_anchor_cell();
   std::shared_ptr<const std::function<zazi::Div(zazi::Window&, zazi::App&)>> top_section;
   std::shared_ptr<const std::function<void(zazi::StyleRefinement&)>> style_modifier;
+  // Row widths by width key, measured at `row_widths_rem` and `row_widths_step`; kept while the
+  // popup is open, so a refilter measures only rows it has not drawn before.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  };
+  std::unordered_map<std::string, geometry::Pixels, KeyHash, std::equal_to<>> row_widths;
+  geometry::Pixels row_widths_rem{0.0f};
+  std::uint8_t row_widths_step = 0;
   bool closing = false;
   bool completion_sent = false;
   std::uint8_t size_step = 1;
@@ -141,9 +153,96 @@ void select_cancel(SelectContent<T>&, zazi::Context<SelectContent<T>>& cx) {
   cx.notify();
 }
 
+// The select's own part of an item's render copy: the chosen index and the click that chooses it.
 template <class T>
-zazi::Div render_select_content(SelectContentState<T>& s, const zazi::Entity<SelectContent<T>>& self,
-                                zazi::Window& window, zazi::App& app) {
+void select_prepare_item(T& item, std::size_t ix, std::optional<std::size_t> selected_ix,
+                         const zazi::Entity<SelectContent<T>>& self) {
+  using M = SelectContent<T>;
+  item.selected_ix = selected_ix;
+  item.on_click = [self, ix](zazi::Window&, zazi::App& a) {
+    a.update_entity(self, [ix](M& m, zazi::Context<M>& cx) { select_confirm(m, ix, cx); });
+  };
+}
+
+// Every entry is an item with a width key: the rows share one height and their widths are known
+// by key, so only the rows in view need building.
+template <class T>
+bool select_rows_are_uniform(const SelectContentState<T>& s) {
+  if (s.entries.empty()) return false;
+  for (const auto& e : s.entries) {
+    const T* item = e.item();
+    if (!item || !item->width_key) return false;
+  }
+  return true;
+}
+
+// The widest row's own width: a key not measured before is measured once from one of its rows.
+template <class T>
+geometry::Pixels select_widest_row(SelectContentState<T>& s, const zazi::Entity<SelectContent<T>>& self,
+                                   zazi::Window& window, zazi::App& app) {
+  if (s.row_widths_rem != window.rem_size() || s.row_widths_step != s.size_step) {
+    s.row_widths.clear();
+    s.row_widths_rem = window.rem_size();
+    s.row_widths_step = s.size_step;
+  }
+  auto prepare = [&](T& item, std::size_t ix) { select_prepare_item(item, ix, s.selected_ix, self); };
+  geometry::Pixels widest{0.0f};
+  for (std::size_t ix = 0; ix < s.entries.size(); ++ix) {
+    const T& stored = *s.entries[ix].item();
+    const std::string_view key = stored.width_key->view();
+    auto it = s.row_widths.find(key);
+    if (it == s.row_widths.end()) {
+      zazi::AnyElement row =
+          popup_prepared_item(s, stored, ix, self, &select_set_focused_ix<T>, prepare).render(window, app);
+      const geometry::Pixels width =
+          zazi::measure_element(row, {geometry::AvailableSpace::max_content(), geometry::AvailableSpace::max_content()},
+                                window, app)
+              .width;
+      it = s.row_widths.emplace(std::string(key), width).first;
+    }
+    widest = geometry::max(widest, it->second);
+  }
+  return widest;
+}
+
+// The entries as a list that builds only the rows in view (read from the state when the list
+// asks), as wide as the widest row as a list of every row would be.
+template <class T>
+zazi::UniformList select_uniform_rows(SelectContentState<T>& s, const SelectContentCell<T>& cell,
+                                      const zazi::Entity<SelectContent<T>>& self, zazi::Window& window, zazi::App& app) {
+  const geometry::Pixels widest = select_widest_row(s, self, window, app);
+  const zazi::WeakEntity<SelectContent<T>> weak = self.downgrade();
+  const std::weak_ptr<xstd::RefCell<SelectContentState<T>>> weak_cell = cell;
+  zazi::UniformList rows = zazi::uniform_list(
+      zazi::ElementId("SelectEntries"), s.entries.size(),
+      [weak, weak_cell](std::size_t start, std::size_t end, zazi::Window& w, zazi::App& a) {
+        std::vector<zazi::AnyElement> out;
+        auto held = weak.upgrade();
+        auto state = weak_cell.lock();
+        if (!held || !state) return out;
+        std::vector<T> items;
+        {
+          auto st = state->borrow();
+          auto prepare = [&](T& item, std::size_t ix) { select_prepare_item(item, ix, st->selected_ix, *held); };
+          for (std::size_t ix = start; ix < std::min(end, st->entries.size()); ++ix) {
+            if (const T* stored = st->entries[ix].item()) {
+              items.push_back(popup_prepared_item(*st, *stored, ix, *held, &select_set_focused_ix<T>, prepare));
+            }
+          }
+        }
+        for (T& item : items) out.push_back(std::move(item).render(w, a));
+        return out;
+      });
+  return std::move(rows).with_sizing_behavior(zazi::ListSizingBehavior::Infer).style([widest](zazi::StyleRefinement& st) {
+    st.size.width = geometry::fraction_length(1.0f);
+    st.size.height = geometry::fraction_length(1.0f);
+    st.min_size.width = geometry::Length(widest);
+  });
+}
+
+template <class T>
+zazi::Div render_select_content(SelectContentState<T>& s, const SelectContentCell<T>& cell,
+                                const zazi::Entity<SelectContent<T>>& self, zazi::Window& window, zazi::App& app) {
   using M = SelectContent<T>;
   zazi::Div column = popup_column(s, window, "SelectContent", "SelectContent");
   const zazi::WeakEntity<M> weak = self.downgrade();
@@ -152,17 +251,16 @@ zazi::Div render_select_content(SelectContentState<T>& s, const zazi::Entity<Sel
   column = popup_on_action<select::SelectNext>(std::move(column), weak, &select_next<T>);
   column = popup_on_action<select::SelectPrevious>(std::move(column), weak, &select_previous<T>);
   column = popup_on_action<select::Cancel>(std::move(column), weak, &select_cancel<T>);
+  if (select_rows_are_uniform(s)) {
+    column = popup_with_top_section(std::move(column), s, window, app);
+    return std::move(column).child(select_uniform_rows(s, cell, self, window, app));
+  }
   zazi::Div list = zazi::div().with_id(zazi::ElementId("SelectEntries")).overflow_y_scroll().style(
       [](zazi::StyleRefinement& st) {
         st.size.width = geometry::fraction_length(1.0f);
         st.size.height = geometry::fraction_length(1.0f);
       });
-  auto prepare = [&](T& item, std::size_t ix) {
-    item.selected_ix = s.selected_ix;
-    item.on_click = [self, ix](zazi::Window&, zazi::App& a) {
-      a.update_entity(self, [ix](M& m, zazi::Context<M>& cx) { select_confirm(m, ix, cx); });
-    };
-  };
+  auto prepare = [&](T& item, std::size_t ix) { select_prepare_item(item, ix, s.selected_ix, self); };
   return popup_with_entries(std::move(column), s, std::move(list), self, &select_set_focused_ix<T>, prepare, window,
                             app);
 }
@@ -171,7 +269,7 @@ template <class T>
 zazi::AnyElement SelectContent<T>::render(zazi::Window& window, zazi::Context<SelectContent>& cx) {
   auto s = state->borrow_mut();
   return render_popup(*s, window, cx, kSelectContentTarget,
-                      [&] { return render_select_content(*s, cx.entity(), window, cx); });
+                      [&] { return render_select_content(*s, state, cx.entity(), window, cx); });
 }
 
 }  // namespace headless

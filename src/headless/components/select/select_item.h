@@ -21,6 +21,9 @@ struct SelectItem {
   EntryCallback on_click;
   ContentBuilder content;
   bool disabled = false;
+  // Rows that share a key are as wide as each other. A select whose every row has one draws only
+  // the rows in view, measuring each key's width once while it stays open.
+  std::optional<xstd::SharedString> width_key;
   // Read by themed items only.
   std::uint8_t size_step = 1;
   std::uint8_t variant = 1;

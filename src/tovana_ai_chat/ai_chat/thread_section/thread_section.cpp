@@ -19,7 +19,8 @@ zazi::AnyElement render_row(std::size_t ix, zazi::Window& window, zazi::App& app
   auto state = weak_state.upgrade();
   auto provider = weak_provider.upgrade();
   if (!thread || !state || !provider) return zazi::into_element(zazi::div());
-  const zazi::EntityList<Message> messages = thread->read(app).message_vec_entity.read(app);
+  // Read in place: a copy of the list would take and drop a handle of every message per row.
+  const zazi::EntityList<Message>& messages = thread->read(app).message_vec_entity.read(app);
   const std::size_t n = messages.size();
   if (ix >= n) return zazi::into_element(zazi::div());
   const MessageSnapshot snapshot = message_snapshot(messages[ix].read(app));
