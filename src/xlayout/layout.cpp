@@ -3,17 +3,45 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 
 #include "xlayout/solver.h"
 #include "xstd/stack_guard.h"
 
 namespace xlayout {
 
+namespace detail {
+
+thread_local std::size_t kept_nodes = 0;
+
+// Every field: a field left out here would let a node keep results its style no longer gives.
+static_assert(sizeof(Style) == 256, "a field was added to Style: compare it in same_style");
+bool same_style(const Style& a, const Style& b) {
+  return a.display == b.display && a.position == b.position && a.overflow_x == b.overflow_x &&
+         a.overflow_y == b.overflow_y && a.scrollbar_width == b.scrollbar_width && a.inset == b.inset &&
+         a.size == b.size && a.min_size == b.min_size && a.max_size == b.max_size &&
+         a.aspect_ratio == b.aspect_ratio && a.margin == b.margin && a.padding == b.padding && a.border == b.border &&
+         a.align_items == b.align_items && a.align_self == b.align_self && a.align_content == b.align_content &&
+         a.justify_content == b.justify_content && a.gap == b.gap && a.flex_direction == b.flex_direction &&
+         a.flex_wrap == b.flex_wrap && a.flex_basis == b.flex_basis && a.flex_grow == b.flex_grow &&
+         a.flex_shrink == b.flex_shrink && a.grid_template_rows == b.grid_template_rows &&
+         a.grid_template_columns == b.grid_template_columns && a.grid_row == b.grid_row &&
+         a.grid_column == b.grid_column;
+}
+
+std::size_t kept_node_total() { return kept_nodes; }
+
+}  // namespace detail
+
 using detail::kNoNode;
 using detail::Node;
 
 struct Tree::Impl {
+  // Every node made so far, the current generation's first: slot i of a generation takes over slot
+  // i of the one before, so a tree made in the same order meets its earlier nodes again.
   std::vector<Node> nodes;
+  std::uint32_t live = 0;  // nodes of the current generation
+  std::vector<std::uint32_t> measured;  // live slots holding a measure function
   std::uint32_t generation = 1;
   bool rounding = true;
 
@@ -22,13 +50,46 @@ struct Tree::Impl {
     std::abort();
   }
   std::uint32_t check(NodeId id, const char* what) const {
-    if (id.generation != generation || id.index >= nodes.size()) invalid(what);
+    if (id.generation != generation || id.index >= live) invalid(what);
     return id.index;
   }
-  NodeId add(Style style) {
-    nodes.emplace_back();
-    nodes.back().style = std::move(style);
-    return NodeId{static_cast<std::uint32_t>(nodes.size() - 1), generation};
+  // The children are live and without a parent (new_node checked them).
+  NodeId add(Style&& style, std::span<const NodeId> children, MeasureFunction&& measure) {
+    const std::uint32_t slot = live++;
+    bool keep = false;
+    if (slot == nodes.size()) {
+      nodes.emplace_back();
+    } else {
+      // Same style and the same children, each kept itself: the results below are still right.
+      const Node& old = nodes[slot];
+      keep = !measure && !old.measured && old.children.size() == children.size() && detail::same_style(old.style, style);
+      for (std::size_t i = 0; keep && i < children.size(); ++i) {
+        keep = old.children[i] == children[i].index && nodes[children[i].index].kept_generation == generation;
+      }
+    }
+    Node& n = nodes[slot];
+    if (keep) {
+      n.kept_generation = generation;
+      ++detail::kept_nodes;
+    } else {
+      n.style = std::move(style);
+      n.children.clear();
+      for (const NodeId c : children) n.children.push_back(c.index);
+      n.measured = static_cast<bool>(measure);
+      n.measure = std::move(measure);
+      if (n.measured) measured.push_back(slot);
+      for (auto& e : n.size_cache) e.valid = false;
+      n.next_cache_slot = 0;
+      n.layout_cache.valid = false;
+      n.percent_below = -1;
+      n.ratio_below = -1;
+      n.unrounded = {};
+      n.rounded = {};
+      n.kept_generation = 0;
+    }
+    n.parent = kNoNode;
+    for (const NodeId c : children) nodes[c.index].parent = slot;
+    return NodeId{slot, generation};
   }
   void dirty(std::uint32_t i) {
     while (i != kNoNode) {
@@ -37,6 +98,9 @@ struct Tree::Impl {
       n.layout_cache.valid = false;
       n.percent_below = -1;
       n.ratio_below = -1;
+      // A parent made after this must not keep its results either.
+      if (n.kept_generation == generation) --detail::kept_nodes;
+      n.kept_generation = 0;
       i = n.parent;
     }
   }
@@ -45,12 +109,11 @@ struct Tree::Impl {
 Tree::Tree() : impl_(new Impl) {}
 Tree::~Tree() { delete impl_; }
 
-NodeId Tree::new_leaf(Style style) { return impl_->add(std::move(style)); }
+NodeId Tree::new_leaf(Style style) { return impl_->add(std::move(style), {}, {}); }
 
 NodeId Tree::new_leaf_with_measure(Style style, MeasureFunction measure) {
-  NodeId id = impl_->add(std::move(style));
-  impl_->nodes[id.index].measure = std::move(measure);
-  return id;
+  // An empty function measures nothing: the leaf is as a leaf without one.
+  return impl_->add(std::move(style), {}, std::move(measure));
 }
 
 std::variant<NodeId, Error> Tree::new_node(Style style, const std::vector<NodeId>& children) {
@@ -76,14 +139,7 @@ std::variant<NodeId, Error> Tree::new_node(Style style, const std::vector<NodeId
     }
     impl_->nodes[c.index].parent = kListed;
   }
-  NodeId id = impl_->add(std::move(style));
-  Node& n = impl_->nodes[id.index];
-  n.children.reserve(children.size());
-  for (const NodeId c : children) {
-    n.children.push_back(c.index);
-    impl_->nodes[c.index].parent = id.index;
-  }
-  return id;
+  return impl_->add(std::move(style), children, {});
 }
 
 std::optional<Error> Tree::add_child(NodeId parent, NodeId child) {
@@ -108,15 +164,16 @@ void Tree::set_style(NodeId id, Style style) {
 
 void Tree::set_measure(NodeId id, MeasureFunction measure) {
   const std::uint32_t i = impl_->check(id, "set_measure");
-  impl_->nodes[i].measure = std::move(measure);
+  Node& n = impl_->nodes[i];
+  n.measure = std::move(measure);
+  if (n.measure && !n.measured) impl_->measured.push_back(i);
+  n.measured = n.measured || static_cast<bool>(n.measure);
   impl_->dirty(i);
 }
 
 void Tree::mark_dirty(NodeId id) { impl_->dirty(impl_->check(id, "mark_dirty")); }
 
-bool Tree::contains(NodeId id) const {
-  return id.generation == impl_->generation && id.index < impl_->nodes.size();
-}
+bool Tree::contains(NodeId id) const { return id.generation == impl_->generation && id.index < impl_->live; }
 
 const Style& Tree::style(NodeId id) const { return impl_->nodes[impl_->check(id, "style")].style; }
 
@@ -134,21 +191,33 @@ std::optional<NodeId> Tree::parent(NodeId id) const {
   return NodeId{n.parent, impl_->generation};
 }
 
-std::size_t Tree::node_count() const { return impl_->nodes.size(); }
+std::size_t Tree::node_count() const { return impl_->live; }
+
+namespace {
+// What a node no computed root holds reads, as a new node would.
+const Layout kNotLaidOut{};
+}  // namespace
 
 const Layout& Tree::layout(NodeId id) const {
   const Node& n = impl_->nodes[impl_->check(id, "layout")];
+  if (n.laid_out_generation != impl_->generation) return kNotLaidOut;
   return impl_->rounding ? n.rounded : n.unrounded;
 }
 
 const Layout& Tree::unrounded_layout(NodeId id) const {
-  return impl_->nodes[impl_->check(id, "unrounded_layout")].unrounded;
+  const Node& n = impl_->nodes[impl_->check(id, "unrounded_layout")];
+  return n.laid_out_generation == impl_->generation ? n.unrounded : kNotLaidOut;
 }
 
 void Tree::set_rounding(bool on) { impl_->rounding = on; }
 
 void Tree::clear() {
-  impl_->nodes.clear();
+  // Measure functions hold their callers' state, which may not outlive the generation.
+  for (const std::uint32_t i : impl_->measured) impl_->nodes[i].measure = nullptr;
+  impl_->measured.clear();
+  // Slots past this generation's only hold older results; a much smaller tree gives them back.
+  if (impl_->nodes.size() > 2 * std::size_t{impl_->live} + 1024) impl_->nodes.resize(impl_->live);
+  impl_->live = 0;
   ++impl_->generation;
 }
 
@@ -156,7 +225,7 @@ namespace {
 
 // Rounds absolute edges rather than each box on its own, so boxes that touch before rounding
 // still touch after it.
-void round_tree(std::vector<Node>& nodes, std::uint32_t root) {
+void round_tree(std::vector<Node>& nodes, std::uint32_t root, std::uint32_t generation) {
   struct Item {
     std::uint32_t id;
     float parent_x;  // unrounded absolute position of the parent
@@ -167,6 +236,7 @@ void round_tree(std::vector<Node>& nodes, std::uint32_t root) {
     const Item it = stack.back();
     stack.pop_back();
     Node& n = nodes[it.id];
+    n.laid_out_generation = generation;
     const float x = it.parent_x + n.unrounded.location.x;
     const float y = it.parent_y + n.unrounded.location.y;
     n.rounded.location = {std::round(x) - std::round(it.parent_x),
@@ -215,7 +285,7 @@ void Tree::compute_layout(NodeId root, Size<AvailableSpace> available) {
                                                               : Point{};
     solver.set_layout(r, {location.x + rel.x, location.y + rel.y}, out.size);
   }
-  round_tree(impl_->nodes, r);
+  round_tree(impl_->nodes, r, impl_->generation);
 }
 
 namespace detail {
@@ -449,6 +519,8 @@ void Solver::hide_subtree(std::uint32_t id) {
     const std::uint32_t i = stack.back();
     stack.pop_back();
     nodes_[i].unrounded = {};
+    // Its children no longer stand where its cached layout put them.
+    nodes_[i].layout_cache.valid = false;
     for (const std::uint32_t c : nodes_[i].children) stack.push_back(c);
   }
 }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
+#include "xlayout/solver.h"
 #include "xstd/test_small_stack.h"
 
 namespace xlayout {
@@ -352,6 +355,180 @@ TEST(LayoutTest, AbsoluteChildAgainstPaddingBox) {
   // Padding box 100 wide: left auto, right 10 % = 10, width fit-content of nothing = 0.
   EXPECT_EQ(t.layout(child).location, (Point{100, 15}));
   EXPECT_EQ(t.layout(child).size, (Size<float>{0, 20}));
+}
+
+// A tree made again in the same order keeps the results of the nodes that did not change: every
+// generation below is laid out in one tree that keeps what it can and in a fresh tree, and the two
+// must give the same boxes to the bit.
+struct Desc {
+  Style style;
+  std::vector<Desc> children;
+};
+
+NodeId build(Tree& t, const Desc& d, std::vector<NodeId>& order) {
+  const std::size_t slot = order.size();
+  order.emplace_back();
+  std::vector<NodeId> kids;
+  for (const Desc& c : d.children) kids.push_back(build(t, c, order));
+  order[slot] = node(t, d.style, kids);
+  return order[slot];
+}
+
+struct Laid {
+  std::vector<Layout> rounded;
+  std::vector<Layout> exact;
+  bool operator==(const Laid&) const = default;
+};
+
+Laid lay_out(Tree& t, const Desc& d, Size<AvailableSpace> space) {
+  std::vector<NodeId> order;
+  const NodeId root = build(t, d, order);
+  t.compute_layout(root, space);
+  Laid out;
+  for (const NodeId id : order) {
+    out.rounded.push_back(t.layout(id));
+    out.exact.push_back(t.unrounded_layout(id));
+  }
+  return out;
+}
+
+Desc reuse_base() {
+  Style column;
+  column.display = Display::Flex;
+  column.flex_direction = FlexDirection::Column;
+  Style row;
+  row.display = Display::Flex;
+  row.gap.width = LengthPercentage::length(3);
+  Style padded;
+  padded.padding = {LengthPercentage::length(2), LengthPercentage::percent(0.1f), LengthPercentage::length(1),
+                    LengthPercentage::length(4)};
+  Style grow = sized(10, 7);
+  grow.flex_grow = 1;
+  Style half;
+  half.size = {Dimension::percent(0.5f), Dimension::length(9)};
+  Desc root{column, {}};
+  for (int r = 0; r < 3; ++r) {
+    Desc line{row, {{sized(11.5f, 8), {}}, {grow, {}}, {half, {}}, {padded, {{sized(20, 5.25f), {}}}}}};
+    root.children.push_back(line);
+  }
+  // A box that comes and goes: a flex row of two leaves inside.
+  root.children.push_back({{}, {{row, {{sized(15, 6), {}}, {sized(17, 4), {}}}}}});
+  return root;
+}
+
+TEST(TreeReuseTest, EachGenerationGivesTheFreshTreesBoxes) {
+  Style none;
+  none.display = Display::None;
+  struct Step {
+    const char* name;
+    std::function<void(Desc&)> change;
+    Size<AvailableSpace> space;
+    bool all_kept;  // every node keeps the previous generation's results
+  };
+  const Size<AvailableSpace> space = definite(300, 200);
+  const Step steps[] = {
+      {"first", [](Desc&) {}, space, false},
+      {"same again", [](Desc&) {}, space, true},
+      {"more space", [](Desc&) {}, definite(420, 200), true},
+      {"less space", [](Desc&) {}, definite(250, 200), true},
+      {"a leaf's width", [](Desc& d) { d.children[1].children[0].style.size.width = Dimension::length(30); }, space,
+       false},
+      {"back", [](Desc&) {}, space, false},
+      {"a child dropped", [](Desc& d) { d.children[0].children.pop_back(); }, space, false},
+      {"a child added", [](Desc& d) { d.children[2].children.push_back({sized(5, 5), {}}); }, space, false},
+      // Laid out once as it is, so the box's row has results to keep while it is hidden.
+      {"before hiding", [](Desc&) {}, space, false},
+      {"hidden", [&](Desc& d) { d.children[3].style = none; }, space, false},
+      {"shown again", [](Desc&) {}, space, false},
+      {"hidden inside", [&](Desc& d) { d.children[3].children[0].style.display = Display::None; }, space, false},
+      {"shown again inside", [](Desc&) {}, space, false},
+      {"the root's style", [](Desc& d) { d.style.padding.top = LengthPercentage::length(6); }, space, false},
+      {"same again last", [](Desc& d) { d.style.padding.top = LengthPercentage::length(6); }, space, true},
+  };
+  Tree kept;
+  for (const Step& step : steps) {
+    Desc d = reuse_base();
+    step.change(d);
+    kept.clear();
+    const std::size_t before = detail::kept_node_total();
+    const Laid got = lay_out(kept, d, step.space);
+    EXPECT_EQ(detail::kept_node_total() - before == kept.node_count(), step.all_kept) << step.name;
+    Tree fresh;
+    EXPECT_EQ(got, lay_out(fresh, d, step.space)) << step.name;
+  }
+}
+
+TEST(TreeReuseTest, WhatChangedIsMadeAgainAndTheRestKept) {
+  Tree t;
+  Desc d = reuse_base();
+  lay_out(t, d, definite(300, 200));
+  const std::size_t all = t.node_count();
+  // One leaf changed: it and its two ancestors are new, the other nodes keep their results.
+  d.children[1].children[2].style.size.height = Dimension::length(12);
+  t.clear();
+  std::size_t before = detail::kept_node_total();
+  lay_out(t, d, definite(300, 200));
+  EXPECT_EQ(detail::kept_node_total() - before, all - 3);
+  // A style set on a kept node before its parent is made: the parent may not keep its results.
+  Style row;
+  row.display = Display::Flex;
+  NodeId a, b, root;
+  for (int generation = 0; generation < 2; ++generation) {
+    t.clear();
+    before = detail::kept_node_total();
+    a = t.new_leaf(sized(10, 10));
+    if (generation == 1) {
+      EXPECT_EQ(detail::kept_node_total() - before, 1u);
+      t.set_style(a, sized(25, 10));
+    }
+    b = t.new_leaf(sized(10, 10));
+    root = node(t, row, {a, b});
+    t.compute_layout(root, definite(100, 100));
+  }
+  EXPECT_EQ(detail::kept_node_total() - before, 1u);  // b alone
+  EXPECT_EQ(t.layout(a).size.width, 25);
+  EXPECT_EQ(t.layout(b).location.x, 25);
+}
+
+TEST(TreeReuseTest, MeasuredLeavesAreAlwaysMeasuredAgainAndReleased) {
+  Tree t;
+  int calls = 0;
+  auto held = std::make_shared<int>(0);
+  auto make = [&] {
+    t.clear();
+    const std::size_t before = detail::kept_node_total();
+    const NodeId leaf = t.new_leaf_with_measure({}, [&calls, held](Size<std::optional<float>>, Size<AvailableSpace>) {
+      ++calls;
+      return Size<float>{12, 8};
+    });
+    const NodeId root = node(t, {}, {leaf});
+    t.compute_layout(root, definite(100, 100));
+    EXPECT_EQ(detail::kept_node_total() - before, 0u);
+    EXPECT_EQ(t.layout(leaf).size.height, 8);
+  };
+  make();
+  const int first = calls;
+  EXPECT_GT(first, 0);
+  make();
+  EXPECT_EQ(calls, 2 * first);
+  // The generation's end lets go of what its measure functions hold.
+  t.clear();
+  EXPECT_EQ(held.use_count(), 1);
+}
+
+TEST(TreeReuseTest, ANodeNoRootHoldsHasNoLayout) {
+  Tree t;
+  const NodeId leaf = t.new_leaf(sized(10, 10));
+  const NodeId root = node(t, {}, {leaf});
+  t.compute_layout(root, definite(100, 100));
+  ASSERT_EQ(t.layout(leaf).size.width, 10);
+  t.clear();
+  const std::size_t before = detail::kept_node_total();
+  const NodeId again = t.new_leaf(sized(10, 10));
+  node(t, {}, {again});
+  EXPECT_EQ(detail::kept_node_total() - before, 2u);
+  EXPECT_EQ(t.layout(again), Layout{});
+  EXPECT_EQ(t.unrounded_layout(again), Layout{});
 }
 
 }  // namespace

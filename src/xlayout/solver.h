@@ -14,6 +14,14 @@
 
 namespace xlayout::detail {
 
+// Whether two styles are the same in every field.
+bool same_style(const Style& a, const Style& b);
+
+// Nodes made on this thread that kept the results of the node before them in their slot (a node
+// that lost them again in the same generation no longer counts): for tests and benchmarks.
+std::size_t kept_node_total();
+extern thread_local std::size_t kept_nodes;
+
 using OptF = std::optional<float>;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 constexpr std::uint32_t kNoNode = 0xffffffffu;
@@ -72,6 +80,15 @@ struct Node {
   Style style;
   std::vector<std::uint32_t> children;
   std::uint32_t parent = kNoNode;
+  // Next to the style and children, which a new node made in this slot compares with, so the
+  // comparison reads few cache lines.
+  // The generation in which the node kept its earlier results (its subtree is unchanged), and the one
+  // whose layout last placed it (`layout` is empty for a node no computed root holds).
+  std::uint32_t kept_generation = 0;
+  std::uint32_t laid_out_generation = 0;
+  // Set with a measure function, and still set after the generation ends drops the function: such a
+  // node's results are never kept.
+  bool measured = false;
   MeasureFunction measure;
   Layout unrounded;
   Layout rounded;

@@ -370,14 +370,17 @@ MeasureFunction word_measure(int words, float word_width, float word_height) {
 
 namespace {
 
-NodeId build_node(const Json& node, Tree& tree, std::vector<NodeId>& order) {
+using Edit = std::function<void(std::size_t, Style&)>;
+
+NodeId build_node(const Json& node, Tree& tree, std::vector<NodeId>& order, const Edit& edit) {
   const Json* style = node.find("style");
-  const Style s = style ? parse_style(*style) : Style{};
+  Style s = style ? parse_style(*style) : Style{};
   const std::size_t slot = order.size();
+  if (edit) edit(slot, s);
   order.emplace_back();
   std::vector<NodeId> kids;
   if (const Json* children = node.find("children")) {
-    for (const Json& c : children->array) kids.push_back(build_node(c, tree, order));
+    for (const Json& c : children->array) kids.push_back(build_node(c, tree, order, edit));
   }
   NodeId id;
   if (const Json* m = node.find("measure")) {
@@ -399,9 +402,12 @@ NodeId build_node(const Json& node, Tree& tree, std::vector<NodeId>& order) {
 
 }  // namespace
 
-Fixture build_fixture(const Json& fixture) {
+Fixture build_fixture(const Json& fixture) { return build_fixture(fixture, std::make_unique<Tree>(), {}); }
+
+Fixture build_fixture(const Json& fixture, std::unique_ptr<Tree> tree, const Edit& edit) {
   Fixture f;
-  f.tree = std::make_unique<Tree>();
+  f.tree = std::move(tree);
+  f.tree->clear();
   if (const Json* vp = fixture.find("viewport")) {
     if (vp->array.size() != 2) throw std::runtime_error("bad viewport");
     f.viewport_width = static_cast<float>(vp->array[0].number);
@@ -409,7 +415,7 @@ Fixture build_fixture(const Json& fixture) {
   }
   const Json* root = fixture.find("root");
   if (!root) throw std::runtime_error("fixture without root");
-  f.root = build_node(*root, *f.tree, f.nodes);
+  f.root = build_node(*root, *f.tree, f.nodes, edit);
   return f;
 }
 

@@ -4,6 +4,7 @@
 // boxes. The reader is strict: an unknown property or value is an error, so a fixture never
 // silently tests less than the browser saw.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -50,6 +51,10 @@ struct Fixture {
 };
 
 Fixture build_fixture(const Json& fixture);
+// Into a tree that is cleared first (its earlier nodes' results stay for the new ones to keep), with
+// each node's style given to `edit` with the node's pre-order index before the node is made.
+Fixture build_fixture(const Json& fixture, std::unique_ptr<xlayout::Tree> tree,
+                      const std::function<void(std::size_t, xlayout::Style&)>& edit);
 std::vector<Box> parse_boxes(const Json& boxes);
 
 // Absolute boxes (relative to the containing block) of the fixture's nodes in pre-order.

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "fixture_reader.h"
+#include "xlayout/solver.h"
 
 namespace {
 
@@ -118,6 +120,58 @@ std::string test_name(const testing::TestParamInfo<std::string>& info) {
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   }
   return n;
+}
+
+// The fixtures once more, all in one tree that keeps what each generation can of the one before:
+// each case as it is, again unchanged, with one node's style changed, and as it is once more; the
+// tree that kept results gives a fresh tree's boxes to the bit every time.
+TEST(LayoutFixtureReuse, KeptResultsGiveTheFreshBoxes) {
+  auto exact = [](const Fixture& f) {
+    std::vector<xlayout::Layout> out;
+    for (const xlayout::NodeId id : f.nodes) {
+      out.push_back(f.tree->unrounded_layout(id));
+      out.push_back(f.tree->layout(id));
+    }
+    return out;
+  };
+  auto lay_out = [](Fixture& f) {
+    f.tree->compute_layout(f.root, {xlayout::AvailableSpace::definite(f.viewport_width),
+                                    xlayout::AvailableSpace::definite(f.viewport_height)});
+  };
+  std::unique_ptr<xlayout::Tree> tree = std::make_unique<xlayout::Tree>();
+  std::size_t kept = 0;
+  std::size_t cases = 0;
+  for (const std::string& name : fixture_names()) {
+    const Json json = parse_json(read_file((kDir / (name + ".json")).string()));
+    Fixture fresh = build_fixture(json);
+    lay_out(fresh);
+    const auto want = exact(fresh);
+    // The middle node in pre-order grows 3 px of left padding, unless its padding is a percentage.
+    const std::size_t middle = fresh.nodes.size() / 2;
+    auto edit = [middle](std::size_t i, xlayout::Style& s) {
+      if (i == middle && s.padding.left.kind == xlayout::LengthPercentage::Kind::Length) s.padding.left.value += 3;
+    };
+    Fixture edited_fresh = build_fixture(json, std::make_unique<xlayout::Tree>(), edit);
+    lay_out(edited_fresh);
+    const auto want_edited = exact(edited_fresh);
+
+    struct Pass {
+      const char* what;
+      bool edited;
+    };
+    for (const Pass pass : {Pass{"as it is", false}, Pass{"again", false}, Pass{"edited", true},
+                            Pass{"as it is after the edit", false}}) {
+      const std::size_t before = xlayout::detail::kept_node_total();
+      Fixture f = build_fixture(json, std::move(tree), pass.edited ? std::function(edit) : nullptr);
+      if (!std::strcmp(pass.what, "again")) kept += xlayout::detail::kept_node_total() - before;
+      lay_out(f);
+      ASSERT_EQ(exact(f), pass.edited ? want_edited : want) << name << ": " << pass.what;
+      tree = std::move(f.tree);
+    }
+    ++cases;
+  }
+  // Most cases have no measured leaf, so most of their nodes are kept the second time.
+  EXPECT_GT(kept, cases);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, LayoutFixture, testing::ValuesIn(fixture_names()), test_name);

@@ -151,6 +151,7 @@ struct LayoutEngine::State {
   static BoundsKey bounds_key(LayoutId id) { return {id.index, id.generation}; }
   xstd::SecondaryMap<BoundsKey, geometry::Bounds<Pixels>> absolute_layout_bounds;
   std::unordered_set<LayoutId> computed_layouts;
+  std::vector<xlayout::NodeId> children_scratch;  // one allocation for every node's child list
 
   const geometry::Bounds<Pixels>* cached_bounds(LayoutId id) const { return absolute_layout_bounds.get(bounds_key(id)); }
   void cache_bounds(LayoutId id, const geometry::Bounds<Pixels>& bounds) { absolute_layout_bounds.insert(bounds_key(id), bounds); }
@@ -176,8 +177,8 @@ LayoutId LayoutEngine::request_layout(const Style& style, float rem_size, float 
                                       std::span<const LayoutId> children) {
   xlayout::Style converted = style_to_layout_style(style, rem_size, scale_factor);
   if (children.empty()) return layout_id(state_->tree.new_leaf(std::move(converted)));
-  std::vector<xlayout::NodeId> nodes;
-  nodes.reserve(children.size());
+  std::vector<xlayout::NodeId>& nodes = state_->children_scratch;
+  nodes.clear();
   for (LayoutId child : children) nodes.push_back(node(child));
   auto created = state_->tree.new_node(std::move(converted), nodes);
   if (auto* error = std::get_if<xlayout::Error>(&created)) {

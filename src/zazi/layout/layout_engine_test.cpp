@@ -5,6 +5,7 @@
 #include <functional>
 #include <thread>
 
+#include "xlayout/solver.h"
 #include "xstd/stack_guard.h"
 #include "xstd/test_small_stack.h"
 
@@ -323,6 +324,101 @@ TEST(LayoutEngineDeathTest, StaleIdsStop) {
   EXPECT_EQ(engine.node_count(), 0u);
   EXPECT_DEATH(engine.layout_bounds(old, 1), "names no live node");
   EXPECT_DEATH(engine.compute_layout(old, definite(1, 1), 1, nullptr, nullptr), "names no live node");
+}
+
+// --- Frames that keep the previous frame's results -------------------------------------------------
+
+// A row of leaves under a column, requested frame after frame as elements do; `widths` are the
+// leaves' widths, rem-sized with the given rem.
+struct Frame {
+  std::vector<LayoutId> leaves;
+  LayoutId row;
+  LayoutId root;
+};
+
+Frame request_frame(LayoutEngine& engine, std::vector<Style> leaves, float rem, float scale) {
+  Frame f;
+  for (const Style& s : leaves) f.leaves.push_back(engine.request_layout(s, rem, scale, {}));
+  Style row = style_default();
+  row.display = Display::Flex;
+  row.gap.width = DefiniteLength(px(2));
+  f.row = engine.request_layout(row, rem, scale, f.leaves);
+  Style column = style_default();
+  column.padding.left = DefiniteLength(rems(0.25f));
+  f.root = engine.request_layout(column, rem, scale, std::vector<LayoutId>{f.row});
+  engine.compute_layout(f.root, definite(300, 100), scale, nullptr, nullptr);
+  return f;
+}
+
+std::vector<geometry::Bounds<Pixels>> bounds_of(LayoutEngine& engine, const Frame& f, float scale) {
+  std::vector<geometry::Bounds<Pixels>> out;
+  for (LayoutId id : f.leaves) out.push_back(engine.layout_bounds(id, scale));
+  out.push_back(engine.layout_bounds(f.row, scale));
+  out.push_back(engine.layout_bounds(f.root, scale));
+  return out;
+}
+
+TEST(LayoutEngine, AKeptFrameGivesAFreshFramesBounds) {
+  Style leaf = sized(10, 10);
+  Style rem_leaf = style_default();
+  rem_leaf.size = {Length(rems(1.5f)), Length(px(4))};
+  struct Step {
+    const char* name;
+    std::function<void(std::vector<Style>&)> change;
+    float rem;
+    float scale;
+    std::size_t kept;  // nodes that keep the previous frame's results, of 5
+  };
+  const Step steps[] = {
+      {"first", [](std::vector<Style>&) {}, 16, 1, 0},
+      {"unchanged", [](std::vector<Style>&) {}, 16, 1, 5},
+      // The same style object changed in place between frames is converted again.
+      {"a width changed in place", [](std::vector<Style>& v) { v[1].size.width = Length(px(25)); }, 16, 1, 2},
+      {"a margin", [](std::vector<Style>& v) { v[1].margin.left = Length(px(3)); }, 16, 1, 2},
+      {"another rem size", [](std::vector<Style>&) {}, 20, 1, 2},
+      {"another scale", [](std::vector<Style>&) {}, 20, 2, 0},
+      {"unchanged at scale 2", [](std::vector<Style>&) {}, 20, 2, 5},
+      {"a leaf dropped", [](std::vector<Style>& v) { v.pop_back(); }, 20, 2, 2},
+  };
+  LayoutEngine kept;
+  std::vector<Style> leaves{leaf, leaf, rem_leaf};
+  for (const Step& step : steps) {
+    step.change(leaves);
+    kept.clear();
+    const std::size_t before = xlayout::detail::kept_node_total();
+    Frame f = request_frame(kept, leaves, step.rem, step.scale);
+    EXPECT_EQ(xlayout::detail::kept_node_total() - before, step.kept) << step.name;
+    LayoutEngine fresh;
+    Frame g = request_frame(fresh, leaves, step.rem, step.scale);
+    EXPECT_EQ(bounds_of(kept, f, step.scale), bounds_of(fresh, g, step.scale)) << step.name;
+  }
+}
+
+// A measured leaf measures again every frame: what it measures may have changed.
+TEST(LayoutEngine, MeasuredLeavesMeasureEveryFrame) {
+  struct Counting : MeasureContext {
+    int* calls;
+    float width;
+    Counting(int* c, float w) : calls(c), width(w) {}
+    Size<Pixels> measure(Size<std::optional<Pixels>>, Size<AvailableSpace>, Window*, App*) override {
+      ++*calls;
+      return {px(width), px(5)};
+    }
+  };
+  LayoutEngine engine;
+  int calls = 0;
+  for (float width : {10.0f, 10.0f, 30.0f}) {
+    engine.clear();
+    const std::size_t before = xlayout::detail::kept_node_total();
+    LayoutId text = engine.request_measured_layout(style_default(), 16, 1, std::make_unique<Counting>(&calls, width));
+    Style row = style_default();
+    row.display = Display::Flex;
+    LayoutId root = engine.request_layout(row, 16, 1, std::vector<LayoutId>{text});
+    engine.compute_layout(root, definite(100, 100), 1, nullptr, nullptr);
+    EXPECT_EQ(engine.layout_bounds(text, 1).size.width, px(width));
+    EXPECT_EQ(xlayout::detail::kept_node_total() - before, 0u);
+  }
+  EXPECT_GE(calls, 3);
 }
 
 // --- Deep trees under the stack guard ----------------------------------------------------------------
