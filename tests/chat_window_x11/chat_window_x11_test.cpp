@@ -20,6 +20,7 @@
 #include "tovana_ui/xtheme/theme.h"
 #include "x11_app_fixture.h"
 #include "x11_readback.h"
+#include "chat_app_support.h"
 #include "x11_screen_peer.h"
 #include "xdb/test_support.h"
 #include "xkeychain/keychain.h"
@@ -91,19 +92,8 @@ class ChatWindowX11 : public X11AppTest {
     files_dir = dir.file("files");
     std::filesystem::create_directories(files_dir);
     update([&](zazi::App& a) {
-      xruntime::init(a);
-      tovana_ui::kit_init(a);
-      zazi::set_app_asset_source(a, std::make_shared<AppAssetManager>());
-      zazi::set_app_image_loading(a, nullptr, files_dir);
-      auto manager = syntax::SyntaxManager::create(syntax::github_light_theme());
-      if (!manager) xstd::fatal(manager.error());
-      a.set_global(std::move(*manager));
-      ChatEngine engine;
-      engine.files_dir = files_dir;
-      install_chat_engine(a, std::move(engine));
-      a.set_global(tovana_ai_chat::xdb::MainDb(std::filesystem::path(dir.file("main.sqlite"))));
-      // The window reads the providers' keys as it opens; no Secret Service is needed for that.
-      a.set_global<xkeychain::Keychain>(xkeychain::Keychain::file(std::filesystem::path(dir.file("keys.json"))));
+      install_chat_app(a, std::make_shared<AppAssetManager>(), files_dir, std::filesystem::path(dir.file("main.sqlite")),
+                       std::filesystem::path(dir.file("keys.json")));
     });
     start_frame_pacing(*platform_);
   }
@@ -159,14 +149,7 @@ class ChatWindowX11 : public X11AppTest {
   }
   // The centre of the last frame's element with this id, in window coordinates.
   std::optional<std::pair<int, int>> centre_of(const char* id) {
-    return *in_window(handle_, [&](zazi::Window& window, zazi::App&) -> std::optional<std::pair<int, int>> {
-      for (const zazi::InspectedElement& e : window.rendered_frame().inspected_elements) {
-        if (e.id.empty() || !(e.id.back() == zazi::ElementId(id))) continue;
-        return std::pair<int, int>{static_cast<int>(e.bounds.origin.x.value + e.bounds.size.width.value / 2),
-                                   static_cast<int>(e.bounds.origin.y.value + e.bounds.size.height.value / 2)};
-      }
-      return std::nullopt;
-    });
+    return *in_window(handle_, [&](zazi::Window& window, zazi::App&) { return element_centre(window, zazi::ElementId(id)); });
   }
   void click(const char* id) {
     auto at = centre_of(id);

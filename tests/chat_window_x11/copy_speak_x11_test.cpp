@@ -24,6 +24,7 @@
 #include "tovana_ai_chat/xdb/thread/create_thread.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "vendor_server.h"
+#include "chat_app_support.h"
 #include "x11_app_fixture.h"
 #include "x11_readback.h"
 #include "x11_text_peer.h"
@@ -69,18 +70,8 @@ class ChatWindowX11Test : public X11AppTest {
     std::filesystem::create_directories(dir_.path() / "config");
     std::filesystem::create_directories(dir_.path() / "files");
     update([&](zazi::App& a) {
-      xruntime::init(a);
-      tovana_ui::kit_init(a);
-      zazi::set_app_asset_source(a, std::make_shared<ChatAssets>());
-      zazi::set_app_image_loading(a, nullptr, dir_.path() / "files");
-      auto manager = syntax::SyntaxManager::create(syntax::github_light_theme());
-      if (!manager) xstd::fatal(manager.error());
-      a.set_global(std::move(*manager));
-      ChatEngine engine;
-      engine.files_dir = dir_.path() / "files";
-      install_chat_engine(a, std::move(engine));
-      a.set_global(tovana_ai_chat::xdb::MainDb(dir_.path() / "main.sqlite"));
-      a.set_global<xkeychain::Keychain>(xkeychain::Keychain::file(dir_.path() / "keys.json"));
+      install_chat_app(a, std::make_shared<ChatAssets>(), dir_.path() / "files", dir_.path() / "main.sqlite",
+                       dir_.path() / "keys.json");
     });
     auto db = update([](zazi::App& a) { return a.global<tovana_ai_chat::xdb::MainDb>(); });
     pool_ = xruntime::testing::block_on(db.pool());
@@ -143,15 +134,7 @@ class ChatWindowX11Test : public X11AppTest {
   }
   // The centre of the nth element of the last frame with this id; none when it was not drawn.
   std::optional<std::pair<int, int>> centre(const zazi::ElementId& id, std::size_t nth = 0) {
-    return *in_window(*handle_, [&](zazi::Window& window, zazi::App&) -> std::optional<std::pair<int, int>> {
-      for (const zazi::InspectedElement& e : window.rendered_frame().inspected_elements) {
-        if (e.id.empty() || !(e.id.back() == id)) continue;
-        if (nth-- > 0) continue;
-        return std::pair<int, int>{static_cast<int>(e.bounds.origin.x.value + e.bounds.size.width.value / 2),
-                                   static_cast<int>(e.bounds.origin.y.value + e.bounds.size.height.value / 2)};
-      }
-      return std::nullopt;
-    });
+    return *in_window(*handle_, [&](zazi::Window& window, zazi::App&) { return element_centre(window, id, nth); });
   }
   // Pressed and released with the server's pointer, as a user clicks.
   void click(const zazi::ElementId& id, std::size_t nth = 0) {

@@ -1,0 +1,54 @@
+#pragma once
+// What every chat-window X11 test installs before it opens the window, and where an element of the
+// last frame is, for clicks with the server's pointer.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "syntax/syntax_manager.h"
+#include "syntax/syntax_themes.h"
+#include "tovana_ai_chat/xai_chat/chat_engine.h"
+#include "tovana_ai_chat/xdb/init.h"
+#include "tovana_ui/xtheme/theme.h"
+#include "xkeychain/keychain.h"
+#include "xruntime/io_runtime.h"
+#include "xstd/fatal.h"
+#include "zazi/elements/img_assets.h"
+#include "zazi/window/frame.h"
+
+namespace x11test {
+
+// The runtime, the kit, the assets, pictures from files_dir, the highlighter, the chat engine, the
+// store at db_path and a file keychain at keys_path (the window reads the providers' keys as it
+// opens; no Secret Service is needed for that).
+inline void install_chat_app(zazi::App& a, std::shared_ptr<const zazi::AssetSource> assets,
+                             const std::filesystem::path& files_dir, const std::filesystem::path& db_path,
+                             const std::filesystem::path& keys_path) {
+  xruntime::init(a);
+  tovana_ui::kit_init(a);
+  zazi::set_app_asset_source(a, std::move(assets));
+  zazi::set_app_image_loading(a, nullptr, files_dir);
+  auto manager = syntax::SyntaxManager::create(syntax::github_light_theme());
+  if (!manager) xstd::fatal(manager.error());
+  a.set_global(std::move(*manager));
+  tovana_ai_chat::ChatEngine engine;
+  engine.files_dir = files_dir;
+  tovana_ai_chat::install_chat_engine(a, std::move(engine));
+  a.set_global(tovana_ai_chat::xdb::MainDb(db_path));
+  a.set_global<xkeychain::Keychain>(xkeychain::Keychain::file(keys_path));
+}
+
+// The centre of the nth element of the window's last frame with this id; none when it was not drawn.
+inline std::optional<std::pair<int, int>> element_centre(zazi::Window& window, const zazi::ElementId& id,
+                                                         std::size_t nth = 0) {
+  for (const zazi::InspectedElement& e : window.rendered_frame().inspected_elements) {
+    if (e.id.empty() || !(e.id.back() == id)) continue;
+    if (nth-- > 0) continue;
+    return std::pair<int, int>{static_cast<int>(e.bounds.origin.x.value + e.bounds.size.width.value / 2),
+                               static_cast<int>(e.bounds.origin.y.value + e.bounds.size.height.value / 2)};
+  }
+  return std::nullopt;
+}
+
+}  // namespace x11test
