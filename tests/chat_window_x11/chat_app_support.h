@@ -6,8 +6,12 @@
 #include <optional>
 #include <utility>
 
+#include "gtest/gtest.h"
 #include "syntax/syntax_manager.h"
 #include "syntax/syntax_themes.h"
+#include "tovana_ai_chat/ai_chat/ai_chat_window/ai_chat_window.h"
+#include "tovana_ai_chat/app_asset_manager/app_asset_manager.h"
+#include "tovana_ai_chat/app_state/app_state.h"
 #include "tovana_ai_chat/xai_chat/chat_engine.h"
 #include "tovana_ai_chat/xdb/init.h"
 #include "tovana_ui/xtheme/theme.h"
@@ -37,6 +41,31 @@ inline void install_chat_app(zazi::App& a, std::shared_ptr<const zazi::AssetSour
   tovana_ai_chat::install_chat_engine(a, std::move(engine));
   a.set_global(tovana_ai_chat::xdb::MainDb(db_path));
   a.set_global<xkeychain::Keychain>(xkeychain::Keychain::file(keys_path));
+}
+
+// A new AppState whose stored bounds put its chat window at this place of the root window, and
+// that window, open.
+inline std::pair<zazi::Entity<tovana_ai_chat::AppState>, zazi::AnyWindowHandle> open_chat_window_at(zazi::App& a, int x,
+                                                                                                   int y, int width,
+                                                                                                   int height) {
+  using geometry::Pixels;
+  zazi::Entity<tovana_ai_chat::AppState> app_state = tovana_ai_chat::new_app_state(a, nullptr);
+  a.update_entity(app_state, [&](tovana_ai_chat::AppState& s, auto&) {
+    s.app_config_state.update(a, [&](tovana_ai_chat::AppConfigState& c, auto&) {
+      c.ai_chat_window_bounds = zazi::WindowBounds::windowed(
+          {{Pixels(static_cast<float>(x)), Pixels(static_cast<float>(y))},
+           {Pixels(static_cast<float>(width)), Pixels(static_cast<float>(height))}});
+    });
+  });
+  auto opened = tovana_ai_chat::open_ai_chat_window(a, app_state);
+  if (!opened) xstd::fatal(opened.error().debug_text());
+  return {app_state, *opened};
+}
+
+// The program's own faces in the window's text system, as the program loads them at start.
+inline void load_app_fonts(zazi::Window& window) {
+  auto loaded = tovana_ai_chat::init_app_fonts(*window.text_system(), tovana_ai_chat::AppAssetManager());
+  if (!loaded) ADD_FAILURE() << loaded.error().debug_text();
 }
 
 // The centre of the nth element of the window's last frame with this id; none when it was not drawn.

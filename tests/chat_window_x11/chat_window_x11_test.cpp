@@ -114,20 +114,12 @@ class ChatWindowX11 : public X11AppTest {
   // The chat window at its place, on the conversation page (whose composer waits in the middle).
   void open_chat_window() {
     handle_ = update([&](zazi::App& a) {
-      app_state_ = new_app_state(a, nullptr);
-      a.update_entity(*app_state_, [&](AppState& s, auto&) {
-        s.app_config_state.update(a, [&](AppConfigState& c, auto&) {
-          c.ai_chat_window_bounds = zazi::WindowBounds::windowed(
-              {{geometry::Pixels(kX), geometry::Pixels(kY)}, {geometry::Pixels(kWidth), geometry::Pixels(kHeight)}});
-        });
-      });
-      auto opened = open_ai_chat_window(a, *app_state_);
-      if (!opened) xstd::fatal(opened.error().debug_text());
-      return *opened;
+      auto [made, handle] = open_chat_window_at(a, kX, kY, kWidth, kHeight);
+      app_state_ = made;
+      return handle;
     });
     in_window(handle_, [](zazi::Window& window, zazi::App&) {
-      auto loaded = init_app_fonts(*window.text_system(), AppAssetManager());
-      if (!loaded) ADD_FAILURE() << loaded.error().debug_text();
+      load_app_fonts(window);
     });
     window_ = update([&](zazi::App& a) { return ai_chat_window_view(a, handle_); });
     raw_ = *in_window(handle_, [](zazi::Window& w, zazi::App&) { return w.platform_window().raw_handle(); });

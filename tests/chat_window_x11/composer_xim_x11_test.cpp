@@ -84,20 +84,12 @@ class ComposerXimX11Test : public X11AppTest {
   // vendor) listed and chosen for the conversation to be.
   void open_page() {
     handle_ = update([&](zazi::App& a) {
-      app_state_ = new_app_state(a, nullptr);
-      a.update_entity(*app_state_, [&](AppState& s, auto&) {
-        s.app_config_state.update(a, [&](AppConfigState& c, auto&) {
-          c.ai_chat_window_bounds = zazi::WindowBounds::windowed(
-              {{geometry::Pixels(0), geometry::Pixels(0)}, {geometry::Pixels(900), geometry::Pixels(600)}});
-        });
-      });
-      auto opened = open_ai_chat_window(a, *app_state_);
-      if (!opened) xstd::fatal(opened.error().debug_text());
-      return *opened;
+      auto [made, handle] = open_chat_window_at(a, 0, 0, 900, 600);
+      app_state_ = made;
+      return handle;
     });
     in_window(handle_, [](zazi::Window& window, zazi::App&) {
-      auto loaded = init_app_fonts(*window.text_system(), AppAssetManager());
-      if (!loaded) ADD_FAILURE() << loaded.error().debug_text();
+      load_app_fonts(window);
     });
     window_ = update([&](zazi::App& a) { return ai_chat_window_view(a, handle_); });
     raw_ = *in_window(handle_, [](zazi::Window& w, zazi::App&) { return w.platform_window().raw_handle(); });
