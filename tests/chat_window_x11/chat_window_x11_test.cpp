@@ -144,7 +144,16 @@ class ChatWindowX11 : public X11AppTest {
     return *in_window(handle_, [&](zazi::Window& window, zazi::App&) { return element_centre(window, zazi::ElementId(id)); });
   }
   void click(const char* id) {
-    auto at = centre_of(id);
+    // The composer slides into place as the page opens; a loaded machine draws that over many
+    // frames, so the element is taken where it has come to rest.
+    std::optional<std::pair<int, int>> at = centre_of(id);
+    for (int i = 0; i < 50; ++i) {
+      pump_until([] { return false; }, milliseconds(100));
+      auto now = centre_of(id);
+      const bool rested = now == at;
+      at = now;
+      if (rested) break;
+    }
     ASSERT_TRUE(at) << "no element " << id;
     xtest_move(*platform_, raw_, at->first, at->second);
     pump_until([] { return false; }, milliseconds(30));
