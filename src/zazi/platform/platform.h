@@ -141,7 +141,8 @@ class Platform {
   }
   virtual void set_cursor_style(CursorStyle) {}
   virtual bool should_auto_hide_scrollbars() { return false; }
-  virtual void write_to_clipboard(ClipboardItem) {}
+  // False when the item did not reach the clipboard (X11: another program kept the selection).
+  virtual bool write_to_clipboard(ClipboardItem) { return true; }
   virtual std::optional<ClipboardItem> read_from_clipboard() { return std::nullopt; }
   virtual KeyboardLayoutInfo keyboard_layout() { return {"unknown", "unknown"}; }
   // A mapper of the layout in use, built anew on every call; none keeps bindings as written.

@@ -9,7 +9,6 @@
 #include "radix_themes/notice.h"
 #include "zazi/elements/component.h"
 #include "zazi/platform/clipboard.h"
-#include "zazi/platform/clipboard_report.h"
 
 namespace radix_themes {
 
@@ -73,8 +72,8 @@ void code_block_font_size(StyleRefinement& s) {
   text.line_height = zazi::DefiniteLength(geometry::Rems(0.875f));
 }
 
-void copy_code_to_clipboard(const xstd::SharedString& text, zazi::App& app) {
-  app.platform()->write_to_clipboard(zazi::ClipboardItem::from_string(std::string(text.view())));
+bool copy_code_to_clipboard(const xstd::SharedString& text, zazi::App& app) {
+  return app.platform()->write_to_clipboard(zazi::ClipboardItem::from_string(std::string(text.view())));
 }
 
 headless::CodeBlock render_code_block(CodeBlock record, const Theme& theme) {
@@ -105,9 +104,8 @@ headless::CodeBlock render_code_block(CodeBlock record, const Theme& theme) {
                     .style_fn(pointing_hand_style)
                     .child(radix_icons::radix_icon(radix_icons::RadixIcon::Copy))
                     .on_click([text = block.text](const zazi::ClickEvent&, zazi::Window& window, zazi::App& app) {
-                      copy_code_to_clipboard(text, app);
                       // Another program may keep the clipboard: the user hears of it.
-                      if (!zazi::last_clipboard_write_held(*app.platform())) {
+                      if (!copy_code_to_clipboard(text, app)) {
                         show_notice(window, app, std::string(kCopyFailedNotice));
                       }
                     });

@@ -42,8 +42,9 @@ void code_block_font_size(zazi::StyleRefinement& s);
 // end of the header; the record is handed on to the headless block to draw.
 headless::CodeBlock render_code_block(CodeBlock block, const Theme& theme);
 
-// What the Copy button does: writes `text` as one plain-text item.
-void copy_code_to_clipboard(const xstd::SharedString& text, zazi::App& app);
+// What the Copy button does: writes `text` as one plain-text item; false when the clipboard did not
+// take it.
+bool copy_code_to_clipboard(const xstd::SharedString& text, zazi::App& app);
 
 }  // namespace radix_themes
 

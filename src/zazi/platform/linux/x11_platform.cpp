@@ -212,9 +212,7 @@ NewPathAnswer X11Platform::prompt_for_new_path(std::filesystem::path directory, 
 
 void X11Platform::set_cursor_style(CursorStyle style) { client_->set_cursor_style(style); }
 
-void X11Platform::write_to_clipboard(ClipboardItem item) {
-  last_clipboard_write_held_ = client_->clipboard().write(std::move(item));
-}
+bool X11Platform::write_to_clipboard(ClipboardItem item) { return client_->clipboard().write(std::move(item)); }
 
 std::optional<ClipboardItem> X11Platform::read_from_clipboard() { return client_->clipboard().read(); }
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <optional>
 
-#include "zazi/platform/clipboard_report.h"
 #include "zazi/platform/linux/desktop_portal.h"
 #include "zazi/platform/linux/linux_platform.h"
 #include "zazi/platform/linux/x11_client.h"
@@ -16,7 +15,7 @@
 
 namespace zazi {
 
-class X11Platform final : public LinuxPlatform, public ClipboardWriteReport {
+class X11Platform final : public LinuxPlatform {
  public:
   // Opens the display named by DISPLAY.
   static tl::expected<std::shared_ptr<X11Platform>, Error> create();
@@ -39,8 +38,7 @@ class X11Platform final : public LinuxPlatform, public ClipboardWriteReport {
   void reveal_path(const std::filesystem::path& path) override;
   void open_with_system(const std::filesystem::path& path) override;
   void set_cursor_style(CursorStyle style) override;
-  void write_to_clipboard(ClipboardItem item) override;
-  bool last_clipboard_write_held() const override { return last_clipboard_write_held_; }
+  bool write_to_clipboard(ClipboardItem item) override;
   std::optional<ClipboardItem> read_from_clipboard() override;
   KeyboardLayoutInfo keyboard_layout() override;
   std::shared_ptr<const KeyboardMapper> keyboard_mapper() override;
@@ -67,7 +65,6 @@ class X11Platform final : public LinuxPlatform, public ClipboardWriteReport {
   std::optional<std::filesystem::path> openable_folder_;
   // The server's extensions do not change while we are connected; the composers ask every frame.
   std::optional<bool> screen_capture_supported_;
-  bool last_clipboard_write_held_ = true;
 };
 
 }  // namespace zazi

@@ -9,13 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "zazi/platform/clipboard_report.h"
 #include "zazi/platform/platform.h"
 #include "zazi/platform/test/test_dispatcher.h"
 
 namespace zazi {
 
-class TestPlatform final : public Platform, public ClipboardWriteReport {
+class TestPlatform final : public Platform {
  public:
   TestPlatform();
   ~TestPlatform() override;
@@ -55,14 +54,13 @@ class TestPlatform final : public Platform, public ClipboardWriteReport {
   void set_cursor_style(CursorStyle style) override { cursor_styles_.push_back(style); }
   // An in-memory clipboard that keeps, as a real one does, only the first entry of what is written;
   // an item without entries empties it. Once a test made writes fail, they leave it as it is.
-  void write_to_clipboard(ClipboardItem item) override {
-    last_write_held_ = !clipboard_writes_fail_;
-    if (clipboard_writes_fail_) return;
+  bool write_to_clipboard(ClipboardItem item) override {
+    if (clipboard_writes_fail_) return false;
     if (item.entries.size() > 1) item.entries.resize(1);
     clipboard_ = item.entries.empty() ? std::nullopt : std::optional<ClipboardItem>(std::move(item));
     ++clipboard_writes_;
+    return true;
   }
-  bool last_clipboard_write_held() const override { return last_write_held_; }
   void set_clipboard_writes_fail(bool fail) { clipboard_writes_fail_ = fail; }
   std::optional<ClipboardItem> read_from_clipboard() override { return clipboard_; }
   // File dialogs answer what a test installs (each asking is recorded); without it they fail as on
@@ -122,7 +120,6 @@ class TestPlatform final : public Platform, public ClipboardWriteReport {
   std::optional<ClipboardItem> clipboard_;
   std::size_t clipboard_writes_ = 0;
   bool clipboard_writes_fail_ = false;
-  bool last_write_held_ = true;
   PathsPrompt paths_prompt_;
   std::vector<PathPromptOptions> paths_prompts_;
   ScreenCapturer screen_capturer_;
