@@ -5,10 +5,11 @@
 //   down:     100,000 rows × 10 columns (2 pinned) scrolled down 37 px per frame;
 //   sideways: 1,000 rows × 200 columns (1 pinned) scrolled sideways 37 px per frame;
 //   resize:   the first unpinned column of the first grid dragged by one pixel per frame;
-// and a VirtualList frame over 100,000 items against the same frame over 1,000. Rows and cells built
-// per frame are printed for both sides. Chromium is driven by bench/data_grid_chromium.cjs.
+// and a VirtualList frame over 100,000 items against the same frame over 1,000. Wall and CPU time per
+// frame (ours: this process; the browser's: all its processes), and rows and cells built per frame,
+// are printed for both sides, with the browser's version. Chromium is driven by
+// bench/data_grid_chromium.cjs.
 //   bench_data_grid [--rounds N] [--frames F] [--chromium]
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -188,13 +189,9 @@ window.gridDescribe = () => 'rows ' + g.rowsBuilt + ', cells ' + g.cellsBuilt + 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int rounds = 5, frames = 50;
-  bool chromium = false;
-  for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::atoi(argv[++i]);
-    else if (!std::strcmp(argv[i], "--chromium")) chromium = true;
-  }
+  const ChromiumBenchArgs args = parse_chromium_bench_args(argc, argv, {5, 50});
+  const int rounds = args.rounds, frames = args.frames;
+  const bool chromium = args.chromium;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
   WindowTestApp w;
@@ -249,19 +246,14 @@ int main(int argc, char** argv) {
       element_arena_clear();
     });
   };
-  using Clock = std::chrono::steady_clock;
-  auto ms_since = [](Clock::time_point start, int n) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / n;
-  };
   // Each scenario's frames from the same start; the counts are those of the last frame.
-  auto scroll_frames = [&](BenchGrid& g, AnyWindowHandle handle, bool sideways, Counts& last) {
+  auto scroll_frames = [&](BenchGrid& g, AnyWindowHandle handle, bool sideways, Counts& last, TimedSide& side) {
     w.t.update([&](App& app) {
       g.state(app).row_scroll_handle->borrow()->base_handle.set_offset({px(0), px(0)});
       g.state(app).horizontal_scroll_handle.set_offset({px(0), px(0)});
     });
     draw(handle);
-    const auto start = Clock::now();
-    for (int f = 0; f < frames; ++f) {
+    time_steps(side, frames, [&](int f) {
       w.t.update([&](App& app) {
         const Pixels by = px(-kStep * static_cast<float>(f + 1));
         if (sideways) g.state(app).horizontal_scroll_handle.set_offset({by, px(0)});
@@ -270,93 +262,94 @@ int main(int argc, char** argv) {
       g.counts = {};
       draw(handle);
       last = g.counts;
-    }
-    return ms_since(start, frames);
+    });
   };
   // The resize: pressed on the first unpinned column's handle (x 244..247 of 130..250), then one
   // pixel back and forth per frame; released after the frames (not timed).
-  auto resize_frames = [&](Counts& last) {
+  auto resize_frames = [&](Counts& last, TimedSide& side) {
     tall_control->simulate_input(test::move_to(245, 16));
     tall_control->simulate_input(test::press_at(245, 16));
     tall_control->simulate_input(test::move_to(255, 16, MouseButton::Left));
     draw(tall_window);
-    const auto start = Clock::now();
-    for (int f = 0; f < frames; ++f) {
+    time_steps(side, frames, [&](int f) {
       tall_control->simulate_input(test::move_to(260.0f + static_cast<float>(f % 2), 16, MouseButton::Left));
       tall.counts = {};
       draw(tall_window);
       last = tall.counts;
-    }
-    const double ms = ms_since(start, frames);
+    });
     tall_control->simulate_input(test::release_at(260, 16));
-    return ms;
   };
-  auto list_frames = [&](AnyWindowHandle handle) {
+  auto list_frames = [&](AnyWindowHandle handle, TimedSide& side) {
     draw(handle);
-    const auto start = Clock::now();
-    for (int f = 0; f < frames; ++f) draw(handle);
-    return ms_since(start, frames);
+    time_steps(side, frames, [&](int) { draw(handle); });
   };
 
-  ChromiumDriver driver;
+  ChromiumSide browser;
   if (chromium) {
     const std::string page = "/tmp/tovana-data-grid-bench.html";
     std::ofstream(page) << html_page();
-    if (!driver.start("data_grid_chromium.cjs", page)) {
-      std::fprintf(stderr, "chromium driver did not start\n");
-      return 1;
-    }
+    if (!browser.start("data_grid_chromium.cjs", page)) return 1;
   }
-  auto theirs = [&](int scenario, Stats& stats, std::string& described) {
+  auto theirs = [&](int scenario, TimedSide& side, std::string& described) {
     if (!chromium) return;
-    const std::string line = driver.ask(std::to_string(scenario * 10000 + frames));
-    if (line.empty()) std::exit(1);
-    stats.add(std::atof(line.c_str()));
-    described = driver.ask("describe");
+    browser.measure(side, std::to_string(scenario * 10000 + frames), frames);
+    described = browser.describe();
     if (!described.empty() && described.back() == '\n') described.pop_back();
   };
 
   Counts down_counts, sideways_counts, resize_counts;
-  // Warm-up: arena chunks, frame storage, shaped text.
-  scroll_frames(tall, tall_window, false, down_counts);
-  scroll_frames(wide, wide_window, true, sideways_counts);
-  resize_frames(resize_counts);
-  list_frames(small_list);
-  list_frames(large_list);
-  Stats down, sideways, resize, small, large, c_down, c_sideways, c_resize;
+  {
+    // Warm-up: arena chunks, frame storage, shaped text.
+    TimedSide ignored;
+    scroll_frames(tall, tall_window, false, down_counts, ignored);
+    scroll_frames(wide, wide_window, true, sideways_counts, ignored);
+    resize_frames(resize_counts, ignored);
+    list_frames(small_list, ignored);
+    list_frames(large_list, ignored);
+  }
+  TimedSide down, sideways, resize, small, large, c_down, c_sideways, c_resize;
   std::string d_down, d_sideways, d_resize;
   for (int round = 0; round < rounds; ++round) {
-    down.add(scroll_frames(tall, tall_window, false, down_counts));
+    scroll_frames(tall, tall_window, false, down_counts, down);
     theirs(1, c_down, d_down);
-    sideways.add(scroll_frames(wide, wide_window, true, sideways_counts));
+    scroll_frames(wide, wide_window, true, sideways_counts, sideways);
     theirs(2, c_sideways, d_sideways);
-    resize.add(resize_frames(resize_counts));
+    resize_frames(resize_counts, resize);
     theirs(3, c_resize, d_resize);
-    small.add(list_frames(small_list));
-    large.add(list_frames(large_list));
-    std::printf("round %d: down %.3f ms, sideways %.3f ms, resize %.3f ms, list 1k %.3f ms, list 100k %.3f ms", round + 1,
-                down.samples.back(), sideways.samples.back(), resize.samples.back(), small.samples.back(),
-                large.samples.back());
+    list_frames(small_list, small);
+    list_frames(large_list, large);
+    std::printf("round %d (wall/cpu ms): down %.3f/%.3f, sideways %.3f/%.3f, resize %.3f/%.3f, list 1k %.3f/%.3f, "
+                "list 100k %.3f/%.3f",
+                round + 1, down.wall.samples.back(), down.cpu.samples.back(), sideways.wall.samples.back(),
+                sideways.cpu.samples.back(), resize.wall.samples.back(), resize.cpu.samples.back(),
+                small.wall.samples.back(), small.cpu.samples.back(), large.wall.samples.back(),
+                large.cpu.samples.back());
     if (chromium) {
-      std::printf(" | chromium down %.3f ms, sideways %.3f ms, resize %.3f ms", c_down.samples.back(),
-                  c_sideways.samples.back(), c_resize.samples.back());
+      std::printf(" | chromium down %.3f/%.3f, sideways %.3f/%.3f, resize %.3f/%.3f", c_down.wall.samples.back(),
+                  c_down.cpu.samples.back(), c_sideways.wall.samples.back(), c_sideways.cpu.samples.back(),
+                  c_resize.wall.samples.back(), c_resize.cpu.samples.back());
     }
     std::printf("\n");
   }
-  auto report = [&](const char* name, const Stats& ours, const Counts& counts, const Stats* other, const std::string& described) {
-    std::printf("%-9s ours: min %.3f ms, median %.3f ms per frame; rows %zu, cells %zu per frame (last frame)\n", name,
-                ours.min(), ours.median(), counts.rows, counts.cells);
-    if (other && !other->samples.empty()) {
-      std::printf("%-9s chromium: min %.3f ms, median %.3f ms per frame; %s\n", name, other->min(), other->median(),
-                  described.c_str());
-      std::printf("%-9s ratio (ours / chromium, medians): %.2f\n", name, ours.median() / other->median());
-    }
+  auto report = [&](const char* name, const TimedSide& ours, const Counts& counts, const TimedSide& other,
+                    const std::string& described) {
+    std::printf("%s: rows %zu, cells %zu per frame (last frame)\n", name, counts.rows, counts.cells);
+    print_side("ours", ours, "frame");
+    if (!chromium) return;
+    print_side("chromium", other, "frame");
+    std::printf("  chromium: %s\n", described.c_str());
+    std::printf("  ratio ours / chromium (medians): wall %.3f, cpu %.3f (target <= 0.5)  [%s]\n",
+                ours.wall.median() / other.wall.median(), ours.cpu.median() / other.cpu.median(),
+                browser.version().c_str());
   };
-  report("down", down, down_counts, chromium ? &c_down : nullptr, d_down);
-  report("sideways", sideways, sideways_counts, chromium ? &c_sideways : nullptr, d_sideways);
-  report("resize", resize, resize_counts, chromium ? &c_resize : nullptr, d_resize);
-  std::printf("list      1,000 items: min %.3f ms, median %.3f ms; 100,000 items: min %.3f ms, median %.3f ms; ratio "
-              "(100k / 1k, medians): %.2f\n",
-              small.min(), small.median(), large.min(), large.median(), large.median() / small.median());
+  report("down", down, down_counts, c_down, d_down);
+  report("sideways", sideways, sideways_counts, c_sideways, d_sideways);
+  report("resize", resize, resize_counts, c_resize, d_resize);
+  std::printf("list: 1,000 items\n");
+  print_side("ours", small, "frame");
+  std::printf("list: 100,000 items\n");
+  print_side("ours", large, "frame");
+  std::printf("  ratio (100k / 1k, medians): wall %.3f, cpu %.3f (target <= 1.2)\n",
+              large.wall.median() / small.wall.median(), large.cpu.median() / small.cpu.median());
   return 0;
 }

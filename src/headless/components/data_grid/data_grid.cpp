@@ -2,6 +2,7 @@
 // scrollbars over everything) and the updates that store what its frames report.
 #include "headless/components/data_grid/data_grid.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "headless/style_builders.h"
@@ -152,6 +153,17 @@ void store_column_bounds(const DataGrid& grid, std::size_t ix, Bounds<Pixels> bo
   if (ix >= list.size()) return;
   const zazi::Entity<Column> column = list[ix];
   column.update(app, [&](Column& c, zazi::Context<Column>&) { c.bounds = bounds; });
+}
+
+void store_columns_bounds(const DataGrid& grid, const std::vector<std::size_t>& ixs,
+                          const std::vector<Bounds<Pixels>>& bounds, zazi::App& app) {
+  const zazi::Entity<ColumnList> columns = grid.state->borrow()->columns;
+  const ColumnList list = columns.read(app);  // the handles, as the list may change while its columns update
+  const std::size_t n = std::min(ixs.size(), bounds.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    if (ixs[k] >= list.size()) continue;
+    list[ixs[k]].update(app, [&](Column& c, zazi::Context<Column>&) { c.bounds = bounds[k]; });
+  }
 }
 
 zazi::AnyElement ColumnResizeDrag::render(zazi::Window&, zazi::Context<ColumnResizeDrag>&) {

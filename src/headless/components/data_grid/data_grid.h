@@ -144,6 +144,10 @@ void store_grid_bounds(const DataGrid& grid, Bounds<Pixels> bounds);
 void store_head_bounds(const DataGrid& grid, Bounds<Pixels> bounds);
 // The bounds of the head cell of column ix (nothing beyond the list).
 void store_column_bounds(const DataGrid& grid, std::size_t ix, Bounds<Pixels> bounds, zazi::App& app);
+// The same for several columns at once: column ixs[k] gets bounds[k] (pairs beyond either list, or
+// beyond the columns, are left out).
+void store_columns_bounds(const DataGrid& grid, const std::vector<std::size_t>& ixs,
+                          const std::vector<Bounds<Pixels>>& bounds, zazi::App& app);
 // Numbers the columns: ix from 0, non_pinned_ix counting the unpinned ones.
 void reindex_columns(const ColumnList& columns, zazi::App& app);
 
@@ -162,6 +166,7 @@ void resize_auto_scroll(DataGridState& state, Pixels pointer_x, Bounds<Pixels> c
 
 zazi::Div render_data_grid_head_row(const DataGridState& state, const std::vector<Column>& columns, zazi::Window& window,
                                     zazi::Context<DataGrid>& cx);
+// One head cell; the group holding it records its bounds in the column (render_data_grid_head_row).
 zazi::Div render_data_grid_head(const DataGridState& state, const Column& column, zazi::Window& window,
                                 zazi::Context<DataGrid>& cx);
 // The rows list: a uniform list over the row count that builds the rows of its visible range.

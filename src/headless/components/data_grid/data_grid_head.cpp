@@ -1,6 +1,9 @@
-// The head row (pinned head cells, then the "NonPinned" group that scrolls with the rows), the head
-// cells with their resize handles and bounds reporters, and the column-resize drag.
+// The head row (pinned head cells, then the "NonPinned" group that scrolls with the rows, each
+// group reporting its cells' bounds to their columns), the head cells with their resize handles,
+// and the column-resize drag.
+#include <functional>
 #include <utility>
+#include <vector>
 
 #include "headless/child_list.h"
 #include "headless/components/data_grid/data_grid.h"
@@ -40,6 +43,17 @@ zazi::Div resize_handle(const Column& column, zazi::EntityId grid_id) {
                });
 }
 
+// The prepaint hook of a group of head cells, its children being the head cells of the columns
+// `ixs` in order: at every prepaint each column gets its head cell's bounds, in one update of the
+// grid for the whole group rather than a reporting leaf in every cell.
+std::function<void(const std::vector<Bounds<Pixels>>&, zazi::Window&, zazi::App&)> head_cells_bounds_reporter(
+    zazi::Entity<DataGrid> grid, std::vector<std::size_t> ixs) {
+  return [grid = std::move(grid), ixs = std::move(ixs)](const std::vector<Bounds<Pixels>>& bounds, zazi::Window&,
+                                                        zazi::App& app) {
+    app.update_entity(grid, [&](DataGrid& g, zazi::Context<DataGrid>& gcx) { store_columns_bounds(g, ixs, bounds, gcx); });
+  };
+}
+
 // A leaf filling its parent that hands its bounds to `store` at every prepaint.
 template <class Store>
 zazi::AnyElement bounds_reporter(zazi::StyleRefinement style, zazi::Entity<DataGrid> grid, Store store) {
@@ -71,10 +85,13 @@ zazi::Div render_data_grid_head_row(const DataGridState& state, const std::vecto
     s.position = zazi::Position::Relative;
     s.size.height = fraction_length(1.0f);
   });
+  std::vector<std::size_t> pinned_ixs, non_pinned_ixs;
   push_children(pinned.children, columns, [&](const Column& c, std::size_t) -> std::optional<zazi::Div> {
     if (!c.is_pinned) return std::nullopt;
+    pinned_ixs.push_back(c.ix);
     return render_data_grid_head(state, c, window, cx);
   });
+  pinned.children_prepainted = head_cells_bounds_reporter(cx.entity(), std::move(pinned_ixs));
   // Full height, like the pinned group, so that the head cells in both groups are as high as the head.
   zazi::Div cells = zazi::div().style([](zazi::StyleRefinement& s) {
     flex_row(s);
@@ -84,10 +101,14 @@ zazi::Div render_data_grid_head_row(const DataGridState& state, const std::vecto
     s.size.height = fraction_length(1.0f);
   });
   // Every unpinned head cell is built, in view or not.
+  non_pinned_ixs.reserve(columns.size());
   push_children(cells.children, columns, [&](const Column& c, std::size_t) -> std::optional<zazi::Div> {
     if (c.is_pinned) return std::nullopt;
+    non_pinned_ixs.push_back(c.ix);
     return render_data_grid_head(state, c, window, cx);
   });
+  // Inside the scrolled group, so the bounds it hands on are where the cells are drawn.
+  cells.children_prepainted = head_cells_bounds_reporter(cx.entity(), std::move(non_pinned_ixs));
   zazi::Div non_pinned = zazi::div()
                              .with_id("NonPinned")
                              .style([](zazi::StyleRefinement& s) {
@@ -130,14 +151,7 @@ zazi::Div render_data_grid_head(const DataGridState& state, const Column& column
   } else {
     head = std::move(head).child(zazi::Empty{});
   }
-  zazi::StyleRefinement probe;
-  probe.position = zazi::Position::Absolute;
-  probe.size.width = fraction_length(1.0f);
-  probe.size.height = fraction_length(1.0f);
-  return std::move(head).child(bounds_reporter(
-      probe, cx.entity(), [ix = column.ix](DataGrid& g, Bounds<Pixels> b, zazi::Context<DataGrid>& gcx) {
-        store_column_bounds(g, ix, b, gcx);
-      }));
+  return head;
 }
 
 void on_column_resize_drag_move(const DataGrid& grid, const zazi::DragMoveEvent& event, zazi::Context<DataGrid>& cx) {

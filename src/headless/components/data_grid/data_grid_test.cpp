@@ -217,6 +217,19 @@ TEST_F(DataGridUpdates, ABoundsReportBeyondTheColumnsChangesNothing) {
   EXPECT_EQ(column(2).bounds, (Bounds<Pixels>{}));
 }
 
+TEST_F(DataGridUpdates, AGroupsBoundsReportGivesEachListedColumnItsOwn) {
+  set_columns({value_column("a", 80), value_column("b", 80), value_column("c", 80)});
+  const Bounds<Pixels> first{{px(5), px(6)}, {px(7), px(8)}};
+  const Bounds<Pixels> second{{px(15), px(6)}, {px(7), px(8)}};
+  w.t.update([&](zazi::App& app) {
+    // Column 7 is beyond the list; the third ix has no bounds to go with it.
+    store_columns_bounds(grid->read(app), {2, 7, 0}, {first, second}, app);
+  });
+  EXPECT_EQ(column(2).bounds, first);
+  EXPECT_EQ(column(0).bounds, (Bounds<Pixels>{})) << "no bounds of its own";
+  EXPECT_EQ(column(1).bounds, (Bounds<Pixels>{}));
+}
+
 TEST_F(DataGridUpdates, TheColumnsDebugFormNamesEveryField) {
   set_columns({value_column("a\"b", 80.5f)});
   EXPECT_EQ(debug_string(column(0)),

@@ -167,6 +167,40 @@ TEST_F(DataGridWindow, ScrollingSidewaysMovesTheHeadAndEveryRowButNotThePinnedCe
   EXPECT_TRUE(near(at(140, 150), rgb_of(column_color(2, false))));
 }
 
+TEST_F(DataGridWindow, TheLastColumnScrolledIntoViewShowsItsHeadCellThatTakesClicksAndResizes) {
+  std::vector<std::size_t> clicked;
+  w.app.t.update([&](zazi::App& app) {
+    g->state(app).render_head_cell =
+        render_head_cell_of([&clicked](zazi::Div cell, const Column& c, zazi::Window&, zazi::App&) {
+          return std::move(cell)
+              .with_id(zazi::ElementId("Sort"))
+              .style([ix = c.ix](zazi::StyleRefinement& r) { r.background = zazi::Fill(column_color(ix, true)); })
+              .on_click([&clicked, ix = c.ix](const zazi::ClickEvent&, zazi::Window&, zazi::App&) { clicked.push_back(ix); });
+        });
+  });
+  redraw();
+  wheel(200, 10, -1000, 0);  // over the head, past the far end
+  EXPECT_EQ(column_offset().x, px(-530)) << "800 px of columns in 270";
+  // The last column, v7, now spans x 300..400 in the head and in the rows.
+  EXPECT_TRUE(near(at(350, 10), rgb_of(column_color(9, true)))) << at(350, 10);
+  EXPECT_TRUE(near(at(350, 150), rgb_of(column_color(9, false)))) << at(350, 150);
+  EXPECT_TRUE(near(at(290, 10), rgb_of(column_color(8, true)))) << at(290, 10);
+  w.press(350, 16);
+  w.release(350, 16);
+  EXPECT_THAT(clicked, ElementsAre(9u));
+  // Its bounds are where it is drawn, so a drag of its border (x 394..397) measures from x 300.
+  EXPECT_EQ(w.app.t.read(g->columns[9]).bounds.origin.x, px(300));
+  w.move(395, 16);
+  w.press(395, 16);
+  w.send(move_to(370, 16, zazi::MouseButton::Left));  // the drag starts
+  w.send(move_to(383, 16, zazi::MouseButton::Left));
+  w.release(383, 16);
+  EXPECT_EQ(width_of(9), px(80)) << "383 − 3 − 300";
+  EXPECT_THAT(clicked, ElementsAre(9u)) << "a press on the handle is no click on the cell";
+  ASSERT_EQ(g->reported.size(), 1u);
+  EXPECT_EQ(g->reported[0][9], px(80));
+}
+
 TEST_F(DataGridWindow, BothScrollbarsMoveTheirAxis) {
   // The vertical bar: x 388..400 from below the head; its thumb sits at the top of the track.
   w.press(394, 40);
