@@ -47,6 +47,7 @@ AnyElement select_page(Window&, App&) {
             {
               auto s = state->borrow_mut();
               s->style.background = Fill(Hsla{0, 0, 1, 1});
+              s->entries.reserve(kEntries);  // as the application's selects fill theirs
               for (int i = 0; i < kEntries; ++i) {
                 headless::SelectItem item;
                 item.style.padding = {Pixels(2), Pixels(8), Pixels(2), Pixels(8)};
@@ -99,12 +100,14 @@ int main(int argc, char** argv) {
   auto layers = [&] { return w.app.t.update([&](App& app) { return app.read_entity(*w.root).children.size(); }); };
   // One open and close: the press draws the frame with the list, Escape the one without it.
   std::size_t shown = 0;
+  int frames_after_escape = 0;  // of the last cycle: 1 when the layer goes with the first frame
   auto cycle = [&] {
     w.press(20, 12);
     shown = layers();
     w.control().simulate_input(test::release_at(20, 12));  // no frame of its own
     w.key_down("escape");
-    for (int guard = 0; layers() != 0 && guard < 4; ++guard) w.frame();
+    frames_after_escape = 1;
+    for (int guard = 0; layers() != 0 && guard < 4; ++guard, ++frames_after_escape) w.frame();
   };
   auto run = [&](int n) {
     for (int i = 0; i < n; ++i) cycle();
@@ -142,8 +145,8 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
-  std::printf("select of %d entries, %d opens and closes a round, %d rounds; layers while open: %zu\n", kEntries, cycles,
-              rounds, shown);
+  std::printf("select of %d entries, %d opens and closes a round, %d rounds; layers while open: %zu; frames after Escape: %d\n",
+              kEntries, cycles, rounds, shown, frames_after_escape);
   print_side("ours", ours, "open and close");
   if (chromium) {
     std::printf("  chromium showed %s", driver.ask("describe").c_str());

@@ -76,6 +76,7 @@ zazi::Div popup_with_entries(zazi::Div column, S& s, zazi::Div list, const zazi:
                              zazi::Window& window, zazi::App& app) {
   using Entry = typename S::Entry;
   column = popup_with_top_section(std::move(column), s, window, app);
+  list.children.reserve(list.children.size() + s.entries.size());
   for (std::size_t ix = 0; ix < s.entries.size(); ++ix) {
     Entry& entry = s.entries[ix];
     if (const auto* stored = entry.item()) {

@@ -109,7 +109,8 @@ void select_content_clear_items(SelectContentState<T>& s) {
 template <class T>
 void select_content_push_item(SelectContentState<T>& s, T item) {
   item.interactivity.element_id = zazi::ElementId(static_cast<std::uint64_t>(s.entries.size()));
-  s.entries.push_back({std::move(item)});
+  // Built in place: an item carries a whole interactivity, and each move of one costs.
+  s.entries.emplace_back(std::move(item));
 }
 
 template <class T>

@@ -6,8 +6,9 @@ zazi::AnyElement SelectItem::render(zazi::Window& window, zazi::App& app) && {
   zazi::Div div;
   div.interactivity = std::move(interactivity);
   zazi::refine_style(div.interactivity.base_style, style);
-  div = select_item_styles(std::move(div), disabled, styles, ix, selected_ix, focused_ix, std::move(on_click));
-  return zazi::into_element(append_content(std::move(div), std::move(content), window, app));
+  return zazi::into_element(append_content(
+      select_item_styles(std::move(div), disabled, styles, ix, selected_ix, focused_ix, std::move(on_click)),
+      std::move(content), window, app));
 }
 
 }  // namespace headless
