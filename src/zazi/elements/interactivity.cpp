@@ -39,7 +39,7 @@ const GlobalElementId* state_key(const Interactivity& interactivity, Window& win
 }
 
 std::optional<TextStyleRefinement> text_of(const Style& style) {
-  if (style.text == TextStyleRefinement{}) return std::nullopt;
+  if (style.text.is_empty()) return std::nullopt;
   return style.text;
 }
 
