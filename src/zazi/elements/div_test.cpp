@@ -485,5 +485,55 @@ TEST_F(DivTest, EachElementGetsADispatchNodeUnderItsParent) {
   });
 }
 
+// The state refinements live in boxes of their own: builders that move the Div, results assigned
+// back to the same variable, copies and moves must all keep them whole and apart.
+TEST_F(DivTest, StateRefinementsSurviveBuildersCopiesAndReassignment) {
+  Div d = div().hover([](StyleRefinement& s) { s.background = Fill(red()); });
+  d = std::move(d).hover([](StyleRefinement& s) { s.opacity = 0.5f; });
+  d = std::move(d).child(div()).group_hover("card", [](StyleRefinement& s) { s.opacity = 0.25f; });
+  ASSERT_TRUE(d.interactivity.hover_style);
+  EXPECT_EQ(d.interactivity.hover_style->background, std::optional<Fill>(Fill(red()))) << "the first call's field";
+  EXPECT_EQ(d.interactivity.hover_style->opacity, 0.5f) << "the second call refined the same refinement";
+  EXPECT_EQ(d.children.size(), 1u);
+  EXPECT_FALSE(d.interactivity.active_style);
+  ASSERT_TRUE(d.interactivity.group_hover_style);
+  EXPECT_EQ(d.interactivity.group_hover_style->group.view(), "card");
+
+  Interactivity copy = d.interactivity;
+  copy.hover_style->background = Fill(blue());
+  EXPECT_EQ(d.interactivity.hover_style->background, std::optional<Fill>(Fill(red()))) << "a copy owns its own";
+  copy = d.interactivity;
+  EXPECT_EQ(copy.hover_style, d.interactivity.hover_style);
+  const Interactivity& same = copy;
+  copy = same;
+  EXPECT_EQ(copy.hover_style->opacity, 0.5f) << "assigned to itself";
+
+  Div moved = std::move(d);
+  EXPECT_EQ(moved.interactivity.hover_style->opacity, 0.5f);
+  moved.interactivity.active_style = std::optional<StyleRefinement>(StyleRefinement{});
+  EXPECT_EQ(moved.interactivity.active_style, StyleRefinement{});
+  moved.interactivity.active_style = std::optional<StyleRefinement>();
+  EXPECT_EQ(moved.interactivity.active_style, std::nullopt);
+}
+
+// The style kept from request_layout points into the frame's arena: it belongs to the element
+// that laid out and to that frame only.
+TEST_F(DivTest, AFrameStyleStaysWithItsElementAndItsFrame) {
+  Interactivity laid_out;
+  Style style = style_default();
+  style.opacity = 0.5f;
+  laid_out.frame_style.set(style);
+  ASSERT_NE(laid_out.frame_style.get(), nullptr);
+  EXPECT_EQ(laid_out.frame_style.get()->opacity, 0.5f);
+  Interactivity copy = laid_out;
+  EXPECT_EQ(copy.frame_style.get(), nullptr);
+  Interactivity assigned;
+  assigned.frame_style.set(style);
+  assigned = laid_out;
+  EXPECT_EQ(assigned.frame_style.get(), nullptr);
+  element_arena_clear();
+  EXPECT_EQ(laid_out.frame_style.get(), nullptr) << "the next frame computes its own";
+}
+
 }  // namespace
 }  // namespace zazi

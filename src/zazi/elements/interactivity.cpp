@@ -39,7 +39,7 @@ const GlobalElementId* state_key(const Interactivity& interactivity, Window& win
 }
 
 std::optional<TextStyleRefinement> text_of(const Style& style) {
-  if (style.text == TextStyleRefinement{}) return std::nullopt;
+  if (style.text.is_empty()) return std::nullopt;
   return style.text;
 }
 
@@ -79,6 +79,12 @@ Point<Pixels> clamp_scroll_offset(Interactivity& interactivity, Bounds<Pixels> b
     s->bounds = bounds;
   }
   return offset;
+}
+
+// A style prepaint and paint may take from request_layout: nothing in it depends on the pointer,
+// a press or the focus, and no debug record of the computation is asked for.
+bool reusable_style(const Interactivity& it) {
+  return !it.has_state_styles() && !xlog::enabled(xlog::Level::Debug, kTarget);
 }
 
 void ensure_cells(InteractiveElementState& state) {
@@ -269,6 +275,15 @@ bool Interactivity::needs_hitbox(const Style& style) const {
          !click_listeners.empty() || drag.needs_hitbox();
 }
 
+bool Interactivity::has_state_styles() const {
+  return hover_style.has_value() || active_style.has_value() || group_hover_style.has_value() ||
+         group_active_style.has_value() || (focus_handle.has_value() && (focus_style.has_value() || in_focus_style.has_value()));
+}
+
+void FrameStyleCache::set(const Style& style) {
+  style_ = element_arena().borrow_mut()->alloc<Style>([&] { return style; });
+}
+
 Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveElementState* state, Window& window,
                     App& app) {
   Style style = style_default();
@@ -313,6 +328,8 @@ LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& ap
         }
         Style style = compute_style(it, nullptr, state ? &*state : nullptr, w, app);
         log_text_style(style);
+        it.frame_style.clear();
+        if (reusable_style(it)) it.frame_style.set(style);
         LayoutId id = w.with_text_style(text_of(style), [&](Window& inner) { return layout(style, inner); });
         return std::pair<LayoutId, std::optional<InteractiveElementState>>(id, std::move(state));
       });
@@ -329,7 +346,11 @@ std::optional<Hitbox> interactivity_prepaint(
       state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
         std::optional<InteractiveElementState> state;
         if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
-        Style style = compute_style(it, nullptr, state ? &*state : nullptr, w, app);
+        std::optional<Style> computed;
+        const Style* cached = it.frame_style.get();
+        if (!cached) computed = compute_style(it, nullptr, state ? &*state : nullptr, w, app);
+        else if (state) ensure_cells(*state);
+        const Style& style = cached ? *cached : *computed;
         if (state) tooltip_prepaint(it, *state, w);
         std::optional<Hitbox> hitbox;
         w.with_text_style(text_of(style), [&](Window& w1) {
@@ -350,7 +371,15 @@ void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::op
       state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
         std::optional<InteractiveElementState> state;
         if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
-        Style style = compute_style(it, hitbox ? &*hitbox : nullptr, state ? &*state : nullptr, w, app);
+        std::optional<Style> computed;
+        // Under a drag the cursor over a hitbox is the drag's.
+        const Style* cached = hitbox && has_active_drag(app) ? nullptr : it.frame_style.get();
+        if (!cached) {
+          computed = compute_style(it, hitbox ? &*hitbox : nullptr, state ? &*state : nullptr, w, app);
+        } else if (state) {
+          ensure_cells(*state);
+        }
+        const Style& style = cached ? *cached : *computed;
         log_text_style(style);
         register_group_hover(it, w, app);
         if (style.display != Display::None && style.visibility != Visibility::Hidden) {

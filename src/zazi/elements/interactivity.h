@@ -16,6 +16,7 @@
 #include "zazi/elements/scroll_handle.h"
 #include "zazi/input/key_context.h"
 #include "zazi/platform/input_event.h"
+#include "zazi/style/boxed_optional.h"
 #include "zazi/style/style.h"
 #include "zazi/window/key_dispatch.h"
 #include "zazi/window/tooltip_window.h"
@@ -63,6 +64,31 @@ struct InteractiveElementState {
   std::optional<FocusHandle> focus_handle;
 };
 
+// The style an element computed at request_layout, kept in the frame's element arena so that
+// prepaint and paint need not compute it again. Copies and moves start empty: a cached style
+// belongs to the one element that laid out with it.
+class FrameStyleCache {
+ public:
+  FrameStyleCache() noexcept = default;
+  FrameStyleCache(const FrameStyleCache&) noexcept {}
+  FrameStyleCache(FrameStyleCache&&) noexcept {}
+  FrameStyleCache& operator=(const FrameStyleCache&) noexcept {
+    style_ = {};
+    return *this;
+  }
+  FrameStyleCache& operator=(FrameStyleCache&&) noexcept {
+    style_ = {};
+    return *this;
+  }
+
+  const Style* get() const noexcept { return style_.is_valid() ? &*style_ : nullptr; }
+  void set(const Style& style);
+  void clear() noexcept { style_ = {}; }
+
+ private:
+  ArenaBox<Style> style_;
+};
+
 template <class E>
 using MouseListenerOf = std::shared_ptr<std::function<void(const E&, DispatchPhase, const Hitbox&, Window&, App&)>>;
 using ClickListener = std::shared_ptr<std::function<void(const ClickEvent&, Window&, App&)>>;
@@ -72,16 +98,16 @@ struct Interactivity {
   std::optional<ScrollHandle> scroll_handle;
   OffsetCell scroll_offset;
   StyleRefinement base_style;
-  std::optional<StyleRefinement> hover_style;
-  std::optional<StyleRefinement> active_style;
+  BoxedOptional<StyleRefinement> hover_style;
+  BoxedOptional<StyleRefinement> active_style;
   // Focus, keys, groups and tooltip (focus.h, group.h, tooltip.h).
   std::optional<KeyContext> key_context;
   std::optional<FocusHandle> focus_handle;
   std::optional<xstd::SharedString> group;
-  std::optional<StyleRefinement> focus_style;
-  std::optional<StyleRefinement> in_focus_style;
-  std::optional<GroupStyle> group_hover_style;
-  std::optional<GroupStyle> group_active_style;
+  BoxedOptional<StyleRefinement> focus_style;
+  BoxedOptional<StyleRefinement> in_focus_style;
+  BoxedOptional<GroupStyle> group_hover_style;
+  BoxedOptional<GroupStyle> group_active_style;
   std::vector<KeyListener> key_down_listeners;
   std::vector<KeyListener> key_up_listeners;
   std::vector<ModifiersChangedListener> modifiers_changed_listeners;
@@ -102,6 +128,7 @@ struct Interactivity {
   DragInteractivity drag;
   Size<Pixels> content_size{};
   HitboxBehavior hitbox_behavior = HitboxBehavior::Normal;
+  FrameStyleCache frame_style;
 
   // Registration, each filtering as its name says before the listener runs.
   void on_mouse_down(MouseButton button, std::function<void(const MouseDownEvent&, Window&, App&)> listener);
@@ -115,6 +142,10 @@ struct Interactivity {
 
   // The rule that decides whether prepaint inserts a hitbox.
   bool needs_hitbox(const Style& style) const;
+  // Whether the style may differ between the phases of one frame: a hover, press, focus or group
+  // refinement. Without one the frame's style is the default refined by the base style (and, at
+  // paint under a drag, the drag's cursor).
+  bool has_state_styles() const;
 };
 
 // The style of this frame: default, base, hover (through the hitbox, text merged) or, under a

@@ -44,7 +44,7 @@ geometry::Edges<Pixels> resolve_padding(const Style& style, Size<Pixels> base, P
 }
 
 std::optional<TextStyleRefinement> text_of(const Style& style) {
-  if (style.text == TextStyleRefinement{}) return std::nullopt;
+  if (style.text.is_empty()) return std::nullopt;
   return style.text;
 }
 

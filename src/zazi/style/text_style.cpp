@@ -57,7 +57,12 @@ bool operator==(const TextStyleRefinement& a, const TextStyleRefinement& b) { re
 
 TextStyle text_style_default() { return TextStyle{}; }
 
-bool TextStyleRefinement::is_empty() const { return *this == TextStyleRefinement{}; }
+// Equal to the empty refinement exactly when no field is set; asked of every element in every phase.
+bool TextStyleRefinement::is_empty() const {
+  return !color && !font_family && !font_features && !font_fallbacks && !font_size && !line_height && !font_weight &&
+         !font_style && !background_color && !underline && !strikethrough && !white_space && !text_align &&
+         !text_overflow && !line_clamp && !overflow_wrap;
+}
 
 void refine_text_style(TextStyle& s, const TextStyleRefinement& r) {
   take(s.color, r.color);

@@ -72,6 +72,7 @@ TEST(TextStyleRefinement, EveryFieldLaterWinsAndAbsentKeeps) {
     c.set(a, 0);
     c.set(b, 1);
     ASSERT_NE(a, b) << c.name;
+    EXPECT_FALSE(a.is_empty()) << c.name << ": one field set is not empty";
     TextStyleRefinement merged = a;
     merge_text_style_refinement(merged, b);
     EXPECT_EQ(merged, b) << c.name;
