@@ -1,7 +1,7 @@
 // The sidebar over 1,000 stored conversations on the headless window: a frame builds the rows in
 // view only, and draws what a build of every row draws (at the top, scrolled by wheel and thumb,
 // hovered with its tooltip, filtered, with the offset left past a shorter list's end); the last row
-// is reached and opens; a row's menu still acts after its row scrolled out of the build.
+// is reached and opens; a row's menu still acts after the list moved its row out of the build.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -196,7 +196,7 @@ TEST_F(SidebarRows, TheLastRowIsReachedByWheelAndByThumbAndOpensItsConversation)
   EXPECT_TRUE(shows("Conversation number " + std::to_string(last))) << texts();
 }
 
-TEST_F(SidebarRows, ARowsMenuActsAfterItsRowScrolledOutOfTheBuild) {
+TEST_F(SidebarRows, ARowsMenuActsAfterTheListMovedItsRowOutOfTheBuild) {
   // The first unstarred row (the starred ones head the list).
   std::int64_t first = 0;
   for (std::int64_t id : shown_ids()) {
@@ -210,15 +210,17 @@ TEST_F(SidebarRows, ARowsMenuActsAfterItsRowScrolledOutOfTheBuild) {
   settle();
   ASSERT_TRUE(shows("Star")) << texts();
   const Place star = text_at("Star");
-  // The wheel over the sidebar, away from the menu, then frames with the row long out of the build.
-  const Place v = viewport();
-  send(zazi::test::wheel_pixels(v.x + 20.0f, v.y + v.h - 20.0f, -20000.0f));
-  settle();
+  // The menu's backdrop keeps the wheel from the list beneath it...
   wheel(-20000.0f);
   settle();
-  if (offset() < 0.0f) {
-    EXPECT_FALSE(built_rows().count(first));
-  }
+  EXPECT_FLOAT_EQ(offset(), 0.0f);
+  // ...so the list moves under the open menu as the program moves it, far enough that the row
+  // leaves the build.
+  area().set_offset({geometry::Pixels(0.0f), geometry::Pixels(-20000.0f)});
+  app.update_window(handle, [](zazi::Window& window, zazi::App&) { window.refresh(); });
+  settle();
+  ASSERT_FLOAT_EQ(offset(), -20000.0f);
+  EXPECT_FALSE(built_rows().count(first));
   ASSERT_TRUE(shows("Star")) << texts();
   click(star);
   settle();
