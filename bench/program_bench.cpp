@@ -12,6 +12,9 @@
 //                at 100 a second each, streamed at once; every frame's duration while they stream,
 //                p50, p99, the longest and the number over 16.7 ms.
 //   bench_program [all|first-frame|idle|streams] [--samples N] [--rounds N] [--deltas N]
+//                 [--old-program PATH]
+//   --old-program adds another build of the chat program (an earlier one, say) as one more side of
+//   first-frame and idle, started from its own copy of the same store and interleaved with the rest.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -60,6 +63,7 @@ constexpr const char* kModels[] = {"openai/gpt-oss-20b", "qwen/qwen3-4b", "googl
 constexpr const char* kTitlePrompt = "Summarize title with max 5 words without punctuation.\\n";
 
 fs::path g_root;  // every folder of the run, removed at its end
+std::string g_old_program;  // --old-program: one more chat side
 
 fs::path fresh_folder(const std::string& what) {
   static int n = 0;
@@ -290,8 +294,8 @@ std::optional<double> first_presented_ms(Child& child, const std::vector<unsigne
                                          std::chrono::seconds patience = 120s);
 std::vector<unsigned long> screen_before();
 
-std::unique_ptr<Child> start_chat(const Folders& f, const fs::path& cache) {
-  return std::make_unique<Child>(std::vector<std::string>{TOVANA_PROGRAM}, environment(f, cache));
+std::unique_ptr<Child> start_chat(const Folders& f, const fs::path& cache, const std::string& program = TOVANA_PROGRAM) {
+  return std::make_unique<Child>(std::vector<std::string>{program}, environment(f, cache));
 }
 
 std::unique_ptr<Child> start_bare(const Folders& f, const fs::path& cache) {
@@ -374,12 +378,17 @@ struct Side {
   bool chat = false;
   fs::path cache;  // warm: kept from a first run
   bool stored = true;  // the chat program's store of 1,000 conversations, else a first start's
+  std::string program = TOVANA_PROGRAM;
 };
 
-std::vector<Side> sides() { return {{"bare window", false, {}}, {"chat program", true, {}}}; }
+std::vector<Side> sides() {
+  std::vector<Side> all{{"bare window", false, {}}, {"chat program", true, {}}};
+  if (!g_old_program.empty()) all.push_back({"old chat", true, {}, true, g_old_program});
+  return all;
+}
 
 std::unique_ptr<Child> start_side(const Side& side, const Folders& f) {
-  return side.chat ? start_chat(f, side.cache) : start_bare(f, side.cache);
+  return side.chat ? start_chat(f, side.cache, side.program) : start_bare(f, side.cache);
 }
 
 void warm(std::vector<Side>& all, const std::optional<fs::path>& store_template, const std::string& base) {
@@ -404,7 +413,7 @@ int run_first_frame(int samples, const std::optional<fs::path>& store_template, 
   std::map<std::string, Stats> start_to_frame, cpu_to_frame;
   for (int i = 0; i < samples; ++i) {
     for (Side& side : all) {
-      Folders f = sample_folders(side.chat ? store_template : std::nullopt, base);
+      Folders f = sample_folders(side.chat && side.stored ? store_template : std::nullopt, base);
       const std::vector<unsigned long> before = screen_before();
       auto child = start_side(side, f);
       auto frame = first_presented_ms(*child, before);
@@ -426,6 +435,13 @@ int run_first_frame(int samples, const std::optional<fs::path>& store_template, 
   const double ratio_min = start_to_frame["chat program"].min() / start_to_frame["bare window"].min();
   std::printf("  chat / bare: median %.2fx, min %.2fx (target <= 2x: %s); load %s\n", ratio_median, ratio_min,
               ratio_median <= 2.0 ? "met" : "NOT met", load_average().c_str());
+  if (start_to_frame.count("old chat")) {
+    std::printf("  old chat / bare: median %.2fx, min %.2fx; chat / old chat: median %.2fx, min %.2fx\n",
+                start_to_frame["old chat"].median() / start_to_frame["bare window"].median(),
+                start_to_frame["old chat"].min() / start_to_frame["bare window"].min(),
+                start_to_frame["chat program"].median() / start_to_frame["old chat"].median(),
+                start_to_frame["chat program"].min() / start_to_frame["old chat"].min());
+  }
   return 0;
 }
 
@@ -468,6 +484,10 @@ int run_idle(int rounds, const std::optional<fs::path>& store_template, const st
   std::printf("  chat program idle RSS median %.1f MB (target <= 60 MB: %s), bare window %.1f MB; load %s\n",
               rss["chat program"].median(), rss["chat program"].median() <= 60.0 ? "met" : "NOT met",
               rss["bare window"].median(), load_average().c_str());
+  if (rss.count("old chat")) {
+    std::printf("  old chat idle RSS median %.1f MB, min %.1f MB (this build %.1f / %.1f MB)\n", rss["old chat"].median(),
+                rss["old chat"].min(), rss["chat program"].median(), rss["chat program"].min());
+  }
   return 0;
 }
 
@@ -632,6 +652,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--samples") && i + 1 < argc) samples = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--old-program") && i + 1 < argc) g_old_program = argv[++i];
   }
   if (child) return run_bare_window(kWidth, kHeight, false);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);

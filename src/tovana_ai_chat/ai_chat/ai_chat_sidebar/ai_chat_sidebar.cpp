@@ -13,6 +13,9 @@
 #include "xlog/log.h"
 #include "zazi/elements/component.h"
 
+#include <algorithm>
+#include <cmath>
+#include <span>
 #include <unordered_map>
 
 namespace tovana_ai_chat {
@@ -35,13 +38,16 @@ struct RowFlags {
   bool temporary = false;
 };
 
-// One pass over the stored previews a frame: a lookup per row made the sidebar's frame quadratic in
-// the number of conversations.
-std::unordered_map<std::int64_t, RowFlags> row_flags(const zazi::App& app, const AIChatWindowState& w) {
+// The stored flags of the rows built this frame, in one pass over the stored previews: a lookup per
+// row made the sidebar's frame quadratic in the number of conversations.
+std::unordered_map<std::int64_t, RowFlags> row_flags(const zazi::App& app, const AIChatWindowState& w,
+                                                     std::span<const ConversationPreview> shown) {
   std::unordered_map<std::int64_t, RowFlags> flags;
+  flags.reserve(shown.size());
+  for (const ConversationPreview& p : shown) flags.emplace(p.id, RowFlags{});
   for (const auto& e : w.conversation_preview_vec_entity.read(app)) {
     const ConversationPreview& p = e.read(app);
-    flags[p.id] = RowFlags{p.is_pinned.value_or(false), p.is_temporary.value_or(false)};
+    if (auto f = flags.find(p.id); f != flags.end()) f->second = RowFlags{p.is_pinned.value_or(false), p.is_temporary.value_or(false)};
   }
   return flags;
 }
@@ -55,6 +61,37 @@ zazi::Svg provider_icon_of(const zazi::App& app, const ConversationPreview& prev
     }
   }
   return tabler_icons::tabler_icon(tabler_icons::TablerIcon::Ai);
+}
+
+// Rows built beyond the view on each side.
+constexpr std::size_t kOverscan = 4;
+
+// The rows a frame builds, and the padding above and below them that gives the column the height
+// of every row `gap` apart over the `bottom` padding.
+struct RowWindow {
+  std::size_t start = 0, end = 0;
+  float pad_top = 0, pad_bottom = 0;
+};
+
+// The offset is read before this frame's layout clamps it (a shorter list after a search leaves it
+// past the end), and the area is at most as tall as the window: the rows cover the view whatever
+// the clamp makes of the offset.
+RowWindow rows_in_view(std::size_t count, float row, float gap, float bottom, float offset_y, float window_height) {
+  const float pitch = row + gap;
+  if (!(pitch > 0.0f)) return {0, count, 0.0f, bottom};
+  const float content = pitch * static_cast<float>(count) - gap + bottom;
+  // The first row shown is at or below this distance from the top, the last at or above the other
+  // plus the window's height.
+  const float highest = -std::clamp(offset_y, std::min(0.0f, window_height - content), 0.0f);
+  const float lowest = -std::clamp(offset_y, -content, 0.0f);
+  const auto first = static_cast<std::size_t>(std::max(0.0f, std::floor(highest / pitch)));
+  const auto past = static_cast<std::size_t>(std::max(0.0f, std::ceil((lowest + window_height) / pitch)));
+  RowWindow w;
+  w.start = std::min(count - 1, first > kOverscan ? first - kOverscan : 0);
+  w.end = std::clamp(past + kOverscan, w.start + 1, count);
+  w.pad_top = pitch * static_cast<float>(w.start);
+  w.pad_bottom = bottom + pitch * static_cast<float>(count - w.end);
+  return w;
 }
 }  // namespace
 
@@ -90,17 +127,32 @@ void ai_chat_sidebar_set_query(zazi::App& app, const zazi::Entity<AIChatSidebar>
   });
 }
 
-zazi::AnyElement AIChatSidebar::render(zazi::Window&, zazi::Context<AIChatSidebar>& cx) {
+zazi::AnyElement AIChatSidebar::render(zazi::Window& window, zazi::Context<AIChatSidebar>& cx) {
   const auto& gray = radix_themes::theme_gray_scale(tovana_ui::kit_theme_of(cx).radix.colors);
   const auto& space = tovana_ui::kit_space_scale(tovana_ui::kit_theme_of(cx));
-  zazi::Div rows = zazi::div().style([](StyleRefinement& s) {
-    s.padding.left = s.padding.right = s.padding.bottom = zazi::DefiniteLength(geometry::Rems(1.0f));
+  const float rem = window.rem_size().value;
+  const float gap = 0.25f * rem, bottom = 1.0f * rem;
+  RowWindow shown{0, previews.size(), 0.0f, bottom};
+  if (!build_every_row && !previews.empty()) {
+    // Measured afresh each frame: the theme, its kind and the font size all set the height.
+    zazi::AnyElement probe = zazi::component(conversation_preview_button(cx, previews.front(), app_state, state));
+    const float row = zazi::measure_element(probe, {geometry::AvailableSpace::min_content(), geometry::AvailableSpace::min_content()},
+                                            window, cx)
+                          .height.value;
+    const zazi::ScrollHandle& handle = scroll_area.read(cx).scroll_handle;
+    shown = rows_in_view(previews.size(), row, gap, bottom, handle.offset().y.value, window.viewport_size().height.value);
+  }
+  zazi::Div rows = zazi::div().style([&](StyleRefinement& s) {
+    s.padding.left = s.padding.right = zazi::DefiniteLength(geometry::Rems(1.0f));
+    s.padding.top = zazi::DefiniteLength(geometry::Pixels(shown.pad_top));
+    s.padding.bottom = zazi::DefiniteLength(geometry::Pixels(shown.pad_bottom));
     s.display = zazi::Display::Flex;
     s.flex_direction = zazi::FlexDirection::Column;
     s.gap.width = s.gap.height = zazi::DefiniteLength(geometry::Rems(0.25f));
   });
-  const std::unordered_map<std::int64_t, RowFlags> flags = row_flags(cx, state.read(cx));
-  for (const ConversationPreview& p : previews) {
+  const std::span<const ConversationPreview> shown_previews(previews.data() + shown.start, shown.end - shown.start);
+  const std::unordered_map<std::int64_t, RowFlags> flags = row_flags(cx, state.read(cx), shown_previews);
+  for (const ConversationPreview& p : shown_previews) {
     ConversationPreviewButton row = conversation_preview_button(cx, p, app_state, state);
     if (auto f = flags.find(p.id); f != flags.end()) {
       row.is_pinned = f->second.pinned;
@@ -115,7 +167,7 @@ zazi::AnyElement AIChatSidebar::render(zazi::Window&, zazi::Context<AIChatSideba
     a.children->push_back(zazi::into_element(std::move(rows)));
   });
   const zazi::Hsla fill = gray.step(4), rule = gray.step(7);
-  const float gap = space[1];
+  const float column_gap = space[1];
   zazi::Div search = zazi::div().style([](StyleRefinement& s) {
     s.padding.top = s.padding.left = s.padding.right = zazi::DefiniteLength(geometry::Rems(1.0f));
   });
@@ -128,7 +180,7 @@ zazi::AnyElement AIChatSidebar::render(zazi::Window&, zazi::Context<AIChatSideba
                                   s.border_widths.right = zazi::FixedLength(geometry::Pixels(1));
                                   s.border_color = rule;
                                   s.size.width = s.size.height = geometry::fraction_length(1.0f);
-                                  s.gap.width = s.gap.height = zazi::DefiniteLength(geometry::Pixels(gap));
+                                  s.gap.width = s.gap.height = zazi::DefiniteLength(geometry::Pixels(column_gap));
                                   s.overflow.x = geometry::Overflow::Hidden;
                                 })
                                 .child(std::move(search))

@@ -1,7 +1,9 @@
 #pragma once
 // The chat window's sidebar: a search field over one row per saved conversation (temporary ones
 // first, then the starred, each group in the list's order or, while searching, by match). A row
-// opens its conversation on a left click and offers its menu on a right click.
+// opens its conversation on a left click and offers its menu on a right click. The rows share one
+// height, so a frame builds only those in view (and a few beyond) and pads the column to the height
+// every row would give it: the scroll area scrolls and draws its bar as over the whole list.
 #include <array>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@ struct AIChatSidebar {
   zazi::Entity<headless::ScrollArea> scroll_area;
   zazi::Entity<AIChatWindowState> state;
   zazi::Entity<AppState> app_state;
+  // Builds every row each frame: the reference tests compare the rows in view with.
+  bool build_every_row = false;
 
   zazi::AnyElement render(zazi::Window& window, zazi::Context<AIChatSidebar>& cx);
 };
