@@ -4,6 +4,7 @@
 // links; a drag scrolls an enclosing list; and hostile nesting draws.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 
 #include "headless/components/rich_text/rich_text_test_component.h"
@@ -100,10 +101,11 @@ TEST(RichTextWindow, AnEmptyReplyUnderThePointerThenItsStreamDraw) {
   EXPECT_EQ(w.t.platform().cursor_styles().back(), zazi::CursorStyle::PointingHand);
 }
 
-// A code block streamed in, a frame after each delta and a redraw unchanged between (its
-// highlights extended delta by delta, their spans grown in place), draws the very pixels of the
-// final text drawn at once in a window of its own: a tail that re-colours earlier lines (a block
-// comment closed late) or wraps a long line leaves nothing stale.
+// A code block streamed in, a frame after each delta and a redraw unchanged between (its lines
+// kept in the line cache through the redraws and shaped only as they change, its highlights
+// extended delta by delta, their spans grown in place), draws the very pixels of the final text
+// drawn at once in a window of its own: a tail that re-colours earlier lines (a block comment
+// closed late) or wraps a long line leaves nothing stale.
 TEST(RichTextWindow, ACodeBlockStreamedDeltaByDeltaDrawsAsTheFinalTextAtOnce) {
   zazi::WindowTestApp w;
   w.t.update([](zazi::App& app) {
@@ -141,6 +143,14 @@ TEST(RichTextWindow, ACodeBlockStreamedDeltaByDeltaDrawsAsTheFinalTextAtOnce) {
   const zazi::AnyWindowHandle handle = open(streamed, "");
   zazi::HeadlessWindowControl& stream_control = w.windows.last();
   stream_control.request_frame();
+  auto shaped = [&] {
+    std::size_t n = 0;
+    w.update_window(handle, [&](zazi::Window& window, zazi::App&) { n = window.line_box_cache().computed(); });
+    return n;
+  };
+  // Inside the fence, past its first lines, a delta shapes the lines it wrote and no other.
+  const std::size_t fence_open = code.find("fn main"), fence_close = code.find("```\n\nAfter");
+  std::size_t most_shaped_in_the_fence = 0;
   for (std::size_t end = 5;; end += 5) {
     const SharedString grown(std::string_view(code).substr(0, std::min(end, code.size())));
     w.t.update([&](zazi::App& app) {
@@ -149,11 +159,17 @@ TEST(RichTextWindow, ACodeBlockStreamedDeltaByDeltaDrawsAsTheFinalTextAtOnce) {
         cx.notify();
       });
     });
+    const std::size_t before = shaped();
     stream_control.request_frame();
+    if (end > fence_open && end < fence_close) {
+      most_shaped_in_the_fence = std::max(most_shaped_in_the_fence, shaped() - before);
+    }
     w.update_window(handle, [](zazi::Window& window, zazi::App&) { window.refresh(); });
     stream_control.request_frame();
     if (end >= code.size()) break;
   }
+  EXPECT_GE(most_shaped_in_the_fence, 1u);
+  EXPECT_LE(most_shaped_in_the_fence, 2u) << "the line written and the one begun after it";
   ASSERT_FALSE(stream_control.last_draw_error.has_value());
   auto streamed_frame = stream_control.read_frame();
   ASSERT_TRUE(streamed_frame) << streamed_frame.error().debug_text();
