@@ -2,8 +2,9 @@
 // rasteriser, as the golden frames draw), one frame after each delta:
 //   reply: a 100 KB chat reply (the parser's chat-style corpus) in 5,000 deltas;
 //   code:  one 100 KB fenced code block in 5,000 deltas (highlighted as it grows);
-// for each, the conversion's total time over all deltas against one conversion of the final text,
-// and each delta's frame against a redraw of the same text unchanged right after it (the ratio of
+// for each, the conversion's total time over all deltas against one conversion of the final text
+// (its median over several conversions spread through the stream, so that both sides see the same
+// load), and each delta's frame against a redraw of the same text unchanged right after it (the ratio of
 // the two per delta, its median; and both sides' medians). Then the final reply redrawn, its root's
 // width changed by one pixel a frame, against headless Chromium forcing style, layout and paint of
 // the same reply as HTML (the parser's HTML writer), rounds interleaved; each side's CPU time per
@@ -79,12 +80,14 @@ struct Page {
 
 struct StreamFigures {
   double convert_total_ms = 0;
-  double convert_once_ms = 0;
+  Stats convert_once;
   Stats delta_frame, unchanged_frame, frame_ratio;
 };
 
+constexpr int kOnceSamples = 9;
+
 // Streams `text` in `deltas` steps: converts the grown text (timed), draws (timed), draws again
-// unchanged (timed).
+// unchanged (timed); every so often, one conversion of the whole final text (timed).
 StreamFigures stream(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowControl& control, Page& page,
                      const std::string& text, int deltas) {
   StreamFigures f;
@@ -96,7 +99,14 @@ StreamFigures stream(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowCon
   });
   control.request_frame();
   const std::size_t step = (text.size() + static_cast<std::size_t>(deltas) - 1) / static_cast<std::size_t>(deltas);
-  for (std::size_t end = step; end < text.size() + step; end += step) {
+  const int once_every = std::max(1, deltas / kOnceSamples);
+  int delta = 0;
+  for (std::size_t end = step; end < text.size() + step; end += step, ++delta) {
+    if (delta % once_every == once_every / 2) {
+      const auto start = Clock::now();
+      const headless::RichTextMarkups once = headless::markdown_to_rich_text(text);
+      f.convert_once.add(ms_since(start));
+    }
     const headless::SharedString grown(std::string_view(text).substr(0, std::min(end, text.size())));
     w.t.update([&](App& app) {
       page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>& cx) {
@@ -117,16 +127,16 @@ StreamFigures stream(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowCon
     f.unchanged_frame.add(unchanged);
     f.frame_ratio.add(changed / unchanged);
   }
-  const auto start = Clock::now();
-  const headless::RichTextMarkups once = headless::markdown_to_rich_text(text);
-  f.convert_once_ms = ms_since(start);
   return f;
 }
 
 void print_stream(const char* name, std::size_t bytes, int deltas, const StreamFigures& f) {
   std::printf("%s: %zu bytes in %d deltas\n", name, bytes, deltas);
-  std::printf("  conversion: all deltas %.1f ms, one conversion of the final text %.1f ms, ratio %.2f (<= 2)\n",
-              f.convert_total_ms, f.convert_once_ms, f.convert_total_ms / f.convert_once_ms);
+  std::printf(
+      "  conversion: all deltas %.1f ms, one conversion of the final text min %.1f, median %.1f ms (%zu samples), "
+      "ratio to the median %.2f (<= 2)\n",
+      f.convert_total_ms, f.convert_once.min(), f.convert_once.median(), f.convert_once.samples.size(),
+      f.convert_total_ms / f.convert_once.median());
   std::printf("  frame after a delta: min %.3f, median %.3f ms; redraw unchanged: min %.3f, median %.3f ms\n",
               f.delta_frame.min(), f.delta_frame.median(), f.unchanged_frame.min(), f.unchanged_frame.median());
   std::printf("  delta frame / unchanged redraw per delta: min %.2f, median %.2f (<= 1.5); of the medians %.2f\n",

@@ -132,7 +132,7 @@ TSPoint point_after(TSPoint from, std::string_view text) {
 std::shared_ptr<TSTree> share(Tree tree) { return std::shared_ptr<TSTree>(tree.release(), TreeDeleter{}); }
 
 struct Highlighted {
-  std::shared_ptr<const std::vector<HighlightSpan>> spans;
+  std::shared_ptr<std::vector<HighlightSpan>> spans;
   std::shared_ptr<TSTree> tree;
   TSPoint end_point{0, 0};
 };
@@ -246,10 +246,13 @@ thread_local std::size_t requeried_bytes = 0;
 
 // `text` extends `before` (whose tree and spans are given): the edited old tree parses the new
 // text; the old spans stand up to the line of the first change, no span crossing it, and the
-// query runs from there.
+// query runs from there. With `in_place` the old spans' vector becomes the new one: a stream's
+// earlier spans are not copied on every delta.
 Highlighted highlight_extension(const LanguageSyntax& syntax, const ropex::Rope& rope, std::string_view text,
                                 std::string_view before, TSPoint before_end, const TSTree& before_tree,
-                                const std::vector<HighlightSpan>& before_spans) {
+                                const std::shared_ptr<std::vector<HighlightSpan>>& before_spans_ptr,
+                                bool in_place) {
+  const std::vector<HighlightSpan>& before_spans = *before_spans_ptr;
   Tree edited(ts_tree_copy(&before_tree));
   TSInputEdit edit{};
   edit.start_byte = edit.old_end_byte = static_cast<std::uint32_t>(before.size());
@@ -279,14 +282,20 @@ Highlighted highlight_extension(const LanguageSyntax& syntax, const ropex::Rope&
     }
   }
   requeried_bytes += text.size() - from;
-  std::vector<HighlightSpan> spans(before_spans.begin(), before_spans.begin() + static_cast<std::ptrdiff_t>(kept));
+  std::shared_ptr<std::vector<HighlightSpan>> spans;
+  if (in_place) {
+    spans = before_spans_ptr;
+    spans->erase(spans->begin() + static_cast<std::ptrdiff_t>(kept), spans->end());
+  } else {
+    spans = std::make_shared<std::vector<HighlightSpan>>(before_spans.begin(),
+                                                         before_spans.begin() + static_cast<std::ptrdiff_t>(kept));
+  }
   for (HighlightSpan& span : query_spans(syntax, tree.get(), rope, from, text.size())) {
     span.start += from;
     span.end += from;
-    spans.push_back(std::move(span));
+    spans->push_back(std::move(span));
   }
-  return {std::make_shared<const std::vector<HighlightSpan>>(std::move(spans)), share(std::move(tree)),
-          edit.new_end_point};
+  return {std::move(spans), share(std::move(tree)), edit.new_end_point};
 }
 
 }  // namespace
@@ -335,15 +344,19 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
   }
   Highlighted result;
   if (before) {
-    result = highlight_extension(syntax, rope, text, before->text, before->end_point, *before->tree, *before->spans);
+    // Grown in place only when the entry takes the result (a text within the cache's size) and no
+    // caller still holds the old spans.
+    const bool in_place = text.size() <= kCacheBytes && before->spans.use_count() == 1;
+    result = highlight_extension(syntax, rope, text, before->text, before->end_point, *before->tree, before->spans,
+                                 in_place);
   } else if (whole) {
     Tree tree = parse_rope(syntax, rope, nullptr);
-    result.spans = std::make_shared<const std::vector<HighlightSpan>>(query_spans(syntax, tree.get(), rope, 0, text.size()));
+    result.spans = std::make_shared<std::vector<HighlightSpan>>(query_spans(syntax, tree.get(), rope, 0, text.size()));
     result.tree = share(std::move(tree));
     result.end_point = point_after({0, 0}, text);
   } else {
-    result.spans = std::make_shared<const std::vector<HighlightSpan>>(
-        compute_syntax_highlights(manager.registry_, name, rope, start, end));
+    result.spans =
+        std::make_shared<std::vector<HighlightSpan>>(compute_syntax_highlights(manager.registry_, name, rope, start, end));
   }
   if (text.size() > kCacheBytes) return result.spans;
 

@@ -54,7 +54,8 @@ class SyntaxManager {
     std::size_t start = 0;
     std::size_t end = 0;
     std::string text;
-    std::shared_ptr<const std::vector<HighlightSpan>> spans;
+    // Held by the cache alone (no caller still reads it), it grows in place as its text does.
+    std::shared_ptr<std::vector<HighlightSpan>> spans;
     std::uint64_t last_use = 0;
     // For a whole text: its tree and where the text ends, so a text that extends it is parsed
     // again from this tree and queried only from where the trees differ.

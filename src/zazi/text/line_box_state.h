@@ -2,6 +2,7 @@
 // One paragraph line laid out (its glyph runs with room made for inline elements) and divided into
 // visual lines (segments) by wrapping. States are immutable once built and shared.
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -33,6 +34,8 @@ struct Segment {
   friend bool operator==(const Segment&, const Segment&) = default;
 };
 
+struct LineCacheKey;
+
 struct LineBoxState {
   LineLayout layout;
   xstd::SmallVector<Segment, 1> segments;
@@ -40,6 +43,9 @@ struct LineBoxState {
   std::optional<Pixels> wrap_width;
   Pixels width;
   Pixels height;
+  // The key the line box cache keeps this state under (none outside the cache), so that a text
+  // holding its states can keep them cached.
+  std::shared_ptr<const LineCacheKey> cache_key;
 
   // The x of the glyph that starts exactly at the index; the layout width when none does.
   Pixels x_for_utf8_ix(std::size_t utf8_ix) const;

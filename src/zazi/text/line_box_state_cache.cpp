@@ -145,12 +145,35 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
   key->wrap_width = wrap_width;
   key->line_clamp = line_clamp;
   key->overflow_wrap = overflow_wrap;
+  state.cache_key = key;
   auto shared = std::make_shared<const LineBoxState>(std::move(state));
   std::unique_lock lock(current_lock_);
   ++computed_;
   current_.lines.insert_or_assign(key, shared);
   current_.used.push_back(std::move(key));
   return shared;
+}
+
+void LineBoxStateCache::keep(const LineBoxState& state) {
+  if (!state.cache_key) return;
+  const KeyPtr key(state.cache_key);
+  {
+    std::shared_lock lock(current_lock_);
+    if (current_.lines.contains(key)) return;
+  }
+  std::optional<Map::node_type> taken;
+  {
+    std::lock_guard lock(previous_lock_);
+    // Only this very state: an equal key computed anew since holds another.
+    if (auto it = previous_.lines.find(key); it != previous_.lines.end() && it->second.get() == &state) {
+      taken = previous_.lines.extract(it);
+    }
+  }
+  if (!taken) return;
+  std::unique_lock lock(current_lock_);
+  KeyPtr taken_key = taken->key();
+  current_.lines.insert_or_assign(taken_key, taken->mapped());
+  current_.used.push_back(std::move(taken_key));
 }
 
 void LineBoxStateCache::finish_frame() {

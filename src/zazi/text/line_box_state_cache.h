@@ -49,6 +49,10 @@ class LineBoxStateCache {
                                           const SpanElementLayouts* element_layouts, std::optional<Pixels> wrap_width,
                                           std::optional<std::size_t> line_clamp, std::optional<OverflowWrap> overflow_wrap);
 
+  // Takes a state over from the previous frame into the current one, as a lookup that hits would:
+  // a text element that keeps its laid-out lines and shapes nothing while its text stays the same
+  // keeps them cached, so that an edit of it later shapes only the lines it changed.
+  void keep(const LineBoxState& state);
   // The current frame becomes the previous one; the previous one's entries are released.
   void finish_frame();
   // Takes over the previous frame's entries at positions [start, end) of its used keys.

@@ -225,6 +225,38 @@ TEST_F(LineBoxTest, CacheSharesStatesWithinAndAcrossFrames) {
   EXPECT_EQ(cache_->computed(), 2u);
 }
 
+// A text that keeps its shaped lines (its element measured nothing anew) keeps them cached through
+// the frames it shapes nothing in: when it changes, only the new lines are shaped.
+TEST_F(LineBoxTest, KeptStatesOutliveFramesThatShapeNothing) {
+  auto boxes = shape("one\ntwo\nthree", {line_run(13)});
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(cache_->computed(), 3u);
+  for (int frame = 0; frame < 3; ++frame) {
+    cache_->finish_frame();
+    for (const LineBox& box : boxes) cache_->keep(*box.state);
+    cache_->keep(*boxes[0].state);  // twice in one frame: stays once
+    EXPECT_EQ(cache_->used_len(), 3u);
+  }
+  cache_->finish_frame();
+  auto grown = shape("one\ntwo\nthree\nfour", {line_run(18)});
+  EXPECT_EQ(cache_->computed(), 4u) << "only the new line";
+  for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(grown[i].state.get(), boxes[i].state.get());
+
+  // Not kept for a frame: gone, and keeping it afterwards brings nothing back.
+  cache_->finish_frame();
+  cache_->finish_frame();
+  cache_->keep(*boxes[0].state);
+  EXPECT_EQ(cache_->used_len(), 0u);
+  // A state from outside the cache, or one whose key now holds a state computed anew, is not taken.
+  auto again = shape("one", {line_run(3)});
+  EXPECT_EQ(cache_->computed(), 5u);
+  cache_->finish_frame();
+  cache_->keep(*boxes[0].state);
+  cache_->keep(LineBoxState{});
+  EXPECT_EQ(cache_->used_len(), 0u);
+  EXPECT_EQ(shape("one", {line_run(3)})[0].state.get(), again[0].state.get());
+}
+
 TEST_F(LineBoxTest, CacheKeyCoversWrapWidthAndModeButNotColour) {
   wrapped("abc def", 200);
   wrapped("abc def", 200.5f);

@@ -4,12 +4,15 @@
 // links; a drag scrolls an enclosing list; and hostile nesting draws.
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <string>
 
 #include "headless/components/rich_text/rich_text_test_component.h"
 #include "headless/components/rich_text/rich_text_test_support.h"
+#include "headless/components/rich_text/xmarkdown/markdown.h"
 #include "xlog/test_capture.h"
 #include "zazi/elements/list.h"
+#include "zazi/renderer/image.h"
 #include "zazi/window/headless/window_test_support.h"
 
 namespace headless {
@@ -96,6 +99,90 @@ TEST(RichTextWindow, AnEmptyReplyUnderThePointerThenItsStreamDraw) {
   // The pointer rests on the link: the last frame set the pointing hand.
   ASSERT_FALSE(w.t.platform().cursor_styles().empty());
   EXPECT_EQ(w.t.platform().cursor_styles().back(), zazi::CursorStyle::PointingHand);
+}
+
+// A code block streamed in, a frame after each delta and a redraw unchanged between (its lines
+// kept in the line cache through the redraws and shaped only as they change, its highlights
+// extended delta by delta, their spans grown in place), draws the very pixels of the final text
+// drawn at once in a window of its own: a tail that re-colours earlier lines (a block comment
+// closed late) or wraps a long line leaves nothing stale.
+TEST(RichTextWindow, ACodeBlockStreamedDeltaByDeltaDrawsAsTheFinalTextAtOnce) {
+  zazi::WindowTestApp w;
+  w.t.update([](zazi::App& app) {
+    test::install_syntax(app);
+    headless_init(app);
+  });
+  // Narrow enough for the long line to wrap.
+  constexpr float kWidth = 300, kHeight = 400;
+  auto open = [&](std::optional<zazi::Entity<test::TestRichText>>& rich, const std::string& markdown) {
+    return w.open(
+        [&rich, markdown](zazi::Window& window, zazi::App& app) {
+          test::register_code_font(window);
+          if (!rich) {
+            rich = new_rich_text<RichTextNodes>(app, SharedString(markdown), markdown_to_rich_text(markdown),
+                                                test::test_rich_text_renderers());
+          }
+          return zazi::into_element(zazi::div()
+                                        .style([](zazi::StyleRefinement& s) {
+                                          s.size.width = geometry::Length(geometry::Pixels(kWidth));
+                                          s.background = zazi::Fill(zazi::Hsla{0, 0, 1, 1});
+                                          zazi::TextStyleRefinement text;
+                                          text.font_size = zazi::FixedLength(geometry::Pixels(14));
+                                          s.text = text;
+                                        })
+                                        .child(*rich));
+        },
+        kWidth, kHeight);
+  };
+  const std::string code =
+      "Before the code.\n\n```rust\n/* a comment\nthat closes late */\nfn main() {\n    let s = \"a string\";\n"
+      "    let long = \"a line long enough to wrap in the narrow window, twice over, at least\";\n"
+      "    if s.len() > 2 { println!(\"{s}\"); }\n}\n\n// the end\n```\n\nAfter the code.\n";
+
+  std::optional<zazi::Entity<test::TestRichText>> streamed;
+  const zazi::AnyWindowHandle handle = open(streamed, "");
+  zazi::HeadlessWindowControl& stream_control = w.windows.last();
+  stream_control.request_frame();
+  auto shaped = [&] {
+    std::size_t n = 0;
+    w.update_window(handle, [&](zazi::Window& window, zazi::App&) { n = window.line_box_cache().computed(); });
+    return n;
+  };
+  // Inside the fence, past its first lines, a delta shapes the lines it wrote and no other.
+  const std::size_t fence_open = code.find("fn main"), fence_close = code.find("```\n\nAfter");
+  std::size_t most_shaped_in_the_fence = 0;
+  for (std::size_t end = 5;; end += 5) {
+    const SharedString grown(std::string_view(code).substr(0, std::min(end, code.size())));
+    w.t.update([&](zazi::App& app) {
+      streamed->update(app, [&](test::TestRichText& r, zazi::Context<test::TestRichText>& cx) {
+        rich_text_set_markdown(r, grown);
+        cx.notify();
+      });
+    });
+    const std::size_t before = shaped();
+    stream_control.request_frame();
+    if (end > fence_open && end < fence_close) {
+      most_shaped_in_the_fence = std::max(most_shaped_in_the_fence, shaped() - before);
+    }
+    w.update_window(handle, [](zazi::Window& window, zazi::App&) { window.refresh(); });
+    stream_control.request_frame();
+    if (end >= code.size()) break;
+  }
+  EXPECT_GE(most_shaped_in_the_fence, 1u);
+  EXPECT_LE(most_shaped_in_the_fence, 2u) << "the line written and the one begun after it";
+  ASSERT_FALSE(stream_control.last_draw_error.has_value());
+  auto streamed_frame = stream_control.read_frame();
+  ASSERT_TRUE(streamed_frame) << streamed_frame.error().debug_text();
+
+  std::optional<zazi::Entity<test::TestRichText>> fresh;
+  open(fresh, code);
+  zazi::HeadlessWindowControl& fresh_control = w.windows.last();
+  fresh_control.request_frame();
+  auto fresh_frame = fresh_control.read_frame();
+  ASSERT_TRUE(fresh_frame) << fresh_frame.error().debug_text();
+  const zazi::ImageDifference d = zazi::compare_images(*streamed_frame, *fresh_frame, 0);
+  EXPECT_TRUE(d.same_size);
+  EXPECT_EQ(d.pixels_over_tolerance, 0u) << "largest channel difference " << d.max_channel_difference;
 }
 
 TEST(RichTextWindow, ADragBackwardsSelectsTheSameRange) {
