@@ -307,6 +307,23 @@ Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveEl
   return style;
 }
 
+namespace {
+
+// The style request_layout kept for this frame when it may be reused, else one computed now into
+// `storage`; the state's cells exist either way.
+const Style& frame_style_or_compute(const Interactivity& it, bool reuse, const Hitbox* hitbox,
+                                    std::optional<InteractiveElementState>& state, Window& window, App& app,
+                                    std::optional<Style>& storage) {
+  if (const Style* kept = reuse ? it.frame_style.get() : nullptr) {
+    if (state) ensure_cells(*state);
+    return *kept;
+  }
+  storage = compute_style(it, hitbox, state ? &*state : nullptr, window, app);
+  return *storage;
+}
+
+}  // namespace
+
 LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& app,
                                       const std::function<LayoutId(const Style&, Window&)>& layout) {
   log_phase("request_layout - unique_element_id: ", state_key(it, window));
@@ -347,10 +364,7 @@ std::optional<Hitbox> interactivity_prepaint(
         std::optional<InteractiveElementState> state;
         if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
         std::optional<Style> computed;
-        const Style* cached = it.frame_style.get();
-        if (!cached) computed = compute_style(it, nullptr, state ? &*state : nullptr, w, app);
-        else if (state) ensure_cells(*state);
-        const Style& style = cached ? *cached : *computed;
+        const Style& style = frame_style_or_compute(it, true, nullptr, state, w, app, computed);
         if (state) tooltip_prepaint(it, *state, w);
         std::optional<Hitbox> hitbox;
         w.with_text_style(text_of(style), [&](Window& w1) {
@@ -373,13 +387,8 @@ void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::op
         if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
         std::optional<Style> computed;
         // Under a drag the cursor over a hitbox is the drag's.
-        const Style* cached = hitbox && has_active_drag(app) ? nullptr : it.frame_style.get();
-        if (!cached) {
-          computed = compute_style(it, hitbox ? &*hitbox : nullptr, state ? &*state : nullptr, w, app);
-        } else if (state) {
-          ensure_cells(*state);
-        }
-        const Style& style = cached ? *cached : *computed;
+        const Style& style = frame_style_or_compute(it, !(hitbox && has_active_drag(app)), hitbox ? &*hitbox : nullptr,
+                                                    state, w, app, computed);
         log_text_style(style);
         register_group_hover(it, w, app);
         if (style.display != Display::None && style.visibility != Visibility::Hidden) {

@@ -16,6 +16,7 @@
 
 #include "xlog/log.h"
 #include "xstd/str.h"
+#include "zazi/renderer/clear_rect.h"
 #include "zazi/renderer/device_loss.h"
 #include "zazi/renderer/egl_context.h"
 #include "zazi/renderer/gl_atlas.h"
@@ -430,7 +431,24 @@ struct Renderer::Impl {
           const ScaledEdges& w = q.border_widths;
           if (w.top.value > 0 || w.right.value > 0 || w.bottom.value > 0 || w.left.value > 0) variant = ProgramVariant::Simple;
         }
-        return draw_rectangles(pipelines.quad, batch.start, batch.count, 0, variant);
+        // Large opaque rectangles become scissored clears, which the software driver fills at
+        // memory speed instead of shading every pixel; the rest of the run is drawn around them in order.
+        std::size_t from = 0;
+        for (std::size_t i = 0; i < quads.size(); ++i) {
+          const std::optional<ClearRect> clear = clear_rect_of(quads[i], target.width, target.height);
+          if (!clear) continue;
+          if (i > from) {
+            if (auto ok = draw_rectangles(pipelines.quad, batch.start + from, i - from, 0, variant); !ok) return ok;
+          }
+          glEnable(GL_SCISSOR_TEST);
+          glScissor(clear->x, clear->y, clear->width, clear->height);
+          glClearColor(clear->rgb[0], clear->rgb[1], clear->rgb[2], 1.0f);
+          glClear(GL_COLOR_BUFFER_BIT);
+          glDisable(GL_SCISSOR_TEST);
+          from = i + 1;
+        }
+        if (from == quads.size()) return {};
+        return draw_rectangles(pipelines.quad, batch.start + from, quads.size() - from, 0, variant);
       }
       case PrimitiveKind::Underline: return draw_rectangles(pipelines.underline, batch.start, batch.count, 0);
       case PrimitiveKind::Path: return draw_paths(batch.primitives<Path>(), bare_error);

@@ -202,6 +202,45 @@ TEST(Renderer, CheaperQuadProgramsDrawWhatTheFullQuadProgramDraws) {
   }
 }
 
+// Large opaque rectangles are cleared instead of shaded: the frame is what the quad program draws,
+// for rectangles under, between and over translucent and fractional ones, and cut by a mask.
+TEST(Renderer, OpaqueRectanglesClearedDrawWhatTheQuadProgramDraws) {
+  auto renderer = offscreen({160, 120});
+  ASSERT_TRUE(renderer);
+  auto draw = [&](bool shaded) -> RgbaImage {
+    std::vector<Quad> quads = {
+        quad(rect(0, 0, 160, 120), rgb(0.95f, 0.95f, 0.9f)),
+        quad(rect(10, 10, 50, 50), rgb(0.9f, 0.2f, 0.1f, 0.5f)),
+        quad(rect(20, 20, 100, 80), rgb(0.2f, 0.5f, 0.9f)),
+        quad(rect(30.5f, 30.5f, 40, 40), rgb(0.1f, 0.6f, 0.3f, 0.6f)),
+        quad(rect(5.5f, 70.25f, 90, 40), rgb(0.7f, 0.1f, 0.7f)),
+        quad(rect(60.5f, 40.5f, 99, 79), rgb(0.3f, 0.3f, 0.1f), ContentMask{rect(70, 50, 80, 60)}),
+        quad(rect(100, 0, 60, 120), rgb(0.0f, 0.0f, 0.0f, 0.25f)),
+    };
+    quads[3].corner_radii = corners(8, 8, 8, 8);
+    Scene scene;
+    for (Quad q : quads) {
+      // A transparent hairline border keeps a quad in the shader without changing its pixels.
+      if (shaded) {
+        q.border_widths = edges(0.25f, 0.25f, 0.25f, 0.25f);
+        q.border_color = rgb(0, 0, 0, 0);
+      }
+      scene.insert_primitive(q);
+    }
+    scene.finish();
+    EXPECT_TRUE(renderer->draw(scene).has_value());
+    auto image = renderer->read_pixels();
+    return image ? *image : RgbaImage{};
+  };
+  const RgbaImage cleared = draw(false);
+  const RgbaImage shaded = draw(true);
+  ASSERT_EQ(cleared.pixels.size(), shaded.pixels.size());
+  EXPECT_LE(compare_images(cleared, shaded, 0).max_channel_difference, 1);
+  // The masked rectangle covers its mask's pixels only.
+  EXPECT_EQ(pixel(cleared, 75, 55), pixel(shaded, 75, 55));
+  EXPECT_NE(pixel(cleared, 65, 45), pixel(cleared, 75, 55));
+}
+
 // Long batches go to the driver in several draws; every rectangle of every draw lands where it
 // belongs, for quads and for sprites.
 TEST(Renderer, BatchesLongerThanOneDrawDrawEveryRectangle) {

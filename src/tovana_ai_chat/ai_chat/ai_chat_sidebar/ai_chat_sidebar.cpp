@@ -148,7 +148,8 @@ zazi::AnyElement AIChatSidebar::render(zazi::Window& window, zazi::Context<AICha
     s.padding.bottom = zazi::DefiniteLength(geometry::Pixels(shown.pad_bottom));
     s.display = zazi::Display::Flex;
     s.flex_direction = zazi::FlexDirection::Column;
-    s.gap.width = s.gap.height = zazi::DefiniteLength(geometry::Rems(0.25f));
+    // The same pixels as the visible-row arithmetic above, so that the two never disagree.
+    s.gap.width = s.gap.height = zazi::DefiniteLength(geometry::Pixels(gap));
   });
   const std::span<const ConversationPreview> shown_previews(previews.data() + shown.start, shown.end - shown.start);
   const std::unordered_map<std::int64_t, RowFlags> flags = row_flags(cx, state.read(cx), shown_previews);
