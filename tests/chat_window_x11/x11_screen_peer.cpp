@@ -62,8 +62,4 @@ OutputSize primary_output_size(zazi::Platform& platform) {
   return size;
 }
 
-bool wait_until_portal_ready(zazi::Platform& platform, std::chrono::milliseconds timeout) {
-  return static_cast<zazi::X11Platform&>(platform).portal().wait_until_ready(timeout);
-}
-
 }  // namespace x11test

@@ -1,8 +1,7 @@
 #pragma once
 // What the chat window's X11 tests need of the server beside the platform (only x11_screen_peer.cpp
 // sees Xlib, whose names clash with the framework's): a second client's window of one colour, the
-// root window's pixels, and the platform's portal connection.
-#include <chrono>
+// root window's pixels and the primary output's size.
 #include <cstdint>
 #include <memory>
 
@@ -30,8 +29,5 @@ struct OutputSize {
   unsigned width = 0, height = 0;
 };
 OutputSize primary_output_size(zazi::Platform& platform);
-
-// Until the platform's desktop portal connection is up.
-bool wait_until_portal_ready(zazi::Platform& platform, std::chrono::milliseconds timeout);
 
 }  // namespace x11test

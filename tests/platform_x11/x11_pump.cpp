@@ -30,6 +30,10 @@ bool pump_until(zazi::Platform& platform, const std::function<bool()>& done, std
   }
 }
 
+bool wait_until_portal_ready(zazi::Platform& platform, std::chrono::milliseconds timeout) {
+  return static_cast<zazi::X11Platform&>(platform).portal().wait_until_ready(timeout);
+}
+
 void send_wm_delete(zazi::Platform& platform, std::uint64_t raw_window) {
   auto& x11 = static_cast<zazi::X11Platform&>(platform);
   XEvent e{};

@@ -15,6 +15,9 @@ std::shared_ptr<zazi::Platform> make_x11_platform();
 // Reads the X connection and runs the main-thread queue until `done` or the timeout.
 bool pump_until(zazi::Platform& platform, const std::function<bool()>& done,
                 std::chrono::milliseconds timeout = std::chrono::seconds(3));
+// Until the platform's desktop portal connection is up and has its first answer for the colour
+// scheme (or gave up asking).
+bool wait_until_portal_ready(zazi::Platform& platform, std::chrono::milliseconds timeout);
 // The window manager's close message (WM_DELETE_WINDOW) for the window with this raw handle.
 void send_wm_delete(zazi::Platform& platform, std::uint64_t raw_window);
 

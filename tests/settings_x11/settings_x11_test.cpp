@@ -7,15 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "fake_portal.h"
 #include "syntax/syntax_themes.h"
 #include "title_bar/glyphs.h"
 #include "tovana_ai_chat/app_asset_manager/app_asset_manager.h"
 #include "tovana_ai_chat/settings/settings_window.h"
 #include "tovana_ai_chat/xdb/init.h"
 #include "tovana_ui/xtheme/theme.h"
-#include "x11_app_fixture.h"
-#include "x11_readback.h"
+#include "x11_portal_fixture.h"
 #include "xkeychain/keychain.h"
 #include "xruntime/io_runtime.h"
 #include "xstd/test_env.h"
@@ -43,16 +41,12 @@ class Assets final : public zazi::AssetSource {
   AppAssetManager app_assets_;
 };
 
-class SettingsX11Test : public X11AppTest, public ::testing::WithParamInterface<tovana_ui::AppThemeMode> {
+class SettingsX11Test : public X11PortalAppTest, public ::testing::WithParamInterface<tovana_ui::AppThemeMode> {
  protected:
+  SettingsX11Test() : X11PortalAppTest(1) {}
   void SetUp() override {
-    if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "no session bus";
-    portal_.start();  // before the platform, which asks for the scheme as it starts
-    X11AppTest::SetUp();
-    if (!platform_) return;
-    ASSERT_TRUE(pump_until([&] { return platform_->window_appearance() == zazi::WindowAppearance::Dark; },
-                           std::chrono::seconds(5)))
-        << "the platform never read the portal's scheme";
+    X11PortalAppTest::SetUp();
+    if (!platform_ || HasFatalFailure()) return;
     update([&](zazi::App& a) {
       xruntime::init(a);
       tovana_ui::kit_init(a);
@@ -68,55 +62,39 @@ class SettingsX11Test : public X11AppTest, public ::testing::WithParamInterface<
       settings::open_settings_window(*state_, themes_, a);
     });
     // The window opens as the update that asked for it ends.
-    handle_ = update([&](zazi::App& a) { return state_->read(a).settings_window; });
-    ASSERT_TRUE(handle_);
-    in_window(*handle_, [](zazi::Window& window, zazi::App&) {
+    const std::optional<zazi::AnyWindowHandle> handle = update([&](zazi::App& a) { return state_->read(a).settings_window; });
+    ASSERT_TRUE(handle);
+    in_window(*handle, [](zazi::Window& window, zazi::App&) {
       auto loaded = init_app_fonts(*window.text_system(), AppAssetManager());
       if (!loaded) ADD_FAILURE() << loaded.error().debug_text();
       window.refresh();
     });
-    raw_ = *in_window(*handle_, [](zazi::Window& w, zazi::App&) { return w.platform_window().raw_handle(); });
-    start_frame_pacing(*platform_);
-    settle(*handle_);
+    show(*handle);
   }
   void TearDown() override {
-    if (platform_) {
-      stop_frame_pacing(*platform_);
-      if (cell_ && handle_) {
-        send_wm_delete(*platform_, raw_);
-        pump_until([&] { return update([](zazi::App& app) { return zazi::window_handles(app).empty(); }); });
-      }
-    }
+    close_window();
     state_.reset();
     themes_ = {};
     zazi::element_arena_clear();
-    X11AppTest::TearDown();
-    portal_.stop();
+    X11PortalAppTest::TearDown();
   }
   tovana_ui::ThemeMode mode() {
     return update([&](zazi::App& a) { return themes_.theme_state.read(a).theme_mode; });
   }
   // The sidebar's colour as the X server shows it.
-  std::uint32_t sidebar() { return window_pixel(*platform_, raw_, 100, 300).value_or(0); }
-  static int brightness(std::uint32_t rgb) { return ((rgb >> 16) & 0xff) + ((rgb >> 8) & 0xff) + (rgb & 0xff); }
+  std::uint32_t sidebar() { return pixel(100, 300); }
 
-  FakePortal portal_;
   xstd::testing::TempDir dir_{"settings-x11"};
   xstd::testing::ScopedEnv config_home_{"XDG_CONFIG_HOME", (dir_.path() / "config").string()};
   std::optional<zazi::Entity<AppState>> state_;
   settings::SettingsThemes themes_;
-  std::optional<zazi::AnyWindowHandle> handle_;
-  std::uint64_t raw_ = 0;
 };
 
 TEST_P(SettingsX11Test, TheDesktopsSchemeChangeRedrawsTheWindowAndUnderSystemSetsItsTheme) {
   const bool system = GetParam() == tovana_ui::AppThemeMode::System;
   EXPECT_EQ(mode(), system ? tovana_ui::ThemeMode::Dark : tovana_ui::ThemeMode::Light);
   const std::uint32_t before = sidebar();
-  portal_.emit_color_scheme(2);
-  ASSERT_TRUE(pump_until([&] { return platform_->window_appearance() == zazi::WindowAppearance::Light; }));
-  pump_until([] { return false; }, std::chrono::milliseconds(100));
-  settle(*handle_);
+  ASSERT_TRUE(change_scheme(2));
   EXPECT_EQ(mode(), tovana_ui::ThemeMode::Light);
   const std::uint32_t after = sidebar();
   if (system) {
