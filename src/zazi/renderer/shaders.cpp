@@ -280,13 +280,21 @@ void main() {
 
 // ---- shadows (27 words) ----
 constexpr const char* kShadowVertex = R"glsl(
-noperspective out float v_index;
+// The shadow's own values are the same for every pixel: read once per vertex, handed on flat.
+flat out vec4 v_shadow_bounds;
+flat out vec4 v_shadow_radii;
+flat out vec4 v_element;
+flat out vec4 v_element_radii;
+flat out vec4 v_color;
+flat out float v_sigma;
+flat out uint v_inset;
 noperspective out vec2 v_position;
 void main() {
   int base = rect_index() * 27;
   float sigma = float_at(base + 2) * 0.5;
+  uint inset = word_at(base + 1);
   vec4 bounds;
-  if (word_at(base + 1) == 1u) {
+  if (inset == 1u) {
     bounds = vec4_at(base + 3);  // an inset shadow stays inside its element
   } else {
     bounds = vec4_at(base + 11);
@@ -297,12 +305,24 @@ void main() {
   gl_Position = device_to_ndc(position);
   clip_to(position, vec4_at(base + 19));
   v_position = position;
-  v_index = float(rect_index());
+  v_shadow_bounds = vec4_at(base + 11);
+  v_shadow_radii = vec4_at(base + 15);
+  v_element = vec4_at(base + 3);
+  v_element_radii = vec4_at(base + 7);
+  v_color = hsla_to_rgba(vec4_at(base + 23));
+  v_sigma = sigma;
+  v_inset = inset;
 }
 )glsl";
 
 constexpr const char* kShadowFragment = R"glsl(
-noperspective in float v_index;
+flat in vec4 v_shadow_bounds;
+flat in vec4 v_shadow_radii;
+flat in vec4 v_element;
+flat in vec4 v_element_radii;
+flat in vec4 v_color;
+flat in float v_sigma;
+flat in uint v_inset;
 noperspective in vec2 v_position;
 out vec4 frag_color;
 
@@ -345,20 +365,14 @@ float blurred_box(vec2 p, vec4 bounds, vec4 radii, float sigma) {
 }
 
 void main() {
-  int base = rect_int(v_index) * 27;
-  float sigma = float_at(base + 2) * 0.5;
-  vec4 shadow_bounds = vec4_at(base + 11);
-  vec4 shadow_radii = vec4_at(base + 15);
-  vec4 color = hsla_to_rgba(vec4_at(base + 23));
   float alpha;
-  if (word_at(base + 1) == 1u) {
-    vec4 element = vec4_at(base + 3);
-    float inside = clamp(0.5 - rounded_rect_sdf(v_position, element.xy, element.zw, vec4_at(base + 7)), 0.0, 1.0);
-    alpha = inside * (1.0 - blurred_box(v_position, shadow_bounds, shadow_radii, sigma));
+  if (v_inset == 1u) {
+    float inside = clamp(0.5 - rounded_rect_sdf(v_position, v_element.xy, v_element.zw, v_element_radii), 0.0, 1.0);
+    alpha = inside * (1.0 - blurred_box(v_position, v_shadow_bounds, v_shadow_radii, v_sigma));
   } else {
-    alpha = blurred_box(v_position, shadow_bounds, shadow_radii, sigma);
+    alpha = blurred_box(v_position, v_shadow_bounds, v_shadow_radii, v_sigma);
   }
-  frag_color = vec4(color.rgb, color.a * alpha);
+  frag_color = vec4(v_color.rgb, v_color.a * alpha);
 }
 )glsl";
 
