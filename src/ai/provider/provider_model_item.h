@@ -2,6 +2,7 @@
 // One choice of the provider and model select: a model row with a copy of its provider and the
 // score of the select's fuzzy filter.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -12,10 +13,15 @@ namespace ai {
 
 class ProviderModelItem {
  public:
-  ProviderModelItem(ProviderModel model, Provider provider) : model_(std::move(model)), provider_(std::move(provider)) {}
+  ProviderModelItem(ProviderModel model, Provider provider)
+      : ProviderModelItem(std::move(model), std::make_shared<const Provider>(std::move(provider))) {}
+  // Rows of one provider share one copy of it: a provider holds its whole model list, so a copy in
+  // every row (and in every filtered copy of the rows) grew with the square of the list.
+  ProviderModelItem(ProviderModel model, std::shared_ptr<const Provider> provider)
+      : model_(std::move(model)), provider_(std::move(provider)) {}
 
   const ProviderModel& model() const noexcept { return model_; }
-  const Provider& provider() const noexcept { return provider_; }
+  const Provider& provider() const noexcept { return *provider_; }
   std::int64_t score() const noexcept { return score_; }
   ProviderModelItem with_score(std::int64_t score) const& {
     ProviderModelItem copy = *this;
@@ -29,7 +35,7 @@ class ProviderModelItem {
 
  private:
   ProviderModel model_;
-  Provider provider_;
+  std::shared_ptr<const Provider> provider_;  // never changed: shared by copies
   std::int64_t score_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
 
+#include <memory>
 #include <string_view>
 
 #include "xlog/log.h"
@@ -37,6 +38,7 @@ std::vector<ai::ProviderModelItem> provider_model_items(const ai::Provider& prov
   if (missing_key) missing_key_text = ai::SharedString(ai::missing_api_key_error(ai::provider_name(provider).view()));
   std::vector<ai::ProviderModelItem> items;
   items.reserve(models.size());
+  const auto shared = std::make_shared<const ai::Provider>(provider);
   for (ai::ProviderModel& model : models) {
     if (missing_key) {
       ai::set_model_enabled(model, false);
@@ -44,7 +46,7 @@ std::vector<ai::ProviderModelItem> provider_model_items(const ai::Provider& prov
     } else {
       ai::set_model_enabled(model, !is_placeholder_id(ai::model_id(model).view()));
     }
-    items.emplace_back(std::move(model), provider);
+    items.emplace_back(std::move(model), shared);
   }
   return items;
 }

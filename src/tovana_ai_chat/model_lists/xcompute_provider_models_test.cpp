@@ -99,6 +99,25 @@ TEST(ProviderModelItems, FixedTablesNeedTheirKey) {
   }
 }
 
+// A provider carries its whole model list: the rows of a fetched list of 2,000 share one copy of
+// it, and copies of the rows (the select's filter makes them per keystroke) copy no list.
+TEST(ProviderModelItems, RowsOfOneProviderShareOneCopyOfIt) {
+  ai::Provider open_router = provider(ai::ProviderKind::OpenRouter, "k");
+  std::vector<ai::ProviderModel> rows;
+  std::vector<std::string> ids;
+  for (int i = 0; i < 2000; ++i) ids.push_back("vendor/model-" + std::to_string(i));
+  for (const std::string& id : ids) rows.push_back(row(id.c_str()));
+  ai::set_provider_fetched_models(open_router, std::move(rows));
+  const std::vector<ai::ProviderModelItem> items = provider_model_items(open_router);
+  ASSERT_EQ(items.size(), 2000u);
+  for (const ai::ProviderModelItem& item : items) ASSERT_EQ(&item.provider(), &items.front().provider());
+  EXPECT_EQ(ai::provider_models(items.back().provider()).size(), 2000u);
+  const std::vector<ai::ProviderModelItem> copies = items;
+  EXPECT_EQ(&copies[1999].provider(), &items.front().provider());
+  EXPECT_EQ(&items[7].with_score(3).provider(), &items.front().provider());
+  EXPECT_EQ(ai::model_id(copies[1999].model()), "vendor/model-1999");
+}
+
 class SelectorListTest : public ::testing::Test {
  protected:
   void SetUp() override {
