@@ -38,11 +38,6 @@ const GlobalElementId* state_key(const Interactivity& interactivity, Window& win
   return interactivity.element_id ? &window.element_id_stack() : nullptr;
 }
 
-std::optional<TextStyleRefinement> text_of(const Style& style) {
-  if (style.text.is_empty()) return std::nullopt;
-  return style.text;
-}
-
 // The phase records: the element's id path (no text of the element's own content).
 void log_phase(std::string_view what, const GlobalElementId* id) {
   if (!xlog::enabled(xlog::Level::Debug, kTarget)) return;
@@ -347,7 +342,7 @@ LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& ap
         log_text_style(style);
         it.frame_style.clear();
         if (reusable_style(it)) it.frame_style.set(style);
-        LayoutId id = w.with_text_style(text_of(style), [&](Window& inner) { return layout(style, inner); });
+        LayoutId id = w.with_text_style(style_text_refinement(style), [&](Window& inner) { return layout(style, inner); });
         return std::pair<LayoutId, std::optional<InteractiveElementState>>(id, std::move(state));
       });
 }
@@ -367,7 +362,7 @@ std::optional<Hitbox> interactivity_prepaint(
         const Style& style = frame_style_or_compute(it, true, nullptr, state, w, app, computed);
         if (state) tooltip_prepaint(it, *state, w);
         std::optional<Hitbox> hitbox;
-        w.with_text_style(text_of(style), [&](Window& w1) {
+        w.with_text_style(style_text_refinement(style), [&](Window& w1) {
           w1.with_content_mask(overflow_mask(style, bounds, w1), [&](Window& w2) {
             if (it.needs_hitbox(style)) hitbox = w2.insert_hitbox(bounds, it.hitbox_behavior);
             Point<Pixels> offset = clamp_scroll_offset(it, bounds, style, w2);
@@ -396,7 +391,7 @@ void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::op
           paint_tab_stop(it, w);
           w.with_element_opacity(style.opacity, [&](Window& w0) {
             style_paint(style, bounds, w0, [&](Window& w1) {
-              w1.with_text_style(text_of(style), [&](Window& w2) {
+              w1.with_text_style(style_text_refinement(style), [&](Window& w2) {
                 w2.with_content_mask(overflow_mask(style, bounds, w2), [&](Window& w3) {
                   with_tab_group(w3, tab_group, [&](Window& w4) {
                     // The element's listeners go in before its children's: capture reaches the

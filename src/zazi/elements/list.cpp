@@ -43,11 +43,6 @@ geometry::Edges<Pixels> resolve_padding(const Style& style, Size<Pixels> base, P
   return geometry::resolve_edges(style.padding, size, rem);
 }
 
-std::optional<TextStyleRefinement> text_of(const Style& style) {
-  if (style.text.is_empty()) return std::nullopt;
-  return style.text;
-}
-
 // The size of an inferred list: its widest item across, its content down.
 class InferredListMeasure final : public MeasureContext {
  public:
@@ -137,7 +132,7 @@ std::pair<LayoutId, std::monostate> List::request_layout(const std::optional<Uni
   Style s = style_default();
   if (sizing == ListSizingBehavior::Infer) s.overflow.y = Overflow::Scroll;
   style_refine(s, style);
-  const LayoutId id = window.with_text_style(text_of(s), [&](Window& w) {
+  const LayoutId id = window.with_text_style(style_text_refinement(s), [&](Window& w) {
     if (sizing == ListSizingBehavior::Auto) return w.request_layout(s, {});
     Pixels max_width{};
     {

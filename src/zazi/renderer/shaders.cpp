@@ -293,11 +293,13 @@ void main() {
   int base = rect_index() * 27;
   float sigma = float_at(base + 2) * 0.5;
   uint inset = word_at(base + 1);
+  vec4 element = vec4_at(base + 3);
+  vec4 shadow = vec4_at(base + 11);
   vec4 bounds;
   if (inset == 1u) {
-    bounds = vec4_at(base + 3);  // an inset shadow stays inside its element
+    bounds = element;  // an inset shadow stays inside its element
   } else {
-    bounds = vec4_at(base + 11);
+    bounds = shadow;
     bounds.xy -= vec2(3.0 * sigma);
     bounds.zw += vec2(6.0 * sigma);
   }
@@ -305,9 +307,9 @@ void main() {
   gl_Position = device_to_ndc(position);
   clip_to(position, vec4_at(base + 19));
   v_position = position;
-  v_shadow_bounds = vec4_at(base + 11);
+  v_shadow_bounds = shadow;
   v_shadow_radii = vec4_at(base + 15);
-  v_element = vec4_at(base + 3);
+  v_element = element;
   v_element_radii = vec4_at(base + 7);
   v_color = hsla_to_rgba(vec4_at(base + 23));
   v_sigma = sigma;

@@ -113,6 +113,11 @@ Background background_from_fill(const Fill& fill) {
 }
 
 Style style_default() { return Style{}; }
+
+std::optional<TextStyleRefinement> style_text_refinement(const Style& style) {
+  if (style.text.is_empty()) return std::nullopt;
+  return style.text;
+}
 StyleRefinement style_refinement_default() { return StyleRefinement{}; }
 
 void style_refinement_refine(StyleRefinement& target, const StyleRefinement& other) {

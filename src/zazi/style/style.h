@@ -187,6 +187,8 @@ struct Style {
 };
 
 Style style_default();
+// The text refinement a style hands its children, none when it sets nothing.
+std::optional<TextStyleRefinement> style_text_refinement(const Style& style);
 StyleRefinement style_refinement_default();
 
 // Plain overwrite: every field `other` sets replaces the target's (geometry part by part); a set
