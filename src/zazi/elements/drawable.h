@@ -63,7 +63,8 @@ class Drawable {
   using RequestLayoutState = typename E::RequestLayoutState;
   using PrepaintState = typename E::PrepaintState;
 
-  explicit Drawable(E element) : element_(std::move(element)) {}
+  explicit Drawable(E&& element) : element_(std::move(element)) {}
+  explicit Drawable(const E& element) : element_(element) {}
 
   E& element() noexcept { return element_; }
 

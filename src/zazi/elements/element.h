@@ -4,6 +4,7 @@
 // (its struct with the operations Drawable expects).
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "xstd/shared_string.h"
@@ -53,7 +54,8 @@ class MeasurableObject {
 template <class E>
 class WindowElement final : public ElementObject, public MeasurableObject {
  public:
-  explicit WindowElement(E element) : drawable_(std::move(element)) {}
+  explicit WindowElement(E&& element) : drawable_(std::move(element)) {}
+  explicit WindowElement(const E& element) : drawable_(element) {}
   LayoutId request_layout(Window& window, App& app) override { return drawable_.request_layout(window, app); }
   void prepaint(Window& window, App& app) override { drawable_.prepaint(window, app); }
   void paint(Window& window, App& app) override { drawable_.paint(window, app); }
@@ -87,23 +89,24 @@ template <class E>
 concept EntityHandle = requires { typename entity_view<E>::type; };
 }  // namespace detail
 
-// Moves an element into the frame's arena behind its phase wrapper. A counted entity handle of a
-// view becomes the view's element (EntityElement).
-template <class E>
-AnyElement into_element(E element) {
+// Moves an element into the frame's arena behind its phase wrapper (an lvalue is copied there). A
+// counted entity handle of a view becomes the view's element (EntityElement).
+template <class Arg>
+AnyElement into_element(Arg&& arg) {
+  using E = std::decay_t<Arg>;
   if constexpr (detail::EntityHandle<E>) {
     return AnyElement::make(WindowElement<EntityElement<typename detail::entity_view<E>::type>>(
-        EntityElement<typename detail::entity_view<E>::type>{std::move(element)}));
+        EntityElement<typename detail::entity_view<E>::type>{E(std::forward<Arg>(arg))}));
   } else if constexpr (std::is_same_v<E, AnyElement>) {
-    return element;
+    return E(std::forward<Arg>(arg));
   } else if constexpr (std::is_same_v<E, xstd::SharedString>) {
-    return text_element(std::move(element));
+    return text_element(E(std::forward<Arg>(arg)));
   } else if constexpr (std::is_same_v<E, std::string>) {
-    return text_element(xstd::SharedString(std::move(element)));
+    return text_element(xstd::SharedString(E(std::forward<Arg>(arg))));
   } else if constexpr (std::is_convertible_v<E, std::string_view>) {
-    return text_element(xstd::SharedString(std::string_view(element)));
+    return text_element(xstd::SharedString(std::string_view(arg)));
   } else {
-    return AnyElement::make(WindowElement<E>(std::move(element)));
+    return AnyElement::emplace<WindowElement<E>>(std::forward<Arg>(arg));
   }
 }
 

@@ -21,7 +21,7 @@ void register_group_hover(const Interactivity& it, Window& window, App& app) {
 }
 
 void with_group(const Interactivity& it, const std::optional<Hitbox>& hitbox, Window& window, App& app,
-                const std::function<void(Window&)>& paint) {
+                xstd::FunctionRef<void(Window&)> paint) {
   if (!hitbox || !it.group) {
     paint(window);
     return;

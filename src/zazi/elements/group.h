@@ -15,7 +15,7 @@ void register_group_hover(const Interactivity& it, Window& window, App& app);
 
 // paint(window) with the element's hitbox pushed under its group name (when it has both).
 void with_group(const Interactivity& it, const std::optional<Hitbox>& hitbox, Window& window, App& app,
-                const std::function<void(Window&)>& paint);
+                xstd::FunctionRef<void(Window&)> paint);
 
 // The hitbox of the group of the group-active refinement, if one is painted around the element.
 std::optional<HitboxId> group_active_hitbox(const Interactivity& it, App& app);

@@ -320,7 +320,7 @@ const Style& frame_style_or_compute(const Interactivity& it, bool reuse, const H
 }  // namespace
 
 LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& app,
-                                      const std::function<LayoutId(const Style&, Window&)>& layout) {
+                                      xstd::FunctionRef<LayoutId(const Style&, Window&)> layout) {
   log_phase("request_layout - unique_element_id: ", state_key(it, window));
   return window.with_optional_element_state<InteractiveElementState>(
       state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
@@ -349,7 +349,7 @@ LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& ap
 
 std::optional<Hitbox> interactivity_prepaint(
     Interactivity& it, Bounds<Pixels> bounds, Size<Pixels> content_size, Window& window, App& app,
-    const std::function<void(const Style&, Point<Pixels>, const std::optional<Hitbox>&, Window&)>& prepaint) {
+    xstd::FunctionRef<void(const Style&, Point<Pixels>, const std::optional<Hitbox>&, Window&)> prepaint) {
   log_phase("prepaint, unique_element_id=", state_key(it, window));
   if (it.element_id && frame_inspection()) window.next_frame().inspected_elements.push_back({window.element_id_stack(), bounds});
   it.content_size = content_size;
@@ -374,7 +374,7 @@ std::optional<Hitbox> interactivity_prepaint(
 }
 
 void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::optional<Hitbox>& hitbox, Window& window,
-                         App& app, const std::function<void(const Style&, Window&)>& paint) {
+                         App& app, xstd::FunctionRef<void(const Style&, Window&)> paint) {
   log_phase("paint, unique_element_id=", state_key(it, window));
   window.with_optional_element_state<InteractiveElementState>(
       state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
@@ -423,7 +423,7 @@ void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::op
       });
 }
 
-void style_paint(const Style& style, Bounds<Pixels> bounds, Window& window, const std::function<void(Window&)>& content) {
+void style_paint(const Style& style, Bounds<Pixels> bounds, Window& window, xstd::FunctionRef<void(Window&)> content) {
   const geometry::Corners<Pixels> radii = style_corner_radii(style, bounds, window.rem_size());
   // A drop shadow goes under its box (drawn later it would cover the box's own fill); an inset
   // shadow lies on the fill.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "xstd/cell.h"
+#include "xstd/function_ref.h"
 #include "xstd/shared_string.h"
 #include "xstd/type_name.h"
 #include "zazi/elements/drag_drop.h"
@@ -158,12 +159,12 @@ Style compute_style(const Interactivity& interactivity, const Hitbox* hitbox, In
 // node; `prepaint(style, scroll offset, hitbox, window)` and `paint(style, window)` do the element's
 // own work. The element state is opened under the window's current id path when the element has an id.
 LayoutId interactivity_request_layout(Interactivity& interactivity, Window& window, App& app,
-                                      const std::function<LayoutId(const Style&, Window&)>& layout);
+                                      xstd::FunctionRef<LayoutId(const Style&, Window&)> layout);
 std::optional<Hitbox> interactivity_prepaint(
     Interactivity& interactivity, Bounds<Pixels> bounds, Size<Pixels> content_size, Window& window, App& app,
-    const std::function<void(const Style&, Point<Pixels>, const std::optional<Hitbox>&, Window&)>& prepaint);
+    xstd::FunctionRef<void(const Style&, Point<Pixels>, const std::optional<Hitbox>&, Window&)> prepaint);
 void interactivity_paint(Interactivity& interactivity, Bounds<Pixels> bounds, const std::optional<Hitbox>& hitbox,
-                         Window& window, App& app, const std::function<void(const Style&, Window&)>& paint);
+                         Window& window, App& app, xstd::FunctionRef<void(const Style&, Window&)> paint);
 
 // Background, shadows, content, border: the box painting of every interactive element.
 // The offset change of a wheel `delta` (pixels) over an element scrolling along `overflow`: a
@@ -173,7 +174,7 @@ void interactivity_paint(Interactivity& interactivity, Bounds<Pixels> bounds, co
 Point<Pixels> wheel_scroll_delta(Point<Pixels> delta, Point<Overflow> overflow, bool restrict_to_axis,
                                  bool allow_concurrent);
 
-void style_paint(const Style& style, Bounds<Pixels> bounds, Window& window, const std::function<void(Window&)>& content);
+void style_paint(const Style& style, Bounds<Pixels> bounds, Window& window, xstd::FunctionRef<void(Window&)> content);
 
 }  // namespace zazi
 

@@ -42,7 +42,13 @@ class AnyElement {
   // Places the element (an ElementObject) in this thread's element arena.
   template <class E>
   static AnyElement make(E element) {
-    ArenaBox<E> typed = arena_alloc<E>([&]() -> E { return std::move(element); });
+    return emplace<E>(std::move(element));
+  }
+  // Builds the element (an ElementObject) from `args` right in the arena: a large element is not
+  // moved on its way there.
+  template <class E, class... Args>
+  static AnyElement emplace(Args&&... args) {
+    ArenaBox<E> typed = arena_alloc<E>([&]() -> E { return E(std::forward<Args>(args)...); });
     return AnyElement(std::move(typed).template map<ElementObject>(
         +[](E* e) -> ElementObject* { return e; }));
   }
