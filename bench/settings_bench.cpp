@@ -8,7 +8,8 @@
 // a pool, absolutely positioned), then forces style and layout and waits for the next frame.
 // A round types "term" and erases it again (eight keystrokes), interleaved round by round in one
 // run; both sides' wall and CPU time per keystroke (Chromium: every process of the browser) are
-// printed with the browser's version. Chromium is driven by bench/settings_chromium.cjs.
+// printed with the browser's version, and the time our thread waited on the run queue (the part
+// of our wall time a loaded machine adds). Chromium is driven by bench/settings_chromium.cjs.
 //   bench_settings [--rounds N] [--chromium]
 #include <cstdio>
 #include <fstream>
@@ -171,6 +172,15 @@ window.benchDescribe = () => { const v = q.value; filter('term'); const n = show
 </script></body></html>)";
 }
 
+// Time this thread has waited on the run queue so far (ms): on a loaded machine our wall time
+// exceeds our CPU time by about this much, which says nothing of the work done.
+double run_queue_wait_ms() {
+  std::ifstream stat("/proc/thread-self/schedstat");
+  double running_ns = 0, waiting_ns = 0;
+  stat >> running_ns >> waiting_ns;
+  return waiting_ns / 1e6;
+}
+
 std::size_t table_rows(settings::testing::SettingsWindowTest& w) {
   return w.app.t.update([&](zazi::App& a) {
     auto root = *zazi::update_window(a, *w.window, [](zazi::Window& window, zazi::App& app) {
@@ -219,7 +229,10 @@ int main(int argc, char** argv) {
   const std::string query = kQuery;
   const int keys = static_cast<int>(query.size() * 2);
   std::size_t matched = 0;
+  double waited_ms = 0;
+  int keystrokes = 0;
   auto keystroke = [&](int i) {
+    const double waited_before = run_queue_wait_ms();
     if (i < static_cast<int>(query.size())) {
       const std::string ch(1, query[static_cast<std::size_t>(i)]);
       zazi::InputOutcome outcome = w.control().simulate_input(zazi::KeyDownEvent{zazi::Keystroke{{}, ch, ch}, false});
@@ -233,6 +246,8 @@ int main(int argc, char** argv) {
       zazi::window_draw(window, app);
       zazi::element_arena_clear();
     });
+    waited_ms += run_queue_wait_ms() - waited_before;
+    ++keystrokes;
   };
   BenchCase search;
   search.ours = [&](TimedSide& side) {
@@ -255,6 +270,7 @@ int main(int argc, char** argv) {
 
   run_rounds(rounds, search);
   std::printf("ours: %zu rows match \"%s\", %zu rows after erasing it\n", matched, kQuery, table_rows(w));
+  std::printf("ours: %.3f ms per keystroke waiting on the run queue\n", keystrokes ? waited_ms / keystrokes : 0.0);
   if (chromium) std::printf("chromium: %s", browser.describe().c_str());
   std::printf("search keystroke over %zu prompts (%d keystrokes a round: \"%s\" typed and erased, %d rounds):\n", kPrompts,
               keys, kQuery, rounds);

@@ -11,10 +11,10 @@ constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min() / 4;
 
 enum class CharClass : std::uint8_t { Separator, Lower, Upper, Digit, Other };
 
-// Code points of a UTF-8 text; a malformed byte stands for itself.
-std::vector<char32_t> decode(std::string_view s) {
-  std::vector<char32_t> out;
-  out.reserve(s.size());
+// Code points of a UTF-8 text into `out`; a malformed byte stands for itself.
+void decode(std::string_view s, std::vector<char32_t>& out) {
+  out.resize(s.size());  // never fewer bytes than code points
+  std::size_t count = 0;
   for (std::size_t i = 0; i < s.size();) {
     const auto b = static_cast<unsigned char>(s[i]);
     std::size_t extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
@@ -28,10 +28,22 @@ std::vector<char32_t> decode(std::string_view s) {
       }
       cp = (cp << 6) | (c & 0x3F);
     }
-    out.push_back(extra == 0 ? char32_t{b} : cp);
+    out[count++] = extra == 0 ? char32_t{b} : cp;
     i += extra + 1;
   }
-  return out;
+  out.resize(count);
+}
+
+// The buffers of one score, kept per thread: a picker scores every item on each keystroke, and
+// five allocations per item cost more than the alignment of a short name.
+struct Scratch {
+  std::vector<char32_t> text, query;
+  std::vector<std::int64_t> bonus, prev, row;
+};
+
+Scratch& scratch() {
+  thread_local Scratch s;
+  return s;
 }
 
 CharClass classify(char32_t c) {
@@ -58,8 +70,11 @@ std::int64_t position_bonus(const Weights& w, std::optional<CharClass> prev, Cha
 
 std::optional<std::int64_t> Matcher::score(std::string_view text_utf8, std::string_view query_utf8) const {
   if (query_utf8.empty()) return 0;
-  const std::vector<char32_t> text = decode(text_utf8);
-  const std::vector<char32_t> query = decode(query_utf8);
+  Scratch& buffers = scratch();
+  std::vector<char32_t>& text = buffers.text;
+  std::vector<char32_t>& query = buffers.query;
+  decode(text_utf8, text);
+  decode(query_utf8, query);
   const std::size_t n = text.size();
   const std::size_t m = query.size();
   if (m > n) return std::nullopt;
@@ -68,8 +83,16 @@ std::optional<std::int64_t> Matcher::score(std::string_view text_utf8, std::stri
   if (case_mode_ == CaseMode::Smart) {
     respect_case = std::any_of(query.begin(), query.end(), [](char32_t c) { return classify(c) == CharClass::Upper; });
   }
+  const auto same = [respect_case](char32_t q, char32_t t) { return respect_case ? q == t : fold(q) == fold(t); };
 
-  std::vector<std::int64_t> bonus(n);
+  // Most texts do not hold the query at all: a greedy scan tells so before any alignment.
+  for (std::size_t i = 0, j = 0; i < m; ++i, ++j) {
+    while (j < n && !same(query[i], text[j])) ++j;
+    if (j == n) return std::nullopt;
+  }
+
+  std::vector<std::int64_t>& bonus = buffers.bonus;
+  bonus.resize(n);
   for (std::size_t j = 0; j < n; ++j) {
     bonus[j] = position_bonus(weights_, j == 0 ? std::nullopt : std::optional(classify(text[j - 1])), classify(text[j]));
   }
@@ -83,8 +106,10 @@ std::optional<std::int64_t> Matcher::score(std::string_view text_utf8, std::stri
   };
 
   // row[j]: the best score of the query's first i+1 characters with the last at text[j].
-  std::vector<std::int64_t> prev(n, kNone);
-  std::vector<std::int64_t> row(n, kNone);
+  std::vector<std::int64_t>& prev = buffers.prev;
+  std::vector<std::int64_t>& row = buffers.row;
+  prev.assign(n, kNone);
+  row.assign(n, kNone);
   for (std::size_t j = 0; j < n; ++j) {
     const std::int64_t s = pair_score(0, j);
     if (s != kNone) prev[j] = s + bonus[j] * weights_.first_char_multiplier;

@@ -30,10 +30,19 @@ TEST(FuzzyMatcher, ScoresAddUpTheWeights) {
       {"ab", "abc", std::nullopt},
       {"é b", "b", 16 + 2 * 7},                    // multi-byte text counts one character
       {"é", "é", 16 + 2 * 8},
+      {"ABC", "ac", 16 - 2 + 2 * 8 - 3 + 16 - 2},  // folded on both sides, across a gap
+      {"aXbc", "abc", 16 + 2 * 8 - 3 + 16 + 16 + 4},
+      {"éa", "aé", std::nullopt},
+      {"abab", "bb", 16 - 3 + 16},                 // the first b to the last, over one gap
+      {"ab", "bb", std::nullopt},                  // one text character matches once
   };
   const Matcher matcher;
   for (const ScoreCase& c : cases) {
     EXPECT_EQ(matcher.score(c.text, c.query), c.score) << '"' << c.query << "\" in \"" << c.text << '"';
+  }
+  // The buffers a score reuses carry nothing over: the same figures backwards, longest text first.
+  for (auto c = std::rbegin(cases); c != std::rend(cases); ++c) {
+    EXPECT_EQ(matcher.score(c->text, c->query), c->score) << '"' << c->query << "\" in \"" << c->text << '"';
   }
 }
 

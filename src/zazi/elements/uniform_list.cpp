@@ -25,6 +25,13 @@ class InferredListSize final : public MeasureContext {
   std::size_t count_;
 };
 
+// The ancestors' clip in logical pixels.
+geometry::Bounds<Pixels> content_mask_pixels(const Window& window) {
+  const ContentMask mask = window.content_mask();
+  return {{Pixels(mask.bounds.origin.x.value), Pixels(mask.bounds.origin.y.value)},
+          {Pixels(mask.bounds.size.width.value), Pixels(mask.bounds.size.height.value)}};
+}
+
 }  // namespace
 
 UniformList uniform_list(ElementId id, std::size_t item_count, UniformList::RenderItems render_items) {
@@ -46,7 +53,8 @@ Size<Pixels> UniformList::measure_item(Window& window, App& app) const {
 
 std::pair<LayoutId, std::monostate> UniformList::request_layout(const std::optional<UniqueElementId>&, Window& window,
                                                                 App& app) {
-  const Size<Pixels> row = measure_item(window, app);
+  // Only an inferred size needs a row measured here; prepaint measures one for the offsets anyway.
+  const Size<Pixels> row = sizing_behavior == ListSizingBehavior::Auto ? Size<Pixels>{} : measure_item(window, app);
   LayoutId id = interactivity_request_layout(interactivity, window, app, [&](const Style& style, Window& w) {
     if (sizing_behavior == ListSizingBehavior::Auto) return w.request_layout(style, {});
     return w.request_measured_layout(style, std::make_unique<InferredListSize>(row, item_count));
@@ -100,7 +108,10 @@ UniformList::Prepainted UniformList::prepaint(const std::optional<UniqueElementI
           x = cell->borrow()->x;
           y = cell->borrow()->y;
         }
-        const RowRange visible = uniform_visible_rows(y, h, padding.top, padded.size.height, item_count);
+        const geometry::Bounds<Pixels> clip = content_mask_pixels(w);
+        const RowRange visible = uniform_rows_in_band(
+            uniform_visible_rows(y, h, padding.top, padded.size.height, item_count), y, h, padding.top,
+            clip.origin.y - padded.origin.y, clip.origin.y + clip.size.height - padded.origin.y);
         if (y_flipped) {
           const RowRange asked = uniform_flipped_rows(visible, item_count);
           out.rows = (*render_items)(asked.start, asked.end, w, app);

@@ -1,5 +1,6 @@
 #include "zazi/elements/uniform_list_layout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -24,6 +25,19 @@ RowRange uniform_visible_rows(Pixels y, Pixels row_height, Pixels padding_top, P
   if (last > item_count) last = item_count;
   if (first > last) first = last;
   return {first, last};
+}
+
+RowRange uniform_rows_in_band(RowRange visible, Pixels y, Pixels row_height, Pixels padding_top, Pixels mask_top,
+                              Pixels mask_bottom) {
+  const float h = row_height.value;
+  if (!(h > 0.0f)) return visible;
+  const float offset = y.value + padding_top.value;
+  const std::size_t first = saturating_index(std::floor((mask_top.value - offset) / h));
+  const std::size_t last = saturating_index(std::ceil((mask_bottom.value - offset) / h));
+  RowRange out{std::max(visible.start, first), std::min(visible.end, last)};
+  if (out.start > out.end) out.start = out.end;
+  if (!(mask_bottom.value > mask_top.value)) out.end = out.start;  // nothing of the list shows
+  return out;
 }
 
 RowRange uniform_flipped_rows(RowRange visible, std::size_t item_count) {

@@ -29,6 +29,12 @@ struct RowRange {
 RowRange uniform_visible_rows(Pixels y, Pixels row_height, Pixels padding_top, Pixels padded_height,
                               std::size_t item_count);
 
+// The rows of `visible` that reach into the band [mask_top, mask_bottom) of the padded area (the
+// ancestors' clip, from the area's top): a list taller than the pane that scrolls it draws only
+// the rows in sight. Row k spans y + padding top + k·h to one h further.
+RowRange uniform_rows_in_band(RowRange visible, Pixels y, Pixels row_height, Pixels padding_top, Pixels mask_top,
+                              Pixels mask_bottom);
+
 // The rows to ask the render callback for when the list reads from the bottom up.
 RowRange uniform_flipped_rows(RowRange visible, std::size_t item_count);
 

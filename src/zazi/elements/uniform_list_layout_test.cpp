@@ -25,6 +25,33 @@ TEST(UniformListLayoutTest, VisibleRowsTable) {
     EXPECT_EQ(uniform_visible_rows(px(c.y), px(c.row_h), px(c.pad_top), px(c.padded_h), c.count), c.expected) << c.name;
 }
 
+TEST(UniformListLayoutTest, RowsInTheClipBandTable) {
+  // Rows of 20 px; the band is the clip's extent measured from the padded area's top.
+  struct Case {
+    const char* name;
+    RowRange visible;
+    float y, pad_top, band_top, band_bottom;
+    RowRange expected;
+  } cases[] = {
+      {"the band covers the list", {0, 3}, 0, 0, -100, 100, {0, 3}},
+      {"clipped below: the last row out of sight goes", {0, 3}, 0, 0, 0, 30, {0, 2}},
+      {"a row ending at the band's bottom edge stays, the next goes", {0, 5}, 0, 0, 0, 40, {0, 2}},
+      {"clipped above: rows scrolled past the top go", {0, 5}, 0, 0, 45, 100, {2, 5}},
+      {"a row ending at the band's top edge goes", {0, 5}, 0, 0, 40, 100, {2, 5}},
+      {"scrolled by one and a half rows", {1, 4}, -30, 0, 0, 30, {1, 3}},
+      {"top padding moves every row down", {0, 5}, 0, 10, 45, 100, {1, 5}},
+      {"the band is empty: no row", {0, 5}, 0, 0, 50, 50, {2, 2}},
+      {"the band lies past the list", {0, 5}, 0, 0, 500, 600, {5, 5}},
+      {"the band lies above the list", {0, 5}, 0, 0, -60, -10, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(uniform_rows_in_band(c.visible, px(c.y), px(20), px(c.pad_top), px(c.band_top), px(c.band_bottom)),
+              c.expected)
+        << c.name;
+  }
+  EXPECT_EQ(uniform_rows_in_band({0, 3}, px(0), px(0), px(0), px(0), px(10)), (RowRange{0, 3})) << "no row height";
+}
+
 TEST(UniformListLayoutTest, FlippedRowsReadFromTheEnd) {
   EXPECT_EQ(uniform_flipped_rows({0, 3}, 10), (RowRange{7, 10}));
   EXPECT_EQ(uniform_flipped_rows({8, 10}, 10), (RowRange{0, 2}));

@@ -55,7 +55,7 @@ TEST_F(UniformListTest, OnlyTheVisibleRowsAreRendered) {
     test::ElementTestWindow tw;
     ListFixture list(10);
     tw.draw(app, std::ref(list));
-    // One row measured at layout, one at prepaint, then the visible range.
+    // One row measured at prepaint, then the visible range.
     EXPECT_EQ(list.asked.back(), (std::pair<std::size_t, std::size_t>{0, 3}));
     ASSERT_EQ(tw.quads().size(), 3u);
     EXPECT_FLOAT_EQ(tw.quads()[1].bounds.origin.y.value, 20.0f);
@@ -66,6 +66,24 @@ TEST_F(UniformListTest, OnlyTheVisibleRowsAreRendered) {
     tw.dispatch(app, wheel(-1000));
     tw.draw(app, std::ref(list));
     EXPECT_EQ(list.asked.back(), (std::pair<std::size_t, std::size_t>{7, 10})) << "the range stops at the count";
+  });
+}
+
+TEST_F(UniformListTest, RowsTheWindowClipsAwayAreNotRendered) {
+  with_app([](App& app) {
+    // The 50 px list in a 30 px tall window: the third row lies below the window.
+    test::ElementTestWindow tw({Pixels(100), Pixels(30)});
+    ListFixture list(10);
+    tw.draw(app, std::ref(list));
+    EXPECT_EQ(list.asked.front(), (std::pair<std::size_t, std::size_t>{0, 1})) << "the measured row";
+    EXPECT_EQ(list.asked.back(), (std::pair<std::size_t, std::size_t>{0, 2}));
+    ASSERT_EQ(tw.quads().size(), 2u);
+    tw.dispatch(app, wheel(-30));
+    tw.draw(app, std::ref(list));
+    EXPECT_EQ(list.asked.back(), (std::pair<std::size_t, std::size_t>{1, 3}));
+    ASSERT_EQ(tw.quads().size(), 2u);
+    EXPECT_FLOAT_EQ(tw.quads()[0].bounds.origin.y.value, -10.0f) << "row 1 keeps its place";
+    EXPECT_FLOAT_EQ(tw.quads()[1].bounds.origin.y.value, 10.0f);
   });
 }
 

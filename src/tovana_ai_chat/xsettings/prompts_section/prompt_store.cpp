@@ -6,13 +6,21 @@ namespace tovana_ai_chat {
 
 std::vector<PromptRow> compute_prompt_rows(const zazi::App& app, const std::vector<zazi::Entity<Prompt>>& prompts,
                                            std::string_view search) {
+  // Each prompt read once: a keystroke scores every name, and a read is a lookup and a record.
+  std::vector<const Prompt*> read;
+  read.reserve(prompts.size());
+  for (const zazi::Entity<Prompt>& p : prompts) read.push_back(&p.read(app));
   std::vector<PromptRow> rows;
-  rows.reserve(search.empty() ? prompts.size() : 0);
-  const auto name_of = [&](const zazi::Entity<Prompt>& p) { return p.read(app).name.view(); };
-  for (std::size_t i : xfuzzy::filter_positions(prompts, search, name_of)) {
-    const Prompt& p = prompts[i].read(app);
-    rows.push_back(PromptRow{p.id, p.name, p.content});
+  const auto row_of = [](const Prompt& p) { return PromptRow{p.id, p.name, p.content}; };
+  if (search.empty()) {
+    rows.reserve(read.size());
+    for (const Prompt* p : read) rows.push_back(row_of(*p));
+    return rows;
   }
+  const auto name_of = [](const Prompt* p) { return p->name.view(); };
+  const std::vector<std::size_t> kept = xfuzzy::filter_positions(read, search, name_of);
+  rows.reserve(kept.size());
+  for (std::size_t i : kept) rows.push_back(row_of(*read[i]));
   return rows;
 }
 
