@@ -179,9 +179,7 @@ struct Picker {
   bool opened() const { return popup.upgrade().has_value(); }
   std::size_t rows_shown() {
     return w.app.t.update([&](zazi::App& app) {
-      std::size_t n = 0;
-      for (const auto& e : app.read_entity(*popup.upgrade()).state->borrow()->entries) n += e.item() ? 1 : 0;
-      return n;
+      return headless::select_item_count(*app.read_entity(*popup.upgrade()).state->borrow());
     });
   }
   // One character typed into the search field (none: a backspace), then the frame.

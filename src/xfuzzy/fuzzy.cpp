@@ -151,4 +151,11 @@ std::optional<std::int64_t> Matcher::score(std::string_view text_utf8, std::stri
   return best;
 }
 
+bool query_narrows(std::string_view shorter, std::string_view longer) noexcept {
+  if (!longer.starts_with(shorter)) return false;
+  // A continuation byte next would finish a character `shorter` ends with, which then matched
+  // as its lone bytes.
+  return longer.size() == shorter.size() || (static_cast<unsigned char>(longer[shorter.size()]) & 0xC0) != 0x80;
+}
+
 }  // namespace xfuzzy

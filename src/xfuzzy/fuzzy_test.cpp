@@ -147,5 +147,39 @@ TEST(FuzzyMatcher, DecodesEachTextAnew) {
   EXPECT_FALSE(matcher.score("a\xC3\xA9", "\xC3")) << "the whole character is not the lone byte";
 }
 
+TEST(FuzzyMatcher, ALongerQueryNarrowsOnlyByWholeCharacters) {
+  struct Case {
+    const char* shorter;
+    const char* longer;
+    bool narrows;
+  };
+  const Case cases[] = {
+      {"", "gpt", true},          {"gp", "gpt", true},      {"gpt", "gpt", true},
+      {"gpt", "gp", false},       {"gpt", "xgpt", false},   {"gp", "gP", false},
+      {"gp", "gpT", true},        {"\xC3", "\xC3\xA9", false}, {"\xC3\xA9", "\xC3\xA9" "b", true},
+      {"a\xE2\x82", "a\xE2\x82x", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(query_narrows(c.shorter, c.longer), c.narrows) << c.shorter << " / " << c.longer;
+
+  // What narrowing promises: a text the longer query matches, the shorter one matches too, with
+  // smart case turning on along the way.
+  std::mt19937 rng(11);
+  const std::string alphabet = "abAB -\xC3\xA9";
+  auto random_text = [&](std::size_t max) {
+    std::string t(1 + rng() % max, ' ');
+    for (char& c : t) c = alphabet[rng() % alphabet.size()];
+    return t;
+  };
+  const Matcher matcher;
+  std::size_t checked = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = random_text(10), shorter = random_text(3), longer = shorter + random_text(3);
+    if (!query_narrows(shorter, longer) || !matcher.score(text, longer)) continue;
+    ++checked;
+    EXPECT_TRUE(matcher.score(text, shorter)) << '"' << shorter << "\" / \"" << longer << "\" in \"" << text << '"';
+  }
+  EXPECT_GT(checked, 100u);
+}
+
 }  // namespace
 }  // namespace xfuzzy
