@@ -179,9 +179,7 @@ struct Picker {
   bool opened() const { return popup.upgrade().has_value(); }
   std::size_t rows_shown() {
     return w.app.t.update([&](zazi::App& app) {
-      std::size_t n = 0;
-      for (const auto& e : app.read_entity(*popup.upgrade()).state->borrow()->entries) n += e.item() ? 1 : 0;
-      return n;
+      return headless::select_item_count(*app.read_entity(*popup.upgrade()).state->borrow());
     });
   }
   // One character typed into the search field (none: a backspace), then the frame.
@@ -301,7 +299,8 @@ int main(int argc, char** argv) {
 
   // The picker over 2,000 rows: a keystroke (refilter and frame) against a hover frame of the same
   // popup (the pointer moved between two of its rows, one row's hover look on, the other's off),
-  // the empty query, interleaved; a keystroke round types "gpt-4o-mini" and erases it.
+  // the empty query, interleaved; a keystroke round types "gpt-4o-mini" and erases it, and its
+  // typing and erasing halves are shown apart too.
   std::vector<ai::ProviderModelItem> more = items;
   for (std::size_t i = 0; i < 1000; ++i) {
     ai::LanguageModel m;
@@ -335,13 +334,28 @@ int main(int argc, char** argv) {
     timed(key, keys, a, b);
     timed(hover, keys, a, b);
   }
+  // The keystroke samples also split into their halves: typing narrows the rows, erasing widens
+  // them again to queries typed before.
+  Stats typing_ms, erasing_ms;
+  const int typed_keys = static_cast<int>(typed.size());
   for (int round = 0; round < frame_rounds * 2; ++round) {
-    timed(key, keys, key_ms, key_cpu);
+    const auto start = std::chrono::steady_clock::now();
+    const double cpu_start = process_cpu_ms();
+    for (int i = 0; i < typed_keys; ++i) key(i);
+    const auto mid = std::chrono::steady_clock::now();
+    for (int i = typed_keys; i < keys; ++i) key(i);
+    const auto end = std::chrono::steady_clock::now();
+    key_ms.add(std::chrono::duration<double, std::milli>(end - start).count() / keys);
+    key_cpu.add((process_cpu_ms() - cpu_start) / keys);
+    typing_ms.add(std::chrono::duration<double, std::milli>(mid - start).count() / typed_keys);
+    erasing_ms.add(std::chrono::duration<double, std::milli>(end - mid).count() / (keys - typed_keys));
     timed(hover, keys, hover_ms, hover_cpu);
   }
   std::printf("picker over %zu rows (%d steps a sample, %d samples each, interleaved):\n", more.size(), keys, frame_rounds * 2);
   std::printf("  keystroke: wall min %.3f ms, median %.3f ms; cpu min %.3f ms, median %.3f ms\n", key_ms.min(),
               key_ms.median(), key_cpu.min(), key_cpu.median());
+  std::printf("    typing:  wall min %.3f ms, median %.3f ms; erasing: wall min %.3f ms, median %.3f ms\n", typing_ms.min(),
+              typing_ms.median(), erasing_ms.min(), erasing_ms.median());
   std::printf("  hover:     wall min %.3f ms, median %.3f ms; cpu min %.3f ms, median %.3f ms\n", hover_ms.min(),
               hover_ms.median(), hover_cpu.min(), hover_cpu.median());
   std::printf("  %zu of %zu hover steps asked for a frame\n", hover_frames, hover_steps);

@@ -1,10 +1,15 @@
 #include "ai_ui/provider_model_select.h"
 
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
 #include "ai_icons/ai_icon_element.h"
 #include "ai_ui/provider_model_filter.h"
 #include "headless/components/tooltip/tooltip.h"
 #include "radix_themes/components/xstyle.h"
 #include "tovana_ui/components/popper_content.h"
+#include "xfuzzy/fuzzy.h"
 #include "zazi/elements/tooltip.h"
 
 namespace ai_ui {
@@ -54,16 +59,172 @@ headless::ContentBuilder row_content(RowData row) {
 }
 
 // What a row's width depends on: rows alike in all of it are measured once.
-SharedString row_width_key(const RowData& row) {
-  std::string key(row.name.view());
+void append_row_width_key(std::string& key, const RowData& row) {
+  key += row.name.view();
   key.push_back('\x1f');
   for (ai::Modality m : row.input) key.push_back(static_cast<char>('0' + static_cast<int>(m)));
   key.push_back('>');
   for (ai::Modality m : row.output) key.push_back(static_cast<char>('0' + static_cast<int>(m)));
   key.push_back(row.reasoning ? 'r' : '-');
   key += std::to_string(static_cast<int>(row.icon));
-  return SharedString(std::move(key));
 }
+
+RowData row_data(const ai::ProviderModelItem& item) {
+  const ai::ProviderModel& model = item.model();
+  return RowData{ai::model_name(model), ai::model_input_modalities(model), ai::model_output_modalities(model),
+                 ai::model_is_reasoning_supported(model), icon_of(item.provider())};
+}
+
+// One row as the popup draws it: the name as its id, disabled unless the model is enabled, the
+// description as its tooltip, its content, and the choice of both ids.
+tovana_ui::SelectItem provider_model_row(const ai::ProviderModelItem& item, const ProviderModelChoice& on_choose) {
+  const ai::ProviderModel& model = item.model();
+  tovana_ui::SelectItem row = tovana_ui::select_item_with_id(zazi::ElementId(ai::model_name(model)));
+  row.disabled = !ai::model_is_enabled(model);
+  if (const auto description = provider_model_row_tooltip(model)) {
+    zazi::set_tooltip(row.interactivity, [text = *description](zazi::Window&, zazi::App& a) {
+      return headless::text_tooltip(a, text);
+    });
+  }
+  RowData data = row_data(item);
+  std::string key;
+  append_row_width_key(key, data);
+  row.width_key = SharedString(std::move(key));
+  row.content = row_content(std::move(data));
+  row.on_choose = [provider_id = ai::provider_id(item.provider()), model_id = ai::model_id(model),
+                   on_choose](zazi::Window& w, zazi::App& a) {
+    if (on_choose) on_choose(provider_id, model_id, w, a);
+  };
+  return row;
+}
+
+using RowSource = headless::SelectRowSource<tovana_ui::SelectItem>;
+
+// What one open popup keeps between its refilters. Each row's search text, look and width key are
+// taken once per list of item entities: a row changes by a new entity in the list (as the app's
+// lists do), not by an update of its entity in place. The results of the queries typed are kept
+// as a chain, each query extending the one before by whole characters: a longer query scores
+// only what the one it extends kept (no text outside that matches it), and a query typed back
+// (a backspace) finds its result again.
+class PopupRows {
+ public:
+  explicit PopupRows(ProviderModelSelectInputs inputs) : inputs_(std::move(inputs)) {}
+
+  void fill(tovana_ui::KitSelectContent& popup, const zazi::Entity<headless::TextField>& search_field, zazi::App& app) {
+    const SharedString query = headless::text_field_state(search_field.read(app))->text;
+    take_list(app);
+    const std::vector<ScoredPosition>& kept = result_for(query.view());
+
+    std::optional<std::size_t> selected_ix;
+    for (std::size_t i = 0; i < kept.size() && !current_.empty(); ++i) {
+      if (std::binary_search(current_.begin(), current_.end(), kept[i].position)) {
+        selected_ix = i;
+        break;
+      }
+    }
+    {
+      auto s = popup.state->borrow_mut();
+      if (kept.empty()) {
+        headless::select_content_clear_items(*s);
+        s->entries.push_back({[](const headless::SelectContentState<tovana_ui::SelectItem>&, zazi::Window&, zazi::App&) {
+          return zazi::into_element(tovana_ui::xrender_empty_popper_content());
+        }});
+      } else {
+        // The rows are made only when drawn, from their entities.
+        std::vector<RowSource::Row> rows;
+        rows.reserve(kept.size());
+        auto positions = std::make_shared<std::vector<std::size_t>>();
+        positions->reserve(kept.size());
+        for (const ScoredPosition& k : kept) {
+          rows.push_back(rows_[k.position]);
+          positions->push_back(k.position);
+        }
+        headless::select_content_set_rows(
+            *s, std::move(rows),
+            [items = items_, positions = std::shared_ptr<const std::vector<std::size_t>>(std::move(positions)),
+             on_choose = inputs_.on_choose](std::size_t ix, zazi::App& a) {
+              return provider_model_row((*items)[(*positions)[ix]].read(a), on_choose);
+            });
+      }
+    }
+    tovana_ui::select_content_set_kit_look(popup, selected_ix);
+    tovana_ui::select_content_refine_style(popup, [](StyleRefinement& s) { s.min_size.width = geometry::Length(Rems(12.0f)); });
+    tovana_ui::select_content_set_top_section(popup, [search_field](zazi::Window&, zazi::App& a) {
+      return tovana_ui::xrender_top_section(a).child(search_field);
+    });
+  }
+
+ private:
+  struct Step {
+    std::string query;
+    std::vector<ScoredPosition> kept;
+  };
+
+  // The list's rows, read again when its entities are not the ones read before.
+  void take_list(zazi::App& app) {
+    const ai::ProviderModelItemList& list = inputs_.list.read(app);
+    if (items_ && std::equal(list.items.begin(), list.items.end(), items_->begin(), items_->end(),
+                             [](const auto& a, const auto& b) { return a.entity_id() == b.entity_id(); })) {
+      return;
+    }
+    items_ = std::make_shared<const std::vector<zazi::Entity<ai::ProviderModelItem>>>(list.items);
+    texts_.assign(list.items.size(), std::string());
+    rows_.clear();
+    rows_.reserve(list.items.size());
+    current_.clear();
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+      const ai::ProviderModelItem& item = list.items[i].read(app);
+      provider_model_search_text(item, texts_[i]);
+      rows_.push_back({!ai::model_is_enabled(item.model()), width_key(item)});
+      if (inputs_.provider_id && inputs_.model_id && ai::provider_id(item.provider()) == inputs_.provider_id->view() &&
+          ai::model_id(item.model()) == inputs_.model_id->view()) {
+        current_.push_back(i);
+      }
+    }
+    steps_.clear();
+  }
+
+  const std::vector<ScoredPosition>& result_for(std::string_view query) {
+    // The chain's last step whose query this one is or extends; the rest goes.
+    std::size_t keep = steps_.size();
+    while (keep > 0 && steps_[keep - 1].query != query && !xfuzzy::query_narrows(steps_[keep - 1].query, query)) --keep;
+    steps_.resize(keep);
+    if (!steps_.empty() && steps_.back().query == query) return steps_.back().kept;
+    std::vector<std::size_t> candidates;
+    if (steps_.empty()) {
+      candidates.resize(texts_.size());
+      for (std::size_t i = 0; i < candidates.size(); ++i) candidates[i] = i;
+    } else {
+      for (const ScoredPosition& k : steps_.back().kept) candidates.push_back(k.position);
+      std::sort(candidates.begin(), candidates.end());
+    }
+    steps_.push_back({std::string(query), fuzzy_filter_texts(texts_, candidates, query)});
+    return steps_.back().kept;
+  }
+
+  // One string per distinct width key: a list of many rows alike holds few.
+  SharedString width_key(const ai::ProviderModelItem& item) {
+    scratch_.clear();
+    append_row_width_key(scratch_, row_data(item));
+    auto it = width_keys_.find(scratch_);
+    if (it == width_keys_.end()) it = width_keys_.emplace(scratch_, SharedString(scratch_)).first;
+    return it->second;
+  }
+
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+
+  ProviderModelSelectInputs inputs_;
+  std::shared_ptr<const std::vector<zazi::Entity<ai::ProviderModelItem>>> items_;
+  std::vector<std::string> texts_;
+  std::vector<RowSource::Row> rows_;
+  std::vector<std::size_t> current_;  // the rows of the current pair, ascending
+  std::vector<Step> steps_;
+  std::unordered_map<std::string, SharedString, Hash, std::equal_to<>> width_keys_;
+  std::string scratch_;
+};
 
 }  // namespace
 
@@ -136,46 +297,7 @@ FilteredProviderModels filter_provider_models(std::span<const ai::ProviderModelI
 
 void filter_select_entries(tovana_ui::KitSelectContent& popup, const ProviderModelSelectInputs& inputs,
                            const zazi::Entity<headless::TextField>& search_field, zazi::App& app) {
-  const SharedString query = headless::text_field_state(search_field.read(app))->text;
-  std::vector<ai::ProviderModelItem> candidates;
-  const ai::ProviderModelItemList& list = inputs.list.read(app);
-  candidates.reserve(list.items.size());
-  for (const zazi::Entity<ai::ProviderModelItem>& e : list.items) candidates.push_back(e.read(app).with_score(0));
-  FilteredProviderModels filtered = filter_provider_models(candidates, query.view(), inputs.provider_id, inputs.model_id);
-
-  tovana_ui::select_content_clear_items(popup);
-  popup.state->borrow_mut()->entries.reserve(filtered.items.size());
-  tovana_ui::select_content_set_kit_look(popup, filtered.selected_ix);
-  tovana_ui::select_content_refine_style(popup, [](StyleRefinement& s) { s.min_size.width = geometry::Length(Rems(12.0f)); });
-  tovana_ui::select_content_set_top_section(popup, [search_field](zazi::Window&, zazi::App& a) {
-    return tovana_ui::xrender_top_section(a).child(search_field);
-  });
-  for (const ai::ProviderModelItem& item : filtered.items) {
-    const ai::ProviderModel& model = item.model();
-    tovana_ui::SelectItem row = tovana_ui::select_item_with_id(ai::model_name(model).view());
-    row.disabled = !ai::model_is_enabled(model);
-    if (const auto description = provider_model_row_tooltip(model)) {
-      zazi::set_tooltip(row.interactivity, [text = *description](zazi::Window&, zazi::App& a) {
-        return headless::text_tooltip(a, text);
-      });
-    }
-    RowData data{ai::model_name(model), ai::model_input_modalities(model), ai::model_output_modalities(model),
-                 ai::model_is_reasoning_supported(model), icon_of(item.provider())};
-    row.width_key = row_width_key(data);
-    row = tovana_ui::select_item_content(std::move(row), row_content(std::move(data)));
-    row = tovana_ui::select_item_on_click(
-        std::move(row), [provider_id = ai::provider_id(item.provider()), model_id = ai::model_id(model),
-                         on_choose = inputs.on_choose](zazi::Window& w, zazi::App& a) {
-          if (on_choose) on_choose(provider_id, model_id, w, a);
-        });
-    tovana_ui::select_content_push_item(popup, std::move(row));
-  }
-  if (filtered.items.empty()) {
-    popup.state->borrow_mut()->entries.push_back(
-        {[](const headless::SelectContentState<tovana_ui::SelectItem>&, zazi::Window&, zazi::App&) {
-          return zazi::into_element(tovana_ui::xrender_empty_popper_content());
-        }});
-  }
+  PopupRows(inputs).fill(popup, search_field, app);
 }
 
 zazi::Entity<tovana_ui::KitSelectContent> provider_model_select_popup(ProviderModelSelectInputs inputs,
@@ -191,7 +313,7 @@ zazi::Entity<tovana_ui::KitSelectContent> provider_model_select_popup(ProviderMo
   app.update_entity(popup, [&](tovana_ui::KitSelectContent& p, zazi::Context<tovana_ui::KitSelectContent>&) {
     tovana_ui::select_content_set_focus_handle(p, focus);
   });
-  auto shared = std::make_shared<const ProviderModelSelectInputs>(std::move(inputs));
+  auto shared = std::make_shared<PopupRows>(std::move(inputs));
   // The field is the emitter: a strong handle of it here would keep it, and the popup, for good.
   app.subscribe(field, [weak_popup = popup.downgrade(), weak_field = field.downgrade(), shared](
                            const headless::TextInputEvent& e, zazi::App& a) {
@@ -200,12 +322,12 @@ zazi::Entity<tovana_ui::KitSelectContent> provider_model_select_popup(ProviderMo
        auto f = weak_field.upgrade();
        if (!p || !f) return;
        a.update_entity(*p, [&](tovana_ui::KitSelectContent& content, zazi::Context<tovana_ui::KitSelectContent>& cx) {
-         filter_select_entries(content, *shared, *f, a);
+         shared->fill(content, *f, a);
          cx.notify();
        });
      }).detach();
   app.update_entity(popup, [&](tovana_ui::KitSelectContent& p, zazi::Context<tovana_ui::KitSelectContent>&) {
-    filter_select_entries(p, *shared, field, app);
+    shared->fill(p, field, app);
   });
   return popup;
 }

@@ -67,7 +67,9 @@ void filter_select_entries(tovana_ui::KitSelectContent& popup, const ProviderMod
 
 // A new popup: the search field ("Search models…", size 1) holding the popup's focus, the rows
 // for the empty query, and a rebuild at each text change. The field's subscription holds the
-// popup weakly.
+// popup weakly. Its rows are made only when drawn; each row's search text, look and width key
+// are taken once per list of item entities (a row changes by a new entity in the list, not by an
+// update of its entity in place), and a longer query is scored only over what the shorter kept.
 zazi::Entity<tovana_ui::KitSelectContent> provider_model_select_popup(ProviderModelSelectInputs inputs,
                                                                       zazi::Window& window, zazi::App& app);
 

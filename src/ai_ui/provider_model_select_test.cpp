@@ -108,7 +108,8 @@ std::string name_of(std::size_t i) { return "model-" + std::to_string(i) + (i ==
 // popup opens at a press on the trigger.
 class SelectWindow {
  public:
-  explicit SelectWindow(std::size_t count) {
+  explicit SelectWindow(std::size_t count, std::string current_model = "model-3",
+                        std::string (*name)(std::size_t) = name_of) {
     auto ready = std::make_shared<bool>(false);
     w = std::make_unique<zazi::test::HeadlessElementWindow>(
         [this, ready](zazi::Window&, zazi::App&) {
@@ -119,7 +120,7 @@ class SelectWindow {
                                     .trigger(zazi::div().child(zazi::component(provider_model_select_trigger(nullptr, 8))))
                                     .content([this](zazi::Window& window, zazi::App& app) {
                                       auto popup = provider_model_select_popup(
-                                          {provider_id, SharedString("model-3"), *list,
+                                          {provider_id, this->current_model, *list,
                                            [this](const SharedString& p, const SharedString& m, zazi::Window&, zazi::App&) {
                                              chosen.push_back(p.str() + "/" + m.str());
                                            }},
@@ -135,13 +136,14 @@ class SelectWindow {
       for (std::size_t i = 0; i < count; ++i) {
         const bool off = i % 7 == 1;
         ai::ProviderModelItem item = row(i % 2 ? ai::ProviderKind::Anthropic : ai::ProviderKind::OpenAI,
-                                         name_of(i), !off,
+                                         name(i), !off,
                                          off ? std::optional<std::string>("Needs a key " + std::to_string(i)) : std::nullopt);
         if (i == 0) provider_id = ai::provider_id(item.provider());
         items.push_back(app.new_entity<ai::ProviderModelItem>([&](auto&) { return item; }));
       }
       list = app.new_entity<ai::ProviderModelItemList>([&](auto&) { return ai::ProviderModelItemList{std::move(items)}; });
     });
+    this->current_model = SharedString(current_model);
     *ready = true;
     w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
     w->frame();
@@ -168,10 +170,37 @@ class SelectWindow {
     });
   }
   std::size_t rows() {
-    return with_state([](const auto& s, zazi::App&) {
-      std::size_t n = 0;
-      for (const auto& e : s.entries) n += e.item() ? 1 : 0;
-      return n;
+    return with_state([](const auto& s, zazi::App&) { return headless::select_item_count(s); });
+  }
+  // The rows shown, each as "provider id/model id" (its choice), with a '-' ahead when disabled.
+  std::vector<std::string> shown() {
+    const std::size_t n = rows();
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < n; ++i) {
+      auto item = with_state([i](const auto& s, zazi::App& app) { return headless::select_stored_item(s, i, app); });
+      if (!item) {
+        ADD_FAILURE() << "no row " << i;
+        break;
+      }
+      chosen.clear();
+      w->with_window([&](zazi::Window& window, zazi::App& a) { item->on_choose(window, a); });
+      out.push_back((item->disabled ? "-" : "") + (chosen.empty() ? std::string("?") : chosen.back()));
+    }
+    chosen.clear();
+    return out;
+  }
+  // The same from the filter over the list's items.
+  std::pair<std::vector<std::string>, std::optional<std::size_t>> expected(std::string_view query) {
+    return w->app.t.update([&](zazi::App& app) {
+      std::vector<ai::ProviderModelItem> items;
+      for (const auto& e : list->read(app).items) items.push_back(e.read(app));
+      const FilteredProviderModels f = filter_provider_models(items, query, provider_id, current_model);
+      std::vector<std::string> out;
+      for (const auto& item : f.items) {
+        out.push_back((ai::model_is_enabled(item.model()) ? "" : "-") + ai::provider_id(item.provider()).str() + "/" +
+                      ai::model_id(item.model()).str());
+      }
+      return std::pair(out, f.selected_ix);
     });
   }
 
@@ -185,9 +214,11 @@ class SelectWindow {
     w->app.t.update([&](zazi::App& app) {
       auto held = popup.upgrade();
       ASSERT_TRUE(held);
-      for (auto& e : app.read_entity(*held).state->borrow_mut()->entries) {
+      auto s = app.read_entity(*held).state->borrow_mut();
+      for (auto& e : s->entries) {
         if (auto* item = std::get_if<tovana_ui::SelectItem>(&e.value)) item->width_key.reset();
       }
+      for (auto& r : s->row_source.rows) r.width_key.reset();
     });
     w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
     w->frame();
@@ -196,6 +227,7 @@ class SelectWindow {
   std::unique_ptr<zazi::test::HeadlessElementWindow> w;
   std::optional<zazi::Entity<ai::ProviderModelItemList>> list;
   SharedString provider_id;
+  SharedString current_model;
   zazi::WeakEntity<tovana_ui::KitSelectContent> popup;
   std::vector<std::string> chosen;
 };
@@ -220,6 +252,57 @@ TEST(ProviderModelSelectWindow, TypingRefiltersAtEachKeystrokeOverAThousandModel
   EXPECT_EQ(t.with_state([](const auto& s, zazi::App&) { return s.entries.size(); }), 1u) << "the empty content";
 }
 
+// Short names of a few letters, many alike: queries tie often, and a longer query's ties stand in
+// another order than the shorter query's ranking.
+std::string short_name_of(std::size_t i) {
+  std::string name;
+  for (std::size_t n = i + 3; n > 0; n /= 3) name.push_back("ab-"[n % 3]);
+  return name + std::to_string(i % 4);
+}
+
+// The popup keeps what it found for the queries typed and scores a longer query only over what
+// the shorter one kept: whatever is typed, erased or retyped, its rows, their order, their looks
+// and the current pair's place are the filter's over the whole list.
+TEST(ProviderModelSelectWindow, TypingErasingAndRetypingShowTheFiltersRows) {
+  struct Step {
+    const char* keys;  // typed; '<' is a backspace
+    const char* query;
+  };
+  struct Case {
+    std::string (*name)(std::size_t);
+    std::string current;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {name_of, "model-4",
+       {{"m", "m"}, {"o", "mo"}, {"d", "mod"}, {"<", "mo"}, {"<<", ""}, {"model-4", "model-4"}, {"<", "model-"},
+        {"5", "model-5"}, {"<<<<<<<", ""}, {"open", "open"}, {"A", "openA"}, {"<", "open"}, {"ai m4", "openai m4"},
+        {"<<<<<<<<<", ""}, {"4", "4"}, {"x", "4x"}, {"<", "4"}}},
+      {short_name_of, short_name_of(10),
+       {{"a", "a"}, {"b", "ab"}, {"-", "ab-"}, {"1", "ab-1"}, {"<<", "ab"}, {"a", "aba"}, {"<<<", ""}, {"b", "b"},
+        {"-", "b-"}, {"a", "b-a"}, {"<", "b-"}, {"2", "b-2"}}},
+  };
+  for (const Case& c : cases) {
+    SelectWindow t(60, c.current, c.name);
+    t.open();
+    bool current_shown = false, none_shown = false;
+    for (const Step& step : c.steps) {
+      for (const char* k = step.keys; *k; ++k) {
+        if (*k == '<') t.key("backspace");
+        else t.type(std::string(1, *k));
+      }
+      SCOPED_TRACE(step.query);
+      const auto [rows, selected] = t.expected(step.query);
+      EXPECT_EQ(t.shown(), rows);
+      EXPECT_EQ(t.with_state([](const auto& s, zazi::App&) { return s.selected_ix; }), selected);
+      current_shown = current_shown || (selected && *selected > 0);
+      none_shown = none_shown || rows.empty();
+    }
+    EXPECT_TRUE(current_shown) << "the current pair among the rows, not first";
+    EXPECT_EQ(none_shown, c.name == name_of) << "\"4x\" finds nothing";
+  }
+}
+
 TEST(ProviderModelSelectWindow, ArrowsSkipDisabledRowsWhoseTooltipIsTheirDescription) {
   SelectWindow t(20);
   t.open();
@@ -229,11 +312,11 @@ TEST(ProviderModelSelectWindow, ArrowsSkipDisabledRowsWhoseTooltipIsTheirDescrip
   EXPECT_EQ(t.with_state([](const auto& s, zazi::App&) { return s.focused_ix; }), 2u) << "row 1 is disabled";
   t.key("up");
   EXPECT_EQ(t.with_state([](const auto& s, zazi::App&) { return s.focused_ix; }), 0u);
-  t.with_state([](const auto& s, zazi::App&) {
-    const tovana_ui::SelectItem* off = s.entries[1].item();
+  t.with_state([](const auto& s, zazi::App& app) {
+    const std::optional<tovana_ui::SelectItem> off = headless::select_stored_item(s, 1, app);
     EXPECT_TRUE(off->disabled);
     EXPECT_TRUE(off->interactivity.tooltip);
-    EXPECT_FALSE(s.entries[0].item()->interactivity.tooltip);
+    EXPECT_FALSE(headless::select_stored_item(s, 0, app)->interactivity.tooltip);
     return 0;
   });
   ai::LanguageModel m;
@@ -247,7 +330,7 @@ TEST(ProviderModelSelectWindow, AChoiceHandsBothIdsOver) {
   t.type("model-4");
   ASSERT_EQ(t.rows(), 1u);
   const headless::EntryCallback choose =
-      t.with_state([](const auto& s, zazi::App&) { return s.entries[0].item()->on_choose; });
+      t.with_state([](const auto& s, zazi::App& app) { return headless::select_stored_item(s, 0, app)->on_choose; });
   ASSERT_TRUE(choose);
   t.w->with_window([&](zazi::Window& window, zazi::App& a) { choose(window, a); });
   EXPECT_THAT(t.chosen, ElementsAre(t.provider_id.str() + "/model-4"));

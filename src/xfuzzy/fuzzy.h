@@ -47,6 +47,11 @@ class Matcher {
   CaseMode case_mode_;
 };
 
+// Whether every text `longer` matches is matched by `shorter` too, in every case mode: `longer`
+// is `shorter` followed by whole characters (upper-case letters only ever join a query, so smart
+// case never loosens). A filter may then score only the texts `shorter` kept.
+bool query_narrows(std::string_view shorter, std::string_view longer) noexcept;
+
 }  // namespace xfuzzy
 
 #include <algorithm>

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 namespace xfuzzy {
 namespace {
 
@@ -62,6 +66,128 @@ TEST(FuzzyMatcher, CaseModes) {
   Weights w;
   w.case_mismatch = 0;
   EXPECT_EQ(Matcher(w).score("A", "a"), 16 + 2 * 8);
+}
+
+// Every alignment tried one by one, scored from the weights as the header describes them: the
+// matcher's figure must be the best of them (it keeps only what can still complete a match).
+std::optional<std::int64_t> best_alignment(const std::u32string& text, const std::u32string& query, const Weights& w,
+                                           bool respect_case) {
+  auto cls = [](char32_t c) {
+    if (c >= 'a' && c <= 'z') return 1;
+    if (c >= 'A' && c <= 'Z') return 2;
+    if (c >= '0' && c <= '9') return 3;
+    return c < 0x80 ? 0 : 4;
+  };
+  auto bonus = [&](std::size_t j) -> std::int64_t {
+    if (j == 0) return w.head;
+    const int p = cls(text[j - 1]), c = cls(text[j]);
+    if (p == 0 && c != 0) return w.word_break;
+    if (p == 1 && c == 2) return w.camel;
+    if ((p == 1 || p == 2) && c == 3) return w.camel;
+    return 0;
+  };
+  auto fold = [](char32_t c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; };
+  std::optional<std::int64_t> best;
+  std::vector<std::size_t> at(query.size());
+  auto walk = [&](auto&& self, std::size_t i, std::size_t from, std::int64_t sum) -> void {
+    if (i == query.size()) {
+      if (!best || sum > *best) best = sum;
+      return;
+    }
+    for (std::size_t j = from; j < text.size(); ++j) {
+      const char32_t q = query[i], t = text[j];
+      if (respect_case ? q != t : fold(q) != fold(t)) continue;
+      std::int64_t s = w.match + (q != t ? w.case_mismatch : 0);
+      if (i == 0) {
+        s += bonus(j) * w.first_char_multiplier;
+      } else {
+        s += bonus(j);
+        const std::size_t gap = j - at[i - 1] - 1;
+        s += gap == 0 ? w.consecutive : w.gap_start + w.gap_extension * static_cast<std::int64_t>(gap - 1);
+      }
+      at[i] = j;
+      self(self, i + 1, j + 1, sum + s);
+    }
+  };
+  walk(walk, 0, 0, 0);
+  return best;
+}
+
+std::u32string ascii32(const std::string& s) { return std::u32string(s.begin(), s.end()); }
+
+TEST(FuzzyMatcher, ScoresTheBestOfEveryAlignment) {
+  // Texts with repeats, separators, humps and digits, so that many alignments compete, and
+  // queries of every length up to longer than the texts.
+  std::mt19937 rng(7);
+  const std::string alphabet = "aAbB-1 gG";
+  std::vector<std::string> texts = {"OpenAI gpt-4o-mini-12", "gpt-4o-mini", "a-a-a-a-a", "aaaaab", "ggpgptt",
+                                    "Anthropic claude-sonnet-3"};
+  for (int i = 0; i < 300; ++i) {
+    std::string t(1 + rng() % 11, ' ');
+    for (char& c : t) c = alphabet[rng() % alphabet.size()];
+    texts.push_back(t);
+  }
+  std::vector<std::string> queries = {"gpt", "gpt-4o-mini", "g-4", "oai", "aaa", "ab", "gP", "Gpt", "mini12"};
+  for (int i = 0; i < 60; ++i) {
+    std::string q(1 + rng() % 5, ' ');
+    for (char& c : q) c = alphabet[rng() % alphabet.size()];
+    queries.push_back(q);
+  }
+  const Matcher matcher;
+  std::size_t matched = 0;
+  for (const std::string& text : texts) {
+    for (const std::string& query : queries) {
+      const bool upper = query.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos;
+      const auto expected = best_alignment(ascii32(text), ascii32(query), Weights{}, upper);
+      ASSERT_EQ(matcher.score(text, query), expected) << '"' << query << "\" in \"" << text << '"';
+      matched += expected ? 1 : 0;
+    }
+  }
+  EXPECT_GT(matched, 1000u) << "enough pairs match for the comparison to mean something";
+}
+
+// A query of several characters after a multi-byte one, and malformed bytes (each stands for
+// itself), through the same buffers as the calls before.
+TEST(FuzzyMatcher, DecodesEachTextAnew) {
+  const Matcher matcher;
+  EXPECT_EQ(matcher.score("é b", "éb"), 16 + 2 * 8 + 16 + 7 - 3);
+  EXPECT_EQ(matcher.score("ab", "ab"), 16 + 2 * 8 + 16 + 4) << "after a longer text";
+  EXPECT_EQ(matcher.score("a\xC3", "\xC3"), 16);
+  EXPECT_FALSE(matcher.score("a\xC3\xA9", "\xC3")) << "the whole character is not the lone byte";
+}
+
+TEST(FuzzyMatcher, ALongerQueryNarrowsOnlyByWholeCharacters) {
+  struct Case {
+    const char* shorter;
+    const char* longer;
+    bool narrows;
+  };
+  const Case cases[] = {
+      {"", "gpt", true},          {"gp", "gpt", true},      {"gpt", "gpt", true},
+      {"gpt", "gp", false},       {"gpt", "xgpt", false},   {"gp", "gP", false},
+      {"gp", "gpT", true},        {"\xC3", "\xC3\xA9", false}, {"\xC3\xA9", "\xC3\xA9" "b", true},
+      {"a\xE2\x82", "a\xE2\x82x", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(query_narrows(c.shorter, c.longer), c.narrows) << c.shorter << " / " << c.longer;
+
+  // What narrowing promises: a text the longer query matches, the shorter one matches too, with
+  // smart case turning on along the way.
+  std::mt19937 rng(11);
+  const std::string alphabet = "abAB -\xC3\xA9";
+  auto random_text = [&](std::size_t max) {
+    std::string t(1 + rng() % max, ' ');
+    for (char& c : t) c = alphabet[rng() % alphabet.size()];
+    return t;
+  };
+  const Matcher matcher;
+  std::size_t checked = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = random_text(10), shorter = random_text(3), longer = shorter + random_text(3);
+    if (!query_narrows(shorter, longer) || !matcher.score(text, longer)) continue;
+    ++checked;
+    EXPECT_TRUE(matcher.score(text, shorter)) << '"' << shorter << "\" / \"" << longer << "\" in \"" << text << '"';
+  }
+  EXPECT_GT(checked, 100u);
 }
 
 }  // namespace

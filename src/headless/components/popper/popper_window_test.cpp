@@ -326,5 +326,134 @@ TEST_F(SelectNavigation, EmptyLists) {
   });
 }
 
+// A select of many rows, filled either by pushing every item or as rows made when drawn: the
+// two draw the same, walk the same, and the made rows are built only in view.
+struct SelectRowsWindow {
+  static constexpr std::size_t kRows = 400;
+  struct Shared {
+    bool made = false;
+    std::size_t built = 0;
+    std::optional<zazi::WeakEntity<Select>> select;
+  };
+  std::shared_ptr<Shared> rec = std::make_shared<Shared>();
+  HeadlessElementWindow w;
+
+  static SelectItem row(std::size_t i) {
+    SelectItem item;
+    // Colours by position: a row drawn in another's place shows.
+    box(item.style, 80 + static_cast<float>(i % 3) * 10, 20, zazi::Hsla{static_cast<float>(i % 7) / 7.0f, 0.8f, 0.5f, 1});
+    item.styles.focused = zazi::StyleRefinement{};
+    item.styles.focused->background = zazi::Fill(zazi::test::kYellow);
+    item.disabled = i % 5 == 1;
+    item.width_key = xstd::SharedString(std::to_string(i % 3));
+    return item;
+  }
+
+  explicit SelectRowsWindow(bool made)
+      : w(
+            [rec = rec](zazi::Window&, zazi::App&) {
+              return zazi::into_element(
+                  popper_root<Select>("SelectRoot")
+                      .anchor(trigger_popper_anchor())
+                      .corner(geometry::Corner::BottomLeft)
+                      .trigger(zazi::div().style([](auto& s) { box(s, 60, 20, zazi::test::kRed); }))
+                      .content([rec](zazi::Window&, zazi::App& a) -> std::optional<zazi::Entity<Select>> {
+                        auto state = new_select_content_state<SelectItem>(a);
+                        {
+                          auto s = state->borrow_mut();
+                          s->selected_ix = 3;
+                          if (rec->made) {
+                            std::vector<SelectRowSource<SelectItem>::Row> rows;
+                            for (std::size_t i = 0; i < kRows; ++i) rows.push_back({i % 5 == 1, xstd::SharedString(std::to_string(i % 3))});
+                            select_content_set_rows(*s, std::move(rows), [rec](std::size_t ix, zazi::App&) {
+                              ++rec->built;
+                              return row(ix);
+                            });
+                          } else {
+                            for (std::size_t i = 0; i < kRows; ++i) select_content_push_item(*s, row(i));
+                          }
+                        }
+                        auto select = new_select_content<SelectItem>(a, state);
+                        rec->select = select.downgrade();
+                        return select;
+                      }));
+            },
+            300, 200) {
+    rec->made = made;
+    w.app.t.update([](zazi::App& app) { zazi::bind_keys(app, overlay_key_bindings()); });
+  }
+  template <class F>
+  auto with_state(F f) {
+    return w.app.t.update([&](zazi::App& app) { return f(*app.read_entity(*rec->select->upgrade()).state->borrow(), app); });
+  }
+};
+
+TEST(SelectRowsWindow, RowsMadeWhenDrawnDrawWalkAndChooseAsPushedItems) {
+  SelectRowsWindow pushed(false), made(true);
+  std::vector<std::vector<zazi::RgbaImage>> frames(2);
+  std::vector<std::vector<std::optional<std::size_t>>> focus(2);
+  std::optional<std::size_t> chosen[2];
+  for (SelectRowsWindow* t : {&pushed, &made}) {
+    auto& f = frames[t == &made];
+    auto& fx = focus[t == &made];
+    auto look = [&] {
+      f.push_back(*t->w.control().read_frame());
+      fx.push_back(t->with_state([](const auto& s, zazi::App&) { return s.focused_ix; }));
+    };
+    t->w.press(20, 15);
+    t->w.release(20, 15);
+    look();
+    t->w.key_down("down");
+    t->w.key_down("down");  // over the disabled row 1
+    look();
+    t->w.move(40, 50);  // hover
+    look();
+    t->w.send(zazi::test::wheel_pixels(40, 100, -600));  // rows further down
+    look();
+    EXPECT_EQ(t->with_state([](const auto& s, zazi::App&) { return select_item_count(s); }), SelectRowsWindow::kRows);
+    t->w.press(40, 100);
+    t->w.control().simulate_input(zazi::test::release_at(40, 100));  // the click, before the frame that closes
+    chosen[t == &made] = t->with_state([](const auto& s, zazi::App&) { return s.selected_ix; });
+  }
+  for (std::size_t i = 0; i < frames[0].size(); ++i) {
+    EXPECT_EQ(frames[0][i].pixels, frames[1][i].pixels) << "look " << i;
+    EXPECT_EQ(focus[0][i], focus[1][i]) << "look " << i;
+  }
+  EXPECT_EQ(focus[1][1], 2u) << "arrows skip the disabled row";
+  ASSERT_TRUE(chosen[0]);
+  EXPECT_GT(*chosen[0], 3u) << "a row scrolled into view";
+  EXPECT_EQ(chosen[1], chosen[0]) << "the click chose the same row";
+  // Three width keys, each measured once from one row, and the rows of each frame's view.
+  EXPECT_GT(made.rec->built, 3u);
+  EXPECT_LT(made.rec->built, 4 * 20u) << "rows out of view are never made";
+}
+
+TEST(SelectRowsWindow, ClearingDropsTheRowsAndAStoredItemIsMadeWithItsPosition) {
+  zazi::TestApp t;
+  t.update([&](zazi::App& app) {
+    auto state = new_select_content_state<SelectItem>(app);
+    auto s = state->borrow_mut();
+    select_content_push_item(*s, SelectItem{});
+    std::vector<SelectRowSource<SelectItem>::Row> rows(5);
+    select_content_set_rows(*s, std::move(rows), [](std::size_t ix, zazi::App&) {
+      SelectItem item;
+      item.disabled = ix == 4;
+      return item;
+    });
+    EXPECT_TRUE(s->entries.empty()) << "the rows replace the pushed items";
+    EXPECT_EQ(select_item_count(*s), 5u);
+    std::optional<SelectItem> fourth = select_stored_item(*s, 4, app);
+    ASSERT_TRUE(fourth);
+    EXPECT_TRUE(fourth->disabled);
+    EXPECT_EQ(fourth->interactivity.element_id, zazi::ElementId(std::uint64_t{4}));
+    EXPECT_FALSE(select_stored_item(*s, 5, app));
+    s->focused_ix = 2;
+    select_content_clear_items(*s);
+    EXPECT_EQ(select_item_count(*s), 0u);
+    EXPECT_FALSE(s->row_source.active());
+    EXPECT_EQ(s->focused_ix, std::nullopt);
+  });
+}
+
 }  // namespace
 }  // namespace headless

@@ -41,12 +41,12 @@ zazi::Div popup_on_action(zazi::Div column, const zazi::WeakEntity<M>& weak, voi
       zazi::weak_listener<M, A>(weak, [op](M& m, const A&, zazi::Window&, zazi::Context<M>& cx) { op(m, cx); }));
 }
 
-// The copy of a stored item that one render draws: its index, the focused index and the popup's
-// look, the focus on hover (`set_focused`), then what only the owner knows (`prepare(item, ix)`).
+// What one render adds to an item it draws: its index, the focused index and the popup's look,
+// the focus on hover (`set_focused`), then what only the owner knows (`prepare(item, ix)`); the
+// copying form draws a copy of a stored item.
 template <class M, class S, class T, class Prepare>
-T popup_prepared_item(const S& s, const T& stored, std::size_t ix, const zazi::Entity<M>& self,
-                      void (*set_focused)(M&, std::size_t, zazi::Context<M>&), Prepare& prepare) {
-  T item = stored;
+void popup_prepare_item(const S& s, T& item, std::size_t ix, const zazi::Entity<M>& self,
+                        void (*set_focused)(M&, std::size_t, zazi::Context<M>&), Prepare& prepare) {
   item.ix = ix;
   item.focused_ix = s.focused_ix;
   item.size_step = s.size_step;
@@ -56,6 +56,12 @@ T popup_prepared_item(const S& s, const T& stored, std::size_t ix, const zazi::E
   item.interactivity.on_mouse_move([self, ix, set_focused](const zazi::MouseMoveEvent&, zazi::Window&, zazi::App& a) {
     a.update_entity(self, [ix, set_focused](M& m, zazi::Context<M>& cx) { set_focused(m, ix, cx); });
   });
+}
+template <class M, class S, class T, class Prepare>
+T popup_prepared_item(const S& s, const T& stored, std::size_t ix, const zazi::Entity<M>& self,
+                      void (*set_focused)(M&, std::size_t, zazi::Context<M>&), Prepare& prepare) {
+  T item = stored;
+  popup_prepare_item(s, item, ix, self, set_focused, prepare);
   return item;
 }
 

@@ -69,27 +69,33 @@ enum class PopupStep : std::uint8_t { First, Last, Next, Previous };
 // Moves a popup's focus one step of the walk (from no focus, Next starts at the first item and
 // Previous at the last); answers whether the popup must redraw. A non-empty `target` logs the
 // select's debug records there.
-template <class S>
-bool popup_step(S& s, PopupStep step, std::string_view target = {}) {
+// The same walk over any entries that answer size() and [i].selectable().
+template <class Entries>
+bool popup_step_over(std::optional<std::size_t>& focused_ix, const Entries& entries, PopupStep step,
+                     std::string_view target = {}) {
   const bool log = !target.empty();
   if (step == PopupStep::Next || step == PopupStep::Previous) {
-    if (log) XLOG_DEBUG(target, "focused_ix=" + debug_string(s.focused_ix));
-    if (!s.focused_ix) step = step == PopupStep::Next ? PopupStep::First : PopupStep::Last;
+    if (log) XLOG_DEBUG(target, "focused_ix=" + debug_string(focused_ix));
+    if (!focused_ix) step = step == PopupStep::Next ? PopupStep::First : PopupStep::Last;
   }
   std::optional<std::size_t> ix;
   switch (step) {
     case PopupStep::First:
-      s.focused_ix = first_selectable(s.entries);
-      if (log) XLOG_DEBUG(target, "select_first focused_ix=" + debug_string(s.focused_ix));
+      focused_ix = first_selectable(entries);
+      if (log) XLOG_DEBUG(target, "select_first focused_ix=" + debug_string(focused_ix));
       return true;
-    case PopupStep::Last: ix = last_selectable(s.entries); break;
-    case PopupStep::Next: ix = next_selectable(s.entries, *s.focused_ix); break;
-    case PopupStep::Previous: ix = previous_selectable(s.entries, *s.focused_ix); break;
+    case PopupStep::Last: ix = last_selectable(entries); break;
+    case PopupStep::Next: ix = next_selectable(entries, *focused_ix); break;
+    case PopupStep::Previous: ix = previous_selectable(entries, *focused_ix); break;
   }
   if (log && step != PopupStep::Last) XLOG_DEBUG(target, "next_focused_ix=" + debug_string(ix));
   if (!ix) return false;
-  s.focused_ix = ix;
+  focused_ix = ix;
   return true;
+}
+template <class S>
+bool popup_step(S& s, PopupStep step, std::string_view target = {}) {
+  return popup_step_over(s.focused_ix, s.entries, step, target);
 }
 
 }  // namespace headless

@@ -5,11 +5,13 @@
 // popup; Escape and a backdrop click close it without a choice. At its next render after a
 // dismissal it reports DismissCompletedEvent once and draws nothing. T is the item type
 // (SelectItem or a themed one with the same fields).
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -33,6 +35,23 @@ inline constexpr std::string_view kSelectContentTarget =
 inline constexpr std::string_view kSelectContentLikeTarget =
     "headless::components::select::select_content::select_content_like";
 
+// Rows made only when drawn, for a long list refiltered as the user types (an item carries a
+// whole interactivity, kilobytes of it): per row only what the keyboard walk and the widths need,
+// and `build(ix, app)` makes row ix's item, as it would have been pushed, when the popup draws or
+// measures that row. While `build` is set these rows are the select's entries and `entries` is
+// left empty.
+template <class T>
+struct SelectRowSource {
+  struct Row {
+    bool disabled = false;
+    std::optional<xstd::SharedString> width_key;
+    bool selectable() const { return !disabled; }
+  };
+  std::vector<Row> rows;
+  std::function<T(std::size_t ix, zazi::App& app)> build;
+  bool active() const { return static_cast<bool>(build); }
+};
+
 template <class T>
 struct SelectContentState {
   using Entry = PopupEntry<T, SelectContentState>;
@@ -43,6 +62,7 @@ struct SelectContentState {
   zazi::StyleRefinement separator_style;
   std::optional<zazi::StyleRefinement> top_section_style;
   std::vector<Entry> entries;
+  SelectRowSource<T> row_source;
   zazi::FocusHandle focus_handle;
   zazi::ScrollHandle scroll_handle;
   PopperAnchorCell anchor = new_popper_anchor_cell();
@@ -104,7 +124,41 @@ zazi::FocusHandle popper_focus_handle(const SelectContent<T>& select) {
 template <class T>
 void select_content_clear_items(SelectContentState<T>& s) {
   s.entries.clear();
+  s.row_source.rows.clear();
+  s.row_source.build = nullptr;
   s.focused_ix.reset();
+}
+// The entries as rows made when drawn (see SelectRowSource), replacing any before; the focus
+// goes as on a clear.
+template <class T>
+void select_content_set_rows(SelectContentState<T>& s, std::vector<typename SelectRowSource<T>::Row> rows,
+                             std::type_identity_t<std::function<T(std::size_t, zazi::App&)>> build) {
+  select_content_clear_items(s);
+  s.row_source.rows = std::move(rows);
+  s.row_source.build = std::move(build);
+}
+template <class T>
+std::size_t select_entry_count(const SelectContentState<T>& s) {
+  return s.row_source.active() ? s.row_source.rows.size() : s.entries.size();
+}
+// The entries that are items (no custom entries, no separators).
+template <class T>
+std::size_t select_item_count(const SelectContentState<T>& s) {
+  if (s.row_source.active()) return s.row_source.rows.size();
+  return static_cast<std::size_t>(std::count_if(s.entries.begin(), s.entries.end(), [](const auto& e) { return e.item() != nullptr; }));
+}
+// Entry ix's item as stored (or made, with its position as its element id); none for a custom
+// entry, a separator or past the end.
+template <class T>
+std::optional<T> select_stored_item(const SelectContentState<T>& s, std::size_t ix, zazi::App& app) {
+  if (s.row_source.active()) {
+    if (ix >= s.row_source.rows.size()) return std::nullopt;
+    T item = s.row_source.build(ix, app);
+    item.interactivity.element_id = zazi::ElementId(static_cast<std::uint64_t>(ix));
+    return item;
+  }
+  if (ix >= s.entries.size() || !s.entries[ix].item()) return std::nullopt;
+  return *s.entries[ix].item();
 }
 template <class T>
 void select_content_push_item(SelectContentState<T>& s, T item) {
@@ -128,7 +182,14 @@ void select_confirm(SelectContent<T>& m, std::size_t ix, zazi::Context<SelectCon
 }
 template <class T>
 void select_step(SelectContent<T>& m, PopupStep step, zazi::Context<SelectContent<T>>& cx) {
-  if (popup_step(*m.state->borrow_mut(), step, kSelectContentLikeTarget)) cx.notify();
+  bool moved = false;
+  {
+    auto s = m.state->borrow_mut();
+    moved = s->row_source.active()
+                ? popup_step_over(s->focused_ix, s->row_source.rows, step, kSelectContentLikeTarget)
+                : popup_step(*s, step, kSelectContentLikeTarget);
+  }
+  if (moved) cx.notify();
 }
 template <class T>
 void select_first(SelectContent<T>& m, zazi::Context<SelectContent<T>>& cx) {
@@ -169,6 +230,10 @@ void select_prepare_item(T& item, std::size_t ix, std::optional<std::size_t> sel
 // by key, so only the rows in view need building.
 template <class T>
 bool select_rows_are_uniform(const SelectContentState<T>& s) {
+  if (s.row_source.active()) {
+    const auto& rows = s.row_source.rows;
+    return !rows.empty() && std::all_of(rows.begin(), rows.end(), [](const auto& r) { return r.width_key.has_value(); });
+  }
   if (s.entries.empty()) return false;
   for (const auto& e : s.entries) {
     const T* item = e.item();
@@ -188,13 +253,14 @@ geometry::Pixels select_widest_row(SelectContentState<T>& s, const zazi::Entity<
   }
   auto prepare = [&](T& item, std::size_t ix) { select_prepare_item(item, ix, s.selected_ix, self); };
   geometry::Pixels widest{0.0f};
-  for (std::size_t ix = 0; ix < s.entries.size(); ++ix) {
-    const T& stored = *s.entries[ix].item();
-    const std::string_view key = stored.width_key->view();
+  const bool made = s.row_source.active();
+  for (std::size_t ix = 0; ix < select_entry_count(s); ++ix) {
+    const std::string_view key = made ? s.row_source.rows[ix].width_key->view() : s.entries[ix].item()->width_key->view();
     auto it = s.row_widths.find(key);
     if (it == s.row_widths.end()) {
-      zazi::AnyElement row =
-          popup_prepared_item(s, stored, ix, self, &select_set_focused_ix<T>, prepare).render(window, app);
+      T item = *select_stored_item(s, ix, app);
+      popup_prepare_item(s, item, ix, self, &select_set_focused_ix<T>, prepare);
+      zazi::AnyElement row = std::move(item).render(window, app);
       const geometry::Pixels width =
           zazi::measure_element(row, {geometry::AvailableSpace::max_content(), geometry::AvailableSpace::max_content()},
                                 window, app)
@@ -215,7 +281,7 @@ zazi::UniformList select_uniform_rows(SelectContentState<T>& s, const SelectCont
   const zazi::WeakEntity<SelectContent<T>> weak = self.downgrade();
   const std::weak_ptr<xstd::RefCell<SelectContentState<T>>> weak_cell = cell;
   zazi::UniformList rows = zazi::uniform_list(
-      zazi::ElementId("SelectEntries"), s.entries.size(),
+      zazi::ElementId("SelectEntries"), select_entry_count(s),
       [weak, weak_cell](std::size_t start, std::size_t end, zazi::Window& w, zazi::App& a) {
         std::vector<zazi::AnyElement> out;
         auto held = weak.upgrade();
@@ -225,8 +291,11 @@ zazi::UniformList select_uniform_rows(SelectContentState<T>& s, const SelectCont
         {
           auto st = state->borrow();
           auto prepare = [&](T& item, std::size_t ix) { select_prepare_item(item, ix, st->selected_ix, *held); };
-          for (std::size_t ix = start; ix < std::min(end, st->entries.size()); ++ix) {
-            if (const T* stored = st->entries[ix].item()) {
+          for (std::size_t ix = start; ix < std::min(end, select_entry_count(*st)); ++ix) {
+            if (st->row_source.active()) {
+              items.push_back(*select_stored_item(*st, ix, a));
+              popup_prepare_item(*st, items.back(), ix, *held, &select_set_focused_ix<T>, prepare);
+            } else if (const T* stored = st->entries[ix].item()) {
               items.push_back(popup_prepared_item(*st, *stored, ix, *held, &select_set_focused_ix<T>, prepare));
             }
           }
@@ -262,6 +331,17 @@ zazi::Div render_select_content(SelectContentState<T>& s, const SelectContentCel
         st.size.height = geometry::fraction_length(1.0f);
       });
   auto prepare = [&](T& item, std::size_t ix) { select_prepare_item(item, ix, s.selected_ix, self); };
+  if (s.row_source.active()) {
+    // Rows without width keys: every one is made and drawn, as a plain list of items would be.
+    column = popup_with_top_section(std::move(column), s, window, app);
+    list.children.reserve(s.row_source.rows.size());
+    for (std::size_t ix = 0; ix < s.row_source.rows.size(); ++ix) {
+      T item = *select_stored_item(s, ix, app);
+      popup_prepare_item(s, item, ix, self, &select_set_focused_ix<T>, prepare);
+      list.children.push_back(std::move(item).render(window, app));
+    }
+    return std::move(column).child(std::move(list));
+  }
   return popup_with_entries(std::move(column), s, std::move(list), self, &select_set_focused_ix<T>, prepare, window,
                             app);
 }
