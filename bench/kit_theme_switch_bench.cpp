@@ -340,10 +340,9 @@ body{width:800px;height:720px;overflow:hidden;font:16px/26px "IBM Plex Sans";col
 .code .body{padding:8px 16px;background:var(--code-bg);color:var(--code-fg)}
 .code pre{font:12px/14px "Lilex";white-space:pre-wrap}
 .grid{flex:none;height:160px;border:1px solid var(--gray-5);border-radius:8px;overflow:hidden}
-.row{display:flex;height:32px;box-shadow:0 -1px 0 var(--gray-a5)}
+.row{display:flex;height:32px;box-shadow:inset 0 -1px 0 var(--gray-a5)}
 .row.head{background:var(--gray-2);font-weight:600}
 .cell{flex:none;padding:4px 12px;line-height:24px;border-right:1px solid var(--gray-a5);white-space:nowrap}
-.rule{height:0;box-shadow:0 -1px 0 var(--gray-a5)}
 .ix{width:50px;text-align:right}
 .name{width:100px}
 .content{width:230px}
@@ -367,7 +366,7 @@ body{width:800px;height:720px;overflow:hidden;font:16px/26px "IBM Plex Sans";col
          R"(</div></div><div class="body"><pre>)" + code.html + R"(</pre></div></div>
 </div><div class="grid"><div class="row head">)" + cell("ix", "") + cell("name", "Name") + cell("content", "Content") +
          cell("actions", "") + "</div>" + row("1", "Summarize", "Summarize the text below.") + row("2", "Short", "") +
-         row("3", "Translate", "Translate the text below…") + R"(<div class="rule"></div></div></div></div>
+         row("3", "Translate", "Translate the text below…") + R"(</div></div></div>
 <div class="toasts">)" + toast("Unable to save message") + toast("Click to update to v1.2.3") + R"(</div>
 </div>)" +
          switch_script("", "",
