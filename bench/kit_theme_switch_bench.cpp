@@ -56,6 +56,12 @@ using tovana_ui::gallery::test::GalleryWindow;
 
 namespace {
 
+// Each page's viewport, the same on both sides.
+constexpr int kGalleryWidth = 760, kGalleryHeight = 560;
+constexpr int kViewsWidth = 800, kViewsHeight = 720;
+
+std::string viewport(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+
 struct Args {
   int rounds;
   int frames;
@@ -400,7 +406,7 @@ std::string rgb_text(zazi::test::Rgb c) {
 bool run_gallery(const Args& args) {
   PageRun run;
   run.title = "the kit gallery";
-  GalleryWindow w(gallery::GalleryOptions{.stored_theme_mode = AppThemeMode::Light, .width = 760, .height = 560});
+  GalleryWindow w(gallery::GalleryOptions{.stored_theme_mode = AppThemeMode::Light, .width = kGalleryWidth, .height = kGalleryHeight});
   const zazi::Entity<ThemeState> state = w.read().theme_state;
   auto choose = [&](AppThemeMode mode) {
     w.app.t.update([&](zazi::App& app) { select_app_theme_mode(state, mode, app); });
@@ -414,7 +420,7 @@ bool run_gallery(const Args& args) {
   if (args.chromium) {
     const std::string page = "/tmp/tovana-kit-theme-switch-bench.html";
     std::ofstream(page) << gallery_html(theme);
-    if (!run.browser.start("kit_theme_switch_chromium.cjs", page, {"760x560"})) return false;
+    if (!run.browser.start("kit_theme_switch_chromium.cjs", page, {viewport(kGalleryWidth, kGalleryHeight)})) return false;
     run.switches.theirs = [&](TimedSide& side) { run.browser.measure(side, std::to_string(args.frames), args.frames); };
   }
   run_rounds(args.rounds, run.switches);
@@ -434,7 +440,7 @@ bool run_views(const Args& args) {
   run.title = "the kit views";
   const fs::path files = fs::temp_directory_path() / "tovana-kit-theme-switch-bench" / "files";
   test::KitViewsPage page(files, {.prompt_table = true});
-  test::KitViewWindow w(page.build(), page.window_options(800, 720, AppThemeMode::Light));
+  test::KitViewWindow w(page.build(), page.window_options(kViewsWidth, kViewsHeight, AppThemeMode::Light));
   page.unfold_and_notify(w);
   // The code theme follows the appearance, as the chat window's settings observers have it.
   std::optional<zazi::Entity<SyntaxThemeState>> syntax_state;
@@ -463,15 +469,15 @@ bool run_views(const Args& args) {
   if (args.chromium) {
     const std::string html = "/tmp/tovana-kit-theme-switch-bench-views.html";
     std::ofstream(html) << views_html(theme, page.picture.string());
-    if (!run.browser.start("kit_theme_switch_chromium.cjs", html, {"800x720"})) return false;
+    if (!run.browser.start("kit_theme_switch_chromium.cjs", html, {viewport(kViewsWidth, kViewsHeight)})) return false;
     run.switches.theirs = [&](TimedSide& side) { run.browser.measure(side, std::to_string(args.frames), args.frames); };
   }
   run_rounds(args.rounds, run.switches);
   const std::size_t presented = w.control().presented_frames;
   // The page's corner and the code block's body, beside the code.
-  const std::string light = rgb_at(790, 710), light_code = rgb_at(770, 460);
+  const std::string light = rgb_at(kViewsWidth - 10, kViewsHeight - 10), light_code = rgb_at(770, 460);
   choose(AppThemeMode::Dark);
-  const std::string dark = rgb_at(790, 710), dark_code = rgb_at(770, 460);
+  const std::string dark = rgb_at(kViewsWidth - 10, kViewsHeight - 10), dark_code = rgb_at(770, 460);
   choose(AppThemeMode::Light);
   run.ours = std::to_string(presented) + " frames presented, page " + light + " light, " + dark + " dark, code " + light_code +
              " light, " + dark_code + " dark";
