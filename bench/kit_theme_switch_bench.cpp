@@ -17,8 +17,9 @@
 // toggle's sun and moon), forces style and layout and waits for the next frame (paint). The two
 // pages run one after the other, each interleaved round by round with its browser page after a
 // warm-up round of each side; both sides' wall and CPU time per switch (ours: this process;
-// Chromium: every process of the browser), min and median, with the browser's version. Chromium is
-// driven by bench/kit_theme_switch_chromium.cjs.
+// Chromium: every process of the browser), min and median, with the browser's version, and the
+// time our threads waited on the run queue (what a loaded machine adds to our wall time). Chromium
+// is driven by bench/kit_theme_switch_chromium.cjs.
 //   bench_kit_theme_switch [--rounds N] [--frames F] [--chromium] [--page gallery|views]
 #include <array>
 #include <cstdio>
@@ -383,16 +384,53 @@ body{width:800px;height:720px;overflow:hidden;font:16px/26px "IBM Plex Sans";col
          "</body></html>";
 }
 
+// Time this process's threads have waited on the run queue so far (ms), the main thread's and all
+// of them (the rasteriser's threads draw each frame too): on a loaded machine our wall time exceeds
+// the work by about this much.
+struct RunQueueWait {
+  double main_ms = 0, all_ms = 0;
+};
+RunQueueWait run_queue_wait() {
+  RunQueueWait out;
+  auto waited_ms = [](const std::string& path) {
+    std::ifstream stat(path);
+    double running_ns = 0, waiting_ns = 0;
+    stat >> running_ns >> waiting_ns;
+    return waiting_ns / 1e6;
+  };
+  out.main_ms = waited_ms("/proc/thread-self/schedstat");
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    out.all_ms += waited_ms(task.path().string() + "/schedstat");
+  }
+  return out;
+}
+
 // One page's comparison: our window's switch and the browser's on the page's twin, interleaved.
 struct PageRun {
   std::string title;
   BenchCase switches{"switch "};
   ChromiumSide browser;
   std::string ours;  // what our page showed
+  RunQueueWait waited;  // over our measured switches, warm-up included
+  int switches_done = 0;
 };
+
+// Our side of a round: `frames` switches, the run-queue wait over them added up.
+void time_switches(PageRun& run, TimedSide& side, int frames, const std::function<void(int)>& step) {
+  const RunQueueWait before = run_queue_wait();
+  time_steps(side, frames, step);
+  const RunQueueWait after = run_queue_wait();
+  run.waited.main_ms += after.main_ms - before.main_ms;
+  run.waited.all_ms += after.all_ms - before.all_ms;
+  run.switches_done += frames;
+}
 
 void print_page(PageRun& run, const Args& args) {
   std::printf("ours: %s\n", run.ours.c_str());
+  const double n = run.switches_done ? run.switches_done : 1;
+  std::printf("ours: %.3f ms per switch waiting on the run queue (main thread), %.3f ms (all threads)\n",
+              run.waited.main_ms / n, run.waited.all_ms / n);
   if (args.chromium) std::printf("chromium: %s", run.browser.describe().c_str());
   std::printf("theme switch of %s (%d switches a round, Light -> Dark and back, %d rounds):\n", run.title.c_str(), args.frames,
               args.rounds);
@@ -415,7 +453,7 @@ bool run_gallery(const Args& args) {
   radix_themes::Theme theme;
   w.app.t.update([&](zazi::App& app) { theme = kit_theme_of(app).radix; });
   run.switches.ours = [&](TimedSide& side) {
-    time_steps(side, args.frames, [&](int i) { choose(i % 2 == 0 ? AppThemeMode::Dark : AppThemeMode::Light); });
+    time_switches(run, side, args.frames, [&](int i) { choose(i % 2 == 0 ? AppThemeMode::Dark : AppThemeMode::Light); });
   };
   if (args.chromium) {
     const std::string page = "/tmp/tovana-kit-theme-switch-bench.html";
@@ -464,7 +502,7 @@ bool run_views(const Args& args) {
   radix_themes::Theme theme;
   w.update([&](zazi::App& app) { theme = kit_theme_of(app).radix; });
   run.switches.ours = [&](TimedSide& side) {
-    time_steps(side, args.frames, [&](int i) { choose(i % 2 == 0 ? AppThemeMode::Dark : AppThemeMode::Light); });
+    time_switches(run, side, args.frames, [&](int i) { choose(i % 2 == 0 ? AppThemeMode::Dark : AppThemeMode::Light); });
   };
   if (args.chromium) {
     const std::string html = "/tmp/tovana-kit-theme-switch-bench-views.html";
