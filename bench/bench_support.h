@@ -87,8 +87,8 @@ class ChromiumDriver {
     }
   }
 
-  // Starts `node <bench dir>/<script> <page>` and waits for its first line ("ready").
-  bool start(const std::string& script, const std::string& page) {
+  // Starts `node <bench dir>/<script> <page> <args…>` and waits for its first line ("ready").
+  bool start(const std::string& script, const std::string& page, const std::vector<std::string>& args = {}) {
     int in_pipe[2], out_pipe[2];
     if (pipe(in_pipe) != 0 || pipe(out_pipe) != 0) return false;
     child_ = fork();
@@ -99,7 +99,10 @@ class ChromiumDriver {
       // The driver ends when its input does: it must not hold the writing end itself.
       for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1]}) close(fd);
       std::string path = std::string(TOVANA_BENCH_DIR) + "/" + script;
-      execlp("node", "node", path.c_str(), page.c_str(), static_cast<char*>(nullptr));
+      std::vector<char*> argv{const_cast<char*>("node"), path.data(), const_cast<char*>(page.c_str())};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execvp("node", argv.data());
       _exit(127);
     }
     close(in_pipe[0]);
@@ -196,9 +199,9 @@ void time_steps(TimedSide& side, int steps, Step&& step) {
 // The browser's side of a benchmark: the page driver, and the browser's version once it started.
 class ChromiumSide {
  public:
-  // Starts `node <bench dir>/<script> <page>`; false, said on standard error, when it did not.
-  bool start(const std::string& script, const std::string& page) {
-    if (!driver_.start(script, page)) {
+  // Starts `node <bench dir>/<script> <page> <args…>`; false, said on standard error, when it did not.
+  bool start(const std::string& script, const std::string& page, const std::vector<std::string>& args = {}) {
+    if (!driver_.start(script, page, args)) {
       std::fprintf(stderr, "chromium driver did not start\n");
       return false;
     }

@@ -104,17 +104,30 @@ tl::expected<LanguageSyntax, std::string> compile_language_syntax(std::string na
   auto predicates = read_predicates(query.get(), name);
   if (!predicates) return tl::unexpected(predicates.error());
 
-  std::vector<std::string> names;
-  for (std::uint32_t i = 0, n = ts_query_capture_count(query.get()); i < n; ++i)
-    names.emplace_back(capture_name(query.get(), i));
-
   LanguageSyntax out;
   out.name = std::move(name);
-  out.capture_styles = map_captures_to_styles(names, theme);
   out.query = std::move(query);
   out.language = language;
   out.predicates = std::move(*predicates);
+  set_language_syntax_theme(out, theme);
   return out;
+}
+
+void set_language_syntax_theme(LanguageSyntax& syntax, const SyntaxTheme& theme, CaptureStyleMemo* memo) {
+  syntax.capture_styles.clear();
+  if (theme.styles.empty()) return;
+  for (std::uint32_t i = 0, n = ts_query_capture_count(syntax.query.get()); i < n; ++i) {
+    const std::string_view name = capture_name(syntax.query.get(), i);
+    std::optional<SyntaxHighlightStyle> style;
+    if (memo) {
+      auto [at, added] = memo->try_emplace(name);
+      if (added) at->second = capture_style(name, theme);
+      style = at->second;
+    } else {
+      style = capture_style(name, theme);
+    }
+    if (style) syntax.capture_styles.insert_or_assign(i, std::move(*style));
+  }
 }
 
 namespace {
@@ -191,22 +204,25 @@ std::vector<std::string> theme_keys_for_capture(std::string_view capture_name) {
   return keys;
 }
 
+std::optional<SyntaxHighlightStyle> capture_style(std::string_view capture_name, const SyntaxTheme& theme) {
+  const syntax_theme::Style* style = nullptr;
+  for (const std::string& key : theme_keys_for_capture(capture_name)) {
+    if ((style = find_style(theme, key))) break;
+  }
+  if (!style) return std::nullopt;
+  SyntaxHighlightStyle s;
+  s.name = xstd::SharedString(std::string(capture_name));
+  if (style->fg) s.text_color = syntax_theme::color_to_rgba(*style->fg);
+  if (style->bg) s.text_bg = syntax_theme::color_to_rgba(*style->bg);
+  return s;
+}
+
 std::unordered_map<std::uint32_t, SyntaxHighlightStyle> map_captures_to_styles(
     const std::vector<std::string>& capture_names, const SyntaxTheme& theme) {
   std::unordered_map<std::uint32_t, SyntaxHighlightStyle> out;
   if (theme.styles.empty()) return out;
   for (std::uint32_t i = 0; i < capture_names.size(); ++i) {
-    const std::string& name = capture_names[i];
-    const syntax_theme::Style* style = nullptr;
-    for (const std::string& key : theme_keys_for_capture(name)) {
-      if ((style = find_style(theme, key))) break;
-    }
-    if (!style) continue;
-    SyntaxHighlightStyle s;
-    s.name = xstd::SharedString(name);
-    if (style->fg) s.text_color = syntax_theme::color_to_rgba(*style->fg);
-    if (style->bg) s.text_bg = syntax_theme::color_to_rgba(*style->bg);
-    out.insert_or_assign(i, std::move(s));
+    if (auto s = capture_style(capture_names[i], theme)) out.insert_or_assign(i, std::move(*s));
   }
   return out;
 }

@@ -3,7 +3,9 @@
 // predicates prepared, and the theme style of each capture.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -44,6 +46,13 @@ struct LanguageSyntax {
 tl::expected<LanguageSyntax, std::string> compile_language_syntax(std::string name, std::string_view query_text,
                                                                   const TSLanguage* language,
                                                                   const SyntaxTheme& theme);
+// The style of each capture name already looked up in one theme (languages share most names); the
+// names point into the compiled queries.
+using CaptureStyleMemo = std::unordered_map<std::string_view, std::optional<SyntaxHighlightStyle>>;
+
+// The styles of the captures of a compiled language mapped again for `theme` (through `memo`, when
+// given, filled for that theme only); the query stays.
+void set_language_syntax_theme(LanguageSyntax& syntax, const SyntaxTheme& theme, CaptureStyleMemo* memo = nullptr);
 
 // The names under which the themes style a capture, in the order they are tried. The grammar
 // packages' queries name several captures in another vocabulary than the themes ("number",
@@ -57,5 +66,7 @@ std::vector<std::string> theme_keys_for_capture(std::string_view capture_name);
 // ("keyword.control" for "keyword.control.repeat", never "type" for "typeface").
 std::unordered_map<std::uint32_t, SyntaxHighlightStyle> map_captures_to_styles(
     const std::vector<std::string>& capture_names, const SyntaxTheme& theme);
+// The style of one capture name as map_captures_to_styles finds it; none when the theme has none.
+std::optional<SyntaxHighlightStyle> capture_style(std::string_view capture_name, const SyntaxTheme& theme);
 
 }  // namespace syntax

@@ -47,9 +47,10 @@ tl::expected<SyntaxManager, std::string> SyntaxManager::create(const SyntaxTheme
 }
 
 tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager, const SyntaxTheme& theme) {
-  auto registry = build_syntax_registry(theme);
-  if (!registry) return tl::unexpected(registry.error());
-  manager.registry_ = std::move(*registry);
+  // The queries do not depend on the theme, and compiling the 21 of them takes far longer than a
+  // frame: an appearance switch only maps their captures to the new theme's styles.
+  CaptureStyleMemo memo;
+  for (auto& [key, syntax] : manager.registry_) set_language_syntax_theme(syntax, theme, &memo);
   manager.theme_ = theme;
   manager.cache_.clear();
   return {};

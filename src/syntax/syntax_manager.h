@@ -71,7 +71,9 @@ class SyntaxManager {
   mutable std::uint64_t cache_clock_ = 0;
 };
 
-// Builds a registry for `theme` first and changes nothing when that fails.
+// Maps the captures of every registered language to `theme`'s styles (the compiled queries stay)
+// and drops the highlights kept under the old theme. Nothing in it can fail today; the result stays
+// for callers that report a theme not applied.
 tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager, const SyntaxTheme& theme);
 
 // The 21 languages, compiled in registry order; the first failure is the result.

@@ -151,6 +151,40 @@ TEST(SyntaxManager, ThemeColoursAndThemeChange) {
   EXPECT_EQ(spans.front().style.text_color, color::rgb_from_255(7, 7, 7));
 }
 
+// Switching themes back and forth only restyles: every language highlights as it does in a manager
+// made for the theme switched to, captures the new theme leaves unstyled included.
+TEST(SyntaxManager, AThemeChangeHighlightsAsAManagerMadeForTheNewTheme) {
+  const std::pair<std::string_view, std::string_view> snippets[] = {
+      {"cpp", "int main() { return 0; }\n"},
+      {"python", "def f(x):\n    return x + 1  # one\n"},
+      {"rust", "fn main() { let s = \"hi\"; }\n"},
+      {"markdown", "# Title\n\nSome *text* and `code`.\n"},
+      {"json", "{\"a\": [1, true, null]}\n"},
+  };
+  auto all = [&](const SyntaxManager& m) {
+    std::vector<std::vector<HighlightSpan>> out;
+    for (const auto& [lang, code] : snippets) {
+      const auto rope = ropex::Rope::from_str(code);
+      out.push_back(syntax_highlights(m, lang, rope, 0, rope.len()));
+    }
+    return out;
+  };
+  const SyntaxTheme first = github_light_theme();
+  auto manager = SyntaxManager::create(first);
+  ASSERT_TRUE(manager);
+  const auto at_start = all(*manager);
+  const SyntaxTheme themes[] = {github_dark_theme(), SyntaxTheme{}, theme_with({{"keyword", Color::rgb(1, 2, 3)}})};
+  for (const SyntaxTheme& theme : themes) {
+    SCOPED_TRACE(std::string(theme.name.view()));
+    ASSERT_TRUE(set_syntax_manager_theme(*manager, theme));
+    auto fresh = SyntaxManager::create(theme);
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(all(*manager), all(*fresh));
+  }
+  ASSERT_TRUE(set_syntax_manager_theme(*manager, first));
+  EXPECT_EQ(all(*manager), at_start);
+}
+
 TEST(SyntaxManager, EmptyThemeGivesNoHighlights) {
   auto manager = SyntaxManager::create(SyntaxTheme{});
   ASSERT_TRUE(manager);

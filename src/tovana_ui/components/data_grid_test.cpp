@@ -9,6 +9,7 @@
 
 #include "tabler_icons/asset_manager.h"
 #include "tovana_ui/components/data_grid.h"
+#include "tovana_ui/components/kit_views_page_test_support.h"
 #include "tovana_ui/components/settings_entry.h"
 #include "tovana_ui/window_root.h"
 #include "tovana_ui/xtheme/theme.h"
@@ -26,7 +27,6 @@ namespace {
 
 using geometry::Pixels;
 using radix_themes::CellValue;
-using radix_themes::cell_value_i64;
 using radix_themes::cell_value_text;
 
 class TablerAssets final : public zazi::AssetSource {
@@ -42,40 +42,10 @@ class TablerAssets final : public zazi::AssetSource {
   }
 };
 
-// The prompt table's four columns, numbered as the grid numbers them.
-std::vector<headless::Column> prompt_columns() {
-  std::vector<headless::Column> out{
-      headless::index_column(),
-      headless::new_column(xstd::SharedString("name"), xstd::SharedString("Name")).with_width(Pixels(100)).resizable(true),
-      headless::new_column(xstd::SharedString("content"), xstd::SharedString("Content")).with_width(Pixels(230)).resizable(true),
-      headless::new_column(xstd::SharedString("actions"), xstd::SharedString("")).with_width(Pixels(100)).resizable(true),
-  };
-  for (std::size_t i = 0; i < out.size(); ++i) out[i].ix = i;
-  return out;
-}
-
-TableRow prompt_row(std::int64_t id, std::vector<std::optional<CellValue>> values) { return TableRow{id, std::move(values)}; }
-
-std::vector<TableRow> sample_rows() {
-  return {
-      prompt_row(7, {cell_value_i64(7), cell_value_text(xstd::SharedString("Summarize")),
-                     cell_value_text(xstd::SharedString("Summarize the text below.")), std::nullopt}),
-      prompt_row(9, {cell_value_i64(9), cell_value_text(xstd::SharedString("Short"))}),
-      prompt_row(12, {cell_value_i64(12), cell_value_text(xstd::SharedString("Translate")),
-                      cell_value_text(xstd::SharedString("Translate the text below\nto French.")), std::nullopt}),
-  };
-}
-
-// The actions the settings window gives each row: its two triggers, opening nothing here.
-PromptRowActions row_triggers(std::vector<std::int64_t>* asked = nullptr) {
-  return [asked](std::int64_t id, zazi::Window&, zazi::App&) {
-    if (asked) asked->push_back(id);
-    std::vector<zazi::AnyElement> out;
-    out.push_back(zazi::into_element(edit_prompt_trigger([](zazi::Window&, zazi::App&) { return std::nullopt; })));
-    out.push_back(zazi::into_element(delete_prompt_trigger([](zazi::Window&, zazi::App&) { return std::nullopt; })));
-    return out;
-  };
-}
+using test::PromptGrid;
+using test::prompt_columns;
+using test::prompt_row_triggers;
+using test::sample_prompt_rows;
 
 std::optional<std::string> text_of_cell(const zazi::Div& d) {
   if (d.children.empty()) return std::nullopt;
@@ -138,32 +108,6 @@ class KitWindow {
   zazi::AnyWindowHandle handle;
 };
 
-// A kit grid over the prompt columns and rows, at the top left of the window.
-struct PromptGrid {
-  zazi::Entity<DataGrid> grid;
-  std::vector<zazi::Entity<headless::Column>> columns;
-  std::shared_ptr<std::vector<TableRow>> rows = std::make_shared<std::vector<TableRow>>(sample_rows());
-  std::vector<std::vector<Pixels>> reported;
-  zazi::Subscription events;
-
-  explicit PromptGrid(zazi::App& app) : grid(new_kit_data_grid(app)) {
-    app.update_entity(grid, [&](DataGrid& g, zazi::Context<DataGrid>&) {
-      kit_data_grid_set_row_count(g, [rows = rows](zazi::App&) { return rows->size(); });
-      kit_data_grid_set_cell_renderer(g, [rows = rows](zazi::Div cell, std::size_t row, const headless::Column& column,
-                                                       zazi::Window& window, zazi::App& a) {
-        return prompt_table_cell(std::move(cell), row, column, *rows, row_triggers(), window, a);
-      });
-      kit_data_grid_set_style(g, [](zazi::StyleRefinement& s) { s.size.height = geometry::Length(Pixels(160)); });
-    });
-    for (headless::Column& c : prompt_columns()) {
-      columns.push_back(app.new_entity<headless::Column>([&](zazi::Context<headless::Column>&) { return c; }));
-    }
-    kit_data_grid_set_columns(grid.read(app), app, columns);
-    events = app.subscribe_to<headless::DataGridEvent>(
-        grid, [this](const headless::DataGridEvent& e, zazi::App&) { reported.push_back(e.column_widths); });
-  }
-};
-
 TEST(KitDataGrid, PromptTableCells) {
   std::vector<std::int64_t> asked;
   struct Case {
@@ -183,7 +127,7 @@ TEST(KitDataGrid, PromptTableCells) {
       {"short row: content empty", 1, 2, std::nullopt, {}},
       {"short row: actions still there", 1, 3, std::nullopt, {"EditPrompt", "DeletePrompt"}},
   };
-  const std::vector<TableRow> rows = sample_rows();
+  const std::vector<TableRow> rows = sample_prompt_rows();
   const std::vector<headless::Column> columns = prompt_columns();
   KitWindow w([](zazi::Window&, zazi::App&) { return zazi::into_element(zazi::div()); }, 100, 100);
   for (const Case& c : cases) {
@@ -191,7 +135,7 @@ TEST(KitDataGrid, PromptTableCells) {
     w.app.update_window(w.handle, [&](zazi::Window& window, zazi::App& app) {
       zazi::Div given = zazi::div();
       given.interactivity.base_style.flex_grow = 3.0f;  // marks the cell handed in
-      const zazi::Div cell = prompt_table_cell(std::move(given), c.row, columns[c.column], rows, row_triggers(&asked),
+      const zazi::Div cell = prompt_table_cell(std::move(given), c.row, columns[c.column], rows, prompt_row_triggers(&asked),
                                                window, app);
       EXPECT_EQ(cell.interactivity.base_style.flex_grow, 3.0f);
       if (!c.triggers.empty()) {

@@ -10,10 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "radix_themes/components/xstyle.h"
 #include "syntax/syntax_manager.h"
 #include "syntax/syntax_themes.h"
-#include "tovana_ui/components/kit_views_test_support.h"
+#include "tovana_ui/components/kit_views_page_test_support.h"
 #include "tovana_ui/components/rich_text.h"
 #include "tovana_ui/components/sidebar.h"
 #include "tovana_ui/components/toast.h"
@@ -21,7 +20,6 @@
 #include "tovana_ui/components/window_notices.h"
 #include "xlog/test_capture.h"
 #include "zazi/elements/component.h"
-#include "zazi/renderer/image.h"
 #include "zazi/window/frame.h"
 
 namespace tovana_ui {
@@ -400,119 +398,16 @@ struct GoldenCase {
   }
 };
 
-// A picture of eight colour bands, written once into the files folder.
-fs::path write_picture(const fs::path& folder) {
-  zazi::RgbaImage image{160, 90, {}};
-  image.pixels.resize(160 * 90 * 4);
-  for (int y = 0; y < 90; ++y) {
-    for (int x = 0; x < 160; ++x) {
-      std::uint8_t* p = image.pixels.data() + (y * 160 + x) * 4;
-      p[0] = static_cast<std::uint8_t>(x * 255 / 159);
-      p[1] = static_cast<std::uint8_t>(y * 255 / 89);
-      p[2] = 160;
-      p[3] = 255;
-    }
-  }
-  fs::create_directories(folder);
-  const fs::path path = folder / "bands.png";
-  auto written = zazi::write_png(path, image);
-  if (!written) ADD_FAILURE() << written.error().debug_text();
-  return path;
-}
-
 class KitViewsGolden : public ::testing::TestWithParam<GoldenCase> {};
 
 TEST_P(KitViewsGolden, ReplyToastsSidebarAndToggles) {
   const fs::path files = fs::temp_directory_path() / ("kit_views_golden_" + std::to_string(::getpid())) / "files";
-  const fs::path picture = write_picture(files);
-  std::optional<zazi::Entity<RichText>> reply;
-  std::optional<zazi::Entity<KitToaster>> toaster;
-  std::optional<zazi::Entity<SidebarWidth>> width;
-  std::optional<zazi::Entity<headless::ResizableGroup>> group;
-  std::optional<zazi::Entity<SidebarAnimator>> animator;
-  std::optional<zazi::Entity<ThemeState>> theme_state;
-  const std::string markdown =
-      "Here is the chart you asked for, with the **two files**:\n\n"
-      "<img src=\"file://" + picture.string() + "\" title=\"a-rather-long-file-name-of-a-chart.png\" class=\"user-content\">\n\n"
-      "<embed src=\"file://" + (files / "report.pdf").string() + "\" name=\"report.pdf\" type=\"application/pdf\">\n\n"
-      "<img src=\"file://" + picture.string() + "\" class=\"assistant-content\">\n\n"
-      "```cpp\nint main() { return 0; }\n```\n";
-  KitViewWindow w(
-      [&](zazi::Window& win, zazi::App& app) {
-        if (!reply) {
-          auto manager = syntax::SyntaxManager::create(syntax::github_light_theme());
-          if (!manager) xstd::fatal(manager.error());
-          app.set_global(std::move(*manager));
-          zazi::set_app_image_loading(app, nullptr, files);
-          reply = rich_text_new(app, xstd::SharedString(markdown));
-          toaster = new_kit_toaster(app);
-          width = app.new_entity<SidebarWidth>([](auto&) { return SidebarWidth{geometry::Pixels(180)}; });
-          group = headless::new_resizable_group(app, zazi::ElementId("AppWindowResizableGroup"), headless::Axis::Horizontal);
-          animator = sidebar_animator_new(app, *width);
-        }
-        const Theme& theme = kit_theme_of(app);
-        const zazi::Hsla panel = radix_themes::theme_gray_scale(theme.radix.colors).step(2);
-        zazi::Div bar = zazi::div()
-                            .style([](zazi::StyleRefinement& s) {
-                              s.display = zazi::Display::Flex;
-                              s.align_items = zazi::AlignItems::Center;
-                              s.gap.width = zazi::DefiniteLength(geometry::Rems(0.5f));
-                              s.padding.left = s.padding.right = zazi::DefiniteLength(geometry::Rems(1.0f));
-                              s.size.height = geometry::Length(geometry::Pixels(48));
-                            })
-                            .child(zazi::component(sidebar_toggle_button(*animator)))
-                            .child(zazi::component(theme_mode_toggle_button(app, *theme_state)))
-                            .child(zazi::component(send_button()));
-        zazi::Div side = zazi::div()
-                             .style([panel](zazi::StyleRefinement& s) {
-                               s.size.width = s.size.height = geometry::fraction_length(1.0f);
-                               s.background = zazi::Fill(panel);
-                               s.padding.left = s.padding.top = zazi::DefiniteLength(geometry::Rems(1.0f));
-                             })
-                             .child(xstd::SharedString("Conversations"));
-        headless::Resizable main = headless::resizable_panel_default();
-        headless::push_resizable_child(main, zazi::into_element(zazi::div()
-                                                                    .style([](zazi::StyleRefinement& s) {
-                                                                      s.padding.left = s.padding.right = s.padding.top =
-                                                                          zazi::DefiniteLength(geometry::Rems(1.0f));
-                                                                      s.size.width = geometry::fraction_length(1.0f);
-                                                                    })
-                                                                    .child(*reply)));
-        SidebarResizable s = sidebar_resizable_push_panel(sidebar_resizable_new(*group, zazi::into_element(std::move(side))),
-                                                          std::move(main));
-        const zazi::Hsla page_fill = radix_themes::theme_gray_scale(theme.radix.colors).step(1);
-        return zazi::into_element(zazi::div()
-                                      .style([page_fill](zazi::StyleRefinement& st) {
-                                        st.size.width = st.size.height = geometry::fraction_length(1.0f);
-                                        st.display = zazi::Display::Flex;
-                                        st.flex_direction = zazi::FlexDirection::Column;
-                                        st.background = zazi::Fill(page_fill);
-                                      })
-                                      .child(std::move(bar))
-                                      .child(zazi::div()
-                                                 .style([](zazi::StyleRefinement& st) { st.flex_grow = 1.0f; })
-                                                 .child(sidebar_animator_render(*animator, std::move(s), win, app)))
-                                      .child(zazi::AnyView::from(*toaster).into_element()));
-      },
-      [&] {
-        KitViewOptions o = sized(800, 560);
-        o.stored_theme_mode = GetParam().mode;
-        o.scale = GetParam().scale;
-        o.theme_state_out = &theme_state;
-        return o;
-      }());
-  w.with_window([](zazi::Window& win, zazi::App&) { win.refresh(); });
-  w.frame();
-  w.update([&](zazi::App& app) {
-    sidebar_animator_toggle(app, *animator);
-    kit_toaster_show_text(app, *toaster, "Unable to save message");
-    toast_app_update(app, *toaster, "1.2.3");
-  });
-  w.frame();
-  w.advance(400ms);
-  w.app.t.run_until_parked();
-  w.frame();
-  w.check_golden("kit_views_page_" + GetParam().suffix());
+  {
+    test::KitViewsPage page(files);
+    KitViewWindow w(page.build(), page.window_options(800, 560, GetParam().mode, GetParam().scale));
+    page.unfold_and_notify(w);
+    w.check_golden("kit_views_page_" + GetParam().suffix());
+  }
   std::error_code ec;
   fs::remove_all(files.parent_path(), ec);
 }

@@ -419,7 +419,18 @@ struct Renderer::Impl {
 
   tl::expected<void, Error> draw_batch(const PrimitiveBatch& batch, bool* bare_error) {
     switch (batch.kind) {
-      case PrimitiveKind::Shadow: return draw_rectangles(pipelines.shadow, batch.start, batch.count, 0);
+      case PrimitiveKind::Shadow: {
+        // The software driver runs the blur's loop for every pixel of a batch that has one blurred
+        // shadow only; a batch of sharp ones (row rules, rings) takes the program without it.
+        ProgramVariant variant = ProgramVariant::Simple;
+        for (const Shadow& s : batch.primitives<Shadow>()) {
+          if (!(s.blur_radius * 0.5f < 0.05f)) {
+            variant = ProgramVariant::Full;
+            break;
+          }
+        }
+        return draw_rectangles(pipelines.shadow, batch.start, batch.count, 0, variant);
+      }
       case PrimitiveKind::Quad: {
         std::span<const Quad> quads = batch.primitives<Quad>();
         ProgramVariant variant = ProgramVariant::Fill;

@@ -202,6 +202,37 @@ TEST(Renderer, CheaperQuadProgramsDrawWhatTheFullQuadProgramDraws) {
   }
 }
 
+// A batch of shadows without blur (row rules, rings, inset edges) takes the program without the
+// blur's loop: what it draws is what the full program draws for the same shadows.
+TEST(Renderer, TheSharpShadowProgramDrawsWhatTheFullShadowProgramDraws) {
+  auto renderer = offscreen({96, 48});
+  ASSERT_TRUE(renderer);
+  auto draw = [&](bool with_blurred) -> RgbaImage {
+    Scene scene;
+    // Under every shadow, the one out of view included, so that all of them draw in one batch.
+    scene.insert_primitive(quad(rect(0, 0, 1000, 1000), rgb(0.95f, 0.95f, 0.9f)));
+    scene.insert_primitive(shadow(rect(4, 4, 40, 16), 0, 0, 0, -1, rgb(0.1f, 0.1f, 0.4f, 0.5f), 0, true));
+    scene.insert_primitive(shadow(rect(50.5f, 4.25f, 40, 16), 0, 1, 0, 0, rgb(0, 0, 0.2f, 0.6f), 6));
+    scene.insert_primitive(shadow(rect(6, 26, 36, 18), 0, -2, 1.5f, 2, rgb(0.3f, 0, 0, 0.4f), 4, true));
+    scene.insert_primitive(shadow(rect(52, 28, 38, 14), 0.08f, 2, 0, 3, rgb(0, 0.2f, 0, 0.7f), 7));
+    if (with_blurred) scene.insert_primitive(shadow(rect(500, 500, 10, 10), 8, 0, 0, 0, rgb(0, 0, 0, 0.5f), 2));
+    scene.finish();
+    int shadow_batches = 0;
+    BatchIterator it = scene.batches();
+    while (auto batch = it.next()) shadow_batches += batch->kind == PrimitiveKind::Shadow;
+    EXPECT_EQ(shadow_batches, 1);
+    EXPECT_TRUE(renderer->draw(scene).has_value());
+    auto image = renderer->read_pixels();
+    return image ? *image : RgbaImage{};
+  };
+  const RgbaImage sharp = draw(false);
+  const RgbaImage full = draw(true);
+  ASSERT_EQ(sharp.pixels.size(), full.pixels.size());
+  EXPECT_LE(compare_images(sharp, full, 0).max_channel_difference, 1);
+  // Something was drawn: the inset rule at the bottom edge of the first box.
+  EXPECT_NE(pixel(sharp, 20, 19), pixel(sharp, 20, 10));
+}
+
 // Large opaque rectangles are cleared instead of shaded: the frame is what the quad program draws,
 // for rectangles under, between and over translucent and fractional ones, and cut by a mask.
 TEST(Renderer, OpaqueRectanglesClearedDrawWhatTheQuadProgramDraws) {

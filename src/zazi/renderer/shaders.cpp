@@ -348,6 +348,9 @@ float blur_along_x(float x, float y, float sigma, float corner, vec2 half_size) 
 }
 
 float blurred_box(vec2 p, vec4 bounds, vec4 radii, float sigma) {
+#if !SHADOW_BLUR
+  return clamp(0.5 - rounded_rect_sdf(p, bounds.xy, bounds.zw, radii), 0.0, 1.0);
+#else
   if (sigma < 0.05) return clamp(0.5 - rounded_rect_sdf(p, bounds.xy, bounds.zw, radii), 0.0, 1.0);
   vec2 half_size = bounds.zw * 0.5;
   vec2 point = p - (bounds.xy + half_size);
@@ -364,6 +367,7 @@ float blurred_box(vec2 p, vec4 bounds, vec4 radii, float sigma) {
     y += step_size;
   }
   return alpha;
+#endif
 }
 
 void main() {
@@ -571,7 +575,8 @@ std::string vertex_shader_source(ShaderModule module) {
     case ShaderModule::Quad:
     case ShaderModule::SolidQuad:
     case ShaderModule::FillQuad: return source + kQuadVertex;
-    case ShaderModule::Shadow: return source + kShadowVertex;
+    case ShaderModule::Shadow:
+    case ShaderModule::SharpShadow: return source + kShadowVertex;
     case ShaderModule::Underline: return source + kUnderlineVertex;
     case ShaderModule::PathRasterization: return source + kPathRasterizationVertex;
     case ShaderModule::PathSprite: return source + kPathSpriteVertex;
@@ -589,7 +594,8 @@ std::string fragment_shader_source(ShaderModule module) {
       return source + "#define QUAD_FULL 0\n#define QUAD_BORDER 1\n" + kFragmentFill + kQuadFragment;
     case ShaderModule::FillQuad:
       return source + "#define QUAD_FULL 0\n#define QUAD_BORDER 0\n" + kFragmentFill + kQuadFragment;
-    case ShaderModule::Shadow: return source + kShadowFragment;
+    case ShaderModule::Shadow: return source + "#define SHADOW_BLUR 1\n" + kShadowFragment;
+    case ShaderModule::SharpShadow: return source + "#define SHADOW_BLUR 0\n" + kShadowFragment;
     case ShaderModule::Underline: return source + kUnderlineFragment;
     case ShaderModule::PathRasterization: return source + kFragmentFill + kPathRasterizationFragment;
     case ShaderModule::PathSprite: return source + kPathSpriteFragment;

@@ -8,7 +8,8 @@ namespace zazi {
 
 enum class ShaderModule { Quad = 0, Shadow = 1, Underline = 2, PathRasterization = 3, PathSprite = 4, MonochromeSprite = 5, PolychromeSprite = 6,
                           SolidQuad = 7,   // quads with solid fills and solid borders only
-                          FillQuad = 8 };  // quads with solid fills and no borders
+                          FillQuad = 8,    // quads with solid fills and no borders
+                          SharpShadow = 9 };  // shadows without blur
 
 std::string vertex_shader_source(ShaderModule module);
 std::string fragment_shader_source(ShaderModule module);
