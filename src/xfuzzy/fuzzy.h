@@ -56,29 +56,43 @@ bool query_narrows(std::string_view shorter, std::string_view longer) noexcept;
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace xfuzzy {
 
-// The positions of the items whose `text_of(item)` matches `query`, best score first; equal
-// scores, and every item for the empty query, keep the items' order.
+struct Scored {
+  std::size_t index;  // in the items filtered
+  std::int64_t score;
+};
+
+// The items whose `text_of(item)` matches `query`, with their scores, best first; equal scores,
+// and every item (scored 0) for the empty query, keep the items' order.
 template <class Items, class TextOf>
-std::vector<std::size_t> filter_positions(const Items& items, std::string_view query, TextOf&& text_of,
-                                          const Matcher& matcher = Matcher()) {
-  std::vector<std::pair<std::int64_t, std::size_t>> kept;
+std::vector<Scored> filter_scored(const Items& items, std::string_view query, TextOf&& text_of,
+                                  const Matcher& matcher = Matcher()) {
+  std::vector<Scored> kept;
   std::size_t i = 0;
   for (const auto& item : items) {
     if (query.empty()) {
-      kept.emplace_back(0, i);
+      kept.push_back({i, 0});
     } else if (auto score = matcher.score(text_of(item), query)) {
-      kept.emplace_back(*score, i);
+      kept.push_back({i, *score});
     }
     ++i;
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::stable_sort(kept.begin(), kept.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+  return kept;
+}
+
+// The positions of the items filter_scored keeps, in its order.
+template <class Items, class TextOf>
+std::vector<std::size_t> filter_positions(const Items& items, std::string_view query, TextOf&& text_of,
+                                          const Matcher& matcher = Matcher()) {
+  const std::vector<Scored> kept = filter_scored(items, query, std::forward<TextOf>(text_of), matcher);
   std::vector<std::size_t> out;
   out.reserve(kept.size());
-  for (const auto& k : kept) out.push_back(k.second);
+  for (const Scored& k : kept) out.push_back(k.index);
   return out;
 }
 
