@@ -25,7 +25,7 @@ Div centered(Div div, FlexDirection direction) {
 }
 
 zazi::TextStyleRefinement& text_of(Div& div) {
-  std::optional<zazi::TextStyleRefinement>& text = div.interactivity.base_style.text;
+  auto& text = div.interactivity.base_style.text;
   if (!text) text.emplace();
   return *text;
 }

@@ -516,6 +516,27 @@ TEST_F(DivTest, StateRefinementsSurviveBuildersCopiesAndReassignment) {
   EXPECT_EQ(moved.interactivity.active_style, std::nullopt);
 }
 
+// Builders hand back the Div they were called on: growing a row in place assigns it to itself, and
+// a Div passed as a named child is copied, text refinement and all.
+TEST_F(DivTest, BuildersHandBackTheDivTheyWereCalledOn) {
+  Div row = div();
+  for (int i = 0; i < 5; ++i) row = std::move(row).child(div().with_id(ElementId(i)));
+  ASSERT_EQ(row.children.size(), 5u);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(row.children[i].downcast<Div>()->interactivity.element_id, ElementId(i));
+  Div&& same = std::move(row).style([](StyleRefinement& s) { s.opacity = 0.5f; });
+  EXPECT_EQ(&same, &row);
+  EXPECT_EQ(row.interactivity.base_style.opacity, 0.5f);
+
+  Div named = div().with_id(ElementId("named")).style([](StyleRefinement& s) { s.text.emplace().color = red(); });
+  Div parent = div().child(named).child(named);
+  ASSERT_EQ(parent.children.size(), 2u);
+  Div* first = parent.children[0].downcast<Div>();
+  first->interactivity.base_style.text->color = blue();
+  EXPECT_EQ(named.interactivity.element_id, ElementId("named")) << "a named child is copied, not moved";
+  EXPECT_EQ(named.interactivity.base_style.text->color, red()) << "the copy owns its own text refinement";
+  EXPECT_EQ(parent.children[1].downcast<Div>()->interactivity.base_style.text->color, red());
+}
+
 // The style kept from request_layout points into the frame's arena: it belongs to the element
 // that laid out and to that frame only.
 TEST_F(DivTest, AFrameStyleStaysWithItsElementAndItsFrame) {

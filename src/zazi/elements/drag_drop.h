@@ -17,6 +17,7 @@
 
 #include "xstd/fatal.h"
 #include "xstd/shared_string.h"
+#include "zazi/style/boxed_vector.h"
 #include "zazi/style/style.h"
 #include "zazi/window/drag.h"
 #include "zazi/window/frame.h"
@@ -67,10 +68,10 @@ struct GroupDragOverStyle {
 
 struct DragInteractivity {
   std::optional<DragListener> drag_listener;
-  std::vector<Typed<DragValueListener>> drop_listeners;
-  std::vector<Typed<DragOverStyleBuilder>> drag_over_styles;
-  std::vector<Typed<GroupDragOverStyle>> group_drag_over_styles;
-  std::vector<Typed<DragMoveListener>> drag_move_listeners;
+  BoxedVector<Typed<DragValueListener>> drop_listeners;
+  BoxedVector<Typed<DragOverStyleBuilder>> drag_over_styles;
+  BoxedVector<Typed<GroupDragOverStyle>> group_drag_over_styles;
+  BoxedVector<Typed<DragMoveListener>> drag_move_listeners;
   CanDrop can_drop;
 
   // build(const T&, Point<Pixels> cursor offset, Window&, App&) -> Entity<V>, V a view. The last

@@ -84,7 +84,7 @@ void paint_key_context(Interactivity& it, Window& window) {
   for (auto& [type, l] : std::exchange(it.action_listeners, {})) window_on_action(window, type, std::move(l));
 }
 
-void paint_keyboard_click(const std::vector<ClickListener>& clicks, const Hitbox& hitbox, Window& window) {
+void paint_keyboard_click(const BoxedVector<ClickListener>& clicks, const Hitbox& hitbox, Window& window) {
   std::vector<KeyboardClickListener> keyboard;
   keyboard.reserve(clicks.size());
   for (const ClickListener& click : clicks)

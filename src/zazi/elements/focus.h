@@ -55,6 +55,6 @@ bool paint_focus_on_press(const Interactivity& it, const Hitbox& hitbox, Window&
 // paint: the key context and the key and action lists move onto the element's dispatch node.
 void paint_key_context(Interactivity& it, Window& window);
 // paint, focused with click listeners: enter or space released clicks the element.
-void paint_keyboard_click(const std::vector<ClickListener>& clicks, const Hitbox& hitbox, Window& window);
+void paint_keyboard_click(const BoxedVector<ClickListener>& clicks, const Hitbox& hitbox, Window& window);
 
 }  // namespace zazi

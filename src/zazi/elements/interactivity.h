@@ -18,6 +18,7 @@
 #include "zazi/input/key_context.h"
 #include "zazi/platform/input_event.h"
 #include "zazi/style/boxed_optional.h"
+#include "zazi/style/boxed_vector.h"
 #include "zazi/style/style.h"
 #include "zazi/window/key_dispatch.h"
 #include "zazi/window/tooltip_window.h"
@@ -96,35 +97,35 @@ using ClickListener = std::shared_ptr<std::function<void(const ClickEvent&, Wind
 
 struct Interactivity {
   std::optional<ElementId> element_id;
-  std::optional<ScrollHandle> scroll_handle;
+  BoxedOptional<ScrollHandle> scroll_handle;
   OffsetCell scroll_offset;
   StyleRefinement base_style;
   BoxedOptional<StyleRefinement> hover_style;
   BoxedOptional<StyleRefinement> active_style;
   // Focus, keys, groups and tooltip (focus.h, group.h, tooltip.h).
-  std::optional<KeyContext> key_context;
-  std::optional<FocusHandle> focus_handle;
-  std::optional<xstd::SharedString> group;
+  BoxedOptional<KeyContext> key_context;
+  BoxedOptional<FocusHandle> focus_handle;
+  BoxedOptional<xstd::SharedString> group;
   BoxedOptional<StyleRefinement> focus_style;
   BoxedOptional<StyleRefinement> in_focus_style;
   BoxedOptional<GroupStyle> group_hover_style;
   BoxedOptional<GroupStyle> group_active_style;
-  std::vector<KeyListener> key_down_listeners;
-  std::vector<KeyListener> key_up_listeners;
-  std::vector<ModifiersChangedListener> modifiers_changed_listeners;
-  std::vector<std::pair<TypeId, ActionListener>> action_listeners;
-  std::optional<TooltipBuilder> tooltip;
+  BoxedVector<KeyListener> key_down_listeners;
+  BoxedVector<KeyListener> key_up_listeners;
+  BoxedVector<ModifiersChangedListener> modifiers_changed_listeners;
+  BoxedVector<std::pair<TypeId, ActionListener>> action_listeners;
+  BoxedOptional<TooltipBuilder> tooltip;
   std::optional<std::uint64_t> tooltip_id;  // per frame
   std::optional<std::int64_t> tab_index;
   bool focusable = false;
   bool tab_group = false;
   bool tab_stop = false;
   std::optional<TitleBarArea> window_control;
-  std::vector<MouseListenerOf<MouseDownEvent>> mouse_down_listeners;
-  std::vector<MouseListenerOf<MouseUpEvent>> mouse_up_listeners;
-  std::vector<MouseListenerOf<MouseMoveEvent>> mouse_move_listeners;
-  std::vector<MouseListenerOf<ScrollWheelEvent>> scroll_wheel_listeners;
-  std::vector<ClickListener> click_listeners;
+  BoxedVector<MouseListenerOf<MouseDownEvent>> mouse_down_listeners;
+  BoxedVector<MouseListenerOf<MouseUpEvent>> mouse_up_listeners;
+  BoxedVector<MouseListenerOf<MouseMoveEvent>> mouse_move_listeners;
+  BoxedVector<MouseListenerOf<ScrollWheelEvent>> scroll_wheel_listeners;
+  BoxedVector<ClickListener> click_listeners;
   std::shared_ptr<std::function<void(bool, Window&, App&)>> hover_listener;
   DragInteractivity drag;
   Size<Pixels> content_size{};

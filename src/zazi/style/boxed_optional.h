@@ -1,7 +1,7 @@
 #pragma once
 // An optional value kept on the heap: one pointer wide while unset, so an element that carries
 // several rarely set refinements stays small to build and move. It reads like std::optional
-// (has_value, *, ->, emplace, reset, comparison with nullopt and with a value) and copies deeply.
+// (has_value, *, ->, value_or, emplace, reset, comparison with nullopt and with a value) and copies deeply.
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -70,6 +70,10 @@ class BoxedOptional {
   const T* operator->() const noexcept { return box_.get(); }
   T& value() { return *box_; }
   const T& value() const { return *box_; }
+  template <class U>
+  T value_or(U&& fallback) const {
+    return box_ ? *box_ : static_cast<T>(std::forward<U>(fallback));
+  }
 
   template <class... Args>
   T& emplace(Args&&... args) {

@@ -13,5 +13,10 @@ template <class T>
 void take(std::optional<T>& target, const std::optional<T>& value) {
   if (value) target = value;
 }
+template <class Target, class Boxed>
+  requires requires(const Boxed& b) { typename Boxed::value_type; b.has_value(); *b; }
+void take(Target& target, const Boxed& value) {
+  if (value.has_value()) target = *value;
+}
 
 }  // namespace zazi::refine

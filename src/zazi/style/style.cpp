@@ -286,9 +286,10 @@ class FieldList {
  public:
   explicit FieldList(const char* name) : out_(std::string(name) + " {") {}
 
-  template <class T>
-  void field(const char* name, const std::optional<T>& v) {
-    if (!v) {
+  template <class Opt>
+    requires requires(const Opt& v) { v.has_value(); *v; }
+  void field(const char* name, const Opt& v) {
+    if (!v.has_value()) {
       any_unset_ = true;
       return;
     }

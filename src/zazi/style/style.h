@@ -11,6 +11,7 @@
 #include "color/color.h"
 #include "geometry/geometry.h"
 #include "zazi/scene/primitives.h"
+#include "zazi/style/boxed_optional.h"
 #include "zazi/style/text_style.h"
 
 namespace zazi {
@@ -132,7 +133,8 @@ struct StyleRefinement {
   std::optional<Hsla> outline_color;
   CornersRefinement<FixedLength> corner_radii;
   std::optional<std::vector<BoxShadow>> box_shadow;
-  std::optional<TextStyleRefinement> text;
+  // Boxed: most elements set no text style, and the refinement is a third of the whole.
+  BoxedOptional<TextStyleRefinement> text;
   std::optional<CursorStyle> mouse_cursor;
   std::optional<float> opacity;
   std::optional<std::uint16_t> grid_cols;
