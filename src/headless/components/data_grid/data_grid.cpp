@@ -176,13 +176,13 @@ zazi::AnyElement DataGrid::render(zazi::Window& window, zazi::Context<DataGrid>&
   zazi::StyleRefinement style = s->style;
   if (s->style_fn) (*s->style_fn)(style);
   // These copies are what the whole frame uses.
-  const std::vector<Column> columns = read_columns(s->columns, cx);
+  const auto columns = std::make_shared<const std::vector<Column>>(read_columns(s->columns, cx));
   Pixels pinned_width(-0.0f);
-  for (const Column& c : columns) {
+  for (const Column& c : *columns) {
     if (c.is_pinned) pinned_width += c.width;
   }
   if (xlog::enabled(xlog::Level::Debug, kDataGrid)) {
-    XLOG_DEBUG(kDataGrid, xstd::str("row_count=", row_count, ", column_count=", columns.size(),
+    XLOG_DEBUG(kDataGrid, xstd::str("row_count=", row_count, ", column_count=", columns->size(),
                                     " pinned_width=", geometry::to_string(pinned_width)));
   }
   const Pixels row_height = data_grid_row_height(*s);
