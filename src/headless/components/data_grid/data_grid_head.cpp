@@ -1,6 +1,6 @@
 // The head row (pinned head cells, then the "NonPinned" list of those in view that scrolls with the
-// rows, each group reporting its cells' bounds to their columns), the head cells with their resize handles,
-// and the column-resize drag.
+// rows, each group reporting its cells' bounds to their columns), the head cells with their resize
+// handles, and the column-resize drag.
 #include <functional>
 #include <utility>
 #include <vector>
