@@ -65,17 +65,19 @@ Pixels data_grid_row_height(const DataGridState& state) {
 }
 
 zazi::Div render_data_grid_cell(Pixels width) {
-  return zazi::div().style([width](zazi::StyleRefinement& s) {
-    s.display = zazi::Display::Flex;
-    s.flex_direction = zazi::FlexDirection::Row;
-    s.align_items = zazi::AlignItems::Center;
-    s.size.width = geometry::Length(width);
-    s.size.height = fraction_length(1.0f);
-    s.overflow.x = geometry::Overflow::Hidden;
-    s.overflow.y = geometry::Overflow::Hidden;
-    if (!s.text) s.text.emplace();
-    s.text->white_space = zazi::WhiteSpace::Nowrap;
-  });
+  // Styled in place: a Div is large, and every visible cell of every frame starts here.
+  zazi::Div cell;
+  zazi::StyleRefinement& s = cell.interactivity.base_style;
+  s.display = zazi::Display::Flex;
+  s.flex_direction = zazi::FlexDirection::Row;
+  s.align_items = zazi::AlignItems::Center;
+  s.size.width = geometry::Length(width);
+  s.size.height = fraction_length(1.0f);
+  s.overflow.x = geometry::Overflow::Hidden;
+  s.overflow.y = geometry::Overflow::Hidden;
+  if (!s.text) s.text.emplace();
+  s.text->white_space = zazi::WhiteSpace::Nowrap;
+  return cell;
 }
 
 zazi::Entity<DataGrid> new_data_grid(zazi::App& app) {
