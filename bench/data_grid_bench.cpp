@@ -299,11 +299,16 @@ int main(int argc, char** argv) {
 
   Counts down_counts, sideways_counts, resize_counts;
   {
-    // Warm-up: arena chunks, frame storage, shaped text.
+    // Warm-up on both sides: arena chunks, frame storage, shaped text here; the page's compiled
+    // script, its pooled rows and cells and the browser's caches there.
     TimedSide ignored;
+    std::string unused;
     scroll_frames(tall, tall_window, false, down_counts, ignored);
+    theirs(1, ignored, unused);
     scroll_frames(wide, wide_window, true, sideways_counts, ignored);
+    theirs(2, ignored, unused);
     resize_frames(resize_counts, ignored);
+    theirs(3, ignored, unused);
     list_frames(small_list, ignored);
     list_frames(large_list, ignored);
   }

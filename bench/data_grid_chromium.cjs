@@ -13,6 +13,9 @@ require('./chromium_page.cjs').serve({
     const n = request % 10000;
     const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
     const grid = window.gridSetup(scenario);
+    // A rAF callback runs before its frame's layout and paint: the second one follows the frame
+    // that laid out a freshly built grid, which the timed frames should not pay for.
+    await frame();
     await frame();
     const start = performance.now();
     for (let i = 0; i < n; i++) {

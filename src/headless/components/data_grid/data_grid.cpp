@@ -65,17 +65,19 @@ Pixels data_grid_row_height(const DataGridState& state) {
 }
 
 zazi::Div render_data_grid_cell(Pixels width) {
-  return zazi::div().style([width](zazi::StyleRefinement& s) {
-    s.display = zazi::Display::Flex;
-    s.flex_direction = zazi::FlexDirection::Row;
-    s.align_items = zazi::AlignItems::Center;
-    s.size.width = geometry::Length(width);
-    s.size.height = fraction_length(1.0f);
-    s.overflow.x = geometry::Overflow::Hidden;
-    s.overflow.y = geometry::Overflow::Hidden;
-    if (!s.text) s.text.emplace();
-    s.text->white_space = zazi::WhiteSpace::Nowrap;
-  });
+  // Styled in place: a Div is large, and every visible cell of every frame starts here.
+  zazi::Div cell;
+  zazi::StyleRefinement& s = cell.interactivity.base_style;
+  s.display = zazi::Display::Flex;
+  s.flex_direction = zazi::FlexDirection::Row;
+  s.align_items = zazi::AlignItems::Center;
+  s.size.width = geometry::Length(width);
+  s.size.height = fraction_length(1.0f);
+  s.overflow.x = geometry::Overflow::Hidden;
+  s.overflow.y = geometry::Overflow::Hidden;
+  if (!s.text) s.text.emplace();
+  s.text->white_space = zazi::WhiteSpace::Nowrap;
+  return cell;
 }
 
 zazi::Entity<DataGrid> new_data_grid(zazi::App& app) {
@@ -176,13 +178,13 @@ zazi::AnyElement DataGrid::render(zazi::Window& window, zazi::Context<DataGrid>&
   zazi::StyleRefinement style = s->style;
   if (s->style_fn) (*s->style_fn)(style);
   // These copies are what the whole frame uses.
-  const std::vector<Column> columns = read_columns(s->columns, cx);
+  const auto columns = std::make_shared<const std::vector<Column>>(read_columns(s->columns, cx));
   Pixels pinned_width(-0.0f);
-  for (const Column& c : columns) {
+  for (const Column& c : *columns) {
     if (c.is_pinned) pinned_width += c.width;
   }
   if (xlog::enabled(xlog::Level::Debug, kDataGrid)) {
-    XLOG_DEBUG(kDataGrid, xstd::str("row_count=", row_count, ", column_count=", columns.size(),
+    XLOG_DEBUG(kDataGrid, xstd::str("row_count=", row_count, ", column_count=", columns->size(),
                                     " pinned_width=", geometry::to_string(pinned_width)));
   }
   const Pixels row_height = data_grid_row_height(*s);

@@ -164,8 +164,10 @@ void resize_auto_scroll(DataGridState& state, Pixels pointer_x, Bounds<Pixels> c
 
 // ---- the element tree ---------------------------------------------------------------------
 
-zazi::Div render_data_grid_head_row(const DataGridState& state, const std::vector<Column>& columns, zazi::Window& window,
-                                    zazi::Context<DataGrid>& cx);
+// The frame's copies of the columns are shared with the list of unpinned head cells, which builds
+// those in view at its prepaint.
+zazi::Div render_data_grid_head_row(const DataGridState& state, const std::shared_ptr<const std::vector<Column>>& columns,
+                                    zazi::Window& window, zazi::Context<DataGrid>& cx);
 // One head cell; the group holding it records its bounds in the column (render_data_grid_head_row).
 zazi::Div render_data_grid_head(const DataGridState& state, const Column& column, zazi::Window& window,
                                 zazi::Context<DataGrid>& cx);

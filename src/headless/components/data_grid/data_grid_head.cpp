@@ -1,6 +1,6 @@
-// The head row (pinned head cells, then the "NonPinned" group that scrolls with the rows, each
-// group reporting its cells' bounds to their columns), the head cells with their resize handles,
-// and the column-resize drag.
+// The head row (pinned head cells, then the "NonPinned" list of those in view that scrolls with the
+// rows, each group reporting its cells' bounds to their columns), the head cells with their resize
+// handles, and the column-resize drag.
 #include <functional>
 #include <utility>
 #include <vector>
@@ -68,7 +68,7 @@ zazi::AnyElement bounds_reporter(zazi::StyleRefinement style, zazi::Entity<DataG
 
 }  // namespace
 
-zazi::Div render_data_grid_head_row(const DataGridState& state, const std::vector<Column>& columns,
+zazi::Div render_data_grid_head_row(const DataGridState& state, const std::shared_ptr<const std::vector<Column>>& columns,
                                     zazi::Window& window, zazi::Context<DataGrid>& cx) {
   const Pixels height = data_grid_row_height(state);
   zazi::Div row = zazi::div().style([&](zazi::StyleRefinement& s) {
@@ -86,41 +86,41 @@ zazi::Div render_data_grid_head_row(const DataGridState& state, const std::vecto
     s.size.height = fraction_length(1.0f);
   });
   std::vector<std::size_t> pinned_ixs, non_pinned_ixs;
-  push_children(pinned.children, columns, [&](const Column& c, std::size_t) -> std::optional<zazi::Div> {
+  push_children(pinned.children, *columns, [&](const Column& c, std::size_t) -> std::optional<zazi::Div> {
     if (!c.is_pinned) return std::nullopt;
     pinned_ixs.push_back(c.ix);
     return render_data_grid_head(state, c, window, cx);
   });
   pinned.children_prepainted = head_cells_bounds_reporter(cx.entity(), std::move(pinned_ixs));
-  // Full height, like the pinned group, so that the head cells in both groups are as high as the head.
-  zazi::Div cells = zazi::div().style([](zazi::StyleRefinement& s) {
-    flex_row(s);
-    s.align_items = zazi::AlignItems::Center;
-    s.align_content = zazi::AlignContent::Center;
-    s.position = zazi::Position::Relative;
-    s.size.height = fraction_length(1.0f);
-  });
-  // Every unpinned head cell is built, in view or not.
-  non_pinned_ixs.reserve(columns.size());
-  push_children(cells.children, columns, [&](const Column& c, std::size_t) -> std::optional<zazi::Div> {
-    if (c.is_pinned) return std::nullopt;
+  // Only the head cells in view are built, as in the rows: their list follows the rows' scroll
+  // handle and, at every prepaint, hands every unpinned column its head cell's bounds as drawn,
+  // built or not. The slots carry no height, so the group scrolls only sideways, as high as the head.
+  std::vector<std::size_t> non_pinned_at;  // positions in `columns`, in column order
+  std::vector<Size<Pixels>> sizes;
+  for (std::size_t i = 0; i < columns->size(); ++i) {
+    const Column& c = (*columns)[i];
+    if (c.is_pinned) continue;
+    non_pinned_at.push_back(i);
     non_pinned_ixs.push_back(c.ix);
-    return render_data_grid_head(state, c, window, cx);
+    sizes.push_back({c.width, Pixels(0.0f)});
+  }
+  VirtualList non_pinned = virtual_list(
+      0, Axis::Horizontal, std::make_shared<const std::vector<Size<Pixels>>>(std::move(sizes)),
+      [grid = cx.entity(), columns, at = std::move(non_pinned_at)](std::size_t start, std::size_t end, zazi::Window& w,
+                                                                   zazi::App& app) {
+        return app.update_entity(grid, [&](DataGrid& g, zazi::Context<DataGrid>& gcx) {
+          ListItems cells;
+          const auto s = g.state->borrow();
+          for (std::size_t k = start; k < end && k < at.size(); ++k)
+            cells.push_back(zazi::into_element(render_data_grid_head(*s, (*columns)[at[k]], w, gcx)));
+          return cells;
+        });
+      });
+  non_pinned.interactivity.element_id = zazi::ElementId("NonPinned");
+  non_pinned.items_prepainted = head_cells_bounds_reporter(cx.entity(), std::move(non_pinned_ixs));
+  non_pinned = std::move(non_pinned).track_scroll(state.horizontal_scroll_handle).style([](zazi::StyleRefinement& s) {
+    s.position = zazi::Position::Relative;
   });
-  // Inside the scrolled group, so the bounds it hands on are where the cells are drawn.
-  cells.children_prepainted = head_cells_bounds_reporter(cx.entity(), std::move(non_pinned_ixs));
-  zazi::Div non_pinned = zazi::div()
-                             .with_id("NonPinned")
-                             .style([](zazi::StyleRefinement& s) {
-                               flex_row(s);
-                               s.size.width = fraction_length(1.0f);
-                               s.size.height = fraction_length(1.0f);
-                               s.overflow.x = geometry::Overflow::Scroll;
-                               s.overflow.y = geometry::Overflow::Scroll;
-                               s.position = zazi::Position::Relative;
-                             })
-                             .track_scroll(state.horizontal_scroll_handle)
-                             .child(std::move(cells));
   zazi::StyleRefinement probe;
   probe.position = zazi::Position::Absolute;
   probe.size.width = fraction_length(1.0f);

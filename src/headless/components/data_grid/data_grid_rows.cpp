@@ -41,6 +41,16 @@ std::vector<Size<Pixels>> non_pinned_sizes(const FrameColumns& columns, Pixels r
   return sizes;
 }
 
+// The column in an unpinned slot, if any.
+const Column* non_pinned_column(std::size_t slot, const FrameColumns& columns) {
+  const bool debug = xlog::enabled(xlog::Level::Debug, kRow);
+  if (debug) XLOG_DEBUG(kRow, "columns=" + debug_string(columns.columns));
+  if (slot >= columns.by_non_pinned_ix.size() || !columns.by_non_pinned_ix[slot]) return nullptr;
+  const Column& column = columns.columns[*columns.by_non_pinned_ix[slot]];
+  if (debug) XLOG_DEBUG(kRow, "column=" + debug_string(column));
+  return &column;
+}
+
 zazi::Div cell_for(const DataGridState& state, const Column& column, std::size_t row, zazi::Window& window,
                    zazi::App& app) {
   zazi::Div cell = render_data_grid_cell(column.width);
@@ -143,20 +153,18 @@ ListItems store_visible_columns(const DataGrid& grid, const FrameColumns& column
   ListItems cells;
   const auto s = grid.state->borrow();
   for (std::size_t slot = range.start; slot < range.end; ++slot) {
-    if (std::optional<zazi::Div> cell = render_non_pinned_cell(slot, columns, row, *s, window, cx))
-      cells.push_back(zazi::into_element(std::move(*cell)));
+    // Straight into the element: a Div is large, and an optional on the way moves it once more.
+    if (const Column* column = non_pinned_column(slot, columns))
+      cells.push_back(zazi::into_element(cell_for(*s, *column, row, window, cx)));
   }
   return cells;
 }
 
 std::optional<zazi::Div> render_non_pinned_cell(std::size_t slot, const FrameColumns& columns, std::size_t row,
                                                 const DataGridState& state, zazi::Window& window, zazi::App& app) {
-  const bool debug = xlog::enabled(xlog::Level::Debug, kRow);
-  if (debug) XLOG_DEBUG(kRow, "columns=" + debug_string(columns.columns));
-  if (slot >= columns.by_non_pinned_ix.size() || !columns.by_non_pinned_ix[slot]) return std::nullopt;
-  const Column& column = columns.columns[*columns.by_non_pinned_ix[slot]];
-  if (debug) XLOG_DEBUG(kRow, "column=" + debug_string(column));
-  return cell_for(state, column, row, window, app);
+  const Column* column = non_pinned_column(slot, columns);
+  if (!column) return std::nullopt;
+  return cell_for(state, *column, row, window, app);
 }
 
 zazi::Div render_data_grid_horizontal_scrollbar(Pixels pinned_width, const zazi::ScrollbarState& bar) {

@@ -46,7 +46,7 @@ std::vector<Column> ten_columns() {
 struct CountedGrid {
   zazi::Entity<DataGrid> grid;
   std::vector<zazi::Entity<Column>> columns;
-  std::size_t rows = 0, pinned_cells = 0, non_pinned_cells = 0;
+  std::size_t rows = 0, pinned_cells = 0, non_pinned_cells = 0, head_cells = 0;
   std::vector<std::vector<Pixels>> reported;
   zazi::Subscription events;
 
@@ -58,7 +58,8 @@ struct CountedGrid {
         ++rows;
         return zazi::div();
       });
-      s->render_head_cell = render_head_cell_of([](zazi::Div cell, const Column& c, zazi::Window&, zazi::App&) {
+      s->render_head_cell = render_head_cell_of([this](zazi::Div cell, const Column& c, zazi::Window&, zazi::App&) {
+        ++head_cells;
         return std::move(cell).style([ix = c.ix](zazi::StyleRefinement& r) { r.background = zazi::Fill(column_color(ix, true)); });
       });
       s->render_cell = render_cell_of([this](zazi::Div cell, std::size_t, const Column& c, zazi::Window&, zazi::App&) {
@@ -72,7 +73,7 @@ struct CountedGrid {
       reported.push_back(e.column_widths);
     });
   }
-  void reset_counts() { rows = pinned_cells = non_pinned_cells = 0; }
+  void reset_counts() { rows = pinned_cells = non_pinned_cells = head_cells = 0; }
   DataGridState& state(zazi::App& app) { return *data_grid_state_mut(grid.read(app)); }
 };
 
@@ -140,6 +141,8 @@ TEST_F(DataGridWindow, AFrameBuildsOnlyTheRowsAndCellsInView) {
     EXPECT_EQ(g->pinned_cells, 2 * g->rows) << "both pinned cells of every row built";
     EXPECT_GE(g->non_pinned_cells, g->rows * 3);
     EXPECT_LE(g->non_pinned_cells, g->rows * (kVisibleColumns + 2));
+    EXPECT_GE(g->head_cells, 2 + 3) << "the pinned head cells and the unpinned ones in view";
+    EXPECT_LE(g->head_cells, 2 + kVisibleColumns + 2);
   }
   EXPECT_EQ(row_offset().y, px(-1016));
   EXPECT_EQ(column_offset().x, px(-187));
@@ -199,6 +202,27 @@ TEST_F(DataGridWindow, TheLastColumnScrolledIntoViewShowsItsHeadCellThatTakesCli
   EXPECT_THAT(clicked, ElementsAre(9u)) << "a press on the handle is no click on the cell";
   ASSERT_EQ(g->reported.size(), 1u);
   EXPECT_EQ(g->reported[0][9], px(80));
+}
+
+TEST_F(DataGridWindow, EveryHeadCellReportsWhereItIsDrawnInViewOrNot) {
+  // The unpinned columns start at x 130, 100 px each; the head is 31 px high above its border.
+  struct Case {
+    const char* name;
+    float dx;
+    float v0_x;  // where column v0 (ix 2) starts
+  };
+  const Case cases[] = {{"at rest", 0, 130}, {"sideways by a part of a column", -37, 93}, {"to the far end", -1000, -400}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.dx != 0) wheel(200, 10, c.dx, 0);
+    redraw();
+    EXPECT_EQ(w.app.t.read(g->columns[0]).bounds, (Bounds<Pixels>{{px(0), px(0)}, {px(50), px(31)}}));
+    EXPECT_EQ(w.app.t.read(g->columns[1]).bounds, (Bounds<Pixels>{{px(50), px(0)}, {px(80), px(31)}}));
+    for (std::size_t ix = 2; ix < 10; ++ix) {
+      const float x = c.v0_x + 100.0f * static_cast<float>(ix - 2);
+      EXPECT_EQ(w.app.t.read(g->columns[ix]).bounds, (Bounds<Pixels>{{px(x), px(0)}, {px(100), px(31)}})) << ix;
+    }
+  }
 }
 
 TEST_F(DataGridWindow, BothScrollbarsMoveTheirAxis) {

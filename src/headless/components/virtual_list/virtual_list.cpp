@@ -154,23 +154,37 @@ VirtualList::Prepainted VirtualList::prepaint(const std::optional<zazi::UniqueEl
         ListItems items = render_items(range.start, range.end, w, app);
         const geometry::Point<Pixels> scroll = horizontal ? geometry::Point<Pixels>{main, offset.y}
                                                           : geometry::Point<Pixels>{offset.x, main};
+        auto origin_of = [&](std::size_t idx) {
+          const Pixels at = metrics.offsets[idx];
+          return horizontal ? geometry::Point<Pixels>{box.origin.x + at + scroll.x, box.origin.y + padding.top + scroll.y}
+                            : geometry::Point<Pixels>{box.origin.x + scroll.x, box.origin.y + padding.top + at + scroll.y};
+        };
+        std::vector<zazi::Bounds<Pixels>> item_bounds;
+        if (items_prepainted) {
+          item_bounds.reserve(metrics.extents.size());
+          for (std::size_t idx = 0; idx < metrics.extents.size(); ++idx) {
+            const Pixels length = along(axis, (*metrics.item_sizes)[idx]);
+            const Pixels width_across = across(axis, box.size);
+            item_bounds.push_back({origin_of(idx), horizontal ? Size<Pixels>{length, width_across}
+                                                              : Size<Pixels>{width_across, length}});
+          }
+        }
         w.with_content_mask(zazi::ContentMask{bounds}, [&](zazi::Window& inner) {
           std::size_t idx = range.start;
           for (zazi::AnyElement& item : items) {
             if (idx >= range.end || idx >= metrics.extents.size()) break;
             const Pixels extent = metrics.extents[idx];
-            const Pixels at = metrics.offsets[idx];
             const Size<AS> space = horizontal ? Size<AS>{AS::definite(extent), AS::definite(across(axis, box.size))}
                                               : Size<AS>{AS::definite(box.size.width), AS::definite(extent)};
-            zazi::measure_element(item, space, inner, app);
-            const geometry::Point<Pixels> origin =
-                horizontal ? geometry::Point<Pixels>{box.origin.x + at + scroll.x, box.origin.y + padding.top + scroll.y}
-                           : geometry::Point<Pixels>{box.origin.x + scroll.x, box.origin.y + padding.top + at + scroll.y};
+            const Size<Pixels> measured = zazi::measure_element(item, space, inner, app);
+            const geometry::Point<Pixels> origin = origin_of(idx);
             item.prepaint_at(origin, inner, app);
+            if (items_prepainted) item_bounds[idx] = {origin, measured};
             out.items.push_back(std::move(item));
             ++idx;
           }
         });
+        if (items_prepainted) items_prepainted(item_bounds, w, app);
       });
   return out;
 }

@@ -9,6 +9,7 @@
 //   headless::virtual_list(row_ix, headless::Axis::Horizontal, sizes,
 //       [](std::size_t start, std::size_t end, zazi::Window&, zazi::App&) { ... one element per item ... });
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -79,6 +80,10 @@ struct VirtualList {
   std::size_t item_count = 0;
   RenderItems render_items;
   Axis axis = Axis::Vertical;
+  // When set, called at every prepaint after the items with the bounds of every item in order, as
+  // drawn (the scroll included): a built item's as laid out in its slot, any other's at its offset,
+  // its own size along the axis by the content box across. Costs a pass over all the items.
+  std::function<void(const std::vector<zazi::Bounds<Pixels>>&, zazi::Window&, zazi::App&)> items_prepainted;
 
   std::optional<zazi::ElementId> id() const { return interactivity.element_id; }
   std::pair<zazi::LayoutId, Layout> request_layout(const std::optional<zazi::UniqueElementId>& id, zazi::Window& window,

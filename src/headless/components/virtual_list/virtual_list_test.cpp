@@ -101,6 +101,10 @@ class VirtualListWindow : public zazi::test::ElementTest {
                           s.size.height = geometry::Length(px(height));
                           if (style) style(s);
                         });
+    if (report_items)
+      l.items_prepainted = [this](const std::vector<zazi::Bounds<Pixels>>& b, zazi::Window&, zazi::App&) {
+        reported.push_back(b);
+      };
     return zazi::into_element(std::move(l));
   }
   // Where this frame placed each item, in order.
@@ -115,6 +119,8 @@ class VirtualListWindow : public zazi::test::ElementTest {
   zazi::ScrollHandle handle;
   std::vector<std::pair<std::size_t, std::size_t>> asked;
   std::vector<std::pair<float, float>> placed;
+  bool report_items = false;  // collect what items_prepainted hands over in `reported`
+  std::vector<std::vector<zazi::Bounds<Pixels>>> reported;
 };
 
 TEST_F(VirtualListWindow, AsksOnceForTheRangeInViewAndPlacesItemsAtTheirOffsets) {
@@ -143,6 +149,26 @@ TEST_F(VirtualListWindow, HorizontalItemsFollowTheirWidthsAndTheGap) {
     // Extents 35, 55, 45, 40; item 1 crosses the far edge (70 px), so 0 to 2.
     EXPECT_EQ(asked.back(), std::make_pair(std::size_t{0}, std::size_t{3}));
     EXPECT_THAT(origins, ElementsAre(Pair(-10, 0), Pair(25, 0), Pair(80, 0)));
+  });
+}
+
+TEST_F(VirtualListWindow, ReportsEveryItemsBoundsAsDrawnBuiltOrNot) {
+  with_app([&](zazi::App& app) {
+    auto sizes = std::make_shared<const std::vector<Size<Pixels>>>(
+        std::vector<Size<Pixels>>{{px(30), px(20)}, {px(50), px(20)}, {px(40), px(20)}, {px(40), px(20)}});
+    report_items = true;
+    handle.set_offset({px(-10), px(0)});
+    draw(app, [&] {
+      return list(sizes, Axis::Horizontal, 60, 25, 0, [](zazi::StyleRefinement& s) {
+        s.gap.width = geometry::DefiniteLength(px(5));
+      });
+    });
+    using B = zazi::Bounds<Pixels>;
+    // Items 0 to 2 are built and fill their slots, gap included; item 3 is where it would be, at its
+    // own width. All span the list's height.
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_THAT(reported[0], ElementsAre(B{{px(-10), px(0)}, {px(35), px(25)}}, B{{px(25), px(0)}, {px(55), px(25)}},
+                                         B{{px(80), px(0)}, {px(45), px(25)}}, B{{px(125), px(0)}, {px(40), px(25)}}));
   });
 }
 
