@@ -5,6 +5,7 @@
 
 #include "xlog/log.h"
 #include "xstd/fatal.h"
+#include "zazi/text/line_box.h"
 
 namespace zazi {
 
@@ -96,11 +97,13 @@ std::string debug_string(const LineCacheQuery& k) {
   return out;
 }
 
-std::size_t LineBoxStateCache::Hash::operator()(const KeyPtr& key) const { return (*this)(query_of(*key)); }
+std::size_t LineBoxStateCache::Hash::operator()(const KeyPtr& key) const { return key->hash; }
 std::size_t LineBoxStateCache::Hash::operator()(const LineCacheQuery& q) const {
   return hash_parts(q.text, q.line_layout_runs, q.span_element_layouts, q.wrap_width, q.line_clamp, q.overflow_wrap);
 }
-bool LineBoxStateCache::Eq::operator()(const KeyPtr& a, const KeyPtr& b) const { return (*this)(query_of(*a), b); }
+bool LineBoxStateCache::Eq::operator()(const KeyPtr& a, const KeyPtr& b) const {
+  return a == b || (a->hash == b->hash && (*this)(query_of(*a), b));
+}
 bool LineBoxStateCache::Eq::operator()(const LineCacheQuery& a, const KeyPtr& key) const {
   auto b = query_of(*key);
   return a.text == b.text && same_runs(a.line_layout_runs, b.line_layout_runs) &&
@@ -108,7 +111,13 @@ bool LineBoxStateCache::Eq::operator()(const LineCacheQuery& a, const KeyPtr& ke
          a.line_clamp == b.line_clamp && a.overflow_wrap == b.overflow_wrap;
 }
 
-LineBoxStateCache::LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform) : platform_(std::move(platform)) {}
+std::uint64_t LineBoxStateCache::next_frame_id() noexcept {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+LineBoxStateCache::LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform)
+    : platform_(std::move(platform)), frame_id_(next_frame_id()) {}
 
 std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text, std::span<const LineLayoutRun> runs,
                                                            const SpanElementLayouts* element_layouts,
@@ -145,6 +154,7 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
   key->wrap_width = wrap_width;
   key->line_clamp = line_clamp;
   key->overflow_wrap = overflow_wrap;
+  key->hash = Hash{}(query);
   state.cache_key = key;
   auto shared = std::make_shared<const LineBoxState>(std::move(state));
   std::unique_lock lock(current_lock_);
@@ -156,24 +166,33 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
 
 void LineBoxStateCache::keep(const LineBoxState& state) {
   if (!state.cache_key) return;
-  const KeyPtr key(state.cache_key);
   {
     std::shared_lock lock(current_lock_);
-    if (current_.lines.contains(key)) return;
+    if (current_.lines.contains(state.cache_key)) return;
   }
-  std::optional<Map::node_type> taken;
-  {
-    std::lock_guard lock(previous_lock_);
-    // Only this very state: an equal key computed anew since holds another.
-    if (auto it = previous_.lines.find(key); it != previous_.lines.end() && it->second.get() == &state) {
-      taken = previous_.lines.extract(it);
-    }
+  std::lock_guard previous(previous_lock_);
+  std::unique_lock current(current_lock_);
+  keep_locked(state);
+}
+
+void LineBoxStateCache::keep(std::span<const LineBox> boxes) {
+  std::lock_guard previous(previous_lock_);
+  std::unique_lock current(current_lock_);
+  for (const LineBox& box : boxes) {
+    if (box.state) keep_locked(*box.state);
   }
-  if (!taken) return;
-  std::unique_lock lock(current_lock_);
-  KeyPtr taken_key = taken->key();
-  current_.lines.insert_or_assign(taken_key, taken->mapped());
-  current_.used.push_back(std::move(taken_key));
+}
+
+void LineBoxStateCache::keep_locked(const LineBoxState& state) {
+  if (!state.cache_key) return;
+  const KeyPtr& key = state.cache_key;
+  if (current_.lines.contains(key)) return;
+  // Only this very state: an equal key computed anew since holds another.
+  auto it = previous_.lines.find(key);
+  if (it == previous_.lines.end() || it->second.get() != &state) return;
+  Map::node_type taken = previous_.lines.extract(it);
+  current_.used.push_back(taken.key());
+  current_.lines.insert(std::move(taken));
 }
 
 void LineBoxStateCache::finish_frame() {
@@ -182,6 +201,7 @@ void LineBoxStateCache::finish_frame() {
   std::swap(previous_, current_);
   current_.lines.clear();
   current_.used.clear();
+  frame_id_.store(next_frame_id(), std::memory_order_relaxed);
 }
 
 void LineBoxStateCache::reuse_range(std::size_t start, std::size_t end) {

@@ -2,6 +2,8 @@
 // Each window's cache of laid-out and wrapped paragraph lines, in two generations: what the frame
 // being drawn has used, and what the previous frame used (taken over on a hit, released when the
 // next frame finishes without it).
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +20,8 @@
 
 namespace zazi {
 
+struct LineBox;
+
 struct LineCacheKey {
   xstd::SharedString text;
   xstd::SmallVector<LineLayoutRun, 1> line_layout_runs;
@@ -26,6 +30,9 @@ struct LineCacheKey {
   std::optional<std::size_t> line_clamp;
   // Wrapping depends on it, so two requests that differ only here must not share a state.
   std::optional<OverflowWrap> overflow_wrap;
+  // Of all the above, taken once: a kept key is hashed again on every keep, take-over and rehash,
+  // and hashing it anew would read its whole text each time.
+  std::size_t hash = 0;
 };
 
 // The arguments of one lookup, borrowed: a hit copies nothing.
@@ -53,6 +60,11 @@ class LineBoxStateCache {
   // a text element that keeps its laid-out lines and shapes nothing while its text stays the same
   // keeps them cached, so that an edit of it later shapes only the lines it changed.
   void keep(const LineBoxState& state);
+  // The same for every box's state, under one taking of the locks (a long text has thousands).
+  void keep(std::span<const LineBox> boxes);
+  // The frame being drawn, never the same twice in any window's cache: a text that has kept its
+  // lines in it, or shaped them in it, has nothing to keep again until it changes.
+  std::uint64_t frame_id() const noexcept { return frame_id_.load(std::memory_order_relaxed); }
   // The current frame becomes the previous one; the previous one's entries are released.
   void finish_frame();
   // Takes over the previous frame's entries at positions [start, end) of its used keys.
@@ -78,6 +90,9 @@ class LineBoxStateCache {
     bool operator()(const KeyPtr& a, const LineCacheQuery& b) const { return (*this)(b, a); }
   };
   using Map = std::unordered_map<KeyPtr, std::shared_ptr<const LineBoxState>, Hash, Eq>;
+  // keep's work with both locks held.
+  void keep_locked(const LineBoxState& state);
+  static std::uint64_t next_frame_id() noexcept;
   struct Frame {
     std::vector<KeyPtr> used;
     Map lines;
@@ -89,6 +104,7 @@ class LineBoxStateCache {
   std::shared_mutex current_lock_;
   Frame current_;
   std::size_t computed_ = 0;
+  std::atomic<std::uint64_t> frame_id_;
 };
 
 }  // namespace zazi

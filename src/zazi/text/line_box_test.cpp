@@ -231,10 +231,16 @@ TEST_F(LineBoxTest, KeptStatesOutliveFramesThatShapeNothing) {
   auto boxes = shape("one\ntwo\nthree", {line_run(13)});
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(cache_->computed(), 3u);
-  for (int frame = 0; frame < 3; ++frame) {
+  for (int frame = 0; frame < 4; ++frame) {
     cache_->finish_frame();
-    for (const LineBox& box : boxes) cache_->keep(*box.state);
+    // State by state, or all the boxes at once.
+    if (frame % 2 == 0) {
+      for (const LineBox& box : boxes) cache_->keep(*box.state);
+    } else {
+      cache_->keep(boxes);
+    }
     cache_->keep(*boxes[0].state);  // twice in one frame: stays once
+    cache_->keep(std::span(boxes).first(2));
     EXPECT_EQ(cache_->used_len(), 3u);
   }
   cache_->finish_frame();
@@ -253,6 +259,8 @@ TEST_F(LineBoxTest, KeptStatesOutliveFramesThatShapeNothing) {
   cache_->finish_frame();
   cache_->keep(*boxes[0].state);
   cache_->keep(LineBoxState{});
+  cache_->keep(std::vector<LineBox>(1));  // a box without a state
+  cache_->keep(boxes);
   EXPECT_EQ(cache_->used_len(), 0u);
   EXPECT_EQ(shape("one", {line_run(3)})[0].state.get(), again[0].state.get());
 }
