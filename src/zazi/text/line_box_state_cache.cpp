@@ -97,14 +97,12 @@ std::string debug_string(const LineCacheQuery& k) {
   return out;
 }
 
-std::size_t LineBoxStateCache::Hash::operator()(const KeyPtr& key) const { return key->hash; }
-std::size_t LineBoxStateCache::Hash::operator()(const LineCacheQuery& q) const {
-  return hash_parts(q.text, q.line_layout_runs, q.span_element_layouts, q.wrap_width, q.line_clamp, q.overflow_wrap);
-}
 bool LineBoxStateCache::Eq::operator()(const KeyPtr& a, const KeyPtr& b) const {
-  return a == b || (a->hash == b->hash && (*this)(query_of(*a), b));
+  return a == b || (*this)(Lookup{query_of(*a), a->hash}, b);
 }
-bool LineBoxStateCache::Eq::operator()(const LineCacheQuery& a, const KeyPtr& key) const {
+bool LineBoxStateCache::Eq::operator()(const Lookup& l, const KeyPtr& key) const {
+  if (l.hash != key->hash) return false;
+  const LineCacheQuery& a = l.query;
   auto b = query_of(*key);
   return a.text == b.text && same_runs(a.line_layout_runs, b.line_layout_runs) &&
          same_elements(a.span_element_layouts, b.span_element_layouts) && same_width(a.wrap_width, b.wrap_width) &&
@@ -124,22 +122,24 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
                                                            std::optional<Pixels> wrap_width,
                                                            std::optional<std::size_t> line_clamp,
                                                            std::optional<OverflowWrap> overflow_wrap) {
-  LineCacheQuery query{text, runs, element_layouts, wrap_width, line_clamp, overflow_wrap};
+  const LineCacheQuery query{text, runs, element_layouts, wrap_width, line_clamp, overflow_wrap};
+  const Lookup lookup{query, hash_parts(text, runs, element_layouts, wrap_width, line_clamp, overflow_wrap)};
   {
     std::shared_lock lock(current_lock_);
-    if (auto it = current_.lines.find(query); it != current_.lines.end()) return it->second;
+    if (auto it = current_.lines.find(lookup); it != current_.lines.end()) return it->second;
   }
-  std::optional<Map::node_type> taken;
+  Map::node_type taken;
   {
     std::lock_guard lock(previous_lock_);
-    if (auto it = previous_.lines.find(query); it != previous_.lines.end()) taken = previous_.lines.extract(it);
+    if (auto it = previous_.lines.find(lookup); it != previous_.lines.end()) taken = previous_.lines.extract(it);
   }
-  if (taken) {
+  if (!taken.empty()) {
+    // The entry's own node moves over: a take-over allocates nothing.
     std::unique_lock lock(current_lock_);
-    KeyPtr key = taken->key();
-    auto state = taken->mapped();
-    current_.lines.insert_or_assign(key, state);
-    current_.used.push_back(std::move(key));
+    auto state = taken.mapped();
+    current_.used.push_back(taken.key());
+    auto inserted = current_.lines.insert(std::move(taken));
+    if (!inserted.inserted) inserted.position->second = state;
     return state;
   }
   XLOG_DEBUG("zazi::line::line_box_state_cache", "compute line box state, line_cache_key=" + debug_string(query));
@@ -154,7 +154,7 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
   key->wrap_width = wrap_width;
   key->line_clamp = line_clamp;
   key->overflow_wrap = overflow_wrap;
-  key->hash = Hash{}(query);
+  key->hash = lookup.hash;
   state.cache_key = key;
   auto shared = std::make_shared<const LineBoxState>(std::move(state));
   std::unique_lock lock(current_lock_);
@@ -214,7 +214,8 @@ void LineBoxStateCache::reuse_range(std::size_t start, std::size_t end) {
   for (std::size_t i = start; i < end; ++i) {
     const KeyPtr& key = previous_.used[i];
     if (auto node = previous_.lines.extract(key); !node.empty()) {
-      current_.lines.insert_or_assign(node.key(), node.mapped());
+      auto inserted = current_.lines.insert(std::move(node));
+      if (!inserted.inserted) inserted.position->second = inserted.node.mapped();
     }
     current_.used.push_back(key);
   }

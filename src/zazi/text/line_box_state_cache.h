@@ -78,16 +78,21 @@ class LineBoxStateCache {
 
  private:
   using KeyPtr = std::shared_ptr<const LineCacheKey>;
+  // A query with its hash, taken once for the lookups in both frames.
+  struct Lookup {
+    const LineCacheQuery& query;
+    std::size_t hash;
+  };
   struct Hash {
     using is_transparent = void;
-    std::size_t operator()(const KeyPtr& key) const;
-    std::size_t operator()(const LineCacheQuery& q) const;
+    std::size_t operator()(const KeyPtr& key) const { return key->hash; }
+    std::size_t operator()(const Lookup& l) const { return l.hash; }
   };
   struct Eq {
     using is_transparent = void;
     bool operator()(const KeyPtr& a, const KeyPtr& b) const;
-    bool operator()(const LineCacheQuery& a, const KeyPtr& b) const;
-    bool operator()(const KeyPtr& a, const LineCacheQuery& b) const { return (*this)(b, a); }
+    bool operator()(const Lookup& a, const KeyPtr& b) const;
+    bool operator()(const KeyPtr& a, const Lookup& b) const { return (*this)(b, a); }
   };
   using Map = std::unordered_map<KeyPtr, std::shared_ptr<const LineBoxState>, Hash, Eq>;
   // keep's work with both locks held.
