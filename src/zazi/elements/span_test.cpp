@@ -173,6 +173,10 @@ TEST_F(SpanWindowTest, AnUnchangedSpanKeepsItsLinesCachedSoAnEditShapesOnlyTheLi
   auto shaped = [&] {
     return *app_.update_window(handle_, [](Window& window, App&) { return window.line_box_cache().computed(); });
   };
+  // Lines released would still be found in the cache's spare for a while: none may go there.
+  auto spare = [&] {
+    return *app_.update_window(handle_, [](Window& window, App&) { return window.line_box_cache().spare_len(); });
+  };
   for (const Case& c : cases) {
     xstd::SharedString text(std::string(c.before));
     SpanLayout layout;
@@ -190,13 +194,15 @@ TEST_F(SpanWindowTest, AnUnchangedSpanKeepsItsLinesCachedSoAnEditShapesOnlyTheLi
     draw(root);
     const std::size_t lines = layout.line_box_count();
     EXPECT_EQ(shaped() - before, lines) << c.name << ": the first frame shapes every line";
+    const std::size_t spare_before = spare();
     for (int i = 0; i < c.idle_frames; ++i) draw(root);
+    EXPECT_EQ(spare(), spare_before) << c.name << ": the idle frames release none of its lines";
     text = xstd::SharedString(std::string(c.after));
     layout = SpanLayout();
     before = shaped();
     draw(root);
     EXPECT_EQ(shaped() - before, 1u) << c.name;
-    // Gone after frames that draw nothing of it: the next case starts from an empty cache.
+    // Released after frames that draw nothing of it: the next case's texts are its own.
     draw([] { return into_element(Empty{}); });
     draw([] { return into_element(Empty{}); });
   }

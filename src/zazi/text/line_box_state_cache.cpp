@@ -1,5 +1,6 @@
 #include "zazi/text/line_box_state_cache.h"
 
+#include <algorithm>
 #include <bit>
 #include <string>
 
@@ -114,8 +115,53 @@ std::uint64_t LineBoxStateCache::next_frame_id() noexcept {
   return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
-LineBoxStateCache::LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform)
-    : platform_(std::move(platform)), frame_id_(next_frame_id()) {}
+LineBoxStateCache::LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform, LineCacheSpareBound spare)
+    : platform_(std::move(platform)), spare_bound_(spare), frame_id_(next_frame_id()) {}
+
+LineBoxStateCache::Map::node_type LineBoxStateCache::take_spare_locked(Map::iterator it) {
+  spare_.text_bytes -= it->first->text.size();
+  return spare_.lines.extract(it);
+}
+
+void LineBoxStateCache::release_locked(Map::node_type node) {
+  if (spare_bound_.entries == 0 || spare_bound_.text_bytes == 0) return;
+  KeyPtr key = node.key();
+  const std::size_t bytes = key->text.size();
+  // An equal key already spare was released first and stays (a lookup takes spare keys back before
+  // it computes one anew, so this does not happen).
+  if (!spare_.lines.insert(std::move(node)).inserted) return;
+  spare_.text_bytes += bytes;
+  spare_.order.push_back(std::move(key));
+}
+
+void LineBoxStateCache::trim_spare_locked() {
+  while (!spare_.order.empty() &&
+         (spare_.lines.size() > spare_bound_.entries || spare_.text_bytes > spare_bound_.text_bytes)) {
+    const KeyPtr key = std::move(spare_.order.front());
+    spare_.order.pop_front();
+    if (auto it = spare_.lines.find(key); it != spare_.lines.end() && it->first == key) {
+      spare_.text_bytes -= key->text.size();
+      spare_.lines.erase(it);
+    }
+  }
+  // Keys taken back leave their place in the order behind; past twice the entries they go.
+  if (spare_.order.size() > 2 * spare_.lines.size() + 64) {
+    std::erase_if(spare_.order, [&](const KeyPtr& key) {
+      auto it = spare_.lines.find(key);
+      return it == spare_.lines.end() || it->first != key;
+    });
+  }
+}
+
+std::size_t LineBoxStateCache::spare_len() {
+  std::lock_guard lock(previous_lock_);
+  return spare_.lines.size();
+}
+
+std::size_t LineBoxStateCache::spare_text_bytes() {
+  std::lock_guard lock(previous_lock_);
+  return spare_.text_bytes;
+}
 
 std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text, std::span<const LineLayoutRun> runs,
                                                            const SpanElementLayouts* element_layouts,
@@ -131,7 +177,11 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
   Map::node_type taken;
   {
     std::lock_guard lock(previous_lock_);
-    if (auto it = previous_.lines.find(lookup); it != previous_.lines.end()) taken = previous_.lines.extract(it);
+    if (auto it = previous_.lines.find(lookup); it != previous_.lines.end()) {
+      taken = previous_.lines.extract(it);
+    } else if (auto spare = spare_.lines.find(lookup); spare != spare_.lines.end()) {
+      taken = take_spare_locked(spare);
+    }
   }
   if (!taken.empty()) {
     // The entry's own node moves over: a take-over allocates nothing.
@@ -188,9 +238,13 @@ void LineBoxStateCache::keep_locked(const LineBoxState& state) {
   const KeyPtr& key = state.cache_key;
   if (current_.lines.contains(key)) return;
   // Only this very state: an equal key computed anew since holds another.
-  auto it = previous_.lines.find(key);
-  if (it == previous_.lines.end() || it->second.get() != &state) return;
-  Map::node_type taken = previous_.lines.extract(it);
+  Map::node_type taken;
+  if (auto it = previous_.lines.find(key); it != previous_.lines.end()) {
+    if (it->second.get() == &state) taken = previous_.lines.extract(it);
+  } else if (auto spare = spare_.lines.find(key); spare != spare_.lines.end() && spare->second.get() == &state) {
+    taken = take_spare_locked(spare);
+  }
+  if (taken.empty()) return;
   current_.used.push_back(taken.key());
   current_.lines.insert(std::move(taken));
 }
@@ -198,8 +252,9 @@ void LineBoxStateCache::keep_locked(const LineBoxState& state) {
 void LineBoxStateCache::finish_frame() {
   std::lock_guard previous(previous_lock_);
   std::unique_lock current(current_lock_);
+  while (!previous_.lines.empty()) release_locked(previous_.lines.extract(previous_.lines.begin()));
+  trim_spare_locked();
   std::swap(previous_, current_);
-  current_.lines.clear();
   current_.used.clear();
   frame_id_.store(next_frame_id(), std::memory_order_relaxed);
 }

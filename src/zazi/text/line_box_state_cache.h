@@ -1,9 +1,12 @@
 #pragma once
 // Each window's cache of laid-out and wrapped paragraph lines, in two generations: what the frame
 // being drawn has used, and what the previous frame used (taken over on a hit, released when the
-// next frame finishes without it).
+// next frame finishes without it). What is released waits in a bounded spare, oldest out first, so
+// that a text shown again after frames without it (a popup reopened, a width changed back) finds
+// its lines still laid out.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,9 +51,16 @@ struct LineCacheQuery {
 // Lengths and numbers only: the text itself may be a secret typed into a field.
 std::string debug_string(const LineCacheQuery& key);
 
+// How much of what frames have stopped using a cache keeps; past either bound the longest released
+// goes first. Lines cost some tens of bytes a byte of text laid out, so the default holds a few MB.
+struct LineCacheSpareBound {
+  std::size_t entries = 2048;
+  std::size_t text_bytes = 128 * 1024;
+};
+
 class LineBoxStateCache {
  public:
-  explicit LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform);
+  explicit LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform, LineCacheSpareBound spare = {});
 
   std::shared_ptr<const LineBoxState> get(std::string_view text, std::span<const LineLayoutRun> runs,
                                           const SpanElementLayouts* element_layouts, std::optional<Pixels> wrap_width,
@@ -75,6 +85,9 @@ class LineBoxStateCache {
   std::size_t used_len();
   // Platform layouts run so far (for tests and benchmarks).
   std::size_t computed() const { return computed_; }
+  // Entries released and kept in the spare, and their texts' bytes (for tests).
+  std::size_t spare_len();
+  std::size_t spare_text_bytes();
 
  private:
   using KeyPtr = std::shared_ptr<const LineCacheKey>;
@@ -97,6 +110,16 @@ class LineBoxStateCache {
   using Map = std::unordered_map<KeyPtr, std::shared_ptr<const LineBoxState>, Hash, Eq>;
   // keep's work with both locks held.
   void keep_locked(const LineBoxState& state);
+  // Released entries, under previous_lock_. The order may still name keys taken back since, and a
+  // key released twice by its first place: such a key goes early, which costs only a layout.
+  struct Spare {
+    Map lines;
+    std::deque<KeyPtr> order;
+    std::size_t text_bytes = 0;
+  };
+  Map::node_type take_spare_locked(Map::iterator it);
+  void release_locked(Map::node_type node);
+  void trim_spare_locked();
   static std::uint64_t next_frame_id() noexcept;
   struct Frame {
     std::vector<KeyPtr> used;
@@ -106,6 +129,8 @@ class LineBoxStateCache {
   std::shared_ptr<PlatformTextSystem> platform_;
   std::mutex previous_lock_;
   Frame previous_;
+  Spare spare_;
+  LineCacheSpareBound spare_bound_;
   std::shared_mutex current_lock_;
   Frame current_;
   std::size_t computed_ = 0;

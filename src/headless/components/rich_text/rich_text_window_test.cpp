@@ -236,6 +236,11 @@ TEST(RichTextWindow, AReplyGrowingAfterIdleFramesShapesOnlyTheLinesItChanged) {
       w.update_window(handle, [&](zazi::Window& window, zazi::App&) { n = window.line_box_cache().computed(); });
       return n;
     };
+    auto spared = [&] {
+      std::size_t n = 0;
+      w.update_window(handle, [&](zazi::Window& window, zazi::App&) { n = window.line_box_cache().spare_len(); });
+      return n;
+    };
     const std::size_t settled = c.markdown.find(c.settled_after);
     ASSERT_NE(settled, std::string::npos) << c.name;
     std::size_t most_shaped_once_settled = 0, deltas_settled = 0;
@@ -253,10 +258,13 @@ TEST(RichTextWindow, AReplyGrowingAfterIdleFramesShapesOnlyTheLinesItChanged) {
         most_shaped_once_settled = std::max(most_shaped_once_settled, shaped() - before);
         ++deltas_settled;
       }
+      // Lines released would still be found in the cache's spare for a while: none may go there.
+      const std::size_t spare_before = spared();
       for (int i = 0; i < kIdleFrames; ++i) {
         w.update_window(handle, [](zazi::Window& window, zazi::App&) { window.refresh(); });
         control.request_frame();
       }
+      EXPECT_EQ(spared(), spare_before) << c.name << ": the idle frames release none of its lines";
       if (end >= c.markdown.size()) break;
     }
     ASSERT_FALSE(control.last_draw_error.has_value()) << c.name;
