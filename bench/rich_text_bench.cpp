@@ -9,7 +9,8 @@
 // width changed by one pixel a frame, against headless Chromium forcing style, layout and paint of
 // the same reply as HTML (the parser's HTML writer), rounds interleaved; each side's CPU time per
 // frame (every thread of this process; every process of the browser) and the browser's version.
-//   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium]
+//   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium] [--code-only]
+// (--code-only: the code block's stream alone, for a profile of it)
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -160,8 +161,10 @@ pre{padding:6px} table{border-collapse:collapse} td,th{border:1px solid #bbb;pad
 int main(int argc, char** argv) {
   ChromiumBenchArgs args = parse_chromium_bench_args(argc, argv, {5, 30});
   int deltas = 5000;
+  bool code_only = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--code-only")) code_only = true;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   setenv("EGL_PLATFORM", "surfaceless", 0);
@@ -188,10 +191,13 @@ int main(int argc, char** argv) {
 
   const std::string reply = xcommonmark::hostile::chat_text(kBytes);
   const std::string code = code_block_text(kBytes);
-  const StreamFigures reply_figures = stream(w, handle, control, page, reply, deltas);
-  print_stream("reply", reply.size(), deltas, reply_figures);
+  if (!code_only) {
+    const StreamFigures reply_figures = stream(w, handle, control, page, reply, deltas);
+    print_stream("reply", reply.size(), deltas, reply_figures);
+  }
   const StreamFigures code_figures = stream(w, handle, control, page, code, deltas);
   print_stream("code block", code.size(), deltas, code_figures);
+  if (code_only) return 0;
 
   // The final reply, redrawn with the root one pixel narrower every other frame.
   w.t.update([&](App& app) {

@@ -76,9 +76,20 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
   std::optional<xstd::SharedString> ellipsis;
   if (text_overflow) ellipsis = text_overflow->ellipsis;
   {
-    auto state = layout.borrow();
-    if (state->size && same_wrap_width(state->wrap_width, wrap_width) && state->text_overflow == ellipsis)
+    auto state = layout.borrow_mut();
+    if (state->size && same_wrap_width(state->wrap_width, wrap_width) && state->text_overflow == ellipsis) {
+      // The stored lines answer without a lookup, so the cache would drop them after a frame and a
+      // text that changes later (a reply growing) would shape all its lines again: they are kept in
+      // the frame as a lookup would keep them, once a frame however often the span is measured.
+      if (window) {
+        LineBoxStateCache& cache = window->line_box_cache();
+        if (state->lines_frame != cache.frame_id()) {
+          cache.keep(state->line_boxes);
+          state->lines_frame = cache.frame_id();
+        }
+      }
       return *state->size;
+    }
   }
   if (!window) xstd::fatal("a span is measured without its window");
   ShapeTextOptions options;
@@ -90,6 +101,7 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
   std::vector<LineBox> boxes = shape_text_lines(window->line_box_cache(), text.view(), line_runs, options);
 
   SpanLayoutState state;
+  state.lines_frame = window->line_box_cache().frame_id();
   Size<Pixels> size;
   Pixels top;
   for (LineBox& box : boxes) {

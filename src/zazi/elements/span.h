@@ -7,6 +7,7 @@
 // Its geometry lives in a shared SpanLayout, so the code that built the Span (rich text, inputs) can
 // keep a copy and ask for the position of a byte or the byte under a point after prepaint.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ struct SpanLayoutState {
   std::optional<Bounds<Pixels>> bounds;  // set by prepaint, cleared by every new measurement
   Pixels line_height;
   TextAlign text_align = TextAlign::Left;
+  // The line cache frame its lines were last shaped or kept in.
+  std::uint64_t lines_frame = 0;
 };
 
 // A counted handle to one Span's layout state (single-threaded; a conflicting borrow is fatal).
@@ -71,8 +74,8 @@ std::optional<std::size_t> line_box_utf8_ix_for_x_in_segment(const LineBox& box,
 
 // The measure callback of a Span's layout node: what shaping needs, taken at request_layout. Each
 // measurement that shapes replaces the layout state (and so clears the prepainted bounds); one with
-// the same wrap width and ellipsis as the last answers the stored size; the min-content one shapes
-// nothing and keeps the stored lines.
+// the same wrap width and ellipsis as the last answers the stored size and keeps the stored lines in
+// the window's line cache for the frame; the min-content one shapes nothing and keeps the stored lines.
 class SpanMeasure final : public MeasureContext {
  public:
   std::optional<std::size_t> line_clamp;

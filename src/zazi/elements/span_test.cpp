@@ -153,6 +153,61 @@ TEST_F(SpanWindowTest, RepeatedMeasureKeepsTheStateAndAChangeReshapesAndClearsTh
   });
 }
 
+// A span whose layout handle outlives frames (a rich text keeps one per block) shapes nothing while
+// its text stays the same; its lines stay cached through those idle frames all the same, so the
+// edit (a new handle over the new text, as a rich text makes) shapes only the lines it changed.
+TEST_F(SpanWindowTest, AnUnchangedSpanKeepsItsLinesCachedSoAnEditShapesOnlyTheLinesItChanged) {
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* after;
+    int idle_frames;
+  };
+  const Case cases[] = {
+      {"a line appended after one idle frame", "one\ntwo\nthree", "one\ntwo\nthree\nfour", 1},
+      {"a line appended after five idle frames", "uno\ndos\ntres", "uno\ndos\ntres\ncuatro", 5},
+      {"a middle line edited", "alpha\nbeta\ngamma", "alpha\nBETA\ngamma", 3},
+      {"wrapped lines kept at their width", "aaaa bbbb cccc dddd eeee\nffff gggg hhhh",
+       "aaaa bbbb cccc dddd eeee\nffff gggg hhhh iiii", 3},
+  };
+  auto shaped = [&] {
+    return *app_.update_window(handle_, [](Window& window, App&) { return window.line_box_cache().computed(); });
+  };
+  // Lines released would still be found in the cache's spare for a while: none may go there.
+  auto spare = [&] {
+    return *app_.update_window(handle_, [](Window& window, App&) { return window.line_box_cache().spare_len(); });
+  };
+  for (const Case& c : cases) {
+    xstd::SharedString text(std::string(c.before));
+    SpanLayout layout;
+    auto root = [&] {
+      Span s(text);
+      s.layout = layout;
+      return into_element(div()
+                              .style([](StyleRefinement& st) {
+                                st.text = mono();
+                                st.size.width = geometry::Length(px(60));  // 10 characters a row
+                              })
+                              .child(std::move(s)));
+    };
+    std::size_t before = shaped();
+    draw(root);
+    const std::size_t lines = layout.line_box_count();
+    EXPECT_EQ(shaped() - before, lines) << c.name << ": the first frame shapes every line";
+    const std::size_t spare_before = spare();
+    for (int i = 0; i < c.idle_frames; ++i) draw(root);
+    EXPECT_EQ(spare(), spare_before) << c.name << ": the idle frames release none of its lines";
+    text = xstd::SharedString(std::string(c.after));
+    layout = SpanLayout();
+    before = shaped();
+    draw(root);
+    EXPECT_EQ(shaped() - before, 1u) << c.name;
+    // Released after frames that draw nothing of it: the next case's texts are its own.
+    draw([] { return into_element(Empty{}); });
+    draw([] { return into_element(Empty{}); });
+  }
+}
+
 TEST_F(SpanWindowTest, RunsAreCutAtTheTextsEndAndTheRestTakesTheBaseStyle) {
   in_window([](Window& window, App& app) {
     SpanStyle red;

@@ -1,10 +1,12 @@
 #include "zazi/text/line_box_state_cache.h"
 
+#include <algorithm>
 #include <bit>
 #include <string>
 
 #include "xlog/log.h"
 #include "xstd/fatal.h"
+#include "zazi/text/line_box.h"
 
 namespace zazi {
 
@@ -96,41 +98,98 @@ std::string debug_string(const LineCacheQuery& k) {
   return out;
 }
 
-std::size_t LineBoxStateCache::Hash::operator()(const KeyPtr& key) const { return (*this)(query_of(*key)); }
-std::size_t LineBoxStateCache::Hash::operator()(const LineCacheQuery& q) const {
-  return hash_parts(q.text, q.line_layout_runs, q.span_element_layouts, q.wrap_width, q.line_clamp, q.overflow_wrap);
+bool LineBoxStateCache::Eq::operator()(const KeyPtr& a, const KeyPtr& b) const {
+  return a == b || (*this)(Lookup{query_of(*a), a->hash}, b);
 }
-bool LineBoxStateCache::Eq::operator()(const KeyPtr& a, const KeyPtr& b) const { return (*this)(query_of(*a), b); }
-bool LineBoxStateCache::Eq::operator()(const LineCacheQuery& a, const KeyPtr& key) const {
+bool LineBoxStateCache::Eq::operator()(const Lookup& l, const KeyPtr& key) const {
+  if (l.hash != key->hash) return false;
+  const LineCacheQuery& a = l.query;
   auto b = query_of(*key);
   return a.text == b.text && same_runs(a.line_layout_runs, b.line_layout_runs) &&
          same_elements(a.span_element_layouts, b.span_element_layouts) && same_width(a.wrap_width, b.wrap_width) &&
          a.line_clamp == b.line_clamp && a.overflow_wrap == b.overflow_wrap;
 }
 
-LineBoxStateCache::LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform) : platform_(std::move(platform)) {}
+std::uint64_t LineBoxStateCache::next_frame_id() noexcept {
+  static std::atomic<std::uint64_t> last{0};
+  return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+LineBoxStateCache::LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform, LineCacheSpareBound spare)
+    : platform_(std::move(platform)), spare_bound_(spare), frame_id_(next_frame_id()) {}
+
+LineBoxStateCache::Map::node_type LineBoxStateCache::take_spare_locked(Map::iterator it) {
+  spare_.text_bytes -= it->first->text.size();
+  return spare_.lines.extract(it);
+}
+
+void LineBoxStateCache::release_locked(Map::node_type node) {
+  if (spare_bound_.entries == 0 || spare_bound_.text_bytes == 0) return;
+  KeyPtr key = node.key();
+  const std::size_t bytes = key->text.size();
+  // An equal key already spare was released first and stays (a lookup takes spare keys back before
+  // it computes one anew, so this does not happen).
+  if (!spare_.lines.insert(std::move(node)).inserted) return;
+  spare_.text_bytes += bytes;
+  spare_.order.push_back(std::move(key));
+}
+
+void LineBoxStateCache::trim_spare_locked() {
+  while (!spare_.order.empty() &&
+         (spare_.lines.size() > spare_bound_.entries || spare_.text_bytes > spare_bound_.text_bytes)) {
+    const KeyPtr key = std::move(spare_.order.front());
+    spare_.order.pop_front();
+    if (auto it = spare_.lines.find(key); it != spare_.lines.end() && it->first == key) {
+      spare_.text_bytes -= key->text.size();
+      spare_.lines.erase(it);
+    }
+  }
+  // Keys taken back leave their place in the order behind; past twice the entries they go.
+  if (spare_.order.size() > 2 * spare_.lines.size() + 64) {
+    std::erase_if(spare_.order, [&](const KeyPtr& key) {
+      auto it = spare_.lines.find(key);
+      return it == spare_.lines.end() || it->first != key;
+    });
+  }
+}
+
+std::size_t LineBoxStateCache::spare_len() {
+  std::lock_guard lock(previous_lock_);
+  return spare_.lines.size();
+}
+
+std::size_t LineBoxStateCache::spare_text_bytes() {
+  std::lock_guard lock(previous_lock_);
+  return spare_.text_bytes;
+}
 
 std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text, std::span<const LineLayoutRun> runs,
                                                            const SpanElementLayouts* element_layouts,
                                                            std::optional<Pixels> wrap_width,
                                                            std::optional<std::size_t> line_clamp,
                                                            std::optional<OverflowWrap> overflow_wrap) {
-  LineCacheQuery query{text, runs, element_layouts, wrap_width, line_clamp, overflow_wrap};
+  const LineCacheQuery query{text, runs, element_layouts, wrap_width, line_clamp, overflow_wrap};
+  const Lookup lookup{query, hash_parts(text, runs, element_layouts, wrap_width, line_clamp, overflow_wrap)};
   {
     std::shared_lock lock(current_lock_);
-    if (auto it = current_.lines.find(query); it != current_.lines.end()) return it->second;
+    if (auto it = current_.lines.find(lookup); it != current_.lines.end()) return it->second;
   }
-  std::optional<Map::node_type> taken;
+  Map::node_type taken;
   {
     std::lock_guard lock(previous_lock_);
-    if (auto it = previous_.lines.find(query); it != previous_.lines.end()) taken = previous_.lines.extract(it);
+    if (auto it = previous_.lines.find(lookup); it != previous_.lines.end()) {
+      taken = previous_.lines.extract(it);
+    } else if (auto spare = spare_.lines.find(lookup); spare != spare_.lines.end()) {
+      taken = take_spare_locked(spare);
+    }
   }
-  if (taken) {
+  if (!taken.empty()) {
+    // The entry's own node moves over: a take-over allocates nothing.
     std::unique_lock lock(current_lock_);
-    KeyPtr key = taken->key();
-    auto state = taken->mapped();
-    current_.lines.insert_or_assign(key, state);
-    current_.used.push_back(std::move(key));
+    auto state = taken.mapped();
+    current_.used.push_back(taken.key());
+    auto inserted = current_.lines.insert(std::move(taken));
+    if (!inserted.inserted) inserted.position->second = state;
     return state;
   }
   XLOG_DEBUG("zazi::line::line_box_state_cache", "compute line box state, line_cache_key=" + debug_string(query));
@@ -145,6 +204,7 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
   key->wrap_width = wrap_width;
   key->line_clamp = line_clamp;
   key->overflow_wrap = overflow_wrap;
+  key->hash = lookup.hash;
   state.cache_key = key;
   auto shared = std::make_shared<const LineBoxState>(std::move(state));
   std::unique_lock lock(current_lock_);
@@ -156,32 +216,47 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
 
 void LineBoxStateCache::keep(const LineBoxState& state) {
   if (!state.cache_key) return;
-  const KeyPtr key(state.cache_key);
   {
     std::shared_lock lock(current_lock_);
-    if (current_.lines.contains(key)) return;
+    if (current_.lines.contains(state.cache_key)) return;
   }
-  std::optional<Map::node_type> taken;
-  {
-    std::lock_guard lock(previous_lock_);
-    // Only this very state: an equal key computed anew since holds another.
-    if (auto it = previous_.lines.find(key); it != previous_.lines.end() && it->second.get() == &state) {
-      taken = previous_.lines.extract(it);
-    }
+  std::lock_guard previous(previous_lock_);
+  std::unique_lock current(current_lock_);
+  keep_locked(state);
+}
+
+void LineBoxStateCache::keep(std::span<const LineBox> boxes) {
+  std::lock_guard previous(previous_lock_);
+  std::unique_lock current(current_lock_);
+  for (const LineBox& box : boxes) {
+    if (box.state) keep_locked(*box.state);
   }
-  if (!taken) return;
-  std::unique_lock lock(current_lock_);
-  KeyPtr taken_key = taken->key();
-  current_.lines.insert_or_assign(taken_key, taken->mapped());
-  current_.used.push_back(std::move(taken_key));
+}
+
+void LineBoxStateCache::keep_locked(const LineBoxState& state) {
+  if (!state.cache_key) return;
+  const KeyPtr& key = state.cache_key;
+  if (current_.lines.contains(key)) return;
+  // Only this very state: an equal key computed anew since holds another.
+  Map::node_type taken;
+  if (auto it = previous_.lines.find(key); it != previous_.lines.end()) {
+    if (it->second.get() == &state) taken = previous_.lines.extract(it);
+  } else if (auto spare = spare_.lines.find(key); spare != spare_.lines.end() && spare->second.get() == &state) {
+    taken = take_spare_locked(spare);
+  }
+  if (taken.empty()) return;
+  current_.used.push_back(taken.key());
+  current_.lines.insert(std::move(taken));
 }
 
 void LineBoxStateCache::finish_frame() {
   std::lock_guard previous(previous_lock_);
   std::unique_lock current(current_lock_);
+  while (!previous_.lines.empty()) release_locked(previous_.lines.extract(previous_.lines.begin()));
+  trim_spare_locked();
   std::swap(previous_, current_);
-  current_.lines.clear();
   current_.used.clear();
+  frame_id_.store(next_frame_id(), std::memory_order_relaxed);
 }
 
 void LineBoxStateCache::reuse_range(std::size_t start, std::size_t end) {
@@ -194,7 +269,8 @@ void LineBoxStateCache::reuse_range(std::size_t start, std::size_t end) {
   for (std::size_t i = start; i < end; ++i) {
     const KeyPtr& key = previous_.used[i];
     if (auto node = previous_.lines.extract(key); !node.empty()) {
-      current_.lines.insert_or_assign(node.key(), node.mapped());
+      auto inserted = current_.lines.insert(std::move(node));
+      if (!inserted.inserted) inserted.position->second = inserted.node.mapped();
     }
     current_.used.push_back(key);
   }

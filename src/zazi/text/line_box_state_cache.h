@@ -1,7 +1,12 @@
 #pragma once
 // Each window's cache of laid-out and wrapped paragraph lines, in two generations: what the frame
 // being drawn has used, and what the previous frame used (taken over on a hit, released when the
-// next frame finishes without it).
+// next frame finishes without it). What is released waits in a bounded spare, oldest out first, so
+// that a text shown again after frames without it (a popup reopened, a width changed back) finds
+// its lines still laid out.
+#include <atomic>
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +23,8 @@
 
 namespace zazi {
 
+struct LineBox;
+
 struct LineCacheKey {
   xstd::SharedString text;
   xstd::SmallVector<LineLayoutRun, 1> line_layout_runs;
@@ -26,6 +33,9 @@ struct LineCacheKey {
   std::optional<std::size_t> line_clamp;
   // Wrapping depends on it, so two requests that differ only here must not share a state.
   std::optional<OverflowWrap> overflow_wrap;
+  // Of all the above, taken once: a kept key is hashed again on every keep, take-over and rehash,
+  // and hashing it anew would read its whole text each time.
+  std::size_t hash = 0;
 };
 
 // The arguments of one lookup, borrowed: a hit copies nothing.
@@ -41,9 +51,16 @@ struct LineCacheQuery {
 // Lengths and numbers only: the text itself may be a secret typed into a field.
 std::string debug_string(const LineCacheQuery& key);
 
+// How much of what frames have stopped using a cache keeps; past either bound the longest released
+// goes first. Lines cost some tens of bytes a byte of text laid out, so the default holds a few MB.
+struct LineCacheSpareBound {
+  std::size_t entries = 2048;
+  std::size_t text_bytes = 128 * 1024;
+};
+
 class LineBoxStateCache {
  public:
-  explicit LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform);
+  explicit LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform, LineCacheSpareBound spare = {});
 
   std::shared_ptr<const LineBoxState> get(std::string_view text, std::span<const LineLayoutRun> runs,
                                           const SpanElementLayouts* element_layouts, std::optional<Pixels> wrap_width,
@@ -53,6 +70,11 @@ class LineBoxStateCache {
   // a text element that keeps its laid-out lines and shapes nothing while its text stays the same
   // keeps them cached, so that an edit of it later shapes only the lines it changed.
   void keep(const LineBoxState& state);
+  // The same for every box's state, under one taking of the locks (a long text has thousands).
+  void keep(std::span<const LineBox> boxes);
+  // The frame being drawn, never the same twice in any window's cache: a text that has kept its
+  // lines in it, or shaped them in it, has nothing to keep again until it changes.
+  std::uint64_t frame_id() const noexcept { return frame_id_.load(std::memory_order_relaxed); }
   // The current frame becomes the previous one; the previous one's entries are released.
   void finish_frame();
   // Takes over the previous frame's entries at positions [start, end) of its used keys.
@@ -63,21 +85,42 @@ class LineBoxStateCache {
   std::size_t used_len();
   // Platform layouts run so far (for tests and benchmarks).
   std::size_t computed() const { return computed_; }
+  // Entries released and kept in the spare, and their texts' bytes (for tests).
+  std::size_t spare_len();
+  std::size_t spare_text_bytes();
 
  private:
   using KeyPtr = std::shared_ptr<const LineCacheKey>;
+  // A query with its hash, taken once for the lookups in both frames.
+  struct Lookup {
+    const LineCacheQuery& query;
+    std::size_t hash;
+  };
   struct Hash {
     using is_transparent = void;
-    std::size_t operator()(const KeyPtr& key) const;
-    std::size_t operator()(const LineCacheQuery& q) const;
+    std::size_t operator()(const KeyPtr& key) const { return key->hash; }
+    std::size_t operator()(const Lookup& l) const { return l.hash; }
   };
   struct Eq {
     using is_transparent = void;
     bool operator()(const KeyPtr& a, const KeyPtr& b) const;
-    bool operator()(const LineCacheQuery& a, const KeyPtr& b) const;
-    bool operator()(const KeyPtr& a, const LineCacheQuery& b) const { return (*this)(b, a); }
+    bool operator()(const Lookup& a, const KeyPtr& b) const;
+    bool operator()(const KeyPtr& a, const Lookup& b) const { return (*this)(b, a); }
   };
   using Map = std::unordered_map<KeyPtr, std::shared_ptr<const LineBoxState>, Hash, Eq>;
+  // keep's work with both locks held.
+  void keep_locked(const LineBoxState& state);
+  // Released entries, under previous_lock_. The order may still name keys taken back since, and a
+  // key released twice by its first place: such a key goes early, which costs only a layout.
+  struct Spare {
+    Map lines;
+    std::deque<KeyPtr> order;
+    std::size_t text_bytes = 0;
+  };
+  Map::node_type take_spare_locked(Map::iterator it);
+  void release_locked(Map::node_type node);
+  void trim_spare_locked();
+  static std::uint64_t next_frame_id() noexcept;
   struct Frame {
     std::vector<KeyPtr> used;
     Map lines;
@@ -86,9 +129,12 @@ class LineBoxStateCache {
   std::shared_ptr<PlatformTextSystem> platform_;
   std::mutex previous_lock_;
   Frame previous_;
+  Spare spare_;
+  LineCacheSpareBound spare_bound_;
   std::shared_mutex current_lock_;
   Frame current_;
   std::size_t computed_ = 0;
+  std::atomic<std::uint64_t> frame_id_;
 };
 
 }  // namespace zazi

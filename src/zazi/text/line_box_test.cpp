@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "xlog/test_capture.h"
 #include "zazi/text/line_box.h"
 #include "zazi/text/text_system.h"
@@ -18,7 +22,8 @@ class LineBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform_ = test_text_system();
-    cache_ = std::make_unique<LineBoxStateCache>(platform_);
+    // The two frames alone: the spare's cases make their own cache.
+    cache_ = std::make_unique<LineBoxStateCache>(platform_, LineCacheSpareBound{0, 0});
     mono_ = *platform_->font_id(font("IBM Plex Mono"));
   }
   LineLayoutRun mono_run(std::size_t len, float size = 10, float line_height = 14) {
@@ -231,10 +236,16 @@ TEST_F(LineBoxTest, KeptStatesOutliveFramesThatShapeNothing) {
   auto boxes = shape("one\ntwo\nthree", {line_run(13)});
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(cache_->computed(), 3u);
-  for (int frame = 0; frame < 3; ++frame) {
+  for (int frame = 0; frame < 4; ++frame) {
     cache_->finish_frame();
-    for (const LineBox& box : boxes) cache_->keep(*box.state);
+    // State by state, or all the boxes at once.
+    if (frame % 2 == 0) {
+      for (const LineBox& box : boxes) cache_->keep(*box.state);
+    } else {
+      cache_->keep(boxes);
+    }
     cache_->keep(*boxes[0].state);  // twice in one frame: stays once
+    cache_->keep(std::span(boxes).first(2));
     EXPECT_EQ(cache_->used_len(), 3u);
   }
   cache_->finish_frame();
@@ -253,8 +264,89 @@ TEST_F(LineBoxTest, KeptStatesOutliveFramesThatShapeNothing) {
   cache_->finish_frame();
   cache_->keep(*boxes[0].state);
   cache_->keep(LineBoxState{});
+  cache_->keep(std::vector<LineBox>(1));  // a box without a state
+  cache_->keep(boxes);
   EXPECT_EQ(cache_->used_len(), 0u);
   EXPECT_EQ(shape("one", {line_run(3)})[0].state.get(), again[0].state.get());
+}
+
+// What two frames stop using waits in the spare until it is used again; past either bound the
+// longest released goes first.
+TEST_F(LineBoxTest, SpareKeepsReleasedLinesWithinItsBound) {
+  struct Case {
+    const char* what;
+    LineCacheSpareBound bound;
+    std::vector<std::vector<std::string>> frames;  // the texts each frame looks up
+    std::vector<std::string> back, gone;
+  };
+  const Case cases[] = {
+      {"within the bound", {8, 1000}, {{"alpha", "bravo"}, {}, {}, {}, {}, {}}, {"alpha", "bravo"}, {}},
+      {"entries: the first released go", {2, 1000}, {{"alpha"}, {"bravo"}, {"charlie"}, {}, {}}, {"bravo", "charlie"},
+       {"alpha"}},
+      {"text bytes: the first released go", {8, 12}, {{"alpha"}, {"bravo"}, {"charlie"}, {}, {}},
+       {"bravo", "charlie"}, {"alpha"}},
+      {"a text longer than the bound", {8, 4}, {{"alpha"}, {}, {}}, {}, {"alpha"}},
+      {"no spare", {0, 0}, {{"alpha"}, {}, {}}, {}, {"alpha"}},
+      {"taken back and released again", {2, 1000}, {{"alpha"}, {}, {}, {"alpha"}, {"bravo"}, {"charlie"}, {}, {}},
+       {"bravo", "charlie"}, {"alpha"}},
+  };
+  for (const Case& c : cases) {
+    LineBoxStateCache cache(platform_, c.bound);
+    std::map<std::string, const LineBoxState*> first;
+    auto get = [&](const std::string& text) {
+      LineLayoutRun run = mono_run(text.size());
+      return cache.get(text, std::span(&run, 1), nullptr, px(200), std::nullopt, std::nullopt);
+    };
+    std::vector<std::shared_ptr<const LineBoxState>> held;  // the states stay alive to compare
+    for (const auto& frame : c.frames) {
+      for (const std::string& text : frame) {
+        held.push_back(get(text));
+        first.emplace(text, held.back().get());
+      }
+      cache.finish_frame();
+    }
+    for (const std::string& text : c.back) {
+      const std::size_t before = cache.computed();
+      EXPECT_EQ(get(text).get(), first[text]) << c.what << ": " << text;
+      EXPECT_EQ(cache.computed(), before) << c.what << ": " << text;
+    }
+    for (const std::string& text : c.gone) {
+      const std::size_t before = cache.computed();
+      get(text);
+      EXPECT_EQ(cache.computed(), before + 1) << c.what << ": " << text;
+    }
+  }
+}
+
+// A text element keeping lines it has not kept for frames takes them back from the spare; over a
+// long session of texts shown and hidden the spare stays within its bound.
+TEST_F(LineBoxTest, SpareGivesKeptLinesBackAndStaysBounded) {
+  LineBoxStateCache cache(platform_, LineCacheSpareBound{16, 200});
+  ShapeTextOptions options;
+  options.empty_line_height = px(14);
+  const std::vector<LineRun> runs{line_run(13)};
+  const auto boxes = shape_text_lines(cache, "one\ntwo\nthree", runs, options);
+  for (int frame = 0; frame < 3; ++frame) cache.finish_frame();
+  ASSERT_EQ(cache.spare_len(), 3u);
+  cache.keep(boxes);
+  EXPECT_EQ(cache.used_len(), 3u);
+  EXPECT_EQ(cache.spare_len(), 0u);
+  EXPECT_EQ(cache.spare_text_bytes(), 0u);
+
+  std::vector<std::shared_ptr<const LineBoxState>> shown;
+  for (int frame = 0; frame < 400; ++frame) {
+    // New texts, and every third frame some earlier ones again (taken back, released anew).
+    for (int i = 0; i < 5; ++i) {
+      const std::string text = "text " + std::to_string(frame % 3 == 0 ? (frame * 7 + i) % 50 : frame * 5 + i);
+      LineLayoutRun run = mono_run(text.size());
+      shown.push_back(cache.get(text, std::span(&run, 1), nullptr, std::nullopt, std::nullopt, std::nullopt));
+    }
+    if (shown.size() > 20) shown.erase(shown.begin(), shown.begin() + 5);
+    cache.finish_frame();
+    ASSERT_LE(cache.spare_len(), 16u) << "frame " << frame;
+    ASSERT_LE(cache.spare_text_bytes(), 200u) << "frame " << frame;
+  }
+  EXPECT_GT(cache.spare_len(), 0u);
 }
 
 TEST_F(LineBoxTest, CacheKeyCoversWrapWidthAndModeButNotColour) {

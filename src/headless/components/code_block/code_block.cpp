@@ -10,7 +10,6 @@
 #include "syntax/syntax_manager.h"
 #include "xlog/log.h"
 #include "zazi/app/app.h"
-#include "zazi/text/line_box_state_cache.h"
 #include "zazi/window/window.h"
 
 namespace headless {
@@ -49,12 +48,6 @@ std::vector<zazi::SpanStyleRun> code_block_runs(const syntax::SyntaxManager& man
 zazi::Div CodeBlock::render(zazi::Window& window, zazi::App& app) && {
   zazi::Span code(text);
   code.layout = span_layout;
-  // While the code stays the same its span shapes nothing, so its lines would drop out of the
-  // window's line cache; kept there, a block that grows (code streaming in, a new layout handle
-  // each time) finds its old lines still cached and shapes only the lines that changed.
-  for (const zazi::LineBox& box : span_layout.borrow()->line_boxes) {
-    if (box.state) window.line_box_cache().keep(*box.state);
-  }
 
   const syntax::SyntaxManager& manager = app.global<syntax::SyntaxManager>();
   const std::optional<color::Rgba> bg = syntax::syntax_theme_background_color(manager.theme());

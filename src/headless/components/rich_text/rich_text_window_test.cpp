@@ -185,6 +185,95 @@ TEST(RichTextWindow, ACodeBlockStreamedDeltaByDeltaDrawsAsTheFinalTextAtOnce) {
   EXPECT_EQ(d.pixels_over_tolerance, 0u) << "largest channel difference " << d.max_channel_difference;
 }
 
+// A reply streamed in with idle frames between its deltas: the blocks before the last keep their
+// layouts and shape nothing, and the last block, converted anew each delta, finds the lines it had
+// before still cached (kept through the idle frames) and shapes only the line the delta wrote and
+// one it began; a paragraph of hard breaks as well as a code block.
+TEST(RichTextWindow, AReplyGrowingAfterIdleFramesShapesOnlyTheLinesItChanged) {
+  struct Case {
+    const char* name;
+    std::string markdown;
+    std::string settled_after;  // past this, the block's lines before the delta stay the same
+  };
+  const Case cases[] = {
+      {"a paragraph of hard breaks",
+       "An opening paragraph.\n\nthe first line\\\nthe second line\\\nthe third line\\\nthe fourth line\\\n"
+       "the fifth line\\\nthe sixth line\n",
+       "the second"},
+      {"a code block",
+       "An opening paragraph.\n\n```\nfn one() {}\nfn two() {}\nfn three() {}\nfn four() {}\nfn five() {}\n```\n",
+       "fn two"},
+  };
+  constexpr int kIdleFrames = 3;
+  for (const Case& c : cases) {
+    zazi::WindowTestApp w;
+    w.t.update([](zazi::App& app) {
+      test::install_syntax(app);
+      headless_init(app);
+    });
+    std::optional<zazi::Entity<test::TestRichText>> rich;
+    const zazi::AnyWindowHandle handle = w.open(
+        [&rich](zazi::Window& window, zazi::App& app) {
+          test::register_code_font(window);
+          if (!rich) {
+            rich = new_rich_text<RichTextNodes>(app, SharedString(), RichTextMarkups(),
+                                                test::test_rich_text_renderers());
+          }
+          return zazi::into_element(zazi::div()
+                                        .style([](zazi::StyleRefinement& s) {
+                                          s.size.width = geometry::Length(geometry::Pixels(1000));
+                                          zazi::TextStyleRefinement text;
+                                          text.font_size = zazi::FixedLength(geometry::Pixels(14));
+                                          s.text = text;
+                                        })
+                                        .child(*rich));
+        },
+        1000, 600);
+    zazi::HeadlessWindowControl& control = w.windows.last();
+    control.request_frame();
+    auto shaped = [&] {
+      std::size_t n = 0;
+      w.update_window(handle, [&](zazi::Window& window, zazi::App&) { n = window.line_box_cache().computed(); });
+      return n;
+    };
+    auto spared = [&] {
+      std::size_t n = 0;
+      w.update_window(handle, [&](zazi::Window& window, zazi::App&) { n = window.line_box_cache().spare_len(); });
+      return n;
+    };
+    const std::size_t settled = c.markdown.find(c.settled_after);
+    ASSERT_NE(settled, std::string::npos) << c.name;
+    std::size_t most_shaped_once_settled = 0, deltas_settled = 0;
+    for (std::size_t end = 4;; end += 4) {
+      const SharedString grown(std::string_view(c.markdown).substr(0, std::min(end, c.markdown.size())));
+      w.t.update([&](zazi::App& app) {
+        rich->update(app, [&](test::TestRichText& r, zazi::Context<test::TestRichText>& cx) {
+          rich_text_set_markdown(r, grown);
+          cx.notify();
+        });
+      });
+      const std::size_t before = shaped();
+      control.request_frame();
+      if (end > settled) {
+        most_shaped_once_settled = std::max(most_shaped_once_settled, shaped() - before);
+        ++deltas_settled;
+      }
+      // Lines released would still be found in the cache's spare for a while: none may go there.
+      const std::size_t spare_before = spared();
+      for (int i = 0; i < kIdleFrames; ++i) {
+        w.update_window(handle, [](zazi::Window& window, zazi::App&) { window.refresh(); });
+        control.request_frame();
+      }
+      EXPECT_EQ(spared(), spare_before) << c.name << ": the idle frames release none of its lines";
+      if (end >= c.markdown.size()) break;
+    }
+    ASSERT_FALSE(control.last_draw_error.has_value()) << c.name;
+    EXPECT_GT(deltas_settled, 10u) << c.name;
+    EXPECT_GE(most_shaped_once_settled, 1u) << c.name;
+    EXPECT_LE(most_shaped_once_settled, 2u) << c.name << ": the line written and the one begun after it";
+  }
+}
+
 TEST(RichTextWindow, ADragBackwardsSelectsTheSameRange) {
   RichTextWindow t("alpha beta gamma");
   t.drag(column_x(10), row_y(0), column_x(6), row_y(0));
