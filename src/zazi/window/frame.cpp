@@ -1,6 +1,7 @@
 #include "zazi/window/frame.h"
 
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <variant>
@@ -13,23 +14,43 @@ std::size_t mix(std::size_t seed, std::size_t value) noexcept {
   return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
 }
 
+// Element state keys are hashed on every state access, a name per id of the path: eight bytes at
+// a time (the keys live only in this process's maps, so nothing depends on the exact function).
+std::size_t name_hash(const xstd::SharedString& name) noexcept {
+  const std::string_view s = name.view();
+  std::uint64_t h = s.size();
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    h = fx_hash64(h ^ word);
+  }
+  if (i < s.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, s.data() + i, s.size() - i);
+    h = fx_hash64(h ^ word);
+  }
+  // A product's low bits see only the low bits of its factors: fold the high ones down.
+  return h ^ (h >> 29);
+}
+
 std::size_t hash_of(const ElementIdView& v) { return fx_hash64(v.id.as_u64()); }
 std::size_t hash_of(const ElementIdInteger& v) { return fx_hash64(v.value); }
-std::size_t hash_of(const ElementIdName& v) { return std::hash<xstd::SharedString>{}(v.name); }
+std::size_t hash_of(const ElementIdName& v) { return name_hash(v.name); }
 std::size_t hash_of(const ElementIdFocusHandle& v) { return fx_hash64(v.focus_id); }
 std::size_t hash_of(const ElementIdUuid& v) {
   return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size()));
 }
 std::size_t hash_of(const ElementIdNamedInteger& v) {
-  return mix(std::hash<xstd::SharedString>{}(v.name), fx_hash64(v.value));
+  return mix(name_hash(v.name), fx_hash64(v.value));
 }
 // Equal path ids (see element_id_paths_equal) must hash alike.
 std::size_t hash_of(const ElementIdPath& v) { return v.path ? element_id_path_hash(*v.path) : 0; }
 std::size_t hash_of(const ElementIdCodeLocation& v) {
-  return mix(mix(std::hash<xstd::SharedString>{}(v.file), v.line), v.column);
+  return mix(mix(name_hash(v.file), v.line), v.column);
 }
 std::size_t hash_of(const ElementIdNamedChild& v) {
-  return mix(v.parent ? element_id_hash(*v.parent) : 0, std::hash<xstd::SharedString>{}(v.name));
+  return mix(v.parent ? element_id_hash(*v.parent) : 0, name_hash(v.name));
 }
 
 bool contains(const Hitbox& hitbox, geometry::Point<Pixels> p) {
@@ -69,7 +90,10 @@ MouseHitTest Frame::hit_test(geometry::Point<Pixels> position) const {
 }
 
 void Frame::finish(Frame& rendered) {
+  // What this frame took is out of `rendered` already; only reused work's states may remain there,
+  // so once it is empty the rest of the keys have nothing to move.
   for (const ElementStateKey& key : accessed_element_states) {
+    if (rendered.element_states.empty()) break;
     auto node = rendered.element_states.extract(key);
     if (node) element_states.insert_or_assign(key, std::move(node.mapped()));
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "xlog/log.h"
 #include "zazi/image/svg.h"
@@ -141,16 +142,21 @@ EntityId Window::current_view() const {
 
 ElementStateHolder Window::take_element_state(const ElementStateKey& key, std::string_view type_name) {
   next_frame_.accessed_element_states.push_back(key);
+  // The place stays marked while the state is lent, so a nested request for it is caught. A state
+  // already taken this frame (an earlier phase) is lent in place; one from the rendered frame moves
+  // over in its own node: fewer lookups, and no new node for a key that had one.
   ElementStateHolder holder;
-  if (auto node = next_frame_.element_states.extract(key)) {
-    holder = std::move(node.mapped());
+  ElementStateHolder lent{nullptr, type_name, true};
+  if (auto it = next_frame_.element_states.find(key); it != next_frame_.element_states.end()) {
+    holder = std::exchange(it->second, std::move(lent));
   } else if (auto old = rendered_frame_.element_states.extract(key)) {
-    holder = std::move(old.mapped());
+    holder = std::exchange(old.mapped(), std::move(lent));
+    next_frame_.element_states.insert(std::move(old));
+  } else {
+    next_frame_.element_states.emplace(key, std::move(lent));
   }
   if (holder.lent) xstd::fatal("reentrant call to with_element_state for the same state type and element id");
   if (holder.value && holder.value->type() != key.type) fatal_element_state_type(type_name);
-  // The place stays marked while the state is lent, so a nested request for it is caught.
-  next_frame_.element_states.insert_or_assign(key, ElementStateHolder{nullptr, type_name, true});
   holder.type_name = type_name;
   return holder;
 }

@@ -22,14 +22,18 @@ void log_failure(const Error& error, std::source_location at = std::source_locat
 }
 
 // Marks each notified view and its ancestors (from the rendered frame's view records) dirty,
-// stopping at the first already there.
+// stopping at the first already there. A notified entity that is no view is marked too: a cached
+// view that read it draws again.
 void mark_dirty_views(Window& window, const EntityIdSet& notified) {
   if (notified.empty()) return;
   std::unordered_map<EntityId, std::optional<EntityId>, EntityIdHash> parents;
   for (const ViewRecord& record : window.rendered_frame_.views) parents.emplace(record.view, record.parent);
   for (EntityId view : notified) {
     std::optional<EntityId> current = view;
-    if (!parents.contains(view)) continue;
+    if (!parents.contains(view)) {
+      window.dirty_views_.insert(view);
+      continue;
+    }
     while (current) {
       if (!window.dirty_views_.insert(*current).second) break;
       auto it = parents.find(*current);

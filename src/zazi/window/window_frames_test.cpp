@@ -106,6 +106,27 @@ TEST(CachedView, NotifiedViewRendersAgainAndItsSiblingReplays) {
   EXPECT_EQ(tree.renders[1], 3);
 }
 
+// A view need not observe what it reads: a notify of an entity its last drawing read (a model, no
+// view) draws it again, with what the entity holds now; its sibling, which never read it, replays.
+TEST(CachedView, ViewThatReadANotifiedEntityRendersAgain) {
+  CachedTree tree;
+  tree.w.t.update([&](App& app) {
+    app.update_entity(tree.shades[0], [](Shade& s, Context<Shade>& cx) {
+      s.lightness = 0.2f;
+      cx.notify();
+    });
+  });
+  tree.frame();
+  EXPECT_EQ(tree.renders[0], 2);
+  EXPECT_EQ(tree.renders[1], 1);
+  auto lightness = *tree.w.update_window(tree.handle, [](Window& window, App&) {
+    std::vector<float> out;
+    for (const Quad& q : window.rendered_frame().scene.quads()) out.push_back(q.fill.color.l);
+    return out;
+  });
+  EXPECT_THAT(lightness, ::testing::UnorderedElementsAre(::testing::FloatEq(0.2f), ::testing::FloatEq(0.5f)));
+}
+
 TEST(CachedView, ElementStateOfAReplayedViewSurvives) {
   CachedTree tree;
   // After two replays of view 1 its cache entry (element state) is still there: a notify of
