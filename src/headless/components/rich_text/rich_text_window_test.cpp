@@ -42,33 +42,40 @@ TEST(RichTextWindow, AnEmptyTextDrawsAndAPressOrCopyFindsNothing) {
   EXPECT_EQ(t.clipboard(), std::nullopt) << "copying nothing leaves the clipboard alone";
 }
 
-// As the streaming benchmark draws a reply: the test component set straight under the window's
-// own root view (no window root, no test box), an empty text under the pointer at (0, 0) in the
-// first frame, then the reply growing delta by delta, a frame after each and a redraw unchanged.
-TEST(RichTextWindow, AnEmptyReplyUnderThePointerThenItsStreamDraw) {
-  zazi::WindowTestApp w;
+// The test component set straight under the window's own root view, as the streaming benchmark
+// draws a reply: a 1000 px wide box of 14 px text holding the rich text, made at the first frame.
+zazi::AnyWindowHandle open_reply_window(zazi::WindowTestApp& w, std::optional<zazi::Entity<test::TestRichText>>& rich,
+                                        float height, std::optional<zazi::Hsla> background) {
   w.t.update([](zazi::App& app) {
     test::install_syntax(app);
     headless_init(app);
   });
-  std::optional<zazi::Entity<test::TestRichText>> rich;
-  const zazi::AnyWindowHandle handle = w.open(
-      [&](zazi::Window& window, zazi::App& app) {
+  return w.open(
+      [&rich, background](zazi::Window& window, zazi::App& app) {
         test::register_code_font(window);
         if (!rich) {
           rich = new_rich_text<RichTextNodes>(app, SharedString(), RichTextMarkups(), test::test_rich_text_renderers());
         }
         return zazi::into_element(zazi::div()
-                                      .style([](zazi::StyleRefinement& s) {
+                                      .style([background](zazi::StyleRefinement& s) {
                                         s.size.width = geometry::Length(geometry::Pixels(1000));
-                                        s.background = zazi::Fill(zazi::Hsla{0, 0, 1, 1});
+                                        if (background) s.background = zazi::Fill(*background);
                                         zazi::TextStyleRefinement text;
                                         text.font_size = zazi::FixedLength(geometry::Pixels(14));
                                         s.text = text;
                                       })
                                       .child(*rich));
       },
-      1000, 1000);
+      1000, height);
+}
+
+// As the streaming benchmark draws a reply: the test component set straight under the window's
+// own root view (no window root, no test box), an empty text under the pointer at (0, 0) in the
+// first frame, then the reply growing delta by delta, a frame after each and a redraw unchanged.
+TEST(RichTextWindow, AnEmptyReplyUnderThePointerThenItsStreamDraw) {
+  zazi::WindowTestApp w;
+  std::optional<zazi::Entity<test::TestRichText>> rich;
+  const zazi::AnyWindowHandle handle = open_reply_window(w, rich, 1000, zazi::Hsla{0, 0, 1, 1});
   zazi::HeadlessWindowControl& control = w.windows.last();
   ASSERT_TRUE(control.hovered);  // the pointer rests at (0, 0) without an event, as in the benchmark
   control.request_frame();
@@ -207,28 +214,8 @@ TEST(RichTextWindow, AReplyGrowingAfterIdleFramesShapesOnlyTheLinesItChanged) {
   constexpr int kIdleFrames = 3;
   for (const Case& c : cases) {
     zazi::WindowTestApp w;
-    w.t.update([](zazi::App& app) {
-      test::install_syntax(app);
-      headless_init(app);
-    });
     std::optional<zazi::Entity<test::TestRichText>> rich;
-    const zazi::AnyWindowHandle handle = w.open(
-        [&rich](zazi::Window& window, zazi::App& app) {
-          test::register_code_font(window);
-          if (!rich) {
-            rich = new_rich_text<RichTextNodes>(app, SharedString(), RichTextMarkups(),
-                                                test::test_rich_text_renderers());
-          }
-          return zazi::into_element(zazi::div()
-                                        .style([](zazi::StyleRefinement& s) {
-                                          s.size.width = geometry::Length(geometry::Pixels(1000));
-                                          zazi::TextStyleRefinement text;
-                                          text.font_size = zazi::FixedLength(geometry::Pixels(14));
-                                          s.text = text;
-                                        })
-                                        .child(*rich));
-        },
-        1000, 600);
+    const zazi::AnyWindowHandle handle = open_reply_window(w, rich, 600, std::nullopt);
     zazi::HeadlessWindowControl& control = w.windows.last();
     control.request_frame();
     auto shaped = [&] {
