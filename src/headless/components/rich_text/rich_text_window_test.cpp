@@ -42,6 +42,23 @@ TEST(RichTextWindow, AnEmptyTextDrawsAndAPressOrCopyFindsNothing) {
   EXPECT_EQ(t.clipboard(), std::nullopt) << "copying nothing leaves the clipboard alone";
 }
 
+// The reply's text replaced by `text`, as a streamed delta does, and its view notified.
+void set_reply(zazi::WindowTestApp& w, const zazi::Entity<test::TestRichText>& rich, const SharedString& text) {
+  w.t.update([&](zazi::App& app) {
+    rich.update(app, [&](test::TestRichText& r, zazi::Context<test::TestRichText>& cx) {
+      rich_text_set_markdown(r, text);
+      cx.notify();
+    });
+  });
+}
+
+// How many lines the window's line cache has laid out so far.
+std::size_t lines_shaped(zazi::WindowTestApp& w, zazi::AnyWindowHandle handle) {
+  std::size_t n = 0;
+  w.update_window(handle, [&](zazi::Window& window, zazi::App&) { n = window.line_box_cache().computed(); });
+  return n;
+}
+
 // The test component set straight under the window's own root view, as the streaming benchmark
 // draws a reply: a 1000 px wide box of 14 px text holding the rich text, made at the first frame.
 zazi::AnyWindowHandle open_reply_window(zazi::WindowTestApp& w, std::optional<zazi::Entity<test::TestRichText>>& rich,
@@ -89,12 +106,7 @@ TEST(RichTextWindow, AnEmptyReplyUnderThePointerThenItsStreamDraw) {
   std::size_t frames = control.presented_frames;
   for (std::size_t end = 23;; end += 23) {
     const SharedString grown(std::string_view(reply).substr(0, std::min(end, reply.size())));
-    w.t.update([&](zazi::App& app) {
-      rich->update(app, [&](test::TestRichText& r, zazi::Context<test::TestRichText>& cx) {
-        rich_text_set_markdown(r, grown);
-        cx.notify();
-      });
-    });
+    set_reply(w, *rich, grown);
     control.request_frame();
     w.update_window(handle, [](zazi::Window& window, zazi::App&) { window.refresh(); });
     control.request_frame();
@@ -150,22 +162,13 @@ TEST(RichTextWindow, ACodeBlockStreamedDeltaByDeltaDrawsAsTheFinalTextAtOnce) {
   const zazi::AnyWindowHandle handle = open(streamed, "");
   zazi::HeadlessWindowControl& stream_control = w.windows.last();
   stream_control.request_frame();
-  auto shaped = [&] {
-    std::size_t n = 0;
-    w.update_window(handle, [&](zazi::Window& window, zazi::App&) { n = window.line_box_cache().computed(); });
-    return n;
-  };
+  auto shaped = [&] { return lines_shaped(w, handle); };
   // Inside the fence, past its first lines, a delta shapes the lines it wrote and no other.
   const std::size_t fence_open = code.find("fn main"), fence_close = code.find("```\n\nAfter");
   std::size_t most_shaped_in_the_fence = 0;
   for (std::size_t end = 5;; end += 5) {
     const SharedString grown(std::string_view(code).substr(0, std::min(end, code.size())));
-    w.t.update([&](zazi::App& app) {
-      streamed->update(app, [&](test::TestRichText& r, zazi::Context<test::TestRichText>& cx) {
-        rich_text_set_markdown(r, grown);
-        cx.notify();
-      });
-    });
+    set_reply(w, *streamed, grown);
     const std::size_t before = shaped();
     stream_control.request_frame();
     if (end > fence_open && end < fence_close) {
@@ -218,11 +221,7 @@ TEST(RichTextWindow, AReplyGrowingAfterIdleFramesShapesOnlyTheLinesItChanged) {
     const zazi::AnyWindowHandle handle = open_reply_window(w, rich, 600, std::nullopt);
     zazi::HeadlessWindowControl& control = w.windows.last();
     control.request_frame();
-    auto shaped = [&] {
-      std::size_t n = 0;
-      w.update_window(handle, [&](zazi::Window& window, zazi::App&) { n = window.line_box_cache().computed(); });
-      return n;
-    };
+    auto shaped = [&] { return lines_shaped(w, handle); };
     auto spared = [&] {
       std::size_t n = 0;
       w.update_window(handle, [&](zazi::Window& window, zazi::App&) { n = window.line_box_cache().spare_len(); });
@@ -233,12 +232,7 @@ TEST(RichTextWindow, AReplyGrowingAfterIdleFramesShapesOnlyTheLinesItChanged) {
     std::size_t most_shaped_once_settled = 0, deltas_settled = 0;
     for (std::size_t end = 4;; end += 4) {
       const SharedString grown(std::string_view(c.markdown).substr(0, std::min(end, c.markdown.size())));
-      w.t.update([&](zazi::App& app) {
-        rich->update(app, [&](test::TestRichText& r, zazi::Context<test::TestRichText>& cx) {
-          rich_text_set_markdown(r, grown);
-          cx.notify();
-        });
-      });
+      set_reply(w, *rich, grown);
       const std::size_t before = shaped();
       control.request_frame();
       if (end > settled) {
