@@ -15,6 +15,7 @@
 // The window is a template parameter so that the machine is tested against a small fake; frames
 // use `AnyElement` = `BasicAnyElement<Window>`. What the machine asks of a window is
 // `WindowAccess<W>` (window_access.h for the real one).
+#include <memory>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -71,15 +72,14 @@ class Drawable {
   LayoutId request_layout(W& window, App& app) {
     Phase phase = take_phase();
     if (!std::holds_alternative<Start>(phase)) xstd::fatal("must call request_layout only once");
-    std::optional<UniqueElementId> unique;
     if (std::optional<ElementId> id = element_.id()) {
       Access::push_element_id(window, std::move(*id));
       const auto& stack = Access::element_id_stack(window);
-      unique = UniqueElementId{ElementIdStack(stack.begin(), stack.end())};
+      unique_ = std::make_unique<std::optional<UniqueElementId>>(UniqueElementId{ElementIdStack(stack.begin(), stack.end())});
     }
-    auto [layout_id, state] = element_.request_layout(unique, window, app);
-    if (unique) Access::pop_element_id(window);
-    phase_ = LayoutRequested{layout_id, std::move(unique), std::move(state)};
+    auto [layout_id, state] = element_.request_layout(unique(), window, app);
+    if (unique_) Access::pop_element_id(window);
+    phase_.template emplace<LayoutRequested>(layout_id, std::move(state));
     return layout_id;
   }
 
@@ -90,7 +90,7 @@ class Drawable {
     if (auto* requested = std::get_if<LayoutRequested>(&phase)) {
       layout_id = requested->layout_id;
       Access::compute_layout(window, app, layout_id, space);
-      phase_ = LayoutComputed{layout_id, std::move(requested->unique), std::move(requested->state), space};
+      phase_.template emplace<LayoutComputed>(layout_id, std::move(requested->state), space);
     } else if (auto* earlier = std::get_if<LayoutComputed>(&phase)) {
       layout_id = earlier->layout_id;
       if (!same_available_space(earlier->space, space)) Access::compute_layout(window, app, layout_id, space);
@@ -105,37 +105,35 @@ class Drawable {
   void prepaint(W& window, App& app) {
     Phase phase = take_phase();
     LayoutId layout_id;
-    std::optional<UniqueElementId> unique;
-    std::optional<RequestLayoutState> state;
+    RequestLayoutState* state = nullptr;
     if (auto* requested = std::get_if<LayoutRequested>(&phase)) {
       layout_id = requested->layout_id;
-      unique = std::move(requested->unique);
-      state.emplace(std::move(requested->state));
+      state = &requested->state;
     } else if (auto* computed = std::get_if<LayoutComputed>(&phase)) {
       layout_id = computed->layout_id;
-      unique = std::move(computed->unique);
-      state.emplace(std::move(computed->state));
+      state = &computed->state;
     } else {
       xstd::fatal("must call request_layout before prepaint");
     }
-    push_stored_id(window, unique, "prepaint");
+    push_stored_id(window, unique(), "prepaint");
     const Bounds<Pixels> bounds = Access::layout_bounds(window, layout_id);
     auto node = Access::push_dispatch_node(window);
-    PrepaintState prepainted = element_.prepaint(unique, bounds, *state, window, app);
+    PrepaintState prepainted = element_.prepaint(unique(), bounds, *state, window, app);
     Access::pop_dispatch_node(window);
-    if (unique) Access::pop_element_id(window);
-    phase_ = Prepainted{node, std::move(unique), bounds, std::move(*state), std::move(prepainted)};
+    if (unique_) Access::pop_element_id(window);
+    phase_.template emplace<Prepainted>(node, bounds, std::move(*state), std::move(prepainted));
   }
 
   void paint(W& window, App& app) {
     Phase phase = take_phase();
     auto* prepainted = std::get_if<Prepainted>(&phase);
     if (!prepainted) xstd::fatal("must call prepaint before paint");
-    push_stored_id(window, prepainted->unique, "paint");
+    push_stored_id(window, unique(), "paint");
     Access::set_active_dispatch_node(window, prepainted->node);
-    element_.paint(prepainted->unique, prepainted->bounds, prepainted->state, prepainted->prepaint, window, app);
-    if (prepainted->unique) Access::pop_element_id(window);
-    phase_ = Painted{};  // releases the id path and both states
+    element_.paint(unique(), prepainted->bounds, prepainted->state, prepainted->prepaint, window, app);
+    if (unique_) Access::pop_element_id(window);
+    phase_.template emplace<Painted>();  // releases both states
+    unique_.reset();                     // and the id path
   }
 
   // For tests and debug checks: the phase index (0 Start … 4 Painted).
@@ -145,18 +143,15 @@ class Drawable {
   struct Start {};
   struct LayoutRequested {
     LayoutId layout_id;
-    std::optional<UniqueElementId> unique;
     RequestLayoutState state;
   };
   struct LayoutComputed {
     LayoutId layout_id;
-    std::optional<UniqueElementId> unique;
     RequestLayoutState state;
     Size<geometry::AvailableSpace> space;
   };
   struct Prepainted {
     typename Access::DispatchNodeId node;
-    std::optional<UniqueElementId> unique;
     Bounds<Pixels> bounds;
     RequestLayoutState state;
     PrepaintState prepaint;
@@ -175,8 +170,15 @@ class Drawable {
     if (unique) Access::push_element_id(window, unique->ids.back());
   }
 
+  // The id path stored at request_layout, none for an element without an id.
+  const std::optional<UniqueElementId>& unique() const noexcept { return unique_ ? *unique_ : kNoUniqueId; }
+  static inline const std::optional<UniqueElementId> kNoUniqueId;
+
   E element_;
   Phase phase_{Start{}};
+  // Boxed: the path holds room for many ids inline, and most elements have none; inline it would
+  // make every element of a frame several times larger than itself.
+  std::unique_ptr<std::optional<UniqueElementId>> unique_;
 };
 
 // The arena's view of a Drawable of an unknown element type.

@@ -338,10 +338,13 @@ LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& ap
           if (!state->scroll_offset) state->scroll_offset = new_offset_cell();
           it.scroll_offset = state->scroll_offset;
         }
-        Style style = compute_style(it, nullptr, state ? &*state : nullptr, w, app);
-        log_text_style(style);
+        InteractiveElementState* kept = state ? &*state : nullptr;
         it.frame_style.clear();
-        if (reusable_style(it)) it.frame_style.set(style);
+        std::optional<Style> computed;
+        const Style& style = reusable_style(it)
+                                 ? it.frame_style.emplace([&] { return compute_style(it, nullptr, kept, w, app); })
+                                 : computed.emplace(compute_style(it, nullptr, kept, w, app));
+        log_text_style(style);
         LayoutId id = w.with_text_style(style_text_refinement(style), [&](Window& inner) { return layout(style, inner); });
         return std::pair<LayoutId, std::optional<InteractiveElementState>>(id, std::move(state));
       });

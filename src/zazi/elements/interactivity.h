@@ -85,6 +85,13 @@ class FrameStyleCache {
 
   const Style* get() const noexcept { return style_.is_valid() ? &*style_ : nullptr; }
   void set(const Style& style);
+  // Keeps compute()'s style, built in place: a style is large, and every element keeps one a frame.
+  // compute() must not allocate in the element arena.
+  template <class F>
+  const Style& emplace(F&& compute) {
+    style_ = element_arena().borrow_mut()->alloc<Style>(std::forward<F>(compute));
+    return *style_;
+  }
   void clear() noexcept { style_ = {}; }
 
  private:
