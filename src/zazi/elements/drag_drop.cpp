@@ -84,7 +84,8 @@ void install_drag_listeners(DragInteractivity& drag, const Hitbox& hitbox, Windo
 void install_drag_start(DragInteractivity& drag, const Hitbox& hitbox, InteractiveElementState& state,
                         std::optional<CursorStyle> cursor, Window& window) {
   if (!drag.drag_listener) return;
-  auto listener = std::make_shared<std::optional<DragListener>>(std::exchange(drag.drag_listener, std::nullopt));
+  auto listener = std::make_shared<std::optional<DragListener>>(std::move(*drag.drag_listener));
+  drag.drag_listener.reset();
   window.on_mouse_event<MouseMoveEvent>([listener, pending = state.pending_mouse_down, clicked = state.clicked_state,
                                          hitbox, cursor](const MouseMoveEvent& e, DispatchPhase p, Window& w,
                                                          App& app) {

@@ -67,7 +67,8 @@ struct GroupDragOverStyle {
 };
 
 struct DragInteractivity {
-  std::optional<DragListener> drag_listener;
+  // Boxed, as the lists are: most elements are no drag source.
+  BoxedOptional<DragListener> drag_listener;
   BoxedVector<Typed<DragValueListener>> drop_listeners;
   BoxedVector<Typed<DragOverStyleBuilder>> drag_over_styles;
   BoxedVector<Typed<GroupDragOverStyle>> group_drag_over_styles;
