@@ -227,6 +227,22 @@ TEST_F(DrawableTest, MeasureComputesOnlyWhenTheSpaceChanges) {
   e.paint(window, no_app());
 }
 
+TEST_F(DrawableTest, AMeasuredElementKeepsItsIdPathThroughPrepaintAndPaint) {
+  AnyElement e = element("e", ElementId("e"));
+  e.measure({geometry::AvailableSpace::definite(px(100)), geometry::AvailableSpace::min_content()}, window, no_app());
+  e.prepaint(window, no_app());
+  e.paint(window, no_app());
+  ASSERT_EQ(log.uniques.size(), 3u);
+  const std::optional<UniqueElementId> own = UniqueElementId{ElementIdStack{ElementId("e")}};
+  for (const auto& u : log.uniques) EXPECT_EQ(u, own);
+  EXPECT_TRUE(window.ids.empty());
+}
+
+// Every element of a frame lives in the arena; one without an id must not carry room for a path.
+TEST_F(DrawableTest, AnElementCarriesNoIdPathInline) {
+  EXPECT_LT(sizeof(Drawable<TestElement, FakeWindow>), sizeof(TestElement) + sizeof(UniqueElementId));
+}
+
 TEST_F(DrawableTest, PrepaintReportsTheFirstFocusedSubtreeOnly) {
   AnyElement before = element("before");
   AnyElement focused = element("focused");
