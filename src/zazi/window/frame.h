@@ -84,6 +84,7 @@ struct PaintMark {
   std::size_t mouse_listeners = 0;
   std::size_t input_handlers = 0;
   std::size_t cursor_styles = 0;
+  std::size_t window_control_hitboxes = 0;
   std::size_t accessed_element_states = 0;
   std::size_t tab_stops = 0;
   std::size_t line_layouts = 0;

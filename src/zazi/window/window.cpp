@@ -218,6 +218,7 @@ PaintMark Window::paint_mark() {
   mark.mouse_listeners = next_frame_.mouse_listeners.size();
   mark.input_handlers = next_frame_.input_handlers.size();
   mark.cursor_styles = next_frame_.cursor_styles.size();
+  mark.window_control_hitboxes = next_frame_.window_control_hitboxes.size();
   mark.accessed_element_states = next_frame_.accessed_element_states.size();
   mark.tab_stops = next_frame_.input.tab_stops.history().size();
   mark.line_layouts = line_box_cache_ ? line_box_cache_->used_len() : 0;
@@ -291,12 +292,16 @@ void Window::reuse_paint(const MarkRange<PaintMark>& range) {
   Frame& from = rendered_frame_;
   Frame& to = next_frame_;
   check_range(a.cursor_styles, b.cursor_styles, from.cursor_styles);
+  check_range(a.window_control_hitboxes, b.window_control_hitboxes, from.window_control_hitboxes);
   check_range(a.input_handlers, b.input_handlers, from.input_handlers);
   check_range(a.mouse_listeners, b.mouse_listeners, from.mouse_listeners);
   check_range(a.accessed_element_states, b.accessed_element_states, from.accessed_element_states);
   to.input.tab_stops.replay(from.input.tab_stops, a.tab_stops, b.tab_stops);
   to.cursor_styles.insert(to.cursor_styles.end(), from.cursor_styles.begin() + a.cursor_styles,
                           from.cursor_styles.begin() + b.cursor_styles);
+  to.window_control_hitboxes.insert(to.window_control_hitboxes.end(),
+                                    from.window_control_hitboxes.begin() + a.window_control_hitboxes,
+                                    from.window_control_hitboxes.begin() + b.window_control_hitboxes);
   for (std::size_t i = a.input_handlers; i < b.input_handlers; ++i) {
     if (from.input_handlers[i]) to.input_handlers.push_back(std::move(from.input_handlers[i]));
   }

@@ -139,6 +139,64 @@ TEST(CachedView, ElementStateOfAReplayedViewSurvives) {
   EXPECT_EQ(tree.renders[1], 1);
 }
 
+// Registers its bounds as a part of the window's frame, as a title bar's caption buttons do.
+struct WindowControlBox final : ElementObject {
+  TitleBarArea area = TitleBarArea::Close;
+  LayoutId layout_id;
+  Hitbox hitbox;
+  LayoutId request_layout(Window& window, App&) override {
+    layout_id = window.request_layout(sized_style(20, 20), {});
+    return layout_id;
+  }
+  void prepaint(Window& window, App&) override { hitbox = window.insert_hitbox(window.layout_bounds(layout_id)); }
+  void paint(Window& window, App&) override { window.insert_window_control_hitbox(area, hitbox); }
+};
+
+// The platform asks which part of the frame lies under the pointer; a cached view replayed on a
+// frame where only its sibling drew again still answers, once per control.
+TEST(CachedView, ReplayedViewKeepsItsWindowControls) {
+  WindowTestApp w;
+  Entity<TestView> controls, other;
+  int renders = 0;
+  w.t.update([&](App& app) {
+    controls = app.new_entity<TestView>([&](Context<TestView>&) {
+      return TestView{[&](Window&, App&) {
+        ++renders;
+        return AnyElement::make(WindowControlBox{});
+      }};
+    });
+    other = app.new_entity<TestView>([](Context<TestView>&) {
+      return TestView{[](Window&, App&) {
+        TestBox box;
+        box.style = sized_style(20, 20);
+        return AnyElement::make(std::move(box));
+      }};
+    });
+  });
+  AnyWindowHandle handle = w.open([&](Window&, App&) {
+    TestBox root;
+    root.style = flex_row(100, 40);
+    root.children.push_back(AnyView::cached(controls, StyleRefinement{}).into_element());
+    root.children.push_back(AnyView::cached(other, StyleRefinement{}).into_element());
+    return AnyElement::make(std::move(root));
+  });
+  HeadlessWindowControl& control = w.windows.last();
+  MouseMoveEvent move;
+  move.position = {Pixels(10), Pixels(10)};
+  control.simulate_input(move);
+  control.request_frame();
+  EXPECT_EQ(control.callbacks.hit_test_title_bar(), TitleBarArea::Close);
+  for (int round = 0; round < 2; ++round) {
+    w.t.update([&](App& app) { app.notify(other.entity_id()); });
+    control.request_frame();
+    EXPECT_EQ(control.callbacks.hit_test_title_bar(), TitleBarArea::Close) << round;
+    EXPECT_EQ(*w.update_window(handle, [](Window& window, App&) { return window.rendered_frame().window_control_hitboxes.size(); }),
+              1u)
+        << round;
+  }
+  EXPECT_EQ(renders, 1);
+}
+
 struct GoldenCase {
   std::string name;
   float scale;

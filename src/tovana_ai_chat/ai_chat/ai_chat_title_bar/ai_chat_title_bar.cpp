@@ -137,6 +137,8 @@ zazi::AnyElement AIChatTitleBar::render(zazi::Window&, zazi::Context<AIChatTitle
   const zazi::Hsla fill = gray.step(2), rule = gray.step(7);
   return zazi::component(title_bar::title_bar_new()
                              .style([=](StyleRefinement& s) {
+                               // The whole slot the window keeps for it (it is laid out on its own there).
+                               s.size.width = geometry::fraction_length(1.0f);
                                s.size.height = geometry::Length(geometry::Pixels(height));
                                s.background = zazi::Fill(fill);
                                s.border_widths.bottom = zazi::FixedLength(geometry::Pixels(1));

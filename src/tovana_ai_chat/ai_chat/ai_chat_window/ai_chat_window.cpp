@@ -220,9 +220,18 @@ zazi::AnyElement AIChatWindow::render(zazi::Window& window, zazi::Context<AIChat
                                                                          st.size.width = st.size.height = geometry::fraction_length(1.0f);
                                                                        })
                                                                        .child(content)));
+  // The sidebar and the title bar draw again only when what they show changed: a scrolled thread,
+  // a typed key or a folded sidebar (laid out 0 px wide) replays them.
+  zazi::StyleRefinement full;
+  full.size.width = full.size.height = geometry::fraction_length(1.0f);
   tovana_ui::SidebarResizable resizable = tovana_ui::sidebar_resizable_push_panel(
-      tovana_ui::sidebar_resizable_new(s.app_window_resizable_group, zazi::into_element(sidebar)), std::move(content_panel));
+      tovana_ui::sidebar_resizable_new(s.app_window_resizable_group, zazi::AnyView::cached(sidebar, full).into_element()),
+      std::move(content_panel));
   zazi::AnyElement panels = tovana_ui::sidebar_animator_render(s.sidebar_animator, std::move(resizable), window, cx);
+  zazi::StyleRefinement title_bar_slot;
+  title_bar_slot.size.width = geometry::fraction_length(1.0f);
+  title_bar_slot.size.height = geometry::Length(geometry::Pixels(s.title_bar_height));
+  title_bar_slot.flex_shrink = 0.0f;
   return zazi::into_element(zazi::div()
                                 .with_id(zazi::ElementId("AIChatWindow"))
                                 .style([](zazi::StyleRefinement& st) {
@@ -231,7 +240,7 @@ zazi::AnyElement AIChatWindow::render(zazi::Window& window, zazi::Context<AIChat
                                   st.display = zazi::Display::Flex;
                                   st.flex_direction = zazi::FlexDirection::Column;
                                 })
-                                .child(title_bar)
+                                .child(zazi::AnyView::cached(title_bar, title_bar_slot).into_element())
                                 .child(zazi::div()
                                            .style([](zazi::StyleRefinement& st) {
                                              st.flex_grow = 1.0f;

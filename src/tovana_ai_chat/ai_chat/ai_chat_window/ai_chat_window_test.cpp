@@ -134,6 +134,31 @@ TEST_F(ChatWindow, AStoredConversationIsListedAndOpensAsItsThreads) {
   EXPECT_EQ(tab(), 2);
 }
 
+// A frame where only a thread changed replays the title bar: the platform still finds the
+// caption and the caption buttons under the pointer.
+TEST_F(ChatWindow, AReplayedTitleBarStillAnswersTheWindowsHitTest) {
+  const std::int64_t id = store_conversation("Greeting", false, 1, "\"Some reply\"");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  auto s = state();
+  struct Case {
+    float x, y;
+    zazi::TitleBarArea area;
+  };
+  for (const Case& c : {Case{500, 24, zazi::TitleBarArea::Drag}, Case{1000 - 17, 17, zazi::TitleBarArea::Close}}) {
+    move(c.x, c.y);
+    settle();
+    EXPECT_EQ(control().callbacks.hit_test_title_bar(), c.area) << c.x;
+    app.t.update([&](zazi::App& a) {
+      a.notify(s.read(a).conversation.read(a).thread_vec_entity.read(a)[0].entity_id());
+    });
+    frame();
+    EXPECT_EQ(control().callbacks.hit_test_title_bar(), c.area) << c.x << " after a frame that replayed the bar";
+  }
+}
+
 TEST_F(ChatWindow, UnnamedRowsReadUntitledAndStarringMovesARowToTheTop) {
   const std::int64_t first = store_conversation("Alpha");
   const std::int64_t second = store_conversation(nullptr);
