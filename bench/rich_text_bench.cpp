@@ -102,13 +102,15 @@ StreamFigures stream(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowCon
   const std::size_t step = (text.size() + static_cast<std::size_t>(deltas) - 1) / static_cast<std::size_t>(deltas);
   const int once_every = std::max(1, deltas / kOnceSamples);
   int delta = 0;
+  // Grown in place, as a chat message keeps the reply that streams into it.
+  headless::SharedString grown;
   for (std::size_t end = step; end < text.size() + step; end += step, ++delta) {
     if (delta % once_every == once_every / 2) {
       const auto start = Clock::now();
       const headless::RichTextMarkups once = headless::markdown_to_rich_text(text);
       f.convert_once.add(ms_since(start));
     }
-    const headless::SharedString grown(std::string_view(text).substr(0, std::min(end, text.size())));
+    grown.append(std::string_view(text).substr(grown.size(), std::min(end, text.size()) - grown.size()));
     w.t.update([&](App& app) {
       page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>& cx) {
         const auto start = Clock::now();

@@ -466,8 +466,17 @@ void Converter::code(const xcommonmark::Event& e) {
   cover_links(start, end);
 }
 
-bool extends(std::string_view longer, std::string_view shorter) {
-  return longer.size() > shorter.size() && longer.substr(0, shorter.size()) == shorter;
+// A text appended to in place (a streamed reply) keeps its start where it was, and the bytes a
+// shorter copy sees are never written again: the same start is the same prefix, no compare needed.
+bool same_start(const SharedString& a, const SharedString& b) { return a.data() == b.data(); }
+
+bool extends(const SharedString& longer, const SharedString& shorter) {
+  if (longer.size() <= shorter.size()) return false;
+  return same_start(longer, shorter) || longer.view().substr(0, shorter.size()) == shorter.view();
+}
+
+bool same_text(const SharedString& a, const SharedString& b) {
+  return a.size() == b.size() && (same_start(a, b) || a.view() == b.view());
 }
 
 bool same_definitions(const xcommonmark::Definitions& a, const xcommonmark::Definitions& b) {
@@ -519,12 +528,12 @@ RichTextMarkups markdown_to_rich_text(std::string_view markdown) {
 }
 
 const RichTextMarkups& MarkdownConversion::convert(const SharedString& markdown) {
-  if (converted_ && markdown.view() == markdown_.view()) {
+  if (converted_ && same_text(markdown, markdown_)) {
     markdown_ = markdown;
     last_kind_ = Kind::Unchanged;
     return markups_;
   }
-  if (converted_ && extends(markdown.view(), markdown_.view())) {
+  if (converted_ && extends(markdown, markdown_)) {
     if (convert_fence_tail(markdown)) {
       last_kind_ = Kind::Fence;
       return markups_;
@@ -617,10 +626,16 @@ bool MarkdownConversion::convert_tail(const SharedString& markdown) {
 
   const std::size_t local = c.last_block->markup_ix;
   Resume next{c.last_block->utf8_ix, resume_.markup_ix + local, c.last_block->rich_text_ix};
-  std::vector<RichTextMarkup> stable(std::make_move_iterator(c.out.begin()),
-                                     std::make_move_iterator(c.out.begin() + static_cast<std::ptrdiff_t>(local)));
-  std::vector<RichTextMarkup> tail(std::make_move_iterator(c.out.begin() + static_cast<std::ptrdiff_t>(local)),
-                                   std::make_move_iterator(c.out.end()));
+  std::vector<RichTextMarkup> stable, tail;
+  if (local == 0) {
+    // Most deltas only grow the last block: its markups are the tail as they are, no copy.
+    tail = std::move(c.out);
+  } else {
+    stable.assign(std::make_move_iterator(c.out.begin()),
+                  std::make_move_iterator(c.out.begin() + static_cast<std::ptrdiff_t>(local)));
+    tail.assign(std::make_move_iterator(c.out.begin() + static_cast<std::ptrdiff_t>(local)),
+                std::make_move_iterator(c.out.end()));
+  }
   markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, std::move(stable), std::move(tail));
   if (!empty_definitions(added) && next.utf8_ix > resume_.utf8_ix) {
     parser_.reset(text.substr(0, next.utf8_ix), kOptions, resume_.utf8_ix, defs_before_);

@@ -425,10 +425,15 @@ TEST(ParseHtmlLength, AFailedAttributeLeavesTheClassSize) {
 
 // ---- streaming --------------------------------------------------------------------------------
 
+// How a streamed text reaches the conversion: one text appended to in place (a chat message),
+// or a new copy of every prefix (a caller that rebuilds its text), which must be compared.
+enum class Feed { InPlace, Copies };
+
 // Feeds `text` in deltas of the sizes `next()` gives (cut back to a character boundary) and checks
 // each prefix against a conversion of its own. Returns how often each path ran.
 template <class Next>
-std::array<std::size_t, 4> stream(std::string_view text, Next&& next, const std::string& name) {
+std::array<std::size_t, 4> stream(std::string_view text, Next&& next, const std::string& name,
+                                  Feed feed = Feed::InPlace) {
   MarkdownConversion conversion;
   std::array<std::size_t, 4> kinds{};
   SharedString growing;
@@ -436,7 +441,11 @@ std::array<std::size_t, 4> stream(std::string_view text, Next&& next, const std:
     std::size_t n = std::max<std::size_t>(1, next());
     std::size_t to = std::min(text.size(), at + n);
     while (to < text.size() && (static_cast<unsigned char>(text[to]) & 0xC0) == 0x80) ++to;
-    growing.append(text.substr(at, to - at));
+    if (feed == Feed::InPlace) {
+      growing.append(text.substr(at, to - at));
+    } else {
+      growing = SharedString(text.substr(0, to));
+    }
     at = to;
     const RichTextMarkups& got = conversion.convert(growing);
     ++kinds[static_cast<std::size_t>(conversion.last_kind())];
@@ -457,26 +466,32 @@ std::size_t count(const std::array<std::size_t, 4>& k, K kind) { return k[static
 
 TEST(MarkdownConversion, ChatCorpusDeltaByDeltaEqualsWholeConversions) {
   const std::string corpus = xcommonmark::hostile::chat_text(6000);
-  std::uint32_t seed = 7;
-  auto sizes = [&] {
-    seed = seed * 1103515245u + 12345u;
-    return static_cast<std::size_t>(1 + (seed >> 16) % 40);
-  };
-  auto kinds = stream(corpus, sizes, "chat corpus");
-  // The corpus repeats one reference definition: only the deltas that change what it reads
-  // convert in full.
-  EXPECT_GT(count(kinds, K::Tail), 8 * count(kinds, K::Full));
-  EXPECT_GT(count(kinds, K::Fence), 0u);
+  for (Feed feed : {Feed::InPlace, Feed::Copies}) {
+    std::uint32_t seed = 7;
+    auto sizes = [&] {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<std::size_t>(1 + (seed >> 16) % 40);
+    };
+    const std::string name = feed == Feed::InPlace ? "chat corpus, in place" : "chat corpus, copies";
+    auto kinds = stream(corpus, sizes, name, feed);
+    // The corpus repeats one reference definition: only the deltas that change what it reads
+    // convert in full.
+    EXPECT_GT(count(kinds, K::Tail), 8 * count(kinds, K::Full)) << name;
+    EXPECT_GT(count(kinds, K::Fence), 0u) << name;
+  }
 }
 
 TEST(MarkdownConversion, ExamplesInSmallDeltasEqualWholeConversions) {
   std::vector<xcommonmark::testing::Example> all = xcommonmark::testing::commonmark_examples();
   for (const auto& ex : xcommonmark::testing::gfm_examples()) all.push_back(ex);
   ASSERT_GT(all.size(), 1300u);
-  std::size_t n = 0;
-  for (const auto& ex : all) {
-    stream(ex.markdown, [&n] { return 1 + n++ % 3; }, "example " + std::to_string(ex.number));
-    if (HasFailure()) break;
+  for (Feed feed : {Feed::InPlace, Feed::Copies}) {
+    std::size_t n = 0;
+    for (const auto& ex : all) {
+      stream(ex.markdown, [&n] { return 1 + n++ % 3; },
+             "example " + std::to_string(ex.number) + (feed == Feed::InPlace ? ", in place" : ", copies"), feed);
+      if (HasFailure()) return;
+    }
   }
 }
 
@@ -522,9 +537,46 @@ See the [docs][d] and the notes[^n]. Term
 )";
 
 TEST(MarkdownConversion, ChatReplyInEverySizeOfDeltaEqualsWholeConversions) {
-  for (std::size_t step : {1u, 3u, 7u, 20u, 64u}) {
-    auto kinds = stream(kChatReply, [step] { return step; }, "chat reply, step " + std::to_string(step));
-    EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Fence), count(kinds, K::Full)) << step;
+  for (Feed feed : {Feed::InPlace, Feed::Copies}) {
+    for (std::size_t step : {1u, 3u, 7u, 20u, 64u}) {
+      const std::string name = "chat reply, step " + std::to_string(step) + (feed == Feed::InPlace ? ", in place" : ", copies");
+      auto kinds = stream(kChatReply, [step] { return step; }, name, feed);
+      EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Fence), count(kinds, K::Full)) << name;
+    }
+  }
+}
+
+// Copies of one text share its bytes until one of them grows past the other: a copy that grew
+// differently, or a shorter one, is another text, never taken for the one before.
+TEST(MarkdownConversion, CopiesOfOneTextThatGrowApartConvertAsTheirOwnText) {
+  SharedString base("Intro\n\n```cpp\nint a;\n");
+  base.append("int b;\n");  // a growable buffer, so that the copies below append in place
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {
+      {"the fence closes in the other copy", "int c;\n", "```\nafter\n"},
+      {"other code of the same length", "int c;\n", "int d;\n"},
+      {"the same length, other bytes", "int c;\n", "```\n\nX\n"},
+  };
+  for (const Case& c : cases) {
+    SharedString one = base, two = base;
+    one.append(c.first);
+    MarkdownConversion conversion;
+    conversion.convert(base);
+    conversion.convert(one);
+    EXPECT_EQ(conversion.last_kind(), K::Fence) << c.name;
+    two.append(c.second);  // one holds the room after base: two moves to its own buffer
+    EXPECT_NE(one.data(), two.data()) << c.name;
+    conversion.convert(two);
+    EXPECT_EQ(conversion.markups(), markdown_to_rich_text(two.view())) << c.name;
+    conversion.convert(base);  // shorter, though it starts where `one` does
+    EXPECT_EQ(conversion.last_kind(), K::Full) << c.name;
+    EXPECT_EQ(conversion.markups(), markdown_to_rich_text(base.view())) << c.name;
+    conversion.convert(one);
+    EXPECT_EQ(conversion.markups(), markdown_to_rich_text(one.view())) << c.name;
   }
 }
 
