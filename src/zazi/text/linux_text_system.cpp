@@ -37,8 +37,11 @@ constexpr std::string_view kTarget = "zazi::text::linux_text_system";
 enum class ColorKind : std::uint8_t { None, Bitmap, Layers };
 
 struct Face {
+  // Null while a font added from memory is not used yet: its file (often WOFF2, which FreeType
+  // decompresses whole) is decoded on first use, not for every font a program bundles.
   FT_Face ft = nullptr;
   hb_font_t* hb = nullptr;
+  std::span<const std::uint8_t> bytes;  // fonts added from memory
   std::string family;
   std::string family_key;  // lower case, for matching
   std::string postscript_name;
@@ -268,10 +271,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
   ~LinuxTextSystem() override {
     if (buffer_) hb_buffer_destroy(buffer_);
     if (bidi_) ubidi_close(bidi_);
-    for (std::size_t i = 0; i < faces_.size(); ++i) {
-      if (faces_[i].hb) hb_font_destroy(faces_[i].hb);
-      if (faces_[i].ft) FT_Done_Face(faces_[i].ft);
-    }
+    for (std::size_t i = 0; i < faces_.size(); ++i) close_face(faces_[i]);
     if (fallback_set_) FcFontSetDestroy(fallback_set_);
     if (library_) FT_Done_FreeType(library_);
   }
@@ -291,10 +291,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
     fallback_memo_.clear();
     std::size_t first_store = owned_bytes_.size();
     auto undo = [&] {
-      for (std::size_t i = first_new; i < faces_.size(); ++i) {
-        hb_font_destroy(faces_[i].hb);
-        FT_Done_Face(faces_[i].ft);
-      }
+      for (std::size_t i = first_new; i < faces_.size(); ++i) close_face(faces_[i]);
       faces_.resize(first_new);
       owned_bytes_.resize(first_store);
     };
@@ -316,6 +313,8 @@ class LinuxTextSystem final : public PlatformTextSystem {
         }
         count = ft->num_faces;
         faces_.push_back(make_face(ft, false, {}, static_cast<int>(index)));
+        faces_[faces_.size() - 1].bytes = bytes;
+        close_face(faces_[faces_.size() - 1]);
       }
     }
     return {};
@@ -364,7 +363,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
 
   FontMetrics font_metrics(FontId id) override {
     std::lock_guard lock(mutex_);
-    return face_of(id).metrics;
+    return face_info(id).metrics;
   }
 
   tl::expected<geometry::Bounds<float>, Error> typographic_bounds(FontId id, GlyphId glyph) override {
@@ -429,9 +428,40 @@ class LinuxTextSystem final : public PlatformTextSystem {
     return face;
   }
 
-  Face& face_of(FontId id) {
+  // A face's metrics and names, whether it is decoded or not.
+  const Face& face_info(FontId id) const {
     if (id.value >= entries_.size()) xstd::fatal("font id " + std::to_string(id.value) + " is not a font of the text system");
     return faces_[entries_[id.value].face];
+  }
+
+  Face& face_of(FontId id) {
+    if (id.value >= entries_.size()) xstd::fatal("font id " + std::to_string(id.value) + " is not a font of the text system");
+    return open_face(faces_[entries_[id.value].face]);
+  }
+
+  static void close_face(Face& face) {
+    if (face.hb) hb_font_destroy(face.hb);
+    if (face.ft) FT_Done_Face(face.ft);
+    face.hb = nullptr;
+    face.ft = nullptr;
+  }
+
+  // The same bytes were read when the font was added, so only running out of memory fails here.
+  Face& open_face(Face& face) {
+    if (face.ft) return face;
+    FT_Face ft = nullptr;
+    if (FT_Error error = FT_New_Memory_Face(library_, face.bytes.data(), static_cast<FT_Long>(face.bytes.size()), face.index, &ft)) {
+      xstd::fatal(ft_error("font " + face.family + " cannot be read again", error));
+    }
+    face.ft = ft;
+    hb_face_t* hb_face = hb_ft_face_create_referenced(ft);
+    face.hb = hb_font_create(hb_face);
+    hb_face_destroy(hb_face);
+    int upem = ft->units_per_EM ? ft->units_per_EM : 1000;
+    hb_font_set_scale(face.hb, upem, upem);
+    face.current_size = -1;
+    face.current_strike = false;
+    return face;
   }
 
   // The family fontconfig matches for "sans-serif": the Linux desktop's UI font.
@@ -580,6 +610,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
       if (face.coverage.empty()) face.coverage.assign(kCoverageCached, 0);
       if (std::uint8_t known = face.coverage[c]) return known == 1;
     }
+    open_face(face);
     hb_codepoint_t glyph = 0;
     bool has = hb_font_get_nominal_glyph(face.hb, c, &glyph) && glyph != 0;
     if (c < kCoverageCached) face.coverage[c] = has ? 1 : 2;
@@ -824,6 +855,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
 
   friend struct Shaper;
   friend hb_font_t* zazi::linux_text_system_harfbuzz_font(PlatformTextSystem&, FontId);
+  friend std::size_t zazi::linux_text_system_decoded_memory_fonts(PlatformTextSystem&);
 };
 
 tl::expected<geometry::Bounds<DevicePixels>, Error> LinuxTextSystem::glyph_raster_bounds(const RenderGlyphParams& p) {
@@ -1093,7 +1125,7 @@ struct Shaper {
     for (const Level& level : ts.levels_) itemize(level, items);
     out.runs.reserve(items.size());
     const LineLayoutRun& first_run = runs.front();
-    const Face& first_face = ts.face_of(first_run.font_id);
+    const Face& first_face = ts.face_info(first_run.font_id);
     float em = first_run.font_size.value / static_cast<float>(first_face.metrics.units_per_em);
     Pixels ascent(first_face.line_ascent * em);
     Pixels descent(first_face.line_descent * em);
@@ -1104,7 +1136,7 @@ struct Shaper {
     glyphs.clear();
     ends.clear();
     for (const Item& item : items) {
-      Face& face = ts.faces_[item.face];
+      Face& face = ts.open_face(ts.faces_[item.face]);
       const LineLayoutRun& run = runs[item.run];
       FontId font_id = item.face == ts.entries_[run.font_id.value].face ? run.font_id : ts.font_for_face(item.face);
       const FontEntry& entry = ts.entries_[font_id.value];
@@ -1193,6 +1225,18 @@ LineLayout LinuxTextSystem::layout_line(std::string_view text, std::span<const L
 }
 
 }  // namespace
+
+std::size_t linux_text_system_decoded_memory_fonts(PlatformTextSystem& system) {
+  auto* linux_system = dynamic_cast<LinuxTextSystem*>(&system);
+  if (!linux_system) return 0;
+  std::lock_guard lock(linux_system->mutex_);
+  std::size_t decoded = 0;
+  for (std::size_t i = 0; i < linux_system->faces_.size(); ++i) {
+    const Face& face = linux_system->faces_[i];
+    if (!face.is_system && face.ft) ++decoded;
+  }
+  return decoded;
+}
 
 hb_font_t* linux_text_system_harfbuzz_font(PlatformTextSystem& system, FontId font_id) {
   auto* linux_system = dynamic_cast<LinuxTextSystem*>(&system);

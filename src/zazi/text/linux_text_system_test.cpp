@@ -3,6 +3,7 @@
 
 #include "xlog/test_capture.h"
 #include "zazi/text/embedded_fonts.h"
+#include "zazi/text/linux_text_system.h"
 #include "zazi/text/text_test_support.h"
 
 namespace zazi {
@@ -130,6 +131,46 @@ TEST_F(LinuxTextSystemTest, BrokenFontFileAddsNothing) {
   ASSERT_FALSE(result.has_value());
   EXPECT_THAT(result.error().message(), HasSubstr("font file 1 cannot be read"));
   EXPECT_EQ(system_->all_font_names(), before);
+}
+
+// A program bundles 32 fonts and an idle window draws with none: each WOFF2 file is decompressed
+// only when a font is first shaped, measured or drawn, and fallback into a font not used yet works.
+TEST(LinuxTextSystemDecoding, MemoryFontsAreDecodedOnFirstUse) {
+  auto created = linux_text_system_new();
+  ASSERT_TRUE(created.has_value());
+  PlatformTextSystem& system = **created;
+  ASSERT_TRUE(system.add_fonts(embedded_font_data("fonts/")).has_value());
+  EXPECT_EQ(linux_text_system_decoded_memory_fonts(system), 0u);
+
+  auto id = [&](std::string_view family) {
+    auto result = system.font_id(font(xstd::SharedString(family)));
+    EXPECT_TRUE(result.has_value());
+    return *result;
+  };
+  FontId sans = id("IBM Plex Sans");
+  EXPECT_EQ(system.font_metrics(sans).ascent, 1025);
+  EXPECT_EQ(linux_text_system_decoded_memory_fonts(system), 0u) << "names and metrics need no decoding";
+
+  FontId mono = id("IBM Plex Mono");
+  auto advance = system.advance(mono, system.glyph_for_char(mono, U'a').value());
+  ASSERT_TRUE(advance.has_value());
+  EXPECT_EQ(advance->width, 600);
+  EXPECT_EQ(linux_text_system_decoded_memory_fonts(system), 1u);
+
+  // Lora's Latin file lacks U+0151; its Latin Extended file of the same weight has it.
+  FontId lora = id("Lora");
+  const std::string text = "a\u0151";
+  LineLayoutRun run{text.size(), lora, Pixels(16), Pixels(20)};
+  LineLayout line = system.layout_line(text, std::span<const LineLayoutRun>(&run, 1));
+  std::size_t glyphs = 0;
+  for (const GlyphRun& r : line.runs) {
+    for (const ShapedGlyph& g : r.glyphs) {
+      EXPECT_NE(g.id, GlyphId{0}) << "run of font " << r.font_id.value;
+      ++glyphs;
+    }
+  }
+  EXPECT_EQ(glyphs, 2u);
+  EXPECT_EQ(linux_text_system_decoded_memory_fonts(system), 3u);
 }
 
 }  // namespace
