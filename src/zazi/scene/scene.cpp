@@ -326,6 +326,8 @@ std::array<ColorStop, 2> color_stops_with_opacity(const std::array<ColorStop, 2>
 
 Background background_with_opacity(const Background& fill, float opacity) {
   float x = color::clamped_unit_offset(opacity);
+  // Full opacity multiplies every alpha by one: the fill as it is (nearly every quad of a frame).
+  if (x == 0.0f) return fill;
   Background b = fill;
   b.color = color::adjust_alpha(b.color, x);
   b.linear_gradient.color_stops = color_stops_with_opacity(b.linear_gradient.color_stops, opacity);
