@@ -35,7 +35,13 @@ bool DrawOrders::small(const Bounds<Pixels>& rect) {
 
 DrawOrders::Span DrawOrders::span_of(const Bounds<Pixels>& rect) {
   // A rectangle of negative extent overlaps what spans it from one edge to the other.
-  auto cell = [](float v) { return static_cast<std::int32_t>(std::floor(v / kCell)); };
+  // Within the grid's reach the quotient fits an int32; truncating and stepping down below zero is
+  // its floor, without a call to floor().
+  auto cell = [](float v) {
+    const float q = v / kCell;
+    const auto t = static_cast<std::int32_t>(q);
+    return q < static_cast<float>(t) ? t - 1 : t;
+  };
   const float x = rect.origin.x.value, y = rect.origin.y.value, r = rect.right().value, b = rect.bottom().value;
   return {cell(std::min(x, r)), cell(std::min(y, b)), cell(std::max(x, r)), cell(std::max(y, b))};
 }

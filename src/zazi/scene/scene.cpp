@@ -52,7 +52,7 @@ void Scene::insert(T primitive) {
   std::vector<T>& target = list_mut<T>();
   if constexpr (std::is_same_v<T, Path>) primitive.id = target.size();
   target.push_back(primitive);
-  paint_operations_.emplace_back(Primitive(std::in_place_type<T>, std::move(primitive)));
+  paint_operations_.emplace_back(std::in_place_type<Primitive>, std::in_place_type<T>, std::move(primitive));
 }
 
 void Scene::insert_primitive(Shadow shadow) { insert(std::move(shadow)); }
