@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "xstd/small_vector.h"
+
 namespace bounds_tree {
 
 namespace {
@@ -33,7 +35,13 @@ bool DrawOrders::small(const Bounds<Pixels>& rect) {
 
 DrawOrders::Span DrawOrders::span_of(const Bounds<Pixels>& rect) {
   // A rectangle of negative extent overlaps what spans it from one edge to the other.
-  auto cell = [](float v) { return static_cast<std::int32_t>(std::floor(v / kCell)); };
+  // Within the grid's reach the quotient fits an int32; truncating and stepping down below zero is
+  // its floor, without a call to floor().
+  auto cell = [](float v) {
+    const float q = v / kCell;
+    const auto t = static_cast<std::int32_t>(q);
+    return q < static_cast<float>(t) ? t - 1 : t;
+  };
   const float x = rect.origin.x.value, y = rect.origin.y.value, r = rect.right().value, b = rect.bottom().value;
   return {cell(std::min(x, r)), cell(std::min(y, b)), cell(std::max(x, r)), cell(std::max(y, b))};
 }
@@ -89,8 +97,12 @@ std::uint32_t DrawOrders::insert(const Bounds<Pixels>& rect) {
   const Edges edges{total_order_key(rect.origin.x.value), total_order_key(rect.origin.y.value),
                     total_order_key(rect.right().value), total_order_key(rect.bottom().value)};
   if (!small(rect)) return tree_.insert(rect, grid_highest(rect, edges, 0));
-  const std::uint32_t order = std::max(tree_.highest_overlap(rect), grid_highest(rect, edges, 0)) + 1;
+  // One pass over the cells the rectangle touches finds them (making the missing ones) and reads
+  // their highest overlap; no cell lies inside a rectangle this small, and its cells are the only
+  // ones holding what it overlaps. A side of at most one cell mostly spans two.
   const Span s = span_of(rect);
+  xstd::SmallVector<std::uint32_t, 4> touched;
+  std::uint32_t highest = tree_.highest_overlap(rect);
   for (std::int32_t y = s.y0; y <= s.y1; ++y) {
     for (std::int32_t x = s.x0; x <= s.x1; ++x) {
       auto [it, added] = index_.try_emplace(key(x, y), static_cast<std::uint32_t>(used_));
@@ -107,11 +119,17 @@ std::uint32_t DrawOrders::insert(const Bounds<Pixels>& rect) {
           occupied_ = {std::min(occupied_.x0, x), std::min(occupied_.y0, y), std::max(occupied_.x1, x),
                        std::max(occupied_.y1, y)};
         }
+      } else {
+        highest = highest_in(cells_[it->second], edges, highest);
       }
-      Cell& cell = cells_[it->second];
-      cell.items.push_back({edges, order});
-      cell.highest = std::max(cell.highest, order);
+      touched.push_back(it->second);
     }
+  }
+  const std::uint32_t order = highest + 1;
+  for (const std::uint32_t i : touched) {
+    Cell& cell = cells_[i];
+    cell.items.push_back({edges, order});
+    cell.highest = std::max(cell.highest, order);
   }
   grid_highest_order_ = std::max(grid_highest_order_, order);
   return order;

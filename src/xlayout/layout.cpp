@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 #include <span>
 
 #include "xlayout/solver.h"
@@ -30,6 +32,21 @@ bool same_style(const Style& a, const Style& b) {
 }
 
 std::size_t kept_node_total() { return kept_nodes; }
+
+namespace {
+
+// A style copied from the one the node holds (the usual case frame after frame) matches byte for
+// byte, which settles it without comparing every field. Equal fields in other bytes (padding) take
+// the new bytes, so that the next frame's copy matches them.
+static_assert(std::is_trivially_copyable_v<Style>);
+bool holds_same_style(Style& kept, const Style& style) {
+  if (std::memcmp(&kept, &style, sizeof(Style)) == 0) return true;
+  if (!same_style(kept, style)) return false;
+  std::memcpy(&kept, &style, sizeof(Style));
+  return true;
+}
+
+}  // namespace
 
 }  // namespace detail
 
@@ -61,8 +78,9 @@ struct Tree::Impl {
       nodes.emplace_back();
     } else {
       // Same style and the same children, each kept itself: the results below are still right.
-      const Node& old = nodes[slot];
-      keep = !measure && !old.measured && old.children.size() == children.size() && detail::same_style(old.style, style);
+      Node& old = nodes[slot];
+      keep = !measure && !old.measured && old.children.size() == children.size() &&
+             detail::holds_same_style(old.style, style);
       for (std::size_t i = 0; keep && i < children.size(); ++i) {
         keep = old.children[i] == children[i].index && nodes[children[i].index].kept_generation == generation;
       }

@@ -78,15 +78,11 @@ bool paint_focus_on_press(const Interactivity& it, const Hitbox& hitbox, Window&
 
 void paint_key_context(Interactivity& it, Window& window) {
   if (it.key_context) window_set_key_context(window, *it.key_context);
-  // Most elements have no key listeners: nothing to take from them.
-  if (!it.key_down_listeners.empty())
-    for (auto& l : std::exchange(it.key_down_listeners, {})) window_on_key_event(window, std::move(l));
-  if (!it.key_up_listeners.empty())
-    for (auto& l : std::exchange(it.key_up_listeners, {})) window_on_key_event(window, std::move(l));
-  if (!it.modifiers_changed_listeners.empty())
-    for (auto& l : std::exchange(it.modifiers_changed_listeners, {})) window_on_modifiers_changed(window, std::move(l));
-  if (!it.action_listeners.empty())
-    for (auto& [type, l] : std::exchange(it.action_listeners, {})) window_on_action(window, type, std::move(l));
+  // Taking an empty list moves a null pointer: elements without key listeners pay next to nothing.
+  for (auto& l : std::exchange(it.key_down_listeners, {})) window_on_key_event(window, std::move(l));
+  for (auto& l : std::exchange(it.key_up_listeners, {})) window_on_key_event(window, std::move(l));
+  for (auto& l : std::exchange(it.modifiers_changed_listeners, {})) window_on_modifiers_changed(window, std::move(l));
+  for (auto& [type, l] : std::exchange(it.action_listeners, {})) window_on_action(window, type, std::move(l));
 }
 
 void paint_keyboard_click(const BoxedVector<ClickListener>& clicks, const Hitbox& hitbox, Window& window) {

@@ -91,7 +91,6 @@ void ensure_cells(InteractiveElementState& state) {
 // Moves one of the element's lists into the frame, each listener bound to the element's hitbox.
 template <class E>
 void install_list(BoxedVector<MouseListenerOf<E>>& list, const Hitbox& hitbox, Window& window) {
-  if (list.empty()) return;
   for (auto& l : std::exchange(list, {}))
     window.on_mouse_event<E>([l, hitbox](const E& e, DispatchPhase p, Window& w, App& a) { (*l)(e, p, hitbox, w, a); });
 }

@@ -1,5 +1,7 @@
 #include "zazi/layout/layout_engine.h"
 
+#include <array>
+#include <bit>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -139,6 +141,75 @@ xlayout::Style style_to_layout_style(const Style& s, float rem_size, float scale
   return out;
 }
 
+namespace {
+
+// What style_to_layout_style reads, kept to tell whether a style converts as the last one did.
+// Floats compare by their bits, so a kept conversion is exactly the one that would be made.
+static_assert(sizeof(xlayout::Style) == 256, "the layout style changed: read any new input in LayoutInputs too");
+struct LayoutInputs {
+  Display display;
+  Position position;
+  Point<Overflow> overflow;
+  FixedLength scrollbar_width;
+  Edges<Length> inset;
+  Size<Length> size, min_size, max_size;
+  std::optional<float> aspect_ratio;
+  Edges<Length> margin;
+  Edges<DefiniteLength> padding;
+  Edges<FixedLength> border_widths;
+  std::optional<AlignItems> align_items, align_self;
+  std::optional<AlignContent> align_content, justify_content;
+  Size<DefiniteLength> gap;
+  FlexDirection flex_direction;
+  FlexWrap flex_wrap;
+  Length flex_basis;
+  float flex_grow, flex_shrink;
+  std::optional<std::uint16_t> grid_rows, grid_cols;
+  std::optional<GridLocation> grid_location;
+  float rem_size, scale;
+
+  static LayoutInputs of(const Style& s, float rem_size, float scale) {
+    return {s.display,    s.position,    s.overflow,      s.scrollbar_width, s.inset,
+            s.size,       s.min_size,    s.max_size,      s.aspect_ratio,    s.margin,
+            s.padding,    s.border_widths, s.align_items, s.align_self,      s.align_content,
+            s.justify_content, s.gap,    s.flex_direction, s.flex_wrap,      s.flex_basis,
+            s.flex_grow,  s.flex_shrink, s.grid_rows,     s.grid_cols,       s.grid_location,
+            rem_size,     scale};
+  }
+};
+
+bool same(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+template <class L>
+  requires requires(L l) { l.tag; l.value; }
+bool same(const L& a, const L& b) {
+  return a.tag == b.tag && same(a.value, b.value);
+}
+template <class T>
+bool same(const Edges<T>& a, const Edges<T>& b) {
+  return same(a.top, b.top) && same(a.right, b.right) && same(a.bottom, b.bottom) && same(a.left, b.left);
+}
+template <class T>
+bool same(const Size<T>& a, const Size<T>& b) {
+  return same(a.width, b.width) && same(a.height, b.height);
+}
+bool same(const std::optional<float>& a, const std::optional<float>& b) {
+  return a.has_value() == b.has_value() && (!a || same(*a, *b));
+}
+
+bool converts_as(const LayoutInputs& k, const Style& s, float rem_size, float scale) {
+  return same(k.rem_size, rem_size) && same(k.scale, scale) && k.display == s.display && k.position == s.position &&
+         k.overflow == s.overflow && same(k.scrollbar_width, s.scrollbar_width) && same(k.size, s.size) &&
+         same(k.margin, s.margin) && same(k.padding, s.padding) && same(k.border_widths, s.border_widths) &&
+         same(k.inset, s.inset) && same(k.min_size, s.min_size) && same(k.max_size, s.max_size) &&
+         same(k.aspect_ratio, s.aspect_ratio) && k.align_items == s.align_items && k.align_self == s.align_self &&
+         k.align_content == s.align_content && k.justify_content == s.justify_content && same(k.gap, s.gap) &&
+         k.flex_direction == s.flex_direction && k.flex_wrap == s.flex_wrap && same(k.flex_basis, s.flex_basis) &&
+         same(k.flex_grow, s.flex_grow) && same(k.flex_shrink, s.flex_shrink) && k.grid_rows == s.grid_rows &&
+         k.grid_cols == s.grid_cols && k.grid_location == s.grid_location;
+}
+
+}  // namespace
+
 struct LayoutEngine::State {
   xlayout::Tree tree;
   // Window-absolute bounds by the id's slot, so prepaint and paint look them up without hashing;
@@ -152,6 +223,25 @@ struct LayoutEngine::State {
   xstd::SecondaryMap<BoundsKey, geometry::Bounds<Pixels>> absolute_layout_bounds;
   std::unordered_set<LayoutId> computed_layouts;
   std::vector<xlayout::NodeId> children_scratch;  // one allocation for every node's child list
+  // The last few conversions: siblings mostly share their layout style (a list's rows, a grid's
+  // cells), and their parent's comes between. A kept conversion also stays the same bytes frame
+  // after frame, which the tree compares first.
+  struct Conversion {
+    LayoutInputs from;
+    xlayout::Style to;
+  };
+  std::array<std::optional<Conversion>, 4> conversions;
+  std::size_t next_conversion = 0;
+
+  const xlayout::Style& convert(const Style& style, float rem_size, float scale) {
+    for (const auto& c : conversions) {
+      if (c && converts_as(c->from, style, rem_size, scale)) return c->to;
+    }
+    auto& slot = conversions[next_conversion];
+    next_conversion = (next_conversion + 1) % conversions.size();
+    slot = Conversion{LayoutInputs::of(style, rem_size, scale), style_to_layout_style(style, rem_size, scale)};
+    return slot->to;
+  }
 
   const geometry::Bounds<Pixels>* cached_bounds(LayoutId id) const { return absolute_layout_bounds.get(bounds_key(id)); }
   void cache_bounds(LayoutId id, const geometry::Bounds<Pixels>& bounds) { absolute_layout_bounds.insert(bounds_key(id), bounds); }
@@ -175,12 +265,12 @@ LayoutEngine& LayoutEngine::operator=(LayoutEngine&&) noexcept = default;
 
 LayoutId LayoutEngine::request_layout(const Style& style, float rem_size, float scale_factor,
                                       std::span<const LayoutId> children) {
-  xlayout::Style converted = style_to_layout_style(style, rem_size, scale_factor);
-  if (children.empty()) return layout_id(state_->tree.new_leaf(std::move(converted)));
+  const xlayout::Style& converted = state_->convert(style, rem_size, scale_factor);
+  if (children.empty()) return layout_id(state_->tree.new_leaf(converted));
   std::vector<xlayout::NodeId>& nodes = state_->children_scratch;
   nodes.clear();
   for (LayoutId child : children) nodes.push_back(node(child));
-  auto created = state_->tree.new_node(std::move(converted), nodes);
+  auto created = state_->tree.new_node(converted, nodes);
   if (auto* error = std::get_if<xlayout::Error>(&created)) {
     xstd::fatal("the layout solver must not fail creating a node: " + error->message);
   }

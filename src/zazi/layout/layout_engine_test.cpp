@@ -394,6 +394,60 @@ TEST(LayoutEngine, AKeptFrameGivesAFreshFramesBounds) {
   }
 }
 
+// Siblings in a row, each differing from the one before in one input the conversion reads (a
+// unit, a rem size, one edge), against the solver fed each sibling's own conversion.
+TEST(LayoutEngine, SiblingsDifferingInOneInputEachGetTheirOwnConversion) {
+  constexpr float kScale = 1.5f;
+  struct Leaf {
+    const char* name;
+    std::function<void(Style&)> change;
+    float rem = 16;
+  };
+  const std::vector<Leaf> leaves = {
+      {"plain", [](Style&) {}},
+      {"the same width in rems", [](Style& s) { s.size.width = Length(rems(10)); }},
+      {"rems at another rem size", [](Style& s) { s.size.width = Length(rems(10)); }, 8},
+      {"plain again, past the recent ones", [](Style&) {}},
+      {"a margin", [](Style& s) { s.margin.left = Length(px(3)); }},
+      {"a padding", [](Style& s) { s.padding.left = DefiniteLength(px(3)); }},
+      {"a border", [](Style& s) { s.border_widths.left = FixedLength(px(3)); }},
+      {"a minimum width", [](Style& s) { s.min_size.width = Length(px(13)); }},
+      {"a maximum width", [](Style& s) { s.max_size.width = Length(px(7)); }},
+      {"a basis", [](Style& s) { s.flex_basis = Length(px(21)); }},
+      {"a grow", [](Style& s) { s.flex_grow = 1; }},
+      {"no display", [](Style& s) { s.display = Display::None; }},
+      {"plain at the end", [](Style&) {}},
+  };
+  Style row = style_default();
+  row.display = Display::Flex;
+  row.size.width = Length(px(400));
+
+  LayoutEngine engine;
+  xlayout::Tree reference;
+  reference.set_rounding(true);
+  std::vector<LayoutId> ids;
+  std::vector<xlayout::NodeId> nodes;
+  for (const Leaf& leaf : leaves) {
+    Style s = sized(10, 10);
+    leaf.change(s);
+    ids.push_back(engine.request_layout(s, leaf.rem, kScale, {}));
+    nodes.push_back(reference.new_leaf(style_to_layout_style(s, leaf.rem, kScale)));
+  }
+  LayoutId root = engine.request_layout(row, 16, kScale, ids);
+  auto reference_root = reference.new_node(style_to_layout_style(row, 16, kScale), nodes);
+  ASSERT_TRUE(std::holds_alternative<xlayout::NodeId>(reference_root));
+  engine.compute_layout(root, definite(500, 500), kScale, nullptr, nullptr);
+  reference.compute_layout(std::get<xlayout::NodeId>(reference_root),
+                           {xlayout::AvailableSpace::definite(500 * kScale), xlayout::AvailableSpace::definite(500 * kScale)});
+  for (std::size_t i = 0; i < leaves.size(); ++i) {
+    const xlayout::Layout& expected = reference.layout(nodes[i]);
+    const geometry::Bounds<Pixels> got = engine.layout_bounds(ids[i], kScale);
+    EXPECT_FLOAT_EQ(got.origin.x.value * kScale, expected.location.x) << leaves[i].name;
+    EXPECT_FLOAT_EQ(got.size.width.value * kScale, expected.size.width) << leaves[i].name;
+    EXPECT_FLOAT_EQ(got.size.height.value * kScale, expected.size.height) << leaves[i].name;
+  }
+}
+
 // A measured leaf measures again every frame: what it measures may have changed.
 TEST(LayoutEngine, MeasuredLeavesMeasureEveryFrame) {
   struct Counting : MeasureContext {

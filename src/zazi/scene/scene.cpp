@@ -52,7 +52,7 @@ void Scene::insert(T primitive) {
   std::vector<T>& target = list_mut<T>();
   if constexpr (std::is_same_v<T, Path>) primitive.id = target.size();
   target.push_back(primitive);
-  paint_operations_.emplace_back(Primitive(std::in_place_type<T>, std::move(primitive)));
+  paint_operations_.emplace_back(std::in_place_type<Primitive>, std::in_place_type<T>, std::move(primitive));
 }
 
 void Scene::insert_primitive(Shadow shadow) { insert(std::move(shadow)); }
@@ -326,6 +326,8 @@ std::array<ColorStop, 2> color_stops_with_opacity(const std::array<ColorStop, 2>
 
 Background background_with_opacity(const Background& fill, float opacity) {
   float x = color::clamped_unit_offset(opacity);
+  // Full opacity multiplies every alpha by one: the fill as it is (nearly every quad of a frame).
+  if (x == 0.0f) return fill;
   Background b = fill;
   b.color = color::adjust_alpha(b.color, x);
   b.linear_gradient.color_stops = color_stops_with_opacity(b.linear_gradient.color_stops, opacity);

@@ -112,7 +112,11 @@ Background background_from_fill(const Fill& fill) {
   }
 }
 
-Style style_default() { return Style{}; }
+Style style_default() {
+  // Every member has its own initializer: default-initialized, the style is not zeroed first.
+  Style style;
+  return style;
+}
 
 std::optional<TextStyleRefinement> style_text_refinement(const Style& style) {
   if (style.text.is_empty()) return std::nullopt;
