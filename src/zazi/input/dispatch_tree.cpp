@@ -34,9 +34,9 @@ DispatchNode& DispatchTree::node_mut(DispatchNodeId id) {
 
 DispatchNodeId DispatchTree::push_node() {
   DispatchNodeId id = nodes_.size();
-  DispatchNode node;
+  // Built in place: a node is ~100 bytes and every element of a frame pushes one.
+  DispatchNode& node = nodes_.emplace_back();
   if (!node_stack_.empty()) node.parent = node_stack_.back();
-  nodes_.push_back(std::move(node));
   node_stack_.push_back(id);
   return id;
 }
