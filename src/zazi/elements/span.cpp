@@ -57,33 +57,47 @@ bool same_span_style(const SpanStyle& a, const SpanStyle& b) {
          a.strikethrough == b.strikethrough && a.fade_out == b.fade_out;
 }
 
-// The runs the spans of one frame resolved in one base style, by span style: the many spans of a
-// long text repeat a few styles (its code, links and emphasis), and resolving a run's font is most
-// of a run's cost. Held for one frame of one text system, so that fonts added later resolve anew.
+// The runs the spans of one frame resolved, by base style and span style: the many spans of a long
+// text repeat a few styles (its code, links and emphasis, in paragraphs beside list markers), and
+// resolving a run's font is most of a run's cost. Held for one frame of one text system, so that
+// fonts added later resolve anew.
 struct ResolvedRuns {
+  struct InBase {
+    TextStyle base;
+    std::optional<LineRun> base_run;
+    std::vector<std::pair<SpanStyle, LineRun>> styled;
+  };
   const TextSystem* text_system = nullptr;
   std::uint64_t frame = 0;
   float rem_size = 0;
-  std::optional<TextStyle> base;
-  std::optional<LineRun> base_run;
-  std::vector<std::pair<SpanStyle, LineRun>> styled;
+  std::vector<InBase> bases;
 };
+constexpr std::size_t kResolvedBases = 4;
 constexpr std::size_t kResolvedStyles = 16;
 
 // line_runs_from_text_style with apply_span_style, each style resolved once in the frame.
 std::vector<LineRun> span_line_runs(TextSystem& text_system, std::uint64_t frame,
                                     const std::vector<SpanStyleRun>& span_runs, const TextStyle& base,
                                     std::size_t text_len, Pixels rem_size) {
-  thread_local ResolvedRuns resolved;
-  if (resolved.text_system != &text_system || resolved.frame != frame || resolved.rem_size != rem_size.value ||
-      !resolved.base || !(*resolved.base == base)) {
-    resolved.text_system = &text_system;
-    resolved.frame = frame;
-    resolved.rem_size = rem_size.value;
-    resolved.base = base;
-    resolved.base_run.reset();
-    resolved.styled.clear();
+  thread_local ResolvedRuns all;
+  if (all.text_system != &text_system || all.frame != frame || all.rem_size != rem_size.value) {
+    all.text_system = &text_system;
+    all.frame = frame;
+    all.rem_size = rem_size.value;
+    all.bases.clear();
   }
+  ResolvedRuns::InBase* found = nullptr;
+  for (ResolvedRuns::InBase& in : all.bases) {
+    if (in.base == base) {
+      found = &in;
+      break;
+    }
+  }
+  if (!found) {
+    if (all.bases.size() >= kResolvedBases) all.bases.erase(all.bases.begin());
+    found = &all.bases.emplace_back(ResolvedRuns::InBase{base, std::nullopt, {}});
+  }
+  ResolvedRuns::InBase& resolved = *found;
   auto run_of = [&](const std::optional<SpanStyle>& span) -> const LineRun& {
     if (!span) {
       if (!resolved.base_run) resolved.base_run = line_run_from_text_style(text_system, base, 0, rem_size);
@@ -170,6 +184,7 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
   std::vector<LineBox> boxes = shape_text_lines(window->line_box_cache(), text.view(), line_runs, options);
 
   SpanLayoutState state;
+  state.line_boxes.reserve(boxes.size());
   state.lines_frame = window->line_box_cache().frame_id();
   Size<Pixels> size;
   Pixels top;
