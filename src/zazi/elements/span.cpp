@@ -46,6 +46,89 @@ tl::expected<void, Error> paint_box(const LineBox& box, geometry::Point<Pixels> 
   return line_box_paint(painter, box, origin, options);
 }
 
+bool same_weight(const std::optional<FontWeight>& a, const std::optional<FontWeight>& b) {
+  return a.has_value() == b.has_value() && (!a || a->value == b->value);
+}
+
+bool same_span_style(const SpanStyle& a, const SpanStyle& b) {
+  return a.font_family == b.font_family && a.font_size == b.font_size && same_weight(a.font_weight, b.font_weight) &&
+         a.font_style == b.font_style && a.line_height == b.line_height && a.color == b.color &&
+         a.background_color == b.background_color && a.underline == b.underline &&
+         a.strikethrough == b.strikethrough && a.fade_out == b.fade_out;
+}
+
+// The runs the spans of one frame resolved, by base style and span style: the many spans of a long
+// text repeat a few styles (its code, links and emphasis, in paragraphs beside list markers), and
+// resolving a run's font is most of a run's cost. Held for one frame of one text system, so that
+// fonts added later resolve anew.
+struct ResolvedRuns {
+  struct InBase {
+    TextStyle base;
+    std::optional<LineRun> base_run;
+    std::vector<std::pair<SpanStyle, LineRun>> styled;
+  };
+  const TextSystem* text_system = nullptr;
+  std::uint64_t frame = 0;
+  float rem_size = 0;
+  std::vector<InBase> bases;
+};
+constexpr std::size_t kResolvedBases = 4;
+constexpr std::size_t kResolvedStyles = 16;
+
+// line_runs_from_text_style with apply_span_style, each style resolved once in the frame.
+std::vector<LineRun> span_line_runs(TextSystem& text_system, std::uint64_t frame,
+                                    const std::vector<SpanStyleRun>& span_runs, const TextStyle& base,
+                                    std::size_t text_len, Pixels rem_size) {
+  thread_local ResolvedRuns all;
+  if (all.text_system != &text_system || all.frame != frame || all.rem_size != rem_size.value) {
+    all.text_system = &text_system;
+    all.frame = frame;
+    all.rem_size = rem_size.value;
+    all.bases.clear();
+  }
+  ResolvedRuns::InBase* found = nullptr;
+  for (ResolvedRuns::InBase& in : all.bases) {
+    if (in.base == base) {
+      found = &in;
+      break;
+    }
+  }
+  if (!found) {
+    if (all.bases.size() >= kResolvedBases) all.bases.erase(all.bases.begin());
+    found = &all.bases.emplace_back(ResolvedRuns::InBase{base, std::nullopt, {}});
+  }
+  ResolvedRuns::InBase& resolved = *found;
+  auto run_of = [&](const std::optional<SpanStyle>& span) -> const LineRun& {
+    if (!span) {
+      if (!resolved.base_run) resolved.base_run = line_run_from_text_style(text_system, base, 0, rem_size);
+      return *resolved.base_run;
+    }
+    for (const auto& [style, run] : resolved.styled) {
+      if (same_span_style(style, *span)) return run;
+    }
+    if (resolved.styled.size() >= kResolvedStyles) resolved.styled.clear();
+    TextStyle style = base;
+    apply_span_style(style, *span);
+    resolved.styled.emplace_back(*span, line_run_from_text_style(text_system, style, 0, rem_size));
+    return resolved.styled.back().second;
+  };
+  std::vector<LineRun> runs;
+  runs.reserve(span_runs.size() + 1);
+  auto push = [&](const std::optional<SpanStyle>& span, std::size_t len) {
+    runs.push_back(run_of(span));
+    runs.back().len = len;
+  };
+  std::size_t remaining = text_len;
+  for (const SpanStyleRun& span : span_runs) {
+    if (remaining == 0) return runs;
+    const std::size_t len = std::min(remaining, span.len);
+    push(span.span_style, len);
+    remaining -= len;
+  }
+  if (remaining > 0) push(std::nullopt, remaining);
+  return runs;
+}
+
 bool same_wrap_width(const std::optional<Pixels>& a, const std::optional<Pixels>& b) {
   return a.has_value() == b.has_value() && (!a || a->value == b->value);
 }
@@ -101,6 +184,7 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
   std::vector<LineBox> boxes = shape_text_lines(window->line_box_cache(), text.view(), line_runs, options);
 
   SpanLayoutState state;
+  state.line_boxes.reserve(boxes.size());
   state.lines_frame = window->line_box_cache().frame_id();
   Size<Pixels> size;
   Pixels top;
@@ -148,8 +232,8 @@ std::unique_ptr<SpanMeasure> Span::measure_context(Window& window, App& app) {
   TextStyle style = window.text_style();
   Pixels rem_size = window.rem_size();
   auto measure = std::make_unique<SpanMeasure>();
-  measure->line_runs = line_runs_from_text_style<SpanStyleRun>(*window.text_system(), style_runs, style, text.size(),
-                                                               rem_size, apply_span_style);
+  measure->line_runs = span_line_runs(*window.text_system(), window.line_box_cache().frame_id(), style_runs, style,
+                                      text.size(), rem_size);
   XLOG_DEBUG(kTarget, "text_style=" + geometry::debug_string(style.font_size) + ", span_style_runs=" +
                           debug_of_runs(style_runs) + ", line_runs=" + debug_of_line_runs(measure->line_runs));
   measure->line_clamp = style.line_clamp;
@@ -166,7 +250,9 @@ std::unique_ptr<SpanMeasure> Span::measure_context(Window& window, App& app) {
 
 std::pair<LayoutId, std::monostate> Span::request_layout(const std::optional<UniqueElementId>&, Window& window,
                                                          App& app) {
-  return {window.request_measured_layout(style_default(), measure_context(window, app)), {}};
+  // Every span lays out in the default style: made once, not once a span and frame.
+  static const Style kStyle = style_default();
+  return {window.request_measured_layout(kStyle, measure_context(window, app)), {}};
 }
 
 std::monostate Span::prepaint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, std::monostate&,
@@ -222,7 +308,12 @@ void Span::paint(const std::optional<UniqueElementId>&, Bounds<Pixels>, std::mon
   Pixels y = bounds.origin.y;
   // Every box of the span truncates with the same ellipsis: measured once.
   const std::optional<Pixels> ellipsis = ellipsis_width(state->text_overflow, window);
+  // A box paints nothing below the top of its first row, so the boxes past the mask's bottom are
+  // left out (a long reply in a window shows a small part of its lines).
+  const Bounds<Pixels> mask = window.content_mask().bounds;
+  const Pixels mask_bottom = mask.origin.y + mask.size.height;
   for (const LineBox& box : state->line_boxes) {
+    if (y >= mask_bottom) break;
     XLOG_DEBUG(kTarget, "line_box=" + debug_string(box));
     auto painted = paint_box(box, {bounds.origin.x, y}, state->text_align, state->text_overflow, ellipsis,
                              bounds.size.width, std::nullopt, window);

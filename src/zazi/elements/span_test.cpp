@@ -393,6 +393,42 @@ TEST_F(SpanWindowTest, StringsOfEveryKindPaintTheirGlyphs) {
   }
 }
 
+// The window (200 px high) shows a part of a text taller than it: the rows that reach into it are
+// painted, whether they are lines of their own or rows of one wrapped paragraph.
+TEST_F(SpanWindowTest, ATextTallerThanTheWindowPaintsTheRowsReachingIntoIt) {
+  struct TallCase {
+    const char* name;
+    std::string text;
+    float top;
+    std::size_t sprites;
+  };
+  std::string lines, paragraph;
+  for (int i = 0; i < 30; ++i) {
+    lines += i ? "\nab" : "ab";
+    paragraph += i ? " ab" : "ab";
+  }
+  // Rows of 14 px: at the top, rows 0..14 reach into the window (of row 14, 196 px down, only the
+  // "b" rises into it); 105 px up, rows 7..21.
+  const TallCase cases[] = {
+      {"lines at the top", lines, 0, 14 * 2 + 1},
+      {"lines scrolled up", lines, -105, 15 * 2},
+      {"a wrapped paragraph at the top", paragraph, 0, 14 * 2 + 1},
+      {"a wrapped paragraph scrolled up", paragraph, -105, 15 * 2},
+  };
+  for (const TallCase& c : cases) {
+    const Scene& scene = draw([&] {
+      return into_element(div()
+                              .style([&](StyleRefinement& st) {
+                                st.text = mono();
+                                st.size.width = geometry::Length(px(20));
+                                st.margin.top = geometry::Length(px(c.top));
+                              })
+                              .child(Span(c.text)));
+    });
+    EXPECT_EQ(scene.monochrome_sprites().size(), c.sprites) << c.name;
+  }
+}
+
 TEST_F(SpanWindowTest, RowsTooWideForTheBoxEndInTheEllipsisEachOnItsOwn) {
   struct TruncateCase {
     const char* name;

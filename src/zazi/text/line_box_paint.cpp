@@ -1,5 +1,6 @@
 #include "zazi/text/line_box_paint.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -46,6 +47,32 @@ std::optional<std::size_t> style_run_at(const LineBox& box, std::size_t utf8_ix)
   }
   return last;
 }
+
+// style_run_at glyph by glyph: glyphs mostly follow the text, so the run found last is tried first.
+class StyleRunCursor {
+ public:
+  explicit StyleRunCursor(const LineBox& box) : box_(box) {}
+  std::optional<std::size_t> at(std::size_t utf8_ix) {
+    if (found_ && utf8_ix >= start_ && utf8_ix < start_ + box_.line_style_runs[*found_].len) return found_;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < box_.line_style_runs.size(); ++i) {
+      const std::size_t len = box_.line_style_runs[i].len;
+      if (len == 0) continue;
+      if (utf8_ix < start + len) {
+        found_ = i;
+        start_ = start;
+        return i;
+      }
+      start += len;
+    }
+    return style_run_at(box_, utf8_ix);
+  }
+
+ private:
+  const LineBox& box_;
+  std::optional<std::size_t> found_;
+  std::size_t start_ = 0;
+};
 
 struct VerticalMetrics {
   Pixels baseline_offset, underline_offset, strikethrough_offset;
@@ -209,6 +236,11 @@ tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& bo
   const LineBoxState& s = *box.state;
   float k = painter.scale_factor();
   ScaledBounds device{{origin.x * k, origin.y * k}, {s.width * k, s.height * k}};
+  // Nothing a box paints stands above the top of its row: a box that starts below the mask paints
+  // nothing (a long text in a scrolled view has most of its boxes there).
+  const Pixels mask_top = painter.content_mask.bounds.origin.y;
+  const Pixels mask_bottom = mask_top + painter.content_mask.bounds.size.height;
+  if (device.origin.y >= mask_bottom) return {};
   ScaledBounds clipped = bounds_intersect(device, painter.content_mask.bounds);
   bool layer = clipped.size.width > Pixels(0) && clipped.size.height > Pixels(0);
   if (layer) painter.scene().push_layer(clipped);
@@ -217,6 +249,7 @@ tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& bo
   const std::vector<std::optional<std::size_t>> truncate_ixes =
       compute_segment_truncate_ixes(s, options.ellipsis_width, options.available_width);
   auto paint = [&]() -> tl::expected<void, Error> {
+    StyleRunCursor style_runs(box);
     Pixels line_top = origin.y;
     for (std::size_t i = 0; i < s.segments.size(); ++i) {
       const Segment& seg = s.segments[i];
@@ -225,6 +258,17 @@ tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& bo
       if (options.visible_segments && (i < options.visible_segments->first || i >= options.visible_segments->second)) {
         continue;
       }
+      if (top * k >= mask_bottom) break;
+      const std::vector<GlyphRange> ranges = segment_glyphs(s, i);
+      // A row wholly above the mask is skipped: its glyphs reach a font's bounding box below its
+      // top, its decorations less than two line heights.
+      Pixels reach;
+      for (const auto& range : ranges) {
+        const GlyphRun& run = s.layout.runs[range.run];
+        reach = std::max({reach, painter.text_system().font_bounding_box(run.font_id, run.font_size).size.height,
+                          run.line_height * 2.0f});
+      }
+      if ((top + reach) * k <= mask_top) continue;
       XLOG_DEBUG(kTarget, "segment_ix=" + std::to_string(i));
       bool truncated = !truncate_ixes.empty() && truncate_ixes[i].has_value();
       std::size_t keep = truncated ? *truncate_ixes[i] : 0;
@@ -235,7 +279,7 @@ tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& bo
         if (options.align == TextAlign::Right) x = x + options.available_width - seg.width;
         return x + origin.x;
       };
-      for (const auto& range : segment_glyphs(s, i)) {
+      for (const auto& range : ranges) {
         const GlyphRun& run = s.layout.runs[range.run];
         auto metrics = vertical_metrics(run);
         Pixels baseline = top + metrics.baseline_offset;
@@ -261,7 +305,8 @@ tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& bo
         for (std::size_t g = range.begin; g < range.end; ++g) {
           const ShapedGlyph& glyph = run.glyphs[g];
           Pixels x = aligned(glyph.position.x);
-          auto style_ix = style_run_at(box, glyph.utf8_ix);
+          const std::optional<std::size_t> colour_ix = style_runs.at(glyph.utf8_ix);
+          std::optional<std::size_t> style_ix = colour_ix;
           // Past the truncation point nothing is drawn, decorations included.
           if (truncated && passed >= keep) style_ix.reset();
           if (style_ix != stretch_style) {
@@ -271,7 +316,6 @@ tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& bo
               stretch_x = x;
             }
           }
-          auto colour_ix = style_run_at(box, glyph.utf8_ix);
           Hsla color = colour_ix ? box.line_style_runs[*colour_ix].color : color::black();
           bool paintable = !truncated || passed < keep;
           if (truncated && passed == keep && options.ellipsis) {

@@ -121,6 +121,28 @@ TEST_F(LineBoxPaintTest, OutsideTheContentMaskNothingIsPainted) {
   EXPECT_TRUE(scene_.paint_operations().empty());
 }
 
+// Rows wholly outside the mask are left out, and those reaching into it paint as they would
+// unmasked, decorations included.
+TEST_F(LineBoxPaintTest, OnlyTheRowsReachingIntoTheContentMaskArePainted) {
+  LineRun r = run(14);
+  r.background_color = color::white();
+  auto b = box("aa bb cc dd ee", {r}, px(18));  // five rows of 14 px, two glyphs each
+  ASSERT_EQ(b.state->segments.size(), 5u);
+  ASSERT_TRUE(line_box_paint(*painter_, b, {px(0), px(0)}, left()));
+  const std::vector<MonochromeSprite> all = scene_.monochrome_sprites();
+  ASSERT_EQ(all.size(), 10u);
+  scene_.clear();
+  // Rows 2 (28..42) and 3 (42..56) reach into 35..50; row 1's glyphs end above 35, row 4 starts
+  // below 50.
+  painter_->content_mask = ContentMask{{{px(0), px(35)}, {px(100), px(15)}}};
+  ASSERT_TRUE(line_box_paint(*painter_, b, {px(0), px(0)}, left()));
+  const auto& painted = scene_.monochrome_sprites();
+  ASSERT_EQ(painted.size(), 4u);
+  for (std::size_t i = 0; i < painted.size(); ++i) EXPECT_EQ(painted[i].bounds, all[4 + i].bounds) << i;
+  for (const auto& quad : scene_.quads()) EXPECT_LT(quad.bounds.origin.y.value, 50) << "a row below the mask";
+  EXPECT_GE(scene_.quads().size(), 2u);
+}
+
 TEST_F(LineBoxPaintTest, CenterAndRightAlignment) {
   auto b = box("abcdefghij", {run(10)});  // 60 px
   ASSERT_TRUE(line_box_paint(*painter_, b, {px(0), px(0)}, left(100)));

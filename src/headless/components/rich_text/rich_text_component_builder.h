@@ -88,9 +88,9 @@ class RichTextComponentBuilder {
       return;
     }
     if (nodes_.size() <= 1) return;
-    Node top = std::move(nodes_.back());
+    // Straight from its slot: a node (a Div) is large, and every move of it costs.
+    zazi::AnyElement element = C::into_element(std::move(nodes_.back()));
     nodes_.pop_back();
-    zazi::AnyElement element = C::into_element(std::move(top));
     C::push_child(nodes_.back(), std::move(element));
   }
 
