@@ -112,6 +112,7 @@ class Converter {
   std::optional<Block> last_block;
   std::optional<Fence> last_fence;  // when the last top-level block is a fence at a line start
   std::uint64_t rich_text_ix() const { return rich_text_ix_; }
+  bool has_code_block() const { return code_block_ix_.has_value(); }
 
  private:
   void push(RichTextMarkup m) {
@@ -583,7 +584,7 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   converted_ = true;
 }
 
-const std::shared_ptr<std::vector<RichTextMarkup>>& MarkdownConversion::free_tail() {
+std::shared_ptr<std::vector<RichTextMarkup>> MarkdownConversion::free_tail() {
   // A list that only this conversion holds any more: refilled, its buffer serves again.
   for (std::shared_ptr<std::vector<RichTextMarkup>>& t : tails_) {
     if (t.use_count() == 1) {
@@ -623,10 +624,11 @@ bool MarkdownConversion::convert_fence_tail(const SharedString& markdown) {
   block.syntax_name = open_fence_->info;
   block.rich_text_ix = {resume_.utf8_ix, r0};
   if (len > 0) block.text_rich_text_range = {{open_fence_->content_start, r0}, {text.size(), r0 + len}};
-  const std::shared_ptr<std::vector<RichTextMarkup>>& tail = free_tail();
-  tail->emplace_back(RichTextTag::new_code_block(std::move(block)));
-  tail->emplace_back(tag_end(RichTextTagKind::CodeBlock, {text.size() - 1, r0 + len}));
-  markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, {}, std::shared_ptr<const std::vector<RichTextMarkup>>(tail));
+  std::vector<RichTextMarkup> tail;
+  tail.reserve(2);
+  tail.emplace_back(RichTextTag::new_code_block(std::move(block)));
+  tail.emplace_back(tag_end(RichTextTagKind::CodeBlock, {text.size() - 1, r0 + len}));
+  markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, {}, std::move(tail));
   markdown_ = markdown;
   return true;
 }
@@ -635,7 +637,7 @@ bool MarkdownConversion::convert_tail(const SharedString& markdown) {
   if (resume_.utf8_ix == 0) return false;
   const std::string_view text = markdown.view();
   parser_.reset(text, kOptions, resume_.utf8_ix, defs_before_);
-  const std::shared_ptr<std::vector<RichTextMarkup>>& tail = free_tail();
+  std::shared_ptr<std::vector<RichTextMarkup>> tail = free_tail();
   Converter c(text, resume_.rich_text_ix, false, *tail);
   while (auto e = parser_.next()) c.event(*e);
   xcommonmark::Definitions all = parser_.definitions();
@@ -653,8 +655,13 @@ bool MarkdownConversion::convert_tail(const SharedString& markdown) {
                   std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(local)));
     tail->erase(tail->begin(), tail->begin() + static_cast<std::ptrdiff_t>(local));
   }
+  if (c.has_code_block()) {
+    // A code block's markup holds its drawn layout: kept here, it would outlive the frames that
+    // show it and be freed by the next refill instead of by its last reader.
+    std::erase(tails_, tail);
+  }
   markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, std::move(stable),
-                                     std::shared_ptr<const std::vector<RichTextMarkup>>(tail));
+                                     std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(tail)));
   if (!empty_definitions(added) && next.utf8_ix > resume_.utf8_ix) {
     parser_.reset(text.substr(0, next.utf8_ix), kOptions, resume_.utf8_ix, defs_before_);
     defs_before_ = parser_.definitions();

@@ -72,7 +72,7 @@ class MarkdownConversion {
   // earlier text still shares instead of allocating (a frame between deltas leaves the allocator
   // many small free blocks to sort through on the next large request).
   static constexpr std::size_t kTails = 4;
-  const std::shared_ptr<std::vector<RichTextMarkup>>& free_tail();
+  std::shared_ptr<std::vector<RichTextMarkup>> free_tail();
   std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> tails_;
   Kind last_kind_ = Kind::Unchanged;
   bool converted_ = false;

@@ -648,7 +648,7 @@ TEST(MarkdownConversion, ListsHeldByCallersStayWhatTheyWereWhileLaterDeltasConve
     K kind;
   };
   const Case cases[] = {
-      {"paragraph", "a\n\nb", " *c* [d](/e)", K::Tail},
+      {"paragraph", "a\n\nb\n", " *c* [d](/e)", K::Tail},
       {"open fence", "a\n\n```cpp\n", "int x;\n", K::Fence},
   };
   for (const Case& c : cases) {
