@@ -80,6 +80,14 @@ RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t
   return out;
 }
 
+RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep,
+                                        std::vector<RichTextMarkup> stable,
+                                        std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
+  RichTextMarkups out = extend(base, keep, std::move(stable), std::vector<RichTextMarkup>());
+  if (tail && !tail->empty()) out.tail_ = std::move(tail);
+  return out;
+}
+
 std::vector<RichTextMarkup> RichTextMarkups::to_vector() const {
   std::vector<RichTextMarkup> out;
   out.reserve(size());

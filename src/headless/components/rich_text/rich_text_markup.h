@@ -342,6 +342,9 @@ class RichTextMarkups {
   // later text changes) and `tail`.
   static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, std::vector<RichTextMarkup> stable,
                                 std::vector<RichTextMarkup> tail);
+  // The same with a tail list that the caller keeps and may fill again once no list shares it.
+  static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, std::vector<RichTextMarkup> stable,
+                                std::shared_ptr<const std::vector<RichTextMarkup>> tail);
   std::size_t stable_count() const noexcept { return stable_count_; }
 
   friend bool operator==(const RichTextMarkups& a, const RichTextMarkups& b);

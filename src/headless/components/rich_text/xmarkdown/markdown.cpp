@@ -1,6 +1,7 @@
 #include "headless/components/rich_text/xmarkdown/markdown.h"
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "headless/components/rich_text/xmarkdown/xhtml/compute_html.h"
@@ -92,8 +93,8 @@ class Converter {
   };
 
   // `from_start`: the events begin at the start of the text.
-  Converter(std::string_view source, std::uint64_t rich_text_ix, bool from_start)
-      : source_(source), rich_text_ix_(rich_text_ix), debug_(xlog::enabled(xlog::Level::Debug, kTarget)) {
+  Converter(std::string_view source, std::uint64_t rich_text_ix, bool from_start, std::vector<RichTextMarkup>& into)
+      : out(into), source_(source), rich_text_ix_(rich_text_ix), debug_(xlog::enabled(xlog::Level::Debug, kTarget)) {
     // A block that starts on the unfinished last line may still join the block before it (a "3"
     // that becomes "3." continues the list above): no place to resume from.
     if (!source.empty() && source.back() != '\n') {
@@ -107,10 +108,11 @@ class Converter {
 
   void event(const xcommonmark::Event& e);
 
-  std::vector<RichTextMarkup> out;
+  std::vector<RichTextMarkup>& out;
   std::optional<Block> last_block;
   std::optional<Fence> last_fence;  // when the last top-level block is a fence at a line start
   std::uint64_t rich_text_ix() const { return rich_text_ix_; }
+  bool has_code_block() const { return code_block_ix_.has_value(); }
 
  private:
   void push(RichTextMarkup m) {
@@ -518,9 +520,10 @@ bool fence_is_open(std::string_view text, const Converter::Fence& fence) {
 
 std::vector<RichTextMarkup> markdown_to_rich_text_list(std::string_view markdown) {
   xcommonmark::Parser parser(markdown, kOptions);
-  Converter c(markdown, 0, true);
+  std::vector<RichTextMarkup> out;
+  Converter c(markdown, 0, true, out);
   while (auto e = parser.next()) c.event(*e);
-  return std::move(c.out);
+  return out;
 }
 
 RichTextMarkups markdown_to_rich_text(std::string_view markdown) {
@@ -551,7 +554,8 @@ const RichTextMarkups& MarkdownConversion::convert(const SharedString& markdown)
 void MarkdownConversion::convert_full(const SharedString& markdown) {
   const std::string_view text = markdown.view();
   parser_.reset(text, kOptions);
-  Converter c(text, 0, true);
+  std::vector<RichTextMarkup> out;
+  Converter c(text, 0, true, out);
   while (auto e = parser_.next()) c.event(*e);
   xcommonmark::Definitions all = parser_.definitions();
 
@@ -578,6 +582,23 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   }
   markdown_ = markdown;
   converted_ = true;
+}
+
+std::shared_ptr<std::vector<RichTextMarkup>> MarkdownConversion::free_tail() {
+  // A list that only this conversion holds any more: refilled, its buffer serves again.
+  for (std::shared_ptr<std::vector<RichTextMarkup>>& t : tails_) {
+    if (t.use_count() == 1) {
+      // The last reader's release of its copy comes before this refill.
+      std::atomic_thread_fence(std::memory_order_acquire);
+      t->clear();
+      return t;
+    }
+  }
+  if (tails_.size() < kTails) return tails_.emplace_back(std::make_shared<std::vector<RichTextMarkup>>());
+  // Every one is still shown: the oldest is left to its readers.
+  std::rotate(tails_.begin(), tails_.begin() + 1, tails_.end());
+  tails_.back() = std::make_shared<std::vector<RichTextMarkup>>();
+  return tails_.back();
 }
 
 bool MarkdownConversion::convert_fence_tail(const SharedString& markdown) {
@@ -616,7 +637,8 @@ bool MarkdownConversion::convert_tail(const SharedString& markdown) {
   if (resume_.utf8_ix == 0) return false;
   const std::string_view text = markdown.view();
   parser_.reset(text, kOptions, resume_.utf8_ix, defs_before_);
-  Converter c(text, resume_.rich_text_ix, false);
+  std::shared_ptr<std::vector<RichTextMarkup>> tail = free_tail();
+  Converter c(text, resume_.rich_text_ix, false, *tail);
   while (auto e = parser_.next()) c.event(*e);
   xcommonmark::Definitions all = parser_.definitions();
   xcommonmark::Definitions added = definitions_after(all, defs_before_);
@@ -626,17 +648,20 @@ bool MarkdownConversion::convert_tail(const SharedString& markdown) {
 
   const std::size_t local = c.last_block->markup_ix;
   Resume next{c.last_block->utf8_ix, resume_.markup_ix + local, c.last_block->rich_text_ix};
-  std::vector<RichTextMarkup> stable, tail;
-  if (local == 0) {
-    // Most deltas only grow the last block: its markups are the tail as they are, no copy.
-    tail = std::move(c.out);
-  } else {
-    stable.assign(std::make_move_iterator(c.out.begin()),
-                  std::make_move_iterator(c.out.begin() + static_cast<std::ptrdiff_t>(local)));
-    tail.assign(std::make_move_iterator(c.out.begin() + static_cast<std::ptrdiff_t>(local)),
-                std::make_move_iterator(c.out.end()));
+  std::vector<RichTextMarkup> stable;
+  if (local != 0) {
+    // The blocks that ended go to the store; the last one's markups stay where they were built.
+    stable.assign(std::make_move_iterator(tail->begin()),
+                  std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(local)));
+    tail->erase(tail->begin(), tail->begin() + static_cast<std::ptrdiff_t>(local));
   }
-  markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, std::move(stable), std::move(tail));
+  if (c.has_code_block()) {
+    // A code block's markup holds its drawn layout: kept here, it would outlive the frames that
+    // show it and be freed by the next refill instead of by its last reader.
+    std::erase(tails_, tail);
+  }
+  markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, std::move(stable),
+                                     std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(tail)));
   if (!empty_definitions(added) && next.utf8_ix > resume_.utf8_ix) {
     parser_.reset(text.substr(0, next.utf8_ix), kOptions, resume_.utf8_ix, defs_before_);
     defs_before_ = parser_.definitions();

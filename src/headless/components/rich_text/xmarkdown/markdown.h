@@ -13,6 +13,7 @@
 // whole text.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,12 @@ class MarkdownConversion {
   xcommonmark::Definitions defs_before_;  // of the text before the resume point
   xcommonmark::Definitions defs_after_;   // new ones from the resume point on
   std::optional<OpenFence> open_fence_;
+  // The lists of the last block's markups, kept so that a delta refills one that no list of an
+  // earlier text still shares instead of allocating (a frame between deltas leaves the allocator
+  // many small free blocks to sort through on the next large request).
+  static constexpr std::size_t kTails = 4;
+  std::shared_ptr<std::vector<RichTextMarkup>> free_tail();
+  std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> tails_;
   Kind last_kind_ = Kind::Unchanged;
   bool converted_ = false;
   xcommonmark::Parser parser_;

@@ -639,6 +639,36 @@ TEST(MarkdownConversion, ListsSharedBeforeTheLastBlockStayWhatTheyWere) {
   EXPECT_EQ(c.markups(), markdown_to_rich_text(text.view()));
 }
 
+// The conversion refills the lists of earlier deltas that nothing shares any more: one that a
+// caller still holds must keep what it showed, however many deltas follow, on either path.
+TEST(MarkdownConversion, ListsHeldByCallersStayWhatTheyWereWhileLaterDeltasConvert) {
+  struct Case {
+    const char* name;
+    std::string start, delta;
+    K kind;
+  };
+  const Case cases[] = {
+      {"paragraph", "a\n\nb\n", " *c* [d](/e)", K::Tail},
+      {"open fence", "a\n\n```cpp\n", "int x;\n", K::Fence},
+  };
+  for (const Case& c : cases) {
+    MarkdownConversion conversion;
+    SharedString text(c.start);
+    std::vector<std::pair<SharedString, RichTextMarkups>> held;
+    held.emplace_back(text, conversion.convert(text));
+    for (int i = 0; i < 12; ++i) {
+      text.append(c.delta);
+      // Every other list is dropped, so that some are free to be refilled while others are held.
+      if (i % 2) held.pop_back();
+      held.emplace_back(text, conversion.convert(text));
+      ASSERT_EQ(conversion.last_kind(), c.kind) << c.name << " " << i;
+    }
+    for (const auto& [shown, markups] : held) {
+      EXPECT_EQ(markups, markdown_to_rich_text(shown.view())) << c.name << ", " << shown.size() << " bytes";
+    }
+  }
+}
+
 TEST(MarkdownToRichText, HostileShapesConvert) {
   for (const auto& shape : xcommonmark::hostile::shapes()) {
     if (std::string_view(shape.name).find("chat text") != std::string_view::npos) continue;  // size, not shape
