@@ -61,6 +61,9 @@ class SyntaxManager {
     // again from this tree and queried only from where the trees differ.
     std::shared_ptr<TSTree> tree;
     TSPoint end_point{0, 0};
+    // Where the text the tree holds begins: a long stream's finished top-level items stay out of
+    // its tree, so a delta reparses only the items after them (end_point counts from here).
+    std::size_t tree_start = 0;
   };
 
   SyntaxTheme theme_;
@@ -82,7 +85,8 @@ tl::expected<SyntaxRegistry, std::string> build_syntax_registry(const SyntaxThem
 // The styled stretches of rope[start, end) in the language registered as `name`, parsed from the whole
 // rope; an unregistered name gives none. Results are kept for unchanged texts. A whole text that
 // extends one highlighted lately (code that streams in) is parsed incrementally and re-queried
-// only from the line where its tree first differs; the stretches before stay as they were.
+// only from the line where its tree first differs; the stretches before stay as they were. A long
+// one's finished top-level items are not parsed again.
 std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::string_view name,
                                              const ropex::Rope& rope, std::size_t start, std::size_t end);
 // The same without a copy: what a code block drawn on every frame reads.
@@ -93,6 +97,8 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
 // The bytes that this thread's incremental highlights (texts extending one highlighted lately)
 // queried again, in all: what a stream of deltas costs.
 std::size_t syntax_highlight_requeried_bytes();
+// The bytes those highlights handed the parser again, in all.
+std::size_t syntax_highlight_reparsed_bytes();
 // The same, always parsed afresh.
 std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& registry, std::string_view name,
                                                      const ropex::Rope& rope, std::size_t start, std::size_t end);
