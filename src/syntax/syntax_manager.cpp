@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
 
@@ -40,6 +41,13 @@ const char* read_rope(void* payload, std::uint32_t byte_index, TSPoint, std::uin
 
 }  // namespace
 
+namespace {
+std::atomic<std::uint64_t> next_generation{1};
+}  // namespace
+
+SyntaxManager::SyntaxManager(SyntaxTheme theme, SyntaxRegistry registry)
+    : theme_(std::move(theme)), registry_(std::move(registry)), generation_(next_generation++) {}
+
 tl::expected<SyntaxManager, std::string> SyntaxManager::create(const SyntaxTheme& theme) {
   XLOG_DEBUG(kTarget, "syntax theme=" + debug_string(theme));
   auto registry = build_syntax_registry(theme);
@@ -54,6 +62,7 @@ tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager,
   for (auto& [key, syntax] : manager.registry_) set_language_syntax_theme(syntax, theme, &memo);
   manager.theme_ = theme;
   manager.cache_.clear();
+  manager.generation_ = next_generation++;
   return {};
 }
 
@@ -138,6 +147,7 @@ struct Highlighted {
   std::shared_ptr<TSTree> tree;
   TSPoint end_point{0, 0};
   std::size_t tree_start = 0;
+  std::size_t unchanged = 0;  // leading spans kept from the text extended
 };
 
 // Whether every pattern of the query matches within one node's subtree: then a top-level node
@@ -237,7 +247,7 @@ std::size_t first_changed_byte(const LanguageSyntax& syntax, const TSTree* edite
   for (std::uint32_t i = 0; i < count; ++i) from = std::min<std::size_t>(from, changed[i].start_byte);
   std::free(changed);
   // Walking the top-level nodes pays off only when the changed ranges reach far back.
-  constexpr std::size_t kFarBack = 4096;
+  constexpr std::size_t kFarBack = 512;
   if (before_size - from <= kFarBack || !query_is_local(syntax.query.get())) return from;
   const std::size_t unchanged = std::min(first_changed_top_level_node(edited, tree), before_size);
   if (unchanged <= from) return from;
@@ -333,8 +343,10 @@ Highlighted highlight_extension(const LanguageSyntax& syntax, const ropex::Rope&
     spans = std::make_shared<std::vector<HighlightSpan>>(before_spans.begin(),
                                                          before_spans.begin() + static_cast<std::ptrdiff_t>(kept));
   }
+  std::size_t unchanged = kept;
   auto requery = [&](std::size_t at, std::size_t keep, const TSTree* t, const ropex::Rope& r, std::size_t base) {
     requeried_bytes += text.size() - at;
+    unchanged = std::min(unchanged, keep);
     spans->erase(spans->begin() + static_cast<std::ptrdiff_t>(keep), spans->end());
     for (HighlightSpan& span : query_spans(syntax, t, r, at - base, text.size() - base)) {
       span.start += at;
@@ -362,7 +374,7 @@ Highlighted highlight_extension(const LanguageSyntax& syntax, const ropex::Rope&
       }
     }
   }
-  return {std::move(spans), share(std::move(tree)), end_point, tree_start};
+  return {std::move(spans), share(std::move(tree)), end_point, tree_start, unchanged};
 }
 
 }  // namespace
@@ -380,14 +392,12 @@ std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& regis
   return query_spans(found->second, tree.get(), rope, start, end);
 }
 
-std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const SyntaxManager& manager,
-                                                                           std::string_view name,
-                                                                           const ropex::Rope& rope, std::size_t start,
-                                                                           std::size_t end) {
+StreamedHighlights SyntaxManager::highlights(const SyntaxManager& manager, std::string_view name,
+                                             const ropex::Rope& rope, std::size_t start, std::size_t end) {
   XLOG_DEBUG(kTarget, "syntax_highlights, name=" + std::string(name));
   static const auto kNone = std::make_shared<const std::vector<HighlightSpan>>();
   auto found = manager.registry_.find(std::string(name));
-  if (found == manager.registry_.end()) return kNone;
+  if (found == manager.registry_.end()) return {kNone, 0, 0};
   const LanguageSyntax& syntax = found->second;
 
   std::string text = rope.to_string();
@@ -395,7 +405,7 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
   for (auto& entry : cache) {
     if (entry.start == start && entry.end == end && entry.name == name && entry.text == text) {
       entry.last_use = ++manager.cache_clock_;
-      return entry.spans;
+      return {entry.spans, entry.spans->size(), entry.text.size()};
     }
   }
 
@@ -411,6 +421,7 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
     }
   }
   Highlighted result;
+  const std::size_t extends = before ? before->text.size() : 0;
   if (before) {
     // Grown in place only when the entry takes the result (a text within the cache's size) and no
     // caller still holds the old spans.
@@ -426,7 +437,7 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
     result.spans =
         std::make_shared<std::vector<HighlightSpan>>(compute_syntax_highlights(manager.registry_, name, rope, start, end));
   }
-  if (text.size() > kCacheBytes) return result.spans;
+  if (text.size() > kCacheBytes) return {result.spans, result.unchanged, extends};
 
   if (before) {
     // A text that grows replaces its shorter self: the stream keeps one entry.
@@ -437,7 +448,7 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
     before->end_point = result.end_point;
     before->tree_start = result.tree_start;
     before->last_use = ++manager.cache_clock_;
-    return before->spans;
+    return {before->spans, result.unchanged, extends};
   }
   auto bytes = [&] {
     std::size_t n = text.size();
@@ -450,7 +461,19 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
   }
   cache.push_back({std::string(name), start, end, std::move(text), result.spans, ++manager.cache_clock_,
                    std::move(result.tree), result.end_point, result.tree_start});
-  return result.spans;
+  return {result.spans, result.unchanged, extends};
+}
+
+StreamedHighlights syntax_highlights_streamed(const SyntaxManager& manager, std::string_view name,
+                                              const ropex::Rope& rope) {
+  return SyntaxManager::highlights(manager, name, rope, 0, rope.len());
+}
+
+std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const SyntaxManager& manager,
+                                                                           std::string_view name,
+                                                                           const ropex::Rope& rope, std::size_t start,
+                                                                           std::size_t end) {
+  return SyntaxManager::highlights(manager, name, rope, start, end).spans;
 }
 
 std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::string_view name,

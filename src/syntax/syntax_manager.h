@@ -30,6 +30,15 @@ struct HighlightSpan {
   friend bool operator==(const HighlightSpan&, const HighlightSpan&) = default;
 };
 
+// Highlights of a text with what they kept of the text's shorter self: the first `unchanged`
+// spans are those of the text of `extends` bytes highlighted last in their place (the text
+// itself when unchanged; none for a text highlighted afresh).
+struct StreamedHighlights {
+  std::shared_ptr<const std::vector<HighlightSpan>> spans;
+  std::size_t unchanged = 0;
+  std::size_t extends = 0;
+};
+
 class SyntaxManager {
  public:
   // Logs the theme, builds the registry for it and keeps a copy of the theme.
@@ -40,14 +49,22 @@ class SyntaxManager {
 
   const SyntaxTheme& theme() const noexcept { return theme_; }
   const SyntaxRegistry& registry() const noexcept { return registry_; }
+  // Changes with the theme, and differs between managers: what results derived from it are
+  // kept under.
+  std::uint64_t generation() const noexcept { return generation_; }
 
  private:
   friend tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager, const SyntaxTheme& theme);
+  friend StreamedHighlights syntax_highlights_streamed(const SyntaxManager& manager, std::string_view name,
+                                                       const ropex::Rope& rope);
   friend std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(
       const SyntaxManager& manager, std::string_view name, const ropex::Rope& rope, std::size_t start,
       std::size_t end);
+  // What both of those give.
+  static StreamedHighlights highlights(const SyntaxManager& manager, std::string_view name, const ropex::Rope& rope,
+                                       std::size_t start, std::size_t end);
 
-  SyntaxManager(SyntaxTheme theme, SyntaxRegistry registry) : theme_(std::move(theme)), registry_(std::move(registry)) {}
+  SyntaxManager(SyntaxTheme theme, SyntaxRegistry registry);
 
   struct CachedHighlights {
     std::string name;
@@ -68,6 +85,7 @@ class SyntaxManager {
 
   SyntaxTheme theme_;
   SyntaxRegistry registry_;
+  std::uint64_t generation_ = 0;
   // The spans of code blocks highlighted lately, so that an unchanged block is not parsed again on
   // every frame. Main thread only, like the manager itself.
   mutable std::vector<CachedHighlights> cache_;
@@ -94,6 +112,9 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
                                                                            std::string_view name,
                                                                            const ropex::Rope& rope, std::size_t start,
                                                                            std::size_t end);
+// The whole rope's highlights, as syntax_highlights_shared gives them, with how many a stream kept.
+StreamedHighlights syntax_highlights_streamed(const SyntaxManager& manager, std::string_view name,
+                                              const ropex::Rope& rope);
 // The bytes that this thread's incremental highlights (texts extending one highlighted lately)
 // queried again, in all: what a stream of deltas costs.
 std::size_t syntax_highlight_requeried_bytes();
