@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
+#include <optional>
 
 #include "syntax/language.h"
 #include "syntax/parser_pool.h"
@@ -39,6 +41,13 @@ const char* read_rope(void* payload, std::uint32_t byte_index, TSPoint, std::uin
 
 }  // namespace
 
+namespace {
+std::atomic<std::uint64_t> next_generation{1};
+}  // namespace
+
+SyntaxManager::SyntaxManager(SyntaxTheme theme, SyntaxRegistry registry)
+    : theme_(std::move(theme)), registry_(std::move(registry)), generation_(next_generation++) {}
+
 tl::expected<SyntaxManager, std::string> SyntaxManager::create(const SyntaxTheme& theme) {
   XLOG_DEBUG(kTarget, "syntax theme=" + debug_string(theme));
   auto registry = build_syntax_registry(theme);
@@ -53,6 +62,7 @@ tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager,
   for (auto& [key, syntax] : manager.registry_) set_language_syntax_theme(syntax, theme, &memo);
   manager.theme_ = theme;
   manager.cache_.clear();
+  manager.generation_ = next_generation++;
   return {};
 }
 
@@ -136,6 +146,8 @@ struct Highlighted {
   std::shared_ptr<std::vector<HighlightSpan>> spans;
   std::shared_ptr<TSTree> tree;
   TSPoint end_point{0, 0};
+  std::size_t tree_start = 0;
+  std::size_t unchanged = 0;  // leading spans kept from the text extended
 };
 
 // Whether every pattern of the query matches within one node's subtree: then a top-level node
@@ -235,7 +247,7 @@ std::size_t first_changed_byte(const LanguageSyntax& syntax, const TSTree* edite
   for (std::uint32_t i = 0; i < count; ++i) from = std::min<std::size_t>(from, changed[i].start_byte);
   std::free(changed);
   // Walking the top-level nodes pays off only when the changed ranges reach far back.
-  constexpr std::size_t kFarBack = 4096;
+  constexpr std::size_t kFarBack = 512;
   if (before_size - from <= kFarBack || !query_is_local(syntax.query.get())) return from;
   const std::size_t unchanged = std::min(first_changed_top_level_node(edited, tree), before_size);
   if (unchanged <= from) return from;
@@ -244,32 +256,73 @@ std::size_t first_changed_byte(const LanguageSyntax& syntax, const TSTree* edite
 }
 
 thread_local std::size_t requeried_bytes = 0;
+thread_local std::size_t reparsed_bytes = 0;
 
-// `text` extends `before` (whose tree and spans are given): the edited old tree parses the new
-// text; the old spans stand up to the line of the first change, no span crossing it, and the
-// query runs from there. With `in_place` the old spans' vector becomes the new one: a stream's
-// earlier spans are not copied on every delta.
+// A stream's tree holds at least this much before its finished top-level items leave it.
+constexpr std::size_t kTreeKeepBytes = 4096;
+
+// Where the top-level node that ends a tree begins, when the text before it may leave the tree:
+// the root no error node and the nodes before that one without errors, no pattern matching at
+// the root, and a query whose matches stay within one node. Then a text that goes on after them
+// parses that node and what follows as a text of its own would: an LR parse that has reduced the
+// items before stands where it started, and the captures come from within each node.
+std::optional<std::size_t> last_top_level_start(const LanguageSyntax& syntax, const TSTree* tree,
+                                                std::string_view text) {
+  const TSNode root = ts_tree_root_node(tree);
+  const std::uint32_t n = ts_node_child_count(root);
+  if (ts_node_is_error(root) || n < 2 || !query_is_local(syntax.query.get())) return std::nullopt;
+  std::size_t start = 0;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const TSNode child = ts_node_child(root, i);
+    if (i + 1 == n) {
+      start = ts_node_start_byte(child);
+    } else if (ts_node_has_error(child) || ts_node_is_missing(child)) {
+      return std::nullopt;
+    }
+  }
+  // Only at a line start: the spans are kept from a line's start on.
+  if (start == 0 || start > text.size() || text[start - 1] != '\n') return std::nullopt;
+  if (!root_matches(syntax.query.get(), tree, text.size()).empty()) return std::nullopt;
+  return start;
+}
+
+// `text` extends `before` (whose tree, of before[tree_start, ...), and spans are given): the
+// edited old tree parses the new text from tree_start; the old spans stand up to the line of the
+// first change, no span crossing it, and the query runs from there. With `in_place` the old
+// spans' vector becomes the new one: a stream's earlier spans are not copied on every delta.
+// Once the tree holds more than kTreeKeepBytes, its finished top-level items leave it and the
+// tree begins again at the last one: a delta then costs what the text after them does.
 Highlighted highlight_extension(const LanguageSyntax& syntax, const ropex::Rope& rope, std::string_view text,
                                 std::string_view before, TSPoint before_end, const TSTree& before_tree,
+                                std::size_t tree_start,
                                 const std::shared_ptr<std::vector<HighlightSpan>>& before_spans_ptr,
                                 bool in_place) {
   const std::vector<HighlightSpan>& before_spans = *before_spans_ptr;
+  // The tree's own text: the whole rope, or its tail as a rope of its own.
+  std::optional<ropex::Rope> tail_rope;
+  if (tree_start > 0) tail_rope = ropex::Rope::from_str(text.substr(tree_start));
+  const ropex::Rope& tree_rope = tail_rope ? *tail_rope : rope;
+  const std::string_view tree_text = text.substr(tree_start);
+
   Tree edited(ts_tree_copy(&before_tree));
   TSInputEdit edit{};
-  edit.start_byte = edit.old_end_byte = static_cast<std::uint32_t>(before.size());
-  edit.new_end_byte = static_cast<std::uint32_t>(text.size());
+  edit.start_byte = edit.old_end_byte = static_cast<std::uint32_t>(before.size() - tree_start);
+  edit.new_end_byte = static_cast<std::uint32_t>(tree_text.size());
   edit.start_point = edit.old_end_point = before_end;
   edit.new_end_point = point_after(before_end, text.substr(before.size()));
   ts_tree_edit(edited.get(), &edit);
-  Tree tree = parse_rope(syntax, rope, edited.get());
+  Tree tree = parse_rope(syntax, tree_rope, edited.get());
+  reparsed_bytes += tree_text.size();
 
-  std::size_t from = first_changed_byte(syntax, edited.get(), tree.get(), before.size());
-  // Back to a line start that no earlier span crosses.
+  std::size_t from = tree_start + first_changed_byte(syntax, edited.get(), tree.get(), before.size() - tree_start);
+  // Back to a line start that no earlier span crosses, no further than the tree's start (where
+  // the spans before end).
   std::size_t kept = before_spans.size();
   for (bool moved = true; moved;) {
     moved = false;
     const std::size_t line = text.rfind('\n', from == 0 ? 0 : from - 1);
-    const std::size_t line_start = line == std::string_view::npos || from == 0 ? 0 : line + 1;
+    const std::size_t line_start =
+        std::max(tree_start, line == std::string_view::npos || from == 0 ? std::size_t{0} : line + 1);
     if (line_start < from) {
       from = line_start;
       moved = true;
@@ -282,26 +335,52 @@ Highlighted highlight_extension(const LanguageSyntax& syntax, const ropex::Rope&
       }
     }
   }
-  requeried_bytes += text.size() - from;
+  if (from < tree_start) xstd::fatal("a highlight crosses the start of the tree");
   std::shared_ptr<std::vector<HighlightSpan>> spans;
   if (in_place) {
     spans = before_spans_ptr;
-    spans->erase(spans->begin() + static_cast<std::ptrdiff_t>(kept), spans->end());
   } else {
     spans = std::make_shared<std::vector<HighlightSpan>>(before_spans.begin(),
                                                          before_spans.begin() + static_cast<std::ptrdiff_t>(kept));
   }
-  for (HighlightSpan& span : query_spans(syntax, tree.get(), rope, from, text.size())) {
-    span.start += from;
-    span.end += from;
-    spans->push_back(std::move(span));
+  std::size_t unchanged = kept;
+  auto requery = [&](std::size_t at, std::size_t keep, const TSTree* t, const ropex::Rope& r, std::size_t base) {
+    requeried_bytes += text.size() - at;
+    unchanged = std::min(unchanged, keep);
+    spans->erase(spans->begin() + static_cast<std::ptrdiff_t>(keep), spans->end());
+    for (HighlightSpan& span : query_spans(syntax, t, r, at - base, text.size() - base)) {
+      span.start += at;
+      span.end += at;
+      spans->push_back(std::move(span));
+    }
+  };
+  requery(from, kept, tree.get(), tree_rope, tree_start);
+
+  TSPoint end_point = edit.new_end_point;
+  if (tree_text.size() > kTreeKeepBytes) {
+    if (auto last = last_top_level_start(syntax, tree.get(), tree_text)) {
+      // The tree begins again at its last top-level node, parsed afresh; the spans from there
+      // are those of the new tree.
+      const std::size_t start = tree_start + *last;
+      const ropex::Rope new_rope = ropex::Rope::from_str(text.substr(start));
+      Tree fresh = parse_rope(syntax, new_rope, nullptr);
+      std::size_t keep = spans->size();
+      while (keep > 0 && (*spans)[keep - 1].end > start) --keep;
+      if (keep == spans->size() || (*spans)[keep].start >= start) {
+        requery(start, keep, fresh.get(), new_rope, start);
+        tree = std::move(fresh);
+        tree_start = start;
+        end_point = point_after({0, 0}, text.substr(start));
+      }
+    }
   }
-  return {std::move(spans), share(std::move(tree)), edit.new_end_point};
+  return {std::move(spans), share(std::move(tree)), end_point, tree_start, unchanged};
 }
 
 }  // namespace
 
 std::size_t syntax_highlight_requeried_bytes() { return requeried_bytes; }
+std::size_t syntax_highlight_reparsed_bytes() { return reparsed_bytes; }
 
 std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& registry, std::string_view name,
                                                      const ropex::Rope& rope, std::size_t start, std::size_t end) {
@@ -313,14 +392,12 @@ std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& regis
   return query_spans(found->second, tree.get(), rope, start, end);
 }
 
-std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const SyntaxManager& manager,
-                                                                           std::string_view name,
-                                                                           const ropex::Rope& rope, std::size_t start,
-                                                                           std::size_t end) {
+StreamedHighlights SyntaxManager::highlights(const SyntaxManager& manager, std::string_view name,
+                                             const ropex::Rope& rope, std::size_t start, std::size_t end) {
   XLOG_DEBUG(kTarget, "syntax_highlights, name=" + std::string(name));
   static const auto kNone = std::make_shared<const std::vector<HighlightSpan>>();
   auto found = manager.registry_.find(std::string(name));
-  if (found == manager.registry_.end()) return kNone;
+  if (found == manager.registry_.end()) return {kNone, 0, 0};
   const LanguageSyntax& syntax = found->second;
 
   std::string text = rope.to_string();
@@ -328,7 +405,7 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
   for (auto& entry : cache) {
     if (entry.start == start && entry.end == end && entry.name == name && entry.text == text) {
       entry.last_use = ++manager.cache_clock_;
-      return entry.spans;
+      return {entry.spans, entry.spans->size(), entry.text.size()};
     }
   }
 
@@ -344,12 +421,13 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
     }
   }
   Highlighted result;
+  const std::size_t extends = before ? before->text.size() : 0;
   if (before) {
     // Grown in place only when the entry takes the result (a text within the cache's size) and no
     // caller still holds the old spans.
     const bool in_place = text.size() <= kCacheBytes && before->spans.use_count() == 1;
-    result = highlight_extension(syntax, rope, text, before->text, before->end_point, *before->tree, before->spans,
-                                 in_place);
+    result = highlight_extension(syntax, rope, text, before->text, before->end_point, *before->tree,
+                                 before->tree_start, before->spans, in_place);
   } else if (whole) {
     Tree tree = parse_rope(syntax, rope, nullptr);
     result.spans = std::make_shared<std::vector<HighlightSpan>>(query_spans(syntax, tree.get(), rope, 0, text.size()));
@@ -359,7 +437,7 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
     result.spans =
         std::make_shared<std::vector<HighlightSpan>>(compute_syntax_highlights(manager.registry_, name, rope, start, end));
   }
-  if (text.size() > kCacheBytes) return result.spans;
+  if (text.size() > kCacheBytes) return {result.spans, result.unchanged, extends};
 
   if (before) {
     // A text that grows replaces its shorter self: the stream keeps one entry.
@@ -368,8 +446,9 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
     before->spans = result.spans;
     before->tree = std::move(result.tree);
     before->end_point = result.end_point;
+    before->tree_start = result.tree_start;
     before->last_use = ++manager.cache_clock_;
-    return before->spans;
+    return {before->spans, result.unchanged, extends};
   }
   auto bytes = [&] {
     std::size_t n = text.size();
@@ -381,8 +460,20 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
                                  [](const auto& a, const auto& b) { return a.last_use < b.last_use; }));
   }
   cache.push_back({std::string(name), start, end, std::move(text), result.spans, ++manager.cache_clock_,
-                   std::move(result.tree), result.end_point});
-  return result.spans;
+                   std::move(result.tree), result.end_point, result.tree_start});
+  return {result.spans, result.unchanged, extends};
+}
+
+StreamedHighlights syntax_highlights_streamed(const SyntaxManager& manager, std::string_view name,
+                                              const ropex::Rope& rope) {
+  return SyntaxManager::highlights(manager, name, rope, 0, rope.len());
+}
+
+std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const SyntaxManager& manager,
+                                                                           std::string_view name,
+                                                                           const ropex::Rope& rope, std::size_t start,
+                                                                           std::size_t end) {
+  return SyntaxManager::highlights(manager, name, rope, start, end).spans;
 }
 
 std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::string_view name,

@@ -30,6 +30,15 @@ struct HighlightSpan {
   friend bool operator==(const HighlightSpan&, const HighlightSpan&) = default;
 };
 
+// Highlights of a text with what they kept of the text's shorter self: the first `unchanged`
+// spans are those of the text of `extends` bytes highlighted last in their place (the text
+// itself when unchanged; none for a text highlighted afresh).
+struct StreamedHighlights {
+  std::shared_ptr<const std::vector<HighlightSpan>> spans;
+  std::size_t unchanged = 0;
+  std::size_t extends = 0;
+};
+
 class SyntaxManager {
  public:
   // Logs the theme, builds the registry for it and keeps a copy of the theme.
@@ -40,14 +49,22 @@ class SyntaxManager {
 
   const SyntaxTheme& theme() const noexcept { return theme_; }
   const SyntaxRegistry& registry() const noexcept { return registry_; }
+  // Changes with the theme, and differs between managers: what results derived from it are
+  // kept under.
+  std::uint64_t generation() const noexcept { return generation_; }
 
  private:
   friend tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager, const SyntaxTheme& theme);
+  friend StreamedHighlights syntax_highlights_streamed(const SyntaxManager& manager, std::string_view name,
+                                                       const ropex::Rope& rope);
   friend std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(
       const SyntaxManager& manager, std::string_view name, const ropex::Rope& rope, std::size_t start,
       std::size_t end);
+  // What both of those give.
+  static StreamedHighlights highlights(const SyntaxManager& manager, std::string_view name, const ropex::Rope& rope,
+                                       std::size_t start, std::size_t end);
 
-  SyntaxManager(SyntaxTheme theme, SyntaxRegistry registry) : theme_(std::move(theme)), registry_(std::move(registry)) {}
+  SyntaxManager(SyntaxTheme theme, SyntaxRegistry registry);
 
   struct CachedHighlights {
     std::string name;
@@ -61,10 +78,14 @@ class SyntaxManager {
     // again from this tree and queried only from where the trees differ.
     std::shared_ptr<TSTree> tree;
     TSPoint end_point{0, 0};
+    // Where the text the tree holds begins: a long stream's finished top-level items stay out of
+    // its tree, so a delta reparses only the items after them (end_point counts from here).
+    std::size_t tree_start = 0;
   };
 
   SyntaxTheme theme_;
   SyntaxRegistry registry_;
+  std::uint64_t generation_ = 0;
   // The spans of code blocks highlighted lately, so that an unchanged block is not parsed again on
   // every frame. Main thread only, like the manager itself.
   mutable std::vector<CachedHighlights> cache_;
@@ -82,7 +103,8 @@ tl::expected<SyntaxRegistry, std::string> build_syntax_registry(const SyntaxThem
 // The styled stretches of rope[start, end) in the language registered as `name`, parsed from the whole
 // rope; an unregistered name gives none. Results are kept for unchanged texts. A whole text that
 // extends one highlighted lately (code that streams in) is parsed incrementally and re-queried
-// only from the line where its tree first differs; the stretches before stay as they were.
+// only from the line where its tree first differs; the stretches before stay as they were. A long
+// one's finished top-level items are not parsed again.
 std::vector<HighlightSpan> syntax_highlights(const SyntaxManager& manager, std::string_view name,
                                              const ropex::Rope& rope, std::size_t start, std::size_t end);
 // The same without a copy: what a code block drawn on every frame reads.
@@ -90,9 +112,14 @@ std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(const
                                                                            std::string_view name,
                                                                            const ropex::Rope& rope, std::size_t start,
                                                                            std::size_t end);
+// The whole rope's highlights, as syntax_highlights_shared gives them, with how many a stream kept.
+StreamedHighlights syntax_highlights_streamed(const SyntaxManager& manager, std::string_view name,
+                                              const ropex::Rope& rope);
 // The bytes that this thread's incremental highlights (texts extending one highlighted lately)
 // queried again, in all: what a stream of deltas costs.
 std::size_t syntax_highlight_requeried_bytes();
+// The bytes those highlights handed the parser again, in all.
+std::size_t syntax_highlight_reparsed_bytes();
 // The same, always parsed afresh.
 std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& registry, std::string_view name,
                                                      const ropex::Rope& rope, std::size_t start, std::size_t end);

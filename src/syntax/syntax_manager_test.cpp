@@ -597,6 +597,7 @@ TEST(SyntaxHighlights, AStreamedFileWhoseTailFailsToParseIsQueriedOnlyNearItsEnd
   }
   const SyntaxManager& manager = every_capture_manager();
   const std::size_t queried = syntax_highlight_requeried_bytes();
+  const std::size_t parsed = syntax_highlight_reparsed_bytes();
   std::size_t deltas = 0;
   for (std::size_t end = 137; end < code.size(); end += 137, ++deltas) {
     const std::string prefix = code.substr(0, end);
@@ -608,6 +609,49 @@ TEST(SyntaxHighlights, AStreamedFileWhoseTailFailsToParseIsQueriedOnlyNearItsEnd
   // Re-querying from the start whenever the root changed kind would cost about deltas × length / 2
   // (some 30 times the file here).
   EXPECT_LT(syntax_highlight_requeried_bytes() - queried, 6 * code.size()) << deltas << " deltas";
+  // The finished functions leave the parsed tree: a delta reparses a bounded tail (the whole text
+  // so far would average 12 KB here, and grow with the file).
+  EXPECT_LT((syntax_highlight_reparsed_bytes() - parsed) / deltas, 8000u) << deltas << " deltas";
+}
+
+// Long texts in languages whose scanners keep state (indentation, heredocs, templates, nested
+// blocks), streamed in deltas of varied sizes: once their finished top-level items leave the
+// parsed tree, every length still highlights as a fresh parse of the whole text.
+TEST(SyntaxHighlights, LongStreamsHighlightAsAFreshParseOnceTheirHeadLeavesTheTree) {
+  const struct {
+    const char* lang;
+    std::string unit;
+  } cases[] = {
+      {"python", "@dec\ndef f(a, b=1):\n    \"\"\"doc\n    string\"\"\"\n    if a:\n        return [a,\n  b]  # sum\n\n"
+                 "class C:\n    x = f'{1}'\n\nprint(1)\n"},
+      {"javascript", "const a = `template ${x}\nline`;\nlet b = a\n(c)\n/* c\n */ function f(b) {\n  return b ? 'y' : 1;\n}\n"},
+      {"c", "#define M(x) \\\n  (x + 1)\n/* block\n */\nstatic int f(void) {\n  return M(2); // c\n}\nstruct S { int a; };\n"},
+      {"bash", "cat <<EOF\nbody $HOME\nEOF\nif [ -f x ]; then\n  echo \"hi\"\nfi\nf() { echo 1; }\n"},
+      {"ruby", "def f(a)\n  puts <<~T\n    text\n  T\nend\nclass K; end # c\n"},
+      {"markdown", "# Title\n\nSome *text*\nover lines.\n\n```js\nlet x = 1;\n```\n\n- item\n- two\n\n"},
+      {"yaml", "key: value # c\nlist:\n  - 1\n  - |\n    block\n---\n"},
+      {"html", "<div class=\"x\">\n<script>let a = 1;</script>\n<!-- c\n -->\n</div>\n"},
+      {"rust", "/* a block\n comment */\nfn main() {\n    let s = r#\"raw\"#;\n}\n#[derive(Debug)]\nstruct P { x: u32 }\n"},
+  };
+  const SyntaxManager& manager = every_capture_manager();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lang);
+    std::string text;
+    while (text.size() < 6000) text += c.unit;
+    const std::size_t parsed = syntax_highlight_reparsed_bytes();
+    std::size_t end = 0, step = 0, whole = 0;
+    while (end < text.size()) {
+      end = std::min(text.size(), end + 40 + (step++ * 37) % 90);
+      whole += end;
+      const std::string prefix = text.substr(0, end);
+      const auto rope = ropex::Rope::from_str(prefix);
+      const auto streamed = syntax_highlights_shared(manager, c.lang, rope, 0, rope.len());
+      const auto fresh = compute_syntax_highlights(manager.registry(), c.lang, rope, 0, rope.len());
+      ASSERT_EQ(styles_by_byte(*streamed, end), styles_by_byte(fresh, end)) << "at " << end << ": " << prefix;
+    }
+    // Reparsing the whole text at every delta would hand the parser `whole` bytes.
+    EXPECT_LT(syntax_highlight_reparsed_bytes() - parsed, whole * 85 / 100);
+  }
 }
 
 TEST(ParserPool, ItemsAreReused) {

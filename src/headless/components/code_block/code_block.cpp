@@ -1,5 +1,7 @@
 #include "headless/components/code_block/code_block.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,24 +27,100 @@ std::string color_text(const std::optional<color::Rgba>& c) {
 
 }  // namespace
 
+namespace {
+
+zazi::SpanStyle refined(const zazi::SpanStyle& base, const syntax::SyntaxHighlightStyle& style) {
+  const syntax::HighlightRefinement r = syntax::highlight_style_refinement(style);
+  zazi::SpanStyle out = base;
+  if (r.color) out.color = *r.color;
+  if (r.background_color) out.background_color = *r.background_color;
+  if (r.font_weight) out.font_weight = *r.font_weight;
+  if (r.font_style) out.font_style = *r.font_style;
+  return out;
+}
+
+// The runs of a block drawn lately: a block drawn again unchanged takes them as they are, and a
+// block that grew keeps those of the spans its highlights kept.
+struct RunsMemo {
+  std::uint64_t generation = 0;
+  std::string key;
+  zazi::SpanStyle base;
+  std::string text;
+  std::vector<zazi::SpanStyleRun> runs;
+  // For each span, the index of its run and the bytes up to its end.
+  std::vector<std::pair<std::size_t, std::size_t>> span_runs;
+  const void* spans = nullptr;  // the highlights they came from
+  std::uint64_t last_use = 0;
+};
+
+constexpr std::size_t kMemoEntries = 8;
+thread_local std::vector<RunsMemo> runs_memo;
+thread_local std::uint64_t runs_memo_clock = 0;
+
+}  // namespace
+
 std::vector<zazi::SpanStyleRun> code_block_runs(const syntax::SyntaxManager& manager, std::string_view syntax_name,
                                                 const xstd::SharedString& text, const zazi::TextStyle& base) {
   // The fence's info string names the language by its first word ("rust ignore", "js").
   const std::string key = syntax::fence_language_key(syntax_name);
-  const ropex::Rope rope = ropex::Rope::from_str(text.view());
-  const auto spans = syntax::syntax_highlights_shared(manager, key, rope, 0, rope.len());
   const zazi::SpanStyle base_run = zazi::span_style_from_text_style(base);
-  return syntax::syntax_highlight_runs(
-      std::span<const syntax::HighlightSpan>(*spans), base_run, text.size(),
-      [](const zazi::SpanStyle& style, const syntax::HighlightRefinement& r) {
-        zazi::SpanStyle out = style;
-        if (r.color) out.color = *r.color;
-        if (r.background_color) out.background_color = *r.background_color;
-        if (r.font_weight) out.font_weight = *r.font_weight;
-        if (r.font_style) out.font_style = *r.font_style;
-        return out;
-      },
-      [](std::size_t len, const zazi::SpanStyle& style) { return zazi::SpanStyleRun{len, style}; });
+  const std::string_view view = text.view();
+  auto same_block = [&](const RunsMemo& m) {
+    return m.generation == manager.generation() && m.key == key && m.base == base_run;
+  };
+  for (RunsMemo& m : runs_memo) {
+    if (same_block(m) && m.text == view) {
+      m.last_use = ++runs_memo_clock;
+      return m.runs;
+    }
+  }
+
+  const ropex::Rope rope = ropex::Rope::from_str(view);
+  const syntax::StreamedHighlights h = syntax::syntax_highlights_streamed(manager, key, rope);
+  const std::vector<syntax::HighlightSpan>& spans = *h.spans;
+  // The memo of the text these highlights extended, when there is one.
+  RunsMemo* memo = nullptr;
+  for (RunsMemo& m : runs_memo) {
+    if (same_block(m) && h.unchanged > 0 && m.spans == h.spans.get() && m.text.size() == h.extends &&
+        m.span_runs.size() >= h.unchanged && m.span_runs[h.unchanged - 1].second == spans[h.unchanged - 1].end &&
+        view.starts_with(m.text)) {
+      memo = &m;
+    }
+  }
+  if (!memo) {
+    if (runs_memo.size() >= kMemoEntries) {
+      runs_memo.erase(std::min_element(runs_memo.begin(), runs_memo.end(),
+                                       [](const RunsMemo& a, const RunsMemo& b) { return a.last_use < b.last_use; }));
+    }
+    memo = &runs_memo.emplace_back();
+    memo->generation = manager.generation();
+    memo->key = key;
+    memo->base = base_run;
+  }
+  // Runs as syntax::highlight_runs cuts them: each gap before a span, each span (length 0 when it
+  // ends before it starts), then the rest.
+  std::size_t from = 0, b = 0;
+  if (memo->spans == h.spans.get() && memo->text.size() == h.extends && h.unchanged > 0) {
+    from = h.unchanged;
+    b = spans[from - 1].end;
+    memo->runs.resize(memo->span_runs[from - 1].first + 1);
+    memo->span_runs.resize(from);
+  } else {
+    memo->runs.clear();
+    memo->span_runs.clear();
+  }
+  for (std::size_t i = from; i < spans.size(); ++i) {
+    const syntax::HighlightSpan& s = spans[i];
+    if (b < s.start) memo->runs.push_back({s.start - b, base_run});
+    memo->span_runs.emplace_back(memo->runs.size(), s.end);
+    memo->runs.push_back({s.end > s.start ? s.end - s.start : 0, refined(base_run, s.style)});
+    b = s.end;
+  }
+  if (b < view.size()) memo->runs.push_back({view.size() - b, base_run});
+  memo->text.assign(view);
+  memo->spans = h.spans.get();
+  memo->last_use = ++runs_memo_clock;
+  return memo->runs;
 }
 
 zazi::Div CodeBlock::render(zazi::Window& window, zazi::App& app) && {

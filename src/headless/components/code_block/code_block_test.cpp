@@ -97,6 +97,43 @@ TEST(CodeBlockRuns, BlocksStreamingSideBySideColourAsFreshOnesEveryFrame) {
   }
 }
 
+// A long block streamed in deltas (its finished functions leave the parse tree) and drawn twice
+// per delta, then under another theme and in another base style: each frame's runs colour every
+// byte as a first highlighting of that text in that theme and style does.
+TEST(CodeBlockRuns, ALongStreamedBlockColoursAsAFreshOneUnderEachThemeAndBase) {
+  std::string code;
+  for (int i = 0; code.size() < 6000; ++i) {
+    code += "/// Term " + std::to_string(i) + ".\nfn t_" + std::to_string(i) +
+            "(x: u64) -> u64 {\n    let s = \"a \\\"str\"; /* c */\n    x + " + std::to_string(i) + "\n}\n\n";
+  }
+  syntax::SyntaxManager streamed = *syntax::SyntaxManager::create(syntax::github_light_theme());
+  // Setting the theme again drops what the manager kept: each text is highlighted from nothing.
+  syntax::SyntaxManager fresh = *syntax::SyntaxManager::create(syntax::github_light_theme());
+  auto first = [&](const syntax::SyntaxTheme& theme, const std::string& text, const zazi::TextStyle& base) {
+    EXPECT_TRUE(syntax::set_syntax_manager_theme(fresh, theme));
+    return styles_by_byte(code_block_runs(fresh, "rust", xstd::SharedString(text), base));
+  };
+  auto runs = [&](const std::string& text, const zazi::TextStyle& base) {
+    return styles_by_byte(code_block_runs(streamed, "rust", xstd::SharedString(text), base));
+  };
+  std::size_t n = 0;
+  for (std::size_t step = 0; n < code.size(); ++step) {
+    n = std::min(code.size(), n + 60 + (step * 53) % 120);
+    const std::string text = code.substr(0, n);
+    const auto expected = first(syntax::github_light_theme(), text, code_base());
+    ASSERT_EQ(runs(text, code_base()), expected) << n;
+    ASSERT_EQ(runs(text, code_base()), expected) << n << ", drawn again";
+  }
+  const auto light = runs(code, code_base());
+  ASSERT_TRUE(syntax::set_syntax_manager_theme(streamed, syntax::github_dark_theme()));
+  const auto dark = runs(code, code_base());
+  EXPECT_NE(dark, light);
+  EXPECT_EQ(dark, first(syntax::github_dark_theme(), code, code_base()));
+  zazi::TextStyle bold = code_base();
+  bold.font_weight = zazi::FontWeight{700.0f};
+  EXPECT_EQ(runs(code, bold), first(syntax::github_dark_theme(), code, bold));
+}
+
 struct Rendered {
   std::optional<zazi::ElementId> id;
   std::string header;
