@@ -199,6 +199,9 @@ class Bench : public ChatWindowTest {
     app.t.update([&](zazi::App& a) { tovana_ui::sidebar_animator_toggle(a, s.read(a).sidebar_animator); });
     settle();
     settle();
+    // The composer's separator fades in once it reached the bottom: the clock stands still while
+    // timing, so a fade left half done would keep drawing the composer at every frame.
+    settle(std::chrono::milliseconds(1000));
     return true;
   }
   zazi::Entity<Thread> thread() {

@@ -72,13 +72,14 @@ tl::expected<void, Error> check_limit(const PipelineState& pipeline, std::size_t
   return {};
 }
 
-// Gives the slot `instances` × stride bytes (at least one word, so the buffer texture is never empty).
+// Gives the slot `instances` × stride bytes (at least one texel, so the buffer texture is never empty).
 tl::expected<void, Error> allocate_storage(const PipelineState& pipeline, InstanceSlot& slot, std::size_t instances) {
   std::size_t bytes = instances * pipeline.stride;
   glBindBuffer(GL_TEXTURE_BUFFER, slot.buffer);
-  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(bytes < 4 ? 4 : bytes), nullptr, GL_STREAM_DRAW);
+  const std::size_t texel = pipeline.texel_format == GL_RGBA32UI ? 16 : 4;
+  glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(bytes < texel ? texel : bytes), nullptr, GL_STREAM_DRAW);
   glBindTexture(GL_TEXTURE_BUFFER, slot.texture);
-  glTexBuffer(GL_TEXTURE_BUFFER, GL_R32UI, slot.buffer);
+  glTexBuffer(GL_TEXTURE_BUFFER, pipeline.texel_format, slot.buffer);
   if (std::string error = gl::take_error_text(); !error.empty()) {
     slot.capacity = 0;
     return tl::unexpected(Error(error));
@@ -118,10 +119,12 @@ tl::expected<GLuint, Error> ensure_program(PipelineState& pipeline, ProgramVaria
 tl::expected<PipelineState, Error> pipeline_state_new(std::string label, ShaderModule module,
                                                       std::optional<ShaderModule> simple_module,
                                                       std::optional<ShaderModule> fill_module, std::size_t stride,
-                                                      std::size_t buffer_size, BlendMode blend, bool ahead) {
+                                                      std::size_t buffer_size, BlendMode blend, bool ahead,
+                                                      GLenum texel_format) {
   PipelineState pipeline;
   pipeline.label = std::move(label);
   pipeline.stride = stride;
+  pipeline.texel_format = texel_format;
   pipeline.blend = blend;
   pipeline.module = module;
   pipeline.simple_module = simple_module;
@@ -166,6 +169,7 @@ tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead
     std::optional<ShaderModule> simple = std::nullopt;
     std::optional<ShaderModule> fill = std::nullopt;
     bool first_frame = false;  // boxes and text
+    GLenum texel_format = GL_R32UI;
   };
   const Spec specs[] = {
       {&RenderPipelines::shadow, "shadow_pipeline", ShaderModule::Shadow, 108, 4, BlendMode::Common,
@@ -177,14 +181,14 @@ tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead
       {&RenderPipelines::path_sprite, "path_sprite_pipeline", ShaderModule::PathSprite, 16, 4, BlendMode::PathSprite},
       {&RenderPipelines::underline, "underline_pipeline", ShaderModule::Underline, 64, 4, BlendMode::Common},
       {&RenderPipelines::monochrome_sprite, "monochrome_sprite_pipeline", ShaderModule::MonochromeSprite, 112, 512,
-       BlendMode::Common, std::nullopt, std::nullopt, true},
+       BlendMode::Common, std::nullopt, std::nullopt, true, GL_RGBA32UI},
       {&RenderPipelines::polychrome_sprite, "polychrome_sprite_pipeline", ShaderModule::PolychromeSprite, 96, 16,
        BlendMode::Common},
   };
   for (const Spec& spec : specs) {
     bool build_now = ahead == ProgramsAhead::All || spec.first_frame;
     auto made = pipeline_state_new(spec.label, spec.module, spec.simple, spec.fill, spec.stride, spec.initial, spec.blend,
-                                   build_now);
+                                   build_now, spec.texel_format);
     if (!made) {
       destroy_render_pipelines(pipelines);
       return tl::unexpected(made.error());

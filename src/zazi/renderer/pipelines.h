@@ -43,6 +43,9 @@ struct PipelineState {
   std::size_t buffer_size = 0;  // capacity in instances
   std::size_t stride = 0;       // bytes per instance
   BlendMode blend = BlendMode::Common;
+  // The buffer texture's texel: a word, or four for a stride of whole four-word texels, which the
+  // shader then fetches four words at a time (llvmpipe pays for every fetch of every vertex).
+  GLenum texel_format = GL_R32UI;
 };
 
 struct RenderPipelines {

@@ -422,23 +422,30 @@ void main() {
 }
 )glsl";
 
-// ---- monochrome sprites (28 words) ----
+// ---- monochrome sprites (28 words, read as seven texels of four words) ----
 constexpr const char* kMonochromeVertex = R"glsl(
 uniform sampler2D sprite_texture;
 noperspective out vec4 v_color;
 noperspective out vec2 v_uv;
 void main() {
-  int base = rect_index() * 28;
-  vec4 bounds = vec4_at(base + 2);
+  int base = rect_index() * 7;
+  uvec4 t0 = texelFetch(instances, base), t1 = texelFetch(instances, base + 1), t2 = texelFetch(instances, base + 2);
+  uvec4 t3 = texelFetch(instances, base + 3), t4 = texelFetch(instances, base + 4), t5 = texelFetch(instances, base + 5);
+  uvec4 t6 = texelFetch(instances, base + 6);
+  vec4 bounds = uintBitsToFloat(uvec4(t0.zw, t1.xy));  // words 2-5
+  vec4 mask = uintBitsToFloat(uvec4(t1.zw, t2.xy));    // 6-9
+  vec4 hsla = uintBitsToFloat(uvec4(t2.zw, t3.xy));    // 10-13
+  uvec4 tile_words = uvec4(t4.zw, t5.xy);              // 18-21
+  vec4 matrix = uintBitsToFloat(uvec4(t5.zw, t6.xy));  // 22-25
   vec2 unit = unit_vertex();
   vec2 position = bounds.xy + unit * bounds.zw;
-  mat2 rotation_scale = mat2(float_at(base + 22), float_at(base + 24), float_at(base + 23), float_at(base + 25));
-  position = rotation_scale * position + vec2_at(base + 26);
+  mat2 rotation_scale = mat2(matrix.x, matrix.z, matrix.y, matrix.w);
+  position = rotation_scale * position + uintBitsToFloat(t6.zw);
   gl_Position = device_to_ndc(position);
-  clip_to(position, vec4_at(base + 6));
-  vec4 tile = vec4(ivec4(word_at(base + 18), word_at(base + 19), word_at(base + 20), word_at(base + 21)));
+  clip_to(position, mask);
+  vec4 tile = vec4(ivec4(tile_words));
   v_uv = (tile.xy + unit * tile.zw) / vec2(textureSize(sprite_texture, 0));
-  v_color = hsla_to_rgba(vec4_at(base + 10));
+  v_color = hsla_to_rgba(hsla);
 }
 )glsl";
 

@@ -34,7 +34,8 @@ zazi::AnyElement ConversationSection::render(zazi::Window&, zazi::Context<Conver
     c.style = zazi::StyleRefinement{};
     c.style.padding.top = c.style.padding.bottom = zazi::DefiniteLength(geometry::Rems(0.75f));
     c.style.padding.left = c.style.padding.right = zazi::DefiniteLength(geometry::Rems(1.25f));
-    c.style.size.width = geometry::fraction_length(1.0f);
+    // The whole slot the section keeps for it (it is laid out on its own there).
+    c.style.size.width = c.style.size.height = geometry::fraction_length(1.0f);
   });
   const float reserve = composer_height_reserve(composer_rows(cx, ai_chat_window_state)).value;
   const zazi::StyleRefinement own = style;
@@ -86,7 +87,10 @@ zazi::AnyElement ConversationSection::render(zazi::Window&, zazi::Context<Conver
     s.position = zazi::Position::Absolute;
     s.inset.top = s.inset.right = s.inset.bottom = s.inset.left = geometry::Length(geometry::Pixels(0));
   });
-  composer = std::move(composer).child(conversation_input_section);
+  // The composer draws again only when what it reads changed: a scrolled thread replays it.
+  zazi::StyleRefinement full;
+  full.size.width = full.size.height = geometry::fraction_length(1.0f);
+  composer = std::move(composer).child(zazi::AnyView::cached(conversation_input_section, std::move(full)).into_element());
   root = std::move(root).child(std::move(threads)).child(std::move(composer));
   return zazi::into_element(std::move(root));
 }
