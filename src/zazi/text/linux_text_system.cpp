@@ -398,14 +398,19 @@ class LinuxTextSystem final : public PlatformTextSystem {
   LineLayout layout_line(std::string_view text, std::span<const LineLayoutRun> runs) override;
 
  private:
-  Face make_face(FT_Face ft, bool is_system, std::string path, int index) {
-    Face face;
+  // The face's HarfBuzz font works in design units.
+  static void attach(Face& face, FT_Face ft) {
     face.ft = ft;
     hb_face_t* hb_face = hb_ft_face_create_referenced(ft);
     face.hb = hb_font_create(hb_face);
     hb_face_destroy(hb_face);
     int upem = ft->units_per_EM ? ft->units_per_EM : 1000;
     hb_font_set_scale(face.hb, upem, upem);
+  }
+
+  Face make_face(FT_Face ft, bool is_system, std::string path, int index) {
+    Face face;
+    attach(face, ft);
     face.family = face_family(ft);
     face.family_key = lower_ascii(face.family);
     if (const char* ps = FT_Get_Postscript_Name(ft)) face.postscript_name = ps;
@@ -453,12 +458,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
     if (FT_Error error = FT_New_Memory_Face(library_, face.bytes.data(), static_cast<FT_Long>(face.bytes.size()), face.index, &ft)) {
       xstd::fatal(ft_error("font " + face.family + " cannot be read again", error));
     }
-    face.ft = ft;
-    hb_face_t* hb_face = hb_ft_face_create_referenced(ft);
-    face.hb = hb_font_create(hb_face);
-    hb_face_destroy(hb_face);
-    int upem = ft->units_per_EM ? ft->units_per_EM : 1000;
-    hb_font_set_scale(face.hb, upem, upem);
+    attach(face, ft);
     face.current_size = -1;
     face.current_strike = false;
     return face;
