@@ -46,17 +46,6 @@ tl::expected<void, Error> paint_box(const LineBox& box, geometry::Point<Pixels> 
   return line_box_paint(painter, box, origin, options);
 }
 
-bool same_weight(const std::optional<FontWeight>& a, const std::optional<FontWeight>& b) {
-  return a.has_value() == b.has_value() && (!a || a->value == b->value);
-}
-
-bool same_span_style(const SpanStyle& a, const SpanStyle& b) {
-  return a.font_family == b.font_family && a.font_size == b.font_size && same_weight(a.font_weight, b.font_weight) &&
-         a.font_style == b.font_style && a.line_height == b.line_height && a.color == b.color &&
-         a.background_color == b.background_color && a.underline == b.underline &&
-         a.strikethrough == b.strikethrough && a.fade_out == b.fade_out;
-}
-
 // The runs the spans of one frame resolved, by base style and span style: the many spans of a long
 // text repeat a few styles (its code, links and emphasis, in paragraphs beside list markers), and
 // resolving a run's font is most of a run's cost. Held for one frame of one text system, so that
@@ -104,7 +93,7 @@ std::vector<LineRun> span_line_runs(TextSystem& text_system, std::uint64_t frame
       return *resolved.base_run;
     }
     for (const auto& [style, run] : resolved.styled) {
-      if (same_span_style(style, *span)) return run;
+      if (style == *span) return run;
     }
     if (resolved.styled.size() >= kResolvedStyles) resolved.styled.clear();
     TextStyle style = base;

@@ -26,8 +26,16 @@ To run_fields(const From& s) {
 
 }  // namespace
 
+// Field by field, as refinements compare (a weight by its value): spans of a long text compare
+// their styles for every run of every frame.
 bool operator==(const SpanStyle& a, const SpanStyle& b) {
-  return run_fields<TextStyleRefinement>(a) == run_fields<TextStyleRefinement>(b) && a.fade_out == b.fade_out;
+  auto same_weight = [](const std::optional<FontWeight>& x, const std::optional<FontWeight>& y) {
+    return x.has_value() == y.has_value() && (!x || x->value == y->value);
+  };
+  return a.font_family == b.font_family && a.font_size == b.font_size && same_weight(a.font_weight, b.font_weight) &&
+         a.font_style == b.font_style && a.line_height == b.line_height && a.color == b.color &&
+         a.background_color == b.background_color && a.underline == b.underline &&
+         a.strikethrough == b.strikethrough && a.fade_out == b.fade_out;
 }
 
 SpanStyle span_style_from_text_style(const TextStyle& s) { return run_fields<SpanStyle>(s); }

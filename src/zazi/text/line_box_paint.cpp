@@ -34,13 +34,15 @@ std::vector<GlyphRange> segment_glyphs(const LineBoxState& s, std::size_t i) {
   return out;
 }
 
-// Index of the style run that holds a byte (the last one past the end); none without style runs.
-std::optional<std::size_t> style_run_at(const LineBox& box, std::size_t utf8_ix) {
+// Index of the style run that holds a byte (the last one past the end) and where that run starts;
+// none without style runs.
+std::optional<std::size_t> style_run_at(const LineBox& box, std::size_t utf8_ix, std::size_t& run_start) {
   std::size_t start = 0;
   std::optional<std::size_t> last;
   for (std::size_t i = 0; i < box.line_style_runs.size(); ++i) {
     const auto& r = box.line_style_runs[i];
     if (r.len == 0) continue;
+    run_start = start;
     if (utf8_ix < start + r.len) return i;
     start += r.len;
     last = i;
@@ -54,18 +56,8 @@ class StyleRunCursor {
   explicit StyleRunCursor(const LineBox& box) : box_(box) {}
   std::optional<std::size_t> at(std::size_t utf8_ix) {
     if (found_ && utf8_ix >= start_ && utf8_ix < start_ + box_.line_style_runs[*found_].len) return found_;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < box_.line_style_runs.size(); ++i) {
-      const std::size_t len = box_.line_style_runs[i].len;
-      if (len == 0) continue;
-      if (utf8_ix < start + len) {
-        found_ = i;
-        start_ = start;
-        return i;
-      }
-      start += len;
-    }
-    return style_run_at(box_, utf8_ix);
+    found_ = style_run_at(box_, utf8_ix, start_);
+    return found_;
   }
 
  private:
