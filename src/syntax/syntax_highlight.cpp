@@ -13,13 +13,9 @@ HighlightRefinement highlight_style_refinement(const SyntaxHighlightStyle& style
 
 std::vector<HighlightRun> highlight_runs(std::span<const HighlightSpan> spans, std::size_t len) {
   std::vector<HighlightRun> runs;
-  std::size_t b = 0;
-  for (const HighlightSpan& s : spans) {
-    if (b < s.start) runs.push_back({s.start - b, nullptr});
-    runs.push_back({s.end > s.start ? s.end - s.start : 0, &s.style});
-    b = s.end;
-  }
-  if (b < len) runs.push_back({len - b, nullptr});
+  cut_highlight_runs(
+      spans, 0, len, [&](std::size_t n) { runs.push_back({n, nullptr}); },
+      [&](std::size_t i, std::size_t n) { runs.push_back({n, &spans[i].style}); });
   return runs;
 }
 

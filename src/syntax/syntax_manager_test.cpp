@@ -491,21 +491,46 @@ TEST(HighlightRuns, GapsAndLengths) {
     float weight = 400;
   };
   const Style base{color::black(), std::nullopt, 400};
-  auto styled = syntax_highlight_runs(
-      spans, base, 12,
-      [](Style s, const HighlightRefinement& r) {
-        if (r.color) s.color = r.color;
-        if (r.background_color) s.background = r.background_color;
-        if (r.font_weight) s.weight = r.font_weight->value;
-        return s;
-      },
-      [](std::size_t len, const Style& s) { return std::make_pair(len, s); });
+  auto refine = [](Style s, const HighlightRefinement& r) {
+    if (r.color) s.color = r.color;
+    if (r.background_color) s.background = r.background_color;
+    if (r.font_weight) s.weight = r.font_weight->value;
+    return s;
+  };
+  auto make_run = [](std::size_t len, const Style& s) { return std::make_pair(len, s); };
+  auto styled = syntax_highlight_runs(spans, base, 12, refine, make_run);
   ASSERT_EQ(styled.size(), 4u);
   EXPECT_EQ(styled[0].second.color, color::black());
   EXPECT_EQ(styled[1].second.color, color::rgba_to_hsla(color::rgb_from_255(1, 2, 3)));
   EXPECT_EQ(styled[2].second.color, color::black());
   EXPECT_EQ(styled[2].second.background, color::rgba_to_hsla(color::rgb_from_255(4, 5, 6)));
   EXPECT_EQ(styled[2].second.weight, 700);
+
+  // Cut from a later span, after the runs kept of the spans before it: the whole cut, gaps between
+  // spans and a trailing gap included, and each span seen as its run is appended.
+  const std::vector<HighlightSpan> gapped = {{1, 3, a}, {5, 6, b}, {6, 6, a}, {8, 10, b}};
+  const auto whole = highlight_runs(gapped, 13);
+  for (std::size_t from = 0; from <= gapped.size(); ++from) {
+    SCOPED_TRACE(from);
+    std::vector<HighlightRun> runs;
+    std::size_t kept_spans = 0;
+    for (const HighlightRun& r : whole) {
+      if (kept_spans == from) break;
+      runs.push_back(r);
+      if (r.style) ++kept_spans;
+    }
+    std::vector<std::size_t> seen;
+    append_syntax_highlight_runs(
+        runs, gapped, from, static_cast<const SyntaxHighlightStyle*>(nullptr), 13,
+        [&](const SyntaxHighlightStyle*, const HighlightRefinement&) { return &gapped[seen.back()].style; },
+        [](std::size_t len, const SyntaxHighlightStyle* style) { return HighlightRun{len, style}; },
+        [&](std::size_t i) { seen.push_back(i); });
+    EXPECT_EQ(runs, whole);
+    EXPECT_EQ(seen.size(), gapped.size() - from);
+    if (!seen.empty()) {
+      EXPECT_EQ(seen.front(), from);
+    }
+  }
 }
 
 TEST(SyntaxHighlightStyle, DebugForm) {

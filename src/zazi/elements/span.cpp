@@ -1,6 +1,8 @@
 #include "zazi/elements/span.h"
 
+#include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "xlog/log.h"
 #include "xstd/fatal.h"
@@ -124,6 +126,27 @@ bool same_wrap_width(const std::optional<Pixels>& a, const std::optional<Pixels>
 
 }  // namespace
 
+std::size_t SpanMeasure::take_kept_lines(std::vector<LineBox>& boxes, const std::optional<Pixels>& wrap_width,
+                                        const std::optional<xstd::SharedString>& ellipsis, LineBoxStateCache& cache) {
+  if (!kept_lines || line_clamp || child_layouts || kept_lines->layout.same_cell(layout)) return 0;
+  auto kept = kept_lines->layout.borrow();
+  if (!kept->size || !same_wrap_width(kept->wrap_width, wrap_width) || kept->text_overflow != ellipsis ||
+      kept->line_height.value != line_height.value || kept->child_layouts) {
+    return 0;
+  }
+  // A line is kept when the "\n" after it is unchanged too: the last line never ends in one.
+  const std::size_t unchanged = std::min(kept_lines->unchanged, text.size());
+  const auto end = std::partition_point(kept->line_boxes.begin(), kept->line_boxes.end(), [&](const LineBox& box) {
+    return box.utf8_ix + box.len() < unchanged;
+  });
+  if (end == kept->line_boxes.begin()) return 0;
+  const std::span<const LineBox> taken(kept->line_boxes.begin(), end);
+  cache.keep(taken);
+  boxes.reserve(taken.size() + 8);
+  boxes.assign(taken.begin(), taken.end());
+  return taken.back().utf8_ix + taken.back().len() + 1;
+}
+
 Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<AvailableSpace> available, Window* window,
                                  App*) {
   using Kind = AvailableSpace::Kind;
@@ -170,7 +193,21 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
   options.overflow_wrap = overflow_wrap;
   options.empty_line_height = line_height;
   options.element_layouts = child_layouts;
-  std::vector<LineBox> boxes = shape_text_lines(window->line_box_cache(), text.view(), line_runs, options);
+  std::vector<LineBox> boxes;
+  const std::size_t from = take_kept_lines(boxes, wrap_width, ellipsis, window->line_box_cache());
+  if (from == 0) {
+    boxes = shape_text_lines(window->line_box_cache(), text.view(), line_runs, options);
+  } else {
+    // The runs from the first byte shaped on.
+    std::size_t at = 0, i = 0;
+    while (i < line_runs.size() && at + line_runs[i].len <= from) at += line_runs[i++].len;
+    std::vector<LineRun> tail(line_runs.begin() + static_cast<std::ptrdiff_t>(i), line_runs.end());
+    if (!tail.empty()) tail.front().len -= from - at;
+    for (LineBox& box : shape_text_lines(window->line_box_cache(), text.view().substr(from), tail, options)) {
+      box.utf8_ix += from;
+      boxes.push_back(std::move(box));
+    }
+  }
 
   SpanLayoutState state;
   state.line_boxes.reserve(boxes.size());
@@ -234,6 +271,8 @@ std::unique_ptr<SpanMeasure> Span::measure_context(Window& window, App& app) {
   measure->white_space = style.white_space;
   measure->text_align = style.text_align;
   measure->overflow_wrap = style.overflow_wrap;
+  measure->kept_lines = std::move(kept_lines);
+  kept_lines.reset();
   return measure;
 }
 

@@ -72,6 +72,16 @@ std::optional<std::size_t> line_box_utf8_ix_for_point(const LineBox& box, Pixels
 // The byte (in the whole text) at x on one row; the row's end where x lies at or past its width.
 std::optional<std::size_t> line_box_utf8_ix_for_x_in_segment(const LineBox& box, std::size_t segment, Pixels x);
 
+// Lines an earlier Span laid out for a text that began as this one does: its caller vouches that
+// the first `unchanged` bytes, their style runs and the window's text style are those the kept lines
+// were shaped from. At the same width, ellipsis and line height (no clamp, no inline children) the
+// lines wholly within those bytes are taken as they are, so a text that grows at its end (a reply
+// streaming in) shapes and looks up only its last lines.
+struct SpanKeptLines {
+  SpanLayout layout;
+  std::size_t unchanged = 0;
+};
+
 // The measure callback of a Span's layout node: what shaping needs, taken at request_layout. Each
 // measurement that shapes replaces the layout state (and so clears the prepainted bounds); one with
 // the same wrap width and ellipsis as the last answers the stored size and keeps the stored lines in
@@ -88,9 +98,16 @@ class SpanMeasure final : public MeasureContext {
   WhiteSpace white_space = WhiteSpace::Normal;
   TextAlign text_align = TextAlign::Left;
   std::optional<OverflowWrap> overflow_wrap;
+  std::optional<SpanKeptLines> kept_lines;
 
   Size<Pixels> measure(Size<std::optional<Pixels>> known, Size<AvailableSpace> available, Window* window,
                        App* app) override;
+
+ private:
+  // Copies the kept lines that still hold into `boxes` (kept in the cache's frame too) and answers
+  // the first byte left to shape: 0 when none hold.
+  std::size_t take_kept_lines(std::vector<LineBox>& boxes, const std::optional<Pixels>& wrap_width,
+                              const std::optional<xstd::SharedString>& ellipsis, LineBoxStateCache& cache);
 };
 
 // An element standing at a byte of the text.
@@ -107,6 +124,7 @@ struct Span {
   std::optional<std::vector<SpanStyleRun>> runs;  // moved out by request_layout
   std::optional<std::vector<InlineChild>> children;
   SpanLayout layout;
+  std::optional<SpanKeptLines> kept_lines;  // another layout's, never this one's
 
   explicit Span(xstd::SharedString text);
   explicit Span(std::string text) : Span(xstd::SharedString(std::move(text))) {}

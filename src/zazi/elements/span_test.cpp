@@ -208,6 +208,62 @@ TEST_F(SpanWindowTest, AnUnchangedSpanKeepsItsLinesCachedSoAnEditShapesOnlyTheLi
   }
 }
 
+// The lines a layout holds: where each box starts, its rows' starts and its size.
+std::string line_digest(const SpanLayout& layout) {
+  const auto state = layout.borrow();
+  std::string out;
+  for (const LineBox& box : state->line_boxes) {
+    out += std::to_string(box.utf8_ix) + "+" + std::to_string(box.len()) + " [";
+    for (const auto& seg : box.state->segments) out += std::to_string(seg.utf8_ix) + " ";
+    out += "] " + std::to_string(box.state->width.value) + "x" + std::to_string(box.state->height.value) + "; ";
+  }
+  return out;
+}
+
+TEST_F(SpanWindowTest, KeptLinesServeOnlyTheLinesWhollyUnchangedAndOnlyAtTheirWidth) {
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* after;
+    std::size_t unchanged;
+    float width_before, width_after;
+    std::size_t shaped;  // lines the second layout shapes
+  };
+  const Case cases[] = {
+      {"appended to the last line", "aaaa bbbb cccc\nddd\neee", "aaaa bbbb cccc\nddd\neee fff", 22, 60, 60, 1},
+      {"appended after a newline", "aaaa bbbb cccc\nddd\n", "aaaa bbbb cccc\nddd\neee", 19, 60, 60, 1},
+      {"changed from a line's end", "one\ntwo\nthree", "one\ntwo!\nthree", 7, 60, 60, 2},
+      {"unchanged up to inside the first line", "aaaa bbbb cccc\nddd", "aaaa bbbb cccc\nddd", 7, 60, 60, 2},
+      {"another width", "aaaa bbbb cccc\nddd\neee", "aaaa bbbb cccc\nddd\neee fff", 22, 60, 48, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto root = [](const char* text, const SpanLayout& layout, std::optional<SpanKeptLines> kept, float width) {
+      return [=] {
+        Span s{xstd::SharedString(std::string(text))};
+        s.layout = layout;
+        s.kept_lines = kept;
+        return into_element(div()
+                                .style([=](StyleRefinement& st) {
+                                  st.text = mono();
+                                  st.size.width = geometry::Length(px(width));
+                                })
+                                .child(std::move(s)));
+      };
+    };
+    SpanLayout fresh;
+    draw(root(c.after, fresh, std::nullopt, c.width_after));
+    const std::string expected = line_digest(fresh);
+    SpanLayout before;
+    draw(root(c.before, before, std::nullopt, c.width_before));
+    xlog::testing::LogCapture logs("zazi::text_system::text_shaper=debug");
+    SpanLayout after;
+    draw(root(c.after, after, SpanKeptLines{before, c.unchanged}, c.width_after));
+    EXPECT_EQ(line_digest(after), expected);
+    EXPECT_EQ(logs.count("line_style_runs.len="), c.shaped);
+  }
+}
+
 TEST_F(SpanWindowTest, RunsAreCutAtTheTextsEndAndTheRestTakesTheBaseStyle) {
   in_window([](Window& window, App& app) {
     SpanStyle red;

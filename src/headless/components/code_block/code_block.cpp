@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +30,7 @@ std::string color_text(const std::optional<color::Rgba>& c) {
 
 namespace {
 
-zazi::SpanStyle refined(const zazi::SpanStyle& base, const syntax::SyntaxHighlightStyle& style) {
-  const syntax::HighlightRefinement r = syntax::highlight_style_refinement(style);
+zazi::SpanStyle refined(const zazi::SpanStyle& base, const syntax::HighlightRefinement& r) {
   zazi::SpanStyle out = base;
   if (r.color) out.color = *r.color;
   if (r.background_color) out.background_color = *r.background_color;
@@ -51,16 +51,27 @@ struct RunsMemo {
   std::vector<std::pair<std::size_t, std::size_t>> span_runs;
   const void* spans = nullptr;  // the highlights they came from
   std::uint64_t last_use = 0;
+  // Where the text was last laid out, in which window, text system and style: its lines over the
+  // runs that stay serve the block's next layout.
+  std::optional<zazi::SpanLayout> layout;
+  std::optional<zazi::AnyWindowHandle> window;
+  std::weak_ptr<zazi::TextSystem> text_system;
+  zazi::TextStyle window_style;
+  float rem_size = 0;
 };
 
 constexpr std::size_t kMemoEntries = 8;
 thread_local std::vector<RunsMemo> runs_memo;
 thread_local std::uint64_t runs_memo_clock = 0;
 
-}  // namespace
+struct BlockRuns {
+  RunsMemo* memo;
+  // Bytes at the start whose text and runs are those the memo had before.
+  std::size_t unchanged;
+};
 
-std::vector<zazi::SpanStyleRun> code_block_runs(const syntax::SyntaxManager& manager, std::string_view syntax_name,
-                                                const xstd::SharedString& text, const zazi::TextStyle& base) {
+BlockRuns block_runs(const syntax::SyntaxManager& manager, std::string_view syntax_name, const xstd::SharedString& text,
+                     const zazi::TextStyle& base) {
   // The fence's info string names the language by its first word ("rust ignore", "js").
   const std::string key = syntax::fence_language_key(syntax_name);
   const zazi::SpanStyle base_run = zazi::span_style_from_text_style(base);
@@ -71,7 +82,7 @@ std::vector<zazi::SpanStyleRun> code_block_runs(const syntax::SyntaxManager& man
   for (RunsMemo& m : runs_memo) {
     if (same_block(m) && m.text == view) {
       m.last_use = ++runs_memo_clock;
-      return m.runs;
+      return {&m, view.size()};
     }
   }
 
@@ -87,7 +98,13 @@ std::vector<zazi::SpanStyleRun> code_block_runs(const syntax::SyntaxManager& man
       memo = &m;
     }
   }
-  if (!memo) {
+  std::size_t from = 0, unchanged = 0;
+  if (memo) {
+    from = h.unchanged;
+    unchanged = std::min(spans[from - 1].end, memo->text.size());
+    memo->runs.resize(memo->span_runs[from - 1].first + 1);
+    memo->span_runs.resize(from);
+  } else {
     if (runs_memo.size() >= kMemoEntries) {
       runs_memo.erase(std::min_element(runs_memo.begin(), runs_memo.end(),
                                        [](const RunsMemo& a, const RunsMemo& b) { return a.last_use < b.last_use; }));
@@ -97,30 +114,24 @@ std::vector<zazi::SpanStyleRun> code_block_runs(const syntax::SyntaxManager& man
     memo->key = key;
     memo->base = base_run;
   }
-  // Runs as syntax::highlight_runs cuts them: each gap before a span, each span (length 0 when it
-  // ends before it starts), then the rest.
-  std::size_t from = 0, b = 0;
-  if (memo->spans == h.spans.get() && memo->text.size() == h.extends && h.unchanged > 0) {
-    from = h.unchanged;
-    b = spans[from - 1].end;
-    memo->runs.resize(memo->span_runs[from - 1].first + 1);
-    memo->span_runs.resize(from);
-  } else {
-    memo->runs.clear();
-    memo->span_runs.clear();
-  }
-  for (std::size_t i = from; i < spans.size(); ++i) {
-    const syntax::HighlightSpan& s = spans[i];
-    if (b < s.start) memo->runs.push_back({s.start - b, base_run});
-    memo->span_runs.emplace_back(memo->runs.size(), s.end);
-    memo->runs.push_back({s.end > s.start ? s.end - s.start : 0, refined(base_run, s.style)});
-    b = s.end;
-  }
-  if (b < view.size()) memo->runs.push_back({view.size() - b, base_run});
+  syntax::append_syntax_highlight_runs(
+      memo->runs, spans, from, base_run, view.size(), refined,
+      [](std::size_t len, const zazi::SpanStyle& style) { return zazi::SpanStyleRun{len, style}; },
+      [&](std::size_t i) { memo->span_runs.emplace_back(memo->runs.size(), spans[i].end); });
   memo->text.assign(view);
   memo->spans = h.spans.get();
   memo->last_use = ++runs_memo_clock;
-  return memo->runs;
+  return {memo, unchanged};
+}
+
+}  // namespace
+
+std::vector<zazi::SpanStyleRun> code_block_runs(const syntax::SyntaxManager& manager, std::string_view syntax_name,
+                                                const xstd::SharedString& text, const zazi::TextStyle& base) {
+  RunsMemo& memo = *block_runs(manager, syntax_name, text, base).memo;
+  // Its layout is of the text before: it no longer pairs with the memo's text.
+  memo.layout.reset();
+  return memo.runs;
 }
 
 zazi::Div CodeBlock::render(zazi::Window& window, zazi::App& app) && {
@@ -134,11 +145,24 @@ zazi::Div CodeBlock::render(zazi::Window& window, zazi::App& app) && {
                           ", text_color=" + color_text(text_color));
 
   if (syntax_name) {
-    zazi::TextStyle base = window.text_style();
+    const zazi::TextStyle window_style = window.text_style();
+    zazi::TextStyle base = window_style;
     base.font_size = zazi::FixedLength(geometry::Rems(0.75f));
     base.font_family = xstd::SharedString::from_static("Lilex");
     if (text_color) base.color = color::rgba_to_hsla(*text_color);
-    code.runs = code_block_runs(manager, syntax_name->view(), text, base);
+    const BlockRuns got = block_runs(manager, syntax_name->view(), text, base);
+    RunsMemo& memo = *got.memo;
+    code.runs = memo.runs;
+    const float rem_size = window.rem_size().value;
+    if (memo.layout && !memo.layout->same_cell(span_layout) && got.unchanged > 0 && memo.window == window.handle() &&
+        memo.text_system.lock() == window.text_system() && memo.rem_size == rem_size && memo.window_style == window_style) {
+      code.kept_lines = zazi::SpanKeptLines{*memo.layout, got.unchanged};
+    }
+    memo.layout = span_layout;
+    memo.window = window.handle();
+    memo.text_system = window.text_system();
+    memo.window_style = window_style;
+    memo.rem_size = rem_size;
   }
 
   zazi::Div header = zazi::div().style([&](zazi::StyleRefinement& s) {

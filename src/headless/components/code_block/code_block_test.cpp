@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "headless/components/code_block/code_block.h"
 #include "headless/components/rich_text/rich_text_test_support.h"
 #include "syntax/syntax_themes.h"
+#include "xlog/test_capture.h"
 #include "zazi/elements/component.h"
 #include "zazi/elements/text_element.h"
 
@@ -207,6 +209,88 @@ TEST(CodeBlockRender, TheBodyTakesTheCodeThemesGroundAndTheCodeLaysOutIntoTheHan
     EXPECT_EQ(layout.line_box_count(), 2u);
     EXPECT_GT(layout.bounds().origin.y.value, 20.0f) << "the code lies under the header and the padding";
   }
+}
+
+// What a layout shows: each line box with its wrap points, size and painted runs.
+std::string layout_digest(const zazi::SpanLayout& layout) {
+  const auto state = layout.borrow();
+  std::string out;
+  for (const zazi::LineBox& box : state->line_boxes) {
+    out += std::to_string(box.utf8_ix) + "+" + std::to_string(box.len()) + " " + std::to_string(box.state->width.value) +
+           "x" + std::to_string(box.state->height.value) + " [";
+    for (const auto& seg : box.state->segments) out += std::to_string(seg.utf8_ix) + " ";
+    out += "] {";
+    for (const zazi::LineStyleRun& run : box.line_style_runs) out += std::to_string(run.len) + color::debug_string(run.color) + " ";
+    out += "}\n";
+  }
+  return out;
+}
+
+// A block streams in as a reply's conversion gives it, a new layout handle for each text: each
+// frame lays out as a first layout of that text does, wrapped lines, a string opened over lines
+// (recolouring the lines after it) and deltas that end inside a line or right after a newline
+// included; and a frame after a small delta shapes only the lines after the ones it kept.
+TEST(CodeBlockRender, AStreamedBlockLaysOutAsAFreshOneAndShapesOnlyItsLastLines) {
+  std::string code;
+  for (int i = 0; code.size() < 2500; ++i) {
+    code += "fn f_" + std::to_string(i) + "(x: u64) -> u64 { let long_name = x * " + std::to_string(i) +
+            " + 12345678; long_name }\n";
+    if (i == 6) code += "let s = \"open\nover lines\";\n\n";
+  }
+  std::vector<std::size_t> ends;
+  for (std::size_t n = 7; n < code.size(); n += 9 + ends.size() % 23) ends.push_back(n);
+  ends.push_back(code.size());
+  const std::size_t newline = code.find('\n', code.size() / 2) + 1;
+  ends.insert(std::upper_bound(ends.begin(), ends.end(), newline), newline);
+  ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+
+  struct Shown {
+    std::string text;
+    zazi::SpanLayout layout;
+  };
+  auto window = [](Shown& shown) {
+    return std::make_unique<zazi::test::HeadlessElementWindow>(
+        [&shown](zazi::Window&, zazi::App& app) {
+          if (!app.has_global<syntax::SyntaxManager>()) test::install_syntax(app);
+          CodeBlock block;
+          block.text = xstd::SharedString(shown.text);
+          block.syntax_name = xstd::SharedString("rust");
+          block.span_layout = shown.layout;
+          return zazi::component(std::move(block));
+        },
+        240, 100);
+  };
+  auto show = [](zazi::test::HeadlessElementWindow& w, Shown& shown, std::size_t n, const std::string& text) {
+    shown.text = text.substr(0, n);
+    shown.layout = zazi::SpanLayout();
+    w.with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    w.frame();
+  };
+
+  // Longest first, so that no text extends the one before it.
+  Shown fresh_shown;
+  auto fresh_window = window(fresh_shown);
+  std::vector<std::string> expected(ends.size());
+  for (std::size_t i = ends.size(); i-- > 0;) {
+    show(*fresh_window, fresh_shown, ends[i], code);
+    expected[i] = layout_digest(fresh_shown.layout);
+  }
+  ASSERT_GT(fresh_shown.layout.line_box_count(), 0u);
+
+  Shown shown;
+  auto streamed = window(shown);
+  xlog::testing::LogCapture logs("zazi::text_system::text_shaper=debug");
+  std::size_t most_shaped = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) {
+    SCOPED_TRACE(ends[i]);
+    const std::size_t before = logs.count("line_style_runs.len=");
+    show(*streamed, shown, ends[i], code);
+    // Late in the stream, when the highlights keep what they had (the header's text shapes too).
+    if (i >= ends.size() / 2) most_shaped = std::max(most_shaped, logs.count("line_style_runs.len=") - before);
+    ASSERT_EQ(layout_digest(shown.layout), expected[i]);
+  }
+  ASSERT_GT(shown.layout.line_box_count(), 30u);
+  EXPECT_LE(most_shaped, 6u) << "a delta of a few bytes shapes the lines it touched, not the whole block";
 }
 
 }  // namespace
