@@ -124,8 +124,10 @@ bool same_line_runs(const std::vector<LineRun>& a, const std::vector<LineRun>& b
   return true;
 }
 
-// How many measurements at other widths a span keeps beside its last.
-constexpr std::size_t kEarlierMeasurements = 3;
+// How many measurements at other widths a span keeps beside its last: a table cell is asked for
+// its widest, its narrowest and its column's width, which a resize changes; a long text keeps its
+// widest and one other, as its lines cost as much as it is long.
+std::size_t earlier_measurements(std::size_t text_len) { return text_len <= 256 ? 5 : 2; }
 
 }  // namespace
 
@@ -212,7 +214,8 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
     if (last->size && last->inputs && same_inputs(*last->inputs, ellipsis)) {
       state.inputs = std::move(last->inputs);
       state.earlier = std::move(last->earlier);
-      if (state.earlier.size() >= kEarlierMeasurements) state.earlier.pop_back();
+      const std::size_t most = earlier_measurements(text.size());
+      while (!state.earlier.empty() && state.earlier.size() >= most) state.earlier.pop_back();
       state.earlier.insert(state.earlier.begin(), SpanMeasurement{std::move(last->line_boxes),
                                                                   std::move(last->child_layouts), last->wrap_width,
                                                                   *last->size});
