@@ -191,6 +191,7 @@ TEST_F(SpanWindowTest, WidthsMeasuredBeforeAnswerFromTheirLinesUntilTheInputsCha
     }
     EXPECT_EQ(cache.computed() - start, shaped) << "no width asked for again shapes anything";
     measure->text = xstd::SharedString("aaaa bbbb cccc dddd");
+    measure->line_runs.back().len += 5;
     EXPECT_EQ(at(40).height.value, 56) << "a longer text at a width it was measured at before";
     EXPECT_EQ(at(std::nullopt).width.value, 114) << "the lines of the text before are gone";
     return 0;
