@@ -6,9 +6,11 @@
 // (its median over several conversions spread through the stream, so that both sides see the same
 // load), and each delta's frame against a redraw of the same text unchanged right after it (the ratio of
 // the two per delta, its median; and both sides' medians). Then the final reply redrawn, its root's
-// width changed by one pixel a frame, against headless Chromium forcing style, layout and paint of
-// the same reply as HTML (the parser's HTML writer), rounds interleaved; each side's CPU time per
-// frame (every thread of this process; every process of the browser) and the browser's version.
+// width stepping down one pixel a frame through eight widths on both sides (as a resize drag goes;
+// two widths in turn would be answered by a text's few kept measurements), against headless Chromium
+// forcing style, layout and paint of the same reply as HTML (the parser's HTML writer), rounds
+// interleaved; each side's CPU time per frame (every thread of this process; every process of the
+// browser) and the browser's version.
 //   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium] [--code-only]
 // (--code-only: the code block's stream alone, for a profile of it)
 #include <chrono>
@@ -201,7 +203,7 @@ int main(int argc, char** argv) {
   print_stream("code block", code.size(), deltas, code_figures);
   if (code_only) return 0;
 
-  // The final reply, redrawn with the root one pixel narrower every other frame.
+  // The final reply, redrawn with the root one pixel narrower each frame through eight widths.
   w.t.update([&](App& app) {
     page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>&) {
       headless::rich_text_set_markdown(r, headless::SharedString(reply));
@@ -222,7 +224,7 @@ int main(int argc, char** argv) {
   }
   auto redraws = [&](int frames) {
     for (int f = 0; f < frames; ++f) {
-      page.width = f % 2 ? kWidth : kWidth - 1;
+      page.width = kWidth - static_cast<float>(f % 8);
       w.update_window(handle, [](Window& window, App&) { window.refresh(); });
       control.request_frame();
     }

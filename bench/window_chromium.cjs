@@ -1,5 +1,6 @@
-// Chromium side of bench_window (bench/chromium_page.cjs): forces `n` relayouts per request (the
-// root's width changes by one pixel, so style, layout and paint run again).
+// Chromium side of bench_window and bench_rich_text (bench/chromium_page.cjs): forces `n` relayouts
+// per request (the root's width steps down one pixel a frame through eight widths, so style, layout
+// and paint run again, and no width comes back soon enough for a cache of the last few to answer).
 require('./chromium_page.cjs').serve({
   viewport: { width: 1000, height: 1000 },
   measure: async (n) => {
@@ -8,7 +9,7 @@ require('./chromium_page.cjs').serve({
     const root = document.getElementById('root');
     const start = performance.now();
     for (let i = 0; i < n; i++) {
-      root.style.width = (i % 2 ? 1000 : 999) + 'px';
+      root.style.width = 1000 - (i % 8) + 'px';
       void root.offsetHeight;  // style and layout now
       await frame();           // paint
     }
