@@ -133,21 +133,46 @@ void sort_stably(List& list, Less less) {
   if (!std::is_sorted(list.begin(), list.end(), less)) std::stable_sort(list.begin(), list.end(), less);
 }
 
+// Sprites are large (over a hundred bytes) and a frame of text holds hundreds of them out of tile
+// order: small keys are sorted instead, and each sprite then moves once. The same order as a
+// stable sort by (draw order, tile).
+template <class Sprite>
+void sort_sprites(std::vector<Sprite>& sprites) {
+  auto less = [](const Sprite& a, const Sprite& b) {
+    return a.order != b.order ? a.order < b.order : a.tile.tile_id < b.tile.tile_id;
+  };
+  if (std::is_sorted(sprites.begin(), sprites.end(), less)) return;
+  struct Key {
+    DrawOrder order;
+    std::uint32_t tile;
+    std::size_t index;
+  };
+  std::vector<Key> keys;
+  keys.reserve(sprites.size());
+  for (std::size_t i = 0; i < sprites.size(); ++i) keys.push_back({sprites[i].order, sprites[i].tile.tile_id, i});
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (a.tile != b.tile) return a.tile < b.tile;
+    return a.index < b.index;
+  });
+  std::vector<Sprite> sorted;
+  sorted.reserve(sprites.size());
+  for (const Key& key : keys) sorted.push_back(std::move(sprites[key.index]));
+  sprites.swap(sorted);
+}
+
 }  // namespace
 
 void Scene::finish() {
   if (sorted_) return;
   auto by_order = [](const auto& a, const auto& b) { return a.order < b.order; };
-  auto by_order_then_tile = [](const auto& a, const auto& b) {
-    return a.order != b.order ? a.order < b.order : a.tile.tile_id < b.tile.tile_id;
-  };
   sort_stably(shadows_, by_order);
   sort_stably(quads_, by_order);
   sort_stably(paths_, by_order);
   sort_stably(underlines_, by_order);
   sort_stably(reserved_, by_order);
-  sort_stably(monochrome_sprites_, by_order_then_tile);
-  sort_stably(polychrome_sprites_, by_order_then_tile);
+  sort_sprites(monochrome_sprites_);
+  sort_sprites(polychrome_sprites_);
   sorted_ = true;
 }
 

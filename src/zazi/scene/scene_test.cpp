@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -165,6 +167,32 @@ TEST(SceneFinish, SortsStablyAndSpritesByTile) {
   std::vector<std::uint32_t> tiles;
   for (const MonochromeSprite& s : scene.monochrome_sprites()) tiles.push_back(s.tile.tile_id);
   EXPECT_EQ(tiles, (std::vector<std::uint32_t>{1, 3, 5, 9}));
+}
+
+// Sprites of equal order and tile keep the order they were inserted in, whatever their number
+// and however their orders interleave.
+TEST(SceneFinish, SpritesComeOutAsAStableSortByOrderAndTile) {
+  for (int count : {2, 7, 300}) {
+    Scene scene;
+    std::uint32_t seed = 17;
+    for (int i = 0; i < count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      const float x = static_cast<float>((seed >> 8) % 40) * 10.0f;  // repeated places overlap
+      MonochromeSprite s = mono(rect(x, 0, 12, 12), (seed >> 20) % 4);
+      s.color = {static_cast<float>(i) / 1000.0f, 0, 0, 1};  // tells equal keys apart
+      scene.insert_primitive(s);
+    }
+    std::vector<MonochromeSprite> expected(scene.monochrome_sprites());
+    std::stable_sort(expected.begin(), expected.end(), [](const MonochromeSprite& a, const MonochromeSprite& b) {
+      return a.order != b.order ? a.order < b.order : a.tile.tile_id < b.tile.tile_id;
+    });
+    scene.finish();
+    ASSERT_EQ(scene.monochrome_sprites().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(scene.monochrome_sprites()[i].order, expected[i].order) << count << " @" << i;
+      EXPECT_EQ(scene.monochrome_sprites()[i].color, expected[i].color) << count << " @" << i;
+    }
+  }
 }
 
 TEST(SceneReplay, ReplayEqualsPaintingAfresh) {

@@ -1,5 +1,6 @@
 #include "zazi/window/frame.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
@@ -66,10 +67,10 @@ std::size_t element_id_hash(const ElementId& id) noexcept {
   return mix(v.index(), std::visit([](const auto& alt) { return hash_of(alt); }, v));
 }
 
-std::size_t ElementStateKeyHash::operator()(const ElementStateKey& key) const noexcept {
-  std::size_t h = std::hash<TypeId>{}(key.type);
-  for (const ElementId& id : key.id) h = mix(h, element_id_hash(id));
-  return h;
+ElementStateKey::ElementStateKey(GlobalElementId path, TypeId state_type) : id(std::move(path)), type(state_type) {
+  std::size_t h = std::hash<TypeId>{}(type);
+  for (const ElementId& element : id) h = mix(h, element_id_hash(element));
+  hash_ = h;
 }
 
 MouseHitTest Frame::hit_test(geometry::Point<Pixels> position) const {
@@ -92,10 +93,13 @@ MouseHitTest Frame::hit_test(geometry::Point<Pixels> position) const {
 void Frame::finish(Frame& rendered) {
   // What this frame took is out of `rendered` already; only reused work's states may remain there,
   // so once it is empty the rest of the keys have nothing to move.
-  for (const ElementStateKey& key : accessed_element_states) {
-    if (rendered.element_states.empty()) break;
-    auto node = rendered.element_states.extract(key);
-    if (node) element_states.insert_or_assign(key, std::move(node.mapped()));
+  for (const auto& [start, end] : reused_element_states) {
+    const std::size_t stop = std::min(end, accessed_element_states.size());
+    for (std::size_t i = start; i < stop && !rendered.element_states.empty(); ++i) {
+      const ElementStateKey& key = accessed_element_states[i];
+      auto node = rendered.element_states.extract(key);
+      if (node) element_states.insert_or_assign(key, std::move(node.mapped()));
+    }
   }
   scene.finish();
 }
@@ -112,6 +116,7 @@ void Frame::clear() {
   window_control_hitboxes.clear();
   element_states.clear();
   accessed_element_states.clear();
+  reused_element_states.clear();
   window_active = false;
   input.clear();
   inspected_elements.clear();

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "geometry/geometry.h"
@@ -101,13 +102,22 @@ struct MarkRange {
 // An element's place in the element tree: the ids from the root down to it.
 using GlobalElementId = std::vector<ElementId>;
 
+// One access looks its key up in both frames and records it: the path is hashed id by id once,
+// when the key is made, and the hash travels with its copies (so the fields stay as made).
 struct ElementStateKey {
+  ElementStateKey(GlobalElementId id, TypeId type);
   GlobalElementId id;
   TypeId type;
-  friend bool operator==(const ElementStateKey&, const ElementStateKey&) = default;
+  std::size_t hash() const noexcept { return hash_; }
+  friend bool operator==(const ElementStateKey& a, const ElementStateKey& b) {
+    return a.hash_ == b.hash_ && a.type == b.type && a.id == b.id;
+  }
+
+ private:
+  std::size_t hash_ = 0;
 };
 struct ElementStateKeyHash {
-  std::size_t operator()(const ElementStateKey& key) const noexcept;
+  std::size_t operator()(const ElementStateKey& key) const noexcept { return key.hash(); }
 };
 std::size_t element_id_hash(const ElementId& id) noexcept;
 
@@ -185,6 +195,9 @@ struct Frame {
   std::vector<WindowControlHitbox> window_control_hitboxes;
   ElementStateMap element_states;
   std::vector<ElementStateKey> accessed_element_states;
+  // The stretches of accessed_element_states copied by range reuse: only their states may still
+  // be in the rendered frame when this one finishes.
+  std::vector<std::pair<std::size_t, std::size_t>> reused_element_states;
   bool window_active = false;
   FrameInput input;  // dispatch tree, tab order, frame focus
   std::vector<InspectedElement> inspected_elements;

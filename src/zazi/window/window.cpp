@@ -253,6 +253,8 @@ void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) {
   for (std::size_t i = a.tooltip_requests; i < b.tooltip_requests; ++i) {
     to.tooltip_requests.push_back(std::exchange(from.tooltip_requests[i], std::nullopt));
   }
+  to.reused_element_states.emplace_back(to.accessed_element_states.size(),
+                                        to.accessed_element_states.size() + (b.accessed_element_states - a.accessed_element_states));
   to.accessed_element_states.insert(to.accessed_element_states.end(),
                                     from.accessed_element_states.begin() + a.accessed_element_states,
                                     from.accessed_element_states.begin() + b.accessed_element_states);
@@ -308,6 +310,8 @@ void Window::reuse_paint(const MarkRange<PaintMark>& range) {
   for (std::size_t i = a.mouse_listeners; i < b.mouse_listeners; ++i) {
     to.mouse_listeners.push_back(std::exchange(from.mouse_listeners[i], std::nullopt));
   }
+  to.reused_element_states.emplace_back(to.accessed_element_states.size(),
+                                        to.accessed_element_states.size() + (b.accessed_element_states - a.accessed_element_states));
   to.accessed_element_states.insert(to.accessed_element_states.end(),
                                     from.accessed_element_states.begin() + a.accessed_element_states,
                                     from.accessed_element_states.begin() + b.accessed_element_states);

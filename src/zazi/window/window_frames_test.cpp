@@ -14,11 +14,15 @@ namespace {
 struct Shade {
   float lightness = 0.5f;
 };
+struct Tally {
+  int prepaints = 0;
+};
 
 }  // namespace
 }  // namespace zazi
 
 XSTD_TYPE_NAME(zazi::Shade, "zazi::window::window_frames_test::Shade");
+XSTD_TYPE_NAME(zazi::Tally, "zazi::window::window_frames_test::Tally");
 
 namespace zazi {
 namespace {
@@ -137,6 +141,55 @@ TEST(CachedView, ElementStateOfAReplayedViewSurvives) {
   }
   EXPECT_EQ(tree.renders[0], 3);
   EXPECT_EQ(tree.renders[1], 1);
+}
+
+// A state kept by an element inside a cached view lives on while the view is replayed: drawn
+// again after replays, the element finds what it kept when it last drew.
+TEST(CachedView, StatesInsideAReplayedViewSurviveItsReplays) {
+  WindowTestApp w;
+  Entity<TestView> counted, other;
+  std::vector<int> seen;
+  w.t.update([&](App& app) {
+    counted = app.new_entity<TestView>([&](Context<TestView>&) {
+      return TestView{[&](Window&, App&) {
+        TestBox box;
+        box.style = sized_style(20, 20);
+        box.on_prepaint = [&](Window& window, App&) {
+          window.with_element_id(ElementId("counter"), [&](const GlobalElementId& id, Window& win) {
+            win.with_element_state<Tally>(id, [&](std::optional<Tally> kept, Window&) {
+              Tally t = kept.value_or(Tally{});
+              seen.push_back(++t.prepaints);
+              return std::pair<int, Tally>(0, t);
+            });
+          });
+        };
+        return AnyElement::make(std::move(box));
+      }};
+    });
+    other = app.new_entity<TestView>([](Context<TestView>&) {
+      return TestView{[](Window&, App&) {
+        TestBox box;
+        box.style = sized_style(20, 20);
+        return AnyElement::make(std::move(box));
+      }};
+    });
+  });
+  const AnyWindowHandle handle = w.open([&](Window&, App&) {
+    TestBox root;
+    root.style = flex_row(100, 40);
+    root.children.push_back(AnyView::cached(counted, StyleRefinement{}).into_element());
+    root.children.push_back(AnyView::cached(other, StyleRefinement{}).into_element());
+    return AnyElement::make(std::move(root));
+  });
+  for (int round = 0; round < 3; ++round) {
+    w.t.update([&](App& app) { app.notify(other.entity_id()); });
+    w.windows.last().request_frame();
+  }
+  EXPECT_EQ(seen, std::vector<int>{1}) << "replayed, not drawn again";
+  w.t.update([&](App& app) { app.notify(counted.entity_id()); });
+  w.windows.last().request_frame();
+  EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+  (void)handle;
 }
 
 // Registers its bounds as a part of the window's frame, as a title bar's caption buttons do.

@@ -728,6 +728,16 @@ TEST(ElementStateKeys, EqualPathIdsHashAlike) {
   for (auto [a, b] : {std::pair{"a/./b//", "a/b"}, std::pair{"/files/", "/files"}}) {
     ASSERT_EQ(path_id(a), path_id(b)) << a;
     EXPECT_EQ(element_id_hash(path_id(a)), element_id_hash(path_id(b))) << a;
+    const ElementStateKey ka({ElementId("root"), path_id(a)}, type_id<int>()), kb({ElementId("root"), path_id(b)}, type_id<int>());
+    EXPECT_EQ(ka, kb) << a;
+    EXPECT_EQ(ElementStateKeyHash{}(ka), ElementStateKeyHash{}(kb)) << a;
+  }
+  // The type and every id of the path tell keys apart.
+  const ElementStateKey base({ElementId("a"), ElementId("b")}, type_id<int>());
+  for (const ElementStateKey& other : {ElementStateKey({ElementId("a"), ElementId("b")}, type_id<float>()),
+                                       ElementStateKey({ElementId("a"), ElementId("c")}, type_id<int>()),
+                                       ElementStateKey({ElementId("a")}, type_id<int>())}) {
+    EXPECT_FALSE(base == other);
   }
 }
 
