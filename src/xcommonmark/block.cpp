@@ -381,7 +381,7 @@ void Parser::Impl::close_table(std::uint32_t n) {
   // The table's lines are its head row and its body rows; each row becomes a node and each cell a
   // leaf of one line, so that the walk treats cells like any other leaf.
   std::uint32_t first = nodes[n].first_line, count = nodes[n].line_count;
-  std::size_t columns = table_alignments[nodes[n].number].size();
+  std::size_t columns = table_alignments[nodes[n].number].second;
   std::vector<std::pair<std::size_t, std::size_t>>& cells = cells_scratch;
   std::uint32_t prev_row = kNone;
   for (std::uint32_t k = 0; k < count; ++k) {
@@ -752,7 +752,7 @@ void Parser::Impl::process_line() {
     }
     if (options.tables && !indented && matched_paragraph && (c == '|' || c == '-' || c == ':') &&
         std::memchr(text.data() + nonspace, '|', line_end - nonspace) != nullptr) {
-      std::vector<Alignment> alignments;
+      std::vector<Alignment>& alignments = alignment_scratch;
       const Line& header = lines[nodes[container].first_line + nodes[container].line_count - 1];
       if (delimiter_row(nonspace, line_end, &alignments) &&
           count_cells(header.start, header.end) == alignments.size()) {
@@ -774,7 +774,8 @@ void Parser::Impl::process_line() {
         }
         nodes[table].end = nodes[table].end_blank = eol_end;
         nodes[table].number = static_cast<std::uint32_t>(table_alignments.size());
-        table_alignments.push_back(std::move(alignments));
+        table_alignments.emplace_back(alignment_list.size(), alignments.size());
+        alignment_list.insert(alignment_list.end(), alignments.begin(), alignments.end());
         started = consumed = true;
         break;
       }

@@ -260,7 +260,11 @@ struct Parser::Impl {
   bool content_spaces_done = false;
   std::deque<std::vector<std::string_view>> heading_classes;
   std::deque<std::vector<Attribute>> heading_attributes;
-  std::deque<std::vector<Alignment>> table_alignments;
+  // Every table's column alignments one after another (a table's node number indexes its run): a
+  // text parsed again refills the same two lists.
+  std::vector<Alignment> alignment_list;
+  std::vector<std::pair<std::size_t, std::size_t>> table_alignments;  // start and count in it
+  std::vector<Alignment> alignment_scratch;
   struct HeadingAttributes {
     std::optional<std::string_view> id;
     std::span<const std::string_view> classes;

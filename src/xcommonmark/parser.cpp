@@ -65,6 +65,7 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   link_order.clear();
   footnote_labels.clear();
   table_alignments.clear();
+  alignment_list.clear();
   heading_classes.clear();
   heading_attributes.clear();
   heading_info.clear();
@@ -227,7 +228,8 @@ const Tag* Parser::Impl::block_tag(std::uint32_t n) {
       break;
     case Block::Table:
       t.kind = TagKind::Table;
-      t.alignments = table_alignments[x.number];
+      t.alignments = std::span<const Alignment>(alignment_list)
+                         .subspan(table_alignments[x.number].first, table_alignments[x.number].second);
       break;
     case Block::Metadata:
       t.kind = TagKind::MetadataBlock;
@@ -489,12 +491,21 @@ std::optional<Event> Parser::next() { return impl_->next(); }
 
 Definitions Parser::definitions() const {
   Definitions d;
-  for (std::string_view label : impl_->link_order) {
-    const LinkDefinition& l = impl_->link_definitions.at(label);
-    d.links.push_back({std::string(label), std::string(l.destination), std::string(l.title)});
-  }
-  for (std::string_view f : impl_->footnote_labels) d.footnotes.emplace_back(f);
+  definitions(d);
   return d;
+}
+
+void Parser::definitions(Definitions& into) const {
+  into.links.resize(impl_->link_order.size());
+  for (std::size_t i = 0; i < into.links.size(); ++i) {
+    const std::string_view label = impl_->link_order[i];
+    const LinkDefinition& l = impl_->link_definitions.at(label);
+    into.links[i].label.assign(label);
+    into.links[i].destination.assign(l.destination);
+    into.links[i].title.assign(l.title);
+  }
+  into.footnotes.resize(impl_->footnote_labels.size());
+  for (std::size_t i = 0; i < into.footnotes.size(); ++i) into.footnotes[i].assign(impl_->footnote_labels[i]);
 }
 
 std::string_view tag_name(TagKind kind) {

@@ -150,6 +150,8 @@ class Parser {
 
   // The definitions known so far: those handed in by reset, then those of this text in order.
   Definitions definitions() const;
+  // The same into `into`, whose strings and lists are refilled rather than made anew.
+  void definitions(Definitions& into) const;
 
   struct Impl;
 

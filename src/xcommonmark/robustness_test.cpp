@@ -189,6 +189,27 @@ TEST(Reset, DefinitionsAfterTheCarriedOnesAreAddedAndTheFirstWins) {
   ASSERT_EQ(after.links.size(), 2u);
   EXPECT_EQ(after.links[0].destination, "/first");
   EXPECT_EQ(after.links[1].label, "b");
+
+  // Refilled, a list that held more and longer entries ends as a new one; and one that held fewer.
+  Definitions refilled;
+  refilled.links.assign(3, {"a long label, longer than any here", "/a/long/destination", "a title"});
+  refilled.footnotes.assign(2, "a long footnote label, longer than any here");
+  for (std::string_view t : {"[a] [b]", "[^x]: n\n\n[c]: /c \"C\"\n\n[^y]: m\n"}) {
+    p.reset(t, Options::all(), 0, before);
+    event_lines(p);
+    p.definitions(refilled);
+    const Definitions fresh = p.definitions();
+    ASSERT_EQ(refilled.links.size(), fresh.links.size()) << t;
+    for (std::size_t i = 0; i < fresh.links.size(); ++i) {
+      EXPECT_EQ(refilled.links[i].label, fresh.links[i].label) << t;
+      EXPECT_EQ(refilled.links[i].destination, fresh.links[i].destination) << t;
+      EXPECT_EQ(refilled.links[i].title, fresh.links[i].title) << t;
+    }
+    EXPECT_EQ(refilled.footnotes, fresh.footnotes) << t;
+  }
+  EXPECT_EQ(refilled.links.size(), 2u);
+  EXPECT_EQ(refilled.links[1].title, "C");
+  EXPECT_EQ(refilled.footnotes, (std::vector<std::string>{"x", "y"}));
 }
 
 struct ToolRun {

@@ -481,13 +481,24 @@ bool same_text(const SharedString& a, const SharedString& b) {
   return a.size() == b.size() && (same_start(a, b) || a.view() == b.view());
 }
 
-bool same_definitions(const xcommonmark::Definitions& a, const xcommonmark::Definitions& b) {
-  if (a.links.size() != b.links.size() || a.footnotes != b.footnotes) return false;
-  for (std::size_t i = 0; i < a.links.size(); ++i) {
-    const auto &x = a.links[i], &y = b.links[i];
+// Whether the definitions of `all` after the first `before` links and footnotes are `after`.
+bool same_definitions_after(const xcommonmark::Definitions& all, const xcommonmark::Definitions& before,
+                            const xcommonmark::Definitions& after) {
+  const std::size_t links = std::min(before.links.size(), all.links.size());
+  const std::size_t footnotes = std::min(before.footnotes.size(), all.footnotes.size());
+  if (all.links.size() - links != after.links.size() || all.footnotes.size() - footnotes != after.footnotes.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < after.links.size(); ++i) {
+    const auto &x = all.links[links + i], &y = after.links[i];
     if (x.label != y.label || x.destination != y.destination || x.title != y.title) return false;
   }
-  return true;
+  return std::equal(after.footnotes.begin(), after.footnotes.end(),
+                    all.footnotes.begin() + static_cast<std::ptrdiff_t>(footnotes));
+}
+
+bool has_definitions_after(const xcommonmark::Definitions& all, const xcommonmark::Definitions& before) {
+  return all.links.size() > before.links.size() || all.footnotes.size() > before.footnotes.size();
 }
 
 // The definitions of `all` after the first `before` links and footnotes.
@@ -640,19 +651,28 @@ bool MarkdownConversion::convert_tail(const SharedString& markdown) {
   std::shared_ptr<std::vector<RichTextMarkup>> tail = free_tail();
   Converter c(text, resume_.rich_text_ix, false, *tail);
   while (auto e = parser_.next()) c.event(*e);
-  xcommonmark::Definitions all = parser_.definitions();
-  xcommonmark::Definitions added = definitions_after(all, defs_before_);
+  // Filled again, not copied: a delta makes no lists of its own.
+  xcommonmark::Definitions& all = defs_all_;
+  parser_.definitions(all);
   // A definition added or lost changes what references before the resume point read.
-  if (!same_definitions(added, defs_after_)) return false;
+  if (!same_definitions_after(all, defs_before_, defs_after_)) return false;
   if (!c.last_block) return false;
 
   const std::size_t local = c.last_block->markup_ix;
   Resume next{c.last_block->utf8_ix, resume_.markup_ix + local, c.last_block->rich_text_ix};
-  std::vector<RichTextMarkup> stable;
+  std::size_t keep = resume_.markup_ix;
   if (local != 0) {
     // The blocks that ended go to the store; the last one's markups stay where they were built.
-    stable.assign(std::make_move_iterator(tail->begin()),
-                  std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(local)));
+    // A few at a time: a request past the allocator's small sizes first merges every small block
+    // freed since the last one, and a frame between deltas frees many.
+    constexpr std::size_t kBatch = std::max<std::size_t>(1, 1000 / sizeof(RichTextMarkup));
+    for (std::size_t from = 0; from < local; from += kBatch) {
+      const std::size_t to = std::min(local, from + kBatch);
+      std::vector<RichTextMarkup> part(std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(from)),
+                                       std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(to)));
+      markups_ = RichTextMarkups::extend(markups_, keep, std::move(part), std::vector<RichTextMarkup>());
+      keep += to - from;
+    }
     tail->erase(tail->begin(), tail->begin() + static_cast<std::ptrdiff_t>(local));
   }
   if (c.has_code_block()) {
@@ -660,9 +680,9 @@ bool MarkdownConversion::convert_tail(const SharedString& markdown) {
     // show it and be freed by the next refill instead of by its last reader.
     std::erase(tails_, tail);
   }
-  markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, std::move(stable),
+  markups_ = RichTextMarkups::extend(markups_, keep, {},
                                      std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(tail)));
-  if (!empty_definitions(added) && next.utf8_ix > resume_.utf8_ix) {
+  if (has_definitions_after(all, defs_before_) && next.utf8_ix > resume_.utf8_ix) {
     parser_.reset(text.substr(0, next.utf8_ix), kOptions, resume_.utf8_ix, defs_before_);
     defs_before_ = parser_.definitions();
     defs_after_ = definitions_after(all, defs_before_);

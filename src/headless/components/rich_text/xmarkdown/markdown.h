@@ -67,6 +67,7 @@ class MarkdownConversion {
   Resume resume_;
   xcommonmark::Definitions defs_before_;  // of the text before the resume point
   xcommonmark::Definitions defs_after_;   // new ones from the resume point on
+  xcommonmark::Definitions defs_all_;     // the last tail's, refilled by the next one
   std::optional<OpenFence> open_fence_;
   // The lists of the last block's markups, kept so that a delta refills one that no list of an
   // earlier text still shares instead of allocating (a frame between deltas leaves the allocator
