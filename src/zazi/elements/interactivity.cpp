@@ -47,6 +47,13 @@ void log_text_style(const Style& style) {
   if (xlog::enabled(xlog::Level::Debug, kTarget)) XLOG_DEBUG(kTarget, "style.text=" + debug_string(style.text));
 }
 
+// The text refinement the element hands its children; a style kept for the frame says without its
+// text being read.
+std::optional<TextStyleRefinement> text_refinement(const Interactivity& it, const Style& style) {
+  if (it.frame_style.text_empty() && &style == it.frame_style.get()) return std::nullopt;
+  return style_text_refinement(style);
+}
+
 std::optional<ContentMask> overflow_mask(const Style& style, Bounds<Pixels> bounds, Window& window) {
   return style_overflow_mask(style, bounds, window.rem_size());
 }
@@ -277,6 +284,7 @@ bool Interactivity::has_state_styles() const {
 
 void FrameStyleCache::set(const Style& style) {
   style_ = element_arena().borrow_mut()->alloc<Style>([&] { return style; });
+  text_empty_ = style.text.is_empty();
 }
 
 Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveElementState* state, Window& window,
@@ -345,7 +353,7 @@ LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& ap
                                  ? it.frame_style.emplace([&] { return compute_style(it, nullptr, kept, w, app); })
                                  : computed.emplace(compute_style(it, nullptr, kept, w, app));
         log_text_style(style);
-        LayoutId id = w.with_text_style(style_text_refinement(style), [&](Window& inner) { return layout(style, inner); });
+        LayoutId id = w.with_text_style(text_refinement(it, style), [&](Window& inner) { return layout(style, inner); });
         return std::pair<LayoutId, std::optional<InteractiveElementState>>(id, std::move(state));
       });
 }
@@ -365,7 +373,7 @@ std::optional<Hitbox> interactivity_prepaint(
         const Style& style = frame_style_or_compute(it, true, nullptr, state, w, app, computed);
         if (state) tooltip_prepaint(it, *state, w);
         std::optional<Hitbox> hitbox;
-        w.with_text_style(style_text_refinement(style), [&](Window& w1) {
+        w.with_text_style(text_refinement(it, style), [&](Window& w1) {
           w1.with_content_mask(overflow_mask(style, bounds, w1), [&](Window& w2) {
             if (it.needs_hitbox(style)) hitbox = w2.insert_hitbox(bounds, it.hitbox_behavior);
             Point<Pixels> offset = clamp_scroll_offset(it, bounds, style, w2);
@@ -394,7 +402,7 @@ void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::op
           paint_tab_stop(it, w);
           w.with_element_opacity(style.opacity, [&](Window& w0) {
             style_paint(style, bounds, w0, [&](Window& w1) {
-              w1.with_text_style(style_text_refinement(style), [&](Window& w2) {
+              w1.with_text_style(text_refinement(it, style), [&](Window& w2) {
                 w2.with_content_mask(overflow_mask(style, bounds, w2), [&](Window& w3) {
                   with_tab_group(w3, tab_group, [&](Window& w4) {
                     // The element's listeners go in before its children's: capture reaches the
