@@ -363,8 +363,9 @@ void LayoutEngine::compute_layout(LayoutId id, Size<AvailableSpace> available_sp
 
 geometry::Bounds<Pixels> LayoutEngine::layout_bounds(LayoutId id, float scale_factor) {
   State& s = *state_;
-  s.check(id, "layout_bounds");
+  // The cache holds only ids of the live generation, so a hit needs no check of its own.
   if (const auto* hit = s.cached_bounds(id)) return *hit;
+  s.check(id, "layout_bounds");
 
   // Up to the first ancestor whose bounds are known (or the root), then back down, so a deep chain
   // costs no recursion and lands every ancestor in the cache.
