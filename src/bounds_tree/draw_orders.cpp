@@ -1,6 +1,7 @@
 #include "bounds_tree/draw_orders.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "xstd/small_vector.h"
@@ -27,6 +28,40 @@ bool finite_within_reach(const Bounds<Pixels>& rect) {
 }
 
 }  // namespace
+
+namespace {
+std::size_t slot_of(std::uint64_t key, std::size_t size) {
+  // Fibonacci hashing: neighbouring cells land far apart.
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - std::countr_zero(size)));
+}
+}  // namespace
+
+DrawOrders::IndexSlot& DrawOrders::index_slot(std::uint64_t key) {
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t i = slot_of(key, index_.size());; i = (i + 1) & mask) {
+    IndexSlot& slot = index_[i];
+    if (slot.stamp != stamp_ || slot.key == key) return slot;
+  }
+}
+
+const DrawOrders::IndexSlot* DrawOrders::find_cell(std::uint64_t key) const {
+  if (index_.empty()) return nullptr;
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t i = slot_of(key, index_.size());; i = (i + 1) & mask) {
+    const IndexSlot& slot = index_[i];
+    if (slot.stamp != stamp_) return nullptr;
+    if (slot.key == key) return &slot;
+  }
+}
+
+void DrawOrders::grow_index() {
+  index_.assign(std::max<std::size_t>(64, index_.size() * 2), IndexSlot{});
+  stamp_ = 1;
+  for (std::size_t i = 0; i < used_; ++i) {
+    const std::uint64_t k = key(cells_[i].x, cells_[i].y);
+    index_slot(k) = {k, static_cast<std::uint32_t>(i), stamp_};
+  }
+}
 
 bool DrawOrders::small(const Bounds<Pixels>& rect) {
   const float w = rect.size.width.value, h = rect.size.height.value;
@@ -87,7 +122,7 @@ std::uint32_t DrawOrders::grid_highest(const Bounds<Pixels>& rect, const Edges& 
   }
   for (std::int32_t y = s.y0; y <= s.y1; ++y) {
     for (std::int32_t x = s.x0; x <= s.x1; ++x) {
-      if (auto it = index_.find(key(x, y)); it != index_.end()) visit(cells_[it->second]);
+      if (const IndexSlot* slot = find_cell(key(x, y))) visit(cells_[slot->cell]);
     }
   }
   return m;
@@ -105,8 +140,13 @@ std::uint32_t DrawOrders::insert(const Bounds<Pixels>& rect) {
   std::uint32_t highest = tree_.highest_overlap(rect);
   for (std::int32_t y = s.y0; y <= s.y1; ++y) {
     for (std::int32_t x = s.x0; x <= s.x1; ++x) {
-      auto [it, added] = index_.try_emplace(key(x, y), static_cast<std::uint32_t>(used_));
+      // At most half the slots in use, so a probe ends soon.
+      if ((used_ + 1) * 2 > index_.size()) grow_index();
+      const std::uint64_t k = key(x, y);
+      IndexSlot& slot = index_slot(k);
+      const bool added = slot.stamp != stamp_;
       if (added) {
+        slot = {k, static_cast<std::uint32_t>(used_), stamp_};
         if (used_ == cells_.size()) cells_.emplace_back();
         Cell& cell = cells_[used_++];
         cell.x = x;
@@ -120,9 +160,9 @@ std::uint32_t DrawOrders::insert(const Bounds<Pixels>& rect) {
                        std::max(occupied_.y1, y)};
         }
       } else {
-        highest = highest_in(cells_[it->second], edges, highest);
+        highest = highest_in(cells_[slot.cell], edges, highest);
       }
-      touched.push_back(it->second);
+      touched.push_back(slot.cell);
     }
   }
   const std::uint32_t order = highest + 1;
@@ -137,7 +177,11 @@ std::uint32_t DrawOrders::insert(const Bounds<Pixels>& rect) {
 
 void DrawOrders::clear() noexcept {
   tree_.clear();
-  index_.clear();
+  // A new stamp empties the index; once the stamps wrap, the old ones must go first.
+  if (++stamp_ == 0) {
+    std::fill(index_.begin(), index_.end(), IndexSlot{});
+    stamp_ = 1;
+  }
   used_ = 0;
   grid_highest_order_ = 0;
   occupied_ = {0, 0, -1, -1};

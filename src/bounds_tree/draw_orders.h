@@ -4,7 +4,6 @@
 // grid of square cells, each holding the small rectangles that touch it; the others into the tree.
 // Each new rectangle asks both for the highest order it overlaps, so the orders are the tree's.
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "bounds_tree/bounds_tree.h"
@@ -50,8 +49,21 @@ class DrawOrders {
   // The highest order of the grid's rectangles that overlap `rect`, at least `m`.
   std::uint32_t grid_highest(const Bounds<Pixels>& rect, const Edges& edges, std::uint32_t m) const;
 
+  // Cell coordinates to a place in cells_: open addressing over a power-of-two table, a slot in use
+  // when it carries the frame's stamp, so that a new frame empties it without touching it.
+  struct IndexSlot {
+    std::uint64_t key = 0;
+    std::uint32_t cell = 0;
+    std::uint32_t stamp = 0;
+  };
+  // The slot holding `key`, or the free one where it goes.
+  IndexSlot& index_slot(std::uint64_t key);
+  const IndexSlot* find_cell(std::uint64_t key) const;
+  void grow_index();
+
   BoundsTree tree_;
-  std::unordered_map<std::uint64_t, std::uint32_t> index_;  // cell coordinates to a place in cells_
+  std::vector<IndexSlot> index_;
+  std::uint32_t stamp_ = 1;
   std::vector<Cell> cells_;  // [0, used_) in use; the rest keep their storage
   std::size_t used_ = 0;
   std::uint32_t grid_highest_order_ = 0;

@@ -71,7 +71,7 @@ struct Tree::Impl {
     return id.index;
   }
   // The children are live and without a parent (new_node checked them).
-  NodeId add(Style&& style, std::span<const NodeId> children, MeasureFunction&& measure) {
+  NodeId add(const Style& style, std::uint64_t style_tag, std::span<const NodeId> children, MeasureFunction&& measure) {
     const std::uint32_t slot = live++;
     bool keep = false;
     if (slot == nodes.size()) {
@@ -80,17 +80,18 @@ struct Tree::Impl {
       // Same style and the same children, each kept itself: the results below are still right.
       Node& old = nodes[slot];
       keep = !measure && !old.measured && old.children.size() == children.size() &&
-             detail::holds_same_style(old.style, style);
+             ((style_tag != 0 && old.style_tag == style_tag) || detail::holds_same_style(old.style, style));
       for (std::size_t i = 0; keep && i < children.size(); ++i) {
         keep = old.children[i] == children[i].index && nodes[children[i].index].kept_generation == generation;
       }
     }
     Node& n = nodes[slot];
+    n.style_tag = style_tag;
     if (keep) {
       n.kept_generation = generation;
       ++detail::kept_nodes;
     } else {
-      n.style = std::move(style);
+      n.style = style;
       n.children.clear();
       for (const NodeId c : children) n.children.push_back(c.index);
       n.measured = static_cast<bool>(measure);
@@ -127,14 +128,15 @@ struct Tree::Impl {
 Tree::Tree() : impl_(new Impl) {}
 Tree::~Tree() { delete impl_; }
 
-NodeId Tree::new_leaf(Style style) { return impl_->add(std::move(style), {}, {}); }
+NodeId Tree::new_leaf(const Style& style, std::uint64_t style_tag) { return impl_->add(style, style_tag, {}, {}); }
 
 NodeId Tree::new_leaf_with_measure(Style style, MeasureFunction measure) {
   // An empty function measures nothing: the leaf is as a leaf without one.
-  return impl_->add(std::move(style), {}, std::move(measure));
+  return impl_->add(style, 0, {}, std::move(measure));
 }
 
-std::variant<NodeId, Error> Tree::new_node(Style style, const std::vector<NodeId>& children) {
+std::variant<NodeId, Error> Tree::new_node(const Style& style, const std::vector<NodeId>& children,
+                                          std::uint64_t style_tag) {
   // Children are marked as they are checked, so a repeat shows in one look rather than a scan of
   // the earlier ones (a long list would cost its length squared); a failure takes the marks back.
   constexpr std::uint32_t kListed = kNoNode - 1;
@@ -157,7 +159,7 @@ std::variant<NodeId, Error> Tree::new_node(Style style, const std::vector<NodeId
     }
     impl_->nodes[c.index].parent = kListed;
   }
-  return impl_->add(std::move(style), children, {});
+  return impl_->add(style, style_tag, children, {});
 }
 
 std::optional<Error> Tree::add_child(NodeId parent, NodeId child) {
@@ -177,6 +179,7 @@ std::optional<Error> Tree::add_child(NodeId parent, NodeId child) {
 void Tree::set_style(NodeId id, Style style) {
   const std::uint32_t i = impl_->check(id, "set_style");
   impl_->nodes[i].style = std::move(style);
+  impl_->nodes[i].style_tag = 0;
   impl_->dirty(i);
 }
 
@@ -241,6 +244,18 @@ void Tree::clear() {
 
 namespace {
 
+// std::round (halves away from zero, the sign of a zero kept) without the library call it costs
+// at every edge of every node.
+float round_edge(float v) {
+  if (!(std::fabs(v) < 8388608.0f)) return v;  // from 2^23 on every float is whole; NaN stays
+  const float whole = static_cast<float>(static_cast<std::int32_t>(v));
+  const float part = v - whole;  // exact
+  float r = whole;
+  if (part >= 0.5f) r = whole + 1.0f;
+  else if (part <= -0.5f) r = whole - 1.0f;
+  return std::copysign(r, v);
+}
+
 // Rounds absolute edges rather than each box on its own, so boxes that touch before rounding
 // still touch after it.
 void round_tree(std::vector<Node>& nodes, std::uint32_t root, std::uint32_t generation) {
@@ -248,8 +263,10 @@ void round_tree(std::vector<Node>& nodes, std::uint32_t root, std::uint32_t gene
     std::uint32_t id;
     float parent_x;  // unrounded absolute position of the parent
     float parent_y;
+    float parent_rx;  // and rounded
+    float parent_ry;
   };
-  std::vector<Item> stack{{root, 0, 0}};
+  std::vector<Item> stack{{root, 0, 0, 0, 0}};
   while (!stack.empty()) {
     const Item it = stack.back();
     stack.pop_back();
@@ -257,11 +274,10 @@ void round_tree(std::vector<Node>& nodes, std::uint32_t root, std::uint32_t gene
     n.laid_out_generation = generation;
     const float x = it.parent_x + n.unrounded.location.x;
     const float y = it.parent_y + n.unrounded.location.y;
-    n.rounded.location = {std::round(x) - std::round(it.parent_x),
-                          std::round(y) - std::round(it.parent_y)};
-    n.rounded.size = {std::round(x + n.unrounded.size.width) - std::round(x),
-                      std::round(y + n.unrounded.size.height) - std::round(y)};
-    for (const std::uint32_t c : n.children) stack.push_back({c, x, y});
+    const float rx = round_edge(x), ry = round_edge(y);
+    n.rounded.location = {rx - it.parent_rx, ry - it.parent_ry};
+    n.rounded.size = {round_edge(x + n.unrounded.size.width) - rx, round_edge(y + n.unrounded.size.height) - ry};
+    for (const std::uint32_t c : n.children) stack.push_back({c, x, y, rx, ry});
   }
 }
 

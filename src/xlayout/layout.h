@@ -167,10 +167,13 @@ class Tree {
   Tree(const Tree&) = delete;
   Tree& operator=(const Tree&) = delete;
 
-  NodeId new_leaf(Style style);
+  // A nonzero `style_tag` stands for the style's bytes: a caller that passes the same tag to this
+  // tree again passes the same style, so a node made again in its slot compares the tags alone.
+  NodeId new_leaf(const Style& style, std::uint64_t style_tag = 0);
   NodeId new_leaf_with_measure(Style style, MeasureFunction measure);
   // Fails when a child names no live node or already has a parent.
-  std::variant<NodeId, Error> new_node(Style style, const std::vector<NodeId>& children);
+  std::variant<NodeId, Error> new_node(const Style& style, const std::vector<NodeId>& children,
+                                       std::uint64_t style_tag = 0);
   std::optional<Error> add_child(NodeId parent, NodeId child);
 
   void set_style(NodeId id, Style style);

@@ -171,6 +171,38 @@ TEST(LayoutTest, RoundingLeavesNoGapsOrOverlaps) {
   EXPECT_NEAR(t.layout(kids[0]).size.width, 100.5f / 7, 1e-4);
 }
 
+// Halves round away from zero, at every depth and on either side of the origin.
+TEST(LayoutTest, RoundingTakesHalvesAwayFromZero) {
+  struct Case {
+    float margin_left, width;  // of a leaf in a box placed at 0.25
+    float x, rounded_width;    // the leaf's rounded place in that box (which rounds to 0)
+  };
+  const Case cases[] = {
+      {2.25f, 3, 3, 3},      // 2.5 to 3 (not to the even 2); 5.5 to 6
+      {1.25f, 1, 2, 1},      // 1.5 to 2; 2.5 to 3
+      {0.0f, 0.2f, 0, 0},    // 0.25 and 0.45 to 0
+      {-0.75f, 2, -1, 3},    // -0.5 to -1; 1.5 to 2
+      {-2.75f, 1, -3, 1},    // -2.5 to -3; -1.5 to -2
+      {-0.5f, 0.5f, 0, 0},   // -0.25 and 0.25 to 0
+  };
+  for (const Case& c : cases) {
+    Tree t;
+    Style leaf = sized(c.width, 1);
+    leaf.margin.left = Dimension::length(c.margin_left);
+    Style box;
+    box.display = Display::Flex;
+    Style outer;
+    outer.padding.left = LengthPercentage::length(0.25f);
+    const NodeId l = t.new_leaf(leaf);
+    const NodeId inner = node(t, box, {l});
+    const NodeId root = node(t, outer, {inner});
+    t.compute_layout(root, definite(100, 50));
+    EXPECT_EQ(t.layout(inner).location.x, 0) << c.margin_left;
+    EXPECT_EQ(t.layout(l).location.x, c.x) << c.margin_left;
+    EXPECT_EQ(t.layout(l).size.width, c.rounded_width) << c.margin_left;
+  }
+}
+
 struct MeasureCall {
   std::optional<float> known_width;
   std::optional<float> known_height;
@@ -488,6 +520,38 @@ TEST(TreeReuseTest, WhatChangedIsMadeAgainAndTheRestKept) {
   EXPECT_EQ(detail::kept_node_total() - before, 1u);  // b alone
   EXPECT_EQ(t.layout(a).size.width, 25);
   EXPECT_EQ(t.layout(b).location.x, 25);
+}
+
+// A tag stands for the bytes of the style it came with, and for nothing once set_style replaced
+// them; a new tag on the same bytes still finds them the same.
+TEST(TreeReuseTest, StyleTagsStandForTheStyleTheyCameWith) {
+  Tree t;
+  Style row;
+  row.display = Display::Flex;
+  struct Step {
+    const char* name;
+    std::uint64_t tag;
+    bool set_after;  // set_style gives the leaf another width once it is made
+    std::size_t kept;
+    float width;
+  };
+  const Step steps[] = {
+      {"first", 7, false, 0, 10},
+      {"same tag, then set_style", 7, true, 0, 25},
+      {"same tag after set_style", 7, false, 0, 10},
+      {"another tag, same bytes", 8, false, 2, 10},
+      {"no tag, same bytes", 0, false, 2, 10},
+  };
+  for (const Step& step : steps) {
+    t.clear();
+    const std::size_t before = detail::kept_node_total();
+    const NodeId a = t.new_leaf(sized(10, 10), step.tag);
+    if (step.set_after) t.set_style(a, sized(25, 10));
+    const NodeId root = node(t, row, {a});
+    t.compute_layout(root, definite(100, 100));
+    EXPECT_EQ(detail::kept_node_total() - before, step.kept) << step.name;
+    EXPECT_EQ(t.layout(a).size.width, step.width) << step.name;
+  }
 }
 
 TEST(TreeReuseTest, MeasuredLeavesAreAlwaysMeasuredAgainAndReleased) {

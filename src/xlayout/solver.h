@@ -4,6 +4,7 @@
 // helpers shared by the block, flex and grid algorithms.
 
 #include <array>
+#include <cstddef>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -76,12 +77,14 @@ struct CacheEntry {
   Output output;
 };
 
-struct Node {
-  Style style;
+// The fields a node made again in its slot compares with, and those the rounding pass and the
+// lookups of a laid-out tree read, come first and share one cache line: in a tree kept frame after
+// frame they are all that is touched of most nodes.
+struct alignas(64) Node {
+  // The caller's tag for the style's bytes (0: none), compared before the style itself.
+  std::uint64_t style_tag = 0;
   std::vector<std::uint32_t> children;
   std::uint32_t parent = kNoNode;
-  // Next to the style and children, which a new node made in this slot compares with, so the
-  // comparison reads few cache lines.
   // The generation in which the node kept its earlier results (its subtree is unchanged), and the one
   // whose layout last placed it (`layout` is empty for a node no computed root holds).
   std::uint32_t kept_generation = 0;
@@ -89,9 +92,10 @@ struct Node {
   // Set with a measure function, and still set after the generation ends drops the function: such a
   // node's results are never kept.
   bool measured = false;
-  MeasureFunction measure;
-  Layout unrounded;
   Layout rounded;
+  Layout unrounded;
+  Style style;
+  MeasureFunction measure;
   static constexpr std::size_t kSizeCacheEntries = 8;
   std::array<CacheEntry, kSizeCacheEntries> size_cache;
   std::uint8_t next_cache_slot = 0;

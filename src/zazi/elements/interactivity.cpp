@@ -47,6 +47,13 @@ void log_text_style(const Style& style) {
   if (xlog::enabled(xlog::Level::Debug, kTarget)) XLOG_DEBUG(kTarget, "style.text=" + debug_string(style.text));
 }
 
+// The text refinement the element hands its children; a style kept for the frame says without its
+// text being read.
+std::optional<TextStyleRefinement> text_refinement(const Interactivity& it, const Style& style) {
+  if (it.frame_style.text_empty() && &style == it.frame_style.get()) return std::nullopt;
+  return style_text_refinement(style);
+}
+
 std::optional<ContentMask> overflow_mask(const Style& style, Bounds<Pixels> bounds, Window& window) {
   return style_overflow_mask(style, bounds, window.rem_size());
 }
@@ -277,6 +284,7 @@ bool Interactivity::has_state_styles() const {
 
 void FrameStyleCache::set(const Style& style) {
   style_ = element_arena().borrow_mut()->alloc<Style>([&] { return style; });
+  text_empty_ = style.text.is_empty();
 }
 
 Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveElementState* state, Window& window,
@@ -304,17 +312,18 @@ Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveEl
 
 namespace {
 
-// The style request_layout kept for this frame when it may be reused, else one computed now into
-// `storage`; the state's cells exist either way.
-const Style& frame_style_or_compute(const Interactivity& it, bool reuse, const Hitbox* hitbox,
-                                    std::optional<InteractiveElementState>& state, Window& window, App& app,
-                                    std::optional<Style>& storage) {
+// Runs body(style) with the style request_layout kept for this frame when it may be reused, else
+// with one computed now; the state's cells exist either way. The computed style is a local of the
+// branch that needs it: an optional one would be cleared at every call.
+template <class Body>
+decltype(auto) with_frame_style(const Interactivity& it, bool reuse, const Hitbox* hitbox,
+                                std::optional<InteractiveElementState>& state, Window& window, App& app, Body&& body) {
   if (const Style* kept = reuse ? it.frame_style.get() : nullptr) {
     if (state) ensure_cells(*state);
-    return *kept;
+    return body(*kept);
   }
-  storage = compute_style(it, hitbox, state ? &*state : nullptr, window, app);
-  return *storage;
+  const Style computed = compute_style(it, hitbox, state ? &*state : nullptr, window, app);
+  return body(computed);
 }
 
 }  // namespace
@@ -340,12 +349,17 @@ LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& ap
         }
         InteractiveElementState* kept = state ? &*state : nullptr;
         it.frame_style.clear();
-        std::optional<Style> computed;
-        const Style& style = reusable_style(it)
-                                 ? it.frame_style.emplace([&] { return compute_style(it, nullptr, kept, w, app); })
-                                 : computed.emplace(compute_style(it, nullptr, kept, w, app));
-        log_text_style(style);
-        LayoutId id = w.with_text_style(style_text_refinement(style), [&](Window& inner) { return layout(style, inner); });
+        auto lay_out = [&](const Style& style) {
+          log_text_style(style);
+          return w.with_text_style(text_refinement(it, style), [&](Window& inner) { return layout(style, inner); });
+        };
+        LayoutId id;
+        if (reusable_style(it)) {
+          id = lay_out(it.frame_style.emplace([&] { return compute_style(it, nullptr, kept, w, app); }));
+        } else {
+          const Style computed = compute_style(it, nullptr, kept, w, app);
+          id = lay_out(computed);
+        }
         return std::pair<LayoutId, std::optional<InteractiveElementState>>(id, std::move(state));
       });
 }
@@ -361,15 +375,15 @@ std::optional<Hitbox> interactivity_prepaint(
       state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
         std::optional<InteractiveElementState> state;
         if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
-        std::optional<Style> computed;
-        const Style& style = frame_style_or_compute(it, true, nullptr, state, w, app, computed);
-        if (state) tooltip_prepaint(it, *state, w);
         std::optional<Hitbox> hitbox;
-        w.with_text_style(style_text_refinement(style), [&](Window& w1) {
-          w1.with_content_mask(overflow_mask(style, bounds, w1), [&](Window& w2) {
-            if (it.needs_hitbox(style)) hitbox = w2.insert_hitbox(bounds, it.hitbox_behavior);
-            Point<Pixels> offset = clamp_scroll_offset(it, bounds, style, w2);
-            prepaint(style, offset, hitbox, w2);
+        with_frame_style(it, true, nullptr, state, w, app, [&](const Style& style) {
+          if (state) tooltip_prepaint(it, *state, w);
+          w.with_text_style(text_refinement(it, style), [&](Window& w1) {
+            w1.with_content_mask(overflow_mask(style, bounds, w1), [&](Window& w2) {
+              if (it.needs_hitbox(style)) hitbox = w2.insert_hitbox(bounds, it.hitbox_behavior);
+              Point<Pixels> offset = clamp_scroll_offset(it, bounds, style, w2);
+              prepaint(style, offset, hitbox, w2);
+            });
           });
         });
         return std::pair<std::optional<Hitbox>, std::optional<InteractiveElementState>>(hitbox, std::move(state));
@@ -383,45 +397,45 @@ void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::op
       state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
         std::optional<InteractiveElementState> state;
         if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
-        std::optional<Style> computed;
         // Under a drag the cursor over a hitbox is the drag's.
-        const Style& style = frame_style_or_compute(it, !(hitbox && has_active_drag(app)), hitbox ? &*hitbox : nullptr,
-                                                    state, w, app, computed);
-        log_text_style(style);
-        register_group_hover(it, w, app);
-        if (style.display != Display::None && style.visibility != Visibility::Hidden) {
-          const std::optional<std::int64_t> tab_group = it.tab_group ? it.tab_index : std::nullopt;
-          paint_tab_stop(it, w);
-          w.with_element_opacity(style.opacity, [&](Window& w0) {
-            style_paint(style, bounds, w0, [&](Window& w1) {
-              w1.with_text_style(style_text_refinement(style), [&](Window& w2) {
-                w2.with_content_mask(overflow_mask(style, bounds, w2), [&](Window& w3) {
-                  with_tab_group(w3, tab_group, [&](Window& w4) {
-                    // The element's listeners go in before its children's: capture reaches the
-                    // element first, bubble reaches it after them.
-                    if (hitbox) {
-                      // A drag's cursor holds for the whole window while it lasts.
-                      if (const ActiveDrag* drag = active_drag(app)) {
-                        if (drag->cursor_style) w4.set_window_cursor_style(*drag->cursor_style);
-                      } else if (style.mouse_cursor) {
-                        w4.set_cursor_style(*style.mouse_cursor, *hitbox);
+        with_frame_style(it, !(hitbox && has_active_drag(app)), hitbox ? &*hitbox : nullptr, state, w, app,
+                         [&](const Style& style) {
+          log_text_style(style);
+          register_group_hover(it, w, app);
+          if (style.display != Display::None && style.visibility != Visibility::Hidden) {
+            const std::optional<std::int64_t> tab_group = it.tab_group ? it.tab_index : std::nullopt;
+            paint_tab_stop(it, w);
+            w.with_element_opacity(style.opacity, [&](Window& w0) {
+              style_paint(style, bounds, w0, [&](Window& w1) {
+                w1.with_text_style(text_refinement(it, style), [&](Window& w2) {
+                  w2.with_content_mask(overflow_mask(style, bounds, w2), [&](Window& w3) {
+                    with_tab_group(w3, tab_group, [&](Window& w4) {
+                      // The element's listeners go in before its children's: capture reaches the
+                      // element first, bubble reaches it after them.
+                      if (hitbox) {
+                        // A drag's cursor holds for the whole window while it lasts.
+                        if (const ActiveDrag* drag = active_drag(app)) {
+                          if (drag->cursor_style) w4.set_window_cursor_style(*drag->cursor_style);
+                        } else if (style.mouse_cursor) {
+                          w4.set_cursor_style(*style.mouse_cursor, *hitbox);
+                        }
+                        if (it.window_control) w4.insert_window_control_hitbox(*it.window_control, *hitbox);
+                        const bool focused = paint_focus_on_press(it, *hitbox, w4);
+                        if (it.hover_style || it.base_style.mouse_cursor) install_hover_refresh(*hitbox, w4);
+                        install_own_listeners(it, *hitbox, w4);
+                        install_scroll_listener(it, *hitbox, bounds, style, w4);
+                        install_drag_listeners(it.drag, *hitbox, w4, app);
+                        if (state) install_state_listeners(it, *hitbox, *state, focused, w4, app);
                       }
-                      if (it.window_control) w4.insert_window_control_hitbox(*it.window_control, *hitbox);
-                      const bool focused = paint_focus_on_press(it, *hitbox, w4);
-                      if (it.hover_style || it.base_style.mouse_cursor) install_hover_refresh(*hitbox, w4);
-                      install_own_listeners(it, *hitbox, w4);
-                      install_scroll_listener(it, *hitbox, bounds, style, w4);
-                      install_drag_listeners(it.drag, *hitbox, w4, app);
-                      if (state) install_state_listeners(it, *hitbox, *state, focused, w4, app);
-                    }
-                    paint_key_context(it, w4);
-                    with_group(it, hitbox, w4, app, [&](Window& w5) { paint(style, w5); });
+                      paint_key_context(it, w4);
+                      with_group(it, hitbox, w4, app, [&](Window& w5) { paint(style, w5); });
+                    });
                   });
                 });
               });
             });
-          });
-        }
+          }
+        });
         return std::pair<int, std::optional<InteractiveElementState>>(0, std::move(state));
       });
 }

@@ -84,18 +84,23 @@ class FrameStyleCache {
   }
 
   const Style* get() const noexcept { return style_.is_valid() ? &*style_ : nullptr; }
+  // Whether the kept style's text refinement sets nothing: later phases learn it without reading
+  // the text part of a style laid out long before.
+  bool text_empty() const noexcept { return text_empty_; }
   void set(const Style& style);
   // Keeps compute()'s style, built in place: a style is large, and every element keeps one a frame.
   // compute() must not allocate in the element arena.
   template <class F>
   const Style& emplace(F&& compute) {
     style_ = element_arena().borrow_mut()->alloc<Style>(std::forward<F>(compute));
+    text_empty_ = style_->text.is_empty();
     return *style_;
   }
   void clear() noexcept { style_ = {}; }
 
  private:
   ArenaBox<Style> style_;
+  bool text_empty_ = false;
 };
 
 template <class E>

@@ -2,6 +2,9 @@
 
 #include <array>
 #include <bit>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -208,6 +211,17 @@ bool converts_as(const LayoutInputs& k, const Style& s, float rem_size, float sc
          k.grid_cols == s.grid_cols && k.grid_location == s.grid_location;
 }
 
+// Everything of a style that converts lies in its bytes up to the background, but the grid fields.
+static_assert(std::is_standard_layout_v<Style>);
+constexpr std::size_t kLeadingBytes = offsetof(Style, background);
+static_assert(offsetof(Style, flex_shrink) < kLeadingBytes && offsetof(Style, grid_rows) > kLeadingBytes);
+using LeadingBytes = std::array<unsigned char, kLeadingBytes>;
+LeadingBytes leading_bytes(const Style& s) {
+  LeadingBytes out;
+  std::memcpy(out.data(), static_cast<const void*>(&s), kLeadingBytes);
+  return out;
+}
+
 }  // namespace
 
 struct LayoutEngine::State {
@@ -228,19 +242,42 @@ struct LayoutEngine::State {
   // after frame, which the tree compares first.
   struct Conversion {
     LayoutInputs from;
+    // The bytes of the last style found to convert as `from`: a style with the same ones (and the
+    // same grid fields) converts the same, which one comparison of memory settles. Bytes that are
+    // not part of a value (padding, unset optionals) may differ: the field-wise check decides then.
+    LeadingBytes bytes;
     xlayout::Style to;
+    // Names `to` in the tree: every conversion made gets a tag of its own, so a node whose style
+    // came from the same one holds the same bytes.
+    std::uint64_t tag = 0;
+
+    bool same_bytes(const Style& s, float rem_size, float scale) const {
+      return std::memcmp(bytes.data(), static_cast<const void*>(&s), kLeadingBytes) == 0 &&
+             same(from.rem_size, rem_size) && same(from.scale, scale) && from.grid_rows == s.grid_rows &&
+             from.grid_cols == s.grid_cols && from.grid_location == s.grid_location;
+    }
   };
   std::array<std::optional<Conversion>, 4> conversions;
   std::size_t next_conversion = 0;
+  std::size_t last_hit = 0;  // looked at first: siblings come in runs
+  std::uint64_t next_tag = 1;
 
-  const xlayout::Style& convert(const Style& style, float rem_size, float scale) {
-    for (const auto& c : conversions) {
-      if (c && converts_as(c->from, style, rem_size, scale)) return c->to;
+  const Conversion& convert(const Style& style, float rem_size, float scale) {
+    if (const auto& last = conversions[last_hit]; last && last->same_bytes(style, rem_size, scale)) return *last;
+    for (std::size_t i = 0; i < conversions.size(); ++i) {
+      auto& c = conversions[i];
+      if (c && converts_as(c->from, style, rem_size, scale)) {
+        c->bytes = leading_bytes(style);
+        last_hit = i;
+        return *c;
+      }
     }
+    last_hit = next_conversion;
     auto& slot = conversions[next_conversion];
     next_conversion = (next_conversion + 1) % conversions.size();
-    slot = Conversion{LayoutInputs::of(style, rem_size, scale), style_to_layout_style(style, rem_size, scale)};
-    return slot->to;
+    slot = Conversion{LayoutInputs::of(style, rem_size, scale), leading_bytes(style),
+                      style_to_layout_style(style, rem_size, scale), next_tag++};
+    return *slot;
   }
 
   const geometry::Bounds<Pixels>* cached_bounds(LayoutId id) const { return absolute_layout_bounds.get(bounds_key(id)); }
@@ -265,12 +302,12 @@ LayoutEngine& LayoutEngine::operator=(LayoutEngine&&) noexcept = default;
 
 LayoutId LayoutEngine::request_layout(const Style& style, float rem_size, float scale_factor,
                                       std::span<const LayoutId> children) {
-  const xlayout::Style& converted = state_->convert(style, rem_size, scale_factor);
-  if (children.empty()) return layout_id(state_->tree.new_leaf(converted));
+  const State::Conversion& converted = state_->convert(style, rem_size, scale_factor);
+  if (children.empty()) return layout_id(state_->tree.new_leaf(converted.to, converted.tag));
   std::vector<xlayout::NodeId>& nodes = state_->children_scratch;
   nodes.clear();
   for (LayoutId child : children) nodes.push_back(node(child));
-  auto created = state_->tree.new_node(converted, nodes);
+  auto created = state_->tree.new_node(converted.to, nodes, converted.tag);
   if (auto* error = std::get_if<xlayout::Error>(&created)) {
     xstd::fatal("the layout solver must not fail creating a node: " + error->message);
   }
@@ -326,8 +363,9 @@ void LayoutEngine::compute_layout(LayoutId id, Size<AvailableSpace> available_sp
 
 geometry::Bounds<Pixels> LayoutEngine::layout_bounds(LayoutId id, float scale_factor) {
   State& s = *state_;
-  s.check(id, "layout_bounds");
+  // The cache holds only ids of the live generation, so a hit needs no check of its own.
   if (const auto* hit = s.cached_bounds(id)) return *hit;
+  s.check(id, "layout_bounds");
 
   // Up to the first ancestor whose bounds are known (or the root), then back down, so a deep chain
   // costs no recursion and lands every ancestor in the cache.

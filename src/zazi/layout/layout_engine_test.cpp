@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <thread>
 
@@ -391,6 +392,25 @@ TEST(LayoutEngine, AKeptFrameGivesAFreshFramesBounds) {
     LayoutEngine fresh;
     Frame g = request_frame(fresh, leaves, step.rem, step.scale);
     EXPECT_EQ(bounds_of(kept, f, step.scale), bounds_of(fresh, g, step.scale)) << step.name;
+  }
+}
+
+// More distinct styles a frame than the conversions kept: every conversion is made again, and a
+// frame like the last still keeps every node, while a rotated one keeps none and lays out anew.
+TEST(LayoutEngine, StylesPastTheKeptConversionsKeepWhatIsUnchanged) {
+  std::vector<Style> widths;
+  for (float w : {4.0f, 6.0f, 8.0f, 10.0f, 12.0f, 14.0f}) widths.push_back(sized(w, 5));
+  LayoutEngine kept;
+  for (int frame = 0; frame < 6; ++frame) {
+    std::vector<Style> leaves = widths;
+    std::rotate(leaves.begin(), leaves.begin() + frame / 2, leaves.end());  // each order twice
+    kept.clear();
+    const std::size_t before = xlayout::detail::kept_node_total();
+    Frame f = request_frame(kept, leaves, 16, 1);
+    EXPECT_EQ(xlayout::detail::kept_node_total() - before, frame % 2 ? leaves.size() + 2 : 0) << frame;
+    LayoutEngine fresh;
+    Frame g = request_frame(fresh, leaves, 16, 1);
+    EXPECT_EQ(bounds_of(kept, f, 1), bounds_of(fresh, g, 1)) << frame;
   }
 }
 
