@@ -66,8 +66,7 @@ struct ResolvedRuns {
 constexpr std::size_t kResolvedBases = 4;
 constexpr std::size_t kResolvedStyles = 16;
 
-// The line runs of a span: its style runs applied to the base style, each style resolved once in the
-// frame.
+// line_runs_from_text_style with apply_span_style, each style resolved once in the frame.
 std::vector<LineRun> span_line_runs(TextSystem& text_system, std::uint64_t frame,
                                     const std::vector<SpanStyleRun>& span_runs, const TextStyle& base,
                                     std::size_t text_len, Pixels rem_size) {
@@ -104,39 +103,28 @@ std::vector<LineRun> span_line_runs(TextSystem& text_system, std::uint64_t frame
     resolved.styled.emplace_back(*span, line_run_from_text_style(text_system, style, 0, rem_size));
     return resolved.styled.back().second;
   };
-  return line_runs_from_text_style(std::span(span_runs), text_len, run_of);
+  std::vector<LineRun> runs;
+  runs.reserve(span_runs.size() + 1);
+  auto push = [&](const std::optional<SpanStyle>& span, std::size_t len) {
+    runs.push_back(run_of(span));
+    runs.back().len = len;
+  };
+  std::size_t remaining = text_len;
+  for (const SpanStyleRun& span : span_runs) {
+    if (remaining == 0) return runs;
+    const std::size_t len = std::min(remaining, span.len);
+    push(span.span_style, len);
+    remaining -= len;
+  }
+  if (remaining > 0) push(std::nullopt, remaining);
+  return runs;
 }
 
 bool same_wrap_width(const std::optional<Pixels>& a, const std::optional<Pixels>& b) {
   return a.has_value() == b.has_value() && (!a || a->value == b->value);
 }
 
-bool same_line_runs(const std::vector<LineRun>& a, const std::vector<LineRun>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const LineRun& x = a[i];
-    const LineRun& y = b[i];
-    if (x.len != y.len || x.font_id != y.font_id || x.font_size.value != y.font_size.value ||
-        x.line_height.value != y.line_height.value || !(x.color == y.color) ||
-        x.background_color != y.background_color || x.underline != y.underline || x.strikethrough != y.strikethrough) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// How many measurements at other widths a span keeps beside its last: a table cell is asked for
-// its widest, its narrowest and its column's width, which a resize changes; a long text keeps its
-// widest and one other, as its lines cost as much as it is long.
-std::size_t earlier_measurements(std::size_t text_len) { return text_len <= 256 ? 5 : 2; }
-
 }  // namespace
-
-bool SpanMeasure::same_inputs(const SpanShapeInputs& in, const std::optional<xstd::SharedString>& ellipsis) const {
-  return in.line_height.value == line_height.value && in.line_clamp == line_clamp &&
-         in.overflow_wrap == overflow_wrap && in.text_overflow == ellipsis && in.text == text &&
-         in.child_layouts == child_layouts && same_line_runs(in.line_runs, line_runs);
-}
 
 std::size_t SpanMeasure::take_kept_lines(std::vector<LineBox>& boxes, const std::optional<Pixels>& wrap_width,
                                         const std::optional<xstd::SharedString>& ellipsis, LineBoxStateCache& cache) {
@@ -184,36 +172,18 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
   if (text_overflow) ellipsis = text_overflow->ellipsis;
   {
     auto state = layout.borrow_mut();
-    if (state->size && state->inputs && same_inputs(*state->inputs, ellipsis)) {
+    if (state->size && same_wrap_width(state->wrap_width, wrap_width) && state->text_overflow == ellipsis) {
       // The stored lines answer without a lookup, so the cache would drop them after a frame and a
       // text that changes later (a reply growing) would shape all its lines again: they are kept in
       // the frame as a lookup would keep them, once a frame however often the span is measured.
-      auto keep_lines = [&] {
-        if (!window) return;
+      if (window) {
         LineBoxStateCache& cache = window->line_box_cache();
         if (state->lines_frame != cache.frame_id()) {
           cache.keep(state->line_boxes);
           state->lines_frame = cache.frame_id();
         }
-      };
-      if (same_wrap_width(state->wrap_width, wrap_width)) {
-        keep_lines();
-        return *state->size;
       }
-      for (SpanMeasurement& m : state->earlier) {
-        if (!same_wrap_width(m.wrap_width, wrap_width)) continue;
-        // The earlier lines become the last and the last the newest earlier.
-        std::swap(m.line_boxes, state->line_boxes);
-        std::swap(m.child_layouts, state->child_layouts);
-        std::swap(m.wrap_width, state->wrap_width);
-        std::swap(m.size, *state->size);
-        std::rotate(state->earlier.begin(), state->earlier.begin() + (&m - state->earlier.data()),
-                    state->earlier.begin() + (&m - state->earlier.data()) + 1);
-        state->bounds.reset();
-        state->lines_frame = 0;
-        keep_lines();
-        return *state->size;
-      }
+      return *state->size;
     }
   }
   if (!window) xstd::fatal("a span is measured without its window");
@@ -240,23 +210,6 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
   }
 
   SpanLayoutState state;
-  {
-    // The lines at the width before stay beside the new ones while the inputs stay the same.
-    auto last = layout.borrow_mut();
-    if (last->size && last->inputs && same_inputs(*last->inputs, ellipsis)) {
-      state.inputs = std::move(last->inputs);
-      state.earlier = std::move(last->earlier);
-      const std::size_t most = earlier_measurements(text.size());
-      while (!state.earlier.empty() && state.earlier.size() >= most) state.earlier.pop_back();
-      state.earlier.insert(state.earlier.begin(), SpanMeasurement{std::move(last->line_boxes),
-                                                                  std::move(last->child_layouts), last->wrap_width,
-                                                                  *last->size});
-    }
-  }
-  if (!state.inputs) {
-    state.inputs = std::make_shared<const SpanShapeInputs>(
-        SpanShapeInputs{text, line_runs, line_clamp, overflow_wrap, child_layouts, ellipsis, line_height});
-  }
   state.line_boxes.reserve(boxes.size());
   state.lines_frame = window->line_box_cache().frame_id();
   Size<Pixels> size;

@@ -24,25 +24,6 @@
 
 namespace zazi {
 
-// What a Span's lines are shaped from besides the wrap width.
-struct SpanShapeInputs {
-  xstd::SharedString text;
-  std::vector<LineRun> line_runs;
-  std::optional<std::size_t> line_clamp;
-  std::optional<OverflowWrap> overflow_wrap;
-  std::optional<SpanElementLayouts> child_layouts;  // the inline children's sizes
-  std::optional<xstd::SharedString> text_overflow;
-  Pixels line_height;
-};
-
-// A measurement kept beside the last one: its lines at another wrap width.
-struct SpanMeasurement {
-  xstd::SmallVector<LineBox, 1> line_boxes;
-  std::optional<SpanElementLayouts> child_layouts;
-  std::optional<Pixels> wrap_width;
-  Size<Pixels> size;
-};
-
 // What the last measurement of a Span laid out, and where prepaint put it.
 struct SpanLayoutState {
   xstd::SmallVector<LineBox, 1> line_boxes;
@@ -55,11 +36,6 @@ struct SpanLayoutState {
   TextAlign text_align = TextAlign::Left;
   // The line cache frame its lines were last shaped or kept in.
   std::uint64_t lines_frame = 0;
-  // What the lines were shaped from, and the measurements at the few other widths last asked for
-  // with the same inputs, newest first: a text is measured at its widest and at its width in a
-  // frame, and a window resizing asks for two widths in turn.
-  std::shared_ptr<const SpanShapeInputs> inputs;
-  std::vector<SpanMeasurement> earlier;
 };
 
 // A counted handle to one Span's layout state (single-threaded; a conflicting borrow is fatal).
@@ -107,10 +83,9 @@ struct SpanKeptLines {
 };
 
 // The measure callback of a Span's layout node: what shaping needs, taken at request_layout. Each
-// measurement that shapes, or takes up an earlier one, replaces the layout state (and so clears the
-// prepainted bounds); one with the same inputs and wrap width as the last answers the stored size;
-// both keep the lines in the window's line cache for the frame; the min-content one shapes nothing
-// and keeps the stored lines.
+// measurement that shapes replaces the layout state (and so clears the prepainted bounds); one with
+// the same wrap width and ellipsis as the last answers the stored size and keeps the stored lines in
+// the window's line cache for the frame; the min-content one shapes nothing and keeps the stored lines.
 class SpanMeasure final : public MeasureContext {
  public:
   std::optional<std::size_t> line_clamp;
@@ -133,7 +108,6 @@ class SpanMeasure final : public MeasureContext {
   // the first byte left to shape: 0 when none hold.
   std::size_t take_kept_lines(std::vector<LineBox>& boxes, const std::optional<Pixels>& wrap_width,
                               const std::optional<xstd::SharedString>& ellipsis, LineBoxStateCache& cache);
-  bool same_inputs(const SpanShapeInputs& inputs, const std::optional<xstd::SharedString>& ellipsis) const;
 };
 
 // An element standing at a byte of the text.

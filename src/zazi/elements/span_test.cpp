@@ -153,51 +153,6 @@ TEST_F(SpanWindowTest, RepeatedMeasureKeepsTheStateAndAChangeReshapesAndClearsTh
   });
 }
 
-// A span measured at its widest and at its width in turn (as a flex layout asks), or at two widths
-// in turn (a window resizing), answers from the lines it shaped at each; a change of what it shapes
-// from at the same width shapes anew.
-TEST_F(SpanWindowTest, WidthsMeasuredBeforeAnswerFromTheirLinesUntilTheInputsChange) {
-  in_window([&](Window& window, App& app) {
-    Span s(xstd::SharedString("aaaa bbbb cccc"));
-    auto measure = s.measure_context(window, app);
-    auto at = [&](std::optional<float> width) {
-      const AvailableSpace space = width ? space_of(Kind::Definite, *width) : space_of(Kind::MaxContent);
-      return measure->measure({std::nullopt, std::nullopt}, {space, space_of(Kind::MaxContent)}, &window, &app);
-    };
-    auto rows = [&] {
-      std::size_t n = 0;
-      for (const LineBox& box : s.layout.borrow()->line_boxes) n += box.state->segments.size();
-      return n;
-    };
-    LineBoxStateCache& cache = window.line_box_cache();
-    const std::size_t start = cache.computed();
-    struct Step {
-      std::optional<float> width;
-      float height;
-      std::size_t rows;
-    };
-    const Step widths[] = {{std::nullopt, 14, 1}, {40, 42, 3}, {70, 28, 2}};
-    for (const Step& w : widths) at(w.width);
-    const std::size_t shaped = cache.computed() - start;
-    for (int round = 0; round < 2; ++round) {
-      for (const Step& w : widths) {
-        s.layout.borrow_mut()->bounds = Bounds<Pixels>{{px(5), px(5)}, {px(40), px(42)}};
-        const Size<Pixels> size = at(w.width);
-        EXPECT_EQ(size.height.value, w.height);
-        EXPECT_EQ(rows(), w.rows);
-        EXPECT_EQ(s.layout.borrow()->size, size);
-        EXPECT_FALSE(s.layout.borrow()->bounds) << "lines taken up again are a new measurement";
-      }
-    }
-    EXPECT_EQ(cache.computed() - start, shaped) << "no width asked for again shapes anything";
-    measure->text = xstd::SharedString("aaaa bbbb cccc dddd");
-    measure->line_runs.back().len += 5;
-    EXPECT_EQ(at(40).height.value, 56) << "a longer text at a width it was measured at before";
-    EXPECT_EQ(at(std::nullopt).width.value, 114) << "the lines of the text before are gone";
-    return 0;
-  });
-}
-
 // A span whose layout handle outlives frames (a rich text keeps one per block) shapes nothing while
 // its text stays the same; its lines stay cached through those idle frames all the same, so the
 // edit (a new handle over the new text, as a rich text makes) shapes only the lines it changed.

@@ -6,7 +6,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -98,26 +97,22 @@ std::pair<std::size_t, std::size_t> line_boxes_line_at(std::span<const LineBox> 
 LineRun line_run_from_text_style(TextSystem& text_system, const TextStyle& style, std::size_t len, Pixels rem_size);
 
 // The runs of a text of `text_len` bytes whose stretches carry partial styles: each stretch takes the
-// run `run_of` resolves for its style (an empty optional for the base style) at the stretch's length,
-// the rest of the text the base style's run.
-template <class SpanStyleRun, class RunOf>
-std::vector<LineRun> line_runs_from_text_style(std::span<const SpanStyleRun> span_runs, std::size_t text_len,
-                                               RunOf&& run_of) {
-  using Style = std::remove_cvref_t<decltype(*std::declval<const SpanStyleRun&>().span_style)>;
+// base style refined by `apply`, the rest of the text the base style.
+template <class SpanStyleRun, class Apply>
+std::vector<LineRun> line_runs_from_text_style(TextSystem& text_system, std::span<const SpanStyleRun> span_runs,
+                                               const TextStyle& base, std::size_t text_len, Pixels rem_size, Apply apply) {
   std::vector<LineRun> runs;
-  runs.reserve(span_runs.size() + 1);
-  auto push = [&](const std::optional<Style>& style, std::size_t len) {
-    runs.push_back(run_of(style));
-    runs.back().len = len;
-  };
+  runs.reserve(span_runs.size());
   std::size_t remaining = text_len;
   for (const auto& span : span_runs) {
     if (remaining == 0) return runs;
-    const std::size_t len = std::min(remaining, span.len);
-    push(span.span_style, len);
+    TextStyle style = base;
+    if (span.span_style) apply(style, *span.span_style);
+    std::size_t len = std::min(remaining, span.len);
+    runs.push_back(line_run_from_text_style(text_system, style, len, rem_size));
     remaining -= len;
   }
-  if (remaining > 0) push(std::nullopt, remaining);
+  if (remaining > 0) runs.push_back(line_run_from_text_style(text_system, base, remaining, rem_size));
   return runs;
 }
 

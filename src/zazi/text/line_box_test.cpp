@@ -623,24 +623,19 @@ TEST_F(LineBoxTest, SpanRunsCoverTheText) {
     std::size_t len;
     std::optional<SpanStyle> span_style;
   };
+  auto apply = [](TextStyle& s, const SpanStyle& span) { s.color = span.color; };
   TextStyle base = text_style_default();
-  auto run_of = [&](const std::optional<SpanStyle>& span) {
-    TextStyle style = base;
-    if (span) style.color = span->color;
-    return line_run_from_text_style(text_system, style, 0, px(16));
-  };
   std::vector<SpanRun> spans = {{2, SpanStyle{color::red()}}, {0, std::nullopt}, {10, std::nullopt}};
-  auto runs = line_runs_from_text_style<SpanRun>(spans, 5, run_of);
+  auto runs = line_runs_from_text_style<SpanRun>(text_system, spans, base, 5, px(16), apply);
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[0].color, color::red());
-  EXPECT_EQ(runs[0].len, 2u);
   EXPECT_EQ(runs[1].len, 0u);
   EXPECT_EQ(runs[2].len, 3u);
-  auto rest = line_runs_from_text_style<SpanRun>(std::span(spans).first(1), 5, run_of);
+  auto rest = line_runs_from_text_style<SpanRun>(text_system, std::span(spans).first(1), base, 5, px(16), apply);
   ASSERT_EQ(rest.size(), 2u);
   EXPECT_EQ(rest[1].len, 3u);
   EXPECT_EQ(rest[1].color, color::black());
-  EXPECT_TRUE(line_runs_from_text_style<SpanRun>(spans, 0, run_of).empty());
+  EXPECT_TRUE(line_runs_from_text_style<SpanRun>(text_system, spans, base, 0, px(16), apply).empty());
 }
 
 }  // namespace

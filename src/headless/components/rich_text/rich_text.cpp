@@ -71,19 +71,7 @@ const zazi::KeyContext& rich_text_context() {
 
 RichTextState new_rich_text_state(zazi::App& app, SharedString markdown, RichTextMarkups markups) {
   return RichTextState{std::move(markdown), zizurez::text_selection_new(), std::nullopt, std::nullopt, zazi::new_focus_handle(app),
-                       std::move(markups), nullptr, nullptr, false, {}};
-}
-
-std::vector<zazi::SpanLayout> rich_text_kept_span_layouts(const RichTextKeptSpans& kept, std::uint64_t frame) {
-  std::vector<zazi::SpanLayout> out;
-  if (kept.frame == frame) return out;
-  const std::shared_ptr<const std::vector<RichTextSpanLayout>> layouts = kept.layouts.lock();
-  if (!layouts) return out;
-  out.reserve(kept.made.size());
-  for (const std::size_t i : kept.made) {
-    if (i < layouts->size()) out.push_back((*layouts)[i].span_layout);
-  }
-  return out;
+                       std::move(markups), nullptr, nullptr, false};
 }
 
 void rich_text_state_set_markdown(RichTextState& state, SharedString markdown, RichTextMarkups markups) {

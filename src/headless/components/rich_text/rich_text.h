@@ -41,14 +41,6 @@ inline constexpr std::string_view kRichTextElementTarget = "headless::components
 using RichTextStyleCallback = std::shared_ptr<const std::function<void(zazi::StyleRefinement&)>>;
 using RichTextLinkClick = std::shared_ptr<const std::function<void(SharedString url, zazi::Window&, zazi::App&)>>;
 
-// The span layouts of a rich text's last build, for the next build's spans to measure from. Held
-// weakly: the frame that shows the build holds them, and a text no longer shown lets them go.
-struct RichTextKeptSpans {
-  std::weak_ptr<const std::vector<RichTextSpanLayout>> layouts;
-  std::vector<std::size_t> made;  // the positions of those the build's spans made
-  std::uint64_t frame = 0;        // the line cache frame of the build
-};
-
 struct RichTextState {
   SharedString markdown;
   zizurez::TextSelection selection;  // over rich-text indices
@@ -59,7 +51,6 @@ struct RichTextState {
   RichTextStyleCallback style;  // applied to the root node's style
   RichTextLinkClick on_link_click;  // replaces opening the link's url
   bool selectable = false;
-  RichTextKeptSpans kept_spans;
 };
 
 using RichTextStateCell = std::shared_ptr<xstd::RefCell<RichTextState>>;
@@ -161,27 +152,19 @@ SharedString rich_text_code_block_text(const CodeBlockTag& tag, std::string_view
 std::string_view rich_text_shown(const std::optional<SharedString>& text, const RichTextRange& range,
                                  std::string_view markdown);
 
-// The span layouts of the last build to measure from, when it was made in an earlier frame than
-// `frame` (two builds in one frame keep apart).
-std::vector<zazi::SpanLayout> rich_text_kept_span_layouts(const RichTextKeptSpans& kept, std::uint64_t frame);
-
-// The tree and layout of one build. With the frame being drawn (its line cache frame), the spans
-// measure from the layouts of the last build's.
+// The tree and layout of one build.
 template <class C>
 std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateCell& state_cell,
                                                             const RichTextRenderers<typename C::Node>& r,
-                                                            zazi::App& app,
-                                                            std::optional<std::uint64_t> frame = std::nullopt) {
+                                                            zazi::App& app) {
   SharedString markdown;
   RichTextMarkups markups;
   RichTextStyleCallback style;
-  std::vector<zazi::SpanLayout> kept;
   {
     auto state = state_cell->borrow();
     markdown = state->markdown;
     markups = state->rich_text_markups;
     style = state->style;
-    if (frame) kept = rich_text_kept_span_layouts(state->kept_spans, *frame);
   }
   if (!r.root) xstd::fatal("rich text components should not be empty");
   typename C::Node root = (*r.root)(app);
@@ -190,7 +173,6 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
   const std::string_view source = markdown.view();
   RichTextComponentBuilder<C> builder(std::move(root), markdown, rich_text_markup_ranges(markups),
                                       rich_text_text_ranges(markups, source));
-  builder.spans().reuse_span_layouts(std::move(kept));
   if (xlog::enabled(xlog::Level::Debug, kRichTextElementTarget)) {
     XLOG_DEBUG(kRichTextElementTarget, "rich_text_markups=" + debug_string(markups));
   }
@@ -300,12 +282,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
       if (styled) builder.spans().span_builder().pop_text_style();
     }
   });
-  std::pair<zazi::AnyElement, RichTextLayout> built = std::move(builder).build();
-  if (frame) {
-    state_cell->borrow_mut()->kept_spans =
-        RichTextKeptSpans{built.second.rich_text_span_layouts, builder.made_span_layouts(), *frame};
-  }
-  return built;
+  return std::move(builder).build();
 }
 
 // The element a RichText view renders: built anew in every request_layout.
@@ -328,7 +305,7 @@ struct RichTextElement {
                                                   zazi::App& app) {
     // The renderers are copied out so that none of them runs with the cell borrowed.
     const RichTextRenderers<typename C::Node> r = *renderers->borrow();
-    auto [child, layout] = build_rich_text<C>(state, r, app, window.line_box_cache().frame_id());
+    auto [child, layout] = build_rich_text<C>(state, r, app);
     const zazi::LayoutId child_id = child.request_layout(window, app);
     const zazi::LayoutId id = window.request_layout(zazi::style_default(), std::span(&child_id, 1));
     return {id, Built{std::move(child), std::move(layout)}};

@@ -21,12 +21,10 @@ std::optional<zazi::AnyElement> RichTextSpans::finish_span() {
   if (!built) return std::nullopt;
   const std::optional<RichTextRange> range = std::exchange(current_span_range_, std::nullopt);
   if (!range) return std::nullopt;
-  if (next_reused_ < reused_.size()) built->span.layout = std::move(reused_[next_reused_++]);
   RichTextSpanLayout layout{built->span.layout, *range};
   if (xlog::enabled(xlog::Level::Debug, kRichTextComponentBuilderTarget)) {
     XLOG_DEBUG(kRichTextComponentBuilderTarget, "rich_text_span_layout=" + debug_string(layout));
   }
-  made_.push_back(span_layouts_.size());
   span_layouts_.push_back(std::move(layout));
   for (zazi::SpanLink& link : built->links) span_links_.push_back(std::move(link));
   return zazi::into_element(std::move(built->span));

@@ -39,19 +39,8 @@ class RichTextSpans {
 
   std::vector<RichTextSpanLayout> take_span_layouts() { return std::move(span_layouts_); }
   std::vector<zazi::SpanLink> take_span_links() { return std::move(span_links_); }
-  // The layouts of an earlier build's spans, taken by this build's spans in order: a span whose
-  // text, style and width stay the same answers its size from the lines they hold.
-  void reuse_span_layouts(std::vector<zazi::SpanLayout> layouts) {
-    reused_ = std::move(layouts);
-    next_reused_ = 0;
-  }
-  // The positions in the span layouts of those that finish_span made.
-  std::vector<std::size_t> take_made() { return std::move(made_); }
 
  private:
-  std::vector<zazi::SpanLayout> reused_;
-  std::size_t next_reused_ = 0;
-  std::vector<std::size_t> made_;
   std::optional<RichTextRange> current_span_range_;
   std::vector<RichTextSpanLayout> span_layouts_;
   std::vector<zazi::SpanLink> span_links_;
@@ -105,9 +94,6 @@ class RichTextComponentBuilder {
     C::push_child(nodes_.back(), std::move(element));
   }
 
-  // After build: the positions in the layout's span layouts of those the spans made.
-  const std::vector<std::size_t>& made_span_layouts() const { return made_; }
-
   // The open span finished, the innermost node open becomes the element (a warning when more or
   // fewer than the root are open); the layout holds the range lists, span layouts and links.
   std::pair<zazi::AnyElement, RichTextLayout> build() && {
@@ -116,7 +102,6 @@ class RichTextComponentBuilder {
     if (nodes_.empty()) xstd::fatal("rich text components should not be empty");
     zazi::AnyElement element = C::into_element(std::move(nodes_.back()));
     nodes_.clear();
-    made_ = spans_.take_made();
     RichTextLayout layout{std::move(markdown_),
                           std::make_shared<const std::vector<RichTextPiece>>(std::move(markup_ranges_)),
                           std::make_shared<const std::vector<RichTextPiece>>(std::move(rich_text_ranges_)),
@@ -129,7 +114,6 @@ class RichTextComponentBuilder {
   RichTextSpans spans_;
   std::vector<Node> nodes_;
   std::size_t flattened_ = 0;  // tags past the depth limit still open
-  std::vector<std::size_t> made_;
   SharedString markdown_;
   std::vector<RichTextPiece> markup_ranges_;
   std::vector<RichTextPiece> rich_text_ranges_;

@@ -255,40 +255,6 @@ TEST(RichTextWindow, AReplyGrowingAfterIdleFramesShapesOnlyTheLinesItChanged) {
   }
 }
 
-// Drawn at two widths in turn, the text measures from the lines its spans kept: what lies under each
-// point at either width is what a rich text drawn at that width alone has there.
-TEST(RichTextWindow, AWidthChangedBackAndForthLaysOutAsAFreshTextAtEachWidth) {
-  const std::string markdown = "aaaa bbbb cccc dddd eeee\n\n- ffff gggg hhhh\n- iiii\n\njjjj *kkkk* llll mmmm";
-  auto ixs_under_grid = [](RichTextWindow& t) {
-    std::vector<std::uint64_t> out;
-    for (int row = 0; row < 8; ++row) {
-      for (const int column : {0, 3, 9, 14}) {
-        t.click(column_x(column), row_y(row), 1);
-        const Selection s = t.selection();
-        out.push_back(s ? s->start : UINT64_MAX);
-      }
-    }
-    return out;
-  };
-  constexpr float kWide = 300, kNarrow = 66;
-  std::vector<std::uint64_t> fresh[2];
-  for (int i = 0; i < 2; ++i) {
-    RichTextWindow::Options options;
-    options.width = i ? kNarrow : kWide;
-    RichTextWindow t(markdown, options);
-    fresh[i] = ixs_under_grid(t);
-  }
-  ASSERT_NE(fresh[0], fresh[1]) << "the text wraps differently at the two widths";
-  RichTextWindow t(markdown);
-  for (int frame = 0; frame < 5; ++frame) {
-    const int i = frame % 2 ? 1 : 0;
-    t.options_.width = i ? kNarrow : kWide;
-    t.w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
-    t.w->frame();
-    EXPECT_EQ(ixs_under_grid(t), fresh[i]) << "frame " << frame;
-  }
-}
-
 TEST(RichTextWindow, ADragBackwardsSelectsTheSameRange) {
   RichTextWindow t("alpha beta gamma");
   t.drag(column_x(10), row_y(0), column_x(6), row_y(0));
