@@ -6,11 +6,11 @@
 // (its median over several conversions spread through the stream, so that both sides see the same
 // load), and each delta's frame against a redraw of the same text unchanged right after it (the ratio of
 // the two per delta, its median; and both sides' medians). Then the final reply redrawn, its root's
-// width stepping down one pixel a frame through eight widths on both sides (as a resize drag goes;
-// two widths in turn would be answered by a text's few kept measurements), against headless Chromium
-// forcing style, layout and paint of the same reply as HTML (the parser's HTML writer), rounds
-// interleaved; each side's CPU time per frame (every thread of this process; every process of the
-// browser) and the browser's version.
+// width stepping down one pixel a frame through eight widths on both sides (as a resize drag goes,
+// so that a cache of the last few widths answers nothing), against headless Chromium forcing style,
+// layout and paint of the same reply as HTML (the parser's HTML writer), rounds interleaved; each side's
+// CPU time per frame (every thread of this process; every process of the browser) and the browser's
+// version.
 //   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium] [--code-only]
 // (--code-only: the code block's stream alone, for a profile of it)
 #include <chrono>

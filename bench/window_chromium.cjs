@@ -1,6 +1,7 @@
 // Chromium side of bench_window and bench_rich_text (bench/chromium_page.cjs): forces `n` relayouts
 // per request (the root's width steps down one pixel a frame through eight widths, so style, layout
-// and paint run again, and no width comes back soon enough for a cache of the last few to answer).
+// and paint run again, as a resize drag goes: no width comes back soon enough for a cache of the
+// last few to answer).
 require('./chromium_page.cjs').serve({
   viewport: { width: 1000, height: 1000 },
   measure: async (n) => {
