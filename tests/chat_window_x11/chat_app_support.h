@@ -68,6 +68,19 @@ inline void load_app_fonts(zazi::Window& window) {
   if (!loaded) ADD_FAILURE() << loaded.error().debug_text();
 }
 
+// Whether the composer has finished its slide from the page's middle to its bottom and the fade of
+// its separator: until then it passes over the messages, and a press meant for a message's button
+// can land on the composer's own controls.
+inline bool composer_at_rest(zazi::App& a, const zazi::Entity<tovana_ai_chat::AIChatWindowState>& state) {
+  const tovana_ai_chat::ConversationInputAnimator animator = state.read(a).conversation_input_animator.read(a);
+  const auto ended = [](const auto& one) {
+    if (!one.current_step) return true;
+    auto it = one.scenes.find(*one.current_step);
+    return it == one.scenes.end() || it->second.completed;
+  };
+  return ended(animator.top.read(a)) && ended(animator.border.read(a)) && ended(animator.width.read(a));
+}
+
 // The centre of the nth element of the window's last frame with this id; none when it was not drawn.
 inline std::optional<std::pair<int, int>> element_centre(zazi::Window& window, const zazi::ElementId& id,
                                                          std::size_t nth = 0) {

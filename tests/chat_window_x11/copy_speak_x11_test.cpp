@@ -163,6 +163,9 @@ class ChatWindowX11Test : public X11AppTest {
     click(zazi::ElementId(static_cast<std::uint64_t>(id)));
     ASSERT_TRUE(pump_until([&] { return update([&](zazi::App& a) { return s.read(a).content_tab.read(a).tab; }) == 2; },
                            std::chrono::seconds(10)));
+    ASSERT_TRUE(pump_until([&] { return update([&](zazi::App& a) { return composer_at_rest(a, s); }); },
+                           std::chrono::seconds(10)))
+        << "the composer never came to rest";
     settle(*handle_);
   }
 
