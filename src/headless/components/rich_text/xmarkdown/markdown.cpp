@@ -132,6 +132,8 @@ class Converter {
   bool debug_;
   std::size_t last_line_ = SIZE_MAX;
   bool metadata_open_ = false;
+  // The kind of the last top-level block met (a rule counts as a heading).
+  std::optional<TagKind> top_kind_;
   std::size_t depth_ = 0;
   // ConverterState
   std::optional<std::size_t> table_ix_;
@@ -150,11 +152,37 @@ class Converter {
   std::string code_text_;
 };
 
+// Whether a block that starts on the unfinished last line `last` can never join the top-level
+// block before it, `before`: that block ends at a blank line, and the blank line is the one above.
+// A list, a footnote, an HTML block or code may go on past a blank line; a paragraph becomes a
+// definition list's term when a line starts with ":".
+bool starts_apart(std::string_view source, std::size_t last, std::optional<TagKind> before) {
+  if (!before || last < 2 || source[last - 1] != '\n') return false;
+  switch (*before) {
+    case TagKind::Paragraph: {
+      const std::size_t first = source.find_first_not_of(" \t", last);
+      if (first == std::string_view::npos || source[first] == ':') return false;
+      break;
+    }
+    case TagKind::Heading:
+    case TagKind::BlockQuote:
+    case TagKind::Table: break;
+    default: return false;
+  }
+  const std::size_t above = source.rfind('\n', last - 2);
+  const std::size_t from = above == std::string_view::npos ? 0 : above + 1;
+  return source.substr(from, last - 1 - from).find_first_not_of(" \t\r") == std::string_view::npos;
+}
+
 void Converter::top_level(const xcommonmark::Event& e) {
   if (depth_ != 0) return;
   const std::optional<std::size_t> line = line_start_before(source_, e.start);
   last_fence.reset();
-  if (!line || *line >= last_line_ || metadata_open_) return;  // not a place to resume
+  const std::optional<TagKind> before = top_kind_;
+  // A rule stands for a heading here: neither goes on past its line.
+  top_kind_ = e.kind == EventKind::Start ? e.tag().kind : TagKind::Heading;
+  if (!line || metadata_open_) return;  // not a place to resume
+  if (*line > last_line_ || (*line == last_line_ && !starts_apart(source_, last_line_, before))) return;
   last_block = Block{*line, out.size(), rich_text_ix_};
   if (e.kind == EventKind::Start && e.tag().kind == TagKind::CodeBlock &&
       e.tag().code_block == xcommonmark::CodeBlockKind::Fenced && *line == e.start) {
@@ -439,7 +467,10 @@ void Converter::text(const xcommonmark::Event& e) {
     return;
   }
   std::uint64_t c = e.start;
-  for (const xlinkify::Link& found : xlinkify::find_links(s)) {
+  // Every address the finder reports holds a scheme's "://" or a mail "@": most texts have
+  // neither, and need no search (nor its list).
+  const bool may_link = s.find(':') != std::string_view::npos || s.find('@') != std::string_view::npos;
+  for (const xlinkify::Link& found : may_link ? xlinkify::find_links(s) : std::vector<xlinkify::Link>()) {
     const std::uint64_t a = e.start + found.start, b = e.start + found.end;
     const std::uint64_t o = a - e.start;
     if (debug_) XLOG_DEBUG(kTarget, "link_utf8_range=" + std::to_string(a) + ".." + std::to_string(b));
@@ -656,10 +687,12 @@ bool MarkdownConversion::convert_tail(const SharedString& markdown) {
   parser_.definitions(all);
   // A definition added or lost changes what references before the resume point read.
   if (!same_definitions_after(all, defs_before_, defs_after_)) return false;
-  if (!c.last_block) return false;
+  // No later place to resume (the block there is still on its unfinished line): the same one
+  // serves again, since what the text adds never reaches before it.
+  const Converter::Block last = c.last_block.value_or(Converter::Block{resume_.utf8_ix, 0, resume_.rich_text_ix});
 
-  const std::size_t local = c.last_block->markup_ix;
-  Resume next{c.last_block->utf8_ix, resume_.markup_ix + local, c.last_block->rich_text_ix};
+  const std::size_t local = last.markup_ix;
+  Resume next{last.utf8_ix, resume_.markup_ix + local, last.rich_text_ix};
   std::size_t keep = resume_.markup_ix;
   if (local != 0) {
     // The blocks that ended go to the store; the last one's markups stay where they were built.

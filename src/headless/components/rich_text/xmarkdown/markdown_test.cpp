@@ -600,6 +600,87 @@ TEST(MarkdownConversion, AnOpenFenceGrowsFromItsLastLine) {
   EXPECT_EQ(c.markups(), markdown_to_rich_text(text.view()));
 }
 
+// Fences whose lines may or may not close them, and blocks that a line after a blank one may or
+// may not join, cut in two deltas at every pair of points (inside a fence's own line, inside its
+// run of backticks, between a line feed and a closing fence, ...): each delta's markups equal one
+// conversion of that prefix.
+TEST(MarkdownConversion, FencesAndBlocksCutAnywhereEqualWholeConversions) {
+  struct Case {
+    const char* name;
+    const char* markdown;
+  };
+  const Case cases[] = {
+      {"backticks with an info string, a blank and an indented line, text right after",
+       "Intro\n\n```rust title\nfn a() {}\n\n  let x = 1;\n```\nafter\n"},
+      {"tildes hold backtick lines; a longer tilde run closes; an open one at the end",
+       "~~~\ncode ``` not a close\n```\n~~~~\n\n~~~ x\nmore\n"},
+      {"four backticks: three do not close, five do", "````md\n```\ninner\n```\n`````\ntext\n"},
+      {"a closing fence indented three spaces closes, four do not", "```\na\n   ```\nb\n```\n    ```\nc\n"},
+      {"text after a closing run does not close, blanks do", "```\na\n``` x\n```   \nb\n"},
+      {"a fence in a list item, a line less indented", "- item\n\n  ```py\n  code\n more\n  ```\n- next\n"},
+      {"a fence in a block quote; an open one ended by a line without the marker",
+       "> ```\n> quoted\n> ```\n\n> ```\nlazy\n"},
+      {"a backtick in a backtick fence's info string: no fence", "``` a`b\nnot code\n```\n"},
+      {"an indented fence strips its indentation from the code", "  ```\n  indented\n    more\n ```\n"},
+      {"a fence that interrupts a paragraph, closed without a line feed", "text\n```\ncode\n```"},
+      {"an open fence of blank lines, a shorter run inside", "````\n\n```\n\n"},
+      {"line feeds after carriage returns", "```\r\ncode\r\n```\r\nafter\r\n"},
+      {"a tilde fence with a tilde in its info string, closed by backticks never", "~~~ a~b\nx\n```\n~~~\n"},
+      {"a paragraph after a blank line becomes a term", "Term\n\n: its definition\n\nnext\n"},
+      {"a heading, a quote and a table end at a blank line",
+       "# Title\n\n> quoted\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n3. three\n"},
+      {"a list, a footnote and indented code go on past a blank line",
+       "- a\n\n  b\n\n[^n]: note\n\n    more\n\n    code\n\n    still\n"},
+      {"an HTML comment holds blank lines", "para\n\n<!--\n\nx\n-->\n\n<div>\n\ny\n"},
+      {"a definition after a blank line changes a reference above", "[x] and *a\n\n[x]: /u\n\nb*\n"},
+  };
+  for (const Case& c : cases) {
+    const std::string_view text = c.markdown;
+    std::vector<RichTextMarkups> whole;
+    for (std::size_t k = 0; k <= text.size(); ++k) whole.push_back(markdown_to_rich_text(text.substr(0, k)));
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      for (std::size_t j = i + 1; j <= text.size(); ++j) {
+        MarkdownConversion conversion;
+        SharedString growing;
+        growing.append(text.substr(0, i));
+        ASSERT_EQ(conversion.convert(growing), whole[i]) << c.name << ", cut at " << i;
+        growing.append(text.substr(i, j - i));
+        ASSERT_EQ(conversion.convert(growing), whole[j]) << c.name << ", cuts at " << i << " and " << j << "\n--- streamed\n"
+                                                         << debug_string(conversion.markups()) << "--- whole\n"
+                                                         << debug_string(whole[j]);
+      }
+    }
+    stream(text, [] { return 1; }, c.name);
+  }
+}
+
+// A block on the unfinished last line is a place to resume from only when nothing it may become
+// can join the block above it.
+TEST(MarkdownConversion, AnUnfinishedLineAfterABlankOneResumesWhereNothingJoins) {
+  struct Case {
+    const char* text;
+    std::size_t resume;
+  };
+  const Case cases[] = {
+      {"one\n\ntwo", 5},     {"# one\n\ntwo", 7},    {"> one\n\ntwo", 7},  {"one\n \t\n  two", 7},
+      {"one\n\n: two", 0},   {"- one\n\ntwo", 0},    {"one\ntwo", 0},       {"```\none\n\ntwo", 0},
+      {"***\n\ntwo", 5},     {"    one\n\n    two", 0},
+  };
+  for (const Case& c : cases) {
+    MarkdownConversion conversion;
+    SharedString text{std::string_view(c.text)};
+    conversion.convert(text);
+    EXPECT_EQ(conversion.resume_utf8_ix(), c.resume) << c.text;
+    // Resumed there, a longer unfinished line converts from the same place.
+    text.append(" more");
+    EXPECT_EQ(conversion.convert(text), markdown_to_rich_text(text.view())) << c.text;
+    if (c.resume != 0) {
+      EXPECT_EQ(conversion.last_kind(), K::Tail) << c.text;
+      EXPECT_EQ(conversion.resume_utf8_ix(), c.resume) << c.text;
+    }
+  }
+}
+
 TEST(MarkdownConversion, ADefinitionAtTheEndConvertsInFullOnceAndNotWhenRepeated) {
   MarkdownConversion c;
   SharedString text("See [x].\n\nMore text.\n\n");
@@ -679,3 +760,4 @@ TEST(MarkdownToRichText, HostileShapesConvert) {
 
 }  // namespace
 }  // namespace headless
+
