@@ -53,8 +53,8 @@ RichTextMarkups::RichTextMarkups(std::vector<RichTextMarkup> markups) {
 }
 
 void RichTextMarkups::Store::push(RichTextMarkup markup) {
-  if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<RichTextMarkup[]>(kChunk));
-  chunks_[size_ / kChunk][size_ % kChunk] = std::move(markup);
+  if (size_ % kChunk == 0) chunks_.emplace_back().reserve(kChunk);
+  chunks_.back().push_back(std::move(markup));
   ++size_;
 }
 

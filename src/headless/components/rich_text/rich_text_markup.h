@@ -359,7 +359,9 @@ class RichTextMarkups {
 
    private:
     static constexpr std::size_t kChunk = 1024;
-    std::vector<std::unique_ptr<RichTextMarkup[]>> chunks_;
+    // Each chunk is reserved whole and filled by push: a markup is built once, where it stays, and
+    // no chunk is zeroed ahead of its markups.
+    std::vector<std::vector<RichTextMarkup>> chunks_;
     std::size_t size_ = 0;
   };
 
