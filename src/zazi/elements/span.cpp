@@ -147,6 +147,24 @@ void SpanLineBoxes::Store::push(const LineBox& box) {
   ++size_;
 }
 
+void SpanLineBoxes::Store::truncate(std::size_t n) {
+  for (; size_ > n; --size_) chunks_[(size_ - 1) / kChunk][(size_ - 1) % kChunk] = LineBox{};
+  chunks_.resize((size_ + kChunk - 1) / kChunk);
+}
+
+void SpanLineBoxes::Store::release(std::size_t count) {
+  const auto it = std::find(held_.begin(), held_.end(), count);
+  if (it == held_.end()) return;
+  *it = held_.back();
+  held_.pop_back();
+}
+
+std::size_t SpanLineBoxes::Store::most_held() const noexcept {
+  std::size_t most = 0;
+  for (std::size_t count : held_) most = std::max(most, count);
+  return most;
+}
+
 SpanLineBoxes SpanLineBoxes::prefix(const SpanLineBoxes& from, std::size_t n) {
   n = std::min(n, from.size());
   SpanLineBoxes out;
@@ -154,10 +172,12 @@ SpanLineBoxes SpanLineBoxes::prefix(const SpanLineBoxes& from, std::size_t n) {
   if (n <= from.shared_count_) {
     out.shared_ = from.shared_;
     out.shared_count_ = n;
+    out.hold();
     return out;
   }
-  // The list's own boxes join its store, unless another list grew the store past the boxes this
-  // one shares with different ones (two layouts kept from the same one): then a store of its own.
+  // The list's own boxes join its store. Past the boxes this one shares, the store may hold others
+  // (for a list kept from an earlier state of the text): those no list alive sees give way; while
+  // one sees them, a store of its own.
   const std::size_t own = n - from.shared_count_;
   std::shared_ptr<Store> store = from.shared_;
   std::size_t present = 0;
@@ -165,7 +185,9 @@ SpanLineBoxes SpanLineBoxes::prefix(const SpanLineBoxes& from, std::size_t n) {
     const std::size_t beyond = store->size() - from.shared_count_;
     while (present < std::min(beyond, own) && same_line_box(store->at(from.shared_count_ + present), from.own_[present]))
       ++present;
-    if (present < beyond && present < own) {
+    if (present < beyond && present < own && store->most_held() <= from.shared_count_ + present) {
+      store->truncate(from.shared_count_ + present);
+    } else if (present < beyond && present < own) {
       auto fresh = std::make_shared<Store>();
       for (std::size_t i = 0; i < from.shared_count_; ++i) fresh->push(store->at(i));
       store = std::move(fresh);
@@ -177,6 +199,7 @@ SpanLineBoxes SpanLineBoxes::prefix(const SpanLineBoxes& from, std::size_t n) {
   for (std::size_t i = present; i < own; ++i) store->push(from.own_[i]);
   out.shared_ = std::move(store);
   out.shared_count_ = n;
+  out.hold();
   return out;
 }
 

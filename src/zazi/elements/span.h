@@ -67,6 +67,28 @@ class SpanLineBoxes {
     std::size_t i_ = 0;
   };
 
+  SpanLineBoxes() = default;
+  SpanLineBoxes(const SpanLineBoxes& o) : shared_(o.shared_), shared_count_(o.shared_count_), own_(o.own_) { hold(); }
+  SpanLineBoxes(SpanLineBoxes&& o) noexcept
+      : shared_(std::move(o.shared_)), shared_count_(std::exchange(o.shared_count_, 0)), own_(std::move(o.own_)) {
+    o.own_.clear();
+  }
+  SpanLineBoxes& operator=(const SpanLineBoxes& o) {
+    if (this != &o) *this = SpanLineBoxes(o);
+    return *this;
+  }
+  SpanLineBoxes& operator=(SpanLineBoxes&& o) noexcept {
+    if (this != &o) {
+      release();
+      shared_ = std::move(o.shared_);
+      shared_count_ = std::exchange(o.shared_count_, 0);
+      own_ = std::move(o.own_);
+      o.own_.clear();
+    }
+    return *this;
+  }
+  ~SpanLineBoxes() { release(); }
+
   std::size_t size() const noexcept { return shared_count_ + own_.size(); }
   bool empty() const noexcept { return size() == 0; }
   const LineBox& operator[](std::size_t i) const {
@@ -88,11 +110,18 @@ class SpanLineBoxes {
   }
 
  private:
-  // Append-only: a list sees the boxes below its count, so boxes added for a longer list change
-  // nothing it shows. Chunks never move.
+  // A list sees the boxes below its count, so boxes added for a longer list change nothing it
+  // shows; the store knows the counts of the lists alive, so that boxes no list sees any longer
+  // give way to others (a text's last line shaped again). Chunks never move.
   class Store {
    public:
     void push(const LineBox& box);
+    // Drops the boxes from `n` on.
+    void truncate(std::size_t n);
+    void hold(std::size_t count) { held_.push_back(count); }
+    void release(std::size_t count);
+    // The most boxes a list alive sees.
+    std::size_t most_held() const noexcept;
     const LineBox& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
     std::size_t size() const noexcept { return size_; }
     template <class F>
@@ -105,7 +134,15 @@ class SpanLineBoxes {
     static constexpr std::size_t kChunk = 512;
     std::vector<std::unique_ptr<LineBox[]>> chunks_;
     std::size_t size_ = 0;
+    std::vector<std::size_t> held_;
   };
+
+  void hold() {
+    if (shared_) shared_->hold(shared_count_);
+  }
+  void release() {
+    if (shared_) shared_->release(shared_count_);
+  }
 
   std::shared_ptr<Store> shared_;
   std::size_t shared_count_ = 0;

@@ -265,14 +265,15 @@ TEST_F(SpanWindowTest, KeptLinesServeOnlyTheLinesWhollyUnchangedAndOnlyAtTheirWi
 }
 
 // A stream keeps each layout's lines from the one before, and two texts may grow from one layout
-// (a block drawn twice, a text edited back): every layout lays out as a fresh one, and none that
-// lines were kept from changes afterwards.
+// (a block drawn twice, a text edited back), or from one whose lines a dropped layout had grown:
+// every layout lays out as a fresh one, and none alive changes afterwards.
 TEST_F(SpanWindowTest, LinesKeptAlongAStreamAndAcrossBranchesLayOutAsFreshOnesAndLeaveTheirSources) {
   struct Step {
     const char* name;
     const char* text;
     int from;  // the step whose layout is kept, -1 for none
     std::size_t unchanged;
+    bool dropped = false;  // once checked
   };
   const Step steps[] = {
       {"fresh", "one\ntwo", -1, 0},
@@ -285,6 +286,9 @@ TEST_F(SpanWindowTest, LinesKeptAlongAStreamAndAcrossBranchesLayOutAsFreshOnesAn
       {"one line kept, another text", "one\ntwo-yy\nmore", 1, 7},
       {"grown from the first of those", "one\ntwo-x\nmore\nz", 6, 14},
       {"grown from the second", "one\ntwo-yy\nmore\nw", 7, 15},
+      {"grown on from the first, then dropped", "one\ntwo-x\nmore\nz\nq", 8, 16, true},
+      {"kept back to its first two lines", "one\ntwo-x\nMORE\n", 8, 10},
+      {"grown where the dropped one had grown", "one\ntwo-x\nMORE\nk", 11, 15},
   };
   auto root = [](const char* text, const SpanLayout& layout, std::optional<SpanKeptLines> kept) {
     return [=] {
@@ -310,8 +314,8 @@ TEST_F(SpanWindowTest, LinesKeptAlongAStreamAndAcrossBranchesLayOutAsFreshOnesAn
     SpanLayout layout;
     draw(root(step.text, layout, kept));
     EXPECT_EQ(line_digest(layout), line_digest(fresh));
-    layouts.push_back(layout);
-    digests.push_back(line_digest(layout));
+    layouts.push_back(step.dropped ? SpanLayout() : layout);
+    digests.push_back(line_digest(layouts.back()));
   }
   for (std::size_t i = 0; i < layouts.size(); ++i) EXPECT_EQ(line_digest(layouts[i]), digests[i]) << steps[i].name;
 }
