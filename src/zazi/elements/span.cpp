@@ -144,11 +144,18 @@ bool same_line_box(const LineBox& a, const LineBox& b) {
 void SpanLineBoxes::Store::push(const LineBox& box) {
   if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<LineBox[]>(kChunk));
   chunks_.back()[size_ % kChunk] = box;
+  Size<Pixels> size = sizes_.empty() ? Size<Pixels>{} : sizes_.back();
+  if (box.state) {
+    size.width = Pixels(std::ceil(std::max(size.width, box.state->width).value));
+    size.height += box.state->height;
+  }
+  sizes_.push_back(size);
   ++size_;
 }
 
 void SpanLineBoxes::Store::truncate(std::size_t n) {
   for (; size_ > n; --size_) chunks_[(size_ - 1) / kChunk][(size_ - 1) % kChunk] = LineBox{};
+  sizes_.resize(size_);
   chunks_.resize((size_ + kChunk - 1) / kChunk);
 }
 
@@ -288,9 +295,11 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
     }
   }
 
-  Size<Pixels> size;
-  Pixels top;
-  for (const LineBox& box : state.line_boxes) {
+  // Shared boxes come from a layout without inline children: their stacked size says all.
+  Size<Pixels> size = state.line_boxes.shared_size();
+  Pixels top = size.height;
+  for (std::size_t i = state.line_boxes.shared_count(); i < state.line_boxes.size(); ++i) {
+    const LineBox& box = state.line_boxes[i];
     size.width = Pixels(std::ceil(std::max(size.width, box.state->width).value));
     size.height += box.state->height;
     // A line box places its elements from its own top-left and first byte; the span's children

@@ -102,6 +102,10 @@ class SpanLineBoxes {
 
   // The first `n` boxes of `from`, shared with it.
   static SpanLineBoxes prefix(const SpanLineBoxes& from, std::size_t n);
+  // How many boxes at the start are shared, and their size stacked (the widest, rounded up, by
+  // their heights' sum), as a layout measures them.
+  std::size_t shared_count() const noexcept { return shared_count_; }
+  Size<Pixels> shared_size() const { return shared_count_ ? shared_->size_of(shared_count_) : Size<Pixels>{}; }
   // Calls f with each stretch of boxes that lie side by side in memory, in order.
   template <class F>
   void for_each_stretch(F&& f) const {
@@ -123,6 +127,7 @@ class SpanLineBoxes {
     // The most boxes a list alive sees.
     std::size_t most_held() const noexcept;
     const LineBox& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    Size<Pixels> size_of(std::size_t count) const { return sizes_[count - 1]; }
     std::size_t size() const noexcept { return size_; }
     template <class F>
     void for_each_stretch(std::size_t count, F& f) const {
@@ -134,6 +139,7 @@ class SpanLineBoxes {
     static constexpr std::size_t kChunk = 512;
     std::vector<std::unique_ptr<LineBox[]>> chunks_;
     std::size_t size_ = 0;
+    std::vector<Size<Pixels>> sizes_;  // of the boxes up to each
     std::vector<std::size_t> held_;
   };
 
