@@ -392,6 +392,26 @@ std::vector<HighlightSpan> compute_syntax_highlights(const SyntaxRegistry& regis
   return query_spans(found->second, tree.get(), rope, start, end);
 }
 
+namespace {
+
+// Whether the rope begins with `s`, read in place: a long text is not copied out to be compared.
+bool rope_starts_with(const ropex::Rope& rope, std::string_view s) {
+  if (rope.len() < s.size()) return false;
+  ropex::ChunkIter chunks = ropex::ChunkIter::in_range(rope, 0, s.size());
+  while (std::optional<std::string_view> chunk = chunks.next()) {
+    if (s.substr(0, chunk->size()) != *chunk) return false;
+    s.remove_prefix(chunk->size());
+  }
+  return s.empty();
+}
+
+void append_rope_from(const ropex::Rope& rope, std::size_t from, std::string& out) {
+  ropex::ChunkIter chunks = ropex::ChunkIter::in_range(rope, from, rope.len());
+  while (std::optional<std::string_view> chunk = chunks.next()) out += *chunk;
+}
+
+}  // namespace
+
 StreamedHighlights SyntaxManager::highlights(const SyntaxManager& manager, std::string_view name,
                                              const ropex::Rope& rope, std::size_t start, std::size_t end) {
   XLOG_DEBUG(kTarget, "syntax_highlights, name=" + std::string(name));
@@ -400,34 +420,43 @@ StreamedHighlights SyntaxManager::highlights(const SyntaxManager& manager, std::
   if (found == manager.registry_.end()) return {kNone, 0, 0};
   const LanguageSyntax& syntax = found->second;
 
-  std::string text = rope.to_string();
   auto& cache = manager.cache_;
   for (auto& entry : cache) {
-    if (entry.start == start && entry.end == end && entry.name == name && entry.text == text) {
+    if (entry.start == start && entry.end == end && entry.name == name && entry.text.size() == rope.len() &&
+        rope_starts_with(rope, entry.text)) {
       entry.last_use = ++manager.cache_clock_;
       return {entry.spans, entry.spans->size(), entry.text.size()};
     }
   }
 
-  const bool whole = start == 0 && end >= text.size();
+  const bool whole = start == 0 && end >= rope.len();
   // The longest whole text of this language that the new one extends.
   SyntaxManager::CachedHighlights* before = nullptr;
   if (whole) {
     for (auto& entry : cache) {
-      if (entry.tree && entry.name == name && entry.text.size() < text.size() &&
-          (!before || entry.text.size() > before->text.size()) && std::string_view(text).starts_with(entry.text)) {
+      if (entry.tree && entry.name == name && entry.text.size() < rope.len() &&
+          (!before || entry.text.size() > before->text.size()) && rope_starts_with(rope, entry.text)) {
         before = &entry;
       }
     }
   }
-  Highlighted result;
+  // A text that grows replaces its shorter self in the cache (below): it takes that text over and
+  // copies only its new bytes out of the rope.
   const std::size_t extends = before ? before->text.size() : 0;
+  std::string text;
+  if (before && rope.len() <= kCacheBytes) {
+    text = std::move(before->text);
+    append_rope_from(rope, text.size(), text);
+  } else {
+    text = rope.to_string();
+  }
+  Highlighted result;
   if (before) {
     // Grown in place only when the entry takes the result (a text within the cache's size) and no
     // caller still holds the old spans.
     const bool in_place = text.size() <= kCacheBytes && before->spans.use_count() == 1;
-    result = highlight_extension(syntax, rope, text, before->text, before->end_point, *before->tree,
-                                 before->tree_start, before->spans, in_place);
+    result = highlight_extension(syntax, rope, text, std::string_view(text).substr(0, extends), before->end_point,
+                                 *before->tree, before->tree_start, before->spans, in_place);
   } else if (whole) {
     Tree tree = parse_rope(syntax, rope, nullptr);
     result.spans = std::make_shared<std::vector<HighlightSpan>>(query_spans(syntax, tree.get(), rope, 0, text.size()));

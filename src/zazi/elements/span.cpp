@@ -126,7 +126,91 @@ bool same_wrap_width(const std::optional<Pixels>& a, const std::optional<Pixels>
 
 }  // namespace
 
-std::size_t SpanMeasure::take_kept_lines(std::vector<LineBox>& boxes, const std::optional<Pixels>& wrap_width,
+namespace {
+
+// Whether two boxes show the same line the same way (a store's box against one of a list's own).
+bool same_line_box(const LineBox& a, const LineBox& b) {
+  if (a.utf8_ix != b.utf8_ix || a.state != b.state || a.line_style_runs.size() != b.line_style_runs.size()) return false;
+  for (std::size_t i = 0; i < a.line_style_runs.size(); ++i) {
+    const LineStyleRun& x = a.line_style_runs[i];
+    const LineStyleRun& y = b.line_style_runs[i];
+    if (x.len != y.len || !x.same_style(y)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SpanLineBoxes::Store::push(const LineBox& box) {
+  if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<LineBox[]>(kChunk));
+  chunks_.back()[size_ % kChunk] = box;
+  Size<Pixels> size = sizes_.empty() ? Size<Pixels>{} : sizes_.back();
+  if (box.state) {
+    size.width = Pixels(std::ceil(std::max(size.width, box.state->width).value));
+    size.height += box.state->height;
+  }
+  sizes_.push_back(size);
+  ++size_;
+}
+
+void SpanLineBoxes::Store::truncate(std::size_t n) {
+  for (; size_ > n; --size_) chunks_[(size_ - 1) / kChunk][(size_ - 1) % kChunk] = LineBox{};
+  sizes_.resize(size_);
+  chunks_.resize((size_ + kChunk - 1) / kChunk);
+}
+
+void SpanLineBoxes::Store::release(std::size_t count) {
+  const auto it = std::find(held_.begin(), held_.end(), count);
+  if (it == held_.end()) return;
+  *it = held_.back();
+  held_.pop_back();
+}
+
+std::size_t SpanLineBoxes::Store::most_held() const noexcept {
+  std::size_t most = 0;
+  for (std::size_t count : held_) most = std::max(most, count);
+  return most;
+}
+
+SpanLineBoxes SpanLineBoxes::prefix(const SpanLineBoxes& from, std::size_t n) {
+  n = std::min(n, from.size());
+  SpanLineBoxes out;
+  if (n == 0) return out;
+  if (n <= from.shared_count_) {
+    out.shared_ = from.shared_;
+    out.shared_count_ = n;
+    out.hold();
+    return out;
+  }
+  // The list's own boxes join its store. Past the boxes this one shares, the store may hold others
+  // (for a list kept from an earlier state of the text): those no list alive sees give way; while
+  // one sees them, a store of its own.
+  const std::size_t own = n - from.shared_count_;
+  std::shared_ptr<Store> store = from.shared_;
+  std::size_t present = 0;
+  if (store) {
+    const std::size_t beyond = store->size() - from.shared_count_;
+    while (present < std::min(beyond, own) && same_line_box(store->at(from.shared_count_ + present), from.own_[present]))
+      ++present;
+    if (present < beyond && present < own && store->most_held() <= from.shared_count_ + present) {
+      store->truncate(from.shared_count_ + present);
+    } else if (present < beyond && present < own) {
+      auto fresh = std::make_shared<Store>();
+      for (std::size_t i = 0; i < from.shared_count_; ++i) fresh->push(store->at(i));
+      store = std::move(fresh);
+      present = 0;
+    }
+  } else {
+    store = std::make_shared<Store>();
+  }
+  for (std::size_t i = present; i < own; ++i) store->push(from.own_[i]);
+  out.shared_ = std::move(store);
+  out.shared_count_ = n;
+  out.hold();
+  return out;
+}
+
+std::size_t SpanMeasure::take_kept_lines(SpanLineBoxes& boxes, const std::optional<Pixels>& wrap_width,
                                         const std::optional<xstd::SharedString>& ellipsis, LineBoxStateCache& cache) {
   if (!kept_lines || line_clamp || child_layouts || kept_lines->layout.same_cell(layout)) return 0;
   auto kept = kept_lines->layout.borrow();
@@ -140,11 +224,10 @@ std::size_t SpanMeasure::take_kept_lines(std::vector<LineBox>& boxes, const std:
     return box.utf8_ix + box.len() < unchanged;
   });
   if (end == kept->line_boxes.begin()) return 0;
-  const std::span<const LineBox> taken(kept->line_boxes.begin(), end);
-  cache.keep(taken);
-  boxes.reserve(taken.size() + 8);
-  boxes.assign(taken.begin(), taken.end());
-  return taken.back().utf8_ix + taken.back().len() + 1;
+  boxes = SpanLineBoxes::prefix(kept->line_boxes, end.index());
+  boxes.for_each_stretch([&](std::span<const LineBox> stretch) { cache.keep(stretch); });
+  const LineBox& last = boxes.back();
+  return last.utf8_ix + last.len() + 1;
 }
 
 Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<AvailableSpace> available, Window* window,
@@ -179,7 +262,7 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
       if (window) {
         LineBoxStateCache& cache = window->line_box_cache();
         if (state->lines_frame != cache.frame_id()) {
-          cache.keep(state->line_boxes);
+          state->line_boxes.for_each_stretch([&](std::span<const LineBox> stretch) { cache.keep(stretch); });
           state->lines_frame = cache.frame_id();
         }
       }
@@ -193,10 +276,13 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
   options.overflow_wrap = overflow_wrap;
   options.empty_line_height = line_height;
   options.element_layouts = child_layouts;
-  std::vector<LineBox> boxes;
-  const std::size_t from = take_kept_lines(boxes, wrap_width, ellipsis, window->line_box_cache());
+  SpanLayoutState state;
+  state.lines_frame = window->line_box_cache().frame_id();
+  const std::size_t from = take_kept_lines(state.line_boxes, wrap_width, ellipsis, window->line_box_cache());
   if (from == 0) {
-    boxes = shape_text_lines(window->line_box_cache(), text.view(), line_runs, options);
+    std::vector<LineBox> boxes = shape_text_lines(window->line_box_cache(), text.view(), line_runs, options);
+    state.line_boxes.reserve(boxes.size());
+    for (LineBox& box : boxes) state.line_boxes.push_back(std::move(box));
   } else {
     // The runs from the first byte shaped on.
     std::size_t at = 0, i = 0;
@@ -205,16 +291,15 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
     if (!tail.empty()) tail.front().len -= from - at;
     for (LineBox& box : shape_text_lines(window->line_box_cache(), text.view().substr(from), tail, options)) {
       box.utf8_ix += from;
-      boxes.push_back(std::move(box));
+      state.line_boxes.push_back(std::move(box));
     }
   }
 
-  SpanLayoutState state;
-  state.line_boxes.reserve(boxes.size());
-  state.lines_frame = window->line_box_cache().frame_id();
-  Size<Pixels> size;
-  Pixels top;
-  for (LineBox& box : boxes) {
+  // Shared boxes come from a layout without inline children: their stacked size says all.
+  Size<Pixels> size = state.line_boxes.shared_size();
+  Pixels top = size.height;
+  for (std::size_t i = state.line_boxes.shared_count(); i < state.line_boxes.size(); ++i) {
+    const LineBox& box = state.line_boxes[i];
     size.width = Pixels(std::ceil(std::max(size.width, box.state->width).value));
     size.height += box.state->height;
     // A line box places its elements from its own top-left and first byte; the span's children
@@ -228,7 +313,6 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
       }
     }
     top += box.state->height;
-    state.line_boxes.push_back(std::move(box));
   }
   state.text_overflow = std::move(ellipsis);
   state.wrap_width = wrap_width;

@@ -6,10 +6,14 @@
 //
 // Its geometry lives in a shared SpanLayout, so the code that built the Span (rich text, inputs) can
 // keep a copy and ask for the position of a byte or the byte under a point after prepaint.
+#include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <variant>
@@ -24,9 +28,136 @@
 
 namespace zazi {
 
+// The line boxes of one Span's layout, in order. A text that grows at its end keeps its earlier
+// lines from its last layout: they are shared with that layout rather than copied, so each delta of
+// a long reply costs its new lines, not all of them. The boxes of a list never change.
+class SpanLineBoxes {
+ public:
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = LineBox;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const LineBox*;
+    using reference = const LineBox&;
+
+    Iterator() = default;
+    Iterator(const SpanLineBoxes* boxes, std::size_t i) : boxes_(boxes), i_(i) {}
+    reference operator*() const { return (*boxes_)[i_]; }
+    pointer operator->() const { return &(*boxes_)[i_]; }
+    reference operator[](difference_type n) const { return (*boxes_)[i_ + static_cast<std::size_t>(n)]; }
+    Iterator& operator++() { ++i_; return *this; }
+    Iterator operator++(int) { Iterator t = *this; ++i_; return t; }
+    Iterator& operator--() { --i_; return *this; }
+    Iterator operator--(int) { Iterator t = *this; --i_; return t; }
+    Iterator& operator+=(difference_type n) { i_ += static_cast<std::size_t>(n); return *this; }
+    Iterator& operator-=(difference_type n) { i_ -= static_cast<std::size_t>(n); return *this; }
+    friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
+    friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
+    friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const Iterator& a, const Iterator& b) {
+      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.i_ == b.i_; }
+    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.i_ <=> b.i_; }
+    std::size_t index() const { return i_; }
+
+   private:
+    const SpanLineBoxes* boxes_ = nullptr;
+    std::size_t i_ = 0;
+  };
+
+  SpanLineBoxes() = default;
+  SpanLineBoxes(const SpanLineBoxes& o) : shared_(o.shared_), shared_count_(o.shared_count_), own_(o.own_) { hold(); }
+  SpanLineBoxes(SpanLineBoxes&& o) noexcept
+      : shared_(std::move(o.shared_)), shared_count_(std::exchange(o.shared_count_, 0)), own_(std::move(o.own_)) {
+    o.own_.clear();
+  }
+  SpanLineBoxes& operator=(const SpanLineBoxes& o) {
+    if (this != &o) *this = SpanLineBoxes(o);
+    return *this;
+  }
+  SpanLineBoxes& operator=(SpanLineBoxes&& o) noexcept {
+    if (this != &o) {
+      release();
+      shared_ = std::move(o.shared_);
+      shared_count_ = std::exchange(o.shared_count_, 0);
+      own_ = std::move(o.own_);
+      o.own_.clear();
+    }
+    return *this;
+  }
+  ~SpanLineBoxes() { release(); }
+
+  std::size_t size() const noexcept { return shared_count_ + own_.size(); }
+  bool empty() const noexcept { return size() == 0; }
+  const LineBox& operator[](std::size_t i) const {
+    return i < shared_count_ ? shared_->at(i) : own_[i - shared_count_];
+  }
+  const LineBox& back() const { return (*this)[size() - 1]; }
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size()}; }
+  void reserve(std::size_t n) { own_.reserve(n > shared_count_ ? n - shared_count_ : 0); }
+  void push_back(LineBox box) { own_.push_back(std::move(box)); }
+
+  // The first `n` boxes of `from`, shared with it.
+  static SpanLineBoxes prefix(const SpanLineBoxes& from, std::size_t n);
+  // How many boxes at the start are shared, and their size stacked (the widest, rounded up, by
+  // their heights' sum), as a layout measures them.
+  std::size_t shared_count() const noexcept { return shared_count_; }
+  Size<Pixels> shared_size() const { return shared_count_ ? shared_->size_of(shared_count_) : Size<Pixels>{}; }
+  // Calls f with each stretch of boxes that lie side by side in memory, in order.
+  template <class F>
+  void for_each_stretch(F&& f) const {
+    if (shared_) shared_->for_each_stretch(shared_count_, f);
+    if (!own_.empty()) f(std::span<const LineBox>(own_.data(), own_.size()));
+  }
+
+ private:
+  // A list sees the boxes below its count, so boxes added for a longer list change nothing it
+  // shows; the store knows the counts of the lists alive, so that boxes no list sees any longer
+  // give way to others (a text's last line shaped again). Chunks never move.
+  class Store {
+   public:
+    void push(const LineBox& box);
+    // Drops the boxes from `n` on.
+    void truncate(std::size_t n);
+    void hold(std::size_t count) { held_.push_back(count); }
+    void release(std::size_t count);
+    // The most boxes a list alive sees.
+    std::size_t most_held() const noexcept;
+    const LineBox& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    Size<Pixels> size_of(std::size_t count) const { return sizes_[count - 1]; }
+    std::size_t size() const noexcept { return size_; }
+    template <class F>
+    void for_each_stretch(std::size_t count, F& f) const {
+      for (std::size_t at = 0; at < count; at += kChunk)
+        f(std::span<const LineBox>(chunks_[at / kChunk].get(), std::min(kChunk, count - at)));
+    }
+
+   private:
+    static constexpr std::size_t kChunk = 512;
+    std::vector<std::unique_ptr<LineBox[]>> chunks_;
+    std::size_t size_ = 0;
+    std::vector<Size<Pixels>> sizes_;  // of the boxes up to each
+    std::vector<std::size_t> held_;
+  };
+
+  void hold() {
+    if (shared_) shared_->hold(shared_count_);
+  }
+  void release() {
+    if (shared_) shared_->release(shared_count_);
+  }
+
+  std::shared_ptr<Store> shared_;
+  std::size_t shared_count_ = 0;
+  xstd::SmallVector<LineBox, 1> own_;
+};
+
 // What the last measurement of a Span laid out, and where prepaint put it.
 struct SpanLayoutState {
-  xstd::SmallVector<LineBox, 1> line_boxes;
+  SpanLineBoxes line_boxes;
   std::optional<xstd::SharedString> text_overflow;  // the ellipsis the last shaping used
   std::optional<SpanElementLayouts> child_layouts;
   std::optional<Pixels> wrap_width;
@@ -104,9 +235,9 @@ class SpanMeasure final : public MeasureContext {
                        App* app) override;
 
  private:
-  // Copies the kept lines that still hold into `boxes` (kept in the cache's frame too) and answers
+  // Shares the kept lines that still hold into `boxes` (kept in the cache's frame too) and answers
   // the first byte left to shape: 0 when none hold.
-  std::size_t take_kept_lines(std::vector<LineBox>& boxes, const std::optional<Pixels>& wrap_width,
+  std::size_t take_kept_lines(SpanLineBoxes& boxes, const std::optional<Pixels>& wrap_width,
                               const std::optional<xstd::SharedString>& ellipsis, LineBoxStateCache& cache);
 };
 

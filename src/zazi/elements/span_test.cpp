@@ -264,6 +264,62 @@ TEST_F(SpanWindowTest, KeptLinesServeOnlyTheLinesWhollyUnchangedAndOnlyAtTheirWi
   }
 }
 
+// A stream keeps each layout's lines from the one before, and two texts may grow from one layout
+// (a block drawn twice, a text edited back), or from one whose lines a dropped layout had grown:
+// every layout lays out as a fresh one, and none alive changes afterwards.
+TEST_F(SpanWindowTest, LinesKeptAlongAStreamAndAcrossBranchesLayOutAsFreshOnesAndLeaveTheirSources) {
+  struct Step {
+    const char* name;
+    const char* text;
+    int from;  // the step whose layout is kept, -1 for none
+    std::size_t unchanged;
+    bool dropped = false;  // once checked
+  };
+  const Step steps[] = {
+      {"fresh", "one\ntwo", -1, 0},
+      {"grown", "one\ntwo\nthree", 0, 7},
+      {"grown again", "one\ntwo\nthree\nfour", 1, 13},
+      {"a branch from the same layout", "one\ntwo\nthree\nFOUR!", 1, 13},
+      {"the stream goes on", "one\ntwo\nthree\nfour\nfive six", 2, 18},
+      {"the branch goes on", "one\ntwo\nthree\nFOUR!\nfive", 3, 19},
+      {"one line kept", "one\ntwo-x\nmore", 1, 7},
+      {"one line kept, another text", "one\ntwo-yy\nmore", 1, 7},
+      {"grown from the first of those", "one\ntwo-x\nmore\nz", 6, 14},
+      {"grown from the second", "one\ntwo-yy\nmore\nw", 7, 15},
+      {"grown on from the first, then dropped", "one\ntwo-x\nmore\nz\nq", 8, 16, true},
+      {"kept back to its first two lines", "one\ntwo-x\nMORE\n", 8, 10},
+      {"grown where the dropped one had grown", "one\ntwo-x\nMORE\nk", 11, 15},
+  };
+  auto root = [](const char* text, const SpanLayout& layout, std::optional<SpanKeptLines> kept) {
+    return [=] {
+      Span s{xstd::SharedString(std::string(text))};
+      s.layout = layout;
+      s.kept_lines = kept;
+      return into_element(div()
+                              .style([](StyleRefinement& st) {
+                                st.text = mono();
+                                st.size.width = geometry::Length(px(60));
+                              })
+                              .child(std::move(s)));
+    };
+  };
+  std::vector<SpanLayout> layouts;
+  std::vector<std::string> digests;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    SpanLayout fresh;
+    draw(root(step.text, fresh, std::nullopt));
+    std::optional<SpanKeptLines> kept;
+    if (step.from >= 0) kept = SpanKeptLines{layouts[static_cast<std::size_t>(step.from)], step.unchanged};
+    SpanLayout layout;
+    draw(root(step.text, layout, kept));
+    EXPECT_EQ(line_digest(layout), line_digest(fresh));
+    layouts.push_back(step.dropped ? SpanLayout() : layout);
+    digests.push_back(line_digest(layouts.back()));
+  }
+  for (std::size_t i = 0; i < layouts.size(); ++i) EXPECT_EQ(line_digest(layouts[i]), digests[i]) << steps[i].name;
+}
+
 TEST_F(SpanWindowTest, RunsAreCutAtTheTextsEndAndTheRestTakesTheBaseStyle) {
   in_window([](Window& window, App& app) {
     SpanStyle red;

@@ -46,6 +46,9 @@ struct RunsMemo {
   std::string key;
   zazi::SpanStyle base;
   std::string text;
+  // The text as the highlighter reads it: a text that grows from this one appends to a copy, which
+  // shares all but its last chunks, instead of cutting the whole text into chunks again.
+  ropex::Rope rope;
   std::vector<zazi::SpanStyleRun> runs;
   // For each span, the index of its run and the bytes up to its end.
   std::vector<std::pair<std::size_t, std::size_t>> span_runs;
@@ -86,7 +89,20 @@ BlockRuns block_runs(const syntax::SyntaxManager& manager, std::string_view synt
     }
   }
 
-  const ropex::Rope rope = ropex::Rope::from_str(view);
+  ropex::Rope rope;
+  const RunsMemo* longest = nullptr;
+  for (const RunsMemo& m : runs_memo) {
+    if (m.rope.len() == m.text.size() && (!longest || m.text.size() > longest->text.size()) &&
+        m.text.size() < view.size() && view.starts_with(m.text)) {
+      longest = &m;
+    }
+  }
+  if (longest) {
+    rope = longest->rope;
+    rope.push(view.substr(longest->text.size()));
+  } else {
+    rope = ropex::Rope::from_str(view);
+  }
   const syntax::StreamedHighlights h = syntax::syntax_highlights_streamed(manager, key, rope);
   const std::vector<syntax::HighlightSpan>& spans = *h.spans;
   // The memo of the text these highlights extended, when there is one.
@@ -119,6 +135,7 @@ BlockRuns block_runs(const syntax::SyntaxManager& manager, std::string_view synt
       [](std::size_t len, const zazi::SpanStyle& style) { return zazi::SpanStyleRun{len, style}; },
       [&](std::size_t i) { memo->span_runs.emplace_back(memo->runs.size(), spans[i].end); });
   memo->text.assign(view);
+  memo->rope = std::move(rope);
   memo->spans = h.spans.get();
   memo->last_use = ++runs_memo_clock;
   return {memo, unchanged};
