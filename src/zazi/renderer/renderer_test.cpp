@@ -272,6 +272,44 @@ TEST(Renderer, OpaqueRectanglesClearedDrawWhatTheQuadProgramDraws) {
   EXPECT_NE(pixel(cleared, 65, 45), pixel(cleared, 75, 55));
 }
 
+// Rectangles cut by a mask on whole pixels are scissored instead of clipped by the shaders' planes:
+// the frame is what the planes draw (the same mask a hair off whole pixels keeps them), for every
+// rectangle kind, cut on every side and next to uncut ones.
+TEST(Renderer, RectanglesScissoredToTheirMaskDrawWhatClipPlanesDraw) {
+  auto renderer = offscreen({120, 90});
+  ASSERT_TRUE(renderer);
+  auto tile = renderer->sprite_atlas()->get_or_insert_with(glyph_key(21), [] {
+    return AtlasFillResult(AtlasFill::owning({DevicePixels(12), DevicePixels(12)}, ring_glyph(12, 0.25f)));
+  });
+  ASSERT_TRUE(tile.has_value() && tile->has_value());
+  auto draw = [&](float hair) -> RgbaImage {
+    const ContentMask mask{rect(20 + hair, 15 + hair, 70 - 2 * hair, 55 - 2 * hair)};
+    Scene scene;
+    scene.insert_primitive(quad(rect(0, 0, 120, 90), rgb(0.95f, 0.95f, 0.9f)));
+    scene.insert_primitive(shadow(rect(14, 40, 30, 20), 6, 0, 2, 2, rgb(0, 0, 0, 0.5f), 4, false, mask));
+    Quad rounded = quad(rect(60, 8, 40, 30), rgb(0.2f, 0.5f, 0.9f, 0.8f), mask);
+    rounded.corner_radii = corners(9, 9, 9, 9);
+    scene.insert_primitive(rounded);
+    scene.insert_primitive(quad(rect(30, 30, 20, 10), rgb(0.9f, 0.3f, 0.1f), mask));
+    scene.insert_primitive(quad(rect(80.5f, 60.25f, 20, 20), rgb(0.1f, 0.6f, 0.3f, 0.7f), mask));
+    scene.insert_primitive(underline(rect(12, 50, 40, 3), rgb(0.3f, 0.1f, 0.6f), 2, true, mask));
+    for (float x : {14.0f, 40.0f, 84.0f}) {
+      for (float y : {10.0f, 40.0f, 64.0f}) scene.insert_primitive(mono_sprite(rect(x, y, 12, 12), rgb(0.1f, 0.1f, 0.1f), **tile, mask));
+    }
+    scene.finish();
+    EXPECT_TRUE(renderer->draw(scene).has_value());
+    auto image = renderer->read_pixels();
+    return image ? *image : RgbaImage{};
+  };
+  const RgbaImage scissored = draw(0);
+  const RgbaImage planes = draw(1.0f / 64);
+  ASSERT_EQ(scissored.pixels.size(), planes.pixels.size());
+  EXPECT_LE(compare_images(scissored, planes, 0).max_channel_difference, 1);
+  // The mask cut: the quad that crosses its top edge is drawn below it only.
+  EXPECT_EQ(pixel(scissored, 75, 12), pixel(scissored, 5, 5));
+  EXPECT_NE(pixel(scissored, 75, 20), pixel(scissored, 5, 5));
+}
+
 // Long batches go to the driver in several draws; every rectangle of every draw lands where it
 // belongs, for quads and for sprites.
 TEST(Renderer, BatchesLongerThanOneDrawDrawEveryRectangle) {
