@@ -18,6 +18,7 @@
 #include "xstd/str.h"
 #include "zazi/renderer/clear_rect.h"
 #include "zazi/renderer/clip_runs.h"
+#include "zazi/renderer/occlusion.h"
 #include "zazi/renderer/device_loss.h"
 #include "zazi/renderer/egl_context.h"
 #include "zazi/renderer/gl_atlas.h"
@@ -181,6 +182,10 @@ struct Renderer::Impl {
   std::vector<PathRasterizationVertex> path_vertices;
   std::vector<PathSprite> path_sprites;
   std::vector<ClipItem> clip_items;
+  // The frame's shadows as drawn (blurred ones left out where an opaque box covers them later) and
+  // where each scene shadow's pieces start, one past the end last.
+  std::vector<Shadow> shadow_pieces;
+  std::vector<std::size_t> shadow_first;
   std::vector<ClipRun> clip_run_list;
   // The clipping state the context holds within a frame.
   bool planes_on = false;
@@ -405,7 +410,20 @@ struct Renderer::Impl {
       if (list.empty()) return {};
       return update_instance_buffer(pipeline, list.data(), list.size());
     };
-    if (auto ok = upload(pipelines.shadow, scene.shadows()); !ok) return ok;
+    shadow_pieces.clear();
+    shadow_first.clear();
+    for (const Shadow& shadow : scene.shadows()) {
+      shadow_first.push_back(shadow_pieces.size());
+      if (!(shadow.blur_radius * 0.5f < 0.05f)) {
+        if (auto cover = largest_cover_after(scene.quads(), shadow.order, clip_extent(shadow))) {
+          shadow_around(shadow, *cover, shadow_pieces);
+          continue;
+        }
+      }
+      shadow_pieces.push_back(shadow);
+    }
+    shadow_first.push_back(shadow_pieces.size());
+    if (auto ok = upload(pipelines.shadow, shadow_pieces); !ok) return ok;
     if (auto ok = upload(pipelines.quad, scene.quads()); !ok) return ok;
     if (auto ok = upload(pipelines.underline, scene.underlines()); !ok) return ok;
     if (auto ok = upload(pipelines.monochrome_sprite, scene.monochrome_sprites()); !ok) return ok;
@@ -476,8 +494,9 @@ struct Renderer::Impl {
             break;
           }
         }
-        return draw_clipped(pipelines.shadow, std::span<const Shadow>(batch.scene->shadows()), batch.start, batch.count, 0,
-                            variant);
+        const std::size_t first = shadow_first[batch.start];
+        return draw_clipped(pipelines.shadow, std::span<const Shadow>(shadow_pieces), first,
+                            shadow_first[batch.start + batch.count] - first, 0, variant);
       }
       case PrimitiveKind::Quad: {
         std::span<const Quad> quads = batch.primitives<Quad>();

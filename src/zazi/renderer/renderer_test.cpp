@@ -310,6 +310,37 @@ TEST(Renderer, RectanglesScissoredToTheirMaskDrawWhatClipPlanesDraw) {
   EXPECT_NE(pixel(scissored, 75, 20), pixel(scissored, 5, 5));
 }
 
+// A blurred shadow is drawn only around the opaque box drawn over it later: the frame is what the
+// whole shadow under the box draws (a transparent hairline border keeps the box from covering).
+TEST(Renderer, AShadowDrawnAroundTheOpaqueBoxOverItDrawsWhatTheWholeShadowDraws) {
+  auto renderer = offscreen({160, 120});
+  ASSERT_TRUE(renderer);
+  auto draw = [&](bool covering) -> RgbaImage {
+    Scene scene;
+    scene.insert_primitive(quad(rect(0, 0, 160, 120), rgb(0.95f, 0.95f, 0.9f)));
+    const ScaledBounds panel = rect(30.5f, 40, 100, 50);
+    scene.insert_primitive(shadow(panel, 8, 0, 0, 2, rgb(0, 0, 0, 0.4f), 12));
+    scene.insert_primitive(shadow(panel, 12, 2, 3, 4, rgb(0.2f, 0, 0.4f, 0.3f), 12, false, ContentMask{rect(0, 0, 100, 120)}));
+    Quad box = quad(panel, rgb(0.3f, 0.6f, 0.9f));
+    box.corner_radii = corners(12, 12, 4, 12);
+    if (!covering) {
+      box.border_widths = edges(0.25f, 0.25f, 0.25f, 0.25f);
+      box.border_color = rgb(0, 0, 0, 0);
+    }
+    scene.insert_primitive(box);
+    scene.finish();
+    EXPECT_TRUE(renderer->draw(scene).has_value());
+    auto image = renderer->read_pixels();
+    return image ? *image : RgbaImage{};
+  };
+  const RgbaImage around = draw(true);
+  const RgbaImage whole = draw(false);
+  ASSERT_EQ(around.pixels.size(), whole.pixels.size());
+  EXPECT_LE(compare_images(around, whole, 0).max_channel_difference, 1);
+  // The shadow shows beyond the box.
+  EXPECT_NE(pixel(around, 80, 93), pixel(around, 80, 5));
+}
+
 // Long batches go to the driver in several draws; every rectangle of every draw lands where it
 // belongs, for quads and for sprites.
 TEST(Renderer, BatchesLongerThanOneDrawDrawEveryRectangle) {
