@@ -182,6 +182,7 @@ struct Renderer::Impl {
   std::vector<PathRasterizationVertex> path_vertices;
   std::vector<PathSprite> path_sprites;
   std::vector<ClipItem> clip_items;
+  std::vector<ClearRect> frame_clears;
   // The frame's shadows as drawn (blurred ones left out where an opaque box covers them later) and
   // where each scene shadow's pieces start, one past the end last.
   std::vector<Shadow> shadow_pieces;
@@ -574,8 +575,15 @@ struct Renderer::Impl {
     for (GLenum plane = 0; plane < 4; ++plane) glEnable(GL_CLIP_DISTANCE0 + plane);
     planes_on = true;
     scissor_on = false;
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // Opaque boxes cleared over the whole target leave nothing of a clear of the frame's own.
+    frame_clears.clear();
+    for (const Quad& quad : scene.quads()) {
+      if (std::optional<ClearRect> clear = clear_rect_of(quad, target.width, target.height)) frame_clears.push_back(*clear);
+    }
+    if (!clears_cover(frame_clears, target.width, target.height)) {
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
 
     if (auto ok = upload_instances(scene); !ok) return tl::unexpected(std::move(ok).error().context(scene_counts(scene)));
     BatchIterator batches = scene.batches();

@@ -341,6 +341,38 @@ TEST(Renderer, AShadowDrawnAroundTheOpaqueBoxOverItDrawsWhatTheWholeShadowDraws)
   EXPECT_NE(pixel(around, 80, 93), pixel(around, 80, 5));
 }
 
+// A frame whose opaque boxes are cleared over the whole target skips its own clear: nothing of the
+// frame before shows through, and where a row is left uncovered the frame is cleared after all.
+TEST(Renderer, AFrameCoveredByItsClearsKeepsNothingOfTheFrameBefore) {
+  auto renderer = offscreen({128, 80});
+  ASSERT_TRUE(renderer);
+  auto frame = [&](bool after_red, float gap) -> RgbaImage {
+    if (after_red) {
+      Scene red;
+      red.insert_primitive(quad(rect(0, 0, 128, 80), rgb(1, 0, 0)));
+      red.finish();
+      EXPECT_TRUE(renderer->draw(red).has_value());
+    }
+    Scene scene;
+    scene.insert_primitive(quad(rect(0, 0, 128, 40), rgb(0.2f, 0.3f, 0.4f)));
+    scene.insert_primitive(quad(rect(0, 40 + gap, 128, 40 - gap), rgb(0.9f, 0.9f, 0.8f)));
+    scene.insert_primitive(quad(rect(10, 30, 50, 20), rgb(0.1f, 0.7f, 0.2f, 0.5f)));
+    scene.finish();
+    EXPECT_TRUE(renderer->draw(scene).has_value());
+    auto image = renderer->read_pixels();
+    return image ? *image : RgbaImage{};
+  };
+  for (float gap : {0.0f, 1.0f}) {
+    SCOPED_TRACE(gap);
+    const RgbaImage after_red = frame(true, gap);
+    const RgbaImage fresh = frame(false, gap);
+    ASSERT_EQ(after_red.pixels.size(), fresh.pixels.size());
+    // The driver rounds a clear's colour one way or the other by where it falls in its batch.
+    EXPECT_LE(compare_images(after_red, fresh, 0).max_channel_difference, 1);
+  }
+  EXPECT_EQ(pixel(frame(true, 1.0f), 80, 40), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
 // Long batches go to the driver in several draws; every rectangle of every draw lands where it
 // belongs, for quads and for sprites.
 TEST(Renderer, BatchesLongerThanOneDrawDrawEveryRectangle) {
