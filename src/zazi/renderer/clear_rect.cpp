@@ -55,27 +55,6 @@ std::optional<ClearRect> clear_rect_of(const Quad& quad, int width, int height) 
   return out;
 }
 
-std::optional<ClearRect> uncovered_part(ClearRect a, std::span<const std::optional<ClearRect>> later) {
-  for (const std::optional<ClearRect>& b : later) {
-    if (!b || b->width <= 0 || b->height <= 0) continue;
-    const bool across = b->x <= a.x && b->x + b->width >= a.x + a.width;
-    const bool down = b->y <= a.y && b->y + b->height >= a.y + a.height;
-    if (across && down) return std::nullopt;
-    if (across && b->y <= a.y && b->y + b->height > a.y) {
-      a.height -= b->y + b->height - a.y;
-      a.y = b->y + b->height;
-    } else if (across && b->y + b->height >= a.y + a.height && b->y < a.y + a.height) {
-      a.height = b->y - a.y;
-    } else if (down && b->x <= a.x && b->x + b->width > a.x) {
-      a.width -= b->x + b->width - a.x;
-      a.x = b->x + b->width;
-    } else if (down && b->x + b->width >= a.x + a.width && b->x < a.x + a.width) {
-      a.width = b->x - a.x;
-    }
-  }
-  return a;
-}
-
 bool clears_cover(std::span<const ClearRect> clears, int width, int height) {
   if (width <= 0 || height <= 0) return true;
   std::vector<int> rows = {0, height};

@@ -28,10 +28,6 @@ std::optional<ClearRect> clear_rect_of(const Quad& quad, int width, int height);
 // frame keeps what lay under its last clear, and the frame needs no clear of its own.
 bool clears_cover(std::span<const ClearRect> clears, int width, int height);
 
-// What of `clear` the clears after it leave to be seen: trimmed by every later clear across its
-// whole width or height, none when one covers it all.
-std::optional<ClearRect> uncovered_part(ClearRect clear, std::span<const std::optional<ClearRect>> later);
-
 // The quad program's conversion of a fill colour, done once on the CPU.
 std::array<float, 3> hsla_to_rgb(const Hsla& c);
 

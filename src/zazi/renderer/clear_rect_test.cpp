@@ -79,33 +79,6 @@ TEST(ClearRect, ClearsCoverTheTargetOnlyWithoutAGap) {
   }
 }
 
-TEST(ClearRect, LaterClearsTrimWhatTheyPaintOver) {
-  auto at = [](int x, int y, int w, int h) { return ClearRect{x, y, w, h, {}}; };
-  const ClearRect panel = at(0, 0, 200, 100);
-  const struct {
-    const char* name;
-    std::vector<std::optional<ClearRect>> later;
-    std::optional<ClearRect> expected;
-  } cases[] = {
-      {"nothing later", {std::nullopt}, panel},
-      {"a band across the bottom rows", {at(-5, 0, 210, 30)}, at(0, 30, 200, 70)},
-      {"a band across the top rows", {at(0, 60, 200, 50)}, at(0, 0, 200, 60)},
-      {"a band down the left", {at(0, -1, 40, 101)}, at(40, 0, 160, 100)},
-      {"a band down the right", {at(150, 0, 60, 100)}, at(0, 0, 150, 100)},
-      {"a box inside trims nothing", {at(20, 20, 50, 50)}, panel},
-      {"a band short of the width trims nothing", {at(1, 0, 199, 30)}, panel},
-      {"two bands in turn", {at(0, 0, 200, 30), at(0, 80, 200, 20)}, at(0, 30, 200, 50)},
-      {"all of it", {at(0, 0, 200, 30), at(-1, -1, 202, 102)}, std::nullopt},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::optional<ClearRect> got = uncovered_part(panel, c.later);
-    ASSERT_EQ(got.has_value(), c.expected.has_value());
-    if (!got) continue;
-    EXPECT_EQ(*got, *c.expected);
-  }
-}
-
 TEST(ClearRect, TheColourConversionCoversEveryHueSector) {
   for (const color::Rgba c : {color::Rgba{1, 0, 0, 1}, color::Rgba{0.9f, 0.8f, 0.1f, 1}, color::Rgba{0.1f, 0.9f, 0.2f, 1},
                               color::Rgba{0.1f, 0.7f, 0.9f, 1}, color::Rgba{0.2f, 0.1f, 0.8f, 1}, color::Rgba{0.9f, 0.1f, 0.7f, 1},

@@ -183,7 +183,6 @@ struct Renderer::Impl {
   std::vector<PathSprite> path_sprites;
   std::vector<ClipItem> clip_items;
   std::vector<ClearRect> frame_clears;
-  std::vector<std::optional<ClearRect>> quad_clears;  // each scene quad's, when it is cleared
   // The frame's shadows as drawn (blurred ones left out where an opaque box covers them later) and
   // where each scene shadow's pieces start, one past the end last.
   std::vector<Shadow> shadow_pieces;
@@ -516,21 +515,18 @@ struct Renderer::Impl {
         // memory speed instead of shading every pixel; the rest of the run is drawn around them in order.
         std::size_t from = 0;
         for (std::size_t i = 0; i < quads.size(); ++i) {
-          if (!quad_clears[batch.start + i]) continue;
+          const std::optional<ClearRect> clear = clear_rect_of(quads[i], target.width, target.height);
+          if (!clear) continue;
           if (i > from) {
             if (auto ok = draw_clipped(pipelines.quad, all_quads, batch.start + from, i - from, 0, variant); !ok) return ok;
           }
-          from = i + 1;
-          // Quads are drawn in list order: what a later clear paints over needs no clear now.
-          const std::optional<ClearRect> clear =
-              uncovered_part(*quad_clears[batch.start + i], std::span(quad_clears).subspan(batch.start + i + 1));
-          if (!clear) continue;
           glEnable(GL_SCISSOR_TEST);
           glScissor(clear->x, clear->y, clear->width, clear->height);
           glClearColor(clear->rgb[0], clear->rgb[1], clear->rgb[2], 1.0f);
           glClear(GL_COLOR_BUFFER_BIT);
           glDisable(GL_SCISSOR_TEST);
           scissor_on = false;
+          from = i + 1;
         }
         if (from == quads.size()) return {};
         return draw_clipped(pipelines.quad, all_quads, batch.start + from, quads.size() - from, 0, variant);
@@ -581,10 +577,8 @@ struct Renderer::Impl {
     scissor_on = false;
     // Opaque boxes cleared over the whole target leave nothing of a clear of the frame's own.
     frame_clears.clear();
-    quad_clears.clear();
     for (const Quad& quad : scene.quads()) {
-      quad_clears.push_back(clear_rect_of(quad, target.width, target.height));
-      if (quad_clears.back()) frame_clears.push_back(*quad_clears.back());
+      if (std::optional<ClearRect> clear = clear_rect_of(quad, target.width, target.height)) frame_clears.push_back(*clear);
     }
     if (!clears_cover(frame_clears, target.width, target.height)) {
       glClearColor(0, 0, 0, 0);

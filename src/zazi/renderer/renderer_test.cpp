@@ -373,44 +373,6 @@ TEST(Renderer, AFrameCoveredByItsClearsKeepsNothingOfTheFrameBefore) {
   EXPECT_EQ(pixel(frame(true, 1.0f), 80, 40), (std::array<int, 4>{0, 0, 0, 0}));
 }
 
-// Clears trimmed by the clears drawn over them later: a panel under a full-width band at its bottom,
-// a band fully under a later one, translucent boxes between; the frame is what the shaded quads draw.
-TEST(Renderer, ClearsTrimmedByLaterClearsDrawWhatTheQuadProgramDraws) {
-  auto renderer = offscreen({160, 120});
-  ASSERT_TRUE(renderer);
-  auto draw = [&](bool shaded) -> RgbaImage {
-    std::vector<Quad> quads = {
-        quad(rect(0, 0, 160, 120), rgb(0.95f, 0.95f, 0.9f)),
-        quad(rect(10, 60, 80, 50), rgb(0.9f, 0.2f, 0.1f, 0.5f)),
-        quad(rect(0, 80, 160, 40), rgb(0.2f, 0.5f, 0.9f)),
-        quad(rect(30, 70, 40, 30), rgb(0.1f, 0.6f, 0.3f, 0.6f)),
-        quad(rect(0, 79, 160, 41), rgb(0.3f, 0.3f, 0.1f)),
-        quad(rect(120, 0, 40, 120), rgb(0.7f, 0.1f, 0.7f)),
-    };
-    Scene scene;
-    for (std::size_t i = 0; i < quads.size(); ++i) {
-      Quad q = quads[i];
-      if (shaded) {
-        q.border_widths = edges(0.25f, 0.25f, 0.25f, 0.25f);
-        q.border_color = rgb(0, 0, 0, 0);
-      }
-      // One layer each: every quad draws over the ones before.
-      scene.push_layer(rect(0, 0, 160, 120));
-      scene.insert_primitive(q);
-      scene.pop_layer();
-    }
-    scene.finish();
-    EXPECT_TRUE(renderer->draw(scene).has_value());
-    auto image = renderer->read_pixels();
-    return image ? *image : RgbaImage{};
-  };
-  const RgbaImage cleared = draw(false);
-  const RgbaImage shaded = draw(true);
-  ASSERT_EQ(cleared.pixels.size(), shaded.pixels.size());
-  EXPECT_LE(compare_images(cleared, shaded, 0).max_channel_difference, 1);
-  EXPECT_NE(pixel(cleared, 50, 65), pixel(cleared, 50, 30));  // the translucent box over the panel
-}
-
 // Long batches go to the driver in several draws; every rectangle of every draw lands where it
 // belongs, for quads and for sprites.
 TEST(Renderer, BatchesLongerThanOneDrawDrawEveryRectangle) {
