@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace zazi {
 namespace {
@@ -51,6 +53,33 @@ std::optional<ClearRect> clear_rect_of(const Quad& quad, int width, int height) 
   out.y = height - static_cast<int>(y1);  // the target's rows run bottom-up
   out.rgb = hsla_to_rgb(quad.fill.color);
   return out;
+}
+
+bool clears_cover(std::span<const ClearRect> clears, int width, int height) {
+  if (width <= 0 || height <= 0) return true;
+  std::vector<int> rows = {0, height};
+  for (const ClearRect& c : clears) {
+    rows.push_back(std::clamp(c.y, 0, height));
+    rows.push_back(std::clamp(c.y + c.height, 0, height));
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  std::vector<std::pair<int, int>> spans;
+  // Band by band between the rows where a clear starts or ends, the clears across it must span the width.
+  for (std::size_t i = 0; i + 1 < rows.size(); ++i) {
+    spans.clear();
+    for (const ClearRect& c : clears) {
+      if (c.y <= rows[i] && c.y + c.height >= rows[i + 1] && c.width > 0) spans.emplace_back(c.x, c.x + c.width);
+    }
+    std::sort(spans.begin(), spans.end());
+    int reached = 0;
+    for (const auto& [from, to] : spans) {
+      if (from > reached) break;
+      reached = std::max(reached, to);
+    }
+    if (reached < width) return false;
+  }
+  return true;
 }
 
 }  // namespace zazi

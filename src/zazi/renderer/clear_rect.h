@@ -2,6 +2,7 @@
 // Opaque rectangles that a scissored clear fills exactly as the quad program would.
 #include <array>
 #include <optional>
+#include <span>
 
 #include "zazi/scene/primitives.h"
 
@@ -22,6 +23,10 @@ inline constexpr float kMinClearArea = 4096.0f;
 // opaque solid fill without border or rounded corner whose visible part (its bounds within its
 // content mask and the target) lies on whole pixels and is large; otherwise none.
 std::optional<ClearRect> clear_rect_of(const Quad& quad, int width, int height);
+
+// Whether `clears` together cover every pixel of a `width` × `height` target: then no pixel of the
+// frame keeps what lay under its last clear, and the frame needs no clear of its own.
+bool clears_cover(std::span<const ClearRect> clears, int width, int height);
 
 // The quad program's conversion of a fill colour, done once on the CPU.
 std::array<float, 3> hsla_to_rgb(const Hsla& c);

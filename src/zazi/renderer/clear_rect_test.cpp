@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "zazi/renderer/test_scenes.h"
 
 namespace zazi {
@@ -52,6 +54,28 @@ TEST(ClearRect, OnlyLargeOpaqueWholePixelRectanglesBecomeClears) {
     EXPECT_NEAR(got->rgb[0], 0.2f, 1e-5f);
     EXPECT_NEAR(got->rgb[1], 0.4f, 1e-5f);
     EXPECT_NEAR(got->rgb[2], 0.6f, 1e-5f);
+  }
+}
+
+TEST(ClearRect, ClearsCoverTheTargetOnlyWithoutAGap) {
+  auto at = [](int x, int y, int w, int h) { return ClearRect{x, y, w, h, {}}; };
+  const struct {
+    const char* name;
+    std::vector<ClearRect> clears;
+    bool expected;  // on a 200 × 100 target
+  } cases[] = {
+      {"none", {}, false},
+      {"one over all of it", {at(-10, -10, 300, 300)}, true},
+      {"two halves", {at(0, 0, 200, 50), at(0, 50, 200, 50)}, true},
+      {"a row missing between them", {at(0, 0, 200, 49), at(0, 50, 200, 50)}, false},
+      {"overlapping columns", {at(0, 0, 120, 100), at(100, 0, 100, 100)}, true},
+      {"a column missing at the right", {at(0, 0, 120, 100), at(100, 0, 99, 100)}, false},
+      {"a corner missing", {at(0, 0, 200, 60), at(0, 60, 150, 40), at(150, 60, 50, 39)}, false},
+      {"a panel, its title bar and a box over both", {at(0, 0, 200, 80), at(0, 80, 200, 20), at(20, 70, 50, 20)}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(clears_cover(c.clears, 200, 100), c.expected);
   }
 }
 

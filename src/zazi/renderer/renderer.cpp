@@ -17,10 +17,12 @@
 #include "xlog/log.h"
 #include "xstd/str.h"
 #include "zazi/renderer/clear_rect.h"
+#include "zazi/renderer/clip_runs.h"
 #include "zazi/renderer/device_loss.h"
 #include "zazi/renderer/egl_context.h"
 #include "zazi/renderer/gl_atlas.h"
 #include "zazi/renderer/gpu_info.h"
+#include "zazi/renderer/occlusion.h"
 #include "zazi/renderer/pipelines.h"
 #include "zazi/renderer/rendering_params.h"
 #include "zazi/scene/scene.h"
@@ -179,6 +181,16 @@ struct Renderer::Impl {
   RenderPipelines pipelines;
   std::vector<PathRasterizationVertex> path_vertices;
   std::vector<PathSprite> path_sprites;
+  std::vector<ClipItem> clip_items;
+  std::vector<ClearRect> frame_clears;
+  // The frame's shadows as drawn (blurred ones left out where an opaque box covers them later) and
+  // where each scene shadow's pieces start, one past the end last.
+  std::vector<Shadow> shadow_pieces;
+  std::vector<std::size_t> shadow_first;
+  std::vector<ClipRun> clip_run_list;
+  // The clipping state the context holds within a frame.
+  bool planes_on = false;
+  bool scissor_on = false;
 
   DeviceSize requested;  // as last asked for, zero sides included
   DeviceSize target;     // at least 1 x 1
@@ -354,13 +366,65 @@ struct Renderer::Impl {
     return {};
   }
 
+  void use_planes(bool on) {
+    if (on == planes_on) return;
+    for (GLenum plane = 0; plane < 4; ++plane) {
+      if (on) glEnable(GL_CLIP_DISTANCE0 + plane);
+      else glDisable(GL_CLIP_DISTANCE0 + plane);
+    }
+    planes_on = on;
+  }
+  void use_scissor(const ClipRun* run) {
+    if (run == nullptr) {
+      if (scissor_on) glDisable(GL_SCISSOR_TEST);
+      scissor_on = false;
+      return;
+    }
+    if (!scissor_on) glEnable(GL_SCISSOR_TEST);
+    scissor_on = true;
+    glScissor(run->x, run->y, run->width, run->height);
+  }
+
+  // Draws primitives [start, start + count) of `all` split into runs by how they are clipped.
+  template <typename T>
+  tl::expected<void, Error> draw_clipped(PipelineState& pipeline, std::span<const T> all, std::size_t start,
+                                         std::size_t count, GLuint texture, ProgramVariant variant = ProgramVariant::Full,
+                                         bool nearest = false) {
+    clip_items.clear();
+    for (const T& primitive : all.subspan(start, count)) {
+      clip_items.push_back({clip_extent(primitive), clip_rect(primitive.content_mask.bounds)});
+    }
+    clip_runs(clip_items, target.width, target.height, clip_run_list);
+    for (const ClipRun& run : clip_run_list) {
+      use_planes(run.mode == ClipMode::ClipPlanes);
+      use_scissor(run.mode == ClipMode::Scissored ? &run : nullptr);
+      if (auto ok = draw_rectangles(pipeline, start + run.begin, run.end - run.begin, texture, variant, nearest); !ok) {
+        return ok;
+      }
+    }
+    return {};
+  }
+
   // Every rectangle kind's instances go up once per frame; batches draw slices of them.
   tl::expected<void, Error> upload_instances(const Scene& scene) {
     auto upload = [](PipelineState& pipeline, const auto& list) -> tl::expected<void, Error> {
       if (list.empty()) return {};
       return update_instance_buffer(pipeline, list.data(), list.size());
     };
-    if (auto ok = upload(pipelines.shadow, scene.shadows()); !ok) return ok;
+    shadow_pieces.clear();
+    shadow_first.clear();
+    for (const Shadow& shadow : scene.shadows()) {
+      shadow_first.push_back(shadow_pieces.size());
+      if (!(shadow.blur_radius * 0.5f < 0.05f)) {
+        if (auto cover = largest_cover_after(scene.quads(), shadow.order, clip_extent(shadow))) {
+          shadow_around(shadow, *cover, shadow_pieces);
+          continue;
+        }
+      }
+      shadow_pieces.push_back(shadow);
+    }
+    shadow_first.push_back(shadow_pieces.size());
+    if (auto ok = upload(pipelines.shadow, shadow_pieces); !ok) return ok;
     if (auto ok = upload(pipelines.quad, scene.quads()); !ok) return ok;
     if (auto ok = upload(pipelines.underline, scene.underlines()); !ok) return ok;
     if (auto ok = upload(pipelines.monochrome_sprite, scene.monochrome_sprites()); !ok) return ok;
@@ -382,6 +446,8 @@ struct Renderer::Impl {
     if (path_msaa_buffer == 0) {
       if (auto ok = create_path_targets(); !ok) return tl::unexpected(std::move(ok).error().context("Creating render targets"));
     }
+    use_planes(true);
+    use_scissor(nullptr);
     glBindFramebuffer(GL_FRAMEBUFFER, path_msaa_buffer);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -429,10 +495,13 @@ struct Renderer::Impl {
             break;
           }
         }
-        return draw_rectangles(pipelines.shadow, batch.start, batch.count, 0, variant);
+        const std::size_t first = shadow_first[batch.start];
+        return draw_clipped(pipelines.shadow, std::span<const Shadow>(shadow_pieces), first,
+                            shadow_first[batch.start + batch.count] - first, 0, variant);
       }
       case PrimitiveKind::Quad: {
         std::span<const Quad> quads = batch.primitives<Quad>();
+        const std::span<const Quad> all_quads(batch.scene->quads());
         ProgramVariant variant = ProgramVariant::Fill;
         for (const Quad& q : quads) {
           if (q.fill.fill_type != FillType::Solid || q.border_style != BorderStyle::Solid) {
@@ -449,30 +518,35 @@ struct Renderer::Impl {
           const std::optional<ClearRect> clear = clear_rect_of(quads[i], target.width, target.height);
           if (!clear) continue;
           if (i > from) {
-            if (auto ok = draw_rectangles(pipelines.quad, batch.start + from, i - from, 0, variant); !ok) return ok;
+            if (auto ok = draw_clipped(pipelines.quad, all_quads, batch.start + from, i - from, 0, variant); !ok) return ok;
           }
           glEnable(GL_SCISSOR_TEST);
           glScissor(clear->x, clear->y, clear->width, clear->height);
           glClearColor(clear->rgb[0], clear->rgb[1], clear->rgb[2], 1.0f);
           glClear(GL_COLOR_BUFFER_BIT);
           glDisable(GL_SCISSOR_TEST);
+          scissor_on = false;
           from = i + 1;
         }
         if (from == quads.size()) return {};
-        return draw_rectangles(pipelines.quad, batch.start + from, quads.size() - from, 0, variant);
+        return draw_clipped(pipelines.quad, all_quads, batch.start + from, quads.size() - from, 0, variant);
       }
-      case PrimitiveKind::Underline: return draw_rectangles(pipelines.underline, batch.start, batch.count, 0);
+      case PrimitiveKind::Underline:
+        return draw_clipped(pipelines.underline, std::span<const Underline>(batch.scene->underlines()), batch.start,
+                            batch.count, 0);
       case PrimitiveKind::Path: return draw_paths(batch.primitives<Path>(), bare_error);
       case PrimitiveKind::MonochromeSprite:
         if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
-        return draw_rectangles(pipelines.monochrome_sprite, batch.start, batch.count,
-                               atlas->texture_name(batch.texture_id), ProgramVariant::Full,
-                               all_on_texel_centres(batch.primitives<MonochromeSprite>()));
+        return draw_clipped(pipelines.monochrome_sprite,
+                            std::span<const MonochromeSprite>(batch.scene->monochrome_sprites()), batch.start,
+                            batch.count, atlas->texture_name(batch.texture_id), ProgramVariant::Full,
+                            all_on_texel_centres(batch.primitives<MonochromeSprite>()));
       case PrimitiveKind::PolychromeSprite:
         if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
-        return draw_rectangles(pipelines.polychrome_sprite, batch.start, batch.count,
-                               atlas->texture_name(batch.texture_id), ProgramVariant::Full,
-                               all_on_texel_centres(batch.primitives<PolychromeSprite>()));
+        return draw_clipped(pipelines.polychrome_sprite,
+                            std::span<const PolychromeSprite>(batch.scene->polychrome_sprites()), batch.start,
+                            batch.count, atlas->texture_name(batch.texture_id), ProgramVariant::Full,
+                            all_on_texel_centres(batch.primitives<PolychromeSprite>()));
       case PrimitiveKind::Reserved: return {};
     }
     return {};
@@ -499,8 +573,17 @@ struct Renderer::Impl {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     for (GLenum plane = 0; plane < 4; ++plane) glEnable(GL_CLIP_DISTANCE0 + plane);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
+    planes_on = true;
+    scissor_on = false;
+    // Opaque boxes cleared over the whole target leave nothing of a clear of the frame's own.
+    frame_clears.clear();
+    for (const Quad& quad : scene.quads()) {
+      if (std::optional<ClearRect> clear = clear_rect_of(quad, target.width, target.height)) frame_clears.push_back(*clear);
+    }
+    if (!clears_cover(frame_clears, target.width, target.height)) {
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
 
     if (auto ok = upload_instances(scene); !ok) return tl::unexpected(std::move(ok).error().context(scene_counts(scene)));
     BatchIterator batches = scene.batches();

@@ -272,6 +272,107 @@ TEST(Renderer, OpaqueRectanglesClearedDrawWhatTheQuadProgramDraws) {
   EXPECT_NE(pixel(cleared, 65, 45), pixel(cleared, 75, 55));
 }
 
+// Rectangles cut by a mask on whole pixels are scissored instead of clipped by the shaders' planes:
+// the frame is what the planes draw (the same mask a hair off whole pixels keeps them), for every
+// rectangle kind, cut on every side and next to uncut ones.
+TEST(Renderer, RectanglesScissoredToTheirMaskDrawWhatClipPlanesDraw) {
+  auto renderer = offscreen({120, 90});
+  ASSERT_TRUE(renderer);
+  auto tile = renderer->sprite_atlas()->get_or_insert_with(glyph_key(21), [] {
+    return AtlasFillResult(AtlasFill::owning({DevicePixels(12), DevicePixels(12)}, ring_glyph(12, 0.25f)));
+  });
+  ASSERT_TRUE(tile.has_value() && tile->has_value());
+  auto draw = [&](float hair) -> RgbaImage {
+    const ContentMask mask{rect(20 + hair, 15 + hair, 70 - 2 * hair, 55 - 2 * hair)};
+    Scene scene;
+    scene.insert_primitive(quad(rect(0, 0, 120, 90), rgb(0.95f, 0.95f, 0.9f)));
+    scene.insert_primitive(shadow(rect(14, 40, 30, 20), 6, 0, 2, 2, rgb(0, 0, 0, 0.5f), 4, false, mask));
+    Quad rounded = quad(rect(60, 8, 40, 30), rgb(0.2f, 0.5f, 0.9f, 0.8f), mask);
+    rounded.corner_radii = corners(9, 9, 9, 9);
+    scene.insert_primitive(rounded);
+    scene.insert_primitive(quad(rect(30, 30, 20, 10), rgb(0.9f, 0.3f, 0.1f), mask));
+    scene.insert_primitive(quad(rect(80.5f, 60.25f, 20, 20), rgb(0.1f, 0.6f, 0.3f, 0.7f), mask));
+    scene.insert_primitive(underline(rect(12, 50, 40, 3), rgb(0.3f, 0.1f, 0.6f), 2, true, mask));
+    for (float x : {14.0f, 40.0f, 84.0f}) {
+      for (float y : {10.0f, 40.0f, 64.0f}) scene.insert_primitive(mono_sprite(rect(x, y, 12, 12), rgb(0.1f, 0.1f, 0.1f), **tile, mask));
+    }
+    scene.finish();
+    EXPECT_TRUE(renderer->draw(scene).has_value());
+    auto image = renderer->read_pixels();
+    return image ? *image : RgbaImage{};
+  };
+  const RgbaImage scissored = draw(0);
+  const RgbaImage planes = draw(1.0f / 64);
+  ASSERT_EQ(scissored.pixels.size(), planes.pixels.size());
+  EXPECT_LE(compare_images(scissored, planes, 0).max_channel_difference, 1);
+  // The mask cut: the quad that crosses its top edge is drawn below it only.
+  EXPECT_EQ(pixel(scissored, 75, 12), pixel(scissored, 5, 5));
+  EXPECT_NE(pixel(scissored, 75, 20), pixel(scissored, 5, 5));
+}
+
+// A blurred shadow is drawn only around the opaque box drawn over it later: the frame is what the
+// whole shadow under the box draws (a transparent hairline border keeps the box from covering).
+TEST(Renderer, AShadowDrawnAroundTheOpaqueBoxOverItDrawsWhatTheWholeShadowDraws) {
+  auto renderer = offscreen({160, 120});
+  ASSERT_TRUE(renderer);
+  auto draw = [&](bool covering) -> RgbaImage {
+    Scene scene;
+    scene.insert_primitive(quad(rect(0, 0, 160, 120), rgb(0.95f, 0.95f, 0.9f)));
+    const ScaledBounds panel = rect(30.5f, 40, 100, 50);
+    scene.insert_primitive(shadow(panel, 8, 0, 0, 2, rgb(0, 0, 0, 0.4f), 12));
+    scene.insert_primitive(shadow(panel, 12, 2, 3, 4, rgb(0.2f, 0, 0.4f, 0.3f), 12, false, ContentMask{rect(0, 0, 100, 120)}));
+    Quad box = quad(panel, rgb(0.3f, 0.6f, 0.9f));
+    box.corner_radii = corners(12, 12, 4, 12);
+    if (!covering) {
+      box.border_widths = edges(0.25f, 0.25f, 0.25f, 0.25f);
+      box.border_color = rgb(0, 0, 0, 0);
+    }
+    scene.insert_primitive(box);
+    scene.finish();
+    EXPECT_TRUE(renderer->draw(scene).has_value());
+    auto image = renderer->read_pixels();
+    return image ? *image : RgbaImage{};
+  };
+  const RgbaImage around = draw(true);
+  const RgbaImage whole = draw(false);
+  ASSERT_EQ(around.pixels.size(), whole.pixels.size());
+  EXPECT_LE(compare_images(around, whole, 0).max_channel_difference, 1);
+  // The shadow shows beyond the box.
+  EXPECT_NE(pixel(around, 80, 93), pixel(around, 80, 5));
+}
+
+// A frame whose opaque boxes are cleared over the whole target skips its own clear: nothing of the
+// frame before shows through, and where a row is left uncovered the frame is cleared after all.
+TEST(Renderer, AFrameCoveredByItsClearsKeepsNothingOfTheFrameBefore) {
+  auto renderer = offscreen({128, 80});
+  ASSERT_TRUE(renderer);
+  auto frame = [&](bool after_red, float gap) -> RgbaImage {
+    if (after_red) {
+      Scene red;
+      red.insert_primitive(quad(rect(0, 0, 128, 80), rgb(1, 0, 0)));
+      red.finish();
+      EXPECT_TRUE(renderer->draw(red).has_value());
+    }
+    Scene scene;
+    scene.insert_primitive(quad(rect(0, 0, 128, 40), rgb(0.2f, 0.3f, 0.4f)));
+    scene.insert_primitive(quad(rect(0, 40 + gap, 128, 40 - gap), rgb(0.9f, 0.9f, 0.8f)));
+    scene.insert_primitive(quad(rect(10, 30, 50, 20), rgb(0.1f, 0.7f, 0.2f, 0.5f)));
+    scene.finish();
+    EXPECT_TRUE(renderer->draw(scene).has_value());
+    auto image = renderer->read_pixels();
+    return image ? *image : RgbaImage{};
+  };
+  for (float gap : {0.0f, 1.0f}) {
+    SCOPED_TRACE(gap);
+    const RgbaImage after_red = frame(true, gap);
+    const RgbaImage fresh = frame(false, gap);
+    ASSERT_EQ(after_red.pixels.size(), fresh.pixels.size());
+    // The driver rounds a clear's colour one way or the other by where it falls in its batch.
+    EXPECT_LE(compare_images(after_red, fresh, 0).max_channel_difference, 1);
+  }
+  EXPECT_EQ(pixel(frame(true, 1.0f), 80, 40), (std::array<int, 4>{0, 0, 0, 0}));
+}
+
 // Long batches go to the driver in several draws; every rectangle of every draw lands where it
 // belongs, for quads and for sprites.
 TEST(Renderer, BatchesLongerThanOneDrawDrawEveryRectangle) {

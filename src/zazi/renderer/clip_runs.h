@@ -1,0 +1,55 @@
+#pragma once
+// How a run of rectangles is clipped to its content masks. The shaders clip with four clip planes,
+// but Mesa's software driver sends a whole draw through its slow per-triangle path as soon as one
+// vertex of it is clipped, so a glyph cut by the scroll column's edge made every glyph of the frame
+// three times dearer. A draw whose cut rectangles share one mask on whole pixels is scissored to it
+// instead, which covers exactly the pixels the planes keep; only the rest keeps the planes.
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "zazi/scene/primitives.h"
+
+namespace zazi {
+
+// Edges in device pixels, each worked out as the shaders work it out (right = x + width).
+struct ClipRect {
+  float left = 0, top = 0, right = 0, bottom = 0;
+  friend bool operator==(const ClipRect&, const ClipRect&) = default;
+};
+ClipRect clip_rect(const ScaledBounds& bounds);
+
+// What one rectangle covers at most (`extent`, where its vertices go) and the mask it is clipped to.
+struct ClipItem {
+  ClipRect extent;
+  ClipRect mask;
+};
+
+enum class ClipMode {
+  Uncut,       // no rectangle of the run is cut by its mask within the target
+  Scissored,   // the scissor rectangle cuts every rectangle of the run as its own mask does
+  ClipPlanes,  // the shaders' clip planes
+};
+
+// Items [begin, end) drawn with one mode; the scissor rectangle (Scissored only) is in the target's
+// own bottom-up rows.
+struct ClipRun {
+  std::size_t begin = 0, end = 0;
+  ClipMode mode = ClipMode::Uncut;
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const ClipRun&, const ClipRun&) = default;
+};
+
+// Splits `items`, in drawing order, into consecutive runs for a target of `width` × `height`
+// pixels; the runs cover every item once, in order.
+void clip_runs(std::span<const ClipItem> items, int width, int height, std::vector<ClipRun>& out);
+
+// Where each kind's vertices go: its bounds, a transformed sprite's moved bounds, a shadow's blur.
+// A transformation other than a translation gives an unbounded extent.
+ClipRect clip_extent(const Quad& quad);
+ClipRect clip_extent(const Underline& underline);
+ClipRect clip_extent(const MonochromeSprite& sprite);
+ClipRect clip_extent(const PolychromeSprite& sprite);
+ClipRect clip_extent(const Shadow& shadow);
+
+}  // namespace zazi
