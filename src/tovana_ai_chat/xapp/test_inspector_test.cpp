@@ -152,6 +152,9 @@ class SocketClient {
 };
 
 TEST(TestInspectorSocket, AnswersOnAPrivateSocketAndGoesAtQuit) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "a release build has no test inspector";
+#endif
   char folder[] = "/tmp/inspect-XXXXXX";
   ASSERT_NE(::mkdtemp(folder), nullptr);
   const std::string path = std::string(folder) + "/inspect.sock";
