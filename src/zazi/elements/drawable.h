@@ -69,9 +69,9 @@ class Drawable {
 
   E& element() noexcept { return element_; }
 
-  // Each phase runs with the machine at Start, as if the state were taken out of it, so that a call
-  // back into this element meanwhile is an order violation; the state moves alternative by
-  // alternative rather than through whole-variant moves, which every element of a frame pays for.
+  // While the element runs a phase the machine stands at Start and the phase holds the state, so a
+  // prepaint or paint called back into this element meanwhile is an order violation. The state
+  // moves alternative by alternative, not through whole-variant moves: every element pays for them.
   LayoutId request_layout(W& window, App& app) {
     if (!std::holds_alternative<Start>(phase_)) xstd::fatal("must call request_layout only once");
     if (std::optional<ElementId> id = element_.id()) {
