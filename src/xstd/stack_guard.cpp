@@ -75,22 +75,33 @@ void trampoline(int hi, int lo) {
   // Returning resumes the caller through uc_link.
 }
 
+// The stack `sp` lies on: the current segment or the thread's own; none when unknown.
+std::optional<Range> stack_of(std::uintptr_t sp) {
+  if (t_segment.contains(sp)) return t_segment;
+  Range own = thread_stack();
+  if (own.contains(sp)) return own;
+  return std::nullopt;
+}
+
 }  // namespace
+
+constinit thread_local detail::StackExtent detail::t_stack_extent;
 
 std::optional<std::size_t> remaining_stack() {
   // The frame address, not a local's: with fake stacks a local may live on the heap.
   auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  if (t_segment.contains(sp)) return sp - t_segment.low;
-  Range own = thread_stack();
-  if (own.contains(sp)) return sp - own.low;
+  if (std::optional<Range> stack = stack_of(sp)) return sp - stack->low;
   return std::nullopt;
 }
 
 std::size_t stack_guard_switch_count() { return t_switches; }
 
 void with_stack_guard_raw(void (*fn)(void*), void* data, std::size_t minimum, std::size_t segment_size) {
-  std::optional<std::size_t> left = remaining_stack();
-  if (left && *left >= minimum) {
+  const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  std::optional<Range> stack = stack_of(sp);
+  if (stack && sp - stack->low >= minimum) {
+    // The next guards on this stack answer inline.
+    detail::t_stack_extent = {stack->low, stack->high};
     fn(data);
     return;
   }
@@ -115,7 +126,9 @@ void with_stack_guard_raw(void (*fn)(void*), void* data, std::size_t minimum, st
               static_cast<int>(bits & 0xFFFFFFFFu));
 
   Range previous = t_segment;
+  const detail::StackExtent previous_extent = detail::t_stack_extent;
   t_segment = {reinterpret_cast<std::uintptr_t>(stack_low), reinterpret_cast<std::uintptr_t>(stack_low) + segment_size};
+  detail::t_stack_extent = {t_segment.low, t_segment.high};
   ++t_switches;
 #ifdef XSTD_ASAN_FIBERS
   void* fake_stack = nullptr;
@@ -126,6 +139,7 @@ void with_stack_guard_raw(void (*fn)(void*), void* data, std::size_t minimum, st
   __sanitizer_finish_switch_fiber(fake_stack, nullptr, nullptr);
 #endif
   t_segment = previous;
+  detail::t_stack_extent = previous_extent;
   munmap(mapping, total);
   if (job.error) std::rethrow_exception(job.error);
 }

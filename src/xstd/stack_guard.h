@@ -3,9 +3,9 @@
 // stack segment of the same thread when the current stack is nearly used up, so thread-bound
 // executors and thread-local state stay valid (a second thread would not see them).
 #include <cstddef>
-#include <optional>
-
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace xstd {
@@ -22,9 +22,25 @@ std::optional<std::size_t> remaining_stack();
 // exception thrown by `f` reaches the caller.
 void with_stack_guard_raw(void (*fn)(void*), void* data, std::size_t minimum, std::size_t segment_size);
 
+namespace detail {
+// The extent of the stack this thread runs on now, as the last guard found it (zero until then):
+// every element phase passes a guard, so the common case must not leave the caller.
+struct StackExtent {
+  std::uintptr_t low = 0;
+  std::uintptr_t high = 0;
+};
+extern constinit thread_local StackExtent t_stack_extent;
+}  // namespace detail
+
 template <class F>
 void with_stack_guard(F&& f, std::size_t minimum = kStackGuardMinimum,
                       std::size_t segment_size = kStackGuardSegmentSize) {
+  const auto sp = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  const detail::StackExtent& known = detail::t_stack_extent;
+  if (sp <= known.high && sp >= known.low && sp - known.low >= minimum) {
+    f();
+    return;
+  }
   using Fn = std::remove_reference_t<F>;
   with_stack_guard_raw([](void* p) { (*static_cast<Fn*>(p))(); },
                        const_cast<void*>(static_cast<const void*>(std::addressof(f))), minimum, segment_size);

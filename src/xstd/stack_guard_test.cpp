@@ -63,14 +63,52 @@ int recurse_then(int frames, const std::function<int()>& at_bottom) {
 TEST(StackGuard, NestedGuardsTakeANewSegmentWhenOneRunsLow) {
   on_small_stack(256 * 1024, [] {
     std::size_t start = stack_guard_switch_count();
-    // Each level uses more than half a MiB of its segment before it asks for 1.5 MiB again.
+    // Each level uses more than half a MiB of its segment (1,100 frames of over 512 bytes) before it
+    // asks for 1.5 MiB again.
     std::function<int(int)> level = [&](int n) {
       if (n == 0) return 0;
       int out = 0;
-      with_stack_guard([&] { out = 1 + recurse_then(1000, [&] { return level(n - 1); }); }, 1536 * 1024);
+      with_stack_guard([&] { out = 1 + recurse_then(1100, [&] { return level(n - 1); }); }, 1536 * 1024);
       return out;
     };
     EXPECT_EQ(level(3), 3);
+    EXPECT_EQ(stack_guard_switch_count(), start + 3);
+  });
+}
+
+// Recurses until less than `bytes` of stack remain, then runs `at_bottom` there.
+int recurse_while_above(std::size_t bytes, const std::function<int()>& at_bottom) {
+  volatile char pad[512];
+  pad[0] = 1;
+  if (remaining_stack().value_or(0) < bytes) return at_bottom();
+  return recurse_while_above(bytes, at_bottom) + pad[0] - 1;
+}
+
+// A guard that ran in place, or on a segment, must not make a later one on a deeper frame or back on
+// the thread's own stack believe it has the room seen then.
+TEST(StackGuard, LaterGuardsStillSwitchDeeperDownAndAfterASegment) {
+  on_small_stack(256 * 1024, [] {
+    const std::size_t start = stack_guard_switch_count();
+    with_stack_guard([] {}, 64 * 1024);  // in place: the thread has more than that left
+    EXPECT_EQ(stack_guard_switch_count(), start);
+    recurse_while_above(60 * 1024, [] {
+      with_stack_guard([] {}, 64 * 1024);
+      return 0;
+    });
+    EXPECT_EQ(stack_guard_switch_count(), start + 1);
+
+    bool nested_in_place = false;
+    with_stack_guard(
+        [&] {
+          const std::size_t on_segment = stack_guard_switch_count();
+          with_stack_guard([] {}, 1024 * 1024);  // the fresh segment has room for it
+          nested_in_place = stack_guard_switch_count() == on_segment;
+        },
+        512 * 1024);
+    EXPECT_TRUE(nested_in_place);
+    EXPECT_EQ(stack_guard_switch_count(), start + 2);
+    // Back on the small stack: asking for the segment's room switches again.
+    with_stack_guard([] {}, 1024 * 1024);
     EXPECT_EQ(stack_guard_switch_count(), start + 3);
   });
 }

@@ -69,9 +69,11 @@ class Drawable {
 
   E& element() noexcept { return element_; }
 
+  // While the element runs a phase the machine stands at Start and the phase holds the state, so a
+  // prepaint or paint called back into this element meanwhile is an order violation. The state
+  // moves alternative by alternative, not through whole-variant moves: every element pays for them.
   LayoutId request_layout(W& window, App& app) {
-    Phase phase = take_phase();
-    if (!std::holds_alternative<Start>(phase)) xstd::fatal("must call request_layout only once");
+    if (!std::holds_alternative<Start>(phase_)) xstd::fatal("must call request_layout only once");
     if (std::optional<ElementId> id = element_.id()) {
       Access::push_element_id(window, std::move(*id));
       const auto& stack = Access::element_id_stack(window);
@@ -103,37 +105,39 @@ class Drawable {
   }
 
   void prepaint(W& window, App& app) {
-    Phase phase = take_phase();
     LayoutId layout_id;
-    RequestLayoutState* state = nullptr;
-    if (auto* requested = std::get_if<LayoutRequested>(&phase)) {
+    RequestLayoutState* held = nullptr;
+    if (auto* requested = std::get_if<LayoutRequested>(&phase_)) {
       layout_id = requested->layout_id;
-      state = &requested->state;
-    } else if (auto* computed = std::get_if<LayoutComputed>(&phase)) {
+      held = &requested->state;
+    } else if (auto* computed = std::get_if<LayoutComputed>(&phase_)) {
       layout_id = computed->layout_id;
-      state = &computed->state;
+      held = &computed->state;
     } else {
       xstd::fatal("must call request_layout before prepaint");
     }
+    RequestLayoutState state = std::move(*held);
+    phase_.template emplace<Start>();
     push_stored_id(window, unique(), "prepaint");
     const Bounds<Pixels> bounds = Access::layout_bounds(window, layout_id);
     auto node = Access::push_dispatch_node(window);
-    PrepaintState prepainted = element_.prepaint(unique(), bounds, *state, window, app);
+    PrepaintState prepainted = element_.prepaint(unique(), bounds, state, window, app);
     Access::pop_dispatch_node(window);
     if (unique_) Access::pop_element_id(window);
-    phase_.template emplace<Prepainted>(node, bounds, std::move(*state), std::move(prepainted));
+    phase_.template emplace<Prepainted>(node, bounds, std::move(state), std::move(prepainted));
   }
 
   void paint(W& window, App& app) {
-    Phase phase = take_phase();
-    auto* prepainted = std::get_if<Prepainted>(&phase);
-    if (!prepainted) xstd::fatal("must call prepaint before paint");
+    auto* held = std::get_if<Prepainted>(&phase_);
+    if (!held) xstd::fatal("must call prepaint before paint");
+    Prepainted prepainted = std::move(*held);
+    phase_.template emplace<Start>();
     push_stored_id(window, unique(), "paint");
-    Access::set_active_dispatch_node(window, prepainted->node);
-    element_.paint(unique(), prepainted->bounds, prepainted->state, prepainted->prepaint, window, app);
+    Access::set_active_dispatch_node(window, prepainted.node);
+    element_.paint(unique(), prepainted.bounds, prepainted.state, prepainted.prepaint, window, app);
     if (unique_) Access::pop_element_id(window);
-    phase_.template emplace<Painted>();  // releases both states
-    unique_.reset();                     // and the id path
+    phase_.template emplace<Painted>();
+    unique_.reset();  // the id path; both states go with `prepainted`
   }
 
   // For tests and debug checks: the phase index (0 Start … 4 Painted).
