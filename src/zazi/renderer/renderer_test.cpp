@@ -29,6 +29,19 @@ std::array<int, 4> pixel(const RgbaImage& image, int x, int y) {
   return {p[0], p[1], p[2], p[3]};
 }
 
+// The frame drawn for a finished scene; empty when drawing or reading it failed.
+RgbaImage drawn(Renderer& renderer, const Scene& scene) {
+  EXPECT_TRUE(renderer.draw(scene).has_value());
+  auto image = renderer.read_pixels();
+  return image ? *image : RgbaImage{};
+}
+
+// Two frames alike within one step a channel: the driver rounds a colour either way.
+void expect_same_frames(const RgbaImage& a, const RgbaImage& b) {
+  ASSERT_EQ(a.pixels.size(), b.pixels.size());
+  EXPECT_LE(compare_images(a, b, 0).max_channel_difference, 1);
+}
+
 TEST(Renderer, ClearsToTransparentAndDrawsAQuadTopDown) {
   auto renderer = offscreen({32, 16});
   ASSERT_TRUE(renderer);
@@ -191,14 +204,11 @@ TEST(Renderer, CheaperQuadProgramsDrawWhatTheFullQuadProgramDraws) {
       BatchIterator it = scene.batches();
       while (it.next()) ++batches;
       EXPECT_EQ(batches, 1);
-      EXPECT_TRUE(renderer->draw(scene).has_value());
-      auto image = renderer->read_pixels();
-      return image ? *image : RgbaImage{};
+      return drawn(*renderer, scene);
     };
     RgbaImage cheap = draw(false);
     RgbaImage full = draw(true);
-    ASSERT_EQ(cheap.pixels.size(), full.pixels.size());
-    EXPECT_LE(compare_images(cheap, full, 0).max_channel_difference, 1);
+    ASSERT_NO_FATAL_FAILURE(expect_same_frames(cheap, full));
   }
 }
 
@@ -221,14 +231,11 @@ TEST(Renderer, TheSharpShadowProgramDrawsWhatTheFullShadowProgramDraws) {
     BatchIterator it = scene.batches();
     while (auto batch = it.next()) shadow_batches += batch->kind == PrimitiveKind::Shadow;
     EXPECT_EQ(shadow_batches, 1);
-    EXPECT_TRUE(renderer->draw(scene).has_value());
-    auto image = renderer->read_pixels();
-    return image ? *image : RgbaImage{};
+    return drawn(*renderer, scene);
   };
   const RgbaImage sharp = draw(false);
   const RgbaImage full = draw(true);
-  ASSERT_EQ(sharp.pixels.size(), full.pixels.size());
-  EXPECT_LE(compare_images(sharp, full, 0).max_channel_difference, 1);
+  ASSERT_NO_FATAL_FAILURE(expect_same_frames(sharp, full));
   // Something was drawn: the inset rule at the bottom edge of the first box.
   EXPECT_NE(pixel(sharp, 20, 19), pixel(sharp, 20, 10));
 }
@@ -259,14 +266,11 @@ TEST(Renderer, OpaqueRectanglesClearedDrawWhatTheQuadProgramDraws) {
       scene.insert_primitive(q);
     }
     scene.finish();
-    EXPECT_TRUE(renderer->draw(scene).has_value());
-    auto image = renderer->read_pixels();
-    return image ? *image : RgbaImage{};
+    return drawn(*renderer, scene);
   };
   const RgbaImage cleared = draw(false);
   const RgbaImage shaded = draw(true);
-  ASSERT_EQ(cleared.pixels.size(), shaded.pixels.size());
-  EXPECT_LE(compare_images(cleared, shaded, 0).max_channel_difference, 1);
+  ASSERT_NO_FATAL_FAILURE(expect_same_frames(cleared, shaded));
   // The masked rectangle covers its mask's pixels only.
   EXPECT_EQ(pixel(cleared, 75, 55), pixel(shaded, 75, 55));
   EXPECT_NE(pixel(cleared, 65, 45), pixel(cleared, 75, 55));
@@ -297,14 +301,11 @@ TEST(Renderer, RectanglesScissoredToTheirMaskDrawWhatClipPlanesDraw) {
       for (float y : {10.0f, 40.0f, 64.0f}) scene.insert_primitive(mono_sprite(rect(x, y, 12, 12), rgb(0.1f, 0.1f, 0.1f), **tile, mask));
     }
     scene.finish();
-    EXPECT_TRUE(renderer->draw(scene).has_value());
-    auto image = renderer->read_pixels();
-    return image ? *image : RgbaImage{};
+    return drawn(*renderer, scene);
   };
   const RgbaImage scissored = draw(0);
   const RgbaImage planes = draw(1.0f / 64);
-  ASSERT_EQ(scissored.pixels.size(), planes.pixels.size());
-  EXPECT_LE(compare_images(scissored, planes, 0).max_channel_difference, 1);
+  ASSERT_NO_FATAL_FAILURE(expect_same_frames(scissored, planes));
   // The mask cut: the quad that crosses its top edge is drawn below it only.
   EXPECT_EQ(pixel(scissored, 75, 12), pixel(scissored, 5, 5));
   EXPECT_NE(pixel(scissored, 75, 20), pixel(scissored, 5, 5));
@@ -329,14 +330,11 @@ TEST(Renderer, AShadowDrawnAroundTheOpaqueBoxOverItDrawsWhatTheWholeShadowDraws)
     }
     scene.insert_primitive(box);
     scene.finish();
-    EXPECT_TRUE(renderer->draw(scene).has_value());
-    auto image = renderer->read_pixels();
-    return image ? *image : RgbaImage{};
+    return drawn(*renderer, scene);
   };
   const RgbaImage around = draw(true);
   const RgbaImage whole = draw(false);
-  ASSERT_EQ(around.pixels.size(), whole.pixels.size());
-  EXPECT_LE(compare_images(around, whole, 0).max_channel_difference, 1);
+  ASSERT_NO_FATAL_FAILURE(expect_same_frames(around, whole));
   // The shadow shows beyond the box.
   EXPECT_NE(pixel(around, 80, 93), pixel(around, 80, 5));
 }
@@ -358,9 +356,7 @@ TEST(Renderer, AFrameCoveredByItsClearsKeepsNothingOfTheFrameBefore) {
     scene.insert_primitive(quad(rect(0, 40 + gap, 128, 40 - gap), rgb(0.9f, 0.9f, 0.8f)));
     scene.insert_primitive(quad(rect(10, 30, 50, 20), rgb(0.1f, 0.7f, 0.2f, 0.5f)));
     scene.finish();
-    EXPECT_TRUE(renderer->draw(scene).has_value());
-    auto image = renderer->read_pixels();
-    return image ? *image : RgbaImage{};
+    return drawn(*renderer, scene);
   };
   for (float gap : {0.0f, 1.0f}) {
     SCOPED_TRACE(gap);
@@ -464,8 +460,7 @@ TEST(Renderer, SpritesOnTheTexelGridDrawWhatLinearFilteringDraws) {
     SCOPED_TRACE(c.name);
     RgbaImage nearest = frame([&](Scene& s) { c.paint(s, false); });
     RgbaImage linear = frame([&](Scene& s) { c.paint(s, true); });
-    ASSERT_EQ(nearest.pixels.size(), linear.pixels.size());
-    EXPECT_LE(compare_images(nearest, linear, 0).max_channel_difference, 1);
+    ASSERT_NO_FATAL_FAILURE(expect_same_frames(nearest, linear));
   }
   // Two texels stretched over eight pixels: the middle pixels lie between black and white.
   RgbaImage stretched = frame([&](Scene& s) { s.insert_primitive(mono_sprite(rect(8, 8, 8, 1), rgb(0, 0, 0), **ramp)); });
