@@ -183,6 +183,8 @@ struct Renderer::Impl {
   std::vector<PathSprite> path_sprites;
   std::vector<ClipItem> clip_items;
   std::vector<ClearRect> frame_clears;
+  // Each scene quad's clear, by its index among the scene's quads (worked out once a frame).
+  std::vector<std::optional<ClearRect>> quad_clears;
   // The frame's shadows as drawn (blurred ones left out where an opaque box covers them later) and
   // where each scene shadow's pieces start, one past the end last.
   std::vector<Shadow> shadow_pieces;
@@ -515,7 +517,7 @@ struct Renderer::Impl {
         // memory speed instead of shading every pixel; the rest of the run is drawn around them in order.
         std::size_t from = 0;
         for (std::size_t i = 0; i < quads.size(); ++i) {
-          const std::optional<ClearRect> clear = clear_rect_of(quads[i], target.width, target.height);
+          const std::optional<ClearRect>& clear = quad_clears[batch.start + i];
           if (!clear) continue;
           if (i > from) {
             if (auto ok = draw_clipped(pipelines.quad, all_quads, batch.start + from, i - from, 0, variant); !ok) return ok;
@@ -572,13 +574,15 @@ struct Renderer::Impl {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    for (GLenum plane = 0; plane < 4; ++plane) glEnable(GL_CLIP_DISTANCE0 + plane);
-    planes_on = true;
+    planes_on = false;
+    use_planes(true);
     scissor_on = false;
     // Opaque boxes cleared over the whole target leave nothing of a clear of the frame's own.
     frame_clears.clear();
+    quad_clears.clear();
     for (const Quad& quad : scene.quads()) {
-      if (std::optional<ClearRect> clear = clear_rect_of(quad, target.width, target.height)) frame_clears.push_back(*clear);
+      quad_clears.push_back(clear_rect_of(quad, target.width, target.height));
+      if (quad_clears.back()) frame_clears.push_back(*quad_clears.back());
     }
     if (!clears_cover(frame_clears, target.width, target.height)) {
       glClearColor(0, 0, 0, 0);
