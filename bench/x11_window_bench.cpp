@@ -6,9 +6,11 @@
 //                shader cache (a new empty cache folder) and a warm one (kept from a first run),
 //                with open_window to that frame and the CPU time of all threads to it beside.
 // `--base BIN` runs the same program from another tree's build as a second side, interleaved
-// sample by sample (A, B, A, B ...); min and median per side.
-//   bench_x11_window idle [--seconds S] [--rounds N] [--base BIN]
-//   bench_x11_window first-frame [--samples N] [--base BIN]
+// sample by sample (A, B, A, B ...); min and median per side. `--floor` adds the driver's own floor
+// as a side: a program of a few Xlib, EGL and GL calls showing one frame through the renderer's path
+// (floor_window.cpp), what no program on this driver starts faster or idles smaller than.
+//   bench_x11_window idle [--seconds S] [--rounds N] [--base BIN] [--floor]
+//   bench_x11_window first-frame [--samples N] [--base BIN] [--floor]
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "bare_window.h"
+#include "floor_window.h"
 #include "bench_support.h"
 #include "process_support.h"
 
@@ -94,6 +97,8 @@ struct Side {
   std::string label;
   std::string binary;
   fs::path warm_cache;  // kept from the first run
+  const char* first_frame_mode = "first-frame";
+  const char* idle_mode = "idle";
 };
 
 int run_idle(std::vector<Side>& sides, int rounds, double seconds) {
@@ -101,7 +106,7 @@ int run_idle(std::vector<Side>& sides, int rounds, double seconds) {
   for (int round = 0; round < rounds; ++round) {
     for (Side& side : sides) {
       fs::path home = fresh_folder("home");
-      Child child = start_child(side.binary, "idle", home, home / "cache");
+      Child child = start_child(side.binary, side.idle_mode, home, home / "cache");
       FrameLine line;
       if (!read_frame(child, line)) {
         std::fprintf(stderr, "%s: no first frame\n", side.label.c_str());
@@ -142,7 +147,7 @@ int run_first_frame(std::vector<Side>& sides, int samples) {
   auto sample = [&](Side& side, bool warm) -> bool {
     fs::path home = fresh_folder("home");
     fs::path cache = warm ? side.warm_cache : home / "cache";
-    Child child = start_child(side.binary, "first-frame", home, cache);
+    Child child = start_child(side.binary, side.first_frame_mode, home, cache);
     FrameLine line;
     bool ok = read_frame(child, line);
     end_child(child, false);
@@ -158,7 +163,7 @@ int run_first_frame(std::vector<Side>& sides, int samples) {
   };
   for (Side& side : sides) {
     side.warm_cache = fresh_folder("warm-cache");
-    Child child = start_child(side.binary, "first-frame", fresh_folder("home"), side.warm_cache);
+    Child child = start_child(side.binary, side.first_frame_mode, fresh_folder("home"), side.warm_cache);
     FrameLine line;
     read_frame(child, line);
     end_child(child, false);
@@ -191,17 +196,21 @@ int main(int argc, char** argv) {
   int rounds = 3, samples = 10;
   double seconds = 10;
   std::string base;
+  bool floor = false;
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--child")) child = true;
     else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--samples") && i + 1 < argc) samples = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--seconds") && i + 1 < argc) seconds = std::atof(argv[++i]);
     else if (!std::strcmp(argv[i], "--base") && i + 1 < argc) base = argv[++i];
+    else if (!std::strcmp(argv[i], "--floor")) floor = true;
   }
+  if (child && (mode == "floor-frame" || mode == "floor-idle")) return run_floor_window(1000, 1000, mode == "floor-frame");
   if (child) return run_bare_window(1000, 1000, mode == "first-frame");
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   std::vector<Side> sides{{"this", fs::canonical("/proc/self/exe").string(), {}}};
   if (!base.empty()) sides.push_back({"base", base, {}});
+  if (floor) sides.push_back({"floor", sides.front().binary, {}, "floor-frame", "floor-idle"});
   int result = 2;
   if (mode == "idle") result = run_idle(sides, rounds, seconds);
   if (mode == "first-frame") result = run_first_frame(sides, samples);

@@ -179,7 +179,8 @@ float scale_factor_from(const char* resources, const char* gdk_scale) {
 
 // --- the client ----------------------------------------------------------------------------------
 
-tl::expected<std::shared_ptr<X11Client>, Error> X11Client::open(ForegroundExecutor executor, const char* name) {
+tl::expected<std::shared_ptr<X11Client>, Error> X11Client::open(ForegroundExecutor executor, const char* name,
+                                                                const std::function<void(Display*)>& connected) {
   XInitThreads();
   Display* dpy = XOpenDisplay(name);
   if (dpy == nullptr) {
@@ -187,6 +188,7 @@ tl::expected<std::shared_ptr<X11Client>, Error> X11Client::open(ForegroundExecut
     return tl::unexpected(Error(xstd::str("unable to open the X display ", shown ? shown : "(DISPLAY is not set)")));
   }
   XSetErrorHandler(x_error_handler);
+  if (connected) connected(dpy);
   auto client = std::shared_ptr<X11Client>(new X11Client(dpy, std::move(executor)));
   return client;
 }

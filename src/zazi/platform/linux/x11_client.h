@@ -92,9 +92,12 @@ double mode_refresh_hz(std::uint64_t dot_clock, std::uint32_t h_total, std::uint
 
 class X11Client : public std::enable_shared_from_this<X11Client> {
  public:
-  // Opens the display named by `display_name` (DISPLAY when empty).
+  // Opens the display named by `display_name` (DISPLAY when empty). `connected` runs as soon as the
+  // connection stands, before the keyboard, input method and settings are read (for work that
+  // needs only the display and should start as early as it can).
   static tl::expected<std::shared_ptr<X11Client>, Error> open(ForegroundExecutor executor,
-                                                             const char* display_name = nullptr);
+                                                             const char* display_name = nullptr,
+                                                             const std::function<void(Display*)>& connected = {});
   ~X11Client();
   X11Client(const X11Client&) = delete;
   X11Client& operator=(const X11Client&) = delete;

@@ -46,7 +46,11 @@ tl::expected<std::shared_ptr<LinuxPlatform>, Error> x11_platform_new() {
 
 tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
   auto platform = std::shared_ptr<X11Platform>(new X11Platform());
-  auto client = X11Client::open(platform->foreground_executor());
+  // The driver loads and the first window's programs build while the program goes on starting:
+  // from the moment the display is open, before the keyboard's compose tables and the input
+  // method are read (tens of milliseconds that would otherwise come first).
+  auto client = X11Client::open(platform->foreground_executor(), nullptr,
+                                [](Display* display) { Renderer::start_driver_for_x11(display); });
   if (!client) return tl::unexpected(std::move(client.error()));
   platform->client_ = std::move(*client);
   // Without a readable icon windows open without one.
@@ -60,8 +64,6 @@ tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
     if (!renderer) return tl::unexpected(std::move(renderer.error()));
     return std::make_unique<GlWindowRenderer>(std::move(*renderer));
   };
-  // The driver loads and the first window's programs build while the program goes on starting.
-  Renderer::start_driver_for_x11(platform->client_->display());
   platform->frame_pacer_ = std::make_unique<X11FramePacer>(platform->client_, platform->dispatcher());
   platform->client_->on_windows_changed = [raw = platform.get()] { raw->frame_pacer_->windows_changed(); };
   platform->client_->on_frame_wanted = [raw = platform.get()](Window window) { raw->frame_pacer_->frame_wanted(window); };
