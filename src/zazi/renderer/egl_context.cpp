@@ -1,6 +1,8 @@
 #include "zazi/renderer/egl_context.h"
 
 #include <X11/Xlib.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstring>
@@ -21,6 +23,23 @@ std::map<EGLDisplay, int>& display_users() {
   return users;
 }
 
+// The GL driver that an initialised display loaded stays loaded for the life of the process. The
+// driver keeps one-time state in its own memory, which is lost (never freed) each time the last
+// display is terminated and the driver unloaded, and loading it again costs as much as the first time.
+void keep_loaded_gl_drivers() {
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name == nullptr || *name == '\0') return 0;
+        if (std::strstr(name, "/dri/") != nullptr || std::strstr(name, "libgallium") != nullptr) {
+          // Takes a reference that is never given back; RTLD_NOLOAD loads nothing new.
+          dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+}
+
 tl::expected<void, Error> acquire_display(EGLDisplay display) {
   std::lock_guard lock(g_displays_mutex);
   int& users = display_users()[display];
@@ -31,6 +50,7 @@ tl::expected<void, Error> acquire_display(EGLDisplay display) {
       display_users().erase(display);
       return tl::unexpected(Error(egl_error_text()).context("Initialising the EGL display"));
     }
+    keep_loaded_gl_drivers();
   }
   ++users;
   return {};
