@@ -3,6 +3,7 @@
 // turned into x and y only when the items are placed.
 
 #include <algorithm>
+#include <vector>
 
 #include "xlayout/solver.h"
 #include "xstd/stack_guard.h"
@@ -124,12 +125,42 @@ const T& axis(const Size<T>& s, bool width) {
   return width ? s.width : s.height;
 }
 
+// Lists a layout takes for its own while it runs and hands back after: nested flex containers each
+// take one, and a list handed back keeps its storage for the next, so a tree of many small
+// containers allocates none of them frame after frame.
+template <class T>
+class Scratch {
+ public:
+  Scratch() {
+    if (!pool().empty()) {
+      list_ = std::move(pool().back());
+      pool().pop_back();
+    }
+  }
+  ~Scratch() {
+    // A list grown for one very large container goes: the pool keeps what common ones need.
+    if (list_.capacity() > 4096) return;
+    list_.clear();
+    pool().push_back(std::move(list_));
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::vector<T>& operator*() { return list_; }
+
+ private:
+  static std::vector<std::vector<T>>& pool() {
+    thread_local std::vector<std::vector<T>> lists;
+    return lists;
+  }
+  std::vector<T> list_;
+};
+
 }  // namespace
 
 Output Solver::flex(std::uint32_t id, const Inputs& in) {
   const Node& n = nodes_[id];
   const Style& s = n.style;
-  const Box b = resolve_box(s, in.parent);
+  const Box b = box(id, in.parent);
   Known known = known_size(id, b, in);
   const Size<OptF>& k = known.size;
   const OptF& min_h = known.min_height;
@@ -182,7 +213,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
   OptF stretch_cross = line_cross_up_front();
 
   // Items and their base sizes.
-  std::vector<Item> items;
+  Scratch<Item> items_scratch;
+  std::vector<Item>& items = *items_scratch;
   auto build_items = [&] {
   items.clear();
   for (const std::uint32_t c : n.children) {
@@ -194,7 +226,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     if (cs.position == Position::Absolute) continue;
     Item it;
     it.id = c;
-    it.box = resolve_box(cs, pct);
+    it.box = box(c, pct);
     const Box& cb = it.box;
     it.align = cs.align_self.value_or(default_align);
     if (row) {
@@ -477,7 +509,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
   }
 
   // Lines.
-  std::vector<Line> lines;
+  Scratch<Line> lines_scratch;
+  std::vector<Line>& lines = *lines_scratch;
   {
     Line line;
     float used = 0;
