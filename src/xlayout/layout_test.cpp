@@ -337,6 +337,66 @@ TEST(LayoutTest, PercentagesResolveAgainstTheParent) {
   EXPECT_EQ(t.layout(leaf).size, (Size<float>{150, 50}));
 }
 
+// A tree changed in place after a layout (another space, a style set, a child added) lays out as a
+// tree made in its final shape does: nothing of the node's earlier box or kind stays with it.
+TEST(LayoutTest, ChangesInPlaceLayOutAsAFreshTree) {
+  Style fixed = sized(40, 20);
+  fixed.padding = {LengthPercentage::length(5), LengthPercentage::length(5), LengthPercentage::length(5),
+                   LengthPercentage::length(5)};
+  fixed.margin.left = Dimension::length(7);
+  Style percent;
+  percent.size.width = Dimension::percent(0.5f);
+  percent.padding.left = LengthPercentage::percent(0.1f);
+  percent.margin.left = Dimension::percent(0.05f);
+  Style column;
+  column.display = Display::Flex;
+  column.flex_direction = FlexDirection::Column;
+  struct Case {
+    const char* name;
+    Style first;  // the middle node's style when first laid out
+    Style last;   // and after the change
+    float first_width, last_width;
+    bool gains_child;
+  };
+  const Case cases[] = {
+      {"percentages, a wider root", percent, percent, 300, 500, false},
+      {"percentages, a narrower root", percent, percent, 500, 300, false},
+      {"fixed becomes percentages", fixed, percent, 300, 300, false},
+      {"percentages become fixed", percent, fixed, 300, 300, false},
+      {"a fixed-size leaf gains a child", fixed, fixed, 300, 300, true},
+  };
+  for (const Case& c : cases) {
+    for (const Display display : {Display::Block, Display::Flex}) {
+      Style root_style = column;
+      root_style.display = display;
+      Tree changed;
+      const NodeId middle = changed.new_leaf(c.first);
+      const NodeId root = node(changed, root_style, {middle, changed.new_leaf(sized(10, 10))});
+      changed.compute_layout(root, definite(c.first_width, 400));
+      if (!detail::same_style(c.first, c.last)) changed.set_style(middle, c.last);
+      NodeId child{};
+      if (c.gains_child) {
+        child = changed.new_leaf(sized(8, 6));
+        ASSERT_FALSE(changed.add_child(middle, child)) << c.name;
+      }
+      changed.compute_layout(root, definite(c.last_width, 400));
+
+      Tree fresh;
+      std::vector<NodeId> kids;
+      if (c.gains_child) kids.push_back(fresh.new_leaf(sized(8, 6)));
+      const NodeId fresh_middle = node(fresh, c.last, kids);
+      const NodeId fresh_root = node(fresh, root_style, {fresh_middle, fresh.new_leaf(sized(10, 10))});
+      fresh.compute_layout(fresh_root, definite(c.last_width, 400));
+      EXPECT_EQ(changed.unrounded_layout(middle), fresh.unrounded_layout(fresh_middle)) << c.name;
+      EXPECT_EQ(changed.unrounded_layout(root), fresh.unrounded_layout(fresh_root)) << c.name;
+      if (c.gains_child) {
+        EXPECT_EQ(changed.unrounded_layout(child), fresh.unrounded_layout(kids[0])) << c.name;
+        EXPECT_EQ(changed.layout(child).location, (Point{5, 5})) << c.name;
+      }
+    }
+  }
+}
+
 // Chains of 5,000 nested nodes of each kind: the solver must neither overflow the stack nor
 // take exponential time, and it measures on the thread that asked.
 TEST(LayoutTest, DeepTreesDoNotOverflowTheStack) {
