@@ -397,6 +397,97 @@ TEST(LayoutTest, ChangesInPlaceLayOutAsAFreshTree) {
   }
 }
 
+// A column of stretched items sized by their content lays out as the same column does with an
+// absolutely positioned child beside them, which takes it through the general flex algorithm.
+TEST(LayoutTest, StackedColumnsLayOutAsTheGeneralAlgorithm) {
+  auto measured = [](Tree& t, float chars) {
+    // Text that wraps: 7 px a character, 12 px a line.
+    return t.new_leaf_with_measure({}, [chars](Size<std::optional<float>> known, Size<AvailableSpace> available) {
+      const float width = known.width ? *known.width
+                          : available.width.is_definite() ? available.width.value
+                          : available.width.kind == AvailableSpace::Kind::MinContent ? 7.0f
+                                                                                      : chars * 7;
+      const float per_line = std::max(1.0f, std::floor(width / 7));
+      return Size<float>{std::min(chars * 7, width), std::ceil(chars / per_line) * 12};
+    });
+  };
+  auto edges = [](float v) { return Edges<LengthPercentage>{LengthPercentage::length(v), LengthPercentage::length(v),
+                                                            LengthPercentage::length(v), LengthPercentage::length(v)}; };
+  struct Case {
+    const char* name;
+    std::function<void(Style&)> column;
+    std::function<void(Style&, int)> item;
+  };
+  const Case cases[] = {
+      {"plain", [](Style&) {}, [](Style&, int) {}},
+      {"margins, padding and borders",
+       [&](Style& s) { s.padding = edges(3); s.border = edges(1); },
+       [&](Style& s, int i) {
+         s.margin = {Dimension::length(2.5f * static_cast<float>(i)), Dimension::length(4), Dimension::length(8),
+                     Dimension::length(1.25f)};
+         s.padding = edges(2);
+       }},
+      {"percentage margins and padding", [](Style&) {},
+       [](Style& s, int) {
+         s.margin.left = Dimension::percent(0.1f);
+         s.padding.right = LengthPercentage::percent(0.05f);
+       }},
+      {"limits across", [](Style&) {},
+       [](Style& s, int i) {
+         if (i == 0) s.max_size.width = Dimension::length(90);
+         if (i == 1) s.min_size.width = Dimension::length(400);
+       }},
+      {"blocks, flex rows and shrinking items", [](Style&) {},
+       [](Style& s, int i) {
+         s.display = i == 1 ? Display::Flex : Display::Block;
+         s.flex_shrink = i == 2 ? 0.0f : 1.0f;
+         s.flex_grow = i == 0 ? 1.0f : 0.0f;
+       }},
+      {"an item scrolled and one moved", [](Style&) {},
+       [](Style& s, int i) {
+         if (i == 0) s.overflow_y = Overflow::Scroll, s.scrollbar_width = 6;
+         if (i == 2) s.inset.top = Dimension::length(5), s.inset.left = Dimension::percent(0.1f);
+       }},
+      {"a negative margin", [](Style&) {},
+       [](Style& s, int i) { if (i == 1) s.margin.top = Dimension::length(-15); }},
+      {"a negative total", [](Style&) {},
+       [](Style& s, int i) { s.margin.bottom = Dimension::length(i == 2 ? -500.0f : 0.0f); s.flex_grow = 1; }},
+  };
+  for (const Case& c : cases) {
+    for (const float width : {300.0f, 173.5f}) {
+      std::vector<Layout> got[2];
+      for (int general = 0; general < 2; ++general) {
+        Tree t;
+        std::vector<NodeId> items;
+        for (int i = 0; i < 3; ++i) {
+          Style item;
+          c.item(item, i);
+          items.push_back(node(t, item, {measured(t, 10.0f + 25.0f * static_cast<float>(i))}));
+        }
+        std::vector<NodeId> kids = items;
+        if (general) {
+          Style absolute = sized(4, 4);
+          absolute.position = Position::Absolute;
+          kids.push_back(t.new_leaf(absolute));
+        }
+        Style column;
+        column.display = Display::Flex;
+        column.flex_direction = FlexDirection::Column;
+        c.column(column);
+        const NodeId col = node(t, column, kids);
+        const NodeId root = node(t, {}, {col});
+        t.compute_layout(root, definite(width, 1000));
+        got[general].push_back(t.unrounded_layout(col));
+        for (const NodeId id : items) {
+          got[general].push_back(t.unrounded_layout(id));
+          got[general].push_back(t.unrounded_layout(t.children(id)[0]));
+        }
+      }
+      EXPECT_EQ(got[0], got[1]) << c.name << " at " << width;
+    }
+  }
+}
+
 // Chains of 5,000 nested nodes of each kind: the solver must neither overflow the stack nor
 // take exponential time, and it measures on the thread that asked.
 TEST(LayoutTest, DeepTreesDoNotOverflowTheStack) {

@@ -330,6 +330,9 @@ class Solver {
   Output leaf(std::uint32_t id, const Inputs& in);
   Output block(std::uint32_t id, const Inputs& in);
   Output flex(std::uint32_t id, const Inputs& in);
+  // A flex column whose items are stacked at the width it gives them and its height is theirs:
+  // laid out straight, with what the general algorithm does to them. False when it is not one.
+  bool stacked_column(std::uint32_t id, const Inputs& in, const Box& b, const Known& known, Output& out);
   Output grid(std::uint32_t id, const Inputs& in);
 
   std::vector<Node>& nodes_;
