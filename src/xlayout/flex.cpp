@@ -159,8 +159,8 @@ class Scratch {
 
 // The column of a text's blocks: the width is known, the height is the items' (no definite, minimum
 // or maximum height, so nothing flexes: every item keeps its hypothetical size), no gap, and every
-// item is in flow, stretched across without auto margins and sized in the column's axis by its
-// content alone. What the general algorithm gives such a column is computed here without its item
+// item is in flow without auto margins, sized in the column's axis by its content alone, and across
+// it stretched or at the start with a width of its own. What the general algorithm gives such a column is computed here without its item
 // records and lines: the same child computations in the same order, the same sums.
 bool Solver::stacked_column(std::uint32_t id, const Inputs& in, const Box& b, const Known& known, Output& out) {
   const Node& n = nodes_[id];
@@ -171,7 +171,12 @@ bool Solver::stacked_column(std::uint32_t id, const Inputs& in, const Box& b, co
       n.children.empty()) {
     return false;
   }
-  if (s.align_items && *s.align_items != AlignItems::Stretch) return false;
+  // Items start at the column's left edge: stretched, or aligned to the start with a width of their own.
+  auto at_start = [](AlignItems a) {
+    return a == AlignItems::Stretch || a == AlignItems::FlexStart || a == AlignItems::Start;
+  };
+  const AlignItems default_align = s.align_items.value_or(AlignItems::Stretch);
+  if (!at_start(default_align)) return false;
   if (s.justify_content && *s.justify_content != AlignContent::FlexStart && *s.justify_content != AlignContent::Start) {
     return false;
   }
@@ -181,7 +186,8 @@ bool Solver::stacked_column(std::uint32_t id, const Inputs& in, const Box& b, co
   if (resolve_or_zero(s.gap.height, pct.height) != 0.0f) return false;
   for (const std::uint32_t c : n.children) {
     const Style& cs = nodes_[c].style;
-    if (!in_flow(cs) || (cs.align_self && *cs.align_self != AlignItems::Stretch) || !cs.size.width.is_auto() ||
+    const AlignItems align = cs.align_self.value_or(default_align);
+    if (!in_flow(cs) || !at_start(align) || (cs.size.width.is_auto() && align != AlignItems::Stretch) ||
         !cs.size.height.is_auto() || !cs.min_size.height.is_auto() || !cs.max_size.height.is_auto() ||
         cs.flex_basis.kind != Dimension::Kind::Auto || cs.aspect_ratio || cs.margin.top.is_auto() ||
         cs.margin.right.is_auto() || cs.margin.bottom.is_auto() || cs.margin.left.is_auto()) {
@@ -200,7 +206,12 @@ bool Solver::stacked_column(std::uint32_t id, const Inputs& in, const Box& b, co
     const Box cb = box(c, pct);
     Stacked it{c, 0, 0, cb.margin.top, cb.margin.bottom, cb.margin.left};
     const Size<float> pb = cb.padding_border();
-    it.cross = std::max(clamp_size(inner_width - (cb.margin.left + cb.margin.right), cb.min.width, cb.max.width), pb.width);
+    if (cb.size.width) {
+      it.cross = std::max(*clamp_size(cb.size.width, cb.min.width, cb.max.width), pb.width);
+    } else {
+      it.cross = std::max(clamp_size(inner_width - (cb.margin.left + cb.margin.right), cb.min.width, cb.max.width),
+                          pb.width);
+    }
     Inputs ci;
     ci.parent = pct;
     ci.available = {AvailableSpace::definite(it.cross), AvailableSpace::max_content()};

@@ -448,6 +448,17 @@ TEST(LayoutTest, StackedColumnsLayOutAsTheGeneralAlgorithm) {
          if (i == 0) s.overflow_y = Overflow::Scroll, s.scrollbar_width = 6;
          if (i == 2) s.inset.top = Dimension::length(5), s.inset.left = Dimension::percent(0.1f);
        }},
+      {"at the start with widths of their own", [](Style& s) { s.align_items = AlignItems::FlexStart; },
+       [](Style& s, int i) {
+         s.size.width = i == 0 ? Dimension::percent(1.0f) : Dimension::length(120);
+         if (i == 1) s.max_size.width = Dimension::length(100);
+         if (i == 2) s.min_size.width = Dimension::length(260), s.align_self = AlignItems::Stretch;
+         s.flex_grow = 1;
+       }},
+      {"at the start, one sized by its content", [](Style& s) { s.align_items = AlignItems::Start; },
+       [](Style& s, int i) { if (i != 1) s.size.width = Dimension::percent(0.5f); }},
+      {"centred", [](Style& s) { s.align_items = AlignItems::Center; },
+       [](Style& s, int) { s.size.width = Dimension::length(50); }},
       {"a negative margin", [](Style&) {},
        [](Style& s, int i) { if (i == 1) s.margin.top = Dimension::length(-15); }},
       {"a negative total", [](Style&) {},
