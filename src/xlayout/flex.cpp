@@ -324,7 +324,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       continue;
     }
     if (cs.position == Position::Absolute) continue;
-    Item it;
+    Item& it = items.emplace_back();
     it.id = c;
     it.box = box(c, pct);
     const Box& cb = it.box;
@@ -493,7 +493,6 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     it.min_main = std::max(it.min_main, it.pb_main);
     it.max_main = axis(cb.max, row).value_or(kInfinity);
     it.hyp = std::max(clamp_size(it.base, it.min_main, it.max_main), it.pb_main);
-    items.push_back(it);
   }
   };
   build_items();
