@@ -11,8 +11,9 @@
 // layout and paint of the same reply as HTML (the parser's HTML writer), rounds interleaved; each side's
 // CPU time per frame (every thread of this process; every process of the browser) and the browser's
 // version.
-//   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium] [--code-only]
-// (--code-only: the code block's stream alone, for a profile of it)
+//   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium] [--code-only] [--redraw-only]
+// (--code-only: the code block's stream alone, for a profile of it; --redraw-only: the redraw of the
+// final reply alone, without the streams before it)
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -166,9 +167,11 @@ int main(int argc, char** argv) {
   ChromiumBenchArgs args = parse_chromium_bench_args(argc, argv, {5, 30});
   int deltas = 5000;
   bool code_only = false;
+  bool redraw_only = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--code-only")) code_only = true;
+    else if (!std::strcmp(argv[i], "--redraw-only")) redraw_only = true;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   setenv("EGL_PLATFORM", "surfaceless", 0);
@@ -195,12 +198,14 @@ int main(int argc, char** argv) {
 
   const std::string reply = xcommonmark::hostile::chat_text(kBytes);
   const std::string code = code_block_text(kBytes);
-  if (!code_only) {
+  if (!code_only && !redraw_only) {
     const StreamFigures reply_figures = stream(w, handle, control, page, reply, deltas);
     print_stream("reply", reply.size(), deltas, reply_figures);
   }
-  const StreamFigures code_figures = stream(w, handle, control, page, code, deltas);
-  print_stream("code block", code.size(), deltas, code_figures);
+  if (!redraw_only) {
+    const StreamFigures code_figures = stream(w, handle, control, page, code, deltas);
+    print_stream("code block", code.size(), deltas, code_figures);
+  }
   if (code_only) return 0;
 
   // The final reply, redrawn with the root one pixel narrower each frame through eight widths.

@@ -7,7 +7,7 @@ namespace xlayout::detail {
 
 Output Solver::block(std::uint32_t id, const Inputs& in) {
   const Style& s = nodes_[id].style;
-  const Box b = resolve_box(s, in.parent);
+  const Box b = box(id, in.parent);
   Known known = known_size(id, b, in);
   const Size<OptF>& k = known.size;
   const OptF& min_h = known.min_height;
@@ -29,7 +29,7 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
       for (const std::uint32_t c : children) {
         const Style& cs = nodes_[c].style;
         if (!in_flow(cs)) continue;
-        const Box cb = resolve_box(cs, {});
+        const Box cb = box(c, {});
         Inputs ci;
         // A definite height is already a percentage base: a child's ratio can carry it across.
         ci.parent = {OptF(), in.height_indefinite ? OptF() : minus(k.height, ins.height)};
@@ -83,7 +83,7 @@ Output Solver::block(std::uint32_t id, const Inputs& in) {
       static_y.push_back(at_top && top_escapes ? y : y + pending.value());
       continue;
     }
-    const Box cb = resolve_box(cs, child_parent);
+    const Box cb = box(c, child_parent);
     const float fill = std::max(0.0f, content_w - cb.margin_sum().width);
     Inputs ci;
     ci.parent = child_parent;

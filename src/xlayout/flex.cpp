@@ -3,6 +3,7 @@
 // turned into x and y only when the items are placed.
 
 #include <algorithm>
+#include <vector>
 
 #include "xlayout/solver.h"
 #include "xstd/stack_guard.h"
@@ -124,12 +125,141 @@ const T& axis(const Size<T>& s, bool width) {
   return width ? s.width : s.height;
 }
 
+// Lists a layout takes for its own while it runs and hands back after: nested flex containers each
+// take one, and a list handed back keeps its storage for the next, so a tree of many small
+// containers allocates none of them frame after frame.
+template <class T>
+class Scratch {
+ public:
+  Scratch() {
+    if (!pool().empty()) {
+      list_ = std::move(pool().back());
+      pool().pop_back();
+    }
+  }
+  ~Scratch() {
+    // A list grown for one very large container goes: the pool keeps what common ones need.
+    if (list_.capacity() > 4096) return;
+    list_.clear();
+    pool().push_back(std::move(list_));
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  std::vector<T>& operator*() { return list_; }
+
+ private:
+  static std::vector<std::vector<T>>& pool() {
+    thread_local std::vector<std::vector<T>> lists;
+    return lists;
+  }
+  std::vector<T> list_;
+};
+
 }  // namespace
+
+// The column of a text's blocks: the width is known, the height is the items' (no definite, minimum
+// or maximum height, so nothing flexes: every item keeps its hypothetical size), no gap, and every
+// item is in flow without auto margins, sized in the column's axis by its content alone, and across
+// it stretched or at the start with a width of its own. What the general algorithm gives such a column is computed here without its item
+// records and lines: the same child computations in the same order, the same sums.
+bool Solver::stacked_column(std::uint32_t id, const Inputs& in, const Box& b, const Known& known, Output& out) {
+  const Node& n = nodes_[id];
+  const Style& s = n.style;
+  const Size<OptF>& k = known.size;
+  if (s.flex_direction != FlexDirection::Column || s.flex_wrap != FlexWrap::NoWrap || !k.width || k.height ||
+      known.ratio_height || known.min_height || b.max.height || ratio_of(s) || in.need_baseline ||
+      n.children.empty()) {
+    return false;
+  }
+  // Items start at the column's left edge: stretched, or aligned to the start with a width of their own.
+  auto at_start = [](AlignItems a) {
+    return a == AlignItems::Stretch || a == AlignItems::FlexStart || a == AlignItems::Start;
+  };
+  const AlignItems default_align = s.align_items.value_or(AlignItems::Stretch);
+  if (!at_start(default_align)) return false;
+  if (s.justify_content && *s.justify_content != AlignContent::FlexStart && *s.justify_content != AlignContent::Start) {
+    return false;
+  }
+  const Size<float> ins = b.insets();
+  const float inner_width = *minus(k.width, ins.width);
+  const Size<OptF> pct{inner_width, OptF()};
+  if (resolve_or_zero(s.gap.height, pct.height) != 0.0f) return false;
+  for (const std::uint32_t c : n.children) {
+    const Style& cs = nodes_[c].style;
+    const AlignItems align = cs.align_self.value_or(default_align);
+    if (!in_flow(cs) || !at_start(align) || (cs.size.width.is_auto() && align != AlignItems::Stretch) ||
+        !cs.size.height.is_auto() || !cs.min_size.height.is_auto() || !cs.max_size.height.is_auto() ||
+        cs.flex_basis.kind != Dimension::Kind::Auto || cs.aspect_ratio || cs.margin.top.is_auto() ||
+        cs.margin.right.is_auto() || cs.margin.bottom.is_auto() || cs.margin.left.is_auto()) {
+      return false;
+    }
+  }
+
+  struct Stacked {
+    std::uint32_t id;
+    float cross, target, m_top, m_bottom, m_left;
+  };
+  Scratch<Stacked> scratch;
+  std::vector<Stacked>& items = *scratch;
+  float used = 0;
+  for (const std::uint32_t c : n.children) {
+    const Box cb = box(c, pct);
+    Stacked it{c, 0, 0, cb.margin.top, cb.margin.bottom, cb.margin.left};
+    const Size<float> pb = cb.padding_border();
+    if (cb.size.width) {
+      it.cross = std::max(*clamp_size(cb.size.width, cb.min.width, cb.max.width), pb.width);
+    } else {
+      it.cross = std::max(clamp_size(inner_width - (cb.margin.left + cb.margin.right), cb.min.width, cb.max.width),
+                          pb.width);
+    }
+    Inputs ci;
+    ci.parent = pct;
+    ci.available = {AvailableSpace::definite(it.cross), AvailableSpace::max_content()};
+    ci.known.width = it.cross;
+    ci.content_sizing = true;
+    const float base = compute(c, ci).size.height;
+    // The automatic minimum is the same content size, so the hypothetical size is the base size
+    // kept to padding and border.
+    const float min_main = std::max(base, pb.height);
+    it.target = std::max(clamp_size(base, min_main, OptF()), pb.height);
+    used += it.target + (it.m_top + it.m_bottom);
+    items.push_back(it);
+  }
+  // Negative margins that take the items' total below nothing leave room to grow into: the general
+  // algorithm decides (the items' sizes found are in their caches).
+  if (!(used >= 0.0f)) return false;
+  const float main_size = used;
+  float height = ins.height + main_size;
+  if (!in.content_sizing) height = std::max(clamp_size(height, known.min_height, b.max.height), b.padding_border().height);
+  out.size = {*k.width, height};
+  float pos = 0;
+  bool first = true;
+  for (Stacked& it : items) {
+    const float main_pos = pos + it.m_top;
+    pos = main_pos + it.target + it.m_bottom + 0.0f + 0.0f;
+    const Point p{b.inset_left() + (0.0f + 0.0f + it.m_left), b.inset_top() + main_pos};
+    if (first) {
+      out.baseline = p.y + it.target;
+      first = false;
+    }
+    if (in.mode != Mode::Layout) continue;
+    Inputs ci;
+    ci.parent = pct;
+    ci.mode = Mode::Layout;
+    ci.known = {it.cross, it.target};
+    ci.available = {AvailableSpace::definite(it.cross), AvailableSpace::definite(it.target)};
+    ci.height_indefinite = true;
+    const Output co = compute(it.id, ci);
+    const Point rel = relative_offset(nodes_[it.id].style, {pct.width, OptF(main_size)});
+    set_layout(it.id, {p.x + rel.x, p.y + rel.y}, co.size);
+  }
+  return true;
+}
 
 Output Solver::flex(std::uint32_t id, const Inputs& in) {
   const Node& n = nodes_[id];
   const Style& s = n.style;
-  const Box b = resolve_box(s, in.parent);
+  const Box b = box(id, in.parent);
   Known known = known_size(id, b, in);
   const Size<OptF>& k = known.size;
   const OptF& min_h = known.min_height;
@@ -138,6 +268,7 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     out.size = {*k.width, k.height.value_or(0)};
     return out;
   }
+  if (stacked_column(id, in, b, known, out)) return out;
 
   const bool row = s.flex_direction == FlexDirection::Row ||
                    s.flex_direction == FlexDirection::RowReverse;
@@ -182,7 +313,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
   OptF stretch_cross = line_cross_up_front();
 
   // Items and their base sizes.
-  std::vector<Item> items;
+  Scratch<Item> items_scratch;
+  std::vector<Item>& items = *items_scratch;
   auto build_items = [&] {
   items.clear();
   for (const std::uint32_t c : n.children) {
@@ -192,9 +324,9 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
       continue;
     }
     if (cs.position == Position::Absolute) continue;
-    Item it;
+    Item& it = items.emplace_back();
     it.id = c;
-    it.box = resolve_box(cs, pct);
+    it.box = box(c, pct);
     const Box& cb = it.box;
     it.align = cs.align_self.value_or(default_align);
     if (row) {
@@ -361,7 +493,6 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
     it.min_main = std::max(it.min_main, it.pb_main);
     it.max_main = axis(cb.max, row).value_or(kInfinity);
     it.hyp = std::max(clamp_size(it.base, it.min_main, it.max_main), it.pb_main);
-    items.push_back(it);
   }
   };
   build_items();
@@ -477,7 +608,8 @@ Output Solver::flex(std::uint32_t id, const Inputs& in) {
   }
 
   // Lines.
-  std::vector<Line> lines;
+  Scratch<Line> lines_scratch;
+  std::vector<Line>& lines = *lines_scratch;
   {
     Line line;
     float used = 0;

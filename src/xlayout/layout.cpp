@@ -102,6 +102,8 @@ struct Tree::Impl {
       n.layout_cache.valid = false;
       n.percent_below = -1;
       n.ratio_below = -1;
+      n.box_fixed = -1;
+      n.fixed_leaf = -1;
       n.unrounded = {};
       n.rounded = {};
       n.kept_generation = 0;
@@ -117,6 +119,9 @@ struct Tree::Impl {
       n.layout_cache.valid = false;
       n.percent_below = -1;
       n.ratio_below = -1;
+      // Its style, children or measure function may have changed.
+      n.box_fixed = -1;
+      n.fixed_leaf = -1;
       // A parent made after this must not keep its results either.
       if (n.kept_generation == generation) --detail::kept_nodes;
       n.kept_generation = 0;
@@ -424,11 +429,11 @@ namespace {
 // Inputs that give the same result compare equal, so the cache finds them: the space offered
 // in an axis whose size is known does not matter, nor does ignoring size properties a node
 // does not have.
-Inputs canonical(const Node& n, Inputs in) {
+Inputs canonical(Node& n, Inputs in) {
   const Style& s = n.style;
   // The percentage base only matters to a node that has percentages; a leaf places no
   // children, so laying it out is measuring it.
-  if (!uses_percent(s)) in.parent = {};
+  if (Solver::box_is_fixed(n)) in.parent = {};
   if (n.children.empty()) in.mode = Mode::Size;
   // Whether a known height counts as definite only matters to children, and only with a height.
   if (n.children.empty() || !in.known.height) in.height_indefinite = false;
@@ -444,7 +449,7 @@ Inputs canonical(const Node& n, Inputs in) {
 
 // A leaf of definite size without a measure function: its border box is its size, or the size its
 // parent fixed, and never less than its padding and border, whatever the space offered.
-bool is_fixed_leaf(const Node& n) {
+bool find_fixed_leaf(const Node& n) {
   const Style& s = n.style;
   if (n.measure || !n.children.empty() || s.display == Display::Grid || s.aspect_ratio) return false;
   if (s.size.width.kind != Dimension::Kind::Length || s.size.height.kind != Dimension::Kind::Length) return false;
@@ -458,6 +463,11 @@ bool is_fixed_leaf(const Node& n) {
     }
   }
   return true;
+}
+
+bool is_fixed_leaf(Node& n) {
+  if (n.fixed_leaf < 0) n.fixed_leaf = find_fixed_leaf(n) ? 1 : 0;
+  return n.fixed_leaf != 0;
 }
 
 }  // namespace
@@ -562,7 +572,7 @@ void Solver::hide_subtree(std::uint32_t id) {
 Output Solver::leaf(std::uint32_t id, const Inputs& in) {
   const Node& n = nodes_[id];
   const Style& s = n.style;
-  const Box b = resolve_box(s, in.parent);
+  const Box b = box(id, in.parent);
   Known known = known_size(id, b, in);
   const Size<OptF>& k = known.size;
   const OptF& min_h = known.min_height;

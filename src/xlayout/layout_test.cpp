@@ -337,6 +337,168 @@ TEST(LayoutTest, PercentagesResolveAgainstTheParent) {
   EXPECT_EQ(t.layout(leaf).size, (Size<float>{150, 50}));
 }
 
+// A tree changed in place after a layout (another space, a style set, a child added) lays out as a
+// tree made in its final shape does: nothing of the node's earlier box or kind stays with it.
+TEST(LayoutTest, ChangesInPlaceLayOutAsAFreshTree) {
+  Style fixed = sized(40, 20);
+  fixed.padding = {LengthPercentage::length(5), LengthPercentage::length(5), LengthPercentage::length(5),
+                   LengthPercentage::length(5)};
+  fixed.margin.left = Dimension::length(7);
+  Style percent;
+  percent.size.width = Dimension::percent(0.5f);
+  percent.padding.left = LengthPercentage::percent(0.1f);
+  percent.margin.left = Dimension::percent(0.05f);
+  Style column;
+  column.display = Display::Flex;
+  column.flex_direction = FlexDirection::Column;
+  struct Case {
+    const char* name;
+    Style first;  // the middle node's style when first laid out
+    Style last;   // and after the change
+    float first_width, last_width;
+    bool gains_child;
+  };
+  const Case cases[] = {
+      {"percentages, a wider root", percent, percent, 300, 500, false},
+      {"percentages, a narrower root", percent, percent, 500, 300, false},
+      {"fixed becomes percentages", fixed, percent, 300, 300, false},
+      {"percentages become fixed", percent, fixed, 300, 300, false},
+      {"a fixed-size leaf gains a child", fixed, fixed, 300, 300, true},
+  };
+  for (const Case& c : cases) {
+    for (const Display display : {Display::Block, Display::Flex}) {
+      Style root_style = column;
+      root_style.display = display;
+      Tree changed;
+      const NodeId middle = changed.new_leaf(c.first);
+      const NodeId root = node(changed, root_style, {middle, changed.new_leaf(sized(10, 10))});
+      changed.compute_layout(root, definite(c.first_width, 400));
+      if (!detail::same_style(c.first, c.last)) changed.set_style(middle, c.last);
+      NodeId child{};
+      if (c.gains_child) {
+        child = changed.new_leaf(sized(8, 6));
+        ASSERT_FALSE(changed.add_child(middle, child)) << c.name;
+      }
+      changed.compute_layout(root, definite(c.last_width, 400));
+
+      Tree fresh;
+      std::vector<NodeId> kids;
+      if (c.gains_child) kids.push_back(fresh.new_leaf(sized(8, 6)));
+      const NodeId fresh_middle = node(fresh, c.last, kids);
+      const NodeId fresh_root = node(fresh, root_style, {fresh_middle, fresh.new_leaf(sized(10, 10))});
+      fresh.compute_layout(fresh_root, definite(c.last_width, 400));
+      EXPECT_EQ(changed.unrounded_layout(middle), fresh.unrounded_layout(fresh_middle)) << c.name;
+      EXPECT_EQ(changed.unrounded_layout(root), fresh.unrounded_layout(fresh_root)) << c.name;
+      if (c.gains_child) {
+        EXPECT_EQ(changed.unrounded_layout(child), fresh.unrounded_layout(kids[0])) << c.name;
+        EXPECT_EQ(changed.layout(child).location, (Point{5, 5})) << c.name;
+      }
+    }
+  }
+}
+
+// A column of stretched items sized by their content lays out as the same column does with an
+// absolutely positioned child beside them, which takes it through the general flex algorithm.
+TEST(LayoutTest, StackedColumnsLayOutAsTheGeneralAlgorithm) {
+  auto measured = [](Tree& t, float chars) {
+    // Text that wraps: 7 px a character, 12 px a line.
+    return t.new_leaf_with_measure({}, [chars](Size<std::optional<float>> known, Size<AvailableSpace> available) {
+      const float width = known.width ? *known.width
+                          : available.width.is_definite() ? available.width.value
+                          : available.width.kind == AvailableSpace::Kind::MinContent ? 7.0f
+                                                                                      : chars * 7;
+      const float per_line = std::max(1.0f, std::floor(width / 7));
+      return Size<float>{std::min(chars * 7, width), std::ceil(chars / per_line) * 12};
+    });
+  };
+  auto edges = [](float v) { return Edges<LengthPercentage>{LengthPercentage::length(v), LengthPercentage::length(v),
+                                                            LengthPercentage::length(v), LengthPercentage::length(v)}; };
+  struct Case {
+    const char* name;
+    std::function<void(Style&)> column;
+    std::function<void(Style&, int)> item;
+  };
+  const Case cases[] = {
+      {"plain", [](Style&) {}, [](Style&, int) {}},
+      {"margins, padding and borders",
+       [&](Style& s) { s.padding = edges(3); s.border = edges(1); },
+       [&](Style& s, int i) {
+         s.margin = {Dimension::length(2.5f * static_cast<float>(i)), Dimension::length(4), Dimension::length(8),
+                     Dimension::length(1.25f)};
+         s.padding = edges(2);
+       }},
+      {"percentage margins and padding", [](Style&) {},
+       [](Style& s, int) {
+         s.margin.left = Dimension::percent(0.1f);
+         s.padding.right = LengthPercentage::percent(0.05f);
+       }},
+      {"limits across", [](Style&) {},
+       [](Style& s, int i) {
+         if (i == 0) s.max_size.width = Dimension::length(90);
+         if (i == 1) s.min_size.width = Dimension::length(400);
+       }},
+      {"blocks, flex rows and shrinking items", [](Style&) {},
+       [](Style& s, int i) {
+         s.display = i == 1 ? Display::Flex : Display::Block;
+         s.flex_shrink = i == 2 ? 0.0f : 1.0f;
+         s.flex_grow = i == 0 ? 1.0f : 0.0f;
+       }},
+      {"an item scrolled and one moved", [](Style&) {},
+       [](Style& s, int i) {
+         if (i == 0) s.overflow_y = Overflow::Scroll, s.scrollbar_width = 6;
+         if (i == 2) s.inset.top = Dimension::length(5), s.inset.left = Dimension::percent(0.1f);
+       }},
+      {"at the start with widths of their own", [](Style& s) { s.align_items = AlignItems::FlexStart; },
+       [](Style& s, int i) {
+         s.size.width = i == 0 ? Dimension::percent(1.0f) : Dimension::length(120);
+         if (i == 1) s.max_size.width = Dimension::length(100);
+         if (i == 2) s.min_size.width = Dimension::length(260), s.align_self = AlignItems::Stretch;
+         s.flex_grow = 1;
+       }},
+      {"at the start, one sized by its content", [](Style& s) { s.align_items = AlignItems::Start; },
+       [](Style& s, int i) { if (i != 1) s.size.width = Dimension::percent(0.5f); }},
+      {"centred", [](Style& s) { s.align_items = AlignItems::Center; },
+       [](Style& s, int) { s.size.width = Dimension::length(50); }},
+      {"a negative margin", [](Style&) {},
+       [](Style& s, int i) { if (i == 1) s.margin.top = Dimension::length(-15); }},
+      {"a negative total", [](Style&) {},
+       [](Style& s, int i) { s.margin.bottom = Dimension::length(i == 2 ? -500.0f : 0.0f); s.flex_grow = 1; }},
+  };
+  for (const Case& c : cases) {
+    for (const float width : {300.0f, 173.5f}) {
+      std::vector<Layout> got[2];
+      for (int general = 0; general < 2; ++general) {
+        Tree t;
+        std::vector<NodeId> items;
+        for (int i = 0; i < 3; ++i) {
+          Style item;
+          c.item(item, i);
+          items.push_back(node(t, item, {measured(t, 10.0f + 25.0f * static_cast<float>(i))}));
+        }
+        std::vector<NodeId> kids = items;
+        if (general) {
+          Style absolute = sized(4, 4);
+          absolute.position = Position::Absolute;
+          kids.push_back(t.new_leaf(absolute));
+        }
+        Style column;
+        column.display = Display::Flex;
+        column.flex_direction = FlexDirection::Column;
+        c.column(column);
+        const NodeId col = node(t, column, kids);
+        const NodeId root = node(t, {}, {col});
+        t.compute_layout(root, definite(width, 1000));
+        got[general].push_back(t.unrounded_layout(col));
+        for (const NodeId id : items) {
+          got[general].push_back(t.unrounded_layout(id));
+          got[general].push_back(t.unrounded_layout(t.children(id)[0]));
+        }
+      }
+      EXPECT_EQ(got[0], got[1]) << c.name << " at " << width;
+    }
+  }
+}
+
 // Chains of 5,000 nested nodes of each kind: the solver must neither overflow the stack nor
 // take exponential time, and it measures on the thread that asked.
 TEST(LayoutTest, DeepTreesDoNotOverflowTheStack) {

@@ -4,6 +4,7 @@
 // helpers shared by the block, flex and grid algorithms.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cmath>
 #include <limits>
@@ -77,6 +78,31 @@ struct CacheEntry {
   Output output;
 };
 
+// Box properties resolved against a containing block.
+struct Box {
+  Edges<float> padding;
+  Edges<float> border;
+  Edges<float> margin;  // auto margins are 0 here
+  Edges<bool> margin_auto;
+  Size<OptF> size;
+  Size<OptF> min;
+  Size<OptF> max;
+  Size<float> scrollbar;  // space taken by scrollbars: width on the right, height at the bottom
+
+  float inset_left() const { return padding.left + border.left; }
+  float inset_top() const { return padding.top + border.top; }
+  float inset_right() const { return padding.right + border.right + scrollbar.width; }
+  float inset_bottom() const { return padding.bottom + border.bottom + scrollbar.height; }
+  Size<float> insets() const {
+    return {inset_left() + inset_right(), inset_top() + inset_bottom()};
+  }
+  Size<float> padding_border() const {
+    return {padding.left + padding.right + border.left + border.right,
+            padding.top + padding.bottom + border.top + border.bottom};
+  }
+  Size<float> margin_sum() const { return {margin.left + margin.right, margin.top + margin.bottom}; }
+};
+
 // The fields a node made again in its slot compares with, and those the rounding pass and the
 // lookups of a laid-out tree read, come first and share one cache line: in a tree kept frame after
 // frame they are all that is touched of most nodes.
@@ -105,31 +131,15 @@ struct alignas(64) Node {
   std::int8_t percent_below = -1;
   // Whether a box below has an aspect ratio (-1: not yet known); kept the same way.
   std::int8_t ratio_below = -1;
-};
-
-// Box properties resolved against a containing block.
-struct Box {
-  Edges<float> padding;
-  Edges<float> border;
-  Edges<float> margin;  // auto margins are 0 here
-  Edges<bool> margin_auto;
-  Size<OptF> size;
-  Size<OptF> min;
-  Size<OptF> max;
-  Size<float> scrollbar;  // space taken by scrollbars: width on the right, height at the bottom
-
-  float inset_left() const { return padding.left + border.left; }
-  float inset_top() const { return padding.top + border.top; }
-  float inset_right() const { return padding.right + border.right + scrollbar.width; }
-  float inset_bottom() const { return padding.bottom + border.bottom + scrollbar.height; }
-  Size<float> insets() const {
-    return {inset_left() + inset_right(), inset_top() + inset_bottom()};
-  }
-  Size<float> padding_border() const {
-    return {padding.left + padding.right + border.left + border.right,
-            padding.top + padding.bottom + border.top + border.bottom};
-  }
-  Size<float> margin_sum() const { return {margin.left + margin.right, margin.top + margin.bottom}; }
+  // Whether the style's box is the same against every containing block (no percentages in it;
+  // -1: not yet known), and that box: set once for a style, as the style is kept. With
+  // percentages, the box against `box_parent`, the containing block last asked for.
+  std::int8_t box_fixed = -1;
+  // Whether the node is a leaf of definite size without a measure function (-1: not yet known).
+  std::int8_t fixed_leaf = -1;
+  bool box_parent_known = false;
+  Size<OptF> box_parent;
+  Box fixed_box;
 };
 
 inline OptF resolve(Dimension d, OptF base) {
@@ -277,6 +287,33 @@ class Solver {
   void set_layout(std::uint32_t id, Point location, Size<float> size);
   void hide_subtree(std::uint32_t id);
   Node& node(std::uint32_t id) { return nodes_[id]; }
+  static bool same_bits(OptF a, OptF b) {
+    return a.has_value() == b.has_value() && (!a || std::bit_cast<std::uint32_t>(*a) == std::bit_cast<std::uint32_t>(*b));
+  }
+  static bool same_bits(Size<OptF> a, Size<OptF> b) {
+    return same_bits(a.width, b.width) && same_bits(a.height, b.height);
+  }
+  // resolve_box of the node's style, resolved once where it has no percentages.
+  Box box(std::uint32_t id, Size<OptF> parent) {
+    Node& n = nodes_[id];
+    if (box_is_fixed(n)) return n.fixed_box;
+    // With percentages, the box of the last containing block asked for: a node's layout asks
+    // with the same one several times.
+    if (n.box_parent_known && same_bits(n.box_parent, parent)) return n.fixed_box;
+    n.fixed_box = resolve_box(n.style, parent);
+    n.box_parent = parent;
+    n.box_parent_known = true;
+    return n.fixed_box;
+  }
+  // Whether nothing in the node's style is a percentage.
+  static bool box_is_fixed(Node& n) {
+    if (n.box_fixed < 0) {
+      n.box_fixed = uses_percent(n.style) ? 0 : 1;
+      n.box_parent_known = false;
+      if (n.box_fixed) n.fixed_box = resolve_box(n.style, {});
+    }
+    return n.box_fixed != 0;
+  }
 
   // Lays out an absolutely positioned child against its containing block (the parent's padding
   // box); static_position is the child's position, relative to the parent's border box, when
@@ -293,6 +330,9 @@ class Solver {
   Output leaf(std::uint32_t id, const Inputs& in);
   Output block(std::uint32_t id, const Inputs& in);
   Output flex(std::uint32_t id, const Inputs& in);
+  // A flex column whose items are stacked at the width it gives them and its height is theirs:
+  // laid out straight, with what the general algorithm does to them. False when it is not one.
+  bool stacked_column(std::uint32_t id, const Inputs& in, const Box& b, const Known& known, Output& out);
   Output grid(std::uint32_t id, const Inputs& in);
 
   std::vector<Node>& nodes_;

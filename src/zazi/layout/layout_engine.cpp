@@ -237,6 +237,8 @@ struct LayoutEngine::State {
   xstd::SecondaryMap<BoundsKey, geometry::Bounds<Pixels>> absolute_layout_bounds;
   std::unordered_set<LayoutId> computed_layouts;
   std::vector<xlayout::NodeId> children_scratch;  // one allocation for every node's child list
+  // The measure contexts of this generation's measured leaves, which their callbacks point to.
+  std::vector<std::unique_ptr<MeasureContext>> measures;
   // The last few conversions: siblings mostly share their layout style (a list's rows, a grid's
   // cells), and their parent's comes between. A kept conversion also stays the same bytes frame
   // after frame, which the tree compares first.
@@ -280,6 +282,21 @@ struct LayoutEngine::State {
     return *slot;
   }
 
+  // Measured leaves (text) mostly share one style of their own, which comes between the styles of
+  // their containers: it keeps a conversion apart from theirs.
+  std::optional<Conversion> measured_conversion;
+  const Conversion& convert_measured(const Style& style, float rem_size, float scale) {
+    auto& c = measured_conversion;
+    if (c && c->same_bytes(style, rem_size, scale)) return *c;
+    if (c && converts_as(c->from, style, rem_size, scale)) {
+      c->bytes = leading_bytes(style);
+      return *c;
+    }
+    c = Conversion{LayoutInputs::of(style, rem_size, scale), leading_bytes(style),
+                   style_to_layout_style(style, rem_size, scale), next_tag++};
+    return *c;
+  }
+
   const geometry::Bounds<Pixels>* cached_bounds(LayoutId id) const { return absolute_layout_bounds.get(bounds_key(id)); }
   void cache_bounds(LayoutId id, const geometry::Bounds<Pixels>& bounds) { absolute_layout_bounds.insert(bounds_key(id), bounds); }
   void forget_bounds(LayoutId id) { absolute_layout_bounds.remove(bounds_key(id)); }
@@ -316,8 +333,10 @@ LayoutId LayoutEngine::request_layout(const Style& style, float rem_size, float 
 
 LayoutId LayoutEngine::request_measured_layout(const Style& style, float rem_size, float scale_factor,
                                                std::unique_ptr<MeasureContext> measure) {
-  xlayout::Style converted = style_to_layout_style(style, rem_size, scale_factor);
-  std::shared_ptr<MeasureContext> context(std::move(measure));
+  const State::Conversion& converted = state_->convert_measured(style, rem_size, scale_factor);
+  // The engine holds the context until it clears, as long as the tree holds the callback, so the
+  // callback keeps two plain pointers (small enough to need no allocation of its own).
+  MeasureContext* context = state_->measures.emplace_back(std::move(measure)).get();
   State* state = state_.get();
   auto callback = [state, context](xlayout::Size<std::optional<float>> known,
                                    xlayout::Size<xlayout::AvailableSpace> available) -> xlayout::Size<float> {
@@ -332,7 +351,7 @@ LayoutId LayoutEngine::request_measured_layout(const Style& style, float rem_siz
                          state->app);
     return {size.width.value * scale, size.height.value * scale};
   };
-  return layout_id(state_->tree.new_leaf_with_measure(std::move(converted), std::move(callback)));
+  return layout_id(state_->tree.new_leaf_with_measure(converted.to, std::move(callback)));
 }
 
 void LayoutEngine::compute_layout(LayoutId id, Size<AvailableSpace> available_space, float scale_factor,
@@ -396,6 +415,7 @@ geometry::Bounds<Pixels> LayoutEngine::layout_bounds(LayoutId id, float scale_fa
 
 void LayoutEngine::clear() {
   state_->tree.clear();
+  state_->measures.clear();
   state_->absolute_layout_bounds.clear();
   state_->computed_layouts.clear();
 }

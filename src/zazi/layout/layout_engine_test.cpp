@@ -495,6 +495,52 @@ TEST(LayoutEngine, MeasuredLeavesMeasureEveryFrame) {
   EXPECT_GE(calls, 3);
 }
 
+// A measured leaf's context is what its callback measures with while the frame lasts, in every
+// computation of its root, and goes when the engine clears; a new frame's leaf measures with its own.
+TEST(LayoutEngine, MeasureContextsLastUntilTheEngineClears) {
+  struct Tracked : MeasureContext {
+    float width;
+    int* alive;
+    int* calls;
+    Tracked(float w, int* a, int* c) : width(w), alive(a), calls(c) { ++*alive; }
+    ~Tracked() override { --*alive; }
+    Size<Pixels> measure(Size<std::optional<Pixels>>, Size<AvailableSpace>, Window*, App*) override {
+      ++*calls;
+      return {px(width), px(5)};
+    }
+  };
+  LayoutEngine engine;
+  int alive = 0, calls = 0;
+  for (float width : {12.0f, 33.0f}) {
+    engine.clear();
+    EXPECT_EQ(alive, 0);
+    Style row = style_default();
+    row.display = Display::Flex;
+    std::vector<LayoutId> texts;
+    for (int i = 0; i < 3; ++i) {
+      texts.push_back(engine.request_measured_layout(style_default(), 16, 1,
+                                                     std::make_unique<Tracked>(width + static_cast<float>(i), &alive, &calls)));
+    }
+    LayoutId root = engine.request_layout(row, 16, 1, texts);
+    EXPECT_EQ(alive, 3);
+    for (float space : {200.0f, 150.0f}) {
+      const int before = calls;
+      engine.compute_layout(root, definite(space, 100), 1, nullptr, nullptr);
+      // The second computation may answer from what the first measured.
+      if (space == 200.0f) {
+        EXPECT_GT(calls, before);
+      }
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(engine.layout_bounds(texts[static_cast<std::size_t>(i)], 1).size.width,
+                  px(width + static_cast<float>(i)));
+      }
+      EXPECT_EQ(alive, 3);
+    }
+  }
+  engine.clear();
+  EXPECT_EQ(alive, 0);
+}
+
 // --- Deep trees under the stack guard ----------------------------------------------------------------
 
 TEST(LayoutEngine, FiveThousandDeepChainUnderTheGuard) {

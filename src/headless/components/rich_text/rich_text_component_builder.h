@@ -70,12 +70,13 @@ class RichTextComponentBuilder {
     std::optional<zazi::AnyElement> span = spans_.finish_span();
     if (span && !nodes_.empty()) C::push_child(nodes_.back(), std::move(*span));
   }
-  void push_child(Node node) {
+  // Nodes are taken by reference: a node (a Div) is large, and every move of it costs.
+  void push_child(Node&& node) {
     if (nodes_.empty()) return;
     zazi::AnyElement element = C::into_element(std::move(node));
     C::push_child(nodes_.back(), std::move(element));
   }
-  void push_node(Node node) {
+  void push_node(Node&& node) {
     if (nodes_.size() > kMaxRichTextNodeDepth) {
       ++flattened_;
       return;

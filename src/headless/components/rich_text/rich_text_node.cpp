@@ -37,7 +37,7 @@ void RichTextNodes::push_child(Node& node, zazi::AnyElement child) {
       node);
 }
 
-zazi::AnyElement RichTextNodes::into_element(Node node) {
+zazi::AnyElement RichTextNodes::into_element(Node&& node) {
   return std::visit(
       [](auto&& n) -> zazi::AnyElement {
         using N = std::decay_t<decltype(n)>;

@@ -20,7 +20,8 @@ struct RichTextNodes {
   using Node = RichTextNode;
   // A code block and a plain element take no children: the child is dropped.
   static void push_child(Node& node, zazi::AnyElement child);
-  static zazi::AnyElement into_element(Node node);
+  // Taken by reference, moved from once: a node is large.
+  static zazi::AnyElement into_element(Node&& node);
   static void refine_style(Node& node, const RichTextStyleCallback& style);
 };
 
