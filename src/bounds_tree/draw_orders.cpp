@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 
-#include "xstd/small_vector.h"
 
 namespace bounds_tree {
 
@@ -134,14 +133,15 @@ std::uint32_t DrawOrders::insert(const Bounds<Pixels>& rect) {
   if (!small(rect)) return tree_.insert(rect, grid_highest(rect, edges, 0));
   // One pass over the cells the rectangle touches finds them (making the missing ones) and reads
   // their highest overlap; no cell lies inside a rectangle this small, and its cells are the only
-  // ones holding what it overlaps. A side of at most one cell mostly spans two.
+  // ones holding what it overlaps. A side of at most one cell mostly spans two, and never more.
   const Span s = span_of(rect);
-  xstd::SmallVector<std::uint32_t, 4> touched;
-  std::uint32_t highest = tree_.highest_overlap(rect);
+  std::uint32_t touched[4];
+  std::size_t touched_count = 0;
+  std::uint32_t highest = tree_.root() ? tree_.highest_overlap(rect) : 0;
+  // At most half the slots in use once the rectangle's cells are added, so a probe ends soon.
+  if ((used_ + 4) * 2 > index_.size()) grow_index();
   for (std::int32_t y = s.y0; y <= s.y1; ++y) {
     for (std::int32_t x = s.x0; x <= s.x1; ++x) {
-      // At most half the slots in use, so a probe ends soon.
-      if ((used_ + 1) * 2 > index_.size()) grow_index();
       const std::uint64_t k = key(x, y);
       IndexSlot& slot = index_slot(k);
       const bool added = slot.stamp != stamp_;
@@ -162,12 +162,12 @@ std::uint32_t DrawOrders::insert(const Bounds<Pixels>& rect) {
       } else {
         highest = highest_in(cells_[slot.cell], edges, highest);
       }
-      touched.push_back(slot.cell);
+      touched[touched_count++] = slot.cell;
     }
   }
   const std::uint32_t order = highest + 1;
-  for (const std::uint32_t i : touched) {
-    Cell& cell = cells_[i];
+  for (std::size_t t = 0; t < touched_count; ++t) {
+    Cell& cell = cells_[touched[t]];
     cell.items.push_back({edges, order});
     cell.highest = std::max(cell.highest, order);
   }
