@@ -154,6 +154,10 @@ static_assert(offsetof(StyleRefinementValues, unused_) + sizeof(StyleRefinementV
               sizeof(StyleRefinementValues) % 8 == 0);
 
 struct StyleRefinement : StyleRefinementValues {
+  // Provided, so that `StyleRefinement{}` and an emplaced one are not zeroed whole before each
+  // field starts unset.
+  StyleRefinement() {}
+
   std::optional<std::vector<BoxShadow>> box_shadow;
   // Boxed: most elements set no text style, and the refinement is a third of the whole.
   BoxedOptional<TextStyleRefinement> text;
