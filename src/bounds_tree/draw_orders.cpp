@@ -67,17 +67,20 @@ bool DrawOrders::small(const Bounds<Pixels>& rect) {
   return w >= 0 && h >= 0 && w <= kCell && h <= kCell && finite_within_reach(rect);
 }
 
+namespace {
+// The cell of a coordinate within the grid's reach, where the quotient fits an int32: truncating and
+// stepping down below zero is its floor, without a call to floor().
+inline std::int32_t cell_of(float v) {
+  const float q = v / DrawOrders::kCell;
+  const auto t = static_cast<std::int32_t>(q);
+  return q < static_cast<float>(t) ? t - 1 : t;
+}
+}  // namespace
+
 DrawOrders::Span DrawOrders::span_of(const Bounds<Pixels>& rect) {
   // A rectangle of negative extent overlaps what spans it from one edge to the other.
-  // Within the grid's reach the quotient fits an int32; truncating and stepping down below zero is
-  // its floor, without a call to floor().
-  auto cell = [](float v) {
-    const float q = v / kCell;
-    const auto t = static_cast<std::int32_t>(q);
-    return q < static_cast<float>(t) ? t - 1 : t;
-  };
   const float x = rect.origin.x.value, y = rect.origin.y.value, r = rect.right().value, b = rect.bottom().value;
-  return {cell(std::min(x, r)), cell(std::min(y, b)), cell(std::max(x, r)), cell(std::max(y, b))};
+  return {cell_of(std::min(x, r)), cell_of(std::min(y, b)), cell_of(std::max(x, r)), cell_of(std::max(y, b))};
 }
 
 std::uint32_t DrawOrders::highest_in(const Cell& cell, const Edges& e, std::uint32_t m) {
@@ -134,7 +137,9 @@ std::uint32_t DrawOrders::insert(const Bounds<Pixels>& rect) {
   // One pass over the cells the rectangle touches finds them (making the missing ones) and reads
   // their highest overlap; no cell lies inside a rectangle this small, and its cells are the only
   // ones holding what it overlaps. A side of at most one cell mostly spans two, and never more.
-  const Span s = span_of(rect);
+  // A small rectangle's extent is not negative: its right and bottom edges are its far ones.
+  const Span s{cell_of(rect.origin.x.value), cell_of(rect.origin.y.value), cell_of(rect.right().value),
+               cell_of(rect.bottom().value)};
   std::uint32_t touched[4];
   std::size_t touched_count = 0;
   std::uint32_t highest = tree_.root() ? tree_.highest_overlap(rect) : 0;
