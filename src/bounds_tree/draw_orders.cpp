@@ -143,10 +143,11 @@ std::uint32_t DrawOrders::insert(const Bounds<Pixels>& rect) {
   std::uint32_t touched[4];
   std::size_t touched_count = 0;
   std::uint32_t highest = tree_.root() ? tree_.highest_overlap(rect) : 0;
-  // At most half the slots in use once the rectangle's cells are added, so a probe ends soon.
-  if ((used_ + 4) * 2 > index_.size()) grow_index();
   for (std::int32_t y = s.y0; y <= s.y1; ++y) {
     for (std::int32_t x = s.x0; x <= s.x1; ++x) {
+      // At most half the slots in use, so a probe ends soon; the index grows no sooner than that
+      // needs (a whole frame's scene, index included, is copied when a cached view replays it).
+      if ((used_ + 1) * 2 > index_.size()) grow_index();
       const std::uint64_t k = key(x, y);
       IndexSlot& slot = index_slot(k);
       const bool added = slot.stamp != stamp_;
