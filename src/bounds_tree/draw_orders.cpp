@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 
-#include "xstd/small_vector.h"
 
 namespace bounds_tree {
 
@@ -68,17 +67,20 @@ bool DrawOrders::small(const Bounds<Pixels>& rect) {
   return w >= 0 && h >= 0 && w <= kCell && h <= kCell && finite_within_reach(rect);
 }
 
+namespace {
+// The cell of a coordinate within the grid's reach, where the quotient fits an int32: truncating and
+// stepping down below zero is its floor, without a call to floor().
+inline std::int32_t cell_of(float v) {
+  const float q = v / DrawOrders::kCell;
+  const auto t = static_cast<std::int32_t>(q);
+  return q < static_cast<float>(t) ? t - 1 : t;
+}
+}  // namespace
+
 DrawOrders::Span DrawOrders::span_of(const Bounds<Pixels>& rect) {
   // A rectangle of negative extent overlaps what spans it from one edge to the other.
-  // Within the grid's reach the quotient fits an int32; truncating and stepping down below zero is
-  // its floor, without a call to floor().
-  auto cell = [](float v) {
-    const float q = v / kCell;
-    const auto t = static_cast<std::int32_t>(q);
-    return q < static_cast<float>(t) ? t - 1 : t;
-  };
   const float x = rect.origin.x.value, y = rect.origin.y.value, r = rect.right().value, b = rect.bottom().value;
-  return {cell(std::min(x, r)), cell(std::min(y, b)), cell(std::max(x, r)), cell(std::max(y, b))};
+  return {cell_of(std::min(x, r)), cell_of(std::min(y, b)), cell_of(std::max(x, r)), cell_of(std::max(y, b))};
 }
 
 std::uint32_t DrawOrders::highest_in(const Cell& cell, const Edges& e, std::uint32_t m) {
@@ -134,13 +136,17 @@ std::uint32_t DrawOrders::insert(const Bounds<Pixels>& rect) {
   if (!small(rect)) return tree_.insert(rect, grid_highest(rect, edges, 0));
   // One pass over the cells the rectangle touches finds them (making the missing ones) and reads
   // their highest overlap; no cell lies inside a rectangle this small, and its cells are the only
-  // ones holding what it overlaps. A side of at most one cell mostly spans two.
-  const Span s = span_of(rect);
-  xstd::SmallVector<std::uint32_t, 4> touched;
-  std::uint32_t highest = tree_.highest_overlap(rect);
+  // ones holding what it overlaps. A side of at most one cell mostly spans two, and never more.
+  // A small rectangle's extent is not negative: its right and bottom edges are its far ones.
+  const Span s{cell_of(rect.origin.x.value), cell_of(rect.origin.y.value), cell_of(rect.right().value),
+               cell_of(rect.bottom().value)};
+  std::uint32_t touched[4];
+  std::size_t touched_count = 0;
+  std::uint32_t highest = tree_.root() ? tree_.highest_overlap(rect) : 0;
   for (std::int32_t y = s.y0; y <= s.y1; ++y) {
     for (std::int32_t x = s.x0; x <= s.x1; ++x) {
-      // At most half the slots in use, so a probe ends soon.
+      // At most half the slots in use, so a probe ends soon; the index grows no sooner than that
+      // needs (a whole frame's scene, index included, is copied when a cached view replays it).
       if ((used_ + 1) * 2 > index_.size()) grow_index();
       const std::uint64_t k = key(x, y);
       IndexSlot& slot = index_slot(k);
@@ -162,12 +168,12 @@ std::uint32_t DrawOrders::insert(const Bounds<Pixels>& rect) {
       } else {
         highest = highest_in(cells_[slot.cell], edges, highest);
       }
-      touched.push_back(slot.cell);
+      touched[touched_count++] = slot.cell;
     }
   }
   const std::uint32_t order = highest + 1;
-  for (const std::uint32_t i : touched) {
-    Cell& cell = cells_[i];
+  for (std::size_t t = 0; t < touched_count; ++t) {
+    Cell& cell = cells_[touched[t]];
     cell.items.push_back({edges, order});
     cell.highest = std::max(cell.highest, order);
   }

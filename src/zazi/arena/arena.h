@@ -87,7 +87,8 @@ class Arena {
 
   template <class T, class F>
   ArenaBox<T> alloc(F&& construct) {
-    void* place = reserve(sizeof(T), alignof(T));
+    static_assert((alignof(T) & (alignof(T) - 1)) == 0);
+    void* place = bump<sizeof(T), alignof(T)>();
     T* value = ::new (place) T(std::forward<F>(construct)());
     entries_.push_back(Entry{&destroy<T>, value});
     return ArenaBox<T>(validity_, value);
@@ -117,6 +118,18 @@ class Arena {
   static Chunk new_chunk(std::size_t size);
   static void* chunk_alloc(Chunk& chunk, std::size_t align, std::size_t size);
   void* reserve(std::size_t size, std::size_t align);
+  // The common case inline, where the type fixes size and alignment: room left in the current
+  // chunk. Otherwise reserve() moves on to the next chunk.
+  template <std::size_t Size, std::size_t Align>
+  void* bump() {
+    Chunk& chunk = chunks_[current_];
+    const auto offset = reinterpret_cast<std::uintptr_t>(chunk.offset);
+    const std::uintptr_t aligned = (offset + Align - 1) & ~(std::uintptr_t(Align) - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(chunk.end);
+    if (aligned > end || end - aligned < Size) return reserve(Size, Align);
+    chunk.offset = reinterpret_cast<std::byte*>(aligned + Size);
+    return reinterpret_cast<void*>(aligned);
+  }
 
   std::vector<Chunk> chunks_;
   std::vector<Entry> entries_;

@@ -31,15 +31,16 @@ Div::PrepaintState Div::prepaint(const std::optional<UniqueElementId>&, Bounds<P
   xstd::with_stack_guard([&] {
     // The children's common box. The maximum corner starts at the origin, so children above and
     // left of it count from there. Without children the Div's own size stands in, and a scroll
-    // handle keeps the child bounds of the last frame that had children.
+    // handle keeps the child bounds of the last frame that had children. Only scrolling reads the
+    // box, and only a scroll handle or a listener the bounds.
     Size<Pixels> content = bounds.size;
     std::vector<Bounds<Pixels>> for_listener;  // a scroll handle takes the bounds instead
-    if (!child_ids.empty()) {
+    const bool record = interactivity.scroll_handle.has_value() || static_cast<bool>(children_prepainted);
+    if (!child_ids.empty() && (record || interactivity.scroll_offset)) {
       const Pixels largest(std::numeric_limits<float>::max());
       Point<Pixels> lo{largest, largest};
       Point<Pixels> hi{};
       std::vector<Bounds<Pixels>> child_bounds;
-      const bool record = interactivity.scroll_handle.has_value() || static_cast<bool>(children_prepainted);
       if (record) child_bounds.reserve(child_ids.size());
       for (LayoutId id : child_ids) {
         Bounds<Pixels> b = window.layout_bounds(id);

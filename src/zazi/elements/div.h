@@ -33,7 +33,9 @@ struct Div {
   // Div lays out and paints.
   std::function<std::optional<ImageCacheHandle>(Window&, App&)> asset_cache_provider;
 
-  Div() = default;
+  // Provided, not defaulted: `Div{}` and div() then build each member as it says instead of first
+  // zeroing the whole Div, over a kilobyte for every element of a frame.
+  Div() {}
   explicit Div(Interactivity interactivity) : interactivity(std::move(interactivity)) {}
   Div(const Div&) = default;
   Div(Div&&) noexcept = default;

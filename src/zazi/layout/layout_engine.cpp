@@ -385,14 +385,29 @@ geometry::Bounds<Pixels> LayoutEngine::layout_bounds(LayoutId id, float scale_fa
   // The cache holds only ids of the live generation, so a hit needs no check of its own.
   if (const auto* hit = s.cached_bounds(id)) return *hit;
   s.check(id, "layout_bounds");
+  // The node's bounds from its parent's origin, kept for the next ask.
+  auto place = [&](LayoutId at, geometry::Point<Pixels> origin) {
+    const xlayout::Layout& layout = s.tree.layout(node(at));
+    const geometry::Bounds<Pixels> bounds{
+        {origin.x + Pixels(layout.location.x / scale_factor), origin.y + Pixels(layout.location.y / scale_factor)},
+        {Pixels(layout.size.width / scale_factor), Pixels(layout.size.height / scale_factor)}};
+    s.cache_bounds(at, bounds);
+    return bounds;
+  };
+
+  // Elements prepaint top down, so the parent's bounds are mostly known already.
+  std::optional<xlayout::NodeId> parent = s.tree.parent(node(id));
+  if (!parent) return place(id, {});
+  if (const auto* hit = s.cached_bounds(layout_id(*parent))) return place(id, hit->origin);
 
   // Up to the first ancestor whose bounds are known (or the root), then back down, so a deep chain
   // costs no recursion and lands every ancestor in the cache.
   xstd::SmallVector<LayoutId, 16> chain;
   chain.push_back(id);
+  chain.push_back(layout_id(*parent));
   geometry::Point<Pixels> origin;
   for (;;) {
-    std::optional<xlayout::NodeId> parent = s.tree.parent(node(chain.back()));
+    parent = s.tree.parent(node(chain.back()));
     if (!parent) break;
     LayoutId parent_id = layout_id(*parent);
     if (const auto* hit = s.cached_bounds(parent_id)) {
@@ -403,11 +418,7 @@ geometry::Bounds<Pixels> LayoutEngine::layout_bounds(LayoutId id, float scale_fa
   }
   geometry::Bounds<Pixels> bounds;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const xlayout::Layout& layout = s.tree.layout(node(*it));
-    bounds.origin = {origin.x + Pixels(layout.location.x / scale_factor),
-                     origin.y + Pixels(layout.location.y / scale_factor)};
-    bounds.size = {Pixels(layout.size.width / scale_factor), Pixels(layout.size.height / scale_factor)};
-    s.cache_bounds(*it, bounds);
+    bounds = place(*it, origin);
     origin = bounds.origin;
   }
   return bounds;

@@ -44,7 +44,7 @@ template <>
 std::vector<ReservedPrimitive>& Scene::list_mut<ReservedPrimitive>() noexcept { return reserved_; }
 
 template <class T>
-void Scene::insert(T primitive) {
+void Scene::insert(T& primitive) {
   ScaledBounds clipped = bounds_intersect(clip_rectangle(primitive), primitive.content_mask.bounds);
   if (!is_visible(clipped)) return;
   primitive.order = layer_stack_.empty() ? primitive_bounds_.insert(clipped) : layer_stack_.back();
@@ -55,15 +55,15 @@ void Scene::insert(T primitive) {
   paint_operations_.emplace_back(std::in_place_type<Primitive>, std::in_place_type<T>, std::move(primitive));
 }
 
-void Scene::insert_primitive(Shadow shadow) { insert(std::move(shadow)); }
-void Scene::insert_primitive(Quad quad) { insert(std::move(quad)); }
-void Scene::insert_primitive(Path path) { insert(std::move(path)); }
-void Scene::insert_primitive(Underline underline) { insert(std::move(underline)); }
-void Scene::insert_primitive(MonochromeSprite sprite) { insert(std::move(sprite)); }
-void Scene::insert_primitive(PolychromeSprite sprite) { insert(std::move(sprite)); }
-void Scene::insert_primitive(ReservedPrimitive primitive) { insert(std::move(primitive)); }
+void Scene::insert_primitive(Shadow shadow) { insert(shadow); }
+void Scene::insert_primitive(Quad quad) { insert(quad); }
+void Scene::insert_primitive(Path path) { insert(path); }
+void Scene::insert_primitive(Underline underline) { insert(underline); }
+void Scene::insert_primitive(MonochromeSprite sprite) { insert(sprite); }
+void Scene::insert_primitive(PolychromeSprite sprite) { insert(sprite); }
+void Scene::insert_primitive(ReservedPrimitive primitive) { insert(primitive); }
 void Scene::insert_primitive(Primitive primitive) {
-  std::visit([this](auto&& p) { insert(std::move(p)); }, std::move(primitive));
+  std::visit([this](auto& p) { insert(p); }, primitive);
 }
 
 void Scene::push_layer(const ScaledBounds& bounds) {

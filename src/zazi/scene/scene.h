@@ -71,8 +71,9 @@ class Scene {
   const std::vector<T>& list() const noexcept;
 
  private:
+  // Takes the primitive the public overload received by value and sets its order in place.
   template <class T>
-  void insert(T primitive);
+  void insert(T& primitive);
   template <class T>
   std::vector<T>& list_mut() noexcept;
 

@@ -2,9 +2,11 @@
 // Element styles: `Style` is what an element lays out and paints with, `StyleRefinement` the partial
 // form builders, themes, hover and focus states and animations produce. An element starts from the
 // default style and applies its refinements in order.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -99,7 +101,10 @@ struct BoxShadow {
   friend bool operator==(const BoxShadow&, const BoxShadow&) = default;
 };
 
-struct StyleRefinement {
+// The fields of a refinement that are plain values. Apart from the two that own storage they copy and
+// move as one block of bytes: every element moves its refinement into the frame, and field by field
+// that was a hundred and more small copies.
+struct StyleRefinementValues {
   std::optional<Display> display;
   std::optional<Visibility> visibility;
   PointRefinement<Overflow> overflow;
@@ -132,14 +137,30 @@ struct StyleRefinement {
   std::optional<BorderStyle> border_style;
   std::optional<Hsla> outline_color;
   CornersRefinement<FixedLength> corner_radii;
-  std::optional<std::vector<BoxShadow>> box_shadow;
-  // Boxed: most elements set no text style, and the refinement is a third of the whole.
-  BoxedOptional<TextStyleRefinement> text;
   std::optional<CursorStyle> mouse_cursor;
   std::optional<float> opacity;
   std::optional<std::uint16_t> grid_cols;
   std::optional<std::uint16_t> grid_rows;
   std::optional<GridLocation> grid_location;
+  // Fills the block to a whole number of words, tail padding included: the compiler then copies a
+  // refinement's values straight across instead of through a temporary.
+  std::uint8_t unused_[6]{};
+
+  friend bool operator==(const StyleRefinementValues&, const StyleRefinementValues&) = default;
+};
+static_assert(std::is_trivially_copyable_v<StyleRefinementValues>);
+static_assert(offsetof(StyleRefinementValues, unused_) + sizeof(StyleRefinementValues::unused_) ==
+                  sizeof(StyleRefinementValues) &&
+              sizeof(StyleRefinementValues) % 8 == 0);
+
+struct StyleRefinement : StyleRefinementValues {
+  // Provided, so that `StyleRefinement{}` and an emplaced one are not zeroed whole before each
+  // field starts unset.
+  StyleRefinement() {}
+
+  std::optional<std::vector<BoxShadow>> box_shadow;
+  // Boxed: most elements set no text style, and the refinement is a third of the whole.
+  BoxedOptional<TextStyleRefinement> text;
 
   friend bool operator==(const StyleRefinement&, const StyleRefinement&) = default;
 };

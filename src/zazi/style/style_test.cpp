@@ -123,6 +123,28 @@ TEST(StyleRefinement, EveryFieldLaterWinsAndAbsentKeeps) {
   }
 }
 
+// The plain values travel as one block and the owning fields on their own: a copy, a move and
+// both assignments over another value must each carry every field, and leave nothing of the old.
+TEST(StyleRefinement, EveryFieldSurvivesCopyAndMove) {
+  EXPECT_EQ(StyleRefinement{}, StyleRefinement{});
+  for (const FieldCase& c : field_cases()) {
+    const StyleRefinement a = make(c.first);
+    StyleRefinement copied(a);
+    EXPECT_EQ(copied, a) << c.name;
+    StyleRefinement moved(std::move(copied));
+    EXPECT_EQ(moved, a) << c.name;
+    StyleRefinement assigned = make(c.second);
+    assigned = a;
+    EXPECT_EQ(assigned, a) << c.name;
+    StyleRefinement move_assigned = make(c.second);
+    move_assigned = std::move(moved);
+    EXPECT_EQ(move_assigned, a) << c.name;
+    StyleRefinement cleared = a;
+    cleared = StyleRefinement{};
+    EXPECT_EQ(cleared, StyleRefinement{}) << c.name;
+  }
+}
+
 TEST(StyleRefinement, GeometryRefinesPartByPart) {
   StyleRefinement base;
   base.inset = {Length(px(1)), Length(px(2)), Length(px(3)), Length(px(4))};

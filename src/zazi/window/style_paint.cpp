@@ -1,5 +1,8 @@
 #include "zazi/window/style_paint.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "zazi/window/window.h"
 
 namespace zazi {
@@ -37,8 +40,16 @@ std::optional<ContentMask> style_overflow_mask(const Style& style, const geometr
 
 geometry::Corners<Pixels> style_corner_radii(const Style& style, const geometry::Bounds<Pixels>& bounds,
                                              Pixels rem_size) {
-  geometry::Corners<Pixels> radii = geometry::to_pixels(style.corner_radii, rem_size);
   const Pixels half = geometry::min(bounds.size.width, bounds.size.height) * 0.5f;
+  // Square corners, nearly every box: zero, unless half the shorter side is below zero and wins.
+  const auto square = [](FixedLength l) {
+    return l.tag == geometry::LengthTag::Pixels && std::bit_cast<std::uint32_t>(l.value) == 0;
+  };
+  const auto& c = style.corner_radii;
+  if (square(c.top_left) && square(c.top_right) && square(c.bottom_right) && square(c.bottom_left) &&
+      !(half < Pixels(0.0f)))
+    return {};
+  geometry::Corners<Pixels> radii = geometry::to_pixels(style.corner_radii, rem_size);
   for (Pixels* r : {&radii.top_left, &radii.top_right, &radii.bottom_right, &radii.bottom_left})
     if (half < *r) *r = half;
   return radii;

@@ -102,6 +102,32 @@ TEST(StyleCornerRadii, ClampedToHalfTheShorterSide) {
   EXPECT_EQ(style_corner_radii(rems, bounds(0, 0, 40, 40), px(16)).top_right.value, 8.0f);
 }
 
+// Square corners stay zero on every box that is not turned inside out; a box of negative extent
+// pulls every corner down to half its shorter side, and a radius given in rems is no square corner.
+TEST(StyleCornerRadii, SquareCornersFollowTheBox) {
+  struct Case {
+    const char* name;
+    geometry::Bounds<Pixels> box;
+    float expected;
+  } cases[] = {
+      {"wide", bounds(0, 0, 40, 20), 0.0f},
+      {"empty", bounds(5, 5, 0, 0), 0.0f},
+      {"negative zero width", bounds(0, 0, -0.0f, 20), -0.0f},
+      {"negative width", bounds(0, 0, -10, 20), -5.0f},
+      {"negative height", bounds(0, 0, 10, -4), -2.0f},
+  };
+  Style square = style_default();
+  for (const Case& c : cases) {
+    const auto radii = style_corner_radii(square, c.box, px(16));
+    for (Pixels r : {radii.top_left, radii.top_right, radii.bottom_right, radii.bottom_left})
+      EXPECT_EQ(r, px(c.expected)) << c.name;
+  }
+  Style zero_rems = style_default();
+  zero_rems.corner_radii.bottom_left = FixedLength(geometry::Rems(0.0f));
+  EXPECT_EQ(style_corner_radii(zero_rems, bounds(0, 0, 40, 20), px(-16)).bottom_left, px(-0.0f))
+      << "zero rems on a negative rem size is the product, not a square corner";
+}
+
 TEST(StylePaintBorder, PaintsOneQuadThroughFourSideBands) {
   for (float scale : {1.0f, 2.0f}) {
     PaintWindow pw(scale);

@@ -336,7 +336,9 @@ void Window::paint_quad(const PaintQuad& paint) {
   quad.border_style = paint.border_style;
   quad.bounds = scale_bounds(paint.bounds);
   quad.content_mask = scaled_content_mask();
-  quad.fill = background_with_opacity(paint.background, element_opacity_);
+  // At full opacity the fill is as painted (nearly every quad).
+  quad.fill =
+      element_opacity_ == 1.0f ? paint.background : background_with_opacity(paint.background, element_opacity_);
   quad.border_color = with_opacity(paint.border_color, element_opacity_);
   quad.corner_radii = paint.corner_radii * scale_factor_;
   quad.border_widths = paint.border_widths * scale_factor_;
