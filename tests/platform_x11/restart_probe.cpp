@@ -7,8 +7,14 @@
 
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
-  std::ofstream(argv[1], std::ios::app) << (std::ifstream(argv[1]).peek() == EOF ? "first " : "second ") << argv[2]
-                                        << "\n";
+  const bool first = std::ifstream(argv[1]).peek() == EOF;
+  {
+    std::ofstream record(argv[1], std::ios::app);
+    record << (first ? "first " : "second ") << argv[2] << "\n";
+    // A record that cannot be written (its folder gone) would read as no run at all, and every run
+    // would restart again: stop instead.
+    if (!record.flush()) return 3;
+  }
   std::ifstream in(argv[1]);
   std::string line;
   int lines = 0;
