@@ -104,6 +104,7 @@ void GlAtlas::remove(const AtlasKey& key) {
   if (found == tiles_.end()) return;
   AtlasTextureId id = found->second.texture_id;
   tiles_.erase(found);
+  generation_.fetch_add(1, std::memory_order_acq_rel);
   TextureList& textures = list(id.kind);
   if (id.index >= textures.textures.size() || !textures.textures[id.index].has_value()) return;
   Texture& texture = *textures.textures[id.index];
@@ -161,6 +162,7 @@ void GlAtlas::delete_textures() {
 void GlAtlas::handle_device_lost(std::function<bool()> make_current) {
   std::lock_guard lock(mutex_);
   delete_textures();
+  generation_.fetch_add(1, std::memory_order_acq_rel);
   make_current_ = std::move(make_current);
 }
 

@@ -3,6 +3,7 @@
 // alpha, bytes R, G, B, A) for colour glyphs and images. Each texture has its own shelf packer; a
 // texture is released when its last key goes, and its slot is reused by the next texture of its kind.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -29,6 +30,7 @@ class GlAtlas final : public PlatformAtlas {
   tl::expected<std::optional<AtlasTile>, Error> get_or_insert_with(const AtlasKey& key,
                                                                    const AtlasFillCallback& fill) override;
   void remove(const AtlasKey& key) override;
+  std::uint64_t generation() const noexcept override { return generation_.load(std::memory_order_acquire); }
 
   // For the renderer. The texture must exist (a missing one is a programming error and stops).
   GLuint texture_name(AtlasTextureId id) const;
@@ -64,6 +66,7 @@ class GlAtlas final : public PlatformAtlas {
   std::array<TextureList, 2> lists_;
   std::function<bool()> make_current_;
   std::unordered_map<AtlasKey, AtlasTile> tiles_;
+  std::atomic<std::uint64_t> generation_{0};
 };
 
 }  // namespace zazi

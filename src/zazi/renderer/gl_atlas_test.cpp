@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "zazi/renderer/renderer.h"
 #include "zazi/renderer/shelf_packer.h"
 #include "zazi/renderer/test_scenes.h"
@@ -135,6 +137,28 @@ TEST_F(GlAtlasTest, DeviceLossDropsEveryTileAndRasterisesAgain) {
   EXPECT_EQ(atlas_->texture_count(AtlasTextureKind::Monochrome), 0u);
   tile(glyph_key(1), 8, 8);
   EXPECT_EQ(fills_, 2);
+}
+
+// Painters keep tiles while the generation stays: only what can take a handed-out tile away moves it.
+TEST_F(GlAtlasTest, GenerationMovesWhenATileHandedOutMayBeGone) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;
+    bool moves;
+  };
+  const std::vector<Case> cases = {
+      {"a new key", [this] { tile(glyph_key(2), 8, 8); }, false},
+      {"a known key again", [this] { tile(glyph_key(1), 8, 8); }, false},
+      {"an unknown key removed", [this] { atlas_->remove(glyph_key(99)); }, false},
+      {"a known key removed", [this] { atlas_->remove(glyph_key(1)); }, true},
+      {"the device lost", [this] { ASSERT_TRUE(renderer_->recreate().has_value()); }, true},
+  };
+  for (const Case& c : cases) {
+    tile(glyph_key(1), 8, 8);
+    const std::uint64_t before = atlas_->generation();
+    c.act();
+    EXPECT_EQ(atlas_->generation() != before, c.moves) << c.what;
+  }
 }
 
 TEST(ShelfPacker, FillsShelvesLeftToRightThenOpensNewOnes) {

@@ -121,6 +121,9 @@ class PlatformAtlas {
                                                                            const AtlasFillCallback& fill) = 0;
   // Forgets the key; its texture is released when it held the last key.
   virtual void remove(const AtlasKey& key) = 0;
+  // Grows whenever a tile handed out before may have stopped being the key's tile (a key removed,
+  // the textures dropped). A caller that keeps tiles between calls keeps them only while it stays.
+  virtual std::uint64_t generation() const noexcept = 0;
 };
 
 }  // namespace zazi

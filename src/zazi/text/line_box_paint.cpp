@@ -83,26 +83,36 @@ ScaledBounds TextPainter::scaled(const geometry::Bounds<Pixels>& b) const {
           {b.size.width * scale_factor_, b.size.height * scale_factor_}};
 }
 
-std::optional<geometry::Bounds<DevicePixels>> TextPainter::raster_bounds(const RenderGlyphParams& params, Error& error) {
-  GlyphRasterBoundsCache& known = raster_bounds_ ? *raster_bounds_ : own_raster_bounds_;
-  if (auto it = known.find(params); it != known.end()) return it->second;
+GlyphCache::Entry* TextPainter::entry(const RenderGlyphParams& params, Error& error) {
+  GlyphCache& known = *glyphs_;
+  const std::uint64_t generation = atlas_.generation();
+  if (known.atlas != &atlas_ || known.generation != generation) {
+    for (auto& [key, kept] : known.entries) kept.tile.reset();
+    known.atlas = &atlas_;
+    known.generation = generation;
+  }
+  if (auto it = known.entries.find(params); it != known.entries.end()) return &it->second;
   auto bounds = text_system_.platform()->glyph_raster_bounds(params);
   if (!bounds) {
     error = bounds.error();
-    return std::nullopt;
+    return nullptr;
   }
-  known.emplace(params, *bounds);
-  return *bounds;
+  return &known.entries.emplace(params, GlyphCache::Entry{*bounds, std::nullopt}).first->second;
 }
 
-tl::expected<std::optional<AtlasTile>, Error> TextPainter::tile(const RenderGlyphParams& params,
-                                                               const geometry::Bounds<DevicePixels>& bounds) {
+tl::expected<std::optional<AtlasTile>, Error> TextPainter::tile(const RenderGlyphParams& params, GlyphCache::Entry& entry) {
+  if (entry.tile) return entry.tile;
   auto platform = text_system_.platform();
-  return atlas_.get_or_insert_with(AtlasGlyphKey{params}, [&]() -> AtlasFillResult {
+  const geometry::Bounds<DevicePixels> bounds = entry.raster_bounds;
+  auto t = atlas_.get_or_insert_with(AtlasGlyphKey{params}, [&]() -> AtlasFillResult {
     auto glyph = platform->rasterize_glyph(params, bounds);
     if (!glyph) return tl::unexpected(glyph.error());
     return AtlasFill::owning(glyph->size, std::move(glyph->bytes));
   });
+  // Kept only while the atlas is still in the generation the entry was checked against: a call
+  // that dropped tiles leaves this one to the next lookup.
+  if (t && *t && atlas_.generation() == glyphs_->generation) entry.tile = *t;
+  return t;
 }
 
 tl::expected<std::optional<TextPainter::PlacedTile>, Error> TextPainter::place(geometry::Point<Pixels> origin,
@@ -118,13 +128,14 @@ tl::expected<std::optional<TextPainter::PlacedTile>, Error> TextPainter::place(g
   // Colour glyphs are bitmaps: no subpixel positions.
   if (!emoji) params.subpixel_variant = {static_cast<std::uint8_t>(std::floor((x - std::floor(x)) * kSubpixelVariants)), 0};
   Error error;
-  auto bounds = raster_bounds(params, error);
-  if (!bounds) return tl::unexpected(error);
-  if (bounds->size.width.value <= 0 || bounds->size.height.value <= 0) return std::nullopt;
-  auto t = tile(params, *bounds);
+  GlyphCache::Entry* known = entry(params, error);
+  if (!known) return tl::unexpected(error);
+  const geometry::Bounds<DevicePixels> bounds = known->raster_bounds;
+  if (bounds.size.width.value <= 0 || bounds.size.height.value <= 0) return std::nullopt;
+  auto t = tile(params, *known);
   if (!t) return tl::unexpected(t.error());
   if (!*t) return std::nullopt;
-  ScaledBounds sprite{{Pixels(std::floor(x) + bounds->origin.x.value), Pixels(std::floor(y) + bounds->origin.y.value)},
+  ScaledBounds sprite{{Pixels(std::floor(x) + bounds.origin.x.value), Pixels(std::floor(y) + bounds.origin.y.value)},
                       {Pixels(static_cast<float>((*t)->bounds.size.width.value)),
                        Pixels(static_cast<float>((*t)->bounds.size.height.value))}};
   return PlacedTile{sprite, **t};

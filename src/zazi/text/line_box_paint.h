@@ -18,21 +18,31 @@ namespace zazi {
 
 // What painting text needs of the window: its scene and atlas, the text system, the window's line
 // box cache (for ellipses), the scale factor and the current content mask (device pixels).
-// A glyph's raster bounds depend only on its parameters; a window keeps them across frames, since
-// asking the rasteriser again for every glyph of every frame showed up in profiles of text-heavy views.
-using GlyphRasterBoundsCache = std::unordered_map<GlyphRasterParams, geometry::Bounds<DevicePixels>>;
+// A glyph's raster bounds depend only on its parameters, and its tile stays its tile while the atlas
+// keeps its generation; a window keeps both across frames in one table, since asking the rasteriser
+// and the atlas again for every glyph of every frame showed up in profiles of text-heavy views.
+struct GlyphCache {
+  struct Entry {
+    geometry::Bounds<DevicePixels> raster_bounds;
+    std::optional<AtlasTile> tile;  // none until the atlas gave one in `generation`
+  };
+  // The atlas and generation the kept tiles came from; another one drops them all.
+  const PlatformAtlas* atlas = nullptr;
+  std::uint64_t generation = 0;
+  std::unordered_map<GlyphRasterParams, Entry> entries;
+};
 
 class TextPainter {
  public:
-  // Without a bounds cache of the caller's, the painter keeps its own for its lifetime.
+  // Without a glyph cache of the caller's, the painter keeps its own for its lifetime.
   TextPainter(Scene& scene, PlatformAtlas& atlas, TextSystem& text_system, LineBoxStateCache& cache, float scale_factor,
-              GlyphRasterBoundsCache* raster_bounds = nullptr)
+              GlyphCache* glyphs = nullptr)
       : scene_(scene),
         atlas_(atlas),
         text_system_(text_system),
         cache_(cache),
         scale_factor_(scale_factor),
-        raster_bounds_(raster_bounds) {}
+        glyphs_(glyphs ? glyphs : &own_glyphs_) {}
 
   // Device pixels; everything by default.
   ContentMask content_mask{{{Pixels(-1e9f), Pixels(-1e9f)}, {Pixels(2e9f), Pixels(2e9f)}}};
@@ -59,9 +69,9 @@ class TextPainter {
   // The glyph's tile and where its sprite goes; none for a glyph without pixels.
   tl::expected<std::optional<PlacedTile>, Error> place(geometry::Point<Pixels> origin, FontId font_id, GlyphId glyph_id,
                                                        Pixels font_size, bool emoji);
-  std::optional<geometry::Bounds<DevicePixels>> raster_bounds(const RenderGlyphParams& params, Error& error);
-  tl::expected<std::optional<AtlasTile>, Error> tile(const RenderGlyphParams& params,
-                                                     const geometry::Bounds<DevicePixels>& bounds);
+  // The glyph's entry, its raster bounds known; null after an error (set in `error`).
+  GlyphCache::Entry* entry(const RenderGlyphParams& params, Error& error);
+  tl::expected<std::optional<AtlasTile>, Error> tile(const RenderGlyphParams& params, GlyphCache::Entry& entry);
   ScaledBounds scaled(const geometry::Bounds<Pixels>& b) const;
 
   Scene& scene_;
@@ -69,8 +79,8 @@ class TextPainter {
   TextSystem& text_system_;
   LineBoxStateCache& cache_;
   float scale_factor_;
-  GlyphRasterBoundsCache own_raster_bounds_;
-  GlyphRasterBoundsCache* raster_bounds_;
+  GlyphCache own_glyphs_;
+  GlyphCache* glyphs_;
 };
 
 struct LineBoxPaint {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #include "xlog/test_capture.h"
@@ -17,15 +19,16 @@ class RecordingAtlas : public PlatformAtlas {
  public:
   tl::expected<std::optional<AtlasTile>, Error> get_or_insert_with(const AtlasKey& key,
                                                                    const AtlasFillCallback& fill) override {
+    ++lookups;
     const auto& glyph = std::get<AtlasGlyphKey>(key);
     if (auto it = tiles.find(glyph.params); it != tiles.end()) return it->second;
     auto filled = fill();
     if (!filled) return tl::unexpected(filled.error());
-    if (!*filled) return std::optional<AtlasTile>{};
+    if (!*filled || refuse) return std::optional<AtlasTile>{};
     ++fills;
     AtlasTile tile;
     tile.texture_id.kind = atlas_key_texture_kind(key);
-    tile.tile_id = static_cast<std::uint32_t>(tiles.size());
+    tile.tile_id = next_tile_id++;
     tile.bounds.size = (*filled)->size;
     std::size_t bpp = atlas_bytes_per_pixel(tile.texture_id.kind);
     EXPECT_EQ((*filled)->bytes().size(), static_cast<std::size_t>(tile.bounds.size.width.value) *
@@ -33,9 +36,21 @@ class RecordingAtlas : public PlatformAtlas {
     tiles.emplace(glyph.params, tile);
     return std::optional<AtlasTile>(tile);
   }
-  void remove(const AtlasKey&) override {}
+  void remove(const AtlasKey& key) override {
+    if (tiles.erase(std::get<AtlasGlyphKey>(key).params)) ++generation_;
+  }
+  std::uint64_t generation() const noexcept override { return generation_; }
+  // What a lost device does: every tile goes.
+  void drop_all() {
+    tiles.clear();
+    ++generation_;
+  }
   std::unordered_map<GlyphRasterParams, AtlasTile> tiles;
   int fills = 0;
+  int lookups = 0;
+  bool refuse = false;  // fills give no tile
+  std::uint32_t next_tile_id = 0;
+  std::uint64_t generation_ = 0;
 };
 
 class LineBoxPaintTest : public ::testing::Test {
@@ -97,12 +112,12 @@ TEST_F(LineBoxPaintTest, RasterBoundsKeptByTheCallerServeTheNextPainter) {
   // A window hands every frame's painter one cache: the next frame's glyphs are placed from it,
   // not from the rasteriser. Shifting the kept bounds shows which one the second painter used.
   auto b = box("ab", {run(2)});
-  GlyphRasterBoundsCache kept;
+  GlyphCache kept;
   Scene first;
   TextPainter a(first, atlas_, *text_system_, *cache_, 1.0f, &kept);
   ASSERT_TRUE(line_box_paint(a, b, {px(10), px(20)}, left()));
-  ASSERT_EQ(kept.size(), 2u);
-  for (auto& [params, bounds] : kept) bounds.origin.x = bounds.origin.x + DevicePixels(3);
+  ASSERT_EQ(kept.entries.size(), 2u);
+  for (auto& [params, entry] : kept.entries) entry.raster_bounds.origin.x = entry.raster_bounds.origin.x + DevicePixels(3);
   Scene second;
   TextPainter c(second, atlas_, *text_system_, *cache_, 1.0f, &kept);
   ASSERT_TRUE(line_box_paint(c, b, {px(10), px(20)}, left()));
@@ -111,6 +126,73 @@ TEST_F(LineBoxPaintTest, RasterBoundsKeptByTheCallerServeTheNextPainter) {
   for (std::size_t i = 0; i < 2; ++i) {
     EXPECT_FLOAT_EQ(second.monochrome_sprites()[i].bounds.origin.x.value - first.monochrome_sprites()[i].bounds.origin.x.value, 3.0f);
   }
+}
+
+// The next painter over a kept cache takes its tiles from it while the atlas keeps its generation;
+// once the atlas may have let a tile go (or the cache meets another atlas), its glyphs ask the
+// atlas again and the sprites carry what it gives now.
+TEST_F(LineBoxPaintTest, KeptTilesServeTheNextPainterOnlyWhileTheAtlasHoldsThem) {
+  auto b = box("abc", {run(3)});
+  auto tiles_of = [](const Scene& scene) {
+    std::vector<std::uint32_t> ids;
+    for (const auto& s : scene.monochrome_sprites()) ids.push_back(s.tile.tile_id);
+    return ids;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(RecordingAtlas&)> between;
+    bool other_atlas;
+    bool asks;  // the second painter asks the atlas
+  };
+  const std::vector<Case> cases = {
+      {"nothing changed", [](RecordingAtlas&) {}, false, false},
+      {"an unknown key removed", [](RecordingAtlas& a) { a.remove(AtlasGlyphKey{GlyphRasterParams{}}); }, false, false},
+      {"a painted key removed", [](RecordingAtlas& a) { a.remove(AtlasGlyphKey{a.tiles.begin()->first}); }, false, true},
+      {"every tile dropped", [](RecordingAtlas& a) { a.drop_all(); }, false, true},
+      {"another atlas", [](RecordingAtlas&) {}, true, true},
+  };
+  for (const Case& c : cases) {
+    RecordingAtlas atlas, other;
+    other.next_tile_id = 100;
+    GlyphCache kept;
+    Scene first;
+    TextPainter a(first, atlas, *text_system_, *cache_, 1.0f, &kept);
+    ASSERT_TRUE(line_box_paint(a, b, {px(10), px(20)}, left()));
+    ASSERT_EQ(atlas.lookups, 3) << c.what;
+    c.between(atlas);
+    RecordingAtlas& next = c.other_atlas ? other : atlas;
+    const int before = next.lookups;
+    Scene second;
+    TextPainter p(second, next, *text_system_, *cache_, 1.0f, &kept);
+    ASSERT_TRUE(line_box_paint(p, b, {px(10), px(20)}, left()));
+    EXPECT_EQ(next.lookups > before, c.asks) << c.what;
+    // Each sprite names a tile the atlas holds now.
+    std::vector<std::uint32_t> held;
+    for (const auto& [key, tile] : next.tiles) held.push_back(tile.tile_id);
+    for (std::uint32_t id : tiles_of(second)) EXPECT_NE(std::find(held.begin(), held.end(), id), held.end()) << c.what << ": tile " << id;
+    EXPECT_EQ(tiles_of(second).size(), 3u) << c.what;
+    if (!c.asks) {
+      EXPECT_EQ(tiles_of(second), tiles_of(first)) << c.what;
+    }
+  }
+}
+
+// An atlas that gives no tile for a glyph leaves nothing kept: the next painter asks again and
+// paints the glyph once the atlas has it.
+TEST_F(LineBoxPaintTest, AGlyphTheAtlasGaveNoTileForIsAskedForAgain) {
+  auto b = box("ab", {run(2)});
+  GlyphCache kept;
+  atlas_.refuse = true;
+  Scene first;
+  TextPainter a(first, atlas_, *text_system_, *cache_, 1.0f, &kept);
+  ASSERT_TRUE(line_box_paint(a, b, {px(10), px(20)}, left()));
+  EXPECT_TRUE(first.monochrome_sprites().empty());
+  atlas_.refuse = false;
+  Scene second;
+  TextPainter c(second, atlas_, *text_system_, *cache_, 1.0f, &kept);
+  ASSERT_TRUE(line_box_paint(c, b, {px(10), px(20)}, left()));
+  EXPECT_EQ(second.monochrome_sprites().size(), 2u);
+  EXPECT_EQ(atlas_.lookups, 4);
 }
 
 TEST_F(LineBoxPaintTest, OutsideTheContentMaskNothingIsPainted) {

@@ -560,7 +560,7 @@ void Window::paint_path(Path path, Background color) {
 
 TextPainter Window::text_painter() {
   TextPainter painter(next_frame_.scene, *sprite_atlas_, *text_system_, *line_box_cache_, scale_factor_,
-                      &glyph_raster_bounds_);
+                      &glyph_cache_);
   painter.content_mask = scaled_content_mask();
   return painter;
 }

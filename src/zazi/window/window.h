@@ -453,7 +453,7 @@ class Window {
   std::shared_ptr<PlatformAtlas> sprite_atlas_;
   std::shared_ptr<TextSystem> text_system_;
   std::unique_ptr<LineBoxStateCache> line_box_cache_;
-  GlyphRasterBoundsCache glyph_raster_bounds_;
+  GlyphCache glyph_cache_;
   bool removed_ = false;
 
   // what the window knows of its platform window

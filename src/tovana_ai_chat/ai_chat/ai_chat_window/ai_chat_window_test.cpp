@@ -315,6 +315,52 @@ TEST_F(ChatWindow, AStreamingReplyStaysAtTheEndUnlessScrolledUp) {
   EXPECT_GT(bottom_of("tail 12"), 640.0f) << "the growing end is below the view";
 }
 
+// Scrolling brings messages into view that the column has not shown before: each wheel step is one
+// frame (nothing the frame drew changes while it is drawn, leaving another frame to draw), and a
+// message shown so selects like any other.
+TEST_F(ChatWindow, MessagesScrolledIntoViewDrawInOneFrameAndSelect) {
+  std::int64_t id = 0;
+  {
+    auto c = pool->acquire();
+    id = *tovana_ai_chat::xdb::create_conversation(c->get(), std::nullopt, false);
+    const std::int64_t thread = *tovana_ai_chat::xdb::create_thread(c->get(), id, {});
+    for (int i = 0; i < 12; ++i) {
+      std::string reply = "\"Reply " + std::to_string(i);
+      for (int line = 0; line < 8; ++line) reply += "\\n\\nline " + std::to_string(line);
+      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::User, "\"question\"");
+      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::Assistant, reply + "\"");
+    }
+  }
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  ASSERT_FALSE(shows("Reply 2")) << texts();
+  send(zazi::test::move_to(650, 300));
+  auto dirty = [&] { return *app.update_window(handle, [](zazi::Window& w, zazi::App&) { return w.dirty(); }); };
+  // Until the reply's first line is well inside the column (below the 48 px title bar).
+  auto in_view = [&] { return shows("Reply 2") && text_at("Reply 2").y > 100.0f; };
+  int steps = 0;
+  for (; steps < 60 && !in_view(); ++steps) {
+    control().simulate_input(zazi::test::wheel_pixels(650, 300, 120.0f));
+    frame();
+    EXPECT_FALSE(dirty()) << "step " << steps << " left a frame to draw";
+  }
+  ASSERT_TRUE(in_view()) << texts();
+  EXPECT_GT(steps, 4) << "several messages came into view on the way";
+
+  // Dragging across the newly shown reply's first paragraph and copying gives its text.
+  const Place p = text_at("Reply 2");
+  ASSERT_GT(p.w, 0.0f);
+  send(zazi::test::press_at(p.x + 1.0f, p.y + p.h / 2));
+  send(zazi::test::move_to(p.x + p.w + 4.0f, p.y + p.h / 2, zazi::MouseButton::Left));
+  send(zazi::test::release_at(p.x + p.w + 4.0f, p.y + p.h / 2));
+  key("ctrl-c");
+  auto item = app.t.platform().read_from_clipboard();
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->text(), std::optional<std::string>("Reply 2"));
+}
+
 TEST_F(ChatWindow, ABookmarkedMessageIsListedInTheDrawerAndRemovedFromIt) {
   const std::int64_t id = store_conversation("Marks");
   open();

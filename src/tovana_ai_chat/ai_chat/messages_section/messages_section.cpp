@@ -133,6 +133,13 @@ MessageSnapshot message_snapshot(const Message& m) {
   return MessageSnapshot{m.content, m.id, m.thread_id, m.role, m.is_pinned.value_or(false), m.async_status};
 }
 
+zazi::Entity<tovana_ui::RichText> new_message_rich_text(zazi::App& app, const MessageSnapshot& message) {
+  const std::optional<xstd::SharedString> md = markdown_of(message);
+  zazi::Entity<tovana_ui::RichText> view = tovana_ui::rich_text_new(app, md.value_or(xstd::SharedString()));
+  if (md && !md->view().empty()) tovana_ui::kit_rich_text_state_mut(view.read(app))->selectable = true;
+  return view;
+}
+
 void copy_markdown_to_clipboard(zazi::App& app, const std::optional<xstd::SharedString>& markdown) {
   if (!markdown) return;
   app.platform()->write_to_clipboard(zazi::ClipboardItem::from_string(markdown->str()));

@@ -37,6 +37,11 @@ struct AssistantMessage : MessageViewParts {
   zazi::AnyElement render(zazi::Window& window, zazi::App& app) &&;
 };
 
+// The rich-text view a thread column keeps for a message, made showing the message's markdown (and
+// selectable, as after the first setting that changed its text): the row that first shows it then
+// changes no entity while the frame is drawn, which would cost a second frame.
+zazi::Entity<tovana_ui::RichText> new_message_rich_text(zazi::App& app, const MessageSnapshot& message);
+
 // The row of a message's actions: Copy, Bookmark, Edit, Speak (with a markdown only), Delete.
 zazi::Div actions_section(std::int64_t thread_id, std::int64_t message_id, bool is_pinned,
                           const std::optional<xstd::SharedString>& markdown, const zazi::App& app,

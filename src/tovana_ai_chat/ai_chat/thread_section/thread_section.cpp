@@ -30,7 +30,7 @@ zazi::AnyElement render_row(std::size_t ix, zazi::Window& window, zazi::App& app
       auto map = views->borrow();
       if (auto it = map->find(snapshot.id); it != map->end()) return it->second;
     }
-    zazi::Entity<tovana_ui::RichText> made = tovana_ui::rich_text_new(app, xstd::SharedString());
+    zazi::Entity<tovana_ui::RichText> made = new_message_rich_text(app, snapshot);
     views->borrow_mut()->emplace(snapshot.id, made);
     return made;
   }();
