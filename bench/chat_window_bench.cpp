@@ -1,7 +1,7 @@
-// The chat window on the headless window (render, layout, prepaint, paint, the scene's finish; no
-// GPU work) over a real store, its sidebar folded, one conversation open with one thread of 1,000
-// messages (user questions and markdown replies: paragraphs with bold and inline code, every
-// third reply a list, every fifth a fenced code block):
+// The chat window on the headless window (render, layout, prepaint, paint, the scene's finish and the
+// offscreen renderer's draw on Mesa's software driver) over a real store, its sidebar folded, one
+// conversation open with one thread of 1,000 messages (user questions and markdown replies:
+// paragraphs with bold and inline code, every third reply a list, every fifth a fenced code block):
 //   scroll: the column scrolled up 40 px a frame by wheel events for F frames from its end, against
 //           the same 1,000 messages as HTML (bubbles, replies, action rows; the same text, the
 //           program's IBM Plex Sans faces) scrolled 40 px a frame in headless Chromium, interleaved
