@@ -142,21 +142,18 @@ bool same_line_box(const LineBox& a, const LineBox& b) {
 }  // namespace
 
 void SpanLineBoxes::Store::push(const LineBox& box) {
-  if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<LineBox[]>(kChunk));
-  chunks_.back()[size_ % kChunk] = box;
+  boxes_.push(box);
   Size<Pixels> size = sizes_.empty() ? Size<Pixels>{} : sizes_.back();
   if (box.state) {
     size.width = Pixels(std::ceil(std::max(size.width, box.state->width).value));
     size.height += box.state->height;
   }
   sizes_.push_back(size);
-  ++size_;
 }
 
 void SpanLineBoxes::Store::truncate(std::size_t n) {
-  for (; size_ > n; --size_) chunks_[(size_ - 1) / kChunk][(size_ - 1) % kChunk] = LineBox{};
-  sizes_.resize(size_);
-  chunks_.resize((size_ + kChunk - 1) / kChunk);
+  boxes_.truncate(n);
+  sizes_.resize(boxes_.size());
 }
 
 void SpanLineBoxes::Store::release(std::size_t count) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "xstd/cell.h"
+#include "xstd/chunked_store.h"
 #include "xstd/shared_string.h"
 #include "xstd/small_vector.h"
 #include "zazi/elements/element.h"
@@ -126,19 +127,16 @@ class SpanLineBoxes {
     void release(std::size_t count);
     // The most boxes a list alive sees.
     std::size_t most_held() const noexcept;
-    const LineBox& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    const LineBox& at(std::size_t i) const { return boxes_[i]; }
     Size<Pixels> size_of(std::size_t count) const { return sizes_[count - 1]; }
-    std::size_t size() const noexcept { return size_; }
+    std::size_t size() const noexcept { return boxes_.size(); }
     template <class F>
     void for_each_stretch(std::size_t count, F& f) const {
-      for (std::size_t at = 0; at < count; at += kChunk)
-        f(std::span<const LineBox>(chunks_[at / kChunk].get(), std::min(kChunk, count - at)));
+      boxes_.for_each_stretch(count, f);
     }
 
    private:
-    static constexpr std::size_t kChunk = 512;
-    std::vector<std::unique_ptr<LineBox[]>> chunks_;
-    std::size_t size_ = 0;
+    xstd::ChunkedStore<LineBox, 512> boxes_;
     std::vector<Size<Pixels>> sizes_;  // of the boxes up to each
     std::vector<std::size_t> held_;
   };

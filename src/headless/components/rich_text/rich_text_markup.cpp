@@ -52,14 +52,8 @@ RichTextMarkups::RichTextMarkups(std::vector<RichTextMarkup> markups) {
   if (!markups.empty()) tail_ = std::make_shared<const std::vector<RichTextMarkup>>(std::move(markups));
 }
 
-void RichTextMarkups::Store::push(RichTextMarkup markup) {
-  if (size_ % kChunk == 0) chunks_.emplace_back().reserve(kChunk);
-  chunks_.back().push_back(std::move(markup));
-  ++size_;
-}
-
 const RichTextMarkup& RichTextMarkups::operator[](std::size_t i) const {
-  if (i < stable_count_) return stable_->at(i);
+  if (i < stable_count_) return (*stable_)[i];
   if (!tail_ || i - stable_count_ >= tail_->size()) xstd::fatal("rich text markup index out of range");
   return (*tail_)[i - stable_count_];
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "headless/components/rich_text/column_alignment.h"
+#include "xstd/chunked_store.h"
 #include "xstd/shared_string.h"
 #include "xstd/type_name.h"
 #include "zazi/app/element_id.h"
@@ -332,7 +333,7 @@ class RichTextMarkups {
 
   template <class F>
   void for_each(F&& f) const {
-    for (std::size_t i = 0; i < stable_count_; ++i) f(stable_->at(i));
+    for (std::size_t i = 0; i < stable_count_; ++i) f((*stable_)[i]);
     if (tail_) {
       for (const RichTextMarkup& m : *tail_) f(m);
     }
@@ -350,20 +351,8 @@ class RichTextMarkups {
   friend bool operator==(const RichTextMarkups& a, const RichTextMarkups& b);
 
  private:
-  // Chunks never move, so the markups of a list stay where they are while the store grows.
-  class Store {
-   public:
-    void push(RichTextMarkup markup);
-    const RichTextMarkup& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
-    std::size_t size() const noexcept { return size_; }
-
-   private:
-    static constexpr std::size_t kChunk = 1024;
-    // Each chunk is reserved whole and filled by push: a markup is built once, where it stays, and
-    // no chunk is zeroed ahead of its markups.
-    std::vector<std::vector<RichTextMarkup>> chunks_;
-    std::size_t size_ = 0;
-  };
+  // Markups never move in it, so those of a list stay where they are while the store grows.
+  using Store = xstd::ChunkedStore<RichTextMarkup, 1024>;
 
   std::shared_ptr<Store> stable_;
   std::size_t stable_count_ = 0;
