@@ -79,7 +79,9 @@ TEST(ChunkedStoreTest, TruncateDropsTheEndAndTheStoreGrowsAgainFromThere) {
       const std::size_t kept = std::min(c.size, c.truncate_to);
       ASSERT_EQ(store.size(), kept);
       EXPECT_EQ(Item::live, static_cast<int>(kept));
-      if (kept > 0) EXPECT_EQ(&store[0], first);
+      if (kept > 0) {
+        EXPECT_EQ(&store[0], first);
+      }
       fill(store, 100, 100 + static_cast<int>(kChunk) + 1);
       std::vector<int> want;
       for (std::size_t i = 0; i < kept; ++i) want.push_back(static_cast<int>(i));

@@ -163,6 +163,8 @@ struct SpanLayoutState {
   std::optional<Bounds<Pixels>> bounds;  // set by prepaint, cleared by every new measurement
   Pixels line_height;
   TextAlign text_align = TextAlign::Left;
+  // The bytes of the text its lines were shaped from: a text that grows may keep its layout.
+  std::size_t text_len = 0;
   // The line cache frame its lines were last shaped or kept in.
   std::uint64_t lines_frame = 0;
 };
@@ -201,9 +203,9 @@ std::optional<std::size_t> line_box_utf8_ix_for_point(const LineBox& box, Pixels
 // The byte (in the whole text) at x on one row; the row's end where x lies at or past its width.
 std::optional<std::size_t> line_box_utf8_ix_for_x_in_segment(const LineBox& box, std::size_t segment, Pixels x);
 
-// Lines an earlier Span laid out for a text that began as this one does: its caller vouches that
-// the first `unchanged` bytes, their style runs and the window's text style are those the kept lines
-// were shaped from. At the same width, ellipsis and line height (no clamp, no inline children) the
+// Lines an earlier Span laid out for a text that began as this one does (this Span's own layout, of
+// a text it grew from, or another's): its caller vouches that the first `unchanged` bytes, their
+// style runs and the window's text style are those the kept lines were shaped from. At the same width, ellipsis and line height (no clamp, no inline children) the
 // lines wholly within those bytes are taken as they are, so a text that grows at its end (a reply
 // streaming in) shapes and looks up only its last lines.
 struct SpanKeptLines {
@@ -253,7 +255,7 @@ struct Span {
   std::optional<std::vector<SpanStyleRun>> runs;  // moved out by request_layout
   std::optional<std::vector<InlineChild>> children;
   SpanLayout layout;
-  std::optional<SpanKeptLines> kept_lines;  // another layout's, never this one's
+  std::optional<SpanKeptLines> kept_lines;
 
   explicit Span(xstd::SharedString text);
   explicit Span(std::string text) : Span(xstd::SharedString(std::move(text))) {}

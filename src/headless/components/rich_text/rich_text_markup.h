@@ -321,6 +321,10 @@ using RichTextMarkup = std::variant<markup::FootnoteReference, markup::HardBreak
 // change (the blocks before the last one of a text that is still growing), shared by every list
 // made from it, and the markups of the last block. A streamed reply is converted delta by delta
 // without copying its whole list each time. What a list shows never changes once it is made.
+//
+// A code block still open at the end of a growing text changes by its end alone: its two markups
+// are shared by the lists of every delta, each list knowing how far past them its block reaches,
+// so a delta adds no markup and the block keeps one layout while it grows.
 class RichTextMarkups {
  public:
   RichTextMarkups() = default;
@@ -328,14 +332,19 @@ class RichTextMarkups {
 
   std::size_t size() const noexcept { return stable_count_ + (tail_ ? tail_->size() : 0); }
   bool empty() const noexcept { return size() == 0; }
-  const RichTextMarkup& operator[](std::size_t i) const;
+  // A copy: the last block's markups of a grown list are made as they are read.
+  RichTextMarkup operator[](std::size_t i) const;
   std::vector<RichTextMarkup> to_vector() const;
 
   template <class F>
   void for_each(F&& f) const {
     for (std::size_t i = 0; i < stable_count_; ++i) f((*stable_)[i]);
-    if (tail_) {
-      for (const RichTextMarkup& m : *tail_) f(m);
+    if (!tail_) return;
+    const std::size_t n = tail_->size() - (grown_ ? 2 : 0);
+    for (std::size_t i = 0; i < n; ++i) f((*tail_)[i]);
+    if (grown_) {
+      f(grown_markup(n));
+      f(grown_markup(n + 1));
     }
   }
 
@@ -346,6 +355,12 @@ class RichTextMarkups {
   // The same with a tail list that the caller keeps and may fill again once no list shares it.
   static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, std::vector<RichTextMarkup> stable,
                                 std::shared_ptr<const std::vector<RichTextMarkup>> tail);
+  // Whether the list ends in a code block that has text, shown as its source runs: the tag and
+  // its end, last.
+  bool ends_in_growable_code_block() const;
+  // The same list with that code block `bytes` longer at its end (its source and its text alike);
+  // fatal for a list that does not end in one.
+  RichTextMarkups with_code_block_grown(std::uint64_t bytes) const;
   std::size_t stable_count() const noexcept { return stable_count_; }
 
   friend bool operator==(const RichTextMarkups& a, const RichTextMarkups& b);
@@ -357,6 +372,11 @@ class RichTextMarkups {
   std::shared_ptr<Store> stable_;
   std::size_t stable_count_ = 0;
   std::shared_ptr<const std::vector<RichTextMarkup>> tail_;
+  // How far the tail's last block reaches past its markups' end.
+  std::uint64_t grown_ = 0;
+
+  // The tail's markup `i`, one of its last two, moved on by what the block grew.
+  RichTextMarkup grown_markup(std::size_t i) const;
 };
 
 // The debug forms: "(12, 7)", "(0, 0)..(5, 5)", "Tag(Paragraph((0, 0)))", "Text((0, 0)..(5, 5))".
