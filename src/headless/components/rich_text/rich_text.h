@@ -127,7 +127,10 @@ template <class C>
 bool rich_text_set_markdown(RichText<C>& rich_text, SharedString markdown) {
   if (rich_text.state->borrow()->markdown == markdown) return false;
   const RichTextMarkups& markups = rich_text.conversion->convert(markdown);
-  rich_text_set_markdown_and_markups(rich_text, std::move(markdown), markups);
+  auto state = rich_text.state->borrow_mut();
+  state->markdown = std::move(markdown);
+  // Assigned, not copied and moved: a list that shares the one shown touches nothing else.
+  state->rich_text_markups = markups;
   return true;
 }
 

@@ -329,6 +329,12 @@ class RichTextMarkups {
  public:
   RichTextMarkups() = default;
   explicit RichTextMarkups(std::vector<RichTextMarkup> markups);
+  RichTextMarkups(const RichTextMarkups&) = default;
+  RichTextMarkups(RichTextMarkups&&) noexcept = default;
+  RichTextMarkups& operator=(RichTextMarkups&&) noexcept = default;
+  // A list of the same store and tail (the next delta of a growing code block) leaves their counts
+  // alone: a delta touches no more than the list itself.
+  RichTextMarkups& operator=(const RichTextMarkups& o);
 
   std::size_t size() const noexcept { return stable_count_ + (tail_ ? tail_->size() : 0); }
   bool empty() const noexcept { return size() == 0; }
@@ -358,9 +364,9 @@ class RichTextMarkups {
   // Whether the list ends in a code block that has text, shown as its source runs: the tag and
   // its end, last.
   bool ends_in_growable_code_block() const;
-  // The same list with that code block `bytes` longer at its end (its source and its text alike);
-  // fatal for a list that does not end in one.
-  RichTextMarkups with_code_block_grown(std::uint64_t bytes) const;
+  // Makes that code block `bytes` longer at its end (its source and its text alike), in this list
+  // alone: its copies keep theirs. Fatal for a list that does not end in one.
+  void grow_code_block(std::uint64_t bytes);
   std::size_t stable_count() const noexcept { return stable_count_; }
 
   friend bool operator==(const RichTextMarkups& a, const RichTextMarkups& b);

@@ -661,7 +661,7 @@ bool MarkdownConversion::convert_fence_tail(const SharedString& markdown) {
   }
   if (markups_.ends_in_growable_code_block()) {
     // Only the block's end moves: every delta's list shares its markups and its layout.
-    markups_ = markups_.with_code_block_grown(text.size() - old_text.size());
+    markups_.grow_code_block(text.size() - old_text.size());
     markdown_ = markdown;
     return true;
   }
