@@ -43,11 +43,11 @@ using RichTextLinkClick = std::shared_ptr<const std::function<void(SharedString 
 
 struct RichTextState {
   SharedString markdown;
+  RichTextMarkups rich_text_markups;  // beside the text: a streamed delta sets both
   zizurez::TextSelection selection;  // over rich-text indices
   std::optional<std::uint64_t> autoscroll_utf8_ix;
   std::optional<zazi::SpanLink> pressed_link;
   zazi::FocusHandle focus_handle;
-  RichTextMarkups rich_text_markups;
   RichTextStyleCallback style;  // applied to the root node's style
   RichTextLinkClick on_link_click;  // replaces opening the link's url
   bool selectable = false;
