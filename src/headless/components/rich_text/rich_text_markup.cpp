@@ -61,6 +61,7 @@ RichTextMarkup RichTextMarkups::operator[](std::size_t i) const {
 }
 
 bool RichTextMarkups::ends_in_growable_code_block() const {
+  if (grown_ != 0) return true;  // it was when it first grew, and its last markups are the same
   if (!tail_ || tail_->size() < 2) return false;
   const auto* tag = std::get_if<RichTextTag>(&(*tail_)[tail_->size() - 2]);
   const CodeBlockTag* block = tag ? tag->code_block() : nullptr;
@@ -71,8 +72,7 @@ bool RichTextMarkups::ends_in_growable_code_block() const {
 }
 
 void RichTextMarkups::grow_code_block(std::uint64_t bytes) {
-  // A list grown once was checked then.
-  if (grown_ == 0 && !ends_in_growable_code_block()) xstd::fatal("rich text markups do not end in a code block to grow");
+  if (!ends_in_growable_code_block()) xstd::fatal("rich text markups do not end in a code block to grow");
   grown_ += bytes;
 }
 
