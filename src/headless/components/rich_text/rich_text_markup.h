@@ -346,11 +346,16 @@ class RichTextMarkups {
   void for_each(F&& f) const {
     for (std::size_t i = 0; i < stable_count_; ++i) f((*stable_)[i]);
     if (!tail_) return;
-    const std::size_t n = tail_->size() - (grown_ ? 2 : 0);
-    for (std::size_t i = 0; i < n; ++i) f((*tail_)[i]);
-    if (grown_) {
-      f(grown_markup(n));
-      f(grown_markup(n + 1));
+    // One call of f for the tail, as for the store: a large f stays inlined in both.
+    const std::size_t n = tail_->size(), grown_from = grown_ ? n - 2 : n;
+    RichTextMarkup grown;
+    for (std::size_t i = 0; i < n; ++i) {
+      const RichTextMarkup* m = &(*tail_)[i];
+      if (i >= grown_from) [[unlikely]] {
+        grown = grown_markup(i);
+        m = &grown;
+      }
+      f(*m);
     }
   }
 
