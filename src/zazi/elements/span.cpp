@@ -142,21 +142,18 @@ bool same_line_box(const LineBox& a, const LineBox& b) {
 }  // namespace
 
 void SpanLineBoxes::Store::push(const LineBox& box) {
-  if (size_ % kChunk == 0) chunks_.push_back(std::make_unique<LineBox[]>(kChunk));
-  chunks_.back()[size_ % kChunk] = box;
+  boxes_.push(box);
   Size<Pixels> size = sizes_.empty() ? Size<Pixels>{} : sizes_.back();
   if (box.state) {
     size.width = Pixels(std::ceil(std::max(size.width, box.state->width).value));
     size.height += box.state->height;
   }
   sizes_.push_back(size);
-  ++size_;
 }
 
 void SpanLineBoxes::Store::truncate(std::size_t n) {
-  for (; size_ > n; --size_) chunks_[(size_ - 1) / kChunk][(size_ - 1) % kChunk] = LineBox{};
-  sizes_.resize(size_);
-  chunks_.resize((size_ + kChunk - 1) / kChunk);
+  boxes_.truncate(n);
+  sizes_.resize(boxes_.size());
 }
 
 void SpanLineBoxes::Store::release(std::size_t count) {
@@ -212,7 +209,7 @@ SpanLineBoxes SpanLineBoxes::prefix(const SpanLineBoxes& from, std::size_t n) {
 
 std::size_t SpanMeasure::take_kept_lines(SpanLineBoxes& boxes, const std::optional<Pixels>& wrap_width,
                                         const std::optional<xstd::SharedString>& ellipsis, LineBoxStateCache& cache) {
-  if (!kept_lines || line_clamp || child_layouts || kept_lines->layout.same_cell(layout)) return 0;
+  if (!kept_lines || line_clamp || child_layouts) return 0;
   auto kept = kept_lines->layout.borrow();
   if (!kept->size || !same_wrap_width(kept->wrap_width, wrap_width) || kept->text_overflow != ellipsis ||
       kept->line_height.value != line_height.value || kept->child_layouts) {
@@ -255,7 +252,8 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
   if (text_overflow) ellipsis = text_overflow->ellipsis;
   {
     auto state = layout.borrow_mut();
-    if (state->size && same_wrap_width(state->wrap_width, wrap_width) && state->text_overflow == ellipsis) {
+    if (state->size && state->text_len == text.size() && same_wrap_width(state->wrap_width, wrap_width) &&
+        state->text_overflow == ellipsis) {
       // The stored lines answer without a lookup, so the cache would drop them after a frame and a
       // text that changes later (a reply growing) would shape all its lines again: they are kept in
       // the frame as a lookup would keep them, once a frame however often the span is measured.
@@ -319,6 +317,7 @@ Size<Pixels> SpanMeasure::measure(Size<std::optional<Pixels>> known, Size<Availa
   state.size = size;
   state.line_height = line_height;
   state.text_align = text_align;
+  state.text_len = text.size();
   *layout.borrow_mut() = std::move(state);
   return size;
 }

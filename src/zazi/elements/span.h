@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "xstd/cell.h"
+#include "xstd/chunked_store.h"
 #include "xstd/shared_string.h"
 #include "xstd/small_vector.h"
 #include "zazi/elements/element.h"
@@ -126,19 +127,16 @@ class SpanLineBoxes {
     void release(std::size_t count);
     // The most boxes a list alive sees.
     std::size_t most_held() const noexcept;
-    const LineBox& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
+    const LineBox& at(std::size_t i) const { return boxes_[i]; }
     Size<Pixels> size_of(std::size_t count) const { return sizes_[count - 1]; }
-    std::size_t size() const noexcept { return size_; }
+    std::size_t size() const noexcept { return boxes_.size(); }
     template <class F>
     void for_each_stretch(std::size_t count, F& f) const {
-      for (std::size_t at = 0; at < count; at += kChunk)
-        f(std::span<const LineBox>(chunks_[at / kChunk].get(), std::min(kChunk, count - at)));
+      boxes_.for_each_stretch(count, f);
     }
 
    private:
-    static constexpr std::size_t kChunk = 512;
-    std::vector<std::unique_ptr<LineBox[]>> chunks_;
-    std::size_t size_ = 0;
+    xstd::ChunkedStore<LineBox, 512> boxes_;
     std::vector<Size<Pixels>> sizes_;  // of the boxes up to each
     std::vector<std::size_t> held_;
   };
@@ -165,6 +163,8 @@ struct SpanLayoutState {
   std::optional<Bounds<Pixels>> bounds;  // set by prepaint, cleared by every new measurement
   Pixels line_height;
   TextAlign text_align = TextAlign::Left;
+  // The bytes of the text its lines were shaped from: a text that grows may keep its layout.
+  std::size_t text_len = 0;
   // The line cache frame its lines were last shaped or kept in.
   std::uint64_t lines_frame = 0;
 };
@@ -203,9 +203,9 @@ std::optional<std::size_t> line_box_utf8_ix_for_point(const LineBox& box, Pixels
 // The byte (in the whole text) at x on one row; the row's end where x lies at or past its width.
 std::optional<std::size_t> line_box_utf8_ix_for_x_in_segment(const LineBox& box, std::size_t segment, Pixels x);
 
-// Lines an earlier Span laid out for a text that began as this one does: its caller vouches that
-// the first `unchanged` bytes, their style runs and the window's text style are those the kept lines
-// were shaped from. At the same width, ellipsis and line height (no clamp, no inline children) the
+// Lines an earlier Span laid out for a text that began as this one does (this Span's own layout, of
+// a text it grew from, or another's): its caller vouches that the first `unchanged` bytes, their
+// style runs and the window's text style are those the kept lines were shaped from. At the same width, ellipsis and line height (no clamp, no inline children) the
 // lines wholly within those bytes are taken as they are, so a text that grows at its end (a reply
 // streaming in) shapes and looks up only its last lines.
 struct SpanKeptLines {
@@ -255,7 +255,7 @@ struct Span {
   std::optional<std::vector<SpanStyleRun>> runs;  // moved out by request_layout
   std::optional<std::vector<InlineChild>> children;
   SpanLayout layout;
-  std::optional<SpanKeptLines> kept_lines;  // another layout's, never this one's
+  std::optional<SpanKeptLines> kept_lines;
 
   explicit Span(xstd::SharedString text);
   explicit Span(std::string text) : Span(xstd::SharedString(std::move(text))) {}

@@ -320,6 +320,43 @@ TEST_F(SpanWindowTest, LinesKeptAlongAStreamAndAcrossBranchesLayOutAsFreshOnesAn
   for (std::size_t i = 0; i < layouts.size(); ++i) EXPECT_EQ(line_digest(layouts[i]), digests[i]) << steps[i].name;
 }
 
+// A text that grows under one layout handle (a code block streaming in keeps its handle) lays out
+// as a fresh one at each length, whether it keeps its own lines or none: the handle's stored size
+// answers only the text it was shaped from.
+TEST_F(SpanWindowTest, ATextGrowingUnderOneHandleLaysOutAsAFreshOneAtEachLength) {
+  const char* const texts[] = {"one", "one\ntwo", "one\ntwo\nthree is longer", "one\ntwo\nthree is longer!",
+                               "one\ntwo\nthree is longer!\n", "one\ntwo\nthree is longer!\nfour"};
+  auto root = [](const char* text, const SpanLayout& layout, std::optional<SpanKeptLines> kept) {
+    return [=] {
+      Span s{xstd::SharedString(std::string(text))};
+      s.layout = layout;
+      s.kept_lines = kept;
+      return into_element(div()
+                              .style([](StyleRefinement& st) {
+                                st.text = mono();
+                                st.size.width = geometry::Length(px(60));
+                              })
+                              .child(std::move(s)));
+    };
+  };
+  for (const bool keep_own : {false, true}) {
+    SCOPED_TRACE(keep_own ? "keeping its own lines" : "keeping none");
+    SpanLayout layout;
+    std::size_t before = 0;
+    for (const char* text : texts) {
+      SCOPED_TRACE(text);
+      SpanLayout fresh;
+      draw(root(text, fresh, std::nullopt));
+      std::optional<SpanKeptLines> kept;
+      if (keep_own && before > 0) kept = SpanKeptLines{layout, before};
+      draw(root(text, layout, kept));
+      EXPECT_EQ(line_digest(layout), line_digest(fresh));
+      EXPECT_EQ(layout.borrow()->size, fresh.borrow()->size);
+      before = std::string_view(text).size();
+    }
+  }
+}
+
 TEST_F(SpanWindowTest, RunsAreCutAtTheTextsEndAndTheRestTakesTheBaseStyle) {
   in_window([](Window& window, App& app) {
     SpanStyle red;

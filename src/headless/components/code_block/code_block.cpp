@@ -71,6 +71,8 @@ struct BlockRuns {
   RunsMemo* memo;
   // Bytes at the start whose text and runs are those the memo had before.
   std::size_t unchanged;
+  // The length of the text the memo had before, which its layout was made for.
+  std::size_t before;
 };
 
 BlockRuns block_runs(const syntax::SyntaxManager& manager, std::string_view syntax_name, const xstd::SharedString& text,
@@ -85,7 +87,7 @@ BlockRuns block_runs(const syntax::SyntaxManager& manager, std::string_view synt
   for (RunsMemo& m : runs_memo) {
     if (same_block(m) && m.text == view) {
       m.last_use = ++runs_memo_clock;
-      return {&m, view.size()};
+      return {&m, view.size(), view.size()};
     }
   }
 
@@ -114,8 +116,9 @@ BlockRuns block_runs(const syntax::SyntaxManager& manager, std::string_view synt
       memo = &m;
     }
   }
-  std::size_t from = 0, unchanged = 0;
+  std::size_t from = 0, unchanged = 0, before = 0;
   if (memo) {
+    before = memo->text.size();
     from = h.unchanged;
     unchanged = std::min(spans[from - 1].end, memo->text.size());
     memo->runs.resize(memo->span_runs[from - 1].first + 1);
@@ -138,7 +141,7 @@ BlockRuns block_runs(const syntax::SyntaxManager& manager, std::string_view synt
   memo->rope = std::move(rope);
   memo->spans = h.spans.get();
   memo->last_use = ++runs_memo_clock;
-  return {memo, unchanged};
+  return {memo, unchanged, before};
 }
 
 }  // namespace
@@ -171,8 +174,11 @@ zazi::Div CodeBlock::render(zazi::Window& window, zazi::App& app) && {
     RunsMemo& memo = *got.memo;
     code.runs = memo.runs;
     const float rem_size = window.rem_size().value;
-    if (memo.layout && !memo.layout->same_cell(span_layout) && got.unchanged > 0 && memo.window == window.handle() &&
-        memo.text_system.lock() == window.text_system() && memo.rem_size == rem_size && memo.window_style == window_style) {
+    // The lines of the memo's layout serve while they are those of the memo's text before: a block
+    // may be rendered and not laid out, and one that grows in place keeps one layout throughout.
+    if (memo.layout && got.unchanged > 0 && memo.layout->borrow()->text_len == got.before &&
+        memo.window == window.handle() && memo.text_system.lock() == window.text_system() &&
+        memo.rem_size == rem_size && memo.window_style == window_style) {
       code.kept_lines = zazi::SpanKeptLines{*memo.layout, got.unchanged};
     }
     memo.layout = span_layout;

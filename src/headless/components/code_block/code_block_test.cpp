@@ -226,10 +226,11 @@ std::string layout_digest(const zazi::SpanLayout& layout) {
   return out;
 }
 
-// A block streams in as a reply's conversion gives it, a new layout handle for each text: each
-// frame lays out as a first layout of that text does, wrapped lines, a string opened over lines
-// (recolouring the lines after it) and deltas that end inside a line or right after a newline
-// included; and a frame after a small delta shapes only the lines after the ones it kept.
+// A block streams in as a reply's conversion gives it, a new layout handle for each text or one
+// handle throughout (an open fence's, which grows in place): each frame lays out as a first layout
+// of that text does, wrapped lines, a string opened over lines (recolouring the lines after it) and
+// deltas that end inside a line or right after a newline included; and a frame after a small delta
+// shapes only the lines after the ones it kept.
 TEST(CodeBlockRender, AStreamedBlockLaysOutAsAFreshOneAndShapesOnlyItsLastLines) {
   std::string code;
   for (int i = 0; code.size() < 2500; ++i) {
@@ -260,9 +261,10 @@ TEST(CodeBlockRender, AStreamedBlockLaysOutAsAFreshOneAndShapesOnlyItsLastLines)
         },
         240, 100);
   };
-  auto show = [](zazi::test::HeadlessElementWindow& w, Shown& shown, std::size_t n, const std::string& text) {
+  auto show = [](zazi::test::HeadlessElementWindow& w, Shown& shown, std::size_t n, const std::string& text,
+                 bool new_handle = true) {
     shown.text = text.substr(0, n);
-    shown.layout = zazi::SpanLayout();
+    if (new_handle) shown.layout = zazi::SpanLayout();
     w.with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
     w.frame();
   };
@@ -277,20 +279,23 @@ TEST(CodeBlockRender, AStreamedBlockLaysOutAsAFreshOneAndShapesOnlyItsLastLines)
   }
   ASSERT_GT(fresh_shown.layout.line_box_count(), 0u);
 
-  Shown shown;
-  auto streamed = window(shown);
-  xlog::testing::LogCapture logs("zazi::text_system::text_shaper=debug");
-  std::size_t most_shaped = 0;
-  for (std::size_t i = 0; i < ends.size(); ++i) {
-    SCOPED_TRACE(ends[i]);
-    const std::size_t before = logs.count("line_style_runs.len=");
-    show(*streamed, shown, ends[i], code);
-    // Late in the stream, when the highlights keep what they had (the header's text shapes too).
-    if (i >= ends.size() / 2) most_shaped = std::max(most_shaped, logs.count("line_style_runs.len=") - before);
-    ASSERT_EQ(layout_digest(shown.layout), expected[i]);
+  for (const bool new_handle : {true, false}) {
+    SCOPED_TRACE(new_handle ? "a new handle for each text" : "one handle throughout");
+    Shown shown;
+    auto streamed = window(shown);
+    xlog::testing::LogCapture logs("zazi::text_system::text_shaper=debug");
+    std::size_t most_shaped = 0;
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      SCOPED_TRACE(ends[i]);
+      const std::size_t before = logs.count("line_style_runs.len=");
+      show(*streamed, shown, ends[i], code, new_handle);
+      // Late in the stream, when the highlights keep what they had (the header's text shapes too).
+      if (i >= ends.size() / 2) most_shaped = std::max(most_shaped, logs.count("line_style_runs.len=") - before);
+      ASSERT_EQ(layout_digest(shown.layout), expected[i]);
+    }
+    ASSERT_GT(shown.layout.line_box_count(), 30u);
+    EXPECT_LE(most_shaped, 6u) << "a delta of a few bytes shapes the lines it touched, not the whole block";
   }
-  ASSERT_GT(shown.layout.line_box_count(), 30u);
-  EXPECT_LE(most_shaped, 6u) << "a delta of a few bytes shapes the lines it touched, not the whole block";
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ const zazi::KeyContext& rich_text_context() {
 }  // namespace
 
 RichTextState new_rich_text_state(zazi::App& app, SharedString markdown, RichTextMarkups markups) {
-  return RichTextState{std::move(markdown), zizurez::text_selection_new(), std::nullopt, std::nullopt, zazi::new_focus_handle(app),
-                       std::move(markups), nullptr, nullptr, false};
+  return RichTextState{std::move(markdown), std::move(markups), zizurez::text_selection_new(), std::nullopt, std::nullopt,
+                       zazi::new_focus_handle(app), nullptr, nullptr, false};
 }
 
 void rich_text_state_set_markdown(RichTextState& state, SharedString markdown, RichTextMarkups markups) {

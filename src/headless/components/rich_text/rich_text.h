@@ -43,11 +43,11 @@ using RichTextLinkClick = std::shared_ptr<const std::function<void(SharedString 
 
 struct RichTextState {
   SharedString markdown;
+  RichTextMarkups rich_text_markups;  // beside the text: a streamed delta sets both
   zizurez::TextSelection selection;  // over rich-text indices
   std::optional<std::uint64_t> autoscroll_utf8_ix;
   std::optional<zazi::SpanLink> pressed_link;
   zazi::FocusHandle focus_handle;
-  RichTextMarkups rich_text_markups;
   RichTextStyleCallback style;  // applied to the root node's style
   RichTextLinkClick on_link_click;  // replaces opening the link's url
   bool selectable = false;
@@ -127,7 +127,10 @@ template <class C>
 bool rich_text_set_markdown(RichText<C>& rich_text, SharedString markdown) {
   if (rich_text.state->borrow()->markdown == markdown) return false;
   const RichTextMarkups& markups = rich_text.conversion->convert(markdown);
-  rich_text_set_markdown_and_markups(rich_text, std::move(markdown), markups);
+  auto state = rich_text.state->borrow_mut();
+  state->markdown = std::move(markdown);
+  // Assigned, not copied and moved: a list that shares the one shown touches nothing else.
+  state->rich_text_markups = markups;
   return true;
 }
 

@@ -52,16 +52,50 @@ RichTextMarkups::RichTextMarkups(std::vector<RichTextMarkup> markups) {
   if (!markups.empty()) tail_ = std::make_shared<const std::vector<RichTextMarkup>>(std::move(markups));
 }
 
-void RichTextMarkups::Store::push(RichTextMarkup markup) {
-  if (size_ % kChunk == 0) chunks_.emplace_back().reserve(kChunk);
-  chunks_.back().push_back(std::move(markup));
-  ++size_;
+RichTextMarkup RichTextMarkups::operator[](std::size_t i) const {
+  if (i < stable_count_) return (*stable_)[i];
+  const std::size_t t = i - stable_count_;
+  if (!tail_ || t >= tail_->size()) xstd::fatal("rich text markup index out of range");
+  if (grown_ && t + 2 >= tail_->size()) return grown_markup(t);
+  return (*tail_)[t];
 }
 
-const RichTextMarkup& RichTextMarkups::operator[](std::size_t i) const {
-  if (i < stable_count_) return stable_->at(i);
-  if (!tail_ || i - stable_count_ >= tail_->size()) xstd::fatal("rich text markup index out of range");
-  return (*tail_)[i - stable_count_];
+bool RichTextMarkups::ends_in_growable_code_block() const {
+  if (grown_ != 0) return true;  // it was when it first grew, and its last markups are the same
+  if (!tail_ || tail_->size() < 2) return false;
+  const auto* tag = std::get_if<RichTextTag>(&(*tail_)[tail_->size() - 2]);
+  const CodeBlockTag* block = tag ? tag->code_block() : nullptr;
+  const auto* end = std::get_if<RichTextTagEnd>(&tail_->back());
+  // A block without text has no range to grow; one whose text is the parser's has no source run.
+  return block && !block->text && block->text_rich_text_range.start.utf8_ix != 0 && end &&
+         end->kind == RichTextTagKind::CodeBlock;
+}
+
+void RichTextMarkups::grow_code_block(std::uint64_t bytes) {
+  if (!ends_in_growable_code_block()) xstd::fatal("rich text markups do not end in a code block to grow");
+  grown_ += bytes;
+}
+
+RichTextMarkups& RichTextMarkups::operator=(const RichTextMarkups& o) {
+  if (stable_ != o.stable_) stable_ = o.stable_;
+  stable_count_ = o.stable_count_;
+  if (tail_ != o.tail_) tail_ = o.tail_;
+  grown_ = o.grown_;
+  return *this;
+}
+
+RichTextMarkup RichTextMarkups::grown_markup(std::size_t i) const {
+  RichTextMarkup m = (*tail_)[i];
+  auto grow = [this](RichTextIx& ix) {
+    ix.utf8_ix += grown_;
+    ix.rich_text_ix += grown_;
+  };
+  if (auto* tag = std::get_if<RichTextTag>(&m)) {
+    grow(tag->code_block()->text_rich_text_range.end);
+  } else {
+    grow(std::get<RichTextTagEnd>(m).rich_text_ix);
+  }
+  return m;
 }
 
 RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep,

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "headless/components/rich_text/column_alignment.h"
+#include "xstd/chunked_store.h"
 #include "xstd/shared_string.h"
 #include "xstd/type_name.h"
 #include "zazi/app/element_id.h"
@@ -320,21 +321,41 @@ using RichTextMarkup = std::variant<markup::FootnoteReference, markup::HardBreak
 // change (the blocks before the last one of a text that is still growing), shared by every list
 // made from it, and the markups of the last block. A streamed reply is converted delta by delta
 // without copying its whole list each time. What a list shows never changes once it is made.
+//
+// A code block still open at the end of a growing text changes by its end alone: its two markups
+// are shared by the lists of every delta, each list knowing how far past them its block reaches,
+// so a delta adds no markup and the block keeps one layout while it grows.
 class RichTextMarkups {
  public:
   RichTextMarkups() = default;
   explicit RichTextMarkups(std::vector<RichTextMarkup> markups);
+  RichTextMarkups(const RichTextMarkups&) = default;
+  RichTextMarkups(RichTextMarkups&&) noexcept = default;
+  RichTextMarkups& operator=(RichTextMarkups&&) noexcept = default;
+  // A list of the same store and tail (the next delta of a growing code block) leaves their counts
+  // alone: a delta touches no more than the list itself.
+  RichTextMarkups& operator=(const RichTextMarkups& o);
 
   std::size_t size() const noexcept { return stable_count_ + (tail_ ? tail_->size() : 0); }
   bool empty() const noexcept { return size() == 0; }
-  const RichTextMarkup& operator[](std::size_t i) const;
+  // A copy: the last block's markups of a grown list are made as they are read.
+  RichTextMarkup operator[](std::size_t i) const;
   std::vector<RichTextMarkup> to_vector() const;
 
   template <class F>
   void for_each(F&& f) const {
-    for (std::size_t i = 0; i < stable_count_; ++i) f(stable_->at(i));
-    if (tail_) {
-      for (const RichTextMarkup& m : *tail_) f(m);
+    for (std::size_t i = 0; i < stable_count_; ++i) f((*stable_)[i]);
+    if (!tail_) return;
+    // One call of f for the tail, as for the store: a large f stays inlined in both.
+    const std::size_t n = tail_->size(), grown_from = grown_ ? n - 2 : n;
+    RichTextMarkup grown;
+    for (std::size_t i = 0; i < n; ++i) {
+      const RichTextMarkup* m = &(*tail_)[i];
+      if (i >= grown_from) [[unlikely]] {
+        grown = grown_markup(i);
+        m = &grown;
+      }
+      f(*m);
     }
   }
 
@@ -345,29 +366,28 @@ class RichTextMarkups {
   // The same with a tail list that the caller keeps and may fill again once no list shares it.
   static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, std::vector<RichTextMarkup> stable,
                                 std::shared_ptr<const std::vector<RichTextMarkup>> tail);
+  // Whether the list ends in a code block that has text, shown as its source runs: the tag and
+  // its end, last.
+  bool ends_in_growable_code_block() const;
+  // Makes that code block `bytes` longer at its end (its source and its text alike), in this list
+  // alone: its copies keep theirs. Fatal for a list that does not end in one.
+  void grow_code_block(std::uint64_t bytes);
   std::size_t stable_count() const noexcept { return stable_count_; }
 
   friend bool operator==(const RichTextMarkups& a, const RichTextMarkups& b);
 
  private:
-  // Chunks never move, so the markups of a list stay where they are while the store grows.
-  class Store {
-   public:
-    void push(RichTextMarkup markup);
-    const RichTextMarkup& at(std::size_t i) const { return chunks_[i / kChunk][i % kChunk]; }
-    std::size_t size() const noexcept { return size_; }
-
-   private:
-    static constexpr std::size_t kChunk = 1024;
-    // Each chunk is reserved whole and filled by push: a markup is built once, where it stays, and
-    // no chunk is zeroed ahead of its markups.
-    std::vector<std::vector<RichTextMarkup>> chunks_;
-    std::size_t size_ = 0;
-  };
+  // Markups never move in it, so those of a list stay where they are while the store grows.
+  using Store = xstd::ChunkedStore<RichTextMarkup, 1024>;
 
   std::shared_ptr<Store> stable_;
   std::size_t stable_count_ = 0;
   std::shared_ptr<const std::vector<RichTextMarkup>> tail_;
+  // How far the tail's last block reaches past its markups' end.
+  std::uint64_t grown_ = 0;
+
+  // The tail's markup `i`, one of its last two, moved on by what the block grew.
+  RichTextMarkup grown_markup(std::size_t i) const;
 };
 
 // The debug forms: "(12, 7)", "(0, 0)..(5, 5)", "Tag(Paragraph((0, 0)))", "Text((0, 0)..(5, 5))".

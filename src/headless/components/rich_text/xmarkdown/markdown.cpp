@@ -659,6 +659,12 @@ bool MarkdownConversion::convert_fence_tail(const SharedString& markdown) {
     if (is_closing_fence(added.substr(at, next - at), open_fence_->fence, open_fence_->fence_length)) return false;
     at = next;
   }
+  if (markups_.ends_in_growable_code_block()) {
+    // Only the block's end moves: every delta's list shares its markups and its layout.
+    markups_.grow_code_block(text.size() - old_text.size());
+    markdown_ = markdown;
+    return true;
+  }
   // The block is the fence's line and every line after it, shown as written.
   const std::uint64_t r0 = resume_.rich_text_ix;
   const std::uint64_t len = text.size() - open_fence_->content_start;

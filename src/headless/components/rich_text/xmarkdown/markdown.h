@@ -62,21 +62,22 @@ class MarkdownConversion {
   bool convert_fence_tail(const SharedString& markdown);
   bool convert_tail(const SharedString& markdown);
 
+  // What a delta of an open fence reads, together.
   SharedString markdown_;
   RichTextMarkups markups_;
+  std::optional<OpenFence> open_fence_;
+  Kind last_kind_ = Kind::Unchanged;
+  bool converted_ = false;
   Resume resume_;
   xcommonmark::Definitions defs_before_;  // of the text before the resume point
   xcommonmark::Definitions defs_after_;   // new ones from the resume point on
   xcommonmark::Definitions defs_all_;     // the last tail's, refilled by the next one
-  std::optional<OpenFence> open_fence_;
   // The lists of the last block's markups, kept so that a delta refills one that no list of an
   // earlier text still shares instead of allocating (a frame between deltas leaves the allocator
   // many small free blocks to sort through on the next large request).
   static constexpr std::size_t kTails = 4;
   std::shared_ptr<std::vector<RichTextMarkup>> free_tail();
   std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> tails_;
-  Kind last_kind_ = Kind::Unchanged;
-  bool converted_ = false;
   xcommonmark::Parser parser_;
 };
 

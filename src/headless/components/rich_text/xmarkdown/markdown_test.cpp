@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "headless/components/rich_text/xmarkdown/markdown.h"
 #include "headless/components/rich_text/xmarkdown/xhtml/class_style.h"
@@ -261,7 +264,8 @@ TEST(MarkdownToRichText, TableRowCountsBodyRowsAtLeastOne) {
   auto row_count = [](std::string_view md) -> std::uint64_t {
     RichTextMarkups m = markdown_to_rich_text(md);
     for (std::size_t i = 0; i < m.size(); ++i) {
-      if (const auto* t = std::get_if<RichTextTag>(&m[i])) {
+      const RichTextMarkup markup = m[i];
+      if (const auto* t = std::get_if<RichTextTag>(&markup)) {
         if (const TableTag* table = t->table()) return table->row_count;
       }
     }
@@ -418,7 +422,8 @@ TEST(ParseHtmlLength, PercentPixelsOrNone) {
 
 TEST(ParseHtmlLength, AFailedAttributeLeavesTheClassSize) {
   RichTextMarkups m = markdown_to_rich_text("<img src=a width=2em class=\"w-[96px]\">\n");
-  const auto* tag = std::get_if<RichTextTag>(&m[0]);
+  const RichTextMarkup first = m[0];
+  const auto* tag = std::get_if<RichTextTag>(&first);
   ASSERT_TRUE(tag && tag->image());
   EXPECT_EQ(tag->image()->style.size.width, geometry::pixels_length(96));
 }
@@ -598,6 +603,74 @@ TEST(MarkdownConversion, AnOpenFenceGrowsFromItsLastLine) {
   c.convert(text);
   EXPECT_EQ(c.last_kind(), K::Tail);
   EXPECT_EQ(c.markups(), markdown_to_rich_text(text.view()));
+}
+
+// The code block of a list's last markups, if it ends in one.
+const CodeBlockTag* last_code_block(const std::vector<RichTextMarkup>& markups) {
+  for (auto it = markups.rbegin(); it != markups.rend(); ++it) {
+    if (const auto* tag = std::get_if<RichTextTag>(&*it)) return tag->code_block();
+  }
+  return nullptr;
+}
+
+// Fences streamed a byte at a time, grown in place and as copies, until they close and text
+// follows: every list handed out, kept to the end, equals the conversion of its own text (the
+// markups of an open fence are shared from delta to delta, each list knowing its own end), and
+// while a fence at the top level grows, each delta's code block keeps the layout of the one before.
+TEST(MarkdownConversion, FencesGrownByteByByteShareTheirBlockAndKeepEveryListAsItWas) {
+  struct Case {
+    const char* name;
+    const char* markdown;
+    bool grows_in_place;  // a fence at the top level, no carriage returns
+  };
+  const Case cases[] = {
+      {"backticks, an info string, a blank line and a shorter run inside",
+       "Intro\n\n```rust\nfn a() {}\n\n``\n  x\n```\nafter\n", true},
+      {"four tildes, a backtick fence and a tilde run too short inside", "~~~~ md\n```\n~~~\ncode\n~~~~\n\nnext", true},
+      {"line feeds after carriage returns", "text\r\n\r\n```\r\ncode\r\nmore\r\n```\r\nafter\r\n", false},
+      {"an indented fence in a list item", "- item\n\n  ```py\n  code\n   more\n  ```\n- next\n", false},
+      {"a fence in a block quote", "> ```\n> quoted\n> more\n> ```\n\nafter\n", false},
+  };
+  for (const Case& c : cases) {
+    for (Feed feed : {Feed::InPlace, Feed::Copies}) {
+      SCOPED_TRACE(std::string(c.name) + (feed == Feed::InPlace ? ", in place" : ", copies"));
+      const std::string_view text = c.markdown;
+      MarkdownConversion conversion;
+      SharedString growing;
+      std::vector<std::pair<SharedString, RichTextMarkups>> held;
+      std::optional<zazi::SpanLayout> layout;
+      std::size_t grown = 0;
+      for (std::size_t at = 0; at < text.size(); ++at) {
+        if (feed == Feed::InPlace) {
+          growing.append(text.substr(at, 1));
+        } else {
+          growing = SharedString(text.substr(0, at + 1));
+        }
+        const RichTextMarkups& got = conversion.convert(growing);
+        held.emplace_back(growing, got);
+        const std::vector<RichTextMarkup> list = got.to_vector();
+        ASSERT_EQ(list.size(), got.size());
+        for (std::size_t i = 0; i < list.size(); ++i) {
+          ASSERT_EQ(got[i], list[i]) << i;
+        }
+        const CodeBlockTag* block = last_code_block(list);
+        if (conversion.last_kind() == K::Fence && block && layout) {
+          ++grown;
+          EXPECT_TRUE(block->span_layout.same_cell(*layout)) << at << ": a new layout for the grown block";
+        }
+        layout.reset();
+        if (block && block->text_rich_text_range.start.utf8_ix != 0) layout = block->span_layout;
+      }
+      if (c.grows_in_place) {
+        EXPECT_GT(grown, 5u);
+      }
+      for (const auto& [shown, markups] : held) {
+        ASSERT_EQ(markups, markdown_to_rich_text(shown.view())) << shown.size() << " bytes\n--- streamed\n"
+                                                                 << debug_string(markups) << "--- whole\n"
+                                                                 << debug_string(markdown_to_rich_text(shown.view()));
+      }
+    }
+  }
 }
 
 // Fences whose lines may or may not close them, and blocks that a line after a blank one may or

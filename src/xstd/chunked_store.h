@@ -1,0 +1,61 @@
+#pragma once
+// An append-only store whose items never move: they live in chunks of `Chunk` items, each chunk
+// reserved whole when its first item arrives and filled by push, so an item is built once, where it
+// stays, and no chunk is built ahead of its items. A reference to an item holds until the item is
+// dropped, however the store grows, so lists that share a store can read their prefix of it while
+// a longer list appends.
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace xstd {
+
+template <class T, std::size_t Chunk>
+class ChunkedStore {
+  static_assert(Chunk > 0);
+
+ public:
+  static constexpr std::size_t kChunk = Chunk;
+
+  std::size_t size() const noexcept { return size_; }
+  bool empty() const noexcept { return size_ == 0; }
+  const T& operator[](std::size_t i) const { return chunks_[i / Chunk][i % Chunk]; }
+  const T& back() const { return (*this)[size_ - 1]; }
+
+  template <class... A>
+  const T& emplace(A&&... args) {
+    if (size_ % Chunk == 0) chunks_.emplace_back().reserve(Chunk);
+    const T& item = chunks_.back().emplace_back(std::forward<A>(args)...);
+    ++size_;
+    return item;
+  }
+  void push(const T& item) { emplace(item); }
+  void push(T&& item) { emplace(std::move(item)); }
+
+  // Drops the items from `n` on (none when `n` is past the end); the chunks left empty are freed.
+  void truncate(std::size_t n) {
+    if (n >= size_) return;
+    chunks_.resize((n + Chunk - 1) / Chunk);
+    if (n % Chunk != 0) {
+      std::vector<T>& last = chunks_.back();
+      while (last.size() > n % Chunk) last.pop_back();
+    }
+    size_ = n;
+  }
+
+  // Calls f with each stretch of the first `count` items that lie side by side in memory, in order.
+  template <class F>
+  void for_each_stretch(std::size_t count, F&& f) const {
+    count = std::min(count, size_);
+    for (std::size_t at = 0; at < count; at += Chunk)
+      f(std::span<const T>(chunks_[at / Chunk].data(), std::min(Chunk, count - at)));
+  }
+
+ private:
+  std::vector<std::vector<T>> chunks_;
+  std::size_t size_ = 0;
+};
+
+}  // namespace xstd

@@ -1,0 +1,120 @@
+#include "xstd/chunked_store.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using xstd::ChunkedStore;
+
+// No default constructor, and counts how many were built by any means: a store that builds a
+// chunk ahead of its items does not compile, or shows in the count.
+struct Item {
+  static inline int built = 0;
+  static inline int live = 0;
+  int value;
+  explicit Item(int v) : value(v) { ++built, ++live; }
+  Item(const Item& o) : value(o.value) { ++built, ++live; }
+  Item(Item&& o) noexcept : value(o.value) { ++built, ++live; }
+  Item& operator=(const Item&) = delete;
+  Item& operator=(Item&&) = delete;
+  ~Item() { --live; }
+};
+
+constexpr std::size_t kChunk = 4;
+using Store = ChunkedStore<Item, kChunk>;
+
+void fill(Store& store, int from, int to) {
+  for (int i = from; i < to; ++i) store.emplace(i);
+}
+
+std::vector<int> values(const Store& store) {
+  std::vector<int> out;
+  for (std::size_t i = 0; i < store.size(); ++i) out.push_back(store[i].value);
+  return out;
+}
+
+TEST(ChunkedStoreTest, ItemsStayWhereTheyWereBuiltAsTheStoreGrows) {
+  Store store;
+  std::vector<const Item*> where;
+  for (int i = 0; i < 3 * static_cast<int>(kChunk) + 1; ++i) where.push_back(&store.emplace(i));
+  for (std::size_t i = 0; i < where.size(); ++i) {
+    EXPECT_EQ(&store[i], where[i]) << i;
+    EXPECT_EQ(store[i].value, static_cast<int>(i));
+  }
+  EXPECT_EQ(store.back().value, 3 * static_cast<int>(kChunk));
+}
+
+TEST(ChunkedStoreTest, EachItemIsBuiltOnce) {
+  Item::built = 0;
+  Store store;
+  fill(store, 0, 2 * kChunk + 1);
+  EXPECT_EQ(Item::built, static_cast<int>(2 * kChunk + 1));
+  Item moved(7);
+  store.push(std::move(moved));
+  const Item copied(8);
+  store.push(copied);
+  EXPECT_EQ(Item::built, static_cast<int>(2 * kChunk + 1) + 4);
+}
+
+TEST(ChunkedStoreTest, TruncateDropsTheEndAndTheStoreGrowsAgainFromThere) {
+  struct Case {
+    std::size_t size, truncate_to;
+  };
+  const Case cases[] = {
+      {10, 10}, {10, 12}, {10, 9}, {10, 8}, {10, 4}, {10, 3}, {10, 0}, {8, 4}, {0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " to " + std::to_string(c.truncate_to));
+    {
+      Store store;
+      fill(store, 0, static_cast<int>(c.size));
+      const Item* first = store.empty() ? nullptr : &store[0];
+      store.truncate(c.truncate_to);
+      const std::size_t kept = std::min(c.size, c.truncate_to);
+      ASSERT_EQ(store.size(), kept);
+      EXPECT_EQ(Item::live, static_cast<int>(kept));
+      if (kept > 0) {
+        EXPECT_EQ(&store[0], first);
+      }
+      fill(store, 100, 100 + static_cast<int>(kChunk) + 1);
+      std::vector<int> want;
+      for (std::size_t i = 0; i < kept; ++i) want.push_back(static_cast<int>(i));
+      for (int i = 100; i < 100 + static_cast<int>(kChunk) + 1; ++i) want.push_back(i);
+      EXPECT_EQ(values(store), want);
+    }
+    EXPECT_EQ(Item::live, 0);
+  }
+}
+
+TEST(ChunkedStoreTest, StretchesCoverTheFirstItemsInOrderSplitAtChunks) {
+  struct Case {
+    std::size_t count;
+    std::vector<std::size_t> stretches;
+  };
+  const Case cases[] = {
+      {0, {}}, {1, {1}}, {3, {3}}, {4, {4}}, {5, {4, 1}}, {9, {4, 4, 1}}, {10, {4, 4, 2}}, {50, {4, 4, 2}},
+  };
+  Store store;
+  fill(store, 0, 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count);
+    std::vector<std::size_t> sizes;
+    std::vector<int> seen;
+    store.for_each_stretch(c.count, [&](std::span<const Item> s) {
+      sizes.push_back(s.size());
+      for (const Item& item : s) seen.push_back(item.value);
+    });
+    EXPECT_EQ(sizes, c.stretches);
+    std::vector<int> want;
+    for (int i = 0; i < static_cast<int>(std::min<std::size_t>(c.count, 10)); ++i) want.push_back(i);
+    EXPECT_EQ(seen, want);
+  }
+}
+
+}  // namespace
