@@ -48,6 +48,22 @@ struct Probe {
   }
 };
 
+// A window root of one monospaced span `width` px wide, shaped into `layout` and keeping `kept`.
+std::function<AnyElement()> narrow_span(const char* text, const SpanLayout& layout, std::optional<SpanKeptLines> kept,
+                                        float width = 60) {
+  return [=] {
+    Span s{xstd::SharedString(std::string(text))};
+    s.layout = layout;
+    s.kept_lines = kept;
+    return into_element(div()
+                            .style([=](StyleRefinement& st) {
+                              st.text = mono();
+                              st.size.width = geometry::Length(px(width));
+                            })
+                            .child(std::move(s)));
+  };
+}
+
 class SpanWindowTest : public ::testing::Test {
  protected:
   SpanWindowTest() {
@@ -238,27 +254,14 @@ TEST_F(SpanWindowTest, KeptLinesServeOnlyTheLinesWhollyUnchangedAndOnlyAtTheirWi
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto root = [](const char* text, const SpanLayout& layout, std::optional<SpanKeptLines> kept, float width) {
-      return [=] {
-        Span s{xstd::SharedString(std::string(text))};
-        s.layout = layout;
-        s.kept_lines = kept;
-        return into_element(div()
-                                .style([=](StyleRefinement& st) {
-                                  st.text = mono();
-                                  st.size.width = geometry::Length(px(width));
-                                })
-                                .child(std::move(s)));
-      };
-    };
     SpanLayout fresh;
-    draw(root(c.after, fresh, std::nullopt, c.width_after));
+    draw(narrow_span(c.after, fresh, std::nullopt, c.width_after));
     const std::string expected = line_digest(fresh);
     SpanLayout before;
-    draw(root(c.before, before, std::nullopt, c.width_before));
+    draw(narrow_span(c.before, before, std::nullopt, c.width_before));
     xlog::testing::LogCapture logs("zazi::text_system::text_shaper=debug");
     SpanLayout after;
-    draw(root(c.after, after, SpanKeptLines{before, c.unchanged}, c.width_after));
+    draw(narrow_span(c.after, after, SpanKeptLines{before, c.unchanged}, c.width_after));
     EXPECT_EQ(line_digest(after), expected);
     EXPECT_EQ(logs.count("line_style_runs.len="), c.shaped);
   }
@@ -290,29 +293,16 @@ TEST_F(SpanWindowTest, LinesKeptAlongAStreamAndAcrossBranchesLayOutAsFreshOnesAn
       {"kept back to its first two lines", "one\ntwo-x\nMORE\n", 8, 10},
       {"grown where the dropped one had grown", "one\ntwo-x\nMORE\nk", 11, 15},
   };
-  auto root = [](const char* text, const SpanLayout& layout, std::optional<SpanKeptLines> kept) {
-    return [=] {
-      Span s{xstd::SharedString(std::string(text))};
-      s.layout = layout;
-      s.kept_lines = kept;
-      return into_element(div()
-                              .style([](StyleRefinement& st) {
-                                st.text = mono();
-                                st.size.width = geometry::Length(px(60));
-                              })
-                              .child(std::move(s)));
-    };
-  };
   std::vector<SpanLayout> layouts;
   std::vector<std::string> digests;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     SpanLayout fresh;
-    draw(root(step.text, fresh, std::nullopt));
+    draw(narrow_span(step.text, fresh, std::nullopt));
     std::optional<SpanKeptLines> kept;
     if (step.from >= 0) kept = SpanKeptLines{layouts[static_cast<std::size_t>(step.from)], step.unchanged};
     SpanLayout layout;
-    draw(root(step.text, layout, kept));
+    draw(narrow_span(step.text, layout, kept));
     EXPECT_EQ(line_digest(layout), line_digest(fresh));
     layouts.push_back(step.dropped ? SpanLayout() : layout);
     digests.push_back(line_digest(layouts.back()));
@@ -326,19 +316,6 @@ TEST_F(SpanWindowTest, LinesKeptAlongAStreamAndAcrossBranchesLayOutAsFreshOnesAn
 TEST_F(SpanWindowTest, ATextGrowingUnderOneHandleLaysOutAsAFreshOneAtEachLength) {
   const char* const texts[] = {"one", "one\ntwo", "one\ntwo\nthree is longer", "one\ntwo\nthree is longer!",
                                "one\ntwo\nthree is longer!\n", "one\ntwo\nthree is longer!\nfour"};
-  auto root = [](const char* text, const SpanLayout& layout, std::optional<SpanKeptLines> kept) {
-    return [=] {
-      Span s{xstd::SharedString(std::string(text))};
-      s.layout = layout;
-      s.kept_lines = kept;
-      return into_element(div()
-                              .style([](StyleRefinement& st) {
-                                st.text = mono();
-                                st.size.width = geometry::Length(px(60));
-                              })
-                              .child(std::move(s)));
-    };
-  };
   for (const bool keep_own : {false, true}) {
     SCOPED_TRACE(keep_own ? "keeping its own lines" : "keeping none");
     SpanLayout layout;
@@ -346,10 +323,10 @@ TEST_F(SpanWindowTest, ATextGrowingUnderOneHandleLaysOutAsAFreshOneAtEachLength)
     for (const char* text : texts) {
       SCOPED_TRACE(text);
       SpanLayout fresh;
-      draw(root(text, fresh, std::nullopt));
+      draw(narrow_span(text, fresh, std::nullopt));
       std::optional<SpanKeptLines> kept;
       if (keep_own && before > 0) kept = SpanKeptLines{layout, before};
-      draw(root(text, layout, kept));
+      draw(narrow_span(text, layout, kept));
       EXPECT_EQ(line_digest(layout), line_digest(fresh));
       EXPECT_EQ(layout.borrow()->size, fresh.borrow()->size);
       before = std::string_view(text).size();

@@ -13,6 +13,7 @@
 #include "network_http_client/network_http_client.h"
 #include "syntax/syntax_manager.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
+#include "tovana_ai_chat/xdb/conversation/update_conversation_name.h"
 #include "tovana_ai_chat/xdb/prompt/read_prompts.h"
 #include "vendor_server.h"
 #include "xkeychain/file_store.h"
@@ -44,6 +45,23 @@ class ChatWindow : public ChatWindowTest {
   std::size_t open_threads() {
     auto s = state();
     return app.t.update([&](zazi::App& a) { return s.read(a).conversation.read(a).thread_vec_entity.len(a); });
+  }
+  // A stored conversation of one thread taller than the window: 12 questions, each answered by
+  // "Reply N" and eight paragraphs "line 0" ... "line 7". Returns its id.
+  std::int64_t store_long_thread(const std::optional<std::string>& name) {
+    auto c = pool->acquire();
+    const std::int64_t id = *tovana_ai_chat::xdb::create_conversation(c->get(), std::nullopt, false);
+    if (name) {
+      EXPECT_TRUE(tovana_ai_chat::xdb::update_conversation_name(c->get(), id, *name));
+    }
+    const std::int64_t thread = *tovana_ai_chat::xdb::create_thread(c->get(), id, {});
+    for (int i = 0; i < 12; ++i) {
+      std::string reply = "\"Reply " + std::to_string(i);
+      for (int line = 0; line < 8; ++line) reply += "\\n\\nline " + std::to_string(line);
+      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::User, "\"question\"");
+      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::Assistant, reply + "\"");
+    }
+    return id;
   }
 };
 
@@ -246,19 +264,7 @@ TEST_F(ChatWindow, ThreeThreadsDisableCreateThreadAndDeletingTheMiddleOneKeepsTh
 // A reply growing at the end of a long thread keeps the end in view; once the user scrolled up,
 // the deltas leave the view where the user put it.
 TEST_F(ChatWindow, AStreamingReplyStaysAtTheEndUnlessScrolledUp) {
-  std::int64_t id = 0;
-  {
-    auto c = pool->acquire();
-    id = *tovana_ai_chat::xdb::create_conversation(c->get(), std::nullopt, false);
-    ASSERT_TRUE(c->get().execute_script("UPDATE conversations SET name = 'Long' WHERE id = " + std::to_string(id) + ";"));
-    const std::int64_t thread = *tovana_ai_chat::xdb::create_thread(c->get(), id, {});
-    for (int i = 0; i < 12; ++i) {
-      std::string reply = "\"Reply " + std::to_string(i);
-      for (int line = 0; line < 8; ++line) reply += "\\n\\nline " + std::to_string(line);
-      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::User, "\"question\"");
-      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::Assistant, reply + "\"");
-    }
-  }
+  const std::int64_t id = store_long_thread("Long");
   open();
   wait_previews(1);
   settle();
@@ -319,18 +325,7 @@ TEST_F(ChatWindow, AStreamingReplyStaysAtTheEndUnlessScrolledUp) {
 // frame (nothing the frame drew changes while it is drawn, leaving another frame to draw), and a
 // message shown so selects like any other.
 TEST_F(ChatWindow, MessagesScrolledIntoViewDrawInOneFrameAndSelect) {
-  std::int64_t id = 0;
-  {
-    auto c = pool->acquire();
-    id = *tovana_ai_chat::xdb::create_conversation(c->get(), std::nullopt, false);
-    const std::int64_t thread = *tovana_ai_chat::xdb::create_thread(c->get(), id, {});
-    for (int i = 0; i < 12; ++i) {
-      std::string reply = "\"Reply " + std::to_string(i);
-      for (int line = 0; line < 8; ++line) reply += "\\n\\nline " + std::to_string(line);
-      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::User, "\"question\"");
-      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::Assistant, reply + "\"");
-    }
-  }
+  const std::int64_t id = store_long_thread(std::nullopt);
   open();
   wait_previews(1);
   settle();
