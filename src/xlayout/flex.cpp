@@ -160,8 +160,9 @@ class Scratch {
 // The column of a text's blocks: the width is known, the height is the items' (no definite, minimum
 // or maximum height, so nothing flexes: every item keeps its hypothetical size), no gap, and every
 // item is in flow without auto margins, sized in the column's axis by its content alone, and across
-// it stretched or at the start with a width of its own. What the general algorithm gives such a column is computed here without its item
-// records and lines: the same child computations in the same order, the same sums.
+// it stretched or at the start with a width of its own. What the general algorithm gives such a
+// column is computed here without its item records and lines: the same child computations in the
+// same order, the same sums.
 bool Solver::stacked_column(std::uint32_t id, const Inputs& in, const Box& b, const Known& known, Output& out) {
   const Node& n = nodes_[id];
   const Style& s = n.style;
@@ -236,6 +237,8 @@ bool Solver::stacked_column(std::uint32_t id, const Inputs& in, const Box& b, co
   bool first = true;
   for (Stacked& it : items) {
     const float main_pos = pos + it.m_top;
+    // The zeros stand for what the general algorithm adds here and just below (gaps, free space,
+    // cross offsets), added as it adds them, so that even the sign of a zero comes out the same.
     pos = main_pos + it.target + it.m_bottom + 0.0f + 0.0f;
     const Point p{b.inset_left() + (0.0f + 0.0f + it.m_left), b.inset_top() + main_pos};
     if (first) {

@@ -97,13 +97,8 @@ struct Tree::Impl {
       n.measured = static_cast<bool>(measure);
       n.measure = std::move(measure);
       if (n.measured) measured.push_back(slot);
-      for (auto& e : n.size_cache) e.valid = false;
+      forget_results(n);
       n.next_cache_slot = 0;
-      n.layout_cache.valid = false;
-      n.percent_below = -1;
-      n.ratio_below = -1;
-      n.box_fixed = -1;
-      n.fixed_leaf = -1;
       n.unrounded = {};
       n.rounded = {};
       n.kept_generation = 0;
@@ -112,16 +107,19 @@ struct Tree::Impl {
     for (const NodeId c : children) nodes[c.index].parent = slot;
     return NodeId{slot, generation};
   }
+  // What the node found from its style, children and measure function, which may all have changed.
+  static void forget_results(Node& n) {
+    for (auto& e : n.size_cache) e.valid = false;
+    n.layout_cache.valid = false;
+    n.percent_below = -1;
+    n.ratio_below = -1;
+    n.box_fixed = -1;
+    n.fixed_leaf = -1;
+  }
   void dirty(std::uint32_t i) {
     while (i != kNoNode) {
       Node& n = nodes[i];
-      for (auto& e : n.size_cache) e.valid = false;
-      n.layout_cache.valid = false;
-      n.percent_below = -1;
-      n.ratio_below = -1;
-      // Its style, children or measure function may have changed.
-      n.box_fixed = -1;
-      n.fixed_leaf = -1;
+      forget_results(n);
       // A parent made after this must not keep its results either.
       if (n.kept_generation == generation) --detail::kept_nodes;
       n.kept_generation = 0;

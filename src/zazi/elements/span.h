@@ -205,9 +205,10 @@ std::optional<std::size_t> line_box_utf8_ix_for_x_in_segment(const LineBox& box,
 
 // Lines an earlier Span laid out for a text that began as this one does (this Span's own layout, of
 // a text it grew from, or another's): its caller vouches that the first `unchanged` bytes, their
-// style runs and the window's text style are those the kept lines were shaped from. At the same width, ellipsis and line height (no clamp, no inline children) the
-// lines wholly within those bytes are taken as they are, so a text that grows at its end (a reply
-// streaming in) shapes and looks up only its last lines.
+// style runs and the window's text style are those the kept lines were shaped from. At the same
+// width, ellipsis and line height (no clamp, no inline children) the lines wholly within those
+// bytes are taken as they are, so a text that grows at its end (a reply streaming in) shapes and
+// looks up only its last lines.
 struct SpanKeptLines {
   SpanLayout layout;
   std::size_t unchanged = 0;

@@ -277,9 +277,12 @@ struct LayoutEngine::State {
     last_hit = next_conversion;
     auto& slot = conversions[next_conversion];
     next_conversion = (next_conversion + 1) % conversions.size();
-    slot = Conversion{LayoutInputs::of(style, rem_size, scale), leading_bytes(style),
-                      style_to_layout_style(style, rem_size, scale), next_tag++};
+    slot = fresh_conversion(style, rem_size, scale);
     return *slot;
+  }
+  Conversion fresh_conversion(const Style& style, float rem_size, float scale) {
+    return Conversion{LayoutInputs::of(style, rem_size, scale), leading_bytes(style),
+                      style_to_layout_style(style, rem_size, scale), next_tag++};
   }
 
   // Measured leaves (text) mostly share one style of their own, which comes between the styles of
@@ -292,8 +295,7 @@ struct LayoutEngine::State {
       c->bytes = leading_bytes(style);
       return *c;
     }
-    c = Conversion{LayoutInputs::of(style, rem_size, scale), leading_bytes(style),
-                   style_to_layout_style(style, rem_size, scale), next_tag++};
+    c = fresh_conversion(style, rem_size, scale);
     return *c;
   }
 
