@@ -84,7 +84,7 @@ ScaledBounds TextPainter::scaled(const geometry::Bounds<Pixels>& b) const {
 }
 
 GlyphCache::Entry* TextPainter::entry(const RenderGlyphParams& params, Error& error) {
-  GlyphCache& known = *glyphs_;
+  GlyphCache& known = glyphs();
   const std::uint64_t generation = atlas_.generation();
   if (known.atlas != &atlas_ || known.generation != generation) {
     for (auto& [key, kept] : known.entries) kept.tile.reset();
@@ -111,7 +111,7 @@ tl::expected<std::optional<AtlasTile>, Error> TextPainter::tile(const RenderGlyp
   });
   // Kept only while the atlas is still in the generation the entry was checked against: a call
   // that dropped tiles leaves this one to the next lookup.
-  if (t && *t && atlas_.generation() == glyphs_->generation) entry.tile = *t;
+  if (t && *t && atlas_.generation() == glyphs().generation) entry.tile = *t;
   return t;
 }
 

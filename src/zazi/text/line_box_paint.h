@@ -42,7 +42,7 @@ class TextPainter {
         text_system_(text_system),
         cache_(cache),
         scale_factor_(scale_factor),
-        glyphs_(glyphs ? glyphs : &own_glyphs_) {}
+        glyphs_(glyphs) {}
 
   // Device pixels; everything by default.
   ContentMask content_mask{{{Pixels(-1e9f), Pixels(-1e9f)}, {Pixels(2e9f), Pixels(2e9f)}}};
@@ -79,6 +79,8 @@ class TextPainter {
   TextSystem& text_system_;
   LineBoxStateCache& cache_;
   float scale_factor_;
+  // Chosen where it is used, so that a painter moved with a cache of its own reads its own.
+  GlyphCache& glyphs() { return glyphs_ ? *glyphs_ : own_glyphs_; }
   GlyphCache own_glyphs_;
   GlyphCache* glyphs_;
 };
