@@ -1,6 +1,9 @@
 #pragma once
 // What every chat-window X11 test installs before it opens the window, and where an element of the
 // last frame is, for clicks with the server's pointer.
+#include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -15,10 +18,12 @@
 #include "tovana_ai_chat/xai_chat/chat_engine.h"
 #include "tovana_ai_chat/xdb/init.h"
 #include "tovana_ui/xtheme/theme.h"
+#include "x11_app_fixture.h"
 #include "xkeychain/keychain.h"
 #include "xruntime/io_runtime.h"
 #include "xstd/fatal.h"
 #include "zazi/elements/img_assets.h"
+#include "xtest_pointer.h"
 #include "zazi/window/frame.h"
 
 namespace x11test {
@@ -92,5 +97,28 @@ inline std::optional<std::pair<int, int>> element_centre(zazi::Window& window, c
   }
   return std::nullopt;
 }
+
+class ChatX11Test : public X11AppTest {
+ protected:
+  // A press and release with the server's pointer as a hand makes them: the button goes down only
+  // once the window has taken in the pointer's arrival, which a loaded machine can delay past any
+  // fixed pause (the press then lands where the pointer was before).
+  void press_at(zazi::AnyWindowHandle handle, std::uint64_t raw, std::pair<int, int> at) {
+    xtest_move(*platform_, raw, at.first, at.second);
+    const bool arrived = pump_until([&] {
+      return *in_window(handle, [&](zazi::Window& w, zazi::App&) {
+        const auto p = w.mouse_position();
+        return std::abs(p.x.value - static_cast<float>(at.first)) < 1.0f &&
+               std::abs(p.y.value - static_cast<float>(at.second)) < 1.0f;
+      });
+    });
+    EXPECT_TRUE(arrived) << "the window never saw the pointer at " << at.first << "," << at.second;
+    // A frame with the hover drawn, as a user's eye would wait for it.
+    pump_until([] { return false; }, std::chrono::milliseconds(30));
+    xtest_left_button(*platform_, true);
+    pump_until([] { return false; }, std::chrono::milliseconds(20));
+    xtest_left_button(*platform_, false);
+  }
+};
 
 }  // namespace x11test

@@ -76,7 +76,7 @@ struct Ticker {
   }
 };
 
-class ChatWindowX11 : public X11AppTest {
+class ChatWindowX11 : public ChatX11Test {
  protected:
   void SetUp() override {
     if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) GTEST_SKIP() << "no session bus";
@@ -155,11 +155,7 @@ class ChatWindowX11 : public X11AppTest {
       if (rested) break;
     }
     ASSERT_TRUE(at) << "no element " << id;
-    xtest_move(*platform_, raw_, at->first, at->second);
-    pump_until([] { return false; }, milliseconds(30));
-    xtest_left_button(*platform_, true);
-    pump_until([] { return false; }, milliseconds(10));
-    xtest_left_button(*platform_, false);
+    press_at(handle_, raw_, *at);
   }
   std::filesystem::path file(const std::string& name, const std::string& bytes) {
     std::filesystem::path p = dir.file(name);

@@ -42,7 +42,7 @@ namespace {
 using namespace tovana_ai_chat;
 using std::chrono::milliseconds;
 
-class ComposerXimX11Test : public X11AppTest {
+class ComposerXimX11Test : public ChatX11Test {
  protected:
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no X display (run under scripts/with-services)";
@@ -162,11 +162,7 @@ class ComposerXimX11Test : public X11AppTest {
   void click(const char* id) {
     auto at = centre_of(id);
     ASSERT_TRUE(at) << "no element " << id;
-    xtest_move(*platform_, raw_, at->first, at->second);
-    pump_until([] { return false; }, milliseconds(50));
-    xtest_left_button(*platform_, true);
-    pump_until([] { return false; }, milliseconds(20));
-    xtest_left_button(*platform_, false);
+    press_at(handle_, raw_, *at);
   }
   std::vector<std::string> stored_user_messages() {
     std::vector<std::string> out;

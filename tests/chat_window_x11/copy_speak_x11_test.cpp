@@ -60,7 +60,7 @@ class ChatAssets final : public zazi::AssetSource {
   AppAssetManager app_assets_;
 };
 
-class ChatWindowX11Test : public X11AppTest {
+class ChatWindowX11Test : public ChatX11Test {
  protected:
   void SetUp() override {
     X11AppTest::SetUp();
@@ -132,11 +132,7 @@ class ChatWindowX11Test : public X11AppTest {
   void click(const zazi::ElementId& id, std::size_t nth = 0) {
     std::optional<std::pair<int, int>> at;
     ASSERT_TRUE(pump_until([&] { return (at = centre(id, nth)).has_value(); })) << zazi::debug_string(id);
-    xtest_move(*platform_, raw_, at->first, at->second);
-    pump_until([] { return false; }, std::chrono::milliseconds(50));
-    xtest_left_button(*platform_, true);
-    pump_until([] { return false; }, std::chrono::milliseconds(20));
-    xtest_left_button(*platform_, false);
+    press_at(*handle_, raw_, *at);
     settle(*handle_);
   }
   std::optional<std::optional<std::string>> read_as_peer() {
@@ -211,6 +207,8 @@ TEST_F(ChatWindowX11Test, SpeakOfAReplyPlaysTheVendorsAudioAndRemovesItsFile) {
       cx.notify();
     });
   });
+  // The new provider can change what the message rows offer: the press goes to a frame drawn after it.
+  settle(*handle_);
   // The reply's Speak: the last one drawn.
   std::size_t speaks = 0;
   while (centre(zazi::ElementId("SpeakMessage"), speaks)) ++speaks;
