@@ -321,6 +321,40 @@ TEST_F(ChatWindow, AStreamingReplyStaysAtTheEndUnlessScrolledUp) {
   EXPECT_GT(bottom_of("tail 12"), 640.0f) << "the growing end is below the view";
 }
 
+// Each delta of a streaming reply is one frame: the reply's view takes the new text before the
+// frame, so nothing the frame draws changes while it is drawn, and the frame shows the delta.
+TEST_F(ChatWindow, EachStreamedDeltaIsOneFrameThatShowsIt) {
+  const std::int64_t id = store_long_thread("Long");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  auto dirty = [&] { return *app.update_window(handle, [](zazi::Window& w, zazi::App&) { return w.dirty(); }); };
+  auto s = state();
+  // Markdown that changes blocks as well as text: a paragraph, bold, a list, a code block.
+  const std::pair<const char*, const char*> deltas[] = {{"\n\nfirst delta", "first delta"},
+                                                        {" and **bold delta**", "bold delta"},
+                                                        {"\n\n- listed delta\n", "listed delta"},
+                                                        {"\n```\ncoded delta\n```\n", "coded delta"},
+                                                        {"\n\nlast delta", "last delta"}};
+  for (const auto& [delta, shown] : deltas) {
+    app.t.update([&](zazi::App& a) {
+      const zazi::Entity<Conversation> conversation = s.read(a).conversation;
+      const zazi::Entity<Thread> thread = conversation.read(a).thread_vec_entity.read(a)[0];
+      const zazi::EntityList<Message> messages = thread.read(a).message_vec_entity.read(a);
+      const std::int64_t last = messages[messages.size() - 1].read(a).id;
+      thread.update(a, [&](Thread& t, zazi::Context<Thread>& cx) {
+        finish_message(cx, t, last, delta);
+        cx.notify();
+      });
+      a.notify(conversation.entity_id());
+    });
+    frame();
+    EXPECT_FALSE(dirty()) << "the delta \"" << delta << "\" left a frame to draw";
+    EXPECT_TRUE(shows(shown)) << shown << ": " << texts();
+  }
+}
+
 // Scrolling brings messages into view that the column has not shown before: each wheel step is one
 // frame (nothing the frame drew changes while it is drawn, leaving another frame to draw), and a
 // message shown so selects like any other.

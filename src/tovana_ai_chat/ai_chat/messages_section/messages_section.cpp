@@ -140,6 +140,10 @@ zazi::Entity<tovana_ui::RichText> new_message_rich_text(zazi::App& app, const Me
   return view;
 }
 
+void show_message_markdown(zazi::App& app, const zazi::Entity<tovana_ui::RichText>& view, const MessageSnapshot& message) {
+  show_markdown(app, view, markdown_of(message));
+}
+
 void copy_markdown_to_clipboard(zazi::App& app, const std::optional<xstd::SharedString>& markdown) {
   if (!markdown) return;
   app.platform()->write_to_clipboard(zazi::ClipboardItem::from_string(markdown->str()));

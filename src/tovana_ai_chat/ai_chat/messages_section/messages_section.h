@@ -42,6 +42,9 @@ struct AssistantMessage : MessageViewParts {
 // changes no entity while the frame is drawn, which would cost a second frame.
 zazi::Entity<tovana_ui::RichText> new_message_rich_text(zazi::App& app, const MessageSnapshot& message);
 
+// Shows the message's markdown in its view (nothing changes when it shows it already).
+void show_message_markdown(zazi::App& app, const zazi::Entity<tovana_ui::RichText>& view, const MessageSnapshot& message);
+
 // The row of a message's actions: Copy, Bookmark, Edit, Speak (with a markdown only), Delete.
 zazi::Div actions_section(std::int64_t thread_id, std::int64_t message_id, bool is_pinned,
                           const std::optional<xstd::SharedString>& markdown, const zazi::App& app,

@@ -49,6 +49,23 @@ zazi::AnyElement render_row(std::size_t ix, zazi::Window& window, zazi::App& app
                                 })
                                 .child(std::move(element)));
 }
+
+// A reply grows at the end of its thread, after the question, which is Ready as every message
+// loaded from the store is: the walk back stops there. A message changed elsewhere still shows
+// its text through its row (at the cost of another frame).
+void show_growing_replies(zazi::App& app, const Thread& thread, const std::shared_ptr<xstd::RefCell<MessageViews>>& views) {
+  std::vector<std::pair<zazi::Entity<tovana_ui::RichText>, MessageSnapshot>> shown;
+  {
+    auto map = views->borrow();
+    const zazi::EntityList<Message>& messages = thread.message_vec_entity.read(app);
+    for (std::size_t i = messages.size(); i-- > 0;) {
+      const Message& message = messages[i].read(app);
+      if (message.async_status == AsyncStatus::Ready) break;
+      if (auto it = map->find(message.id); it != map->end()) shown.emplace_back(it->second, message_snapshot(message));
+    }
+  }
+  for (const auto& [view, snapshot] : shown) show_message_markdown(app, view, snapshot);
+}
 }  // namespace
 
 zazi::Entity<ThreadSection> new_thread_section(zazi::App& app, const zazi::Entity<Thread>& thread,
@@ -64,7 +81,8 @@ zazi::Entity<ThreadSection> new_thread_section(zazi::App& app, const zazi::Entit
                     std::make_shared<xstd::RefCell<MessageViews>>(),
                     thread,
                     state,
-                    provider};
+                    provider,
+                    {}};
     s.subscription = cx.subscribe(messages.entity(), [](ThreadSection& self, zazi::Entity<zazi::EntityList<Message>>,
                                                        const zazi::VecEntityEvent<Message>& e, zazi::Context<ThreadSection>& c) {
       using Kind = zazi::VecEntityEvent<Message>::Kind;
@@ -73,6 +91,11 @@ zazi::Entity<ThreadSection> new_thread_section(zazi::App& app, const zazi::Entit
       if (e.kind == Kind::Removed) self.list_state.splice(ix, ix + 1, 0);
       if (e.kind == Kind::Cleared) self.list_state.splice(0, self.list_state.item_count(), 0);
       c.notify();
+    });
+    // A reply grows outside the draw; its view takes the text here, so the row that shows it
+    // changes nothing while the frame is drawn (which would cost a second frame per delta).
+    s.thread_observation = cx.observe(thread, [](ThreadSection& self, zazi::Entity<Thread> observed, zazi::Context<ThreadSection>& c) {
+      show_growing_replies(c, observed.read(c), self.message_views);
     });
     return s;
   });

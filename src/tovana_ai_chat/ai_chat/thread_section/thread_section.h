@@ -25,6 +25,7 @@ struct ThreadSection {
   zazi::Entity<Thread> thread;
   zazi::Entity<AIChatWindowState> ai_chat_window_state;
   zazi::Entity<ai::Provider> provider;
+  zazi::Subscription thread_observation;
 
   zazi::AnyElement render(zazi::Window& window, zazi::Context<ThreadSection>& cx);
 };
