@@ -1,6 +1,8 @@
 // The platform text system on FreeType (faces, metrics, rasterisation), HarfBuzz (shaping) and
 // fontconfig (system fonts and fallback). One mutex guards everything: FreeType faces keep their
 // current size and glyph slot as state, so even reads change them.
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -306,9 +309,13 @@ class LinuxTextSystem final : public PlatformTextSystem {
       return tl::unexpected(std::move(read.error()));
     }
     fallback_memo_.clear();
-    for (auto& faces : *read) {
-      for (Face& face : faces) faces_.push_back(std::move(face));
+    // Copied, not moved: names allocated on a helper thread would keep pages of its malloc arena,
+    // which once the helpers' decoding is freed go back to the system.
+    for (const auto& faces : *read) {
+      for (const Face& face : faces) faces_.push_back(Face(face));
     }
+    read = {};
+    malloc_trim(0);
     return {};
   }
 
@@ -445,8 +452,9 @@ class LinuxTextSystem final : public PlatformTextSystem {
 
   // Reading a font decodes the whole file (a WOFF2 file is decompressed and its glyphs rebuilt):
   // a program's bundled fonts are read side by side, each thread with a FreeType library of its
-  // own (one library's faces are not opened from two threads at once). The first file in order
-  // that cannot be read is the one reported.
+  // own (one library's faces are not opened from two threads at once). At most four threads: each
+  // helper's malloc arena keeps a few hundred kilobytes afterwards. The first file in order that
+  // cannot be read is the one reported.
   static tl::expected<std::vector<std::vector<Face>>, Error> read_memory_fonts(
       const std::vector<std::span<const std::uint8_t>>& files) {
     std::vector<tl::expected<std::vector<Face>, FT_Error>> read(files.size(), std::vector<Face>{});
@@ -461,9 +469,15 @@ class LinuxTextSystem final : public PlatformTextSystem {
       for (std::size_t n; (n = next.fetch_add(1)) < files.size();) read[n] = read_memory_font(library, files[n]);
       FT_Done_FreeType(library);
     };
-    std::size_t threads = std::min<std::size_t>({files.size(), std::max(1u, std::thread::hardware_concurrency()), 8});
+    std::size_t threads = std::min<std::size_t>({files.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
     std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < threads; ++i) helpers.emplace_back(work);
+    for (std::size_t i = 1; i < threads; ++i) {
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // the threads there are read the rest
+      }
+    }
     work();
     for (std::thread& helper : helpers) helper.join();
     std::vector<std::vector<Face>> faces;
