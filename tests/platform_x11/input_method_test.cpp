@@ -52,6 +52,7 @@ class InputMethodTest : public X11Test {
     if (!start_later_) start_server();
     X11Test::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    if (hold_input_method_) client().input_method_delay = std::chrono::hours(1);
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(dpy(), &event, &error, &major, &minor)) GTEST_SKIP() << "no XTest";
     window_ = &open(params(20, 20, 300, 200));
@@ -106,6 +107,7 @@ class InputMethodTest : public X11Test {
   }
 
   bool start_later_ = false;
+  bool hold_input_method_ = false;  // opened by the first key only
   XimServer server_;
   zazi::X11Window* window_ = nullptr;
   std::vector<std::string> log_;
@@ -160,6 +162,40 @@ TEST_F(LateInputMethodTest, AServerStartedAfterTheWindowIsTakenUp) {
   type({XK_k});
   ASSERT_TRUE(log_reaches(1));
   EXPECT_THAT(log_, ::testing::ElementsAre("mark \uac00 @1-1"));
+}
+
+// The input method opens a moment after the first frame; keys typed into the first frame's window
+// before then open it at once and reach the server, or, without a server, the keymap.
+class HeldInputMethodTest : public InputMethodTest {
+ protected:
+  HeldInputMethodTest() { hold_input_method_ = true; }
+};
+
+TEST_F(HeldInputMethodTest, TheFirstKeysOpenTheInputMethodAndAreComposed) {
+  ASSERT_FALSE(client().input_method().started());
+  ASSERT_FALSE(window_->core()->input_context->active());
+  ASSERT_NO_FATAL_FAILURE(start_syllable());
+  EXPECT_TRUE(window_->core()->input_context->active());
+  type({XK_k});
+  ASSERT_TRUE(log_reaches(1));
+  EXPECT_THAT(log_, ::testing::ElementsAre("mark \uac00 @1-1"));
+}
+
+class HeldInputMethodWithoutServerTest : public InputMethodTest {
+ protected:
+  HeldInputMethodWithoutServerTest() {
+    start_later_ = true;
+    hold_input_method_ = true;
+  }
+};
+
+TEST_F(HeldInputMethodWithoutServerTest, TheFirstKeyIsTypedThroughTheKeymap) {
+  ASSERT_FALSE(client().input_method().started());
+  type({XK_a});
+  ASSERT_TRUE(log_reaches(2));
+  EXPECT_THAT(log_, ::testing::ElementsAre("key a", "text a"));
+  EXPECT_TRUE(client().input_method().started());
+  EXPECT_FALSE(window_->core()->input_context->active());
 }
 
 }  // namespace

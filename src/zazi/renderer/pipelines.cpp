@@ -120,7 +120,7 @@ tl::expected<PipelineState, Error> pipeline_state_new(std::string label, ShaderM
                                                       std::optional<ShaderModule> simple_module,
                                                       std::optional<ShaderModule> fill_module, std::size_t stride,
                                                       std::size_t buffer_size, BlendMode blend, bool ahead,
-                                                      GLenum texel_format) {
+                                                      GLenum texel_format, const std::atomic<bool>* enough) {
   PipelineState pipeline;
   pipeline.label = std::move(label);
   pipeline.stride = stride;
@@ -130,7 +130,9 @@ tl::expected<PipelineState, Error> pipeline_state_new(std::string label, ShaderM
   pipeline.simple_module = simple_module;
   pipeline.fill_module = fill_module;
   if (ahead) {
-    for (ProgramVariant variant : {ProgramVariant::Full, ProgramVariant::Simple, ProgramVariant::Fill}) {
+    // The cheapest first: a plain box needs only the fill program.
+    for (ProgramVariant variant : {ProgramVariant::Fill, ProgramVariant::Simple, ProgramVariant::Full}) {
+      if (enough && enough->load()) break;
       if (auto built = ensure_program(pipeline, variant); !built) {
         destroy_pipeline(pipeline);
         return tl::unexpected(built.error());
@@ -157,7 +159,7 @@ std::size_t grown_buffer_size(std::size_t count) {
   return size;
 }
 
-tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead) {
+tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead, const std::atomic<bool>* enough) {
   RenderPipelines pipelines;
   struct Spec {
     PipelineState RenderPipelines::*member;
@@ -188,7 +190,7 @@ tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead
   for (const Spec& spec : specs) {
     bool build_now = ahead == ProgramsAhead::All || spec.first_frame;
     auto made = pipeline_state_new(spec.label, spec.module, spec.simple, spec.fill, spec.stride, spec.initial, spec.blend,
-                                   build_now, spec.texel_format);
+                                   build_now, spec.texel_format, enough);
     if (!made) {
       destroy_render_pipelines(pipelines);
       return tl::unexpected(made.error());

@@ -3,6 +3,7 @@
 // the shaders through a buffer texture. Buffers grow to the next power of two of the largest upload
 // and never shrink.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -70,8 +71,10 @@ struct RenderPipelines {
 enum class ProgramsAhead { All, FirstFrame };
 
 // Builds every pipeline on the current context, in table order; the first failure ends it and
-// deletes what was made.
-tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead = ProgramsAhead::FirstFrame);
+// deletes what was made. `enough`, once set (from another thread), ends the building ahead: the
+// programs not built by then are built at their first use.
+tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead = ProgramsAhead::FirstFrame,
+                                                             const std::atomic<bool>* enough = nullptr);
 // Deletes the GL objects (the context must be current).
 void destroy_render_pipelines(RenderPipelines& pipelines);
 

@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -127,6 +128,10 @@ struct StartedDriver {
   // Written by the thread, read after it was joined; the context is current on no thread.
   std::unique_ptr<EglContext> context;
   std::optional<RenderPipelines> pipelines;
+  // Set when the first window takes the driver: it waits for the program being built, not for
+  // the rest (a window that draws a box needs one cheap program, a window of text and borders
+  // more, which a program with more to do before its first frame finds built).
+  std::atomic<bool> enough{false};
 };
 
 std::mutex g_started_mutex;
@@ -142,7 +147,7 @@ void start_driver(StartedDriver& started, unsigned long visual) {
     return;
   }
   if ((*context)->make_current()) {
-    if (auto made = create_render_pipelines(ProgramsAhead::FirstFrame)) started.pipelines = std::move(*made);
+    if (auto made = create_render_pipelines(ProgramsAhead::FirstFrame, &started.enough)) started.pipelines = std::move(*made);
     glFinish();  // the programs are whole before another thread takes them
     (*context)->release_current();
   }
@@ -158,6 +163,7 @@ std::optional<TakenDriver> take_started_driver(Display* display, unsigned long w
   std::lock_guard lock(g_started_mutex);
   std::unique_ptr<StartedDriver>& started = started_driver();
   if (!started || started->display != display || transparent) return std::nullopt;
+  started->enough = true;
   if (started->thread.joinable()) started->thread.join();
   XWindowAttributes attributes{};
   if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.visual == nullptr) return std::nullopt;
@@ -685,6 +691,7 @@ void Renderer::drop_started_driver(Display* display) {
     if (!started || started->display != display) return;
     dropped = std::move(started);
   }
+  dropped->enough = true;
   if (dropped->thread.joinable()) dropped->thread.join();
   // The programs go with their context.
 }

@@ -2,14 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 
 #include "xlog/test_capture.h"
 #include "zazi/renderer/device_loss.h"
+#include "zazi/renderer/egl_context.h"
 #include "zazi/renderer/gl_atlas.h"
 #include "zazi/renderer/image.h"
+#include "zazi/renderer/pipelines.h"
 #include "zazi/renderer/test_scenes.h"
 #include "zazi/scene/scene.h"
 
@@ -519,6 +522,35 @@ TEST(Renderer, ForcedContextLossRecoversAndDrawsTheNextFrame) {
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(pixel(*image, 1, 1), (std::array<int, 4>{0, 0, 255, 255}));
   EXPECT_EQ(pixel(*image, 5, 5)[0], 255);
+}
+
+// The programs built ahead (the quad's three and the text's) are built unless the building is
+// told it is enough: then the first use builds each; those never built ahead stay unbuilt.
+TEST(RenderPipelines, BuildingAheadEndsWhenToldEnough) {
+  auto context = EglContext::create_surfaceless();
+  ASSERT_TRUE(context.has_value()) << context.error().debug_text();
+  ASSERT_TRUE((*context)->make_current().has_value());
+  struct Case {
+    const char* name;
+    const std::atomic<bool>* enough;
+    bool built_ahead;
+  };
+  const std::atomic<bool> not_yet{false};
+  const std::atomic<bool> at_once{true};
+  const Case cases[] = {{"no flag", nullptr, true}, {"not told", &not_yet, true}, {"told at once", &at_once, false}};
+  for (const Case& c : cases) {
+    auto made = create_render_pipelines(ProgramsAhead::FirstFrame, c.enough);
+    ASSERT_TRUE(made.has_value()) << c.name << ": " << made.error().debug_text();
+    EXPECT_EQ(made->quad.fill_program != 0, c.built_ahead) << c.name;
+    EXPECT_EQ(made->quad.simple_program != 0, c.built_ahead) << c.name;
+    EXPECT_EQ(made->quad.program != 0, c.built_ahead) << c.name;
+    EXPECT_EQ(made->monochrome_sprite.program != 0, c.built_ahead) << c.name;
+    EXPECT_EQ(made->shadow.program, 0u) << c.name;
+    EXPECT_EQ(made->polychrome_sprite.program, 0u) << c.name;
+    // Every pipeline can take instances either way.
+    for (PipelineState* pipeline : made->all()) EXPECT_NE(pipeline->slots[0].buffer, 0u) << c.name << " " << pipeline->label;
+    destroy_render_pipelines(*made);
+  }
 }
 
 }  // namespace

@@ -1,13 +1,18 @@
 // The platform text system on FreeType (faces, metrics, rasterisation), HarfBuzz (shaping) and
 // fontconfig (system fonts and fallback). One mutex guards everything: FreeType faces keep their
 // current size and glyph slot as state, so even reads change them.
+#include <malloc.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -287,36 +292,30 @@ class LinuxTextSystem final : public PlatformTextSystem {
 
   tl::expected<void, Error> add_fonts(std::vector<FontData> fonts) override {
     std::lock_guard lock(mutex_);
-    std::size_t first_new = faces_.size();
-    fallback_memo_.clear();
+    std::vector<std::span<const std::uint8_t>> files;
+    files.reserve(fonts.size());
     std::size_t first_store = owned_bytes_.size();
-    auto undo = [&] {
-      for (std::size_t i = first_new; i < faces_.size(); ++i) close_face(faces_[i]);
-      faces_.resize(first_new);
-      owned_bytes_.resize(first_store);
-    };
-    for (std::size_t n = 0; n < fonts.size(); ++n) {
-      std::span<const std::uint8_t> bytes;
-      if (auto* owned = std::get_if<std::vector<std::uint8_t>>(&fonts[n].bytes)) {
+    for (FontData& font : fonts) {
+      if (auto* owned = std::get_if<std::vector<std::uint8_t>>(&font.bytes)) {
         owned_bytes_.push_back(std::move(*owned));
-        bytes = owned_bytes_.back();
+        files.push_back(owned_bytes_.back());
       } else {
-        bytes = fonts[n].view();
-      }
-      FT_Long count = 1;
-      for (FT_Long index = 0; index < count; ++index) {
-        FT_Face ft = nullptr;
-        FT_Error error = FT_New_Memory_Face(library_, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &ft);
-        if (error) {
-          undo();
-          return tl::unexpected(Error(ft_error("font file " + std::to_string(n) + " cannot be read", error)));
-        }
-        count = ft->num_faces;
-        faces_.push_back(make_face(ft, false, {}, static_cast<int>(index)));
-        faces_[faces_.size() - 1].bytes = bytes;
-        close_face(faces_[faces_.size() - 1]);
+        files.push_back(font.view());
       }
     }
+    auto read = read_memory_fonts(files);
+    if (!read) {
+      owned_bytes_.resize(first_store);
+      return tl::unexpected(std::move(read.error()));
+    }
+    fallback_memo_.clear();
+    // Copied, not moved: names allocated on a helper thread would keep pages of its malloc arena,
+    // which once the helpers' decoding is freed go back to the system.
+    for (const auto& faces : *read) {
+      for (const Face& face : faces) faces_.push_back(Face(face));
+    }
+    read = {};
+    malloc_trim(0);
     return {};
   }
 
@@ -408,7 +407,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
     hb_font_set_scale(face.hb, upem, upem);
   }
 
-  Face make_face(FT_Face ft, bool is_system, std::string path, int index) {
+  static Face make_face(FT_Face ft, bool is_system, std::string path, int index) {
     Face face;
     attach(face, ft);
     face.family = face_family(ft);
@@ -431,6 +430,77 @@ class LinuxTextSystem final : public PlatformTextSystem {
     }
     face.metrics = read_metrics(ft, face.line_ascent, face.line_descent);
     return face;
+  }
+
+  // The faces of one font file from memory, names and metrics read and the file closed again.
+  static tl::expected<std::vector<Face>, FT_Error> read_memory_font(FT_Library library, std::span<const std::uint8_t> bytes) {
+    std::vector<Face> faces;
+    FT_Long count = 1;
+    for (FT_Long index = 0; index < count; ++index) {
+      FT_Face ft = nullptr;
+      if (FT_Error error = FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), index, &ft)) {
+        for (Face& face : faces) close_face(face);
+        return tl::unexpected(error);
+      }
+      count = ft->num_faces;
+      faces.push_back(make_face(ft, false, {}, static_cast<int>(index)));
+      faces.back().bytes = bytes;
+      close_face(faces.back());
+    }
+    return faces;
+  }
+
+  // Reading a font decodes the whole file (a WOFF2 file is decompressed and its glyphs rebuilt):
+  // a program's bundled fonts are read side by side, each thread with a FreeType library of its
+  // own (one library's faces are not opened from two threads at once). At most four threads: each
+  // helper's malloc arena keeps a few hundred kilobytes afterwards. The first file in order that
+  // cannot be read is the one reported.
+  static tl::expected<std::vector<std::vector<Face>>, Error> read_memory_fonts(
+      const std::vector<std::span<const std::uint8_t>>& files) {
+    std::vector<tl::expected<std::vector<Face>, FT_Error>> read(files.size(), std::vector<Face>{});
+    std::atomic<std::size_t> next{0};
+    std::atomic<FT_Error> library_error{0};
+    auto work = [&] {
+      FT_Library library = nullptr;
+      if (FT_Error error = FT_Init_FreeType(&library)) {
+        library_error = error;
+        return;
+      }
+      for (std::size_t n; (n = next.fetch_add(1)) < files.size();) read[n] = read_memory_font(library, files[n]);
+      FT_Done_FreeType(library);
+    };
+    std::size_t threads = std::min<std::size_t>({files.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < threads; ++i) {
+      try {
+        helpers.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // the threads there are read the rest
+      }
+    }
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    std::vector<std::vector<Face>> faces;
+    auto undo = [&] {
+      for (auto& file : read) {
+        if (file) {
+          for (Face& face : *file) close_face(face);
+        }
+      }
+    };
+    if (library_error) {
+      undo();
+      return tl::unexpected(Error(ft_error("FT_Init_FreeType", library_error)));
+    }
+    for (std::size_t n = 0; n < read.size(); ++n) {
+      if (!read[n]) {
+        FT_Error error = read[n].error();
+        undo();
+        return tl::unexpected(Error(ft_error("font file " + std::to_string(n) + " cannot be read", error)));
+      }
+      faces.push_back(std::move(*read[n]));
+    }
+    return faces;
   }
 
   // A face's metrics and names, whether it is decoded or not.

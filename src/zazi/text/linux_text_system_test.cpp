@@ -133,6 +133,49 @@ TEST_F(LinuxTextSystemTest, BrokenFontFileAddsNothing) {
   EXPECT_EQ(system_->all_font_names(), before);
 }
 
+// The files are read side by side: whichever of them are broken, the first in order is named,
+// none of the call's faces stay, and the fonts of a later call are found.
+TEST(LinuxTextSystemReading, OfBrokenFontFilesTheFirstIsNamedAndNothingIsAdded) {
+  auto created = linux_text_system_new();
+  ASSERT_TRUE(created.has_value());
+  PlatformTextSystem& system = **created;
+  struct Case {
+    const char* name;
+    std::vector<bool> good;
+    std::size_t reported;
+  };
+  const std::vector<bool> many_then_broken = [] {
+    std::vector<bool> good(20, true);
+    good.push_back(false);
+    return good;
+  }();
+  const Case cases[] = {
+      {"the first broken", {false, true, true}, 0},
+      {"two broken", {true, true, false, true, false}, 2},
+      {"many good ones ahead", many_then_broken, 20},
+  };
+  auto embedded = embedded_font_data("fonts/ibm-plex-serif/");
+  ASSERT_FALSE(embedded.empty());
+  auto before = system.all_font_names();
+  ASSERT_EQ(std::count(before.begin(), before.end(), "IBM Plex Serif"), 0);
+  for (const Case& c : cases) {
+    std::vector<FontData> files;
+    for (std::size_t i = 0; i < c.good.size(); ++i) {
+      if (c.good[i]) files.push_back(FontData::owned(std::vector<std::uint8_t>(embedded[i % embedded.size()].view().begin(),
+                                                                               embedded[i % embedded.size()].view().end())));
+      else files.push_back(FontData::owned({1, 2, 3, 4}));
+    }
+    auto result = system.add_fonts(std::move(files));
+    ASSERT_FALSE(result.has_value()) << c.name;
+    EXPECT_THAT(result.error().message(), HasSubstr("font file " + std::to_string(c.reported) + " cannot be read")) << c.name;
+    EXPECT_EQ(system.all_font_names(), before) << c.name;
+  }
+  ASSERT_TRUE(system.add_fonts(embedded_font_data("fonts/ibm-plex-serif/")).has_value());
+  auto after = system.all_font_names();
+  EXPECT_EQ(std::count(after.begin(), after.end(), "IBM Plex Serif"), 1);
+  EXPECT_TRUE(system.font_id(font("IBM Plex Serif")).has_value());
+}
+
 // A program bundles 32 fonts and an idle window draws with none: each WOFF2 file is decompressed
 // only when a font is first shaped, measured or drawn, and fallback into a font not used yet works.
 TEST(LinuxTextSystemDecoding, MemoryFontsAreDecodedOnFirstUse) {

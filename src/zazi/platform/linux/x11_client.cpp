@@ -8,6 +8,7 @@
 
 #include "xlog/log.h"
 #include "xstd/str.h"
+#include "zazi/executor/background_executor.h"
 #include "zazi/platform/linux/x11_clipboard.h"
 #include "zazi/platform/linux/x11_window.h"
 #include "zazi/renderer/device_loss.h"
@@ -384,6 +385,22 @@ void X11Client::renderer_context_lost() {
       .detach();
 }
 
+namespace {
+
+Future<void> start_input_method_later(Task<void> wait, std::weak_ptr<X11Client> weak) {
+  co_await wait;
+  if (auto client = weak.lock()) client->input_method().start();
+}
+
+}  // namespace
+
+void X11Client::window_mapped() {
+  if (input_method_scheduled_ || input_method_->started()) return;
+  input_method_scheduled_ = true;
+  auto wait = BackgroundExecutor(executor_.dispatcher()).timer(input_method_delay);
+  executor_.spawn(start_input_method_later(std::move(wait), weak_from_this())).detach();
+}
+
 void X11Client::recover_renderers() {
   recovery_scheduled_ = false;
   // The report meant for the frame pacing thread, which is not running: consumed here.
@@ -466,6 +483,9 @@ void X11Client::dispatch(XEvent& event) {
     default:
       break;
   }
+  // A key ahead of the delayed opening: the server, if any, is found first and takes this key, as
+  // if it had been open all along.
+  if (input_method_ && (event.type == KeyPress || event.type == KeyRelease)) input_method_->start();
   // The input method server sees every event first: keys it composes, its own transport.
   if (input_method_ && input_method_->filter(event)) return;
   if (xkb_event_base_ >= 0 && event.type == xkb_event_base_) {

@@ -132,6 +132,13 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   // Set while the frame pacing thread runs: it takes the loss report and drives the recovery.
   bool frame_pacing_recovers = false;
 
+  // A window was mapped, its first frame presented with it: the input method is looked for a
+  // moment later, off the first frame's path. A key before then opens it at once.
+  void window_mapped();
+  // How long after the first map: long enough for the first frame to be seen and the program's
+  // next steps after it to run first. Tests hold the input method back with a long one.
+  std::chrono::milliseconds input_method_delay{250};
+
   void register_window(Window window, std::weak_ptr<X11WindowCore> core);
   // Called when a window was destroyed: it leaves the list; the last one gone ends the loop.
   void window_closed(Window window);
@@ -206,6 +213,7 @@ class X11Client : public std::enable_shared_from_this<X11Client> {
   std::chrono::milliseconds double_click_time_{500};
   std::int32_t double_click_distance_ = 4;
   bool recovery_scheduled_ = false;
+  bool input_method_scheduled_ = false;
 };
 
 // The scale factor from Xft.dpi in the resource string, then GDK_SCALE, then 1.

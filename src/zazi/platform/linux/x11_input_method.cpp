@@ -302,6 +302,11 @@ X11InputMethod::X11InputMethod(Display* display) : display_(display) {
   // XMODIFIERS names the server.
   if (XSetLocaleModifiers("") == nullptr) XLOG_WARN(kTarget, "the X locale modifiers were refused");
   usable_ = true;
+}
+
+void X11InputMethod::start() {
+  if (started_) return;
+  started_ = true;
   try_open();
 }
 

@@ -107,6 +107,8 @@ class X11InputContext {
 };
 
 // The connection's input method: opened when a server that draws through callbacks answers.
+// Opening waits for start(): XOpenIM reads the locale's compose tables (tens of milliseconds) even
+// when no server answers, which is no work for a program's first frame.
 class X11InputMethod {
  public:
   explicit X11InputMethod(_XDisplay* display);
@@ -115,6 +117,9 @@ class X11InputMethod {
   X11InputMethod& operator=(const X11InputMethod&) = delete;
 
   bool open() const { return im_ != nullptr; }
+  // Looks for a server (and awaits one that starts later) from now on; once only.
+  void start();
+  bool started() const { return started_; }
   // Gives an event to the server; true when the server took it.
   bool filter(_XEvent& event);
   // A context for the window; it has an XIC whenever a server is open.
@@ -131,6 +136,7 @@ class X11InputMethod {
   _XIM* im_ = nullptr;
   bool usable_ = false;  // the locale lets Xlib speak to a server
   bool waiting_ = false;  // the instantiate callback is registered (until the end)
+  bool started_ = false;
   std::vector<X11InputContext*> contexts_;
 };
 

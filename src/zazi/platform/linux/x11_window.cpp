@@ -191,6 +191,7 @@ void X11WindowCore::handle_event(XEvent& event) {
         }
       }
       paint(false);
+      client->window_mapped();
       break;
     case UnmapNotify:
       mapped = false;
