@@ -115,6 +115,7 @@ struct Tree::Impl {
     n.ratio_below = -1;
     n.box_fixed = -1;
     n.fixed_leaf = -1;
+    n.bare_measured = -1;
   }
   void dirty(std::uint32_t i) {
     while (i != kNoNode) {
@@ -567,8 +568,67 @@ void Solver::hide_subtree(std::uint32_t id) {
   }
 }
 
+namespace {
+
+bool is_plus_zero(LengthPercentage e) {
+  return e.kind == LengthPercentage::Kind::Length && std::bit_cast<std::uint32_t>(e.value) == 0;
+}
+
+bool find_bare_measured(const Node& n) {
+  const Style& s = n.style;
+  if (!n.measure || !n.children.empty() || s.aspect_ratio) return false;
+  if (s.overflow_x == Overflow::Scroll || s.overflow_y == Overflow::Scroll) return false;
+  for (const Dimension d : {s.size.width, s.size.height, s.min_size.width, s.min_size.height, s.max_size.width,
+                            s.max_size.height}) {
+    if (!d.is_auto()) return false;
+  }
+  for (const Edges<LengthPercentage>* edges : {&s.padding, &s.border}) {
+    for (const LengthPercentage e : {edges->left, edges->right, edges->top, edges->bottom}) {
+      if (!is_plus_zero(e)) return false;
+    }
+  }
+  return true;
+}
+
+// What `Solver::leaf` gives a bare measured leaf, its box all zeros and its limits none: the same
+// steps in the same order, the sums with those zeros kept so that every float (a zero's sign too)
+// comes out as there. Most leaves of a text are such, and they are measured many times a frame.
+Output bare_measured_leaf(const Node& n, const Inputs& in) {
+  Size<OptF> k = in.known;
+  if (k.width) k.width = std::max(*k.width, 0.0f);
+  if (k.height) k.height = std::max(*k.height, 0.0f);
+  Output out;
+  if (k.width && k.height) {
+    out.size = {*k.width, *k.height};
+    out.collapses_through = in.in_block_flow && out.size.height == 0;
+    return out;
+  }
+  auto measure = [&](OptF width) -> Size<float> {
+    const Size<OptF> known{minus(width, 0.0f), minus(k.height, 0.0f)};
+    const Size<AvailableSpace> avail{known.width ? AvailableSpace::definite(*known.width) : shrink(in.available.width, 0.0f),
+                                     known.height ? AvailableSpace::definite(*known.height)
+                                                  : shrink(in.available.height, 0.0f)};
+    return n.measure(known, avail);
+  };
+  Size<float> content = measure(k.width);
+  float w = k.width ? *k.width : content.width + 0.0f;
+  if (!k.width && !in.content_sizing) {
+    const float clamped = std::max(w, 0.0f);
+    if (clamped != w && !k.height) content = measure(clamped);
+    w = clamped;
+  }
+  const float h = k.height ? *k.height : 0.0f + std::max(content.height, 0.0f);
+  out.size = {std::max(w, 0.0f), std::max(h, 0.0f)};
+  out.collapses_through = in.in_block_flow && out.size.height == 0;
+  return out;
+}
+
+}  // namespace
+
 Output Solver::leaf(std::uint32_t id, const Inputs& in) {
-  const Node& n = nodes_[id];
+  Node& n = nodes_[id];
+  if (n.bare_measured < 0) n.bare_measured = find_bare_measured(n) ? 1 : 0;
+  if (n.bare_measured) return bare_measured_leaf(n, in);
   const Style& s = n.style;
   const Box b = box(id, in.parent);
   Known known = known_size(id, b, in);

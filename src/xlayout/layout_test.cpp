@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <string>
 #include <thread>
 
 #include "xlayout/solver.h"
@@ -495,6 +496,108 @@ TEST(LayoutTest, StackedColumnsLayOutAsTheGeneralAlgorithm) {
         }
       }
       EXPECT_EQ(got[0], got[1]) << c.name << " at " << width;
+    }
+  }
+}
+
+// A measured leaf with nothing in its style takes a short way; a padding of -0 adds the same zeros
+// to every sum but takes the general one. Both must see the same measure calls and give the same
+// boxes, in every kind of parent and space, whatever the measure answers.
+TEST(LayoutTest, BareMeasuredLeavesLayOutAsTheGeneralPath) {
+  using Measure = std::function<Size<float>(Size<std::optional<float>>, Size<AvailableSpace>)>;
+  struct Answer {
+    const char* name;
+    Measure measure;
+  };
+  const Answer answers[] = {
+      {"wrapping text",
+       [](Size<std::optional<float>> known, Size<AvailableSpace> available) {
+         const float width = known.width ? *known.width
+                             : available.width.is_definite() ? available.width.value
+                             : available.width.kind == AvailableSpace::Kind::MinContent ? 7.0f
+                                                                                         : 140.0f;
+         const float per_line = std::max(1.0f, std::floor(width / 7));
+         return Size<float>{std::min(140.0f, width), std::ceil(20.0f / per_line) * 12};
+       }},
+      {"a negative width and height", [](Size<std::optional<float>>, Size<AvailableSpace>) { return Size<float>{-5, -3}; }},
+      {"nothing", [](Size<std::optional<float>>, Size<AvailableSpace>) { return Size<float>{-0.0f, 0}; }},
+      {"the known height",
+       [](Size<std::optional<float>> known, Size<AvailableSpace>) { return Size<float>{30, known.height.value_or(9)}; }},
+  };
+  struct Parent {
+    const char* name;
+    std::function<void(Style&)> style;
+    std::function<void(Style&)> leaf;
+  };
+  const Parent parents[] = {
+      {"block", [](Style&) {}, [](Style&) {}},
+      {"block, leaf with margins", [](Style&) {},
+       [](Style& s) { s.margin = {Dimension::length(4), Dimension::percent(0.1f), Dimension::length(-2), Dimension::automatic()}; }},
+      {"block, leaves shown as flex boxes with margins", [](Style&) {},
+       [](Style& s) {
+         s.display = Display::Flex;
+         s.margin.top = Dimension::length(6);
+         s.margin.bottom = Dimension::length(4);
+       }},
+      {"flex row", [](Style& s) { s.display = Display::Flex; }, [](Style& s) { s.flex_grow = 1; }},
+      {"flex row, shrinking", [](Style& s) { s.display = Display::Flex; s.size.width = Dimension::length(20); },
+       [](Style&) {}},
+      {"wrapping flex row, centred",
+       [](Style& s) { s.display = Display::Flex; s.flex_wrap = FlexWrap::Wrap; s.align_items = AlignItems::Center; },
+       [](Style& s) { s.flex_basis = Dimension::percent(0.5f); }},
+      {"baseline row", [](Style& s) { s.display = Display::Flex; s.align_items = AlignItems::Baseline; }, [](Style&) {}},
+      {"flex column", [](Style& s) { s.display = Display::Flex; s.flex_direction = FlexDirection::Column; },
+       [](Style&) {}},
+      {"flex column of a fixed height",
+       [](Style& s) {
+         s.display = Display::Flex;
+         s.flex_direction = FlexDirection::Column;
+         s.size.height = Dimension::length(50);
+         s.align_items = AlignItems::FlexEnd;
+       },
+       [](Style& s) { s.flex_grow = 1; }},
+      {"grid", [](Style& s) { s.display = Display::Grid; s.grid_template_columns = 2; }, [](Style&) {}},
+      {"absolute", [](Style& s) { s.padding.left = LengthPercentage::length(3); },
+       [](Style& s) { s.position = Position::Absolute; s.inset.right = Dimension::length(5); }},
+  };
+  const Size<AvailableSpace> spaces[] = {definite(300, 1000), definite(0, 0), kMaxContent,
+                                         {AvailableSpace::min_content(), AvailableSpace::definite(40)}};
+  for (const Answer& answer : answers) {
+    for (const Parent& parent : parents) {
+      for (const Size<AvailableSpace>& space : spaces) {
+        std::vector<Layout> got[2];
+        std::vector<MeasureCall> calls[2];
+        for (int general = 0; general < 2; ++general) {
+          Tree t;
+          std::vector<NodeId> leaves;
+          for (int i = 0; i < 2; ++i) {
+            Style leaf;
+            parent.leaf(leaf);
+            if (general) leaf.padding.left = LengthPercentage::length(-0.0f);
+            std::vector<MeasureCall>& seen = calls[general];
+            leaves.push_back(t.new_leaf_with_measure(leaf, [&seen, &answer](Size<std::optional<float>> known,
+                                                                            Size<AvailableSpace> available) {
+              seen.push_back({known.width, known.height, available.width, available.height});
+              return answer.measure(known, available);
+            }));
+          }
+          Style container;
+          parent.style(container);
+          const NodeId box = node(t, container, leaves);
+          const NodeId root = node(t, {}, {box});
+          t.compute_layout(root, space);
+          for (const NodeId id : {root, box, leaves[0], leaves[1]}) got[general].push_back(t.unrounded_layout(id));
+        }
+        const std::string what = std::string(answer.name) + " in " + parent.name;
+        EXPECT_EQ(got[0], got[1]) << what;
+        ASSERT_EQ(calls[0].size(), calls[1].size()) << what;
+        for (std::size_t i = 0; i < calls[0].size(); ++i) {
+          EXPECT_EQ(calls[0][i].known_width, calls[1][i].known_width) << what << ", call " << i;
+          EXPECT_EQ(calls[0][i].known_height, calls[1][i].known_height) << what << ", call " << i;
+          EXPECT_EQ(calls[0][i].width, calls[1][i].width) << what << ", call " << i;
+          EXPECT_EQ(calls[0][i].height, calls[1][i].height) << what << ", call " << i;
+        }
+      }
     }
   }
 }

@@ -137,6 +137,9 @@ struct alignas(64) Node {
   std::int8_t box_fixed = -1;
   // Whether the node is a leaf of definite size without a measure function (-1: not yet known).
   std::int8_t fixed_leaf = -1;
+  // Whether the node is a measured leaf whose style adds nothing to what it measures: no size,
+  // limits, ratio, padding, border or scrollbar (-1: not yet known).
+  std::int8_t bare_measured = -1;
   bool box_parent_known = false;
   Size<OptF> box_parent;
   Box fixed_box;

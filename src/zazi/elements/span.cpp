@@ -62,8 +62,9 @@ struct ResolvedRuns {
   std::uint64_t frame = 0;
   float rem_size = 0;
   std::vector<InBase> bases;
+  std::size_t last_base = 0;
 };
-constexpr std::size_t kResolvedBases = 4;
+constexpr std::size_t kResolvedBases = 8;
 constexpr std::size_t kResolvedStyles = 16;
 
 // line_runs_from_text_style with apply_span_style, each style resolved once in the frame.
@@ -78,15 +79,19 @@ std::vector<LineRun> span_line_runs(TextSystem& text_system, std::uint64_t frame
     all.bases.clear();
   }
   ResolvedRuns::InBase* found = nullptr;
-  for (ResolvedRuns::InBase& in : all.bases) {
-    if (in.base == base) {
-      found = &in;
-      break;
+  // Spans come in runs of one base style (a paragraph's, a list's markers'): the last one found
+  // is looked at first.
+  if (all.last_base < all.bases.size() && all.bases[all.last_base].base == base) found = &all.bases[all.last_base];
+  for (std::size_t i = 0; !found && i < all.bases.size(); ++i) {
+    if (i != all.last_base && all.bases[i].base == base) {
+      found = &all.bases[i];
+      all.last_base = i;
     }
   }
   if (!found) {
     if (all.bases.size() >= kResolvedBases) all.bases.erase(all.bases.begin());
     found = &all.bases.emplace_back(ResolvedRuns::InBase{base, std::nullopt, {}});
+    all.last_base = all.bases.size() - 1;
   }
   ResolvedRuns::InBase& resolved = *found;
   auto run_of = [&](const std::optional<SpanStyle>& span) -> const LineRun& {

@@ -356,6 +356,39 @@ TEST_F(SpanWindowTest, RunsAreCutAtTheTextsEndAndTheRestTakesTheBaseStyle) {
   });
 }
 
+// A frame resolves each base style's runs once and keeps only so many bases: spans that switch
+// between more bases than it keeps, back and forth, each still get their own base's runs.
+TEST_F(SpanWindowTest, SpansOfManyBaseStylesInOneFrameEachGetTheirOwnRuns) {
+  in_window([](Window& window, App& app) {
+    SpanStyle red;
+    red.color = color::red();
+    // Sizes 6..17 px in two colours, visited up, down, and alternating between the far ends.
+    std::vector<int> order;
+    for (int i = 0; i < 12; ++i) order.push_back(i);
+    for (int i = 11; i >= 0; --i) order.push_back(i);
+    for (int i = 0; i < 6; ++i) order.insert(order.end(), {i, 11 - i, i});
+    for (const int i : order) {
+      for (const Hsla base_color : {color::black(), color::white()}) {
+        const float size = 6.0f + static_cast<float>(i);
+        TextStyleRefinement base = mono();
+        base.font_size = FixedLength(px(size));
+        base.color = base_color;
+        window.with_text_style(base, [&](Window& w) {
+          for (const bool styled : {false, true}) {
+            Span span(xstd::SharedString("abcdef"));
+            if (styled) span.runs = std::vector<SpanStyleRun>{{2, red}};
+            auto measure = span.measure_context(w, app);
+            ASSERT_EQ(measure->line_runs.size(), styled ? 2u : 1u) << size;
+            for (const LineRun& run : measure->line_runs) EXPECT_EQ(run.font_size, px(size)) << size;
+            EXPECT_EQ(measure->line_runs.front().color, styled ? color::red() : base_color) << size;
+            EXPECT_EQ(measure->line_runs.back().color, base_color) << size;
+          }
+        });
+      }
+    }
+  });
+}
+
 TEST_F(SpanWindowTest, LayoutQueriesAfterPrepaint) {
   SpanLayout layout;
   draw([&] {
