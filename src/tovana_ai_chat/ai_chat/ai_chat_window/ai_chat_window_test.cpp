@@ -276,23 +276,9 @@ TEST_F(ChatWindow, AStreamingReplyStaysAtTheEndUnlessScrolledUp) {
     return a.read_entity(section).thread_sections->borrow()->begin()->second;
   });
   auto scroll_top = [&] { return app.t.read(column, [](const ThreadSection& t) { return t.list_state.logical_scroll_top(); }); };
-  auto s = state();
   int deltas = 0;
-  // One delta as the engine applies it: the thread's last message grows, then the conversation
-  // is notified.
   auto stream = [&] {
-    const std::string text = "\n\ntail " + std::to_string(++deltas);
-    app.t.update([&](zazi::App& a) {
-      const zazi::Entity<Conversation> conversation = s.read(a).conversation;
-      const zazi::Entity<Thread> thread = conversation.read(a).thread_vec_entity.read(a)[0];
-      const zazi::EntityList<Message> messages = thread.read(a).message_vec_entity.read(a);
-      const std::int64_t last = messages[messages.size() - 1].read(a).id;
-      thread.update(a, [&](Thread& t, zazi::Context<Thread>& cx) {
-        finish_message(cx, t, last, text);
-        cx.notify();
-      });
-      a.notify(conversation.entity_id());
-    });
+    grow_last_message("\n\ntail " + std::to_string(++deltas));
     frame();
     frame();
   };
@@ -330,7 +316,6 @@ TEST_F(ChatWindow, EachStreamedDeltaIsOneFrameThatShowsIt) {
   settle();
   open_row(id);
   auto dirty = [&] { return *app.update_window(handle, [](zazi::Window& w, zazi::App&) { return w.dirty(); }); };
-  auto s = state();
   // Markdown that changes blocks as well as text: a paragraph, bold, a list, a code block.
   const std::pair<const char*, const char*> deltas[] = {{"\n\nfirst delta", "first delta"},
                                                         {" and **bold delta**", "bold delta"},
@@ -338,17 +323,7 @@ TEST_F(ChatWindow, EachStreamedDeltaIsOneFrameThatShowsIt) {
                                                         {"\n```\ncoded delta\n```\n", "coded delta"},
                                                         {"\n\nlast delta", "last delta"}};
   for (const auto& [delta, shown] : deltas) {
-    app.t.update([&](zazi::App& a) {
-      const zazi::Entity<Conversation> conversation = s.read(a).conversation;
-      const zazi::Entity<Thread> thread = conversation.read(a).thread_vec_entity.read(a)[0];
-      const zazi::EntityList<Message> messages = thread.read(a).message_vec_entity.read(a);
-      const std::int64_t last = messages[messages.size() - 1].read(a).id;
-      thread.update(a, [&](Thread& t, zazi::Context<Thread>& cx) {
-        finish_message(cx, t, last, delta);
-        cx.notify();
-      });
-      a.notify(conversation.entity_id());
-    });
+    grow_last_message(delta);
     frame();
     EXPECT_FALSE(dirty()) << "the delta \"" << delta << "\" left a frame to draw";
     EXPECT_TRUE(shows(shown)) << shown << ": " << texts();

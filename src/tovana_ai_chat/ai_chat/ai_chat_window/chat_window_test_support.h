@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "syntax/syntax_manager.h"
 #include "syntax/syntax_themes.h"
@@ -206,6 +207,22 @@ class ChatWindowTest : public ::testing::Test {
   std::vector<std::string> toasts() {
     auto s = state();
     return app.t.update([&](zazi::App& a) { return s.read(a).toaster.read(a).toasts; });
+  }
+  // One delta of a streamed reply as the engine applies it: the first thread's last message grows,
+  // then the conversation is notified.
+  void grow_last_message(std::string_view delta) {
+    auto s = state();
+    app.t.update([&](zazi::App& a) {
+      const zazi::Entity<Conversation> conversation = s.read(a).conversation;
+      const zazi::Entity<Thread> thread = conversation.read(a).thread_vec_entity.read(a)[0];
+      const zazi::EntityList<Message> messages = thread.read(a).message_vec_entity.read(a);
+      const std::int64_t last = messages[messages.size() - 1].read(a).id;
+      thread.update(a, [&](Thread& t, zazi::Context<Thread>& cx) {
+        finish_message(cx, t, last, delta);
+        cx.notify();
+      });
+      a.notify(conversation.entity_id());
+    });
   }
 
   // The last frame's element of this name (or integer) id, the first in paint order.
