@@ -370,7 +370,11 @@ LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& ap
       log_text_style(style);
       return w.with_text_style(text_refinement(it, style), [&](Window& inner) { return layout(style, inner); });
     };
-    if (reusable_style(it)) return lay_out(it.frame_style.emplace([&] { return compute_style(it, nullptr, kept, w, app); }));
+    if (reusable_style(it)) {
+      // Without state styles the computed text refinement is the base style's, or none.
+      const bool text_empty = !it.base_style.text || it.base_style.text->is_empty();
+      return lay_out(it.frame_style.emplace([&] { return compute_style(it, nullptr, kept, w, app); }, text_empty));
+    }
     const Style computed = compute_style(it, nullptr, kept, w, app);
     return lay_out(computed);
   });
