@@ -317,8 +317,8 @@ namespace {
 // with one computed now; the state's cells exist either way. The computed style is a local of the
 // branch that needs it: an optional one would be cleared at every call.
 template <class Body>
-decltype(auto) with_frame_style(const Interactivity& it, bool reuse, const Hitbox* hitbox, InteractiveElementState* state,
-                                Window& window, App& app, Body&& body) {
+decltype(auto) with_frame_style(const Interactivity& it, bool reuse, const Hitbox* hitbox,
+                                InteractiveElementState* state, Window& window, App& app, Body&& body) {
   if (const Style* kept = reuse ? it.frame_style.get() : nullptr) {
     if (state) ensure_cells(*state);
     return body(*kept);
