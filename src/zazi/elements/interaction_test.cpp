@@ -95,18 +95,8 @@ TEST(Interaction, TooltipShowsAfterItsDelayAndGoesWhenThePointerLeaves) {
   EXPECT_TRUE(near(w.rgb_at(20, 20), kRedRgb)) << "a press hides a tooltip the pointer cannot enter: " << w.rgb_at(20, 20);
 }
 
-TEST(Interaction, GroupStylesFollowTheGroupsHitbox) {
-  HeadlessElementWindow w([](Window&, App&) {
-    return into_element(div()
-                            .with_id(ElementId("row"))
-                            .group("row")
-                            .style([](StyleRefinement& s) { box(s, 200, 40, kGrey); })
-                            .child(div()
-                                       .with_id(ElementId("icon"))
-                                       .style([](StyleRefinement& s) { box(s, 20, 20, kRed); })
-                                       .group_hover("row", filled(kBlue))
-                                       .group_active("row", filled(kGreen))));
-  });
+// The row is grey, its icon red; hovering the row turns the icon blue, pressing it green.
+void expect_group_styles_follow_the_pointer(HeadlessElementWindow& w) {
   w.move(150, 80);
   EXPECT_TRUE(near(w.rgb_at(10, 10), kRedRgb));
   w.move(150, 30);
@@ -116,6 +106,54 @@ TEST(Interaction, GroupStylesFollowTheGroupsHitbox) {
   w.release(150, 30);
   w.move(150, 80);
   EXPECT_TRUE(near(w.rgb_at(10, 10), kRedRgb)) << w.rgb_at(10, 10);
+}
+
+TEST(Interaction, GroupStylesFollowTheGroupsHitbox) {
+  // The group's element holds no state of its own: with an id or without, its hitbox names the group.
+  for (const bool row_has_id : {true, false}) {
+    SCOPED_TRACE(row_has_id ? "row with an id" : "row without an id");
+    HeadlessElementWindow w([row_has_id](Window&, App&) {
+      Div row = div();
+      if (row_has_id) row = std::move(row).with_id(ElementId("row"));
+      return into_element(std::move(row)
+                              .group("row")
+                              .style([](StyleRefinement& s) { box(s, 200, 40, kGrey); })
+                              .child(div()
+                                         .with_id(ElementId("icon"))
+                                         .style([](StyleRefinement& s) { box(s, 20, 20, kRed); })
+                                         .group_hover("row", filled(kBlue))
+                                         .group_active("row", filled(kGreen))));
+    });
+    expect_group_styles_follow_the_pointer(w);
+  }
+}
+
+TEST(Interaction, AnElementWithoutAnIdKeepsItsKeyContextAndKeyListeners) {
+  auto saves = std::make_shared<int>(0);
+  auto keys = std::make_shared<int>(0);
+  HeadlessElementWindow w([=](Window&, App&) {
+    return into_element(div()
+                            .key_context("Editor")
+                            .style([](StyleRefinement& s) { box(s, 200, 100, kGrey); })
+                            .on_action<Save>([saves](const Save&, Window&, App&) { ++*saves; })
+                            .on_key_down([keys](const KeyDownEvent&, Window&, App&) { ++*keys; })
+                            .child(div()
+                                       .with_id(ElementId("field"))
+                                       .focusable()
+                                       .style([](StyleRefinement& s) { box(s, 50, 50, kRed); })));
+  });
+  w.app.t.update([](App& app) {
+    std::vector<KeyBinding> bindings;
+    bindings.push_back(key_binding_new("ctrl-s", Save{}, "Editor"));
+    bind_keys(app, std::move(bindings));
+  });
+  w.press(20, 20);
+  w.release(20, 20);
+  w.key_down("ctrl-s");
+  EXPECT_EQ(*saves, 1) << "the focused field's path passes the Editor context of its parent";
+  w.key_down("a");
+  EXPECT_GE(*keys, 1) << "the parent's key listener sees a key on the focused path";
+  EXPECT_EQ(*saves, 1) << "a key bound to nothing runs no action";
 }
 
 TEST(Interaction, TheFocusedElementTakesActionsOfItsContextAndKeyboardClicks) {

@@ -1,6 +1,7 @@
 #include "zazi/elements/interactivity.h"
 
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "xlog/log.h"
@@ -317,13 +318,33 @@ namespace {
 // branch that needs it: an optional one would be cleared at every call.
 template <class Body>
 decltype(auto) with_frame_style(const Interactivity& it, bool reuse, const Hitbox* hitbox,
-                                std::optional<InteractiveElementState>& state, Window& window, App& app, Body&& body) {
+                                InteractiveElementState* state, Window& window, App& app, Body&& body) {
   if (const Style* kept = reuse ? it.frame_style.get() : nullptr) {
     if (state) ensure_cells(*state);
     return body(*kept);
   }
-  const Style computed = compute_style(it, hitbox, state ? &*state : nullptr, window, app);
+  const Style computed = compute_style(it, hitbox, state, window, app);
   return body(computed);
+}
+
+// Runs phase(state, window) with the element's state opened under its id path, or with none for an
+// element without an id: most elements have none, and they skip opening and handing back a slot.
+template <class Phase>
+auto with_phase_state(const Interactivity& it, Window& window, Phase&& phase) {
+  using R = std::invoke_result_t<Phase&, InteractiveElementState*, Window&>;
+  if (!it.element_id) return phase(nullptr, window);
+  return window.with_optional_element_state<InteractiveElementState>(
+      &window.element_id_stack(), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
+        std::optional<InteractiveElementState> state =
+            slot.state ? std::move(*slot.state) : InteractiveElementState{};
+        R result = phase(&*state, w);
+        return std::pair<R, std::optional<InteractiveElementState>>(std::move(result), std::move(state));
+      });
+}
+
+bool has_key_context_work(const Interactivity& it) {
+  return it.key_context || !it.key_down_listeners.empty() || !it.key_up_listeners.empty() ||
+         !it.modifiers_changed_listeners.empty() || !it.action_listeners.empty();
 }
 
 }  // namespace
@@ -331,37 +352,32 @@ decltype(auto) with_frame_style(const Interactivity& it, bool reuse, const Hitbo
 LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& app,
                                       xstd::FunctionRef<LayoutId(const Style&, Window&)> layout) {
   log_phase("request_layout - unique_element_id: ", state_key(it, window));
-  return window.with_optional_element_state<InteractiveElementState>(
-      state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
-        std::optional<InteractiveElementState> state;
-        if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
-        // No press may turn into a click or another drag while a drag lasts.
-        if (state && has_active_drag(app)) {
-          if (state->pending_mouse_down) *state->pending_mouse_down->borrow_mut() = std::nullopt;
-          if (state->clicked_state) *state->clicked_state->borrow_mut() = ClickedState{};
-        }
-        focus_request_layout(it, state ? &*state : nullptr, app);
-        if (it.scroll_handle) {
-          it.scroll_offset = it.scroll_handle->offset_cell();
-        } else if (state && (it.base_style.overflow.x == Overflow::Scroll || it.base_style.overflow.y == Overflow::Scroll)) {
-          if (!state->scroll_offset) state->scroll_offset = new_offset_cell();
-          it.scroll_offset = state->scroll_offset;
-        }
-        InteractiveElementState* kept = state ? &*state : nullptr;
-        it.frame_style.clear();
-        auto lay_out = [&](const Style& style) {
-          log_text_style(style);
-          return w.with_text_style(text_refinement(it, style), [&](Window& inner) { return layout(style, inner); });
-        };
-        LayoutId id;
-        if (reusable_style(it)) {
-          id = lay_out(it.frame_style.emplace([&] { return compute_style(it, nullptr, kept, w, app); }));
-        } else {
-          const Style computed = compute_style(it, nullptr, kept, w, app);
-          id = lay_out(computed);
-        }
-        return std::pair<LayoutId, std::optional<InteractiveElementState>>(id, std::move(state));
-      });
+  return with_phase_state(it, window, [&](InteractiveElementState* kept, Window& w) {
+    // No press may turn into a click or another drag while a drag lasts.
+    if (kept && has_active_drag(app)) {
+      if (kept->pending_mouse_down) *kept->pending_mouse_down->borrow_mut() = std::nullopt;
+      if (kept->clicked_state) *kept->clicked_state->borrow_mut() = ClickedState{};
+    }
+    focus_request_layout(it, kept, app);
+    if (it.scroll_handle) {
+      it.scroll_offset = it.scroll_handle->offset_cell();
+    } else if (kept && (it.base_style.overflow.x == Overflow::Scroll || it.base_style.overflow.y == Overflow::Scroll)) {
+      if (!kept->scroll_offset) kept->scroll_offset = new_offset_cell();
+      it.scroll_offset = kept->scroll_offset;
+    }
+    it.frame_style.clear();
+    auto lay_out = [&](const Style& style) {
+      log_text_style(style);
+      return w.with_text_style(text_refinement(it, style), [&](Window& inner) { return layout(style, inner); });
+    };
+    if (reusable_style(it)) {
+      // Without state styles the computed text refinement is the base style's, or none.
+      const bool text_empty = !it.base_style.text || it.base_style.text->is_empty();
+      return lay_out(it.frame_style.emplace([&] { return compute_style(it, nullptr, kept, w, app); }, text_empty));
+    }
+    const Style computed = compute_style(it, nullptr, kept, w, app);
+    return lay_out(computed);
+  });
 }
 
 std::optional<Hitbox> interactivity_prepaint(
@@ -371,73 +387,71 @@ std::optional<Hitbox> interactivity_prepaint(
   if (it.element_id && frame_inspection()) window.next_frame().inspected_elements.push_back({window.element_id_stack(), bounds});
   it.content_size = content_size;
   focus_prepaint(it, window);
-  return window.with_optional_element_state<InteractiveElementState>(
-      state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
-        std::optional<InteractiveElementState> state;
-        if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
-        std::optional<Hitbox> hitbox;
-        with_frame_style(it, true, nullptr, state, w, app, [&](const Style& style) {
-          if (state) tooltip_prepaint(it, *state, w);
-          w.with_text_style(text_refinement(it, style), [&](Window& w1) {
-            w1.with_content_mask(overflow_mask(style, bounds, w1), [&](Window& w2) {
-              if (it.needs_hitbox(style)) hitbox = w2.insert_hitbox(bounds, it.hitbox_behavior);
-              Point<Pixels> offset = clamp_scroll_offset(it, bounds, style, w2);
-              prepaint(style, offset, hitbox, w2);
-            });
-          });
+  return with_phase_state(it, window, [&](InteractiveElementState* state, Window& w) {
+    std::optional<Hitbox> hitbox;
+    with_frame_style(it, true, nullptr, state, w, app, [&](const Style& style) {
+      if (state) tooltip_prepaint(it, *state, w);
+      w.with_text_style(text_refinement(it, style), [&](Window& w1) {
+        w1.with_content_mask(overflow_mask(style, bounds, w1), [&](Window& w2) {
+          if (it.needs_hitbox(style)) hitbox = w2.insert_hitbox(bounds, it.hitbox_behavior);
+          Point<Pixels> offset = clamp_scroll_offset(it, bounds, style, w2);
+          prepaint(style, offset, hitbox, w2);
         });
-        return std::pair<std::optional<Hitbox>, std::optional<InteractiveElementState>>(hitbox, std::move(state));
       });
+    });
+    return hitbox;
+  });
 }
 
 void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::optional<Hitbox>& hitbox, Window& window,
                          App& app, xstd::FunctionRef<void(const Style&, Window&)> paint) {
   log_phase("paint, unique_element_id=", state_key(it, window));
-  window.with_optional_element_state<InteractiveElementState>(
-      state_key(it, window), [&](Window::ElementStateSlot<InteractiveElementState> slot, Window& w) {
-        std::optional<InteractiveElementState> state;
-        if (slot.has_id) state = slot.state ? std::move(*slot.state) : InteractiveElementState{};
-        // Under a drag the cursor over a hitbox is the drag's.
-        with_frame_style(it, !(hitbox && has_active_drag(app)), hitbox ? &*hitbox : nullptr, state, w, app,
-                         [&](const Style& style) {
-          log_text_style(style);
-          register_group_hover(it, w, app);
-          if (style.display != Display::None && style.visibility != Visibility::Hidden) {
-            const std::optional<std::int64_t> tab_group = it.tab_group ? it.tab_index : std::nullopt;
-            paint_tab_stop(it, w);
-            w.with_element_opacity(style.opacity, [&](Window& w0) {
-              style_paint(style, bounds, w0, [&](Window& w1) {
-                w1.with_text_style(text_refinement(it, style), [&](Window& w2) {
-                  w2.with_content_mask(overflow_mask(style, bounds, w2), [&](Window& w3) {
-                    with_tab_group(w3, tab_group, [&](Window& w4) {
-                      // The element's listeners go in before its children's: capture reaches the
-                      // element first, bubble reaches it after them.
-                      if (hitbox) {
-                        // A drag's cursor holds for the whole window while it lasts.
-                        if (const ActiveDrag* drag = active_drag(app)) {
-                          if (drag->cursor_style) w4.set_window_cursor_style(*drag->cursor_style);
-                        } else if (style.mouse_cursor) {
-                          w4.set_cursor_style(*style.mouse_cursor, *hitbox);
-                        }
-                        if (it.window_control) w4.insert_window_control_hitbox(*it.window_control, *hitbox);
-                        const bool focused = paint_focus_on_press(it, *hitbox, w4);
-                        if (it.hover_style || it.base_style.mouse_cursor) install_hover_refresh(*hitbox, w4);
-                        install_own_listeners(it, *hitbox, w4);
-                        install_scroll_listener(it, *hitbox, bounds, style, w4);
-                        install_drag_listeners(it.drag, *hitbox, w4, app);
-                        if (state) install_state_listeners(it, *hitbox, *state, focused, w4, app);
-                      }
-                      paint_key_context(it, w4);
-                      with_group(it, hitbox, w4, app, [&](Window& w5) { paint(style, w5); });
-                    });
-                  });
-                });
+  with_phase_state(it, window, [&](InteractiveElementState* state, Window& w) {
+    // Under a drag the cursor over a hitbox is the drag's.
+    with_frame_style(it, !(hitbox && has_active_drag(app)), hitbox ? &*hitbox : nullptr, state, w, app,
+                     [&](const Style& style) {
+      log_text_style(style);
+      register_group_hover(it, w, app);
+      if (style.display == Display::None || style.visibility == Visibility::Hidden) return;
+      const std::optional<std::int64_t> tab_group = it.tab_group ? it.tab_index : std::nullopt;
+      paint_tab_stop(it, w);
+      w.with_element_opacity(style.opacity, [&](Window& w0) {
+        style_paint(style, bounds, w0, [&](Window& w1) {
+          w1.with_text_style(text_refinement(it, style), [&](Window& w2) {
+            w2.with_content_mask(overflow_mask(style, bounds, w2), [&](Window& w3) {
+              with_tab_group(w3, tab_group, [&](Window& w4) {
+                // The element's listeners go in before its children's: capture reaches the
+                // element first, bubble reaches it after them.
+                if (hitbox) {
+                  // A drag's cursor holds for the whole window while it lasts.
+                  if (const ActiveDrag* drag = active_drag(app)) {
+                    if (drag->cursor_style) w4.set_window_cursor_style(*drag->cursor_style);
+                  } else if (style.mouse_cursor) {
+                    w4.set_cursor_style(*style.mouse_cursor, *hitbox);
+                  }
+                  if (it.window_control) w4.insert_window_control_hitbox(*it.window_control, *hitbox);
+                  const bool focused = paint_focus_on_press(it, *hitbox, w4);
+                  if (it.hover_style || it.base_style.mouse_cursor) install_hover_refresh(*hitbox, w4);
+                  install_own_listeners(it, *hitbox, w4);
+                  install_scroll_listener(it, *hitbox, bounds, style, w4);
+                  install_drag_listeners(it.drag, *hitbox, w4, app);
+                  if (state) install_state_listeners(it, *hitbox, *state, focused, w4, app);
+                }
+                if (has_key_context_work(it)) paint_key_context(it, w4);
+                // Only a hitbox makes the element its group's; without one it paints as is.
+                if (hitbox && it.group) {
+                  with_group(it, hitbox, w4, app, [&](Window& w5) { paint(style, w5); });
+                } else {
+                  paint(style, w4);
+                }
               });
             });
-          }
+          });
         });
-        return std::pair<int, std::optional<InteractiveElementState>>(0, std::move(state));
       });
+    });
+    return 0;
+  });
 }
 
 void style_paint(const Style& style, Bounds<Pixels> bounds, Window& window, xstd::FunctionRef<void(Window&)> content) {

@@ -89,11 +89,12 @@ class FrameStyleCache {
   bool text_empty() const noexcept { return text_empty_; }
   void set(const Style& style);
   // Keeps compute()'s style, built in place: a style is large, and every element keeps one a frame.
-  // compute() must not allocate in the element arena.
+  // compute() must not allocate in the element arena. The caller says whether the style's text
+  // refinement sets nothing, which it knows without reading the text part.
   template <class F>
-  const Style& emplace(F&& compute) {
+  const Style& emplace(F&& compute, bool text_empty) {
     style_ = element_arena().borrow_mut()->alloc<Style>(std::forward<F>(compute));
-    text_empty_ = style_->text.is_empty();
+    text_empty_ = text_empty;
     return *style_;
   }
   void clear() noexcept { style_ = {}; }

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "xstd/fatal.h"
 
@@ -44,24 +46,26 @@ template <>
 std::vector<ReservedPrimitive>& Scene::list_mut<ReservedPrimitive>() noexcept { return reserved_; }
 
 template <class T>
-void Scene::insert(T& primitive) {
+void Scene::insert(T&& primitive) {
+  using P = std::remove_cvref_t<T>;
   ScaledBounds clipped = bounds_intersect(clip_rectangle(primitive), primitive.content_mask.bounds);
   if (!is_visible(clipped)) return;
-  primitive.order = layer_stack_.empty() ? primitive_bounds_.insert(clipped) : layer_stack_.back();
+  const DrawOrder order = layer_stack_.empty() ? primitive_bounds_.insert(clipped) : layer_stack_.back();
   sorted_ = false;
-  std::vector<T>& target = list_mut<T>();
-  if constexpr (std::is_same_v<T, Path>) primitive.id = target.size();
-  target.push_back(primitive);
-  paint_operations_.emplace_back(std::in_place_type<Primitive>, std::in_place_type<T>, std::move(primitive));
+  std::vector<P>& target = list_mut<P>();
+  P& stored = target.emplace_back(std::forward<T>(primitive));
+  stored.order = order;
+  if constexpr (std::is_same_v<P, Path>) stored.id = target.size() - 1;
+  paint_operations_.emplace_back(std::in_place_type<Primitive>, std::in_place_type<P>, stored);
 }
 
-void Scene::insert_primitive(Shadow shadow) { insert(shadow); }
-void Scene::insert_primitive(Quad quad) { insert(quad); }
-void Scene::insert_primitive(Path path) { insert(path); }
-void Scene::insert_primitive(Underline underline) { insert(underline); }
-void Scene::insert_primitive(MonochromeSprite sprite) { insert(sprite); }
-void Scene::insert_primitive(PolychromeSprite sprite) { insert(sprite); }
-void Scene::insert_primitive(ReservedPrimitive primitive) { insert(primitive); }
+void Scene::insert_primitive(const Shadow& shadow) { insert(shadow); }
+void Scene::insert_primitive(const Quad& quad) { insert(quad); }
+void Scene::insert_primitive(Path path) { insert(std::move(path)); }
+void Scene::insert_primitive(const Underline& underline) { insert(underline); }
+void Scene::insert_primitive(const MonochromeSprite& sprite) { insert(sprite); }
+void Scene::insert_primitive(const PolychromeSprite& sprite) { insert(sprite); }
+void Scene::insert_primitive(const ReservedPrimitive& primitive) { insert(primitive); }
 void Scene::insert_primitive(Primitive primitive) {
   std::visit([this](auto& p) { insert(p); }, primitive);
 }

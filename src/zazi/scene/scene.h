@@ -28,13 +28,13 @@ class Scene {
  public:
   // Each takes a primitive with order 0; it is dropped when its clip rectangle (a shadow's element
   // bounds, every other kind's bounds) and its content mask do not overlap.
-  void insert_primitive(Shadow shadow);
-  void insert_primitive(Quad quad);
+  void insert_primitive(const Shadow& shadow);
+  void insert_primitive(const Quad& quad);
   void insert_primitive(Path path);
-  void insert_primitive(Underline underline);
-  void insert_primitive(MonochromeSprite sprite);
-  void insert_primitive(PolychromeSprite sprite);
-  void insert_primitive(ReservedPrimitive primitive);
+  void insert_primitive(const Underline& underline);
+  void insert_primitive(const MonochromeSprite& sprite);
+  void insert_primitive(const PolychromeSprite& sprite);
+  void insert_primitive(const ReservedPrimitive& primitive);
   void insert_primitive(Primitive primitive);
 
   // Callers open a layer only when its rectangle, clipped to their content mask, is non-empty.
@@ -71,9 +71,10 @@ class Scene {
   const std::vector<T>& list() const noexcept;
 
  private:
-  // Takes the primitive the public overload received by value and sets its order in place.
+  // Stores the primitive in its list, sets the order on the stored one and logs a copy of it: a
+  // primitive is copied twice (one of them a move for a path), never into a temporary on the way.
   template <class T>
-  void insert(T& primitive);
+  void insert(T&& primitive);
   template <class T>
   std::vector<T>& list_mut() noexcept;
 
