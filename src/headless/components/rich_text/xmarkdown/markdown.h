@@ -58,8 +58,14 @@ class MarkdownConversion {
     std::optional<SharedString> info;
   };
 
+  // What a delta did to an open fence: nothing it could take, grew it, or closed it on a complete
+  // line (the text after that line is left to convert_tail).
+  enum class FenceStep : std::uint8_t { Other, Grown, Closed };
+
   void convert_full(const SharedString& markdown);
-  bool convert_fence_tail(const SharedString& markdown);
+  FenceStep convert_fence_tail(const SharedString& markdown);
+  // Ends the open fence's block at its closing line [close_start, close_end) and resumes after it.
+  void close_fence(std::size_t close_start, std::size_t close_end);
   bool convert_tail(const SharedString& markdown);
 
   // What a delta of an open fence reads, together.
