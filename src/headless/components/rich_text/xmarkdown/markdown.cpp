@@ -572,12 +572,13 @@ RichTextMarkups markdown_to_rich_text(std::string_view markdown) {
   return RichTextMarkups(markdown_to_rich_text_list(markdown));
 }
 
-const RichTextMarkups& MarkdownConversion::convert(const SharedString& markdown) {
+const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& markdown) {
   if (converted_ && same_text(markdown, markdown_)) {
     markdown_ = markdown;
     last_kind_ = Kind::Unchanged;
     return markups_;
   }
+  fence_line_ = SIZE_MAX;
   if (converted_ && extends(markdown, markdown_)) {
     const FenceStep fence = convert_fence_tail(markdown);
     if (fence == FenceStep::Grown) {
@@ -669,6 +670,8 @@ MarkdownConversion::FenceStep MarkdownConversion::convert_fence_tail(const Share
     // Only the block's end moves: every delta's list shares its markups and its layout.
     markups_.grow_code_block(text.size() - old_text.size());
     markdown_ = markdown;
+    const std::size_t nl = text.rfind('\n');
+    fence_line_ = nl == std::string_view::npos ? 0 : nl + 1;
     return FenceStep::Grown;
   }
   // The block is the fence's line and every line after it, shown as written.
