@@ -124,11 +124,12 @@ void rich_text_set_markdown_and_markups(RichText<C>& rich_text, SharedString mar
 // Converts and stores `markdown` when it differs from the text shown; a text that extends the one
 // before converts only from its last block. Answers whether it changed.
 template <class C>
-bool rich_text_set_markdown(RichText<C>& rich_text, SharedString markdown) {
+bool rich_text_set_markdown(RichText<C>& rich_text, const SharedString& markdown) {
   if (rich_text.state->borrow()->markdown == markdown) return false;
   const RichTextMarkups& markups = rich_text.conversion->convert(markdown);
   auto state = rich_text.state->borrow_mut();
-  state->markdown = std::move(markdown);
+  // Assigned from the caller's text: a longer view of the buffer shown moves no reference count.
+  state->markdown = markdown;
   // Assigned, not copied and moved: a list that shares the one shown touches nothing else.
   state->rich_text_markups = markups;
   return true;

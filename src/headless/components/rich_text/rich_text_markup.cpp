@@ -71,17 +71,8 @@ bool RichTextMarkups::ends_in_growable_code_block() const {
          end->kind == RichTextTagKind::CodeBlock;
 }
 
-void RichTextMarkups::grow_code_block(std::uint64_t bytes) {
+void RichTextMarkups::check_growable_code_block() const {
   if (!ends_in_growable_code_block()) xstd::fatal("rich text markups do not end in a code block to grow");
-  grown_ += bytes;
-}
-
-RichTextMarkups& RichTextMarkups::operator=(const RichTextMarkups& o) {
-  if (stable_ != o.stable_) stable_ = o.stable_;
-  stable_count_ = o.stable_count_;
-  if (tail_ != o.tail_) tail_ = o.tail_;
-  grown_ = o.grown_;
-  return *this;
 }
 
 RichTextMarkup RichTextMarkups::grown_markup(std::size_t i) const {

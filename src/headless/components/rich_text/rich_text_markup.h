@@ -334,7 +334,13 @@ class RichTextMarkups {
   RichTextMarkups& operator=(RichTextMarkups&&) noexcept = default;
   // A list of the same store and tail (the next delta of a growing code block) leaves their counts
   // alone: a delta touches no more than the list itself.
-  RichTextMarkups& operator=(const RichTextMarkups& o);
+  RichTextMarkups& operator=(const RichTextMarkups& o) {
+    if (stable_ != o.stable_) stable_ = o.stable_;
+    stable_count_ = o.stable_count_;
+    if (tail_ != o.tail_) tail_ = o.tail_;
+    grown_ = o.grown_;
+    return *this;
+  }
 
   std::size_t size() const noexcept { return stable_count_ + (tail_ ? tail_->size() : 0); }
   bool empty() const noexcept { return size() == 0; }
@@ -371,7 +377,11 @@ class RichTextMarkups {
   bool ends_in_growable_code_block() const;
   // Makes that code block `bytes` longer at its end (its source and its text alike), in this list
   // alone: its copies keep theirs. Fatal for a list that does not end in one.
-  void grow_code_block(std::uint64_t bytes);
+  void grow_code_block(std::uint64_t bytes) {
+    // Once grown, the list still ends in that block: a streamed delta reads no markup.
+    if (grown_ == 0) check_growable_code_block();
+    grown_ += bytes;
+  }
   std::size_t stable_count() const noexcept { return stable_count_; }
 
   friend bool operator==(const RichTextMarkups& a, const RichTextMarkups& b);
@@ -386,6 +396,7 @@ class RichTextMarkups {
   // How far the tail's last block reaches past its markups' end.
   std::uint64_t grown_ = 0;
 
+  void check_growable_code_block() const;
   // The tail's markup `i`, one of its last two, moved on by what the block grew.
   RichTextMarkup grown_markup(std::size_t i) const;
 };

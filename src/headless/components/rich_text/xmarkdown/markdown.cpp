@@ -572,14 +572,16 @@ RichTextMarkups markdown_to_rich_text(std::string_view markdown) {
   return RichTextMarkups(markdown_to_rich_text_list(markdown));
 }
 
-const RichTextMarkups& MarkdownConversion::convert(const SharedString& markdown) {
+const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& markdown) {
   if (converted_ && same_text(markdown, markdown_)) {
     markdown_ = markdown;
     last_kind_ = Kind::Unchanged;
     return markups_;
   }
+  fence_line_ = SIZE_MAX;
   if (converted_ && extends(markdown, markdown_)) {
-    if (convert_fence_tail(markdown)) {
+    const FenceStep fence = convert_fence_tail(markdown);
+    if (fence == FenceStep::Grown) {
       last_kind_ = Kind::Fence;
       return markups_;
     }
@@ -643,27 +645,34 @@ std::shared_ptr<std::vector<RichTextMarkup>> MarkdownConversion::free_tail() {
   return tails_.back();
 }
 
-bool MarkdownConversion::convert_fence_tail(const SharedString& markdown) {
-  if (!open_fence_) return false;
+MarkdownConversion::FenceStep MarkdownConversion::convert_fence_tail(const SharedString& markdown) {
+  if (!open_fence_) return FenceStep::Other;
   const std::string_view old_text = markdown_.view(), text = markdown.view();
   // The line being written when the last text ended: it and everything after it must leave the
   // fence open, and the fence's own line (its info string) must have been complete.
   std::size_t line = old_text.rfind('\n');
   line = line == std::string_view::npos ? 0 : line + 1;
-  if (line < open_fence_->content_start) return false;
+  if (line < open_fence_->content_start) return FenceStep::Other;
   const std::string_view added = text.substr(line);
-  if (added.find('\r') != std::string_view::npos) return false;
+  if (added.find('\r') != std::string_view::npos) return FenceStep::Other;
   for (std::size_t at = 0; at < added.size();) {
     std::size_t eol = added.find('\n', at);
     std::size_t next = eol == std::string_view::npos ? added.size() : eol + 1;
-    if (is_closing_fence(added.substr(at, next - at), open_fence_->fence, open_fence_->fence_length)) return false;
+    if (is_closing_fence(added.substr(at, next - at), open_fence_->fence, open_fence_->fence_length)) {
+      // A closing run on the unfinished last line may still become code ("```x"): converted whole.
+      if (eol == std::string_view::npos) return FenceStep::Other;
+      close_fence(line + at, line + next);
+      return FenceStep::Closed;
+    }
     at = next;
   }
   if (markups_.ends_in_growable_code_block()) {
     // Only the block's end moves: every delta's list shares its markups and its layout.
     markups_.grow_code_block(text.size() - old_text.size());
     markdown_ = markdown;
-    return true;
+    const std::size_t nl = text.rfind('\n');
+    fence_line_ = nl == std::string_view::npos ? 0 : nl + 1;
+    return FenceStep::Grown;
   }
   // The block is the fence's line and every line after it, shown as written.
   const std::uint64_t r0 = resume_.rich_text_ix;
@@ -678,7 +687,29 @@ bool MarkdownConversion::convert_fence_tail(const SharedString& markdown) {
   tail.emplace_back(tag_end(RichTextTagKind::CodeBlock, {text.size() - 1, r0 + len}));
   markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, {}, std::move(tail));
   markdown_ = markdown;
-  return true;
+  return FenceStep::Grown;
+}
+
+void MarkdownConversion::close_fence(std::size_t close_start, std::size_t close_end) {
+  // The block is every line between the fence's and the closing one, shown as written; no later
+  // text reaches back past a closed fence, so its two markups are stable and the next block
+  // starts after the closing line. A fence holds no definitions: those before it stay the ones
+  // before the new place.
+  const std::uint64_t r0 = resume_.rich_text_ix;
+  const std::uint64_t len = close_start - open_fence_->content_start;
+  CodeBlockTag block;
+  block.syntax_name = open_fence_->info;
+  block.rich_text_ix = {resume_.utf8_ix, r0};
+  if (len > 0) block.text_rich_text_range = {{open_fence_->content_start, r0}, {close_start, r0 + len}};
+  std::vector<RichTextMarkup> stable;
+  stable.reserve(2);
+  stable.emplace_back(RichTextTag::new_code_block(std::move(block)));
+  // The block's source ends before the closing line's line feed.
+  stable.emplace_back(tag_end(RichTextTagKind::CodeBlock, {before_end(close_end - 1), r0 + len}));
+  markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, std::move(stable), std::vector<RichTextMarkup>());
+  resume_ = Resume{close_end, resume_.markup_ix + 2, r0 + len + 1};
+  open_fence_.reset();
+  defs_after_ = {};
 }
 
 bool MarkdownConversion::convert_tail(const SharedString& markdown) {

@@ -35,7 +35,21 @@ class MarkdownConversion {
 
   // The markups of `markdown` (which the conversion keeps): only its end is converted when it
   // extends the text of the last call.
-  const RichTextMarkups& convert(const SharedString& markdown);
+  // A text grown in place by code lines of the open fence only moves the block's end; that path
+  // is inlined into the caller, so that a delta after a frame fetches no code of its own.
+  const RichTextMarkups& convert(const SharedString& markdown) {
+    if (fence_line_ != SIZE_MAX && markdown.data() == markdown_.data() && markdown.size() > markdown_.size()) {
+      const std::size_t line = fence_growth(markdown.view());
+      if (line != SIZE_MAX) {
+        markups_.grow_code_block(markdown.size() - markdown_.size());
+        markdown_ = markdown;
+        fence_line_ = line;
+        last_kind_ = Kind::Fence;
+        return markups_;
+      }
+    }
+    return convert_other(markdown);
+  }
 
   const RichTextMarkups& markups() const noexcept { return markups_; }
   const SharedString& markdown() const noexcept { return markdown_; }
@@ -58,14 +72,46 @@ class MarkdownConversion {
     std::optional<SharedString> info;
   };
 
+  // What a delta did to an open fence: nothing it could take, grew it, or closed it on a complete
+  // line (the text after that line is left to convert_tail).
+  enum class FenceStep : std::uint8_t { Other, Grown, Closed };
+
   void convert_full(const SharedString& markdown);
-  bool convert_fence_tail(const SharedString& markdown);
+  FenceStep convert_fence_tail(const SharedString& markdown);
+  // Ends the open fence's block at its closing line [close_start, close_end) and resumes after it.
+  void close_fence(std::size_t close_start, std::size_t close_end);
   bool convert_tail(const SharedString& markdown);
+
+  // The start of the last line of `text`, when what it adds to the last text only grows the open
+  // fence's block; SIZE_MAX when that needs a closer look. Only a line whose first byte after up
+  // to three spaces is the fence's may close it; one that may goes the long way, which knows.
+  std::size_t fence_growth(std::string_view text) const {
+    const char fence = open_fence_->fence;
+    auto may_close = [&](std::size_t from) {
+      std::size_t i = from;
+      while (i < text.size() && i - from < 3 && text[i] == ' ') ++i;
+      return i < text.size() && text[i] == fence;
+    };
+    std::size_t line = fence_line_;
+    if (may_close(line)) return SIZE_MAX;
+    for (std::size_t i = markdown_.size(); i < text.size(); ++i) {
+      const char c = text[i];
+      if (c == '\r') return SIZE_MAX;
+      if (c == '\n') {
+        line = i + 1;
+        if (may_close(line)) return SIZE_MAX;
+      }
+    }
+    return line;
+  }
+  const RichTextMarkups& convert_other(const SharedString& markdown);
 
   // What a delta of an open fence reads, together.
   SharedString markdown_;
   RichTextMarkups markups_;
   std::optional<OpenFence> open_fence_;
+  // While the list ends in the open fence's grown block: the start of the text's last line.
+  std::size_t fence_line_ = SIZE_MAX;
   Kind last_kind_ = Kind::Unchanged;
   bool converted_ = false;
   Resume resume_;

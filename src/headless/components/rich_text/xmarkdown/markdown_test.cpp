@@ -605,6 +605,44 @@ TEST(MarkdownConversion, AnOpenFenceGrowsFromItsLastLine) {
   EXPECT_EQ(c.markups(), markdown_to_rich_text(text.view()));
 }
 
+// A delta that brings an open fence's closing line whole ends the block where it stands and
+// converts only what follows the closing line, even when the fence opens the text; a closing run
+// on the unfinished last line (it may still become code) and a definition after the fence
+// convert in full.
+TEST(MarkdownConversion, AFenceClosedOnACompleteLineResumesAfterIt) {
+  struct Case {
+    const char* name;
+    const char* open;   // converted first: an open fence
+    const char* delta;  // the delta that closes it
+    K kind;
+    std::size_t resume;  // after the delta
+  };
+  const Case cases[] = {
+      {"a fence that opens the text", "```rust\nfn a() {}\n", "```\n", K::Tail, 22},
+      {"text after the closing line in the same delta", "```\na\n", "```\nafter", K::Tail, 10},
+      {"code and the closing line in one delta", "Intro\n\n```\na\n", "b\n\n```\n# next\n", K::Tail, 20},
+      {"blanks after the run, three spaces before it", "~~~~ md\nx\n", "   ~~~~~ \t\nafter\n", K::Tail, 21},
+      {"no code between the fences", "```\n", "```\n", K::Tail, 8},
+      {"the closing line arrives in pieces", "```\na\n``", "`\n", K::Tail, 10},
+      {"a closing run on the unfinished last line", "```\na\n", "```", K::Full, 0},
+      {"a definition after the fence", "[x]\n\n```\na\n", "```\n\n[x]: /u\n", K::Full, 0},
+  };
+  for (const Case& c : cases) {
+    MarkdownConversion conversion;
+    SharedString text{std::string_view(c.open)};
+    conversion.convert(text);
+    text.append(c.delta);
+    EXPECT_EQ(conversion.convert(text), markdown_to_rich_text(text.view())) << c.name;
+    EXPECT_EQ(conversion.last_kind(), c.kind) << c.name;
+    if (c.kind != K::Full) {
+      EXPECT_EQ(conversion.resume_utf8_ix(), c.resume) << c.name;
+    }
+    // What follows goes on from there.
+    text.append("\nmore *text*\n\n```\nnext\n");
+    EXPECT_EQ(conversion.convert(text), markdown_to_rich_text(text.view())) << c.name;
+  }
+}
+
 // The code block of a list's last markups, if it ends in one.
 const CodeBlockTag* last_code_block(const std::vector<RichTextMarkup>& markups) {
   for (auto it = markups.rbegin(); it != markups.rend(); ++it) {
@@ -698,6 +736,9 @@ TEST(MarkdownConversion, FencesAndBlocksCutAnywhereEqualWholeConversions) {
       {"a fence that interrupts a paragraph, closed without a line feed", "text\n```\ncode\n```"},
       {"an open fence of blank lines, a shorter run inside", "````\n\n```\n\n"},
       {"line feeds after carriage returns", "```\r\ncode\r\n```\r\nafter\r\n"},
+      {"a carriage return first met inside an open fence", "```\nab\ncd\r\nef\n```\nx\n"},
+      {"lines that start with the fence's character but do not close it",
+       "```\n`` a\n```x\n    ```\n ~~~\n  `\n```\nafter\n"},
       {"a tilde fence with a tilde in its info string, closed by backticks never", "~~~ a~b\nx\n```\n~~~\n"},
       {"a paragraph after a blank line becomes a term", "Term\n\n: its definition\n\nnext\n"},
       {"a heading, a quote and a table end at a blank line",
