@@ -208,10 +208,6 @@ struct Renderer::Impl {
   bool lost = false;
   bool simulate_reset = false;
 
-  // What the pipelines' "GlobalParams" block holds.
-  GlobalParams uploaded_globals{};
-  bool globals_uploaded = false;
-
   // Programs built with the context before it was this renderer's.
   std::optional<RenderPipelines> started_pipelines;
 
@@ -310,7 +306,6 @@ struct Renderer::Impl {
 
   // Builds everything that lives on the context, on the current one.
   tl::expected<void, Error> create_resources() {
-    globals_uploaded = false;  // new pipelines have an empty block
     if (auto ok = create_targets(); !ok) return tl::unexpected(std::move(ok).error().context("Creating render targets"));
     if (started_pipelines) {
       pipelines = std::move(*started_pipelines);
@@ -571,14 +566,8 @@ struct Renderer::Impl {
     globals.viewport_size[0] = static_cast<float>(target.width);
     globals.viewport_size[1] = static_cast<float>(target.height);
     globals.grayscale_enhanced_contrast = text.grayscale_enhanced_contrast;
-    // A new store for the block only when its values change: each one makes the driver take the
-    // constants of every program afresh.
-    if (!globals_uploaded || std::memcmp(&globals, &uploaded_globals, sizeof globals) != 0) {
-      glBindBuffer(GL_UNIFORM_BUFFER, pipelines.global_params);
-      glBufferData(GL_UNIFORM_BUFFER, sizeof globals, &globals, GL_DYNAMIC_DRAW);
-      uploaded_globals = globals;
-      globals_uploaded = true;
-    }
+    glBindBuffer(GL_UNIFORM_BUFFER, pipelines.global_params);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof globals, &globals, GL_DYNAMIC_DRAW);
 
     bind_frame_target();
     glDisable(GL_DEPTH_TEST);
