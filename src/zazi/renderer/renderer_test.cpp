@@ -140,6 +140,29 @@ TEST(Renderer, ZeroSizedSurfaceIsNotDrawnAndIsNoError) {
   EXPECT_EQ(pixel(*image, 1, 1), (std::array<int, 4>{255, 0, 0, 255}));
 }
 
+// The frame's constants (the viewport among them) are kept from frame to frame until they change:
+// a box at fixed device pixels stays there over each size the target takes, back and forth.
+TEST(Renderer, BoxKeepsItsDevicePixelsAcrossResizes) {
+  auto renderer = offscreen({32, 16});
+  ASSERT_TRUE(renderer);
+  Scene scene;
+  scene.insert_primitive(quad(rect(2, 2, 4, 4), rgb(1, 0, 0)));
+  scene.finish();
+  const DeviceSize sizes[] = {{32, 16}, {32, 16}, {16, 32}, {7, 9}, {0, 0}, {16, 32}, {32, 16}};
+  for (const DeviceSize& size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    ASSERT_TRUE(renderer->resize(size).has_value());
+    ASSERT_TRUE(renderer->draw(scene).has_value());
+    if (size.width == 0) continue;
+    const RgbaImage image = drawn(*renderer, scene);
+    ASSERT_EQ(image.width, size.width);
+    EXPECT_EQ(pixel(image, 2, 2), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(image, 5, 5), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(image, 1, 1), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(pixel(image, 6, 6), (std::array<int, 4>{0, 0, 0, 0}));
+  }
+}
+
 TEST(Renderer, GpuInfoNamesTheDriver) {
   auto renderer = offscreen({4, 4});
   ASSERT_TRUE(renderer);
