@@ -104,6 +104,9 @@ class ChatX11Test : public X11AppTest {
   // once the window has taken in the pointer's arrival, which a loaded machine can delay past any
   // fixed pause (the press then lands where the pointer was before).
   void press_at(zazi::AnyWindowHandle handle, std::uint64_t raw, std::pair<int, int> at) {
+    // By way of the pixel beside it: a pointer left at this place by an earlier test's window moves
+    // nowhere, and the server would report no motion to this one.
+    xtest_move(*platform_, raw, at.first + 1, at.second);
     xtest_move(*platform_, raw, at.first, at.second);
     const bool arrived = pump_until([&] {
       return *in_window(handle, [&](zazi::Window& w, zazi::App&) {
