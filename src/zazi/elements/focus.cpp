@@ -77,8 +77,12 @@ bool paint_focus_on_press(const Interactivity& it, const Hitbox& hitbox, Window&
 }
 
 void paint_key_context(Interactivity& it, Window& window) {
+  // Most elements have no key context and no key or action listeners: they leave at once.
+  if (!it.key_context && it.key_down_listeners.empty() && it.key_up_listeners.empty() &&
+      it.modifiers_changed_listeners.empty() && it.action_listeners.empty()) {
+    return;
+  }
   if (it.key_context) window_set_key_context(window, *it.key_context);
-  // Taking an empty list moves a null pointer: elements without key listeners pay next to nothing.
   for (auto& l : std::exchange(it.key_down_listeners, {})) window_on_key_event(window, std::move(l));
   for (auto& l : std::exchange(it.key_up_listeners, {})) window_on_key_event(window, std::move(l));
   for (auto& l : std::exchange(it.modifiers_changed_listeners, {})) window_on_modifiers_changed(window, std::move(l));

@@ -342,11 +342,6 @@ auto with_phase_state(const Interactivity& it, Window& window, Phase&& phase) {
       });
 }
 
-bool has_key_context_work(const Interactivity& it) {
-  return it.key_context || !it.key_down_listeners.empty() || !it.key_up_listeners.empty() ||
-         !it.modifiers_changed_listeners.empty() || !it.action_listeners.empty();
-}
-
 }  // namespace
 
 LayoutId interactivity_request_layout(Interactivity& it, Window& window, App& app,
@@ -437,13 +432,8 @@ void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::op
                   install_drag_listeners(it.drag, *hitbox, w4, app);
                   if (state) install_state_listeners(it, *hitbox, *state, focused, w4, app);
                 }
-                if (has_key_context_work(it)) paint_key_context(it, w4);
-                // Only a hitbox makes the element its group's; without one it paints as is.
-                if (hitbox && it.group) {
-                  with_group(it, hitbox, w4, app, [&](Window& w5) { paint(style, w5); });
-                } else {
-                  paint(style, w4);
-                }
+                paint_key_context(it, w4);
+                with_group(it, hitbox, w4, app, [&](Window& w5) { paint(style, w5); });
               });
             });
           });
