@@ -668,10 +668,8 @@ MarkdownConversion::FenceStep MarkdownConversion::convert_fence_tail(const Share
   }
   if (markups_.ends_in_growable_code_block()) {
     // Only the block's end moves: every delta's list shares its markups and its layout.
-    markups_.grow_code_block(text.size() - old_text.size());
-    markdown_ = markdown;
     const std::size_t nl = text.rfind('\n');
-    fence_line_ = nl == std::string_view::npos ? 0 : nl + 1;
+    grow_fence(markdown, nl == std::string_view::npos ? 0 : nl + 1);
     return FenceStep::Grown;
   }
   // The block is the fence's line and every line after it, shown as written.

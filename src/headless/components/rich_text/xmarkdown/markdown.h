@@ -41,9 +41,7 @@ class MarkdownConversion {
     if (fence_line_ != SIZE_MAX && markdown.data() == markdown_.data() && markdown.size() > markdown_.size()) {
       const std::size_t line = fence_growth(markdown.view());
       if (line != SIZE_MAX) {
-        markups_.grow_code_block(markdown.size() - markdown_.size());
-        markdown_ = markdown;
-        fence_line_ = line;
+        grow_fence(markdown, line);
         last_kind_ = Kind::Fence;
         return markups_;
       }
@@ -103,6 +101,12 @@ class MarkdownConversion {
       }
     }
     return line;
+  }
+  // The list's open code block reaches to the end of `markdown`, whose last line starts at `line`.
+  void grow_fence(const SharedString& markdown, std::size_t line) {
+    markups_.grow_code_block(markdown.size() - markdown_.size());
+    markdown_ = markdown;
+    fence_line_ = line;
   }
   const RichTextMarkups& convert_other(const SharedString& markdown);
 
