@@ -86,10 +86,12 @@ EGLDisplay platform_display(EGLenum platform, void* native) {
   return get(platform, native, nullptr);
 }
 
-// A 3.3 core context, robust when the driver allows it.
-EGLContext create_gl_context(EGLDisplay display, EGLConfig config, bool* robust) {
+// A 3.3 core context, robust when the driver allows it. A context that shares `share`'s objects
+// must ask for the same reset strategy as it (`*robust` in, then): the driver refuses a mismatch.
+EGLContext create_gl_context(EGLDisplay display, EGLConfig config, bool* robust, EGLContext share = EGL_NO_CONTEXT) {
   const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
-  if (has_extension(extensions, "EGL_EXT_create_context_robustness")) {
+  const bool try_robust = share == EGL_NO_CONTEXT ? has_extension(extensions, "EGL_EXT_create_context_robustness") : *robust;
+  if (try_robust) {
     const EGLint robust_attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
                                         3,
                                         EGL_CONTEXT_MINOR_VERSION,
@@ -101,16 +103,16 @@ EGLContext create_gl_context(EGLDisplay display, EGLConfig config, bool* robust)
                                         EGL_CONTEXT_OPENGL_RESET_NOTIFICATION_STRATEGY,
                                         EGL_LOSE_CONTEXT_ON_RESET,
                                         EGL_NONE};
-    EGLContext context = eglCreateContext(display, config, EGL_NO_CONTEXT, robust_attributes);
-    if (context != EGL_NO_CONTEXT) {
-      *robust = true;
+    EGLContext context = eglCreateContext(display, config, share, robust_attributes);
+    if (context != EGL_NO_CONTEXT || share != EGL_NO_CONTEXT) {
+      *robust = context != EGL_NO_CONTEXT;
       return context;
     }
   }
   const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
                                EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
   *robust = false;
-  return eglCreateContext(display, config, EGL_NO_CONTEXT, attributes);
+  return eglCreateContext(display, config, share, attributes);
 }
 
 }  // namespace
@@ -229,6 +231,24 @@ tl::expected<std::unique_ptr<EglContext>, Error> EglContext::create_for_x11_visu
     return tl::unexpected(Error(egl_error_text()).context("Creating an OpenGL 3.3 core context"));
   }
   return self;
+}
+
+tl::expected<std::unique_ptr<EglContext>, Error> EglContext::create_shared() const {
+  std::unique_ptr<EglContext> other(new EglContext());
+  if (auto ok = acquire_display(display_); !ok) return tl::unexpected(ok.error());
+  other->display_ = display_;
+  other->config_ = config_;
+  other->x11_ = x11_;
+  other->x_display_ = x_display_;
+  other->visual_id_ = visual_id_;
+  other->transparent_ = transparent_;
+  other->reset_notification_ = reset_notification_;
+  if (!eglBindAPI(EGL_OPENGL_API)) return tl::unexpected(Error(egl_error_text()).context("Binding the OpenGL API"));
+  other->context_ = create_gl_context(display_, config_, &other->reset_notification_, context_);
+  if (other->context_ == EGL_NO_CONTEXT) {
+    return tl::unexpected(Error(egl_error_text()).context("Creating a context that shares objects"));
+  }
+  return other;
 }
 
 tl::expected<void, Error> EglContext::attach_x11_window(unsigned long window) {

@@ -26,6 +26,11 @@ class EglContext {
   // `attach_x11_window`.
   static tl::expected<std::unique_ptr<EglContext>, Error> create_for_x11_visual(Display* display, unsigned long visual_id,
                                                                             bool transparent);
+  // A context of the same display and config that shares this one's programs, buffers, textures
+  // and samplers (not its vertex arrays or framebuffers), current on no thread and made current
+  // without a surface. The driver keeps state of its own for each context that builds a program,
+  // which goes with that context.
+  tl::expected<std::unique_ptr<EglContext>, Error> create_shared() const;
   // Gives the context the window's surface and makes it current.
   tl::expected<void, Error> attach_x11_window(unsigned long window);
   // Leaves the context current on no thread, so another thread may take it.

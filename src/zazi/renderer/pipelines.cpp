@@ -188,7 +188,7 @@ tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead
        BlendMode::Common},
   };
   for (const Spec& spec : specs) {
-    bool build_now = ahead == ProgramsAhead::All || spec.first_frame;
+    bool build_now = ahead == ProgramsAhead::All || (ahead == ProgramsAhead::FirstFrame && spec.first_frame);
     auto made = pipeline_state_new(spec.label, spec.module, spec.simple, spec.fill, spec.stride, spec.initial, spec.blend,
                                    build_now, spec.texel_format, enough);
     if (!made) {
@@ -211,6 +211,17 @@ tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead
     return tl::unexpected(Error(error));
   }
   return pipelines;
+}
+
+void release_unshared_objects(RenderPipelines& pipelines) {
+  if (pipelines.vertex_array != 0) glDeleteVertexArrays(1, &pipelines.vertex_array);
+  pipelines.vertex_array = 0;
+}
+
+tl::expected<void, Error> make_unshared_objects(RenderPipelines& pipelines) {
+  if (pipelines.vertex_array == 0) glGenVertexArrays(1, &pipelines.vertex_array);
+  if (std::string error = gl::take_error_text(); !error.empty()) return tl::unexpected(Error(error));
+  return {};
 }
 
 void destroy_render_pipelines(RenderPipelines& pipelines) {

@@ -66,15 +66,20 @@ struct RenderPipelines {
   }
 };
 
-// Which programs are built when the pipelines are: all of them, or those most first frames draw
-// with (boxes and text), the rest at their first use.
-enum class ProgramsAhead { All, FirstFrame };
+// Which programs are built when the pipelines are: all of them, those most first frames draw with
+// (boxes and text), or none; the rest at their first use.
+enum class ProgramsAhead { All, FirstFrame, AtFirstUse };
 
 // Builds every pipeline on the current context, in table order; the first failure ends it and
 // deletes what was made. `enough`, once set (from another thread), ends the building ahead: the
 // programs not built by then are built at their first use.
 tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead = ProgramsAhead::FirstFrame,
                                                              const std::atomic<bool>* enough = nullptr);
+// Pipelines built on one context of a share group, for another: `release_unshared_objects` deletes
+// what only the building context sees (the vertex array) while it is current, and
+// `make_unshared_objects` makes it again on the context now current.
+void release_unshared_objects(RenderPipelines& pipelines);
+tl::expected<void, Error> make_unshared_objects(RenderPipelines& pipelines);
 // Deletes the GL objects (the context must be current).
 void destroy_render_pipelines(RenderPipelines& pipelines);
 

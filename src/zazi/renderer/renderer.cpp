@@ -146,12 +146,25 @@ void start_driver(StartedDriver& started, unsigned long visual) {
     XLOG_DEBUG(kTarget, xstd::str("Starting the GL driver ahead: ", context.error().message()));
     return;
   }
-  if ((*context)->make_current()) {
-    if (auto made = create_render_pipelines(ProgramsAhead::FirstFrame, &started.enough)) started.pipelines = std::move(*made);
-    glFinish();  // the programs are whole before another thread takes them
-    (*context)->release_current();
-  }
   started.context = std::move(*context);
+  // A window that came while the driver loaded waits for nothing more.
+  if (started.enough) return;
+  if (started.context->make_current()) started.context->release_current();
+  if (started.enough) return;
+  // The programs are built on a second context that shares them with the window's and goes when
+  // they are built: the driver's own state for building programs (some 7 MB on llvmpipe) belongs to
+  // the context that built them, and a window that never draws with a program (one box is a
+  // clear) would keep it for nothing.
+  if (auto builder = started.context->create_shared(); builder && (*builder)->make_current()) {
+    if (auto made = create_render_pipelines(ProgramsAhead::FirstFrame, &started.enough)) {
+      started.pipelines = std::move(*made);
+      release_unshared_objects(*started.pipelines);
+    }
+    glFinish();  // the programs are whole before another context uses them
+    (*builder)->release_current();
+  } else if (!builder) {
+    XLOG_DEBUG(kTarget, xstd::str("Building programs ahead: ", builder.error().message()));
+  }
 }
 
 // The started context and programs, when they were made for this window's kind.
@@ -216,8 +229,12 @@ struct Renderer::Impl {
 
   // Programs built with the context before it was this renderer's.
   std::optional<RenderPipelines> started_pipelines;
+  // The context was started before the window: what was not built ahead by the time the window
+  // came is built at its first use.
+  bool started_context = false;
 
   tl::expected<void, Error> make_context() {
+    started_context = false;
     if (!offscreen) {
       if (std::optional<TakenDriver> taken = take_started_driver(x_display, x_window, transparent)) {
         if (auto ok = taken->context->attach_x11_window(x_window); !ok) {
@@ -225,6 +242,7 @@ struct Renderer::Impl {
         }
         context = std::move(taken->context);
         started_pipelines = std::move(taken->pipelines);
+        started_context = true;
         return {};
       }
     }
@@ -316,9 +334,12 @@ struct Renderer::Impl {
     if (started_pipelines) {
       pipelines = std::move(*started_pipelines);
       started_pipelines.reset();
+      if (auto ok = make_unshared_objects(pipelines); !ok) {
+        return tl::unexpected(std::move(ok).error().context("Creating render pipelines"));
+      }
       return {};
     }
-    auto pipelines_made = create_render_pipelines();
+    auto pipelines_made = create_render_pipelines(started_context ? ProgramsAhead::AtFirstUse : ProgramsAhead::FirstFrame);
     if (!pipelines_made) return tl::unexpected(std::move(pipelines_made).error().context("Creating render pipelines"));
     pipelines = std::move(*pipelines_made);
     return {};

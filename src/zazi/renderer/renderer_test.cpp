@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 
 #include "xlog/test_capture.h"
 #include "zazi/renderer/device_loss.h"
@@ -547,22 +549,27 @@ TEST(Renderer, ForcedContextLossRecoversAndDrawsTheNextFrame) {
   EXPECT_EQ(pixel(*image, 5, 5)[0], 255);
 }
 
-// The programs built ahead (the quad's three and the text's) are built unless the building is
-// told it is enough: then the first use builds each; those never built ahead stay unbuilt.
+// The programs built ahead (the quad's three and the text's) are built unless none are asked for
+// or the building is told it is enough: then the first use builds each; those never built ahead
+// stay unbuilt.
 TEST(RenderPipelines, BuildingAheadEndsWhenToldEnough) {
   auto context = EglContext::create_surfaceless();
   ASSERT_TRUE(context.has_value()) << context.error().debug_text();
   ASSERT_TRUE((*context)->make_current().has_value());
   struct Case {
     const char* name;
+    ProgramsAhead ahead;
     const std::atomic<bool>* enough;
     bool built_ahead;
   };
   const std::atomic<bool> not_yet{false};
   const std::atomic<bool> at_once{true};
-  const Case cases[] = {{"no flag", nullptr, true}, {"not told", &not_yet, true}, {"told at once", &at_once, false}};
+  const Case cases[] = {{"no flag", ProgramsAhead::FirstFrame, nullptr, true},
+                        {"not told", ProgramsAhead::FirstFrame, &not_yet, true},
+                        {"told at once", ProgramsAhead::FirstFrame, &at_once, false},
+                        {"none ahead", ProgramsAhead::AtFirstUse, nullptr, false}};
   for (const Case& c : cases) {
-    auto made = create_render_pipelines(ProgramsAhead::FirstFrame, c.enough);
+    auto made = create_render_pipelines(c.ahead, c.enough);
     ASSERT_TRUE(made.has_value()) << c.name << ": " << made.error().debug_text();
     EXPECT_EQ(made->quad.fill_program != 0, c.built_ahead) << c.name;
     EXPECT_EQ(made->quad.simple_program != 0, c.built_ahead) << c.name;
@@ -574,6 +581,63 @@ TEST(RenderPipelines, BuildingAheadEndsWhenToldEnough) {
     for (PipelineState* pipeline : made->all()) EXPECT_NE(pipeline->slots[0].buffer, 0u) << c.name << " " << pipeline->label;
     destroy_render_pipelines(*made);
   }
+}
+
+// Programs and buffers built on a context that shares them outlive it; the vertex array, which a
+// share group does not share, is made again on the context that takes them, and a box drawn with
+// the taken programs comes out as on a renderer of its own.
+TEST(RenderPipelines, ProgramsBuiltOnASharedContextOutliveItAndDraw) {
+  auto context = EglContext::create_surfaceless();
+  ASSERT_TRUE(context.has_value()) << context.error().debug_text();
+  std::optional<RenderPipelines> pipelines;
+  {
+    auto builder = (*context)->create_shared();
+    ASSERT_TRUE(builder.has_value()) << builder.error().debug_text();
+    EXPECT_EQ((*builder)->reset_notification(), (*context)->reset_notification());
+    ASSERT_TRUE((*builder)->make_current().has_value());
+    auto made = create_render_pipelines(ProgramsAhead::FirstFrame);
+    ASSERT_TRUE(made.has_value()) << made.error().debug_text();
+    release_unshared_objects(*made);
+    EXPECT_EQ(made->vertex_array, 0u);
+    glFinish();
+    pipelines = std::move(*made);
+  }
+  ASSERT_TRUE((*context)->make_current().has_value());
+  ASSERT_TRUE(make_unshared_objects(*pipelines).has_value());
+  for (GLuint program : {pipelines->quad.fill_program, pipelines->quad.simple_program, pipelines->quad.program,
+                         pipelines->monochrome_sprite.program}) {
+    EXPECT_TRUE(glIsProgram(program)) << program;
+  }
+  EXPECT_TRUE(glIsBuffer(pipelines->quad.slots[0].buffer));
+  // One rounded, bordered box through the full quad program into a target of this context.
+  GLuint color = 0, frame = 0;
+  glGenTextures(1, &color);
+  glBindTexture(GL_TEXTURE_2D, color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &frame);
+  glBindFramebuffer(GL_FRAMEBUFFER, frame);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+  glViewport(0, 0, 16, 16);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  const float params[8] = {1, 1, 1, 1, 16, 16, 0, 0};
+  glBindBuffer(GL_UNIFORM_BUFFER, pipelines->global_params);
+  glBufferSubData(GL_UNIFORM_BUFFER, 0, sizeof params, params);
+  Quad box = quad(rect(0, 0, 16, 16), rgb(0, 1, 0));
+  box.border_widths = edges(1, 1, 1, 1);
+  box.border_color = rgb(0, 1, 0);
+  box.corner_radii = corners(2, 2, 2, 2);
+  ASSERT_TRUE(update_instance_buffer(pipelines->quad, &box, 1).has_value());
+  ASSERT_TRUE(bind_pipeline(pipelines->quad, *pipelines, 0, ProgramVariant::Full).has_value());
+  glEnable(GL_BLEND);
+  glDrawArrays(GL_TRIANGLES, 0, 6);  // six vertices a rectangle, as the renderer draws them
+  EXPECT_EQ(gl::take_error_text(), "");
+  std::uint8_t centre[4] = {};
+  glReadPixels(8, 8, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, centre);
+  EXPECT_EQ((std::array<int, 4>{centre[0], centre[1], centre[2], centre[3]}), (std::array<int, 4>{0, 255, 0, 255}));
+  glDeleteFramebuffers(1, &frame);
+  glDeleteTextures(1, &color);
+  destroy_render_pipelines(*pipelines);
 }
 
 }  // namespace
