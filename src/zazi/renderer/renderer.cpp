@@ -128,6 +128,7 @@ struct StartedDriver {
   // Written by the thread, read after it was joined; the context is current on no thread.
   std::unique_ptr<EglContext> context;
   std::optional<RenderPipelines> pipelines;
+  std::unique_ptr<EglContext> builder;  // the context the programs were built on (after `context`: goes first)
   // Set when the first window takes the driver: it waits for the program being built, not for
   // the rest (a window that draws a box needs one cheap program, a window of text and borders
   // more, which a program with more to do before its first frame finds built).
@@ -151,26 +152,31 @@ void start_driver(StartedDriver& started, unsigned long visual) {
   if (started.enough) return;
   if (started.context->make_current()) started.context->release_current();
   if (started.enough) return;
-  // The programs are built on a second context that shares them with the window's and goes when
-  // they are built: the driver's own state for building programs (some 7 MB on llvmpipe) belongs to
-  // the context that built them, and a window that never draws with a program (one box is a
-  // clear) would keep it for nothing.
-  if (auto builder = started.context->create_shared(); builder && (*builder)->make_current()) {
+  // The programs are built on a second context that shares them with the window's, and which goes
+  // after the window's first frame: the driver's state for compiling (some 7 MB on llvmpipe) lives
+  // while a context that compiled lives, and a window that never draws with a program (one box is
+  // a clear) would keep it for nothing; a first frame that builds programs of its own still finds it.
+  auto builder = started.context->create_shared();
+  if (!builder) {
+    XLOG_DEBUG(kTarget, xstd::str("Building programs ahead: ", builder.error().message()));
+    return;
+  }
+  if ((*builder)->make_current()) {
     if (auto made = create_render_pipelines(ProgramsAhead::FirstFrame, &started.enough)) {
       started.pipelines = std::move(*made);
       release_unshared_objects(*started.pipelines);
     }
     glFinish();  // the programs are whole before another context uses them
     (*builder)->release_current();
-  } else if (!builder) {
-    XLOG_DEBUG(kTarget, xstd::str("Building programs ahead: ", builder.error().message()));
   }
+  started.builder = std::move(*builder);
 }
 
 // The started context and programs, when they were made for this window's kind.
 struct TakenDriver {
   std::unique_ptr<EglContext> context;
   std::optional<RenderPipelines> pipelines;
+  std::unique_ptr<EglContext> builder;
 };
 std::optional<TakenDriver> take_started_driver(Display* display, unsigned long window, bool transparent) {
   std::lock_guard lock(g_started_mutex);
@@ -183,7 +189,7 @@ std::optional<TakenDriver> take_started_driver(Display* display, unsigned long w
   if (!started->context || !started->context->is_for(display, XVisualIDFromVisual(attributes.visual), false)) {
     return std::nullopt;
   }
-  TakenDriver taken{std::move(started->context), std::move(started->pipelines)};
+  TakenDriver taken{std::move(started->context), std::move(started->pipelines), std::move(started->builder)};
   started.reset();
   return taken;
 }
@@ -196,6 +202,8 @@ struct Renderer::Impl {
   bool offscreen = true;
 
   std::unique_ptr<EglContext> context;
+  // The started driver's second context, until the first frame is drawn (after `context`: goes first).
+  std::unique_ptr<EglContext> builder_context;
   std::shared_ptr<GlAtlas> atlas;
   RenderPipelines pipelines;
   std::vector<PathRasterizationVertex> path_vertices;
@@ -242,6 +250,7 @@ struct Renderer::Impl {
         }
         context = std::move(taken->context);
         started_pipelines = std::move(taken->pipelines);
+        builder_context = std::move(taken->builder);
         started_context = true;
         return {};
       }
@@ -737,7 +746,11 @@ tl::expected<void, Error> Renderer::resize(DeviceSize size) {
 
 DeviceSize Renderer::size() const { return impl_->requested; }
 
-tl::expected<void, Error> Renderer::draw(const Scene& scene) { return impl_->draw(scene); }
+tl::expected<void, Error> Renderer::draw(const Scene& scene) {
+  auto drawn = impl_->draw(scene);
+  if (impl_->requested.width > 0 && impl_->requested.height > 0) impl_->builder_context.reset();
+  return drawn;
+}
 
 std::shared_ptr<PlatformAtlas> Renderer::sprite_atlas() const { return impl_->atlas; }
 const std::shared_ptr<GlAtlas>& Renderer::gl_atlas() const { return impl_->atlas; }
