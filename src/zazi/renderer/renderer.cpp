@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -204,6 +205,8 @@ struct Renderer::Impl {
   std::unique_ptr<EglContext> context;
   // The started driver's second context, until the first frame is drawn (after `context`: goes first).
   std::unique_ptr<EglContext> builder_context;
+  // Destroys it off the drawing thread (the driver takes milliseconds to free what it holds).
+  std::thread builder_drop;
   std::shared_ptr<GlAtlas> atlas;
   RenderPipelines pipelines;
   std::vector<PathRasterizationVertex> path_vertices;
@@ -263,6 +266,22 @@ struct Renderer::Impl {
   }
 
   bool make_current() { return context && context->make_current().has_value(); }
+
+  void drop_builder_context() {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // As the driver's start: no short-lived thread for LeakSanitizer's tracer to trip on.
+    builder_context.reset();
+#else
+    try {
+      builder_drop = std::thread([builder = std::move(builder_context)]() mutable {
+        pthread_setname_np(pthread_self(), "GlContextDrop");
+        builder.reset();
+      });
+    } catch (const std::system_error&) {
+      builder_context.reset();
+    }
+#endif
+  }
 
   void delete_targets() {
     if (frame_buffer != 0) glDeleteFramebuffers(1, &frame_buffer);
@@ -649,6 +668,7 @@ struct Renderer::Impl {
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Renderer::~Renderer() {
+  if (impl_->builder_drop.joinable()) impl_->builder_drop.join();
   if (impl_->make_current()) impl_->destroy_resources();
   impl_->atlas->handle_device_lost({});
 }
@@ -748,7 +768,7 @@ DeviceSize Renderer::size() const { return impl_->requested; }
 
 tl::expected<void, Error> Renderer::draw(const Scene& scene) {
   auto drawn = impl_->draw(scene);
-  if (impl_->requested.width > 0 && impl_->requested.height > 0) impl_->builder_context.reset();
+  if (impl_->builder_context && impl_->requested.width > 0 && impl_->requested.height > 0) impl_->drop_builder_context();
   return drawn;
 }
 
