@@ -123,11 +123,11 @@ std::string font_faces(bool code = false) {
   std::string css;
   for (const auto& [style, weight] : {std::pair{"Regular", 400}, std::pair{"Medium", 500}, std::pair{"SemiBold", 600},
                                       std::pair{"Bold", 700}}) {
-    const std::string path = std::string("fonts/ibm-plex-sans/IBMPlexSans-") + style + ".woff2";
+    const std::string path = std::string("fonts/ibm-plex-sans/IBMPlexSans-") + style + ".ttf";
     for (const zazi::EmbeddedFont& font : zazi::embedded_fonts()) {
       if (font.path != path) continue;
       css += "@font-face{font-family:\"IBM Plex Sans\";font-weight:" + std::to_string(weight) + ";src:url(\"" +
-             temporary_file(std::string(style) + ".woff2", font.bytes()) + "\") format(\"woff2\")}\n";
+             temporary_file(std::string(style) + ".ttf", font.bytes()) + "\") format(\"truetype\")}\n";
     }
   }
   if (code) {

@@ -99,8 +99,6 @@ std::string redact_url(std::string_view url) {
   return std::string(url.substr(0, cut));
 }
 
-ResponseFuture failed_response(Error error) { co_return tl::unexpected(std::move(error)); }
-
 ResponseFuture HttpClient::http_client_get(std::string_view uri, AsyncBody body, bool follow_redirects) const {
   auto request = Request::build("GET", uri);
   if (!request) {

@@ -33,6 +33,10 @@ std::vector<unsigned char> le64(std::uint64_t v) {
 
 class ClipboardTest : public X11Test {
  protected:
+  void SetUp() override {
+    zazi::install_clipboard_png_converter();
+    X11Test::SetUp();
+  }
   // Runs `body` on another thread while this one pumps the platform, as a real peer would.
   template <class F>
   auto while_pumping(F body) {
@@ -265,18 +269,33 @@ TEST_F(ClipboardTest, PicturesAreOfferedAsPngAndABrokenOneLeavesTheOwner) {
     ASSERT_TRUE(decoded.has_value()) << decoded.error();
     EXPECT_EQ(decoded->front().width, c.format == zazi::ImageFormat::Gif ? 4u : 8u);
   }
-  Atom utf8 = peer.atom("UTF8_STRING");
-  peer.serve(clipboard, {{utf8, {utf8, 8, bytes_of("kept")}}});
-  xlog::testing::LogCapture log("zazi::platform::linux::clipboard=error");
+  // A picture that does not decode, and one in a program that installed no decoders.
   std::vector<std::uint8_t> broken = image_fixture("still.webp");
   broken.resize(broken.size() / 2);
-  platform_->write_to_clipboard(zazi::ClipboardItem{{zazi::ClipboardImage{zazi::ImageFormat::Webp, broken, 0}}});
-  EXPECT_EQ(XGetSelectionOwner(dpy(), client().atoms().clipboard), peer.window());
-  EXPECT_EQ(log.messages("ERROR").size(), 1u);
-  auto still = platform_->read_from_clipboard();
-  peer.stop();
-  ASSERT_TRUE(still);
-  EXPECT_EQ(still->text(), "kept");
+  struct Refused {
+    const char* what;
+    zazi::ClipboardImage image;
+    bool decoders;
+  };
+  const Refused refused[] = {
+      {"broken WebP", {zazi::ImageFormat::Webp, broken, 0}, true},
+      {"JPEG without decoders", {zazi::ImageFormat::Jpeg, image_fixture("still.jpg"), 0}, false},
+  };
+  Atom utf8 = peer.atom("UTF8_STRING");
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.what);
+    peer.serve(clipboard, {{utf8, {utf8, 8, bytes_of("kept")}}});
+    xlog::testing::LogCapture log("zazi::platform::linux::clipboard=error");
+    if (!r.decoders) zazi::set_clipboard_png_converter(nullptr);
+    platform_->write_to_clipboard(zazi::ClipboardItem{{r.image}});
+    zazi::install_clipboard_png_converter();
+    EXPECT_EQ(XGetSelectionOwner(dpy(), client().atoms().clipboard), peer.window());
+    EXPECT_EQ(log.messages("ERROR").size(), 1u);
+    auto still = platform_->read_from_clipboard();
+    peer.stop();
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->text(), "kept");
+  }
 }
 
 TEST_F(ClipboardTest, AFileDropFromASyntheticSourceGivesEnteredHoveringDropped) {

@@ -63,10 +63,10 @@ TEST(AppAssetManager, Loads) {
 }
 
 TEST(AppAssetManager, TheFontsAreTheEmbeddedFacesAndTheIconsPlainSvg) {
-  // WOFF2 data under ".ttf" names; Lora's Latin faces.
+  // TrueType files under the ".ttf" names (unpacked from the packages' WOFF2 files); Lora's Latin faces.
   for (const AppEmbeddedFile& f : app_embedded_files()) {
     if (!f.path.starts_with("fonts/")) continue;
-    EXPECT_EQ(bytes_text(f.bytes.first(4)), "wOF2") << f.path;
+    EXPECT_EQ(bytes_text(f.bytes.first(4)), std::string("\0\x01\0\0", 4)) << f.path;
   }
   for (const char* icon : {"icons/app-icon-dark.svg", "icons/app-icon-light.svg"}) {
     std::string svg = bytes_text(*app_embedded_file(icon));

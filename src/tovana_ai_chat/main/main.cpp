@@ -18,6 +18,7 @@
 #include "xlog/log.h"
 #include "xstd/fatal.h"
 #include "zazi/app/app_runner.h"
+#include "zazi/image/decoders.h"
 #include "zazi/platform/linux/linux_platform.h"
 #include "zazi/renderer/renderer.h"
 #include "zazi/text/platform_text_system.h"
@@ -95,6 +96,7 @@ int main() {
   });
 
   if (auto cache = xdirs::app_cache_dir()) zazi::use_shader_cache_folder(*cache);
+  zazi::install_clipboard_png_converter();
   auto x11 = zazi::x11_platform_new();
   if (!x11) {
     std::fprintf(stderr, "Unable to open the display: %s\n", x11.error().debug_text().c_str());

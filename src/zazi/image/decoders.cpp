@@ -722,4 +722,6 @@ tl::expected<std::vector<std::uint8_t>, std::string> convert_image_to_png(std::s
   return encode_png(frames->front());
 }
 
+void install_clipboard_png_converter() { set_clipboard_png_converter(&convert_image_to_png); }
+
 }  // namespace zazi

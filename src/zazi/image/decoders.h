@@ -74,5 +74,7 @@ tl::expected<std::vector<std::uint8_t>, std::string> encode_png(const RgbaFrame&
 // programs for every raster format); the decoder's or encoder's error. Not for SVG.
 tl::expected<std::vector<std::uint8_t>, std::string> convert_image_to_png(std::span<const std::uint8_t> bytes,
                                                                          ImageFormat format);
+// Makes convert_image_to_png what the platform's clipboard converts pictures with.
+void install_clipboard_png_converter();
 
 }  // namespace zazi

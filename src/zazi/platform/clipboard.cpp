@@ -1,12 +1,15 @@
 #include "zazi/platform/clipboard.h"
 
 #include <array>
+#include <atomic>
 #include <bit>
 #include <cstring>
 
 namespace zazi {
 
 namespace {
+
+std::atomic<ClipboardPngConverter> png_converter{nullptr};
 
 constexpr std::array<std::string_view, 7> kFormatNames{"Png", "Jpeg", "Webp", "Gif", "Svg", "Bmp", "Tiff"};
 
@@ -24,6 +27,10 @@ std::uint64_t read_le(const std::uint8_t* p, std::size_t n) {
 }
 
 }  // namespace
+
+void set_clipboard_png_converter(ClipboardPngConverter converter) { png_converter.store(converter); }
+
+ClipboardPngConverter clipboard_png_converter() { return png_converter.load(); }
 
 std::string_view debug_name(ImageFormat format) {
   auto index = static_cast<std::size_t>(format);

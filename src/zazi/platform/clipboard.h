@@ -4,15 +4,27 @@
 // the first entry and read back an item of exactly one entry.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
+#include <tl/expected.hpp>
+
 namespace zazi {
 
 enum class ImageFormat : std::uint8_t { Png = 0, Jpeg = 1, Webp = 2, Gif = 3, Svg = 4, Bmp = 5, Tiff = 6 };
 std::string_view debug_name(ImageFormat format);
+
+// Re-encodes a raster picture (not SVG) as a PNG file, or says why it cannot.
+using ClipboardPngConverter = tl::expected<std::vector<std::uint8_t>, std::string> (*)(std::span<const std::uint8_t> bytes,
+                                                                                      ImageFormat format);
+// What a platform's clipboard uses to offer pictures as PNG. The image library installs its
+// decoders here (install_clipboard_png_converter), so that a program that copies no pictures does
+// not link them; until something is installed no picture converts.
+void set_clipboard_png_converter(ClipboardPngConverter converter);
+ClipboardPngConverter clipboard_png_converter();
 
 struct ClipboardString {
   std::string text;

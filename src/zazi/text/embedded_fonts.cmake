@@ -1,6 +1,8 @@
 # The program's fonts, embedded at build time from the pinned npm packages (scripts/setup unpacks them):
-# a generated source pulls each file in with the assembler's .incbin and lists it in a table sorted by
-# path. Nothing generated is committed.
+# zazi-font-unpack turns each WOFF2 file into the plain font FreeType rebuilds from it (a start then
+# decompresses nothing), and writes a source that pulls each one in with the assembler's .incbin
+# and lists it in a table sorted by path, under the path with the extension of what it holds
+# (fonts/ibm-plex-sans/IBMPlexSans-Bold.ttf). Nothing generated is committed.
 set(font_deps ${TOVANA_DEPS_DIR})
 set(font_files)
 foreach(style Bold BoldItalic ExtraLight ExtraLightItalic Italic Light LightItalic Medium MediumItalic Regular
@@ -21,11 +23,8 @@ foreach(weight 400 600 700)
 endforeach()
 list(SORT font_files)
 
-set(asm "")
-set(entries "")
-set(table "")
+set(unpack_args)
 set(inputs)
-set(n 0)
 foreach(entry ${font_files})
   string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 asset_path)
@@ -34,35 +33,27 @@ foreach(entry ${font_files})
     message(FATAL_ERROR "Font ${file} missing: run scripts/setup")
   endif()
   list(APPEND inputs ${file})
-  string(APPEND asm "__asm__(\".section .rodata\\n.balign 16\\n.global tovana_font_${n}\\ntovana_font_${n}:\\n.incbin \\\"${file}\\\"\\n.global tovana_font_${n}_end\\ntovana_font_${n}_end:\\n.previous\\n\");\n")
-  string(APPEND table "extern \"C\" const unsigned char tovana_font_${n}[];\nextern \"C\" const unsigned char tovana_font_${n}_end[];\n")
-  string(APPEND entries "  {\"${asset_path}\", {tovana_font_${n}, tovana_font_${n}_end}},\n")
-  math(EXPR n "${n} + 1")
+  list(APPEND unpack_args "${asset_path}=${file}")
 endforeach()
-# The packages' integrity lines are part of the source, so a new package version is never served
-# from a compiler cache that cannot see the files .incbin reads.
-set(integrity "")
+# The packages' integrity lines go into the source, so a new package version is never served from a
+# compiler cache that cannot see the files .incbin reads (the unpacked files' hashes go in too).
 foreach(pkg ibm-plex-sans ibm-plex-serif ibm-plex-mono fontsource-lora)
   file(READ ${font_deps}/${pkg}/.integrity line)
   string(STRIP "${line}" line)
-  string(APPEND integrity "// ${pkg} ${line}\n")
+  list(APPEND unpack_args "#${pkg} ${line}")
 endforeach()
+
+# The unpacking tool runs at build time on the build machine; it links FreeType only.
+add_executable(zazi-font-unpack ${CMAKE_CURRENT_LIST_DIR}/../font_unpack/font_unpack_main.cpp)
+target_link_libraries(zazi-font-unpack PRIVATE PkgConfig::ZAZI_TEXT_LIBS)
+target_compile_options(zazi-font-unpack PRIVATE -Wall -Wextra -Werror)
+
+set(unpacked_dir ${CMAKE_CURRENT_BINARY_DIR}/generated/zazi/text/fonts)
 set(generated ${CMAKE_CURRENT_BINARY_DIR}/generated/zazi/text/embedded_fonts_data.cpp)
-file(CONFIGURE OUTPUT ${generated} CONTENT "// Generated from the font packages; do not edit.
-${integrity}#include \"zazi/text/embedded_fonts.h\"
-
-${asm}
-${table}
-namespace zazi {
-namespace {
-const EmbeddedFont kFonts[] = {
-${entries}};
-}  // namespace
-
-std::span<const EmbeddedFont> embedded_fonts() { return kFonts; }
-
-}  // namespace zazi
-" @ONLY)
+add_custom_command(OUTPUT ${generated}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${unpacked_dir}
+  COMMAND zazi-font-unpack ${generated} ${unpacked_dir} ${unpack_args}
+  DEPENDS zazi-font-unpack ${inputs}
+  COMMENT "Unpacking the embedded fonts" VERBATIM)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${inputs})
 target_sources(zazi_text PRIVATE ${generated})
-set_source_files_properties(${generated} PROPERTIES OBJECT_DEPENDS "${inputs}")

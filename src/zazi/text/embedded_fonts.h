@@ -1,5 +1,5 @@
 #pragma once
-// The fonts compiled into the program, by asset path ("fonts/ibm-plex-sans/IBMPlexSans-Bold.woff2"),
+// The fonts compiled into the program, by asset path ("fonts/ibm-plex-sans/IBMPlexSans-Bold.ttf"),
 // sorted by path: IBM Plex Sans and IBM Plex Serif and Lora for the UI, IBM Plex Mono for code.
 #include <cstdint>
 #include <span>

@@ -450,11 +450,13 @@ class LinuxTextSystem final : public PlatformTextSystem {
     return faces;
   }
 
-  // Reading a font decodes the whole file (a WOFF2 file is decompressed and its glyphs rebuilt):
-  // a program's bundled fonts are read side by side, each thread with a FreeType library of its
+  // Reading a compressed font decodes the whole file (a WOFF2 file is decompressed and its glyphs
+  // rebuilt): several such files are read side by side, each thread with a FreeType library of its
   // own (one library's faces are not opened from two threads at once). At most four threads: each
-  // helper's malloc arena keeps a few hundred kilobytes afterwards. The first file in order that
-  // cannot be read is the one reported.
+  // helper's malloc arena keeps a few hundred kilobytes afterwards. Plain font files (the embedded
+  // ones) only have their tables read, quicker than starting a thread, which also waits while the
+  // GL driver loads on its own thread. The first file in order that cannot be read is the one
+  // reported.
   static tl::expected<std::vector<std::vector<Face>>, Error> read_memory_fonts(
       const std::vector<std::span<const std::uint8_t>>& files) {
     std::vector<tl::expected<std::vector<Face>, FT_Error>> read(files.size(), std::vector<Face>{});
@@ -469,7 +471,10 @@ class LinuxTextSystem final : public PlatformTextSystem {
       for (std::size_t n; (n = next.fetch_add(1)) < files.size();) read[n] = read_memory_font(library, files[n]);
       FT_Done_FreeType(library);
     };
-    std::size_t threads = std::min<std::size_t>({files.size(), std::max(1u, std::thread::hardware_concurrency()), 4});
+    std::size_t compressed = static_cast<std::size_t>(std::count_if(files.begin(), files.end(), [](std::span<const std::uint8_t> f) {
+      return f.size() >= 4 && f[0] == 'w' && f[1] == 'O' && f[2] == 'F' && (f[3] == 'F' || f[3] == '2');
+    }));
+    std::size_t threads = std::min<std::size_t>({compressed, std::max(1u, std::thread::hardware_concurrency()), 4});
     std::vector<std::thread> helpers;
     for (std::size_t i = 1; i < threads; ++i) {
       try {

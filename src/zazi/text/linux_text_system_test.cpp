@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "xlog/test_capture.h"
 #include "zazi/text/embedded_fonts.h"
 #include "zazi/text/linux_text_system.h"
@@ -176,8 +180,8 @@ TEST(LinuxTextSystemReading, OfBrokenFontFilesTheFirstIsNamedAndNothingIsAdded) 
   EXPECT_TRUE(system.font_id(font("IBM Plex Serif")).has_value());
 }
 
-// A program bundles 32 fonts and an idle window draws with none: each WOFF2 file is decompressed
-// only when a font is first shaped, measured or drawn, and fallback into a font not used yet works.
+// A program bundles 32 fonts and an idle window draws with none: each file is opened (a WOFF2 file
+// decompressed) only when a font is first shaped, measured or drawn, and fallback into a font not used yet works.
 TEST(LinuxTextSystemDecoding, MemoryFontsAreDecodedOnFirstUse) {
   auto created = linux_text_system_new();
   ASSERT_TRUE(created.has_value());
@@ -214,6 +218,82 @@ TEST(LinuxTextSystemDecoding, MemoryFontsAreDecodedOnFirstUse) {
   }
   EXPECT_EQ(glyphs, 2u);
   EXPECT_EQ(linux_text_system_decoded_memory_fonts(system), 3u);
+}
+
+// The embedded fonts are the packages' WOFF2 files unpacked at build time: read from the packed
+// files themselves (side by side, as compressed files are), the same faces measure, shape and
+// rasterise exactly alike.
+TEST(LinuxTextSystemReading, PackedFilesReadAsTheEmbeddedFontsUnpackedFromThem) {
+  std::vector<FontData> packed;
+  for (const char* style : {"Light", "Regular"}) {
+    std::ifstream in(std::filesystem::path(ZAZI_TEXT_PACKED_SERIF_DIR) / (std::string("IBMPlexSerif-") + style + ".woff2"),
+                     std::ios::binary);
+    ASSERT_TRUE(in) << style;
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "wOF2");
+    packed.push_back(FontData::owned(std::move(bytes)));
+  }
+  auto embedded = embedded_font_data("fonts/ibm-plex-serif/");
+  ASSERT_EQ(embedded.size(), 2u);
+  for (const FontData& font_data : embedded) EXPECT_NE(std::string(font_data.view().begin(), font_data.view().begin() + 4), "wOF2");
+
+  auto from_packed = linux_text_system_new();
+  auto from_embedded = linux_text_system_new();
+  ASSERT_TRUE(from_packed.has_value() && from_embedded.has_value());
+  ASSERT_TRUE((*from_packed)->add_fonts(std::move(packed)).has_value());
+  ASSERT_TRUE((*from_embedded)->add_fonts(std::move(embedded)).has_value());
+  const std::string text = "Hamburgefonstiv 0123 fi";
+  for (float weight : {300.0f, 400.0f}) {
+    SCOPED_TRACE(weight);
+    Font f = font("IBM Plex Serif");
+    f.weight = FontWeight{weight};
+    PlatformTextSystem* systems[] = {from_packed->get(), from_embedded.value().get()};
+    std::vector<FontId> ids;
+    for (PlatformTextSystem* system : systems) {
+      auto found = system->font_id(f);
+      ASSERT_TRUE(found.has_value());
+      ids.push_back(*found);
+    }
+    FontMetrics a = systems[0]->font_metrics(ids[0]), b = systems[1]->font_metrics(ids[1]);
+    EXPECT_EQ(a.units_per_em, b.units_per_em);
+    EXPECT_EQ(a.ascent, b.ascent);
+    EXPECT_EQ(a.descent, b.descent);
+    EXPECT_EQ(a.cap_height, b.cap_height);
+    EXPECT_EQ(a.x_height, b.x_height);
+    std::vector<LineLayout> lines;
+    for (std::size_t n = 0; n < 2; ++n) {
+      LineLayoutRun run{text.size(), ids[n], Pixels(17), Pixels(22)};
+      lines.push_back(systems[n]->layout_line(text, std::span<const LineLayoutRun>(&run, 1)));
+    }
+    EXPECT_EQ(lines[0].width, lines[1].width);
+    ASSERT_EQ(lines[0].runs.size(), 1u);
+    ASSERT_EQ(lines[1].runs.size(), 1u);
+    const auto& glyphs_a = lines[0].runs[0].glyphs;
+    const auto& glyphs_b = lines[1].runs[0].glyphs;
+    ASSERT_EQ(glyphs_a.size(), glyphs_b.size());
+    for (std::size_t g = 0; g < glyphs_a.size(); ++g) {
+      EXPECT_EQ(glyphs_a[g].id, glyphs_b[g].id) << g;
+      EXPECT_EQ(glyphs_a[g].position.x, glyphs_b[g].position.x) << g;
+      std::optional<geometry::Bounds<DevicePixels>> bounds[2];
+      std::vector<std::uint8_t> coverage[2];
+      for (std::size_t n = 0; n < 2; ++n) {
+        RenderGlyphParams params;
+        params.font_id = ids[n];
+        params.glyph_id = glyphs_a[g].id;
+        params.font_size = 17;
+        params.scale_factor = 2;
+        auto raster_bounds = systems[n]->glyph_raster_bounds(params);
+        ASSERT_TRUE(raster_bounds.has_value());
+        bounds[n] = *raster_bounds;
+        if (raster_bounds->size.width.value == 0 || raster_bounds->size.height.value == 0) continue;  // a space
+        auto raster = systems[n]->rasterize_glyph(params, *raster_bounds);
+        ASSERT_TRUE(raster.has_value());
+        coverage[n] = raster->bytes;
+      }
+      EXPECT_EQ(bounds[0], bounds[1]) << g;
+      EXPECT_EQ(coverage[0], coverage[1]) << g;
+    }
+  }
 }
 
 }  // namespace

@@ -13,6 +13,10 @@
 #include "zazi/platform/linux/x11_window.h"
 #include "zazi/renderer/device_loss.h"
 
+// GLib's SHA-1 (GLib is linked for the portals already) rather than a crypto library's: one
+// library less to load before the first window.
+#include <glib.h>
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xcursor/Xcursor.h>
@@ -20,7 +24,6 @@
 #include <X11/Xresource.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xrandr.h>
-#include <openssl/sha.h>
 
 namespace zazi {
 
@@ -116,8 +119,12 @@ DisplayUuid uuid_v5_dns(std::string_view name) {
                                             0x80, 0xb4, 0x00, 0xc0, 0x4f, 0xd4, 0x30, 0xc8};
   std::vector<std::uint8_t> input(kDns, kDns + 16);
   input.insert(input.end(), name.begin(), name.end());
-  std::uint8_t digest[SHA_DIGEST_LENGTH];
-  SHA1(input.data(), input.size(), digest);
+  std::uint8_t digest[20];
+  gsize length = sizeof digest;
+  GChecksum* sha1 = g_checksum_new(G_CHECKSUM_SHA1);
+  g_checksum_update(sha1, input.data(), static_cast<gssize>(input.size()));
+  g_checksum_get_digest(sha1, digest, &length);
+  g_checksum_free(sha1);
   DisplayUuid uuid{};
   std::memcpy(uuid.data(), digest, 16);
   uuid[6] = static_cast<std::uint8_t>((uuid[6] & 0x0f) | 0x50);

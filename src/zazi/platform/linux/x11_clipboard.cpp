@@ -8,7 +8,6 @@
 
 #include "xlog/log.h"
 #include "xstd/str.h"
-#include "zazi/image/decoders.h"
 #include "zazi/platform/linux/x11_client.h"
 #include "zazi/platform/linux/xdnd_uri.h"
 
@@ -101,7 +100,9 @@ std::optional<std::vector<X11Clipboard::Target>> X11Clipboard::targets_for(const
     XLOG_WARN(kTarget, xstd::str("Clipboard unsupported image format: ", debug_name(image.format),
                                  ", convert to PNG instead."));
   }
-  auto png = convert_image_to_png(image.bytes, image.format);
+  ClipboardPngConverter convert = clipboard_png_converter();
+  auto png = convert ? convert(image.bytes, image.format)
+                     : tl::unexpected(std::string("this program has no image decoders installed"));
   if (!png) {
     XLOG_ERROR(kTarget, xstd::str("unable to convert the ", debug_name(image.format),
                                   " image to PNG for the clipboard: ", png.error()));

@@ -133,9 +133,16 @@ X11Keyboard::X11Keyboard(xcb_connection_t* connection) : connection_(connection)
     XLOG_ERROR(kTarget, "unable to find the core keyboard");
     return;
   }
+  reload();
+}
+
+void X11Keyboard::ensure_compose() {
+  // Read on the first key typed rather than at start: parsing a UTF-8 locale's table costs more
+  // than the rest of the keyboard's setup, and a window that is only looked at never needs it.
+  if (compose_read_ || context_ == nullptr) return;
+  compose_read_ = true;
   compose_table_ = compose_table_for_locale(context_);
   if (compose_table_ != nullptr) compose_ = xkb_compose_state_new(compose_table_, XKB_COMPOSE_STATE_NO_FLAGS);
-  reload();
 }
 
 X11Keyboard::~X11Keyboard() {
@@ -309,6 +316,7 @@ std::optional<Keystroke> X11Keyboard::keystroke(std::uint32_t keycode, std::uint
 TypedText X11Keyboard::typed_text(std::uint32_t keycode, std::uint32_t state_mask) {
   if (keymap_ == nullptr) return {};
   xkb_keysym_t sym = keysym(keycode, state_mask);
+  ensure_compose();
   if (compose_ != nullptr && xkb_compose_state_feed(compose_, sym) == XKB_COMPOSE_FEED_ACCEPTED) {
     switch (xkb_compose_state_get_status(compose_)) {
       case XKB_COMPOSE_COMPOSING: {

@@ -2,7 +2,8 @@
 // X11Keyboard: the core keyboard's keymap (xkbcommon-x11) and the conversion of key events into
 // keystrokes: key names of the binding vocabulary, the typed character, modifiers (the platform
 // modifier is Super; AltGr, ISO_Level3_Shift, is neither control nor alt) and dead keys through the
-// locale's compose table. The keymap is reloaded when the server announces a new one.
+// locale's compose table, read when the first key is typed. The keymap is reloaded when the server
+// announces a new one.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -69,6 +70,7 @@ class X11Keyboard {
   std::optional<std::string> level_text(std::uint32_t keycode, std::uint32_t group, std::uint32_t level) const;
   std::optional<std::string> text_with_mask(std::uint32_t keycode, std::uint32_t mask, std::uint32_t group) const;
   std::uint32_t group_of(std::uint32_t state_mask) const;
+  void ensure_compose();
 
   xcb_connection_t* connection_;
   std::int32_t device_id_ = -1;
@@ -77,6 +79,7 @@ class X11Keyboard {
   xkb_state* scratch_ = nullptr;
   xkb_compose_table* compose_table_ = nullptr;
   xkb_compose_state* compose_ = nullptr;
+  bool compose_read_ = false;
   std::string pending_dead_;
   std::uint32_t group_ = 0;
   std::string layout_names_;

@@ -46,6 +46,9 @@ tl::expected<std::shared_ptr<LinuxPlatform>, Error> x11_platform_new() {
 
 tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
   auto platform = std::shared_ptr<X11Platform>(new X11Platform());
+  // The portal's thread starts first: a thread started while the driver thread below loads the GL
+  // libraries waits until the dynamic loader is done (tens of milliseconds).
+  platform->portal_ = std::make_unique<DesktopPortal>(platform->dispatcher());
   // The driver loads and the first window's programs build while the program goes on starting:
   // from the moment the display is open, before the keyboard's compose tables and the input
   // method are read (tens of milliseconds that would otherwise come first).
@@ -67,7 +70,6 @@ tl::expected<std::shared_ptr<X11Platform>, Error> X11Platform::create() {
   platform->frame_pacer_ = std::make_unique<X11FramePacer>(platform->client_, platform->dispatcher());
   platform->client_->on_windows_changed = [raw = platform.get()] { raw->frame_pacer_->windows_changed(); };
   platform->client_->on_frame_wanted = [raw = platform.get()](Window window) { raw->frame_pacer_->frame_wanted(window); };
-  platform->portal_ = std::make_unique<DesktopPortal>(platform->dispatcher());
   // Every window hears of a new system appearance; each runs its callback, then updates its theme.
   platform->portal_->on_appearance_changed([raw = platform.get()](WindowAppearance appearance) {
     for (auto& core : raw->client_->windows()) core->appearance_changed(appearance);

@@ -1,0 +1,125 @@
+// Build step: the program's WOFF and WOFF2 fonts unpacked into the plain font files FreeType
+// rebuilds from them, and the source that embeds those files. Reading a WOFF2 file decompresses it
+// and rebuilds its glyphs (milliseconds of work for every face, at every start); the unpacked file
+// is the very font FreeType would otherwise have built in memory, so every face reads and draws as
+// before.
+//   zazi-font-unpack OUT.cpp OUT_DIR PATH=FILE ...
+// PATH is the asset path of the font FILE; the embedded file is listed under PATH with the
+// extension of what it holds (.ttf or .otf). The source names the packages' integrity lines given
+// as "#LINE" arguments and each unpacked file's size and hash, so that a compiler cache never
+// serves an object built from other fonts.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Entry {
+  std::string path;
+  std::string file;
+};
+
+int fail(const std::string& message) {
+  std::fprintf(stderr, "zazi-font-unpack: %s\n", message.c_str());
+  return 1;
+}
+
+bool read_file(const std::string& file, std::vector<unsigned char>& out) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+std::uint64_t fnv1a(const unsigned char* data, std::size_t size) {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  for (std::size_t i = 0; i < size; ++i) h = (h ^ data[i]) * 0x100000001b3ULL;
+  return h;
+}
+
+std::string escaped(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return fail("usage: zazi-font-unpack OUT.cpp OUT_DIR PATH=FILE ...");
+  const std::string out_cpp = argv[1];
+  const std::string out_dir = argv[2];
+  std::vector<Entry> entries;
+  std::string integrity;
+  for (int i = 3; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg.starts_with("#")) {
+      integrity += "// " + arg.substr(1) + "\n";
+      continue;
+    }
+    auto eq = arg.find('=');
+    if (eq == std::string::npos) return fail("not PATH=FILE: " + arg);
+    entries.push_back({arg.substr(0, eq), arg.substr(eq + 1)});
+  }
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library)) return fail("FreeType cannot be initialised");
+  std::string asm_text, table, list, hashes;
+  std::vector<std::pair<std::string, std::string>> rows;  // path, table entry
+  for (std::size_t n = 0; n < entries.size(); ++n) {
+    const Entry& e = entries[n];
+    std::vector<unsigned char> bytes;
+    if (!read_file(e.file, bytes)) return fail("cannot read " + e.file);
+    FT_Face face = nullptr;
+    if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face)) {
+      return fail("not a font: " + e.file);
+    }
+    if (face->num_faces != 1) return fail("a collection is not unpacked: " + e.file);
+    // A WOFF or WOFF2 face reads from the font FreeType rebuilt in memory; any other from the file.
+    const unsigned char* data = face->stream->base;
+    std::size_t size = face->stream->size;
+    if (!data || size < 4) return fail("no font data in " + e.file);
+    std::uint32_t tag = (std::uint32_t{data[0]} << 24) | (std::uint32_t{data[1]} << 16) | (std::uint32_t{data[2]} << 8) | data[3];
+    std::string extension;
+    if (tag == 0x00010000 || tag == 0x74727565) extension = ".ttf";  // TrueType outlines, 'true'
+    else if (tag == 0x4f54544f) extension = ".otf";                  // 'OTTO': CFF outlines
+    else return fail("unknown font kind in " + e.file);
+    std::string path = e.path.substr(0, e.path.rfind('.')) + extension;
+    std::string unpacked = out_dir + "/" + std::to_string(n) + extension;
+    std::ofstream(unpacked, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    char hash[160];
+    std::snprintf(hash, sizeof hash, "// %s %zu bytes, FNV-1a %016llx\n", path.c_str(), size,
+                  static_cast<unsigned long long>(fnv1a(data, size)));
+    hashes += hash;
+    FT_Done_Face(face);
+    std::string sym = "tovana_font_" + std::to_string(n);
+    asm_text += "__asm__(\".section .rodata\\n.balign 16\\n.global " + sym + "\\n" + sym + ":\\n.incbin \\\"" +
+                escaped(unpacked) + "\\\"\\n.global " + sym + "_end\\n" + sym + "_end:\\n.previous\\n\");\n";
+    table += "extern \"C\" const unsigned char " + sym + "[];\nextern \"C\" const unsigned char " + sym + "_end[];\n";
+    rows.push_back({path, "  {\"" + escaped(path) + "\", {" + sym + ", " + sym + "_end}},\n"});
+  }
+  FT_Done_FreeType(library);
+  std::sort(rows.begin(), rows.end());
+  for (const auto& row : rows) list += row.second;
+  std::string source = "// Generated by zazi-font-unpack from the font packages; do not edit.\n" + integrity + hashes +
+                       "#include \"zazi/text/embedded_fonts.h\"\n\n" + asm_text + "\n" + table +
+                       "\nnamespace zazi {\nnamespace {\nconst EmbeddedFont kFonts[] = {\n" + list +
+                       "};\n}  // namespace\n\nstd::span<const EmbeddedFont> embedded_fonts() { return kFonts; }\n\n}  // namespace zazi\n";
+  std::string temporary = out_cpp + ".new";
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    out << source;
+    if (!out) return fail("cannot write " + out_cpp);
+  }
+  if (std::rename(temporary.c_str(), out_cpp.c_str()) != 0) return fail("cannot write " + out_cpp);
+  return 0;
+}
