@@ -40,10 +40,52 @@ std::string read_file(const fs::path& path) {
 // The program is built beside this test binary.
 fs::path program_path() { return fs::read_symlink("/proc/self/exe").parent_path() / "tovana-ai-chat"; }
 
+// An X server of the test's own. The program's window on the suite's shared server could be mapped
+// over another test's window and take the pointer that test is moving.
+class PrivateXServer {
+ public:
+  PrivateXServer() {
+    int pipe_fds[2];
+    if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      // The server writes its display number to this end; only it may stay open across the exec.
+      ::fcntl(pipe_fds[1], F_SETFD, 0);
+      int null = ::open("/dev/null", O_WRONLY);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      const std::string fd = std::to_string(pipe_fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+    std::string number;
+    char c = 0;
+    while (pid_ > 0 && ::read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
+    ::close(pipe_fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  PrivateXServer(const PrivateXServer&) = delete;
+  PrivateXServer& operator=(const PrivateXServer&) = delete;
+  ~PrivateXServer() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+
+  // Empty when the server could not be started.
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
 // One run of the program on the fixture's folders, its standard error going to a log file.
 class ProgramRun {
  public:
-  ProgramRun(const fs::path& root, const fs::path& log) : log_(log) {
+  ProgramRun(const fs::path& root, const fs::path& log, const std::string& display) : log_(log) {
     // Emptied before the fork: a log left by an earlier run would otherwise answer wait_for_log
     // before this run has even started, and the signal would kill it before it could quit.
     std::ofstream(log, std::ios::trunc).close();
@@ -52,6 +94,7 @@ class ProgramRun {
     int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
     ::dup2(fd, 2);
     ::setenv("HOME", root.c_str(), 1);
+    ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
     ::setenv("TOVANA_LOG", "xapp=debug,xdb=debug,tovana_ai_chat=debug", 1);
@@ -130,7 +173,7 @@ class ProgramFixture {
   // Sends `signal` once the log holds `moment` and expects a clean end: status 0 through the quit
   // path. Returns the log.
   std::string quit_at(std::string_view moment, int signal) {
-    ProgramRun run(root_, root_ / "log.txt");
+    ProgramRun run(root_, root_ / "log.txt", x_server_->display());
     EXPECT_TRUE(run.started());
     EXPECT_TRUE(run.wait_for_log(moment)) << "never logged \"" << moment << "\":\n" << run.log();
     run.signal(signal);
@@ -167,6 +210,7 @@ class ProgramFixture {
   }
 
   fs::path root_;
+  std::optional<PrivateXServer> x_server_;
 };
 
 template <class Param>
@@ -174,6 +218,8 @@ class ProgramWith : public ProgramFixture, public testing::TestWithParam<Param> 
  protected:
   void SetUp() override {
     if (!fs::exists(program_path())) GTEST_SKIP() << "program not built: " << program_path();
+    x_server_.emplace();
+    ASSERT_FALSE(x_server_->display().empty()) << "no private X server (Xvfb) could be started";
     make_root();
   }
   void TearDown() override { remove_root(); }
@@ -204,15 +250,7 @@ class ProgramWithoutDisplay : public ProgramFixture, public testing::Test {
 };
 
 TEST_F(ProgramWithoutDisplay, EndsWithStatusOneAndSaysWhy) {
-  const char* display = std::getenv("DISPLAY");
-  const std::string saved = display ? display : "";
-  ::setenv("DISPLAY", ":9999", 1);  // no server listens there
-  ProgramRun run(root_, root_ / "log.txt");
-  if (display) {
-    ::setenv("DISPLAY", saved.c_str(), 1);
-  } else {
-    ::unsetenv("DISPLAY");
-  }
+  ProgramRun run(root_, root_ / "log.txt", ":9999");  // no server listens there
   ASSERT_TRUE(run.started());
   std::optional<int> status = run.wait_for_end();
   ASSERT_TRUE(status) << run.log();
