@@ -55,8 +55,12 @@ void Scene::insert(T&& primitive) {
   std::vector<P>& target = list_mut<P>();
   P& stored = target.emplace_back(std::forward<T>(primitive));
   stored.order = order;
-  if constexpr (std::is_same_v<P, Path>) stored.id = target.size() - 1;
-  paint_operations_.emplace_back(std::in_place_type<Primitive>, std::in_place_type<P>, stored);
+  const auto place = static_cast<std::uint32_t>(target.size() - 1);
+  if constexpr (std::is_same_v<P, Path>) stored.id = place;
+  std::vector<std::uint32_t>& placed = placed_[static_cast<std::size_t>(primitive_kind_of<P>)];
+  const auto index = placed.empty() ? place : static_cast<std::uint32_t>(placed.size());
+  if (!placed.empty()) placed.push_back(place);
+  paint_operations_.emplace_back(std::in_place_type<InsertedPrimitive>, primitive_kind_of<P>, index);
 }
 
 void Scene::insert_primitive(const Shadow& shadow) { insert(shadow); }
@@ -99,13 +103,36 @@ void Scene::replay(std::size_t start, std::size_t end, const Scene& previous) {
     monochrome_sprites_ = previous.monochrome_sprites_;
     polychrome_sprites_ = previous.polychrome_sprites_;
     reserved_ = previous.reserved_;
+    for (std::size_t k = 0; k < kPrimitiveKindCount; ++k) placed_[k] = previous.placed_[k];
     sorted_ = previous.sorted_;
     return;
   }
   for (std::size_t i = start; i < end; ++i) {
     const PaintOperation& op = previous.paint_operations_[i];
-    if (const auto* primitive = std::get_if<Primitive>(&op)) {
-      insert_primitive(*primitive);
+    if (const auto* primitive = std::get_if<InsertedPrimitive>(&op)) {
+      switch (primitive->kind) {
+        case PrimitiveKind::Shadow:
+          insert(previous.inserted<Shadow>(primitive->index));
+          break;
+        case PrimitiveKind::Quad:
+          insert(previous.inserted<Quad>(primitive->index));
+          break;
+        case PrimitiveKind::Path:
+          insert(previous.inserted<Path>(primitive->index));
+          break;
+        case PrimitiveKind::Underline:
+          insert(previous.inserted<Underline>(primitive->index));
+          break;
+        case PrimitiveKind::MonochromeSprite:
+          insert(previous.inserted<MonochromeSprite>(primitive->index));
+          break;
+        case PrimitiveKind::PolychromeSprite:
+          insert(previous.inserted<PolychromeSprite>(primitive->index));
+          break;
+        case PrimitiveKind::Reserved:
+          insert(previous.inserted<ReservedPrimitive>(primitive->index));
+          break;
+      }
     } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
       push_layer(layer->bounds);
     } else {
@@ -124,59 +151,65 @@ void Scene::clear() {
   monochrome_sprites_.clear();
   polychrome_sprites_.clear();
   reserved_.clear();
+  for (std::vector<std::uint32_t>& placed : placed_) placed.clear();
   primitive_bounds_.clear();
   sorted_ = false;
 }
 
-namespace {
-
-// A frame whose primitives already arrive in order (the common case: most share order 1) costs
-// one pass instead of a merge sort's moves and buffer.
-template <class List, class Less>
-void sort_stably(List& list, Less less) {
-  if (!std::is_sorted(list.begin(), list.end(), less)) std::stable_sort(list.begin(), list.end(), less);
-}
-
-// Sprites are large (over a hundred bytes) and a frame of text holds hundreds of them out of tile
-// order: small keys are sorted instead, and each sprite then moves once. The same order as a
-// stable sort by (draw order, tile).
-template <class Sprite>
-void sort_sprites(std::vector<Sprite>& sprites) {
-  auto less = [](const Sprite& a, const Sprite& b) {
-    return a.order != b.order ? a.order < b.order : a.tile.tile_id < b.tile.tile_id;
-  };
-  if (std::is_sorted(sprites.begin(), sprites.end(), less)) return;
+// A frame whose primitives already arrive in order (the common case: most share order 1) costs one
+// pass. Otherwise small keys are sorted instead of the primitives (a quad is over two hundred bytes,
+// a sprite over a hundred), and each primitive then moves once.
+template <class T, class Less>
+void Scene::sort_list(std::vector<T>& list, Less less) {
+  if (std::is_sorted(list.begin(), list.end(), less)) return;
   struct Key {
     DrawOrder order;
     std::uint32_t tile;
-    std::size_t index;
+    std::uint32_t index;
   };
   std::vector<Key> keys;
-  keys.reserve(sprites.size());
-  for (std::size_t i = 0; i < sprites.size(); ++i) keys.push_back({sprites[i].order, sprites[i].tile.tile_id, i});
-  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+  keys.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    std::uint32_t tile = 0;
+    if constexpr (requires { list[i].tile.tile_id; }) tile = list[i].tile.tile_id;
+    keys.push_back({list[i].order, tile, static_cast<std::uint32_t>(i)});
+  }
+  std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
     if (a.order != b.order) return a.order < b.order;
     if (a.tile != b.tile) return a.tile < b.tile;
     return a.index < b.index;
   });
-  std::vector<Sprite> sorted;
-  sorted.reserve(sprites.size());
-  for (const Key& key : keys) sorted.push_back(std::move(sprites[key.index]));
-  sprites.swap(sorted);
+  std::vector<T> sorted;
+  sorted.reserve(list.size());
+  std::vector<std::uint32_t> position(list.size());
+  for (const Key& key : keys) {
+    position[key.index] = static_cast<std::uint32_t>(sorted.size());
+    sorted.push_back(std::move(list[key.index]));
+  }
+  list.swap(sorted);
+  // Insertion places go to where they were before this sort, then to where it moved them.
+  std::vector<std::uint32_t>& placed = placed_[static_cast<std::size_t>(primitive_kind_of<T>)];
+  if (placed.empty()) {
+    placed = std::move(position);
+  } else {
+    for (std::uint32_t& p : placed) p = position[p];
+  }
 }
-
-}  // namespace
 
 void Scene::finish() {
   if (sorted_) return;
   auto by_order = [](const auto& a, const auto& b) { return a.order < b.order; };
-  sort_stably(shadows_, by_order);
-  sort_stably(quads_, by_order);
-  sort_stably(paths_, by_order);
-  sort_stably(underlines_, by_order);
-  sort_stably(reserved_, by_order);
-  sort_sprites(monochrome_sprites_);
-  sort_sprites(polychrome_sprites_);
+  sort_list(shadows_, by_order);
+  sort_list(quads_, by_order);
+  sort_list(paths_, by_order);
+  sort_list(underlines_, by_order);
+  sort_list(reserved_, by_order);
+  // Sprites then by tile.
+  auto by_order_and_tile = [](const auto& a, const auto& b) {
+    return a.order != b.order ? a.order < b.order : a.tile.tile_id < b.tile.tile_id;
+  };
+  sort_list(monochrome_sprites_, by_order_and_tile);
+  sort_list(polychrome_sprites_, by_order_and_tile);
   sorted_ = true;
 }
 

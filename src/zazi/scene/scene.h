@@ -16,11 +16,22 @@ namespace zazi {
 
 struct StartLayer {
   ScaledBounds bounds;
+  friend constexpr bool operator==(const StartLayer&, const StartLayer&) = default;
 };
-struct EndLayer {};
+struct EndLayer {
+  friend constexpr bool operator==(EndLayer, EndLayer) = default;
+};
+// An inserted primitive, named by its kind and its place among that kind's insertions: the list
+// holds the primitive already, and a second copy of each one in the log was a frame's largest write
+// after the lists themselves.
+struct InsertedPrimitive {
+  PrimitiveKind kind = PrimitiveKind::Shadow;
+  std::uint32_t index = 0;
+  friend constexpr bool operator==(InsertedPrimitive, InsertedPrimitive) = default;
+};
 
-// One entry of the paint log: a copy of an inserted primitive, or a layer boundary.
-using PaintOperation = std::variant<Primitive, StartLayer, EndLayer>;
+// One entry of the paint log: an inserted primitive or a layer boundary.
+using PaintOperation = std::variant<InsertedPrimitive, StartLayer, EndLayer>;
 
 class BatchIterator;
 
@@ -69,6 +80,9 @@ class Scene {
 
   template <class T>
   const std::vector<T>& list() const noexcept;
+  // The primitive a log entry names, where finish() has put it.
+  template <class T>
+  const T& inserted(std::uint32_t index) const noexcept;
 
  private:
   // Stores the primitive in its list, sets the order on the stored one and logs a copy of it: a
@@ -77,6 +91,10 @@ class Scene {
   void insert(T&& primitive);
   template <class T>
   std::vector<T>& list_mut() noexcept;
+  // Sorts one list by `less` (a strict order with the insertion place as its last key) and keeps
+  // where each insertion went.
+  template <class T, class Less>
+  void sort_list(std::vector<T>& list, Less less);
 
   bounds_tree::DrawOrders primitive_bounds_;
   std::vector<PaintOperation> paint_operations_;
@@ -88,6 +106,9 @@ class Scene {
   std::vector<MonochromeSprite> monochrome_sprites_;
   std::vector<PolychromeSprite> polychrome_sprites_;
   std::vector<ReservedPrimitive> reserved_;
+  // Per kind, the list position of each insertion once a sort has moved any; empty while every
+  // insertion is still where it went in (nearly every list of a frame arrives in order).
+  std::vector<std::uint32_t> placed_[kPrimitiveKindCount];
   bool sorted_ = false;  // finish() has run and nothing was inserted since
 };
 
@@ -138,6 +159,12 @@ class BatchIterator {
   const Scene* scene_;
   std::size_t starts_[kPrimitiveKindCount] = {};
 };
+
+template <class T>
+const T& Scene::inserted(std::uint32_t index) const noexcept {
+  const std::vector<std::uint32_t>& placed = placed_[static_cast<std::size_t>(primitive_kind_of<T>)];
+  return list<T>()[placed.empty() ? index : placed[index]];
+}
 
 inline BatchIterator Scene::batches() const { return BatchIterator(*this); }
 

@@ -265,6 +265,61 @@ TEST(SceneReplay, TheWholePreviousSceneComesOutAsItWas) {
   }
 }
 
+// Part of a previous frame replays the primitives it logged even where that frame's finish() moved
+// them: out-of-order quads, sprites out of tile order, and inserts between two finishes.
+TEST(SceneReplay, PartOfASortedSceneReplaysWhatWasInserted) {
+  auto step = [](Scene& scene, int i) {
+    switch (i) {
+      case 0: return scene.insert_primitive(quad(rect(0, 0, 100, 100)));
+      case 1: return scene.insert_primitive(path(rect(10, 10, 20, 20)));
+      case 2: return scene.insert_primitive(quad(rect(5, 5, 10, 10)));  // above the path
+      case 3: return scene.insert_primitive(quad(rect(300, 0, 10, 10)));
+      case 4: return scene.insert_primitive(mono(rect(400, 0, 8, 8), 5));
+      case 5: return scene.insert_primitive(mono(rect(420, 0, 8, 8), 2));
+      case 6: return scene.insert_primitive(quad(rect(12, 12, 4, 4)));
+      default: return scene.insert_primitive(mono(rect(402, 0, 8, 8), 1));
+    }
+  };
+  constexpr int kSteps = 8;
+  auto described = [](const Scene& s) {
+    std::vector<std::string> out;
+    auto add = [&](const char* kind, const ScaledBounds& b, DrawOrder order, std::uint32_t tile) {
+      out.push_back(std::string(kind) + " " + std::to_string(b.origin.x.value) + "," + std::to_string(b.origin.y.value) +
+                    " " + std::to_string(b.size.width.value) + " #" + std::to_string(order) + " t" + std::to_string(tile));
+    };
+    for (const Quad& q : s.quads()) add("quad", q.bounds, q.order, 0);
+    for (const Path& p : s.paths()) add("path", p.bounds, p.order, static_cast<std::uint32_t>(p.id));
+    for (const MonochromeSprite& m : s.monochrome_sprites()) add("mono", m.bounds, m.order, m.tile.tile_id);
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<int> finish_after;  // steps after which the previous frame sorts
+  };
+  const Case cases[] = {
+      {"never finished", {}},
+      {"finished at the end", {kSteps - 1}},
+      {"finished, more inserted, finished again", {3, kSteps - 1}},
+      {"finished midway only", {5}},
+  };
+  for (const Case& c : cases) {
+    Scene previous;
+    for (int i = 0; i < kSteps; ++i) {
+      step(previous, i);
+      if (std::find(c.finish_after.begin(), c.finish_after.end(), i) != c.finish_after.end()) previous.finish();
+    }
+    ASSERT_EQ(previous.paint_operation_count(), static_cast<std::size_t>(kSteps)) << c.name;
+    for (int from : {1, 2, 4}) {
+      Scene fresh;
+      for (int i = from; i < kSteps; ++i) step(fresh, i);
+      Scene replayed;
+      replayed.replay(static_cast<std::size_t>(from), previous.paint_operation_count(), previous);
+      EXPECT_EQ(described(replayed), described(fresh)) << c.name << " from " << from;
+      EXPECT_EQ(replayed.paint_operations(), fresh.paint_operations()) << c.name << " from " << from;
+    }
+  }
+}
+
 TEST(SceneReplay, OrdersAreRecomputedAgainstTheNewFrame) {
   Scene previous;
   previous.insert_primitive(quad(rect(0, 0, 10, 10)));  // order 1 there
