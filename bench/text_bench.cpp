@@ -110,11 +110,24 @@ int main() {
   };
 
   zazi::LineBoxStateCache warm(platform);
-  std::string changed = text;
-  std::size_t change_at = changed.find('\n', changed.size() / 2) + 1;  // first byte of a middle paragraph
+  std::size_t change_at = text.find('\n', text.size() / 2) + 1;  // first byte of a middle paragraph
+  // Each round's edits are new to the cache: a paragraph it has met before, in any earlier round,
+  // would be found among the lines it keeps and time no layout at all.
+  auto changed_text = [&](int round) {
+    std::string changed = text;
+    const char letters[] = "PQRSTUVWXYZ";
+    char letter = letters[round % 11];
+    if (letter == text[change_at]) letter = 'K';
+    changed[change_at] = letter;
+    return changed;
+  };
   // The same paragraph with a sentence at its end, as a streamed reply grows.
-  std::string appended = text;
-  appended.insert(appended.find('\n', change_at), " And one sentence more, which wraps the paragraph once more.");
+  auto appended_text = [&](int round) {
+    std::string appended = text;
+    appended.insert(appended.find('\n', change_at),
+                    " And one sentence more, number " + std::to_string(round) + ", which wraps the paragraph once more.");
+    return appended;
+  };
   auto layout = [&](const std::string& t) {
     auto runs = runs_for(t);
     std::size_t n = zazi::shape_text_lines(warm, t, runs, options).size();
@@ -124,7 +137,8 @@ int main() {
   layout(text);
 
   Stats s_raw, s_uncached, s_cached, s_changed, s_appended, cpu_raw, cpu_uncached;
-  std::size_t sink = 0, changed_layouts = 0, appended_layouts = 0;
+  std::size_t sink = 0;
+  std::vector<std::size_t> changed_layouts, appended_layouts;
   const int rounds = 7;
   for (int round = 0; round < rounds; ++round) {
     double c0 = thread_cpu_seconds();
@@ -145,21 +159,22 @@ int main() {
     auto t2b = Clock::now();
     sink += layout(text);
     auto t3 = Clock::now();
-    changed[change_at] = changed[change_at] == 'P' ? 'W' : 'P';
+    const std::string changed = changed_text(round), appended = appended_text(round);
+    auto t3b = Clock::now();
     std::size_t before = warm.computed();
     sink += layout(changed);
     auto t4 = Clock::now();
-    changed_layouts = warm.computed() - before;
+    changed_layouts.push_back(warm.computed() - before);
     sink += layout(text);  // untimed: back to the text
     auto t5 = Clock::now();
     before = warm.computed();
     sink += layout(appended);
     auto t6 = Clock::now();
-    appended_layouts = warm.computed() - before;
+    appended_layouts.push_back(warm.computed() - before);
     s_raw.samples.push_back(seconds(t1 - t0));
     s_uncached.samples.push_back(seconds(t2 - t1));
     s_cached.samples.push_back(seconds(t3 - t2b));
-    s_changed.samples.push_back(seconds(t4 - t3));
+    s_changed.samples.push_back(seconds(t4 - t3b));
     s_appended.samples.push_back(seconds(t6 - t5));
   }
   hb_buffer_destroy(buffer);
@@ -174,7 +189,11 @@ int main() {
   row("cached frame", s_cached);
   row("one letter changed", s_changed);
   row("a sentence appended", s_appended);
-  std::printf("paragraphs laid out again: %zu for the letter, %zu for the sentence\n", changed_layouts, appended_layouts);
+  auto range = [](const std::vector<std::size_t>& v) {
+    return std::to_string(*std::min_element(v.begin(), v.end())) + ".." + std::to_string(*std::max_element(v.begin(), v.end()));
+  };
+  std::printf("paragraphs laid out again per round: %s for the letter, %s for the sentence\n",
+              range(changed_layouts).c_str(), range(appended_layouts).c_str());
   std::printf("sentence / letter           min %.2fx   median %.2fx\n", s_appended.min() / s_changed.min(),
               s_appended.median() / s_changed.median());
   std::printf("uncached / raw shaping      min %.2fx   median %.2fx\n", s_uncached.min() / s_raw.min(),
