@@ -496,8 +496,8 @@ TEST_F(DivTest, StateRefinementsSurviveBuildersCopiesAndReassignment) {
   EXPECT_EQ(d.interactivity.hover_style->opacity, 0.5f) << "the second call refined the same refinement";
   EXPECT_EQ(d.children.size(), 1u);
   EXPECT_FALSE(d.interactivity.active_style);
-  ASSERT_TRUE(d.interactivity.group_hover_style);
-  EXPECT_EQ(d.interactivity.group_hover_style->group.view(), "card");
+  ASSERT_TRUE(d.interactivity.extras().group_hover_style);
+  EXPECT_EQ(d.interactivity.extras().group_hover_style->group.view(), "card");
 
   Interactivity copy = d.interactivity;
   copy.hover_style->background = Fill(blue());
