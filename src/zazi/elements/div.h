@@ -12,6 +12,7 @@
 #include "zazi/elements/focus.h"
 #include "zazi/elements/interactivity.h"
 #include "zazi/elements/tooltip.h"
+#include "zazi/style/boxed_function.h"
 
 namespace zazi {
 
@@ -28,10 +29,10 @@ struct Div {
 
   Interactivity interactivity;
   Children children;
-  std::function<void(const std::vector<Bounds<Pixels>>&, Window&, App&)> children_prepainted;
+  BoxedFunction<void(const std::vector<Bounds<Pixels>>&, Window&, App&)> children_prepainted;
   // When it gives a cache, pictures inside that have none of their own load through it while the
   // Div lays out and paints.
-  std::function<std::optional<ImageCacheHandle>(Window&, App&)> asset_cache_provider;
+  BoxedFunction<std::optional<ImageCacheHandle>(Window&, App&)> asset_cache_provider;
 
   // Provided, not defaulted: `Div{}` and div() then build each member as it says instead of first
   // zeroing the whole Div, over a kilobyte for every element of a frame.
