@@ -12,6 +12,7 @@
 #include "zazi/elements/focus.h"
 #include "zazi/elements/interactivity.h"
 #include "zazi/elements/tooltip.h"
+#include "zazi/style/boxed_function.h"
 
 namespace zazi {
 
@@ -28,10 +29,10 @@ struct Div {
 
   Interactivity interactivity;
   Children children;
-  std::function<void(const std::vector<Bounds<Pixels>>&, Window&, App&)> children_prepainted;
+  BoxedFunction<void(const std::vector<Bounds<Pixels>>&, Window&, App&)> children_prepainted;
   // When it gives a cache, pictures inside that have none of their own load through it while the
   // Div lays out and paints.
-  std::function<std::optional<ImageCacheHandle>(Window&, App&)> asset_cache_provider;
+  BoxedFunction<std::optional<ImageCacheHandle>(Window&, App&)> asset_cache_provider;
 
   // Provided, not defaulted: `Div{}` and div() then build each member as it says instead of first
   // zeroing the whole Div, over a kilobyte for every element of a frame.
@@ -130,31 +131,31 @@ struct Div {
   // Dragging (drag_drop.h says what each function receives).
   template <class T, class F>
   Div&& on_drag(T value, F build) && {
-    interactivity.drag.on_drag<T>(std::move(value), std::move(build));
+    interactivity.extras_mut().drag.on_drag<T>(std::move(value), std::move(build));
     return std::move(*this);
   }
   template <class T, class F>
   Div&& on_drag_move(F listener) && {
-    interactivity.drag.on_drag_move<T>(std::move(listener));
+    interactivity.extras_mut().drag.on_drag_move<T>(std::move(listener));
     return std::move(*this);
   }
   template <class T, class F>
   Div&& on_drop(F listener) && {
-    interactivity.drag.on_drop<T>(std::move(listener));
+    interactivity.extras_mut().drag.on_drop<T>(std::move(listener));
     return std::move(*this);
   }
   template <class T, class F>
   Div&& drag_over(F style) && {
-    interactivity.drag.drag_over<T>(std::move(style));
+    interactivity.extras_mut().drag.drag_over<T>(std::move(style));
     return std::move(*this);
   }
   template <class T, class F>
   Div&& group_drag_over(xstd::SharedString group, F style) && {
-    interactivity.drag.group_drag_over<T>(std::move(group), std::move(style));
+    interactivity.extras_mut().drag.group_drag_over<T>(std::move(group), std::move(style));
     return std::move(*this);
   }
   Div&& can_drop(std::function<bool(const DragValue&, Window&, App&)> predicate) && {
-    interactivity.drag.set_can_drop(std::move(predicate));
+    interactivity.extras_mut().drag.set_can_drop(std::move(predicate));
     return std::move(*this);
   }
   Div&& track_scroll(const ScrollHandle& handle) && {
@@ -178,7 +179,7 @@ struct Div {
     return std::move(*this);
   }
   Div&& window_control(TitleBarArea area) && {
-    interactivity.window_control = area;
+    interactivity.extras_mut().window_control = area;
     return std::move(*this);
   }
 
@@ -206,7 +207,7 @@ struct Div {
     return std::move(*this);
   }
   Div&& tab_index(std::int64_t index) && {
-    interactivity.tab_index = index;
+    interactivity.extras_mut().tab_index = index;
     return std::move(*this);
   }
   Div&& tab_stop(bool stop) && {
@@ -226,28 +227,29 @@ struct Div {
   }
   template <class F>
   Div&& in_focus(F&& f) && {
-    if (!interactivity.in_focus_style) interactivity.in_focus_style.emplace();
-    f(*interactivity.in_focus_style);
+    InteractivityExtras& extras = interactivity.extras_mut();
+    if (!extras.in_focus_style) extras.in_focus_style.emplace();
+    f(*extras.in_focus_style);
     return std::move(*this);
   }
 
   // Groups (group.h).
   Div&& group(xstd::SharedString name) && {
-    interactivity.group = std::move(name);
+    interactivity.extras_mut().group = std::move(name);
     return std::move(*this);
   }
   template <class F>
   Div&& group_hover(xstd::SharedString group, F&& f) && {
     GroupStyle style{std::move(group), {}};
     f(style.style);
-    interactivity.group_hover_style = std::move(style);
+    interactivity.extras_mut().group_hover_style = std::move(style);
     return std::move(*this);
   }
   template <class F>
   Div&& group_active(xstd::SharedString group, F&& f) && {
     GroupStyle style{std::move(group), {}};
     f(style.style);
-    interactivity.group_active_style = std::move(style);
+    interactivity.extras_mut().group_active_style = std::move(style);
     return std::move(*this);
   }
 

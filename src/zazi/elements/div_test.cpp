@@ -496,8 +496,8 @@ TEST_F(DivTest, StateRefinementsSurviveBuildersCopiesAndReassignment) {
   EXPECT_EQ(d.interactivity.hover_style->opacity, 0.5f) << "the second call refined the same refinement";
   EXPECT_EQ(d.children.size(), 1u);
   EXPECT_FALSE(d.interactivity.active_style);
-  ASSERT_TRUE(d.interactivity.group_hover_style);
-  EXPECT_EQ(d.interactivity.group_hover_style->group.view(), "card");
+  ASSERT_TRUE(d.interactivity.extras().group_hover_style);
+  EXPECT_EQ(d.interactivity.extras().group_hover_style->group.view(), "card");
 
   Interactivity copy = d.interactivity;
   copy.hover_style->background = Fill(blue());
@@ -514,6 +514,42 @@ TEST_F(DivTest, StateRefinementsSurviveBuildersCopiesAndReassignment) {
   EXPECT_EQ(moved.interactivity.active_style, StyleRefinement{});
   moved.interactivity.active_style = std::optional<StyleRefinement>();
   EXPECT_EQ(moved.interactivity.active_style, std::nullopt);
+}
+
+// A box with only common parts set carries no extras; any rare builder creates them, and a copy
+// owns its own.
+TEST_F(DivTest, RareFieldsLiveInExtrasCreatedOnFirstWrite) {
+  Div plain = div()
+                  .with_id("plain")
+                  .style([](StyleRefinement& s) { s.opacity = 0.5f; })
+                  .hover([](StyleRefinement& s) { s.opacity = 1.0f; })
+                  .on_click([](const ClickEvent&, Window&, App&) {})
+                  .focusable()
+                  .child(div());
+  EXPECT_FALSE(plain.interactivity.extras_box);
+  EXPECT_FALSE(plain.interactivity.extras().group) << "reads through the empty extras";
+
+  struct Case {
+    const char* name;
+    Div (*build)();
+  };
+  const Case cases[] = {
+      {"group", [] { return div().group("g"); }},
+      {"tab_index", [] { return div().tab_index(3); }},
+      {"window_control", [] { return div().window_control(TitleBarArea::Drag); }},
+      {"key_context", [] { return div().key_context("Editor"); }},
+      {"in_focus", [] { return div().in_focus([](StyleRefinement& s) { s.opacity = 0.5f; }); }},
+      {"can_drop", [] { return div().can_drop([](const DragValue&, Window&, App&) { return true; }); }},
+  };
+  for (const Case& c : cases) EXPECT_TRUE(c.build().interactivity.extras_box) << c.name;
+
+  Div grouped = div().group("a").tab_index(1);
+  Interactivity copy = grouped.interactivity;
+  copy.extras_mut().group = xstd::SharedString("b");
+  EXPECT_EQ(grouped.interactivity.extras().group->view(), "a") << "a copy owns its own extras";
+  EXPECT_EQ(copy.extras().tab_index, std::optional<std::int64_t>(1));
+  Div moved = std::move(grouped);
+  EXPECT_EQ(moved.interactivity.extras().group->view(), "a");
 }
 
 // Builders hand back the Div they were called on: growing a row in place assigns it to itself, and

@@ -25,7 +25,7 @@ namespace detail {
 // listener(action, window, app) when an action of type A reaches the element in the bubble phase.
 template <class A>
 void on_action(Interactivity& it, std::function<void(const A&, Window&, App&)> listener) {
-  it.action_listeners.emplace_back(
+  it.extras_mut().action_listeners.emplace_back(
       type_id<A>(), std::make_shared<std::function<void(const Action&, DispatchPhase, Window&, App&)>>(
                         [listener = std::move(listener)](const Action& action, DispatchPhase phase, Window& w, App& app) {
                           if (action.type() != type_id<A>()) detail::fatal_action_type();

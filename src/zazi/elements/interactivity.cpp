@@ -114,9 +114,10 @@ void install_hover_refresh(const Hitbox& hitbox, Window& window) {
 
 void install_own_listeners(Interactivity& it, const Hitbox& hitbox, Window& window) {
   install_list(it.mouse_down_listeners, hitbox, window);
-  install_list(it.mouse_up_listeners, hitbox, window);
-  install_list(it.mouse_move_listeners, hitbox, window);
-  install_list(it.scroll_wheel_listeners, hitbox, window);
+  if (!it.extras_box) return;
+  install_list(it.extras_box->mouse_up_listeners, hitbox, window);
+  install_list(it.extras_box->mouse_move_listeners, hitbox, window);
+  install_list(it.extras_box->scroll_wheel_listeners, hitbox, window);
 }
 
 }  // namespace
@@ -178,14 +179,14 @@ void install_state_listeners(Interactivity& it, const Hitbox& hitbox, Interactiv
                              Window& window, App& app) {
   ensure_cells(state);
   if (focused && !it.click_listeners.empty()) paint_keyboard_click(it.click_listeners, hitbox, window);
-  if (!it.click_listeners.empty() || it.drag.drag_listener) {
+  if (!it.click_listeners.empty() || it.extras().drag.drag_listener) {
     auto pending = state.pending_mouse_down;
     window.on_mouse_event<MouseDownEvent>([pending, hitbox](const MouseDownEvent& e, DispatchPhase p, Window& w, App&) {
       if (p != DispatchPhase::Bubble || e.button != MouseButton::Left || !w.is_hitbox_hovered(hitbox.id)) return;
       *pending->borrow_mut() = e;
       w.refresh();
     });
-    install_drag_start(it.drag, hitbox, state, it.base_style.mouse_cursor, window);
+    if (it.extras_box) install_drag_start(it.extras_box->drag, hitbox, state, it.base_style.mouse_cursor, window);
     auto slot = std::make_shared<std::optional<MouseDownEvent>>();
     window.on_mouse_event<MouseUpEvent>([pending, slot, hitbox, clicks = std::exchange(it.click_listeners, {})](
                                             const MouseUpEvent& e, DispatchPhase p, Window& w, App& app) {
@@ -202,10 +203,10 @@ void install_state_listeners(Interactivity& it, const Hitbox& hitbox, Interactiv
       for (const auto& c : clicks) (*c)(click, w, app);
     });
   }
-  if (it.hover_listener || it.hover_style) {
+  if (it.extras().hover_listener || it.hover_style) {
     const bool restyle = it.hover_style.has_value();
     window.on_mouse_event<MouseMoveEvent>([cell = state.hover_state, pending = state.pending_mouse_down, hitbox,
-                                           listener = it.hover_listener, restyle](const MouseMoveEvent&,
+                                           listener = it.extras().hover_listener, restyle](const MouseMoveEvent&,
                                                                                   DispatchPhase p, Window& w,
                                                                                   App& app) {
       if (p != DispatchPhase::Bubble) return;
@@ -247,16 +248,16 @@ void Interactivity::on_any_mouse_down(std::function<void(const MouseDownEvent&, 
   mouse_down_listeners.push_back(filtered<MouseDownEvent>(DispatchPhase::Bubble, std::nullopt, true, std::move(l)));
 }
 void Interactivity::on_mouse_up(MouseButton button, std::function<void(const MouseUpEvent&, Window&, App&)> l) {
-  mouse_up_listeners.push_back(filtered<MouseUpEvent>(DispatchPhase::Bubble, button, true, std::move(l)));
+  extras_mut().mouse_up_listeners.push_back(filtered<MouseUpEvent>(DispatchPhase::Bubble, button, true, std::move(l)));
 }
 void Interactivity::on_mouse_up_out(MouseButton button, std::function<void(const MouseUpEvent&, Window&, App&)> l) {
-  mouse_up_listeners.push_back(filtered<MouseUpEvent>(DispatchPhase::Capture, button, false, std::move(l)));
+  extras_mut().mouse_up_listeners.push_back(filtered<MouseUpEvent>(DispatchPhase::Capture, button, false, std::move(l)));
 }
 void Interactivity::on_mouse_move(std::function<void(const MouseMoveEvent&, Window&, App&)> l) {
-  mouse_move_listeners.push_back(filtered<MouseMoveEvent>(DispatchPhase::Bubble, std::nullopt, true, std::move(l)));
+  extras_mut().mouse_move_listeners.push_back(filtered<MouseMoveEvent>(DispatchPhase::Bubble, std::nullopt, true, std::move(l)));
 }
 void Interactivity::on_scroll_wheel(std::function<void(const ScrollWheelEvent&, Window&, App&)> l) {
-  scroll_wheel_listeners.push_back(std::make_shared<
+  extras_mut().scroll_wheel_listeners.push_back(std::make_shared<
                                    std::function<void(const ScrollWheelEvent&, DispatchPhase, const Hitbox&, Window&, App&)>>(
       [l = std::move(l)](const ScrollWheelEvent& e, DispatchPhase p, const Hitbox& hitbox, Window& w, App& app) {
         if (p != DispatchPhase::Bubble || !w.should_hitbox_handle_scroll(hitbox.id)) return;
@@ -267,21 +268,29 @@ void Interactivity::on_click(std::function<void(const ClickEvent&, Window&, App&
   click_listeners.push_back(std::make_shared<std::function<void(const ClickEvent&, Window&, App&)>>(std::move(l)));
 }
 void Interactivity::on_hover(std::function<void(bool, Window&, App&)> l) {
-  hover_listener = std::make_shared<std::function<void(bool, Window&, App&)>>(std::move(l));
+  extras_mut().hover_listener = std::make_shared<std::function<void(bool, Window&, App&)>>(std::move(l));
 }
 
 bool Interactivity::needs_hitbox(const Style& style) const {
-  return hitbox_behavior != HitboxBehavior::Normal || window_control.has_value() || style.mouse_cursor.has_value() ||
-         group.has_value() || scroll_offset != nullptr || focus_handle.has_value() || hover_style.has_value() ||
-         group_hover_style.has_value() || tooltip.has_value() || hover_listener != nullptr || !mouse_down_listeners.empty() ||
-         !mouse_up_listeners.empty() || !mouse_move_listeners.empty() || !scroll_wheel_listeners.empty() ||
-         !click_listeners.empty() || drag.needs_hitbox();
+  if (hitbox_behavior != HitboxBehavior::Normal || style.mouse_cursor.has_value() || scroll_offset != nullptr ||
+      hover_style.has_value() || tooltip.has_value() || !mouse_down_listeners.empty() || !click_listeners.empty())
+    return true;
+  if (!extras_box) return false;
+  const InteractivityExtras& x = *extras_box;
+  return x.window_control.has_value() || x.group.has_value() || x.focus_handle.has_value() ||
+         x.group_hover_style.has_value() || x.hover_listener != nullptr || !x.mouse_up_listeners.empty() ||
+         !x.mouse_move_listeners.empty() || !x.scroll_wheel_listeners.empty() || x.drag.needs_hitbox();
 }
 
 bool Interactivity::has_state_styles() const {
-  return hover_style.has_value() || active_style.has_value() || group_hover_style.has_value() ||
-         group_active_style.has_value() || (focus_handle.has_value() && (focus_style.has_value() || in_focus_style.has_value()));
+  if (hover_style.has_value() || active_style.has_value()) return true;
+  if (!extras_box) return false;
+  const InteractivityExtras& x = *extras_box;
+  return x.group_hover_style.has_value() || x.group_active_style.has_value() ||
+         (x.focus_handle.has_value() && (focus_style.has_value() || x.in_focus_style.has_value()));
 }
+
+constinit const InteractivityExtras kNoInteractivityExtras{};
 
 void FrameStyleCache::set(const Style& style) {
   style_ = element_arena().borrow_mut()->alloc<Style>([&] { return style; });
@@ -294,7 +303,7 @@ Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveEl
   style_refine(style, it.base_style);
   apply_focus_styles(style, it, window);
   if (hitbox && has_active_drag(app)) {
-    drag_refine_style(it.drag, style, *hitbox, window, app);
+    drag_refine_style(it.extras().drag, style, *hitbox, window, app);
   } else if (hitbox) {
     apply_group_hover_style(style, it, window, app);
     if (it.hover_style && window.is_hitbox_hovered(hitbox->id)) style_refine_merging(style, *it.hover_style);
@@ -305,7 +314,7 @@ Style compute_style(const Interactivity& it, const Hitbox* hitbox, InteractiveEl
     if (xlog::enabled(xlog::Level::Debug, kTarget)) XLOG_DEBUG(kTarget, std::string("is_hovered=") + (hovered ? "true" : "false"));
     if (hovered && it.hover_style) style_refine_merging(style, *it.hover_style);
     const ClickedState clicked = *state->clicked_state->borrow();
-    if (it.group_active_style && clicked.group) style_refine(style, it.group_active_style->style);
+    if (it.extras().group_active_style && clicked.group) style_refine(style, it.extras().group_active_style->style);
     if (it.active_style && clicked.element) style_refine(style, *it.active_style);
   }
   return style;
@@ -408,7 +417,7 @@ void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::op
       log_text_style(style);
       register_group_hover(it, w, app);
       if (style.display == Display::None || style.visibility == Visibility::Hidden) return;
-      const std::optional<std::int64_t> tab_group = it.tab_group ? it.tab_index : std::nullopt;
+      const std::optional<std::int64_t> tab_group = it.tab_group ? it.extras().tab_index : std::nullopt;
       paint_tab_stop(it, w);
       w.with_element_opacity(style.opacity, [&](Window& w0) {
         style_paint(style, bounds, w0, [&](Window& w1) {
@@ -424,12 +433,12 @@ void interactivity_paint(Interactivity& it, Bounds<Pixels> bounds, const std::op
                   } else if (style.mouse_cursor) {
                     w4.set_cursor_style(*style.mouse_cursor, *hitbox);
                   }
-                  if (it.window_control) w4.insert_window_control_hitbox(*it.window_control, *hitbox);
+                  if (it.extras().window_control) w4.insert_window_control_hitbox(*it.extras().window_control, *hitbox);
                   const bool focused = paint_focus_on_press(it, *hitbox, w4);
                   if (it.hover_style || it.base_style.mouse_cursor) install_hover_refresh(*hitbox, w4);
                   install_own_listeners(it, *hitbox, w4);
                   install_scroll_listener(it, *hitbox, bounds, style, w4);
-                  install_drag_listeners(it.drag, *hitbox, w4, app);
+                  if (it.extras_box) install_drag_listeners(it.extras_box->drag, *hitbox, w4, app);
                   if (state) install_state_listeners(it, *hitbox, *state, focused, w4, app);
                 }
                 paint_key_context(it, w4);

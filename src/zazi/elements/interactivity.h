@@ -108,18 +108,12 @@ template <class E>
 using MouseListenerOf = std::shared_ptr<std::function<void(const E&, DispatchPhase, const Hitbox&, Window&, App&)>>;
 using ClickListener = std::shared_ptr<std::function<void(const ClickEvent&, Window&, App&)>>;
 
-struct Interactivity {
-  std::optional<ElementId> element_id;
-  BoxedOptional<ScrollHandle> scroll_handle;
-  OffsetCell scroll_offset;
-  StyleRefinement base_style;
-  BoxedOptional<StyleRefinement> hover_style;
-  BoxedOptional<StyleRefinement> active_style;
-  // Focus, keys, groups and tooltip (focus.h, group.h, tooltip.h).
+// What few elements set: keys, focus, groups, drag and drop, the rarer mouse listeners. It sits
+// behind one pointer, so a plain box neither moves nor destroys any of it.
+struct InteractivityExtras {
   BoxedOptional<KeyContext> key_context;
   BoxedOptional<FocusHandle> focus_handle;
   BoxedOptional<xstd::SharedString> group;
-  BoxedOptional<StyleRefinement> focus_style;
   BoxedOptional<StyleRefinement> in_focus_style;
   BoxedOptional<GroupStyle> group_hover_style;
   BoxedOptional<GroupStyle> group_active_style;
@@ -127,23 +121,40 @@ struct Interactivity {
   BoxedVector<KeyListener> key_up_listeners;
   BoxedVector<ModifiersChangedListener> modifiers_changed_listeners;
   BoxedVector<std::pair<TypeId, ActionListener>> action_listeners;
-  BoxedOptional<TooltipBuilder> tooltip;
   std::optional<std::uint64_t> tooltip_id;  // per frame
   std::optional<std::int64_t> tab_index;
-  bool focusable = false;
-  bool tab_group = false;
-  bool tab_stop = false;
   std::optional<TitleBarArea> window_control;
-  BoxedVector<MouseListenerOf<MouseDownEvent>> mouse_down_listeners;
   BoxedVector<MouseListenerOf<MouseUpEvent>> mouse_up_listeners;
   BoxedVector<MouseListenerOf<MouseMoveEvent>> mouse_move_listeners;
   BoxedVector<MouseListenerOf<ScrollWheelEvent>> scroll_wheel_listeners;
-  BoxedVector<ClickListener> click_listeners;
   std::shared_ptr<std::function<void(bool, Window&, App&)>> hover_listener;
   DragInteractivity drag;
+};
+
+extern const InteractivityExtras kNoInteractivityExtras;
+
+struct Interactivity {
+  std::optional<ElementId> element_id;
+  BoxedOptional<ScrollHandle> scroll_handle;
+  OffsetCell scroll_offset;
+  StyleRefinement base_style;
+  BoxedOptional<StyleRefinement> hover_style;
+  BoxedOptional<StyleRefinement> active_style;
+  BoxedOptional<StyleRefinement> focus_style;
+  BoxedOptional<TooltipBuilder> tooltip;
+  bool focusable = false;
+  bool tab_group = false;
+  bool tab_stop = false;
+  BoxedVector<MouseListenerOf<MouseDownEvent>> mouse_down_listeners;
+  BoxedVector<ClickListener> click_listeners;
   Size<Pixels> content_size{};
   HitboxBehavior hitbox_behavior = HitboxBehavior::Normal;
   FrameStyleCache frame_style;
+  // Unset until one of its fields is written (extras_mut); extras() reads an empty one meanwhile.
+  BoxedOptional<InteractivityExtras> extras_box;
+
+  const InteractivityExtras& extras() const noexcept { return extras_box ? *extras_box : kNoInteractivityExtras; }
+  InteractivityExtras& extras_mut() { return extras_box ? *extras_box : extras_box.emplace(); }
 
   // Registration, each filtering as its name says before the listener runs.
   void on_mouse_down(MouseButton button, std::function<void(const MouseDownEvent&, Window&, App&)> listener);

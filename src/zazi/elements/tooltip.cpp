@@ -32,7 +32,7 @@ void tooltip_prepaint(Interactivity& it, InteractiveElementState& state, Window&
     state.active_tooltip.reset();
     return;
   }
-  it.tooltip_id = register_tooltip(state.active_tooltip, window);
+  it.extras_mut().tooltip_id = register_tooltip(state.active_tooltip, window);
 }
 
 void paint_tooltip(Interactivity& it, const Hitbox& hitbox, InteractiveElementState& state, Window& window) {
@@ -55,7 +55,7 @@ void paint_tooltip(Interactivity& it, const Hitbox& hitbox, InteractiveElementSt
     // gone: make sure it draws.
     if (phase == DispatchPhase::Bubble && tooltip_content(cell) && !env.hover_test(w)) w.refresh();
   });
-  auto hide = [cell, env, tooltip_id = it.tooltip_id](Window& w) {
+  auto hide = [cell, env, tooltip_id = it.extras().tooltip_id](Window& w) {
     if (tooltip_id && tooltip_contains_mouse(*tooltip_id, w)) return;
     check_active_tooltip(cell, env, w);
   };

@@ -158,7 +158,8 @@ struct StyleRefinement : StyleRefinementValues {
   // field starts unset.
   StyleRefinement() {}
 
-  std::optional<std::vector<BoxShadow>> box_shadow;
+  // Boxed, as text is: few elements cast a shadow.
+  BoxedOptional<std::vector<BoxShadow>> box_shadow;
   // Boxed: most elements set no text style, and the refinement is a third of the whole.
   BoxedOptional<TextStyleRefinement> text;
 

@@ -10,17 +10,19 @@ namespace {
 
 // Every listener of the element, emptied: the element still takes part in layout, focus and ids.
 void clear_listeners(zazi::Interactivity& it) {
-  it.key_down_listeners.clear();
-  it.key_up_listeners.clear();
-  it.modifiers_changed_listeners.clear();
-  it.action_listeners.clear();
   it.mouse_down_listeners.clear();
-  it.mouse_up_listeners.clear();
-  it.mouse_move_listeners.clear();
-  it.scroll_wheel_listeners.clear();
   it.click_listeners.clear();
-  it.hover_listener.reset();
-  it.drag = zazi::DragInteractivity{};
+  if (!it.extras_box) return;
+  zazi::InteractivityExtras& x = *it.extras_box;
+  x.key_down_listeners.clear();
+  x.key_up_listeners.clear();
+  x.modifiers_changed_listeners.clear();
+  x.action_listeners.clear();
+  x.mouse_up_listeners.clear();
+  x.mouse_move_listeners.clear();
+  x.scroll_wheel_listeners.clear();
+  x.hover_listener.reset();
+  x.drag = zazi::DragInteractivity{};
 }
 
 }  // namespace
@@ -32,7 +34,7 @@ zazi::Div render_button_base(ButtonBase b) {
   zazi::Interactivity& it = div.interactivity;
   zazi::refine_style(it.base_style, b.style);
   if (!b.disabled) {
-    if (it.focus_handle) it.focus_style = std::move(b.focus_style);
+    if (it.extras().focus_handle) it.focus_style = std::move(b.focus_style);
     std::optional<zazi::StyleRefinement> hover = std::move(b.hover_style);
     if (hover && b.hover_style_fn) (*b.hover_style_fn)(*hover);
     if (b.selected && b.selected_style) {

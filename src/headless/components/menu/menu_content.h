@@ -133,7 +133,7 @@ zazi::Div render_menu_content(MenuContentState<T>& s, const zazi::Entity<MenuCon
     if (!item.interactivity.element_id) item.interactivity.element_id = zazi::ElementId(static_cast<std::uint64_t>(ix));
     item.interactivity.focusable = true;
     item.interactivity.tab_stop = true;
-    item.interactivity.tab_index = 0;
+    item.interactivity.extras_mut().tab_index = 0;
   };
   return popup_with_entries(std::move(column), s, std::move(list), self, &menu_set_focused_ix<T>, prepare, window, app);
 }

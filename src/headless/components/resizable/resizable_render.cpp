@@ -82,7 +82,7 @@ struct ResizableHandleElement {
   zazi::Div build() {
     const bool horizontal = axis == Axis::Horizontal;
     zazi::Div handle = zazi::div().with_id(element_id).block_mouse().group(xstd::SharedString::from_static("ResizableHandle"));
-    handle.interactivity.drag.on_drag<ResizableDrag>(
+    handle.interactivity.extras_mut().drag.on_drag<ResizableDrag>(
         ResizableDrag{}, [group = group, ix = ix](const ResizableDrag&, geometry::Point<Pixels>, zazi::Window&,
                                                   zazi::App& app) {
           group.update(app, [&](ResizableGroup& g, zazi::Context<ResizableGroup>&) { g.resizing_ix = ix; });

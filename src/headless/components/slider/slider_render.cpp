@@ -99,12 +99,12 @@ zazi::AnyElement Thumb::render(zazi::Window&, zazi::Context<Thumb>& cx) {
     const float length = s->orientation == Axis::Horizontal ? s->track_bounds.size.width.value
                                                              : s->track_bounds.size.height.value;
     if (!s->disabled) {
-      thumb.interactivity.drag.on_drag<ThumbDrag>(
+      thumb.interactivity.extras_mut().drag.on_drag<ThumbDrag>(
           ThumbDrag{slider_id}, [](const ThumbDrag& drag, geometry::Point<Pixels>, zazi::Window&, zazi::App& app) {
             app.stop_propagation();
             return app.new_entity<ThumbDrag>([&](zazi::Context<ThumbDrag>&) { return drag; });
           });
-      thumb.interactivity.drag.on_drag_move<ThumbDrag>(
+      thumb.interactivity.extras_mut().drag.on_drag_move<ThumbDrag>(
           [weak = slider](const zazi::DragMoveEvent& e, zazi::Window&, zazi::App& app) {
             std::optional<zazi::Entity<Slider>> dragged = weak.upgrade();
             if (!dragged) return;

@@ -43,7 +43,7 @@ tovana_ui::SelectTrigger model_trigger(zazi::App& app, const std::optional<ai::P
   zazi::Interactivity& it = trigger.props->button.base.interactivity;
   it.focusable = true;
   it.tab_stop = true;
-  it.tab_index = kComposerTabIndex;
+  it.extras_mut().tab_index = kComposerTabIndex;
   return trigger;
 }
 

@@ -30,7 +30,7 @@ tovana_ui::Button button_with_tab_index(tovana_ui::Button button, std::int64_t i
   zazi::Interactivity& it = button->base.interactivity;
   it.focusable = true;
   it.tab_stop = true;
-  it.tab_index = index;
+  it.extras_mut().tab_index = index;
   return button;
 }
 
