@@ -211,6 +211,21 @@ inline constexpr PrimitiveKind primitive_kind_of = static_cast<PrimitiveKind>(
     : std::is_same_v<T, PolychromeSprite> ? 5
                                           : 6);
 
+// Calls `f` with the kind's type as a std::type_identity tag: one switch for code generic over kinds.
+template <class F>
+decltype(auto) visit_primitive_kind(PrimitiveKind kind, F&& f) {
+  switch (kind) {
+    case PrimitiveKind::Shadow: return f(std::type_identity<Shadow>{});
+    case PrimitiveKind::Quad: return f(std::type_identity<Quad>{});
+    case PrimitiveKind::Path: return f(std::type_identity<Path>{});
+    case PrimitiveKind::Underline: return f(std::type_identity<Underline>{});
+    case PrimitiveKind::MonochromeSprite: return f(std::type_identity<MonochromeSprite>{});
+    case PrimitiveKind::PolychromeSprite: return f(std::type_identity<PolychromeSprite>{});
+    case PrimitiveKind::Reserved: break;
+  }
+  return f(std::type_identity<ReservedPrimitive>{});
+}
+
 // --- The binary contract with the shaders ---------------------------------------------------------
 
 #define ZAZI_GPU_RECORD(T, size)                                                                  \

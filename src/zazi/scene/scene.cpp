@@ -110,29 +110,9 @@ void Scene::replay(std::size_t start, std::size_t end, const Scene& previous) {
   for (std::size_t i = start; i < end; ++i) {
     const PaintOperation& op = previous.paint_operations_[i];
     if (const auto* primitive = std::get_if<InsertedPrimitive>(&op)) {
-      switch (primitive->kind) {
-        case PrimitiveKind::Shadow:
-          insert(previous.inserted<Shadow>(primitive->index));
-          break;
-        case PrimitiveKind::Quad:
-          insert(previous.inserted<Quad>(primitive->index));
-          break;
-        case PrimitiveKind::Path:
-          insert(previous.inserted<Path>(primitive->index));
-          break;
-        case PrimitiveKind::Underline:
-          insert(previous.inserted<Underline>(primitive->index));
-          break;
-        case PrimitiveKind::MonochromeSprite:
-          insert(previous.inserted<MonochromeSprite>(primitive->index));
-          break;
-        case PrimitiveKind::PolychromeSprite:
-          insert(previous.inserted<PolychromeSprite>(primitive->index));
-          break;
-        case PrimitiveKind::Reserved:
-          insert(previous.inserted<ReservedPrimitive>(primitive->index));
-          break;
-      }
+      visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) {
+        insert(previous.inserted<T>(primitive->index));
+      });
     } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
       push_layer(layer->bounds);
     } else {
@@ -214,23 +194,7 @@ void Scene::finish() {
 }
 
 std::size_t Scene::primitive_count(PrimitiveKind kind) const noexcept {
-  switch (kind) {
-    case PrimitiveKind::Shadow:
-      return shadows_.size();
-    case PrimitiveKind::Quad:
-      return quads_.size();
-    case PrimitiveKind::Path:
-      return paths_.size();
-    case PrimitiveKind::Underline:
-      return underlines_.size();
-    case PrimitiveKind::MonochromeSprite:
-      return monochrome_sprites_.size();
-    case PrimitiveKind::PolychromeSprite:
-      return polychrome_sprites_.size();
-    case PrimitiveKind::Reserved:
-      return reserved_.size();
-  }
-  return 0;
+  return visit_primitive_kind(kind, [&]<class T>(std::type_identity<T>) { return list<T>().size(); });
 }
 
 // --- Batches ----------------------------------------------------------------------------------------
