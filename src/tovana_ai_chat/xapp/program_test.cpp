@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,7 @@ class PrivateXServer {
   PrivateXServer() {
     int pipe_fds[2];
     if (::pipe2(pipe_fds, O_CLOEXEC) != 0) return;
+    const std::string fd = std::to_string(pipe_fds[1]);  // before the fork: the child only execs
     pid_ = ::fork();
     if (pid_ == 0) {
       // The server writes its display number to this end; only it may stay open across the exec.
@@ -54,7 +56,6 @@ class PrivateXServer {
       int null = ::open("/dev/null", O_WRONLY);
       ::dup2(null, 1);
       ::dup2(null, 2);
-      const std::string fd = std::to_string(pipe_fds[1]);
       ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
                static_cast<char*>(nullptr));
       ::_exit(127);
@@ -62,7 +63,11 @@ class PrivateXServer {
     ::close(pipe_fds[1]);
     std::string number;
     char c = 0;
-    while (pid_ > 0 && ::read(pipe_fds[0], &c, 1) == 1 && c != '\n') number += c;
+    for (ssize_t got = 0; pid_ > 0 && ((got = ::read(pipe_fds[0], &c, 1)) == 1 || (got < 0 && errno == EINTR));) {
+      if (got != 1) continue;
+      if (c == '\n') break;
+      number += c;
+    }
     ::close(pipe_fds[0]);
     if (!number.empty()) display_ = ":" + number;
   }
