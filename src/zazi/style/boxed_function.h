@@ -3,9 +3,10 @@
 // sit in every element, and a std::function is four words to move and a check to drop. It is
 // assigned from any callable, tests like a function and calls like one; copies are deep.
 #include <functional>
-#include <memory>
 #include <type_traits>
 #include <utility>
+
+#include "zazi/style/boxed_optional.h"
 
 namespace zazi {
 
@@ -22,23 +23,6 @@ class BoxedFunction<R(Args...)> {
   BoxedFunction(F&& f) {
     assign(std::forward<F>(f));
   }
-  BoxedFunction(const BoxedFunction& other) {
-    if (other.box_) box_ = std::make_unique<std::function<R(Args...)>>(*other.box_);
-  }
-  BoxedFunction(BoxedFunction&&) noexcept = default;
-
-  BoxedFunction& operator=(const BoxedFunction& other) {
-    if (this != &other) {
-      if (other.box_) box_ = std::make_unique<std::function<R(Args...)>>(*other.box_);
-      else box_.reset();
-    }
-    return *this;
-  }
-  // A self-move keeps the function (unique_ptr's move assignment releases before it resets).
-  BoxedFunction& operator=(BoxedFunction&& other) noexcept {
-    if (this != &other) box_ = std::move(other.box_);
-    return *this;
-  }
   BoxedFunction& operator=(std::nullptr_t) noexcept {
     box_.reset();
     return *this;
@@ -50,7 +34,7 @@ class BoxedFunction<R(Args...)> {
     return *this;
   }
 
-  explicit operator bool() const noexcept { return box_ != nullptr; }
+  explicit operator bool() const noexcept { return box_.has_value(); }
   R operator()(Args... args) const { return (*box_)(std::forward<Args>(args)...); }
 
  private:
@@ -64,10 +48,11 @@ class BoxedFunction<R(Args...)> {
         return;
       }
     }
-    box_ = std::make_unique<std::function<R(Args...)>>(std::forward<F>(f));
+    box_.emplace(std::forward<F>(f));
   }
 
-  std::unique_ptr<std::function<R(Args...)>> box_;
+  // Copies, moves and self-assignment are the boxed optional's own.
+  BoxedOptional<std::function<R(Args...)>> box_;
 };
 
 }  // namespace zazi
