@@ -42,7 +42,7 @@ class Renderer {
   // Loads the GL driver for windows of this X11 connection while the program starts, on a thread of
   // its own: the display is initialised, the context of a first window of the screen's default
   // visual is made and the programs of a first frame are built (on a second context that shares
-  // them and goes when they are built). The first opaque window of that visual takes them, waiting
+  // them and goes after the window's first frame). The first opaque window of that visual takes them, waiting
   // for the program being built if the thread still runs; the rest are built at their first use.
   // Once per connection.
   static void start_driver_for_x11(Display* display);
