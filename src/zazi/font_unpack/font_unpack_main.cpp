@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
     else return fail("unknown font kind in " + e.file);
     std::string path = e.path.substr(0, e.path.rfind('.')) + extension;
     std::string unpacked = out_dir + "/" + std::to_string(n) + extension;
-    std::ofstream(unpacked, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    if (!std::ofstream(unpacked, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size))) {
+      return fail("cannot write " + unpacked);
+    }
     char hash[160];
     std::snprintf(hash, sizeof hash, "// %s %zu bytes, FNV-1a %016llx\n", path.c_str(), size,
                   static_cast<unsigned long long>(fnv1a(data, size)));
