@@ -176,8 +176,8 @@ tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead
   const Spec specs[] = {
       {&RenderPipelines::shadow, "shadow_pipeline", ShaderModule::Shadow, 108, 4, BlendMode::Common,
        ShaderModule::SharpShadow},
-      {&RenderPipelines::quad, "quad_pipeline", ShaderModule::Quad, 228, 64, BlendMode::Common, ShaderModule::SolidQuad,
-       ShaderModule::FillQuad, true},
+      {&RenderPipelines::quad, "quad_pipeline", ShaderModule::Quad, 240, 64, BlendMode::Common, ShaderModule::SolidQuad,
+       ShaderModule::FillQuad, true, GL_RGBA32UI},
       {&RenderPipelines::path_rasterization, "path_rasterization_pipeline", ShaderModule::PathRasterization, 172, 32,
        BlendMode::PathRasterization},
       {&RenderPipelines::path_sprite, "path_sprite_pipeline", ShaderModule::PathSprite, 16, 4, BlendMode::PathSprite},

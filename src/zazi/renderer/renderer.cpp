@@ -55,7 +55,7 @@ static_assert(sizeof(Shadow) == 108 && offsetof(Shadow, blur_radius) == 8 && off
               offsetof(Shadow, element_corner_radii) == 28 && offsetof(Shadow, bounds) == 44 &&
               offsetof(Shadow, corner_radii) == 60 && offsetof(Shadow, content_mask) == 76 &&
               offsetof(Shadow, color) == 92);
-static_assert(sizeof(Quad) == 228 && offsetof(Quad, border_style) == 4 && offsetof(Quad, bounds) == 8 &&
+static_assert(sizeof(Quad) == 240 && offsetof(Quad, border_style) == 4 && offsetof(Quad, bounds) == 8 &&
               offsetof(Quad, content_mask) == 24 && offsetof(Quad, fill) == 40 && offsetof(Quad, border_color) == 180 &&
               offsetof(Quad, corner_radii) == 196 && offsetof(Quad, border_widths) == 212);
 static_assert(sizeof(Underline) == 64 && offsetof(Underline, bounds) == 8 && offsetof(Underline, content_mask) == 24 &&

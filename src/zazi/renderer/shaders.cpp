@@ -4,7 +4,9 @@ namespace zazi {
 namespace {
 
 // Shared by both stages.
-constexpr const char* kPrelude = R"glsl(#version 330 core
+// INSTANCE_TEXEL_WORDS tells how many words one texel of the instance buffer holds (1 or 4).
+constexpr const char* kVersion = "#version 330 core\n";
+constexpr const char* kPrelude = R"glsl(
 layout(std140) uniform GlobalParams {
   vec4 gamma_ratios;
   vec2 viewport_size;
@@ -13,8 +15,12 @@ layout(std140) uniform GlobalParams {
 };
 uniform usamplerBuffer instances;
 
+#if INSTANCE_TEXEL_WORDS == 4
+uint word_at(int i) { return texelFetch(instances, i >> 2)[i & 3]; }
+#else
 uint word_at(int i) { return texelFetch(instances, i).r; }
-float float_at(int i) { return uintBitsToFloat(texelFetch(instances, i).r); }
+#endif
+float float_at(int i) { return uintBitsToFloat(word_at(i)); }
 vec2 vec2_at(int i) { return vec2(float_at(i), float_at(i + 1)); }
 vec4 vec4_at(int i) { return vec4(float_at(i), float_at(i + 1), float_at(i + 2), float_at(i + 3)); }
 
@@ -151,7 +157,7 @@ vec4 over(vec4 top, vec4 bottom) {
 }
 )glsl";
 
-// ---- quads (57 words) ----
+// ---- quads (60 words, read as fifteen texels of four words) ----
 // What is the same for every pixel of a quad is worked out per vertex: the software driver runs the
 // fragment stage on the CPU, and it interpolates these as cheaply as it would read them flat.
 constexpr const char* kQuadVertex = R"glsl(
@@ -169,13 +175,17 @@ noperspective out float v_index;
 noperspective out float v_border_style;
 noperspective out float v_fill_type;
 void main() {
-  int base = rect_index() * 57;
-  vec4 bounds = vec4_at(base + 2);
+  int base = rect_index() * 15;
+  uvec4 t0 = texelFetch(instances, base), t1 = texelFetch(instances, base + 1), t2 = texelFetch(instances, base + 2);
+  uvec4 t3 = texelFetch(instances, base + 3), t11 = texelFetch(instances, base + 11);
+  uvec4 t12 = texelFetch(instances, base + 12), t13 = texelFetch(instances, base + 13);
+  uvec4 t14 = texelFetch(instances, base + 14);
+  vec4 bounds = uintBitsToFloat(uvec4(t0.zw, t1.xy));  // words 2-5
   vec2 position = bounds.xy + unit_vertex() * bounds.zw;
   gl_Position = device_to_ndc(position);
-  clip_to(position, vec4_at(base + 6));
-  vec4 radii = vec4_at(base + 49);
-  vec4 widths = vec4_at(base + 53);  // top, right, bottom, left
+  clip_to(position, uintBitsToFloat(uvec4(t1.zw, t2.xy)));  // 6-9
+  vec4 radii = uintBitsToFloat(uvec4(t12.yzw, t13.x));      // 49-52
+  vec4 widths = uintBitsToFloat(uvec4(t13.yzw, t14.x));     // 53-56: top, right, bottom, left
   vec2 half_size = bounds.zw * 0.5;
   vec2 center = bounds.xy + half_size;
   v_local = position - center;
@@ -194,15 +204,15 @@ void main() {
     v_inner = vec4(0.0, 0.0, -1e6, -1e6);
     v_inner_radii = vec4(0.0);
   }
-  v_fill = hsla_to_rgba(vec4_at(base + 11));
-  vec4 border_color = hsla_to_rgba(vec4_at(base + 45));
+  v_fill = hsla_to_rgba(uintBitsToFloat(uvec4(t2.w, t3.xyz)));                // 11-14
+  vec4 border_color = hsla_to_rgba(uintBitsToFloat(uvec4(t11.yzw, t12.x)));  // 45-48
   v_border_color = any(greaterThan(widths, vec4(0.0))) ? border_color : vec4(border_color.rgb, 0.0);
   v_bounds = bounds;
   v_widths = widths;
   v_position = position;
   v_index = float(rect_index());
-  v_border_style = float(word_at(base + 1));
-  v_fill_type = float(word_at(base + 10));
+  v_border_style = float(t0.y);  // word 1
+  v_fill_type = float(t2.z);     // word 10
 }
 )glsl";
 
@@ -261,7 +271,7 @@ void main() {
   float outer_alpha = clamp(0.5 - outer, 0.0, 1.0);
   if (outer_alpha <= 0.0) discard;
 #if QUAD_FULL
-  vec4 color = background_color(rect_int(v_index) * 57 + 10, uint(rect_int(v_fill_type)), v_position, v_bounds.xy,
+  vec4 color = background_color(rect_int(v_index) * 60 + 10, uint(rect_int(v_fill_type)), v_position, v_bounds.xy,
                                 v_bounds.zw, v_fill);
 #else
   vec4 color = v_fill;
@@ -576,8 +586,18 @@ void main() {
 
 }  // namespace
 
+namespace {
+// Quads and monochrome sprites are read through four-word texels, the rest a word at a time.
+std::string prelude(ShaderModule module) {
+  const bool four_words = module == ShaderModule::Quad || module == ShaderModule::SolidQuad ||
+                          module == ShaderModule::FillQuad || module == ShaderModule::MonochromeSprite;
+  return std::string(kVersion) + (four_words ? "#define INSTANCE_TEXEL_WORDS 4\n" : "#define INSTANCE_TEXEL_WORDS 1\n") +
+         kPrelude;
+}
+}  // namespace
+
 std::string vertex_shader_source(ShaderModule module) {
-  std::string source = std::string(kPrelude) + kVertexCommon;
+  std::string source = prelude(module) + kVertexCommon;
   switch (module) {
     case ShaderModule::Quad:
     case ShaderModule::SolidQuad:
@@ -594,7 +614,7 @@ std::string vertex_shader_source(ShaderModule module) {
 }
 
 std::string fragment_shader_source(ShaderModule module) {
-  std::string source = kPrelude;
+  std::string source = prelude(module);
   switch (module) {
     case ShaderModule::Quad: return source + "#define QUAD_FULL 1\n#define QUAD_BORDER 1\n" + kFragmentFill + kQuadFragment;
     case ShaderModule::SolidQuad:

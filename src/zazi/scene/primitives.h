@@ -118,6 +118,8 @@ struct Quad {
   Hsla border_color;
   ScaledCorners corner_radii;
   ScaledEdges border_widths;
+  // To a whole number of four-word texels: the shaders fetch a quad four words at a time.
+  std::uint32_t pad[3] = {0, 0, 0};
 };
 
 struct Underline {
@@ -247,7 +249,7 @@ ZAZI_GPU_RECORD(RadialGradientFill, 48);
 ZAZI_GPU_RECORD(SlashPatternFill, 20);
 ZAZI_GPU_RECORD(Background, 140);
 ZAZI_GPU_RECORD(Shadow, 108);
-ZAZI_GPU_RECORD(Quad, 228);
+ZAZI_GPU_RECORD(Quad, 240);
 ZAZI_GPU_RECORD(Underline, 64);
 ZAZI_GPU_RECORD(MonochromeSprite, 112);
 ZAZI_GPU_RECORD(PolychromeSprite, 96);
