@@ -138,8 +138,8 @@ EntityId Window::current_view() const {
 
 // ---- element state -----------------------------------------------------------------------------
 
-ElementStateHolder Window::take_element_state(const ElementStateKey& key, std::string_view type_name) {
-  next_frame_.accessed_element_states.push_back(key);
+ElementStateHolder Window::take_element_state(ElementStateKey key, std::string_view type_name,
+                                              ElementStateHolder*& slot) {
   // The place stays marked while the state is lent, so a nested request for it is caught. A state
   // already taken this frame (an earlier phase) is lent in place; one from the rendered frame moves
   // over in its own node: fewer lookups, and no new node for a key that had one.
@@ -147,22 +147,24 @@ ElementStateHolder Window::take_element_state(const ElementStateKey& key, std::s
   ElementStateHolder lent{nullptr, type_name, true};
   if (auto it = next_frame_.element_states.find(key); it != next_frame_.element_states.end()) {
     holder = std::exchange(it->second, std::move(lent));
+    slot = &it->second;
   } else if (auto old = rendered_frame_.element_states.extract(key)) {
     holder = std::exchange(old.mapped(), std::move(lent));
-    next_frame_.element_states.insert(std::move(old));
+    slot = &next_frame_.element_states.insert(std::move(old)).position->second;
   } else {
-    next_frame_.element_states.emplace(key, std::move(lent));
+    slot = &next_frame_.element_states.emplace(key, std::move(lent)).first->second;
   }
+  const TypeId type = key.type;
+  next_frame_.accessed_element_states.push_back(std::move(key));
   if (holder.lent) xstd::fatal("reentrant call to with_element_state for the same state type and element id");
-  if (holder.value && holder.value->type() != key.type) fatal_element_state_type(type_name);
+  if (holder.value && holder.value->type() != type) fatal_element_state_type(type_name);
   holder.type_name = type_name;
   return holder;
 }
 
-void Window::put_element_state(ElementStateKey key, ElementStateHolder holder) {
+void Window::put_element_state(ElementStateHolder& slot, ElementStateHolder holder) {
   holder.lent = false;
-  // A nested call for the same key stored its own state meanwhile: the outer one wins.
-  next_frame_.element_states.insert_or_assign(std::move(key), std::move(holder));
+  slot = std::move(holder);
 }
 
 // ---- prepaint ----------------------------------------------------------------------------------

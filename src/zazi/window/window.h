@@ -289,8 +289,8 @@ class Window {
   auto with_element_state(const GlobalElementId& id, F&& f) {
     using Result = std::invoke_result_t<F&, std::optional<S>, Window&>;
     using R = typename Result::first_type;
-    ElementStateKey key{id, type_id<S>()};
-    ElementStateHolder holder = take_element_state(key, xstd::type_name<S>());
+    ElementStateHolder* slot = nullptr;
+    ElementStateHolder holder = take_element_state(ElementStateKey{id, type_id<S>()}, xstd::type_name<S>(), slot);
     std::optional<S> previous;
     if (holder.value) previous.emplace(std::move(*static_cast<S*>(holder.value->get())));
     auto [result, next] = f(std::move(previous), *this);
@@ -299,7 +299,7 @@ class Window {
     } else {
       holder.value = make_box<S>(std::move(next));
     }
-    put_element_state(std::move(key), std::move(holder));
+    put_element_state(*slot, std::move(holder));
     if constexpr (std::is_void_v<R>) {
       return;
     } else {
@@ -440,8 +440,10 @@ class Window {
   // writes these directly; elements use the operations above.
   Window();  // an empty record; open_window fills it
 
-  ElementStateHolder take_element_state(const ElementStateKey& key, std::string_view type_name);
-  void put_element_state(ElementStateKey key, ElementStateHolder holder);
+  // Lends the state of `key` out of the next frame's map; `slot` is where it goes back (the map's
+  // nodes stay put, and the lent mark keeps the key from being taken again meanwhile).
+  ElementStateHolder take_element_state(ElementStateKey key, std::string_view type_name, ElementStateHolder*& slot);
+  void put_element_state(ElementStateHolder& slot, ElementStateHolder holder);
   ScaledBounds scale_bounds(const geometry::Bounds<Pixels>& bounds) const;
   ContentMask scaled_content_mask() const;
   ScaledPoint scale_point(geometry::Point<Pixels> p) const;

@@ -246,6 +246,45 @@ TEST(ElementState, SameIdUnderOtherParentsAndOtherTypesAreApart) {
   EXPECT_THAT(seen, ElementsAre(-1, -1, 2, -1));
 }
 
+// A state goes back where it was lent from: states taken while it is out (enough to grow the
+// frame's map several times over, new or carried from the last frame) leave it and each other whole.
+TEST(ElementState, NestedStatesWhileOneIsLentAreAllKept) {
+  for (int inner : {1, 700}) {
+    WindowTestApp w;
+    std::vector<int> outer_seen;
+    int inner_wrong = 0;
+    AnyWindowHandle handle = w.open([&](Window&, App&) {
+      TestBox root;
+      root.style = sized_style(10, 10);
+      root.on_prepaint = [&](Window& window, App&) {
+        window.with_element_id(ElementId("outer"), [&](const GlobalElementId& id, Window& window) {
+          window.with_element_state<Remembered>(id, [&](std::optional<Remembered> previous, Window& w) {
+            Remembered next = previous.value_or(Remembered{});
+            outer_seen.push_back(next.frames);
+            for (int i = 0; i < inner; ++i) {
+              w.with_element_id(ElementId(static_cast<std::uint64_t>(i)), [&](const GlobalElementId& inner_id, Window& w) {
+                w.with_element_state<Counter>(inner_id, [&](std::optional<Counter> was, Window&) {
+                  if (was && was->value != i + next.frames - 1) ++inner_wrong;
+                  return std::pair<int, Counter>(0, Counter{i + next.frames});
+                });
+              });
+            }
+            ++next.frames;
+            return std::pair<int, Remembered>(0, next);
+          });
+        });
+      };
+      return AnyElement::make(std::move(root));
+    });
+    for (int frame = 0; frame < 2; ++frame) {
+      w.update_window(handle, [](Window& window, App&) { window.refresh(); });
+      w.windows.last().request_frame();
+    }
+    EXPECT_THAT(outer_seen, ElementsAre(0, 1, 2)) << inner << " inner states";
+    EXPECT_EQ(inner_wrong, 0) << inner << " inner states";
+  }
+}
+
 // Deferred draws paint above the tree: lower priority first, equal priorities in deferral order.
 TEST(DeferredDraw, OrderedByPriorityThenInsertion) {
   WindowTestApp w;
