@@ -235,6 +235,11 @@ class Bench : public ChatWindowTest {
       if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
       else if (!std::strcmp(argv[i], "--streams") && i + 1 < argc) streams = std::atoi(argv[++i]);
     }
+    if (deltas < 10) {
+      // The stream is judged by its first and last tenth, which fewer deltas leave empty.
+      std::fprintf(stderr, "bench_chat_window: --deltas must be at least 10\n");
+      return 2;
+    }
     const std::vector<Sample> messages = samples(kMessages);
     const auto [scroll_id, scroll_thread] = store(messages, kMessages);
     (void)scroll_thread;
