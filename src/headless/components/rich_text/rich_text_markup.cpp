@@ -56,13 +56,14 @@ RichTextMarkup RichTextMarkups::operator[](std::size_t i) const {
   if (i < stable_count_) return (*stable_)[i];
   const std::size_t t = i - stable_count_;
   if (!tail_ || t >= tail_->size()) xstd::fatal("rich text markup index out of range");
-  if (growth_ != Growth::None && t + 2 >= tail_->size()) return grown_markup(t);
+  if ((grown_ | grown_end_) != 0 && t + 2 >= tail_->size()) return grown_markup(t);
   return (*tail_)[t];
 }
 
 bool RichTextMarkups::ends_in_growable_code_block() const {
-  if (growth_ == Growth::CodeBlock) return true;  // it was when it first grew, and its last markups are the same
-  if (growth_ != Growth::None || !tail_ || tail_->size() < 2) return false;
+  if (grown_end_ != 0) return false;  // a grown text
+  if (grown_ != 0) return true;  // it was when it first grew, and its last markups are the same
+  if (!tail_ || tail_->size() < 2) return false;
   const auto* tag = std::get_if<RichTextTag>(&(*tail_)[tail_->size() - 2]);
   const CodeBlockTag* block = tag ? tag->code_block() : nullptr;
   const auto* end = std::get_if<RichTextTagEnd>(&tail_->back());
@@ -76,8 +77,8 @@ void RichTextMarkups::check_growable_code_block() const {
 }
 
 bool RichTextMarkups::ends_in_growable_text() const {
-  if (growth_ == Growth::Text) return true;
-  if (growth_ != Growth::None || !tail_ || tail_->size() < 2) return false;
+  if (grown_end_ != 0) return true;
+  if (grown_ != 0 || !tail_ || tail_->size() < 2) return false;
   const auto* text = std::get_if<markup::Text>(&(*tail_)[tail_->size() - 2]);
   const auto* end = std::get_if<RichTextTagEnd>(&tail_->back());
   return text && !text->text && end &&
@@ -100,7 +101,7 @@ RichTextMarkup RichTextMarkups::grown_markup(std::size_t i) const {
     grow(text->rich_text_range.end);
   } else {
     RichTextIx& ix = std::get<RichTextTagEnd>(m).rich_text_ix;
-    ix.utf8_ix += growth_ == Growth::Text ? grown_end_ : grown_;
+    ix.utf8_ix += grown_end_ != 0 ? grown_end_ : grown_;
     ix.rich_text_ix += grown_;
   }
   return m;

@@ -340,7 +340,6 @@ class RichTextMarkups {
     if (tail_ != o.tail_) tail_ = o.tail_;
     grown_ = o.grown_;
     grown_end_ = o.grown_end_;
-    growth_ = o.growth_;
     return *this;
   }
 
@@ -355,7 +354,7 @@ class RichTextMarkups {
     for (std::size_t i = 0; i < stable_count_; ++i) f((*stable_)[i]);
     if (!tail_) return;
     // One call of f for the tail, as for the store: a large f stays inlined in both.
-    const std::size_t n = tail_->size(), grown_from = growth_ != Growth::None ? n - 2 : n;
+    const std::size_t n = tail_->size(), grown_from = (grown_ | grown_end_) != 0 ? n - 2 : n;
     RichTextMarkup grown;
     for (std::size_t i = 0; i < n; ++i) {
       const RichTextMarkup* m = &(*tail_)[i];
@@ -381,10 +380,7 @@ class RichTextMarkups {
   // alone: its copies keep theirs. Fatal for a list that does not end in one.
   void grow_code_block(std::uint64_t bytes) {
     // Once grown, the list still ends in that block: a streamed delta reads no markup.
-    if (growth_ != Growth::CodeBlock) {
-      check_growable_code_block();
-      growth_ = Growth::CodeBlock;
-    }
+    if (grown_ == 0) check_growable_code_block();
     grown_ += bytes;
   }
   // Whether the list ends in a text shown as its source run and the end of the paragraph or
@@ -394,10 +390,7 @@ class RichTextMarkups {
   // (blanks after the text belong to the block, not to the text), in this list alone. Fatal for a
   // list that does not end in one.
   void grow_text(std::uint64_t text_bytes, std::uint64_t source_bytes) {
-    if (growth_ != Growth::Text) {
-      check_growable_text();
-      growth_ = Growth::Text;
-    }
+    if (grown_end_ == 0) check_growable_text();
     grown_ += text_bytes;
     grown_end_ += source_bytes;
   }
@@ -412,14 +405,11 @@ class RichTextMarkups {
   std::shared_ptr<Store> stable_;
   std::size_t stable_count_ = 0;
   std::shared_ptr<const std::vector<RichTextMarkup>> tail_;
-  // What the tail's last two markups grew by: a code block (its text and its end move on alike) or
-  // a text and the end of its block.
-  enum class Growth : std::uint8_t { None, CodeBlock, Text };
   // How far the tail's last block reaches past its markups' end: its text, and for a grown text
-  // the source position of its block's end.
+  // (never for a code block, whose end moves as its text does) the source position of the block's
+  // end, which a grown text always moves.
   std::uint64_t grown_ = 0;
   std::uint64_t grown_end_ = 0;
-  Growth growth_ = Growth::None;
 
   void check_growable_code_block() const;
   void check_growable_text() const;
