@@ -395,6 +395,12 @@ class RichTextMarkups {
     grown_end_ += source_bytes;
   }
   std::size_t stable_count() const noexcept { return stable_count_; }
+  // The tail's markup `k` from its end (0: the last) as stored, in a list that has not grown;
+  // null past the tail's start.
+  const RichTextMarkup* stored_from_end(std::size_t k) const noexcept {
+    if ((grown_ | grown_end_) != 0 || !tail_ || k >= tail_->size()) return nullptr;
+    return &(*tail_)[tail_->size() - 1 - k];
+  }
 
   friend bool operator==(const RichTextMarkups& a, const RichTextMarkups& b);
 

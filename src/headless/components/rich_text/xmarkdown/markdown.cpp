@@ -611,10 +611,9 @@ void MarkdownConversion::arm_text_growth() {
   text_end_ = SIZE_MAX;
   const std::string_view text = markdown_.view();
   if (open_fence_ || text.empty() || !markups_.ends_in_growable_text()) return;
-  const std::size_t n = markups_.size();
-  const RichTextMarkup last_text = markups_[n - 2], last_end = markups_[n - 1];
-  const markup::Text& t = std::get<markup::Text>(last_text);
-  const RichTextTagEnd& block = std::get<RichTextTagEnd>(last_end);
+  // Read where they are stored: the list was just made, and has not grown.
+  const markup::Text& t = std::get<markup::Text>(*markups_.stored_from_end(1));
+  const RichTextTagEnd& block = std::get<RichTextTagEnd>(*markups_.stored_from_end(0));
   const bool heading = block.kind == RichTextTagKind::Heading;
   const std::size_t start = t.rich_text_range.start.utf8_ix, end = t.rich_text_range.end.utf8_ix;
   // The block reaches the end of the text, and the text reaches its last byte other than a space
@@ -631,15 +630,16 @@ void MarkdownConversion::arm_text_growth() {
   if (!inert(last) || (heading && last == '#')) return;
   // A line that starts with a letter stays a paragraph's whatever follows on it ("-", "1." or
   // "<div" might become a list item or HTML); a heading's starts with its "#" run.
-  const char first = text[text.find_first_not_of(" 	", line)];
+  const char first = text[text.find_first_not_of(" \t", line)];
   if (heading ? first != '#' : !((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))) return;
   // The address finder reads the whole text: one with ":" or "@" may hold or become an address;
   // one right after an address it found may lengthen that address unless a space parts them.
   const std::string_view run = text.substr(start, end - start);
   if (run.find(':') != std::string_view::npos || run.find('@') != std::string_view::npos) return;
-  if (n >= 3 && text[start] != ' ') {
-    const RichTextMarkup before = markups_[n - 3];
-    const auto* link = std::get_if<RichTextSpanEnd>(&before);
+  if (text[start] != ' ') {
+    // Before the tail's start, a block of its own: no address of this text.
+    const RichTextMarkup* before = markups_.stored_from_end(2);
+    const auto* link = before ? std::get_if<RichTextSpanEnd>(before) : nullptr;
     if (link && link->kind == RichTextSpanKind::Link && link->rich_text_ix.utf8_ix == start) return;
   }
   text_end_ = end;
