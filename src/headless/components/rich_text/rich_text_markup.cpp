@@ -56,11 +56,12 @@ RichTextMarkup RichTextMarkups::operator[](std::size_t i) const {
   if (i < stable_count_) return (*stable_)[i];
   const std::size_t t = i - stable_count_;
   if (!tail_ || t >= tail_->size()) xstd::fatal("rich text markup index out of range");
-  if (grown_ && t + 2 >= tail_->size()) return grown_markup(t);
+  if ((grown_ | grown_end_) != 0 && t + 2 >= tail_->size()) return grown_markup(t);
   return (*tail_)[t];
 }
 
 bool RichTextMarkups::ends_in_growable_code_block() const {
+  if (grown_end_ != 0) return false;  // a grown text
   if (grown_ != 0) return true;  // it was when it first grew, and its last markups are the same
   if (!tail_ || tail_->size() < 2) return false;
   const auto* tag = std::get_if<RichTextTag>(&(*tail_)[tail_->size() - 2]);
@@ -75,6 +76,19 @@ void RichTextMarkups::check_growable_code_block() const {
   if (!ends_in_growable_code_block()) xstd::fatal("rich text markups do not end in a code block to grow");
 }
 
+bool RichTextMarkups::ends_in_growable_text() const {
+  if (grown_end_ != 0) return true;
+  if (grown_ != 0 || !tail_ || tail_->size() < 2) return false;
+  const auto* text = std::get_if<markup::Text>(&(*tail_)[tail_->size() - 2]);
+  const auto* end = std::get_if<RichTextTagEnd>(&tail_->back());
+  return text && !text->text && end &&
+         (end->kind == RichTextTagKind::Paragraph || end->kind == RichTextTagKind::Heading);
+}
+
+void RichTextMarkups::check_growable_text() const {
+  if (!ends_in_growable_text()) xstd::fatal("rich text markups do not end in a text to grow");
+}
+
 RichTextMarkup RichTextMarkups::grown_markup(std::size_t i) const {
   RichTextMarkup m = (*tail_)[i];
   auto grow = [this](RichTextIx& ix) {
@@ -83,8 +97,12 @@ RichTextMarkup RichTextMarkups::grown_markup(std::size_t i) const {
   };
   if (auto* tag = std::get_if<RichTextTag>(&m)) {
     grow(tag->code_block()->text_rich_text_range.end);
+  } else if (auto* text = std::get_if<markup::Text>(&m)) {
+    grow(text->rich_text_range.end);
   } else {
-    grow(std::get<RichTextTagEnd>(m).rich_text_ix);
+    RichTextIx& ix = std::get<RichTextTagEnd>(m).rich_text_ix;
+    ix.utf8_ix += grown_end_ != 0 ? grown_end_ : grown_;
+    ix.rich_text_ix += grown_;
   }
   return m;
 }

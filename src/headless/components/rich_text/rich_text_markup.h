@@ -339,6 +339,7 @@ class RichTextMarkups {
     stable_count_ = o.stable_count_;
     if (tail_ != o.tail_) tail_ = o.tail_;
     grown_ = o.grown_;
+    grown_end_ = o.grown_end_;
     return *this;
   }
 
@@ -353,7 +354,7 @@ class RichTextMarkups {
     for (std::size_t i = 0; i < stable_count_; ++i) f((*stable_)[i]);
     if (!tail_) return;
     // One call of f for the tail, as for the store: a large f stays inlined in both.
-    const std::size_t n = tail_->size(), grown_from = grown_ ? n - 2 : n;
+    const std::size_t n = tail_->size(), grown_from = (grown_ | grown_end_) != 0 ? n - 2 : n;
     RichTextMarkup grown;
     for (std::size_t i = 0; i < n; ++i) {
       const RichTextMarkup* m = &(*tail_)[i];
@@ -382,7 +383,24 @@ class RichTextMarkups {
     if (grown_ == 0) check_growable_code_block();
     grown_ += bytes;
   }
+  // Whether the list ends in a text shown as its source run and the end of the paragraph or
+  // heading it closes: the last two.
+  bool ends_in_growable_text() const;
+  // Makes that text `text_bytes` longer and moves its block's end `source_bytes` on in the source
+  // (blanks after the text belong to the block, not to the text), in this list alone. Fatal for a
+  // list that does not end in one.
+  void grow_text(std::uint64_t text_bytes, std::uint64_t source_bytes) {
+    if (grown_end_ == 0) check_growable_text();
+    grown_ += text_bytes;
+    grown_end_ += source_bytes;
+  }
   std::size_t stable_count() const noexcept { return stable_count_; }
+  // The tail's markup `k` from its end (0: the last) as stored, in a list that has not grown;
+  // null past the tail's start.
+  const RichTextMarkup* stored_from_end(std::size_t k) const noexcept {
+    if ((grown_ | grown_end_) != 0 || !tail_ || k >= tail_->size()) return nullptr;
+    return &(*tail_)[tail_->size() - 1 - k];
+  }
 
   friend bool operator==(const RichTextMarkups& a, const RichTextMarkups& b);
 
@@ -393,10 +411,14 @@ class RichTextMarkups {
   std::shared_ptr<Store> stable_;
   std::size_t stable_count_ = 0;
   std::shared_ptr<const std::vector<RichTextMarkup>> tail_;
-  // How far the tail's last block reaches past its markups' end.
+  // How far the tail's last block reaches past its markups' end: its text, and for a grown text
+  // (never for a code block, whose end moves as its text does) the source position of the block's
+  // end, which a grown text always moves.
   std::uint64_t grown_ = 0;
+  std::uint64_t grown_end_ = 0;
 
   void check_growable_code_block() const;
+  void check_growable_text() const;
   // The tail's markup `i`, one of its last two, moved on by what the block grew.
   RichTextMarkup grown_markup(std::size_t i) const;
 };

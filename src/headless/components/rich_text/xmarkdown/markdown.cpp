@@ -580,19 +580,70 @@ const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& mar
   }
   fence_line_ = SIZE_MAX;
   if (converted_ && extends(markdown, markdown_)) {
+    if (text_end_ != SIZE_MAX) {
+      const std::size_t end = text_growth(markdown.view());
+      if (end != SIZE_MAX) {
+        grow_text(markdown, end);
+        last_kind_ = Kind::Text;
+        return markups_;
+      }
+    }
+    text_end_ = SIZE_MAX;
     const FenceStep fence = convert_fence_tail(markdown);
     if (fence == FenceStep::Grown) {
       last_kind_ = Kind::Fence;
       return markups_;
     }
     if (convert_tail(markdown)) {
+      arm_text_growth();
       last_kind_ = Kind::Tail;
       return markups_;
     }
   }
+  text_end_ = SIZE_MAX;
   convert_full(markdown);
+  arm_text_growth();
   last_kind_ = Kind::Full;
   return markups_;
+}
+
+void MarkdownConversion::arm_text_growth() {
+  text_end_ = SIZE_MAX;
+  const std::string_view text = markdown_.view();
+  if (open_fence_ || text.empty() || !markups_.ends_in_growable_text()) return;
+  // Read where they are stored: the list was just made, and has not grown.
+  const markup::Text& t = std::get<markup::Text>(*markups_.stored_from_end(1));
+  const RichTextTagEnd& block = std::get<RichTextTagEnd>(*markups_.stored_from_end(0));
+  const bool heading = block.kind == RichTextTagKind::Heading;
+  const std::size_t start = t.rich_text_range.start.utf8_ix, end = t.rich_text_range.end.utf8_ix;
+  // The block reaches the end of the text, and the text reaches its last byte other than a space
+  // (the parser leaves blanks at the end outside it; a tab or a line end may mean more).
+  if (block.rich_text_ix.utf8_ix != text.size() - 1 || end <= start || end > text.size()) return;
+  if (text.find_first_not_of(' ', end) != std::string_view::npos) return;
+  // On the last line, a complete one of its own: no carriage return that a line feed may follow.
+  const std::size_t nl = text.rfind('\n');
+  const std::size_t line = nl == std::string_view::npos ? 0 : nl + 1;
+  if (start < line || text.find('\r', line) != std::string_view::npos) return;
+  // The text's last byte is inert too: a delimiter, a quote or a "$" before new bytes may open
+  // or close differently than before the end of the line.
+  const char last = text[end - 1];
+  if (!inert(last) || (heading && last == '#')) return;
+  // A line that starts with a letter stays a paragraph's whatever follows on it ("-", "1." or
+  // "<div" might become a list item or HTML); a heading's starts with its "#" run.
+  const char first = text[text.find_first_not_of(" \t", line)];
+  if (heading ? first != '#' : !((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))) return;
+  // The address finder reads the whole text: one with ":" or "@" may hold or become an address;
+  // one right after an address it found may lengthen that address unless a space parts them.
+  const std::string_view run = text.substr(start, end - start);
+  if (run.find(':') != std::string_view::npos || run.find('@') != std::string_view::npos) return;
+  if (text[start] != ' ') {
+    // Before the tail's start, a block of its own: no address of this text.
+    const RichTextMarkup* before = markups_.stored_from_end(2);
+    const auto* link = before ? std::get_if<RichTextSpanEnd>(before) : nullptr;
+    if (link && link->kind == RichTextSpanKind::Link && link->rich_text_ix.utf8_ix == start) return;
+  }
+  text_end_ = end;
+  text_in_heading_ = heading;
 }
 
 void MarkdownConversion::convert_full(const SharedString& markdown) {

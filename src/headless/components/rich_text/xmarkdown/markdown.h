@@ -9,8 +9,10 @@
 // that extends the one before: from the start of its last top-level block (later text cannot
 // change the blocks before it), or, while that block is an open code fence, from the fence's last
 // line. A text that adds or drops a link reference or footnote definition there converts in full,
-// since references anywhere may read it. Delta by delta, the markups equal one conversion of the
-// whole text.
+// since references anywhere may read it. Bytes that only lengthen the text ending the last
+// paragraph or heading (on its line, none that the parser or the address finder reads) move that
+// text's end and convert nothing. Delta by delta, the markups equal one conversion of the whole
+// text.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -29,7 +31,8 @@ std::vector<RichTextMarkup> markdown_to_rich_text_list(std::string_view markdown
 
 class MarkdownConversion {
  public:
-  enum class Kind : std::uint8_t { Unchanged, Full, Tail, Fence };
+  // Text: the text ending the last paragraph or heading grew.
+  enum class Kind : std::uint8_t { Unchanged, Full, Tail, Fence, Text };
 
   MarkdownConversion() = default;
 
@@ -43,6 +46,15 @@ class MarkdownConversion {
       if (line != SIZE_MAX) {
         grow_fence(markdown, line);
         last_kind_ = Kind::Fence;
+        return markups_;
+      }
+    }
+    // Words streamed into the open last paragraph: the same, for its last text.
+    if (text_end_ != SIZE_MAX && markdown.data() == markdown_.data() && markdown.size() > markdown_.size()) {
+      const std::size_t end = text_growth(markdown.view());
+      if (end != SIZE_MAX) {
+        grow_text(markdown, end);
+        last_kind_ = Kind::Text;
         return markups_;
       }
     }
@@ -110,12 +122,47 @@ class MarkdownConversion {
   }
   const RichTextMarkups& convert_other(const SharedString& markdown);
 
+  // A byte that means nothing to the parser inside a line of a paragraph's text nor to the address
+  // finder after a text without ":" or "@" (a "." or "-" only where the byte before is not the same:
+  // two of them are punctuation the parser rewrites).
+  static bool inert(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ',' || c == '.' ||
+           c == '-' || c == '?' || c == '/' || c == '%' || c == '+' || c == '=' || c == '#';
+  }
+  // Sets text_end_ when the list ends in a text that inert bytes after it on its line only lengthen.
+  void arm_text_growth();
+  // The end of the last text once `text` grew, when what it adds to the last text are spaces and
+  // inert bytes only; SIZE_MAX otherwise. Blanks at the end stay outside the text, as the parser
+  // leaves them outside a paragraph's last line.
+  std::size_t text_growth(std::string_view text) const {
+    std::size_t end = text_end_;
+    char prev = text[markdown_.size() - 1];
+    for (std::size_t i = markdown_.size(); i < text.size(); ++i) {
+      const char c = text[i];
+      if (c != ' ') {
+        if (!inert(c) || ((c == '.' || c == '-') && c == prev) || (c == '#' && text_in_heading_)) return SIZE_MAX;
+        end = i + 1;
+      }
+      prev = c;
+    }
+    return end;
+  }
+  void grow_text(const SharedString& markdown, std::size_t end) {
+    markups_.grow_text(end - text_end_, markdown.size() - markdown_.size());
+    text_end_ = end;
+    markdown_ = markdown;
+  }
+
   // What a delta of an open fence reads, together.
   SharedString markdown_;
   RichTextMarkups markups_;
   std::optional<OpenFence> open_fence_;
   // While the list ends in the open fence's grown block: the start of the text's last line.
   std::size_t fence_line_ = SIZE_MAX;
+  // While the list ends in a text that inert bytes lengthen: where that text ends, and whether it
+  // is a heading's (whose "#" may close it).
+  std::size_t text_end_ = SIZE_MAX;
+  bool text_in_heading_ = false;
   Kind last_kind_ = Kind::Unchanged;
   bool converted_ = false;
   Resume resume_;

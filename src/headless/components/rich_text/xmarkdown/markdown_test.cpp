@@ -437,10 +437,10 @@ enum class Feed { InPlace, Copies };
 // Feeds `text` in deltas of the sizes `next()` gives (cut back to a character boundary) and checks
 // each prefix against a conversion of its own. Returns how often each path ran.
 template <class Next>
-std::array<std::size_t, 4> stream(std::string_view text, Next&& next, const std::string& name,
+std::array<std::size_t, 5> stream(std::string_view text, Next&& next, const std::string& name,
                                   Feed feed = Feed::InPlace) {
   MarkdownConversion conversion;
-  std::array<std::size_t, 4> kinds{};
+  std::array<std::size_t, 5> kinds{};
   SharedString growing;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t n = std::max<std::size_t>(1, next());
@@ -467,7 +467,7 @@ std::array<std::size_t, 4> stream(std::string_view text, Next&& next, const std:
 }
 
 using K = MarkdownConversion::Kind;
-std::size_t count(const std::array<std::size_t, 4>& k, K kind) { return k[static_cast<std::size_t>(kind)]; }
+std::size_t count(const std::array<std::size_t, 5>& k, K kind) { return k[static_cast<std::size_t>(kind)]; }
 
 TEST(MarkdownConversion, ChatCorpusDeltaByDeltaEqualsWholeConversions) {
   const std::string corpus = xcommonmark::hostile::chat_text(6000);
@@ -481,8 +481,9 @@ TEST(MarkdownConversion, ChatCorpusDeltaByDeltaEqualsWholeConversions) {
     auto kinds = stream(corpus, sizes, name, feed);
     // The corpus repeats one reference definition: only the deltas that change what it reads
     // convert in full.
-    EXPECT_GT(count(kinds, K::Tail), 8 * count(kinds, K::Full)) << name;
+    EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Text), 8 * count(kinds, K::Full)) << name;
     EXPECT_GT(count(kinds, K::Fence), 0u) << name;
+    EXPECT_GT(count(kinds, K::Text), 0u) << name;
   }
 }
 
@@ -785,8 +786,9 @@ TEST(MarkdownConversion, AnUnfinishedLineAfterABlankOneResumesWhereNothingJoins)
     SharedString text{std::string_view(c.text)};
     conversion.convert(text);
     EXPECT_EQ(conversion.resume_utf8_ix(), c.resume) << c.text;
-    // Resumed there, a longer unfinished line converts from the same place.
-    text.append(" more");
+    // Resumed there, a longer unfinished line converts from the same place (emphasis, so that
+    // the line is parsed again rather than its last text lengthened).
+    text.append(" *more*");
     EXPECT_EQ(conversion.convert(text), markdown_to_rich_text(text.view())) << c.text;
     if (c.resume != 0) {
       EXPECT_EQ(conversion.last_kind(), K::Tail) << c.text;
@@ -844,6 +846,7 @@ TEST(MarkdownConversion, ListsHeldByCallersStayWhatTheyWereWhileLaterDeltasConve
   };
   const Case cases[] = {
       {"paragraph", "a\n\nb\n", " *c* [d](/e)", K::Tail},
+      {"words into a paragraph", "a\n\nb", " cd ef ", K::Text},
       {"open fence", "a\n\n```cpp\n", "int x;\n", K::Fence},
   };
   for (const Case& c : cases) {
@@ -861,6 +864,103 @@ TEST(MarkdownConversion, ListsHeldByCallersStayWhatTheyWereWhileLaterDeltasConve
     for (const auto& [shown, markups] : held) {
       EXPECT_EQ(markups, markdown_to_rich_text(shown.view())) << c.name << ", " << shown.size() << " bytes";
     }
+  }
+}
+
+// Bytes appended to the text that ends the last paragraph or heading only lengthen it when
+// nothing before them parses or shows otherwise: each case's delta, after its base converted, takes
+// that path or not as expected, and the text cut at every pair of points equals whole conversions.
+TEST(MarkdownConversion, BytesThatOnlyLengthenTheLastTextMoveItsEnd) {
+  struct Case {
+    const char* name;
+    const char* base;
+    const char* delta;
+    bool grows;  // the delta takes the path
+  };
+  const Case cases[] = {
+      {"words after a block", "Intro\n\nsome words", " and more, 42% of it? a/b+c=d", true},
+      {"the second line of a paragraph", "one\ntwo", " three", true},
+      {"blanks after the text before and after the delta", "a\n\nword  ", " more   ", true},
+      {"only blanks", "a\n\nword", "   ", true},
+      {"a heading", "# Title", " and more", true},
+      {"a heading's closing run", "# Title", " #", false},
+      {"a heading whose last byte is a hash", "# C#", " and", false},
+      {"a setext heading's underline line", "Title\n===", "==", false},
+      {"emphasis closed before the text", "a *b* c", " d", true},
+      {"an underscore that may no longer close", "a _b_", "c", false},
+      {"a star right before", "a *b*", "c", false},
+      {"an apostrophe inside the text", "don't go", " now", true},
+      {"a quote right before", "it'", "s", false},
+      {"a dash that may become a dash pair", "a -", "- b", false},
+      {"a hyphen, then a letter", "a -", "x-y", true},
+      {"two dots that may become an ellipsis", "end.", ".. next", false},
+      {"single dots", "e.g", ". ok. fine.", true},
+      {"a dollar right before", "cost $x$", "1", false},
+      {"an entity's name, its end never", "a &am", "p", true},
+      {"an entity's end", "a &amp", ";", false},
+      {"an open code span", "a `b", "c d", true},
+      {"an open bracket", "see [the", " guide", true},
+      {"a found address ends the text", "see https://a.b", "c", false},
+      {"a scheme in the text may start an address", "see https://", "a", false},
+      {"an at sign in the text", "mail a@b.c", "om", false},
+      {"right after a found address", "see https://a.b/x.", "y", false},
+      {"a space after a found address", "see https://a.b/x y", "z", true},
+      {"a list marker alone on the line", "para\n-", " item", false},
+      {"a digit first on the line", "para\n1", "0 items", false},
+      {"a tag's name first on the line", "para\n<di", "v", false},
+      {"a definition's colon", "Term\n:", " its definition", false},
+      {"a bracket first in a paragraph", "[x]: /u 'ti", "tle", false},
+      {"a definition after the paragraph", "para\n\n[b]:\nfoo", "bar", false},
+      {"an image's text", "![alt", " more", false},
+      {"a carriage return alone ends a line", "a\rb", "c", false},
+      {"a line after a carriage return and a line feed", "a\r\nb", "c", true},
+      {"a tab inside the line", "a\tb", "c", true},
+      {"a tab after the text", "ab\t", "c", false},
+      {"a quoted paragraph", "> quoted", " more", false},
+      {"a list item", "- item", " more", false},
+      {"a byte past ASCII", "caf", "\xC3\xA9 ok", false},
+      {"a bracket, a paren and a semicolon", "word", " [a] (b); c", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string text = std::string(c.base) + c.delta;
+    {
+      MarkdownConversion conversion;
+      SharedString growing;
+      growing.append(c.base);
+      ASSERT_EQ(conversion.convert(growing), markdown_to_rich_text(growing.view()));
+      growing.append(c.delta);
+      ASSERT_EQ(conversion.convert(growing), markdown_to_rich_text(growing.view()));
+      EXPECT_EQ(conversion.last_kind() == K::Text, c.grows);
+    }
+    std::vector<RichTextMarkups> whole;
+    for (std::size_t k = 0; k <= text.size(); ++k) whole.push_back(markdown_to_rich_text(std::string_view(text).substr(0, k)));
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      for (std::size_t j = i + 1; j <= text.size(); ++j) {
+        for (Feed feed : {Feed::InPlace, Feed::Copies}) {
+          MarkdownConversion conversion;
+          SharedString growing;
+          growing.append(std::string_view(text).substr(0, i));
+          ASSERT_EQ(conversion.convert(growing), whole[i]) << "cut at " << i;
+          if (feed == Feed::InPlace) {
+            growing.append(std::string_view(text).substr(i, j - i));
+          } else {
+            growing = SharedString(std::string_view(text).substr(0, j));
+          }
+          ASSERT_EQ(conversion.convert(growing), whole[j]) << "cuts at " << i << " and " << j << "\n--- streamed\n"
+                                                           << debug_string(conversion.markups()) << "--- whole\n"
+                                                           << debug_string(whole[j]);
+          // Read in order, as a build reads it, the grown list shows the same.
+          ASSERT_EQ(conversion.markups().to_vector(), whole[j].to_vector()) << "cuts at " << i << " and " << j;
+          // A third delta after a grown text goes on from the grown list.
+          if (j < text.size()) {
+            growing.append(std::string_view(text).substr(j));
+            ASSERT_EQ(conversion.convert(growing), whole.back()) << "cuts at " << i << ", " << j << " and the end";
+          }
+        }
+      }
+    }
+    for (Feed feed : {Feed::InPlace, Feed::Copies}) stream(text, [] { return 1; }, c.name, feed);
   }
 }
 
