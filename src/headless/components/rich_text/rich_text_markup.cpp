@@ -56,7 +56,7 @@ RichTextMarkup RichTextMarkups::operator[](std::size_t i) const {
   if (i < stable_count_) return (*stable_)[i];
   const std::size_t t = i - stable_count_;
   if (!tail_ || t >= tail_->size()) xstd::fatal("rich text markup index out of range");
-  if ((grown_ | grown_end_) != 0 && t + 2 >= tail_->size()) return grown_markup(t);
+  if (grown() && t + 2 >= tail_->size()) return grown_markup(t);
   return (*tail_)[t];
 }
 

@@ -354,7 +354,7 @@ class RichTextMarkups {
     for (std::size_t i = 0; i < stable_count_; ++i) f((*stable_)[i]);
     if (!tail_) return;
     // One call of f for the tail, as for the store: a large f stays inlined in both.
-    const std::size_t n = tail_->size(), grown_from = (grown_ | grown_end_) != 0 ? n - 2 : n;
+    const std::size_t n = tail_->size(), grown_from = grown() ? n - 2 : n;
     RichTextMarkup grown;
     for (std::size_t i = 0; i < n; ++i) {
       const RichTextMarkup* m = &(*tail_)[i];
@@ -398,7 +398,7 @@ class RichTextMarkups {
   // The tail's markup `k` from its end (0: the last) as stored, in a list that has not grown;
   // null past the tail's start.
   const RichTextMarkup* stored_from_end(std::size_t k) const noexcept {
-    if ((grown_ | grown_end_) != 0 || !tail_ || k >= tail_->size()) return nullptr;
+    if (grown() || !tail_ || k >= tail_->size()) return nullptr;
     return &(*tail_)[tail_->size() - 1 - k];
   }
 
@@ -417,6 +417,7 @@ class RichTextMarkups {
   std::uint64_t grown_ = 0;
   std::uint64_t grown_end_ = 0;
 
+  bool grown() const noexcept { return (grown_ | grown_end_) != 0; }
   void check_growable_code_block() const;
   void check_growable_text() const;
   // The tail's markup `i`, one of its last two, moved on by what the block grew.

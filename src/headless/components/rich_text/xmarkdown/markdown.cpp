@@ -580,14 +580,7 @@ const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& mar
   }
   fence_line_ = SIZE_MAX;
   if (converted_ && extends(markdown, markdown_)) {
-    if (text_end_ != SIZE_MAX) {
-      const std::size_t end = text_growth(markdown.view());
-      if (end != SIZE_MAX) {
-        grow_text(markdown, end);
-        last_kind_ = Kind::Text;
-        return markups_;
-      }
-    }
+    if (grow_text(markdown)) return markups_;
     text_end_ = SIZE_MAX;
     const FenceStep fence = convert_fence_tail(markdown);
     if (fence == FenceStep::Grown) {
@@ -600,7 +593,6 @@ const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& mar
       return markups_;
     }
   }
-  text_end_ = SIZE_MAX;
   convert_full(markdown);
   arm_text_growth();
   last_kind_ = Kind::Full;

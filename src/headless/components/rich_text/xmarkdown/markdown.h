@@ -50,13 +50,8 @@ class MarkdownConversion {
       }
     }
     // Words streamed into the open last paragraph: the same, for its last text.
-    if (text_end_ != SIZE_MAX && markdown.data() == markdown_.data() && markdown.size() > markdown_.size()) {
-      const std::size_t end = text_growth(markdown.view());
-      if (end != SIZE_MAX) {
-        grow_text(markdown, end);
-        last_kind_ = Kind::Text;
-        return markups_;
-      }
+    if (markdown.data() == markdown_.data() && markdown.size() > markdown_.size() && grow_text(markdown)) {
+      return markups_;
     }
     return convert_other(markdown);
   }
@@ -147,10 +142,17 @@ class MarkdownConversion {
     }
     return end;
   }
-  void grow_text(const SharedString& markdown, std::size_t end) {
+  // Takes `markdown`, which extends the text, by growing the last text, when it may and the new
+  // bytes allow it.
+  bool grow_text(const SharedString& markdown) {
+    if (text_end_ == SIZE_MAX) return false;
+    const std::size_t end = text_growth(markdown.view());
+    if (end == SIZE_MAX) return false;
     markups_.grow_text(end - text_end_, markdown.size() - markdown_.size());
     text_end_ = end;
     markdown_ = markdown;
+    last_kind_ = Kind::Text;
+    return true;
   }
 
   // What a delta of an open fence reads, together.
