@@ -1,5 +1,6 @@
 #include "zazi/elements/tooltip.h"
 
+#include <memory>
 #include <utility>
 
 namespace zazi {
@@ -41,23 +42,24 @@ void paint_tooltip(Interactivity& it, const Hitbox& hitbox, InteractiveElementSt
   if (!state.active_tooltip) state.active_tooltip = make_active_tooltip<AnyView>();
   if (!state.pending_mouse_down) state.pending_mouse_down = new_cell<std::optional<MouseDownEvent>>(std::nullopt);
   auto pending = state.pending_mouse_down;
-  TooltipEnv<AnyView> env = window_tooltip_env(
+  // One environment serves every listener below; each would otherwise copy its six functions.
+  auto env = std::make_shared<const TooltipEnv<AnyView>>(window_tooltip_env(
       window,
       [builder](Window& w, App& app) -> std::optional<std::pair<AnyView, bool>> {
         return std::pair<AnyView, bool>((*builder.build)(w, app), builder.hoverable);
       },
       [pending, id = hitbox.id](Window& w) { return no_press(pending) && w.is_hitbox_hovered(id); },
-      [pending, bounds = hitbox.bounds](Window& w) { return no_press(pending) && detail::bounds_contain(bounds, w.mouse_position()); });
+      [pending, bounds = hitbox.bounds](Window& w) { return no_press(pending) && detail::bounds_contain(bounds, w.mouse_position()); }));
   WindowTooltip cell = state.active_tooltip;
   window.on_mouse_event<MouseMoveEvent>([cell, env](const MouseMoveEvent&, DispatchPhase phase, Window& w, App& app) {
-    tooltip_on_mouse_move(cell, env, phase, w, app);
+    tooltip_on_mouse_move(cell, *env, phase, w, app);
     // A shown tooltip is dropped (or starts its linger) when the window draws and finds the pointer
     // gone: make sure it draws.
-    if (phase == DispatchPhase::Bubble && tooltip_content(cell) && !env.hover_test(w)) w.refresh();
+    if (phase == DispatchPhase::Bubble && tooltip_content(cell) && !env->hover_test(w)) w.refresh();
   });
   auto hide = [cell, env, tooltip_id = it.extras().tooltip_id](Window& w) {
     if (tooltip_id && tooltip_contains_mouse(*tooltip_id, w)) return;
-    check_active_tooltip(cell, env, w);
+    check_active_tooltip(cell, *env, w);
   };
   window.on_mouse_event<MouseDownEvent>([hide, cell](const MouseDownEvent&, DispatchPhase, Window& w, App&) {
     drop_pending_show(cell);
