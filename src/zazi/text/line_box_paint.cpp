@@ -91,13 +91,20 @@ GlyphCache::Entry* TextPainter::entry(const RenderGlyphParams& params, Error& er
     known.atlas = &atlas_;
     known.generation = generation;
   }
-  if (auto it = known.entries.find(params); it != known.entries.end()) return &it->second;
-  auto bounds = text_system_.platform()->glyph_raster_bounds(params);
-  if (!bounds) {
-    error = bounds.error();
-    return nullptr;
+  if (GlyphCache::Entry* recent = known.recent.find(params)) return recent;
+  GlyphCache::Entry* found = nullptr;
+  if (auto it = known.entries.find(params); it != known.entries.end()) {
+    found = &it->second;
+  } else {
+    auto bounds = text_system_.platform()->glyph_raster_bounds(params);
+    if (!bounds) {
+      error = bounds.error();
+      return nullptr;
+    }
+    found = &known.entries.emplace(params, GlyphCache::Entry{*bounds, std::nullopt}).first->second;
   }
-  return &known.entries.emplace(params, GlyphCache::Entry{*bounds, std::nullopt}).first->second;
+  known.recent.keep(params, found);
+  return found;
 }
 
 tl::expected<std::optional<AtlasTile>, Error> TextPainter::tile(const RenderGlyphParams& params, GlyphCache::Entry& entry) {

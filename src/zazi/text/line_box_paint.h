@@ -2,6 +2,9 @@
 // Painting line boxes into a frame's scene: glyphs as atlas sprites (monochrome tinted, emoji in
 // colour), with the style runs' backgrounds, underlines and strikethroughs, aligned in the available
 // width and truncated with an ellipsis.
+#include <array>
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -29,7 +32,47 @@ struct GlyphCache {
   // The atlas and generation the kept tiles came from; another one drops them all.
   const PlatformAtlas* atlas = nullptr;
   std::uint64_t generation = 0;
+  // Only ever grows: the entries found last point into it.
   std::unordered_map<GlyphRasterParams, Entry> entries;
+
+  // The entries found last, a slot by glyph and position: a text repeats its letters, so most
+  // lookups end in a slot instead of hashing the whole key. The slots are made at the first
+  // lookup (a painter's cache of its own seldom sees one); a copied or moved cache starts without
+  // them, since the ones it came with point at the other cache's entries.
+  class Recent {
+   public:
+    Recent() = default;
+    Recent(const Recent&) {}
+    Recent& operator=(const Recent&) {
+      slots_.reset();
+      return *this;
+    }
+    Entry* find(const GlyphRasterParams& params) const {
+      if (!slots_) return nullptr;
+      const Slot& slot = (*slots_)[index(params)];
+      return slot.entry && slot.params == params ? slot.entry : nullptr;
+    }
+    void keep(const GlyphRasterParams& params, Entry* entry) {
+      if (!slots_) slots_ = std::make_unique<Slots>();
+      (*slots_)[index(params)] = {params, entry};
+    }
+    // The slot a key is kept in; keys of other glyphs share it.
+    static std::size_t index(const GlyphRasterParams& p) {
+      const std::size_t face = static_cast<std::size_t>(p.font_id.value * 0x9e3779b97f4a7c15ull >> 54);
+      return (face ^ (std::size_t{p.glyph_id} * 4 + p.subpixel_variant.x)) % kSlots;
+    }
+
+   private:
+    struct Slot {
+      GlyphRasterParams params;
+      Entry* entry = nullptr;
+    };
+    // A thousand slots hold the letters of a few faces at their four subpixel positions.
+    static constexpr std::size_t kSlots = 1024;
+    using Slots = std::array<Slot, kSlots>;
+    std::unique_ptr<Slots> slots_;
+  };
+  Recent recent;
 };
 
 class TextPainter {

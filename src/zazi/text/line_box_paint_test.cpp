@@ -128,6 +128,76 @@ TEST_F(LineBoxPaintTest, RasterBoundsKeptByTheCallerServeTheNextPainter) {
   }
 }
 
+// A kept cache answers most lookups from the slots of the entries found last. The same letters at
+// two sizes, each at several subpixel positions, have keys that share a slot: each sprite still
+// carries its own glyph's tile, painted again over the same cache it comes out as at first, and a
+// copied or moved cache reads its own entries (here moved three pixels right), not the slots it
+// came with, which point at the first cache's.
+TEST_F(LineBoxPaintTest, TheSlotsOfAKeptCacheGiveWhatItsEntriesHold) {
+  // No spaces: every glyph has pixels, so the sprites follow the glyphs one for one.
+  const std::string letters = "Thequickbrownfoxjumpsoverthelazydog0123456789";
+  LineRun larger = run(letters.size());
+  larger.font_size = px(12);
+  const std::vector<LineBox> boxes = {box(letters, {run(letters.size())}), box(letters, {larger})};
+  struct Sprite {
+    float x, y, w, h;
+    std::uint32_t tile;
+    bool operator==(const Sprite&) const = default;
+  };
+  auto sprites = [](const Scene& scene, float dx) {
+    std::vector<Sprite> out;
+    for (const auto& m : scene.monochrome_sprites()) {
+      out.push_back({m.bounds.origin.x.value - dx, m.bounds.origin.y.value, m.bounds.size.width.value,
+                     m.bounds.size.height.value, m.tile.tile_id});
+    }
+    return out;
+  };
+  std::vector<std::pair<GlyphId, float>> glyphs;  // each sprite's glyph and size, in order
+  for (const LineBox& b : boxes) {
+    for (const GlyphRun& r : b.state->layout.runs) {
+      for (const ShapedGlyph& g : r.glyphs) glyphs.emplace_back(g.id, r.font_size.value);
+    }
+  }
+  // Subpixel origins put the letters at several positions.
+  auto paint = [&](TextPainter& painter) {
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      ASSERT_TRUE(line_box_paint(painter, boxes[i], {px(10.3f), px(20.0f + 30.0f * static_cast<float>(i))}, left()));
+    }
+  };
+  enum class Next { Same, Copy, Moved };
+  for (Next next : {Next::Same, Next::Copy, Next::Moved}) {
+    GlyphCache kept;
+    Scene first;
+    TextPainter a(first, atlas_, *text_system_, *cache_, 1.0f, &kept);
+    paint(a);
+    ASSERT_EQ(first.monochrome_sprites().size(), glyphs.size());
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+      const std::uint32_t tile = first.monochrome_sprites()[i].tile.tile_id;
+      const auto held = std::find_if(atlas_.tiles.begin(), atlas_.tiles.end(), [&](const auto& t) { return t.second.tile_id == tile; });
+      ASSERT_NE(held, atlas_.tiles.end());
+      EXPECT_EQ(std::pair(held->first.glyph_id, held->first.font_size), glyphs[i]) << i;
+    }
+    // Keys of other glyphs share a slot, or the text would not show that slots are told apart.
+    std::unordered_map<std::size_t, GlyphRasterParams> slots;
+    bool shared = false;
+    for (const auto& [params, entry] : kept.entries) {
+      auto [it, fresh] = slots.emplace(GlyphCache::Recent::index(params), params);
+      shared = shared || (!fresh && !(it->second == params));
+    }
+    ASSERT_TRUE(shared);
+    GlyphCache other = next == Next::Copy ? kept : next == Next::Moved ? std::move(kept) : GlyphCache{};
+    GlyphCache& used = next == Next::Same ? kept : other;
+    const float dx = next == Next::Same ? 0.0f : 3.0f;
+    if (next != Next::Same) {
+      for (auto& [params, entry] : used.entries) entry.raster_bounds.origin.x = entry.raster_bounds.origin.x + DevicePixels(3);
+    }
+    Scene second;
+    TextPainter c(second, atlas_, *text_system_, *cache_, 1.0f, &used);
+    paint(c);
+    EXPECT_EQ(sprites(second, dx), sprites(first, 0)) << static_cast<int>(next);
+  }
+}
+
 // The next painter over a kept cache takes its tiles from it while the atlas keeps its generation;
 // once the atlas may have let a tile go (or the cache meets another atlas), its glyphs ask the
 // atlas again and the sprites carry what it gives now.
