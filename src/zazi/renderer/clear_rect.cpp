@@ -42,10 +42,11 @@ std::optional<ClearRect> clear_rect_of(const Quad& quad, int width, int height) 
   const ScaledBounds visible = bounds_intersect(quad.bounds, quad.content_mask.bounds);
   const float left = visible.origin.x.value, top = visible.origin.y.value;
   const float right = left + visible.size.width.value, bottom = top + visible.size.height.value;
-  if (!whole(left) || !whole(top) || !whole(right) || !whole(bottom)) return std::nullopt;
   const float x0 = std::max(left, 0.0f), y0 = std::max(top, 0.0f);
   const float x1 = std::min(right, static_cast<float>(width)), y1 = std::min(bottom, static_cast<float>(height));
+  // The size first: most quads of a frame are small boxes, and it is the cheaper test.
   if (!(x1 > x0) || !(y1 > y0) || (x1 - x0) * (y1 - y0) < kMinClearArea) return std::nullopt;
+  if (!whole(left) || !whole(top) || !whole(right) || !whole(bottom)) return std::nullopt;
   ClearRect out;
   out.x = static_cast<int>(x0);
   out.width = static_cast<int>(x1 - x0);
