@@ -50,6 +50,14 @@ function(tovana_project_flags target)
   endif()
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror ${prefix_maps}
     "$<$<NOT:$<CONFIG:Debug>>:-Wno-maybe-uninitialized;-Wno-restrict;-Wno-array-bounds;-Wno-stringop-overflow;-Wno-stringop-overread;-Wno-free-nonheap-object>")
+  # GCC's generic x86-64 tuning fills and copies blocks of a few hundred bytes (a value-initialised
+  # node, a default style) with rep stos / rep movs, whose start-up on current AMD cores costs more
+  # than the block: 144 bytes take ~14 ns against ~3 ns with vector stores, and a frame of boxes runs
+  # several such fills per element. Vector loops up to 512 bytes, memset/memcpy beyond.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_SYSTEM_PROCESSOR MATCHES "x86_64|AMD64")
+    target_compile_options(${target} PRIVATE -mmemset-strategy=vector_loop:512:noalign,libcall:-1:noalign
+      -mmemcpy-strategy=vector_loop:512:noalign,libcall:-1:noalign)
+  endif()
   if(TOVANA_SANITIZE STREQUAL "address")
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
       -fno-sanitize-recover=undefined)

@@ -32,20 +32,22 @@ std::array<float, 3> hsla_to_rgb(const Hsla& c) {
 
 std::optional<ClearRect> clear_rect_of(const Quad& quad, int width, int height) {
   if (quad.fill.fill_type != FillType::Solid || !(quad.fill.color.a == 1.0f)) return std::nullopt;
-  const ScaledEdges& w = quad.border_widths;
-  if (w.top.value > 0 || w.right.value > 0 || w.bottom.value > 0 || w.left.value > 0) return std::nullopt;
-  const ScaledCorners& r = quad.corner_radii;
-  if (r.top_left.value > 0 || r.top_right.value > 0 || r.bottom_right.value > 0 || r.bottom_left.value > 0)
-    return std::nullopt;
   // Where the mask cuts the quad, the quad's own edge lies beyond it and its edge pixels are
   // fully covered; only the visible rectangle has to sit on whole pixels.
   const ScaledBounds visible = bounds_intersect(quad.bounds, quad.content_mask.bounds);
   const float left = visible.origin.x.value, top = visible.origin.y.value;
   const float right = left + visible.size.width.value, bottom = top + visible.size.height.value;
-  if (!whole(left) || !whole(top) || !whole(right) || !whole(bottom)) return std::nullopt;
   const float x0 = std::max(left, 0.0f), y0 = std::max(top, 0.0f);
   const float x1 = std::min(right, static_cast<float>(width)), y1 = std::min(bottom, static_cast<float>(height));
+  // The size first: most quads of a frame are small boxes, and it is the cheaper test; the whole
+  // pixels, border and corners are asked of large ones only.
   if (!(x1 > x0) || !(y1 > y0) || (x1 - x0) * (y1 - y0) < kMinClearArea) return std::nullopt;
+  if (!whole(left) || !whole(top) || !whole(right) || !whole(bottom)) return std::nullopt;
+  const ScaledEdges& w = quad.border_widths;
+  if (w.top.value > 0 || w.right.value > 0 || w.bottom.value > 0 || w.left.value > 0) return std::nullopt;
+  const ScaledCorners& r = quad.corner_radii;
+  if (r.top_left.value > 0 || r.top_right.value > 0 || r.bottom_right.value > 0 || r.bottom_left.value > 0)
+    return std::nullopt;
   ClearRect out;
   out.x = static_cast<int>(x0);
   out.width = static_cast<int>(x1 - x0);

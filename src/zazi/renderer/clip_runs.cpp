@@ -44,12 +44,6 @@ bool scissor_of(const ClipItem& item, const ClipRect& target, ClipRect& out) {
 
 }  // namespace
 
-ClipRect clip_rect(const ScaledBounds& b) {
-  return {b.origin.x.value, b.origin.y.value, b.origin.x.value + b.size.width.value,
-          b.origin.y.value + b.size.height.value};
-}
-
-ClipRect clip_extent(const Quad& quad) { return clip_rect(quad.bounds); }
 ClipRect clip_extent(const Underline& underline) { return clip_rect(underline.bounds); }
 ClipRect clip_extent(const PolychromeSprite& sprite) { return clip_rect(sprite.bounds); }
 

@@ -17,7 +17,11 @@ struct ClipRect {
   float left = 0, top = 0, right = 0, bottom = 0;
   friend bool operator==(const ClipRect&, const ClipRect&) = default;
 };
-ClipRect clip_rect(const ScaledBounds& bounds);
+// Inline, as clip_extent(Quad) below: the renderer takes both for every rectangle it draws.
+inline ClipRect clip_rect(const ScaledBounds& b) {
+  return {b.origin.x.value, b.origin.y.value, b.origin.x.value + b.size.width.value,
+          b.origin.y.value + b.size.height.value};
+}
 
 // What one rectangle covers at most (`extent`, where its vertices go) and the mask it is clipped to.
 struct ClipItem {
@@ -46,7 +50,7 @@ void clip_runs(std::span<const ClipItem> items, int width, int height, std::vect
 
 // Where each kind's vertices go: its bounds, a transformed sprite's moved bounds, a shadow's blur.
 // A transformation other than a translation gives an unbounded extent.
-ClipRect clip_extent(const Quad& quad);
+inline ClipRect clip_extent(const Quad& quad) { return clip_rect(quad.bounds); }
 ClipRect clip_extent(const Underline& underline);
 ClipRect clip_extent(const MonochromeSprite& sprite);
 ClipRect clip_extent(const PolychromeSprite& sprite);

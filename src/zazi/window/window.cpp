@@ -89,8 +89,6 @@ TextStyle Window::text_style() const {
 
 Pixels Window::line_height() const { return line_height_in_pixels(text_style(), rem_size()); }
 
-Pixels Window::rem_size() const noexcept { return rem_size_stack_.empty() ? rem_size_ : rem_size_stack_.back(); }
-
 // ---- layout ------------------------------------------------------------------------------------
 
 LayoutEngine& Window::layout_engine() {
@@ -121,15 +119,6 @@ geometry::Bounds<Pixels> Window::layout_bounds(LayoutId id) {
 }
 
 // ---- scopes ------------------------------------------------------------------------------------
-
-geometry::Point<Pixels> Window::element_offset() const noexcept {
-  return element_offset_stack_.empty() ? geometry::Point<Pixels>{} : element_offset_stack_.back();
-}
-
-ContentMask Window::content_mask() const noexcept {
-  if (!content_mask_stack_.empty()) return content_mask_stack_.back();
-  return ContentMask{{{Pixels(0.0f), Pixels(0.0f)}, viewport_size_}};
-}
 
 EntityId Window::current_view() const {
   if (rendered_view_stack_.empty()) xstd::fatal("called `Option::unwrap()` on a `None` value: no view is being drawn");
@@ -322,14 +311,7 @@ void Window::reuse_paint(const MarkRange<PaintMark>& range) {
 
 // ---- paint -------------------------------------------------------------------------------------
 
-ScaledBounds Window::scale_bounds(const geometry::Bounds<Pixels>& b) const {
-  return {{b.origin.x * scale_factor_, b.origin.y * scale_factor_},
-          {b.size.width * scale_factor_, b.size.height * scale_factor_}};
-}
-
 ScaledPoint Window::scale_point(geometry::Point<Pixels> p) const { return {p.x * scale_factor_, p.y * scale_factor_}; }
-
-ContentMask Window::scaled_content_mask() const { return ContentMask{scale_bounds(content_mask().bounds)}; }
 
 void Window::paint_quad(const PaintQuad& paint) {
   Quad quad;

@@ -148,7 +148,7 @@ class Window {
   TextStyle text_style() const;
   // The text style's line height in whole pixels at the current rem size.
   Pixels line_height() const;
-  Pixels rem_size() const noexcept;
+  Pixels rem_size() const noexcept { return rem_size_stack_.empty() ? rem_size_ : rem_size_stack_.back(); }
   Pixels default_rem_size() const noexcept { return rem_size_; }
 
   // ---- layout --------------------------------------------------------------------------------
@@ -275,9 +275,14 @@ class Window {
   const ImageCacheHandle* current_image_cache() const noexcept {
     return image_cache_stack_.empty() ? nullptr : &image_cache_stack_.back();
   }
-  geometry::Point<Pixels> element_offset() const noexcept;
+  geometry::Point<Pixels> element_offset() const noexcept {
+    return element_offset_stack_.empty() ? geometry::Point<Pixels>{} : element_offset_stack_.back();
+  }
   // The top of the mask stack, or the whole viewport.
-  ContentMask content_mask() const noexcept;
+  ContentMask content_mask() const noexcept {
+    if (!content_mask_stack_.empty()) return content_mask_stack_.back();
+    return ContentMask{{{Pixels(0.0f), Pixels(0.0f)}, viewport_size_}};
+  }
   float element_opacity() const noexcept { return element_opacity_; }
   // The view being drawn; fatal outside drawing.
   EntityId current_view() const;
@@ -444,8 +449,12 @@ class Window {
   // nodes stay put, and the lent mark keeps the key from being taken again meanwhile).
   ElementStateHolder take_element_state(ElementStateKey key, std::string_view type_name, ElementStateHolder*& slot);
   void put_element_state(ElementStateHolder& slot, ElementStateHolder holder);
-  ScaledBounds scale_bounds(const geometry::Bounds<Pixels>& bounds) const;
-  ContentMask scaled_content_mask() const;
+  // Inline, with the accessors above: every painted box asks for them.
+  ScaledBounds scale_bounds(const geometry::Bounds<Pixels>& b) const {
+    return {{b.origin.x * scale_factor_, b.origin.y * scale_factor_},
+            {b.size.width * scale_factor_, b.size.height * scale_factor_}};
+  }
+  ContentMask scaled_content_mask() const { return ContentMask{scale_bounds(content_mask().bounds)}; }
   ScaledPoint scale_point(geometry::Point<Pixels> p) const;
 
   // identity and platform
