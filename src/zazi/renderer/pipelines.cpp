@@ -171,26 +171,25 @@ tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead
     std::optional<ShaderModule> simple = std::nullopt;
     std::optional<ShaderModule> fill = std::nullopt;
     bool first_frame = false;  // boxes and text
-    GLenum texel_format = GL_R32UI;
   };
   const Spec specs[] = {
       {&RenderPipelines::shadow, "shadow_pipeline", ShaderModule::Shadow, 108, 4, BlendMode::Common,
        ShaderModule::SharpShadow},
       {&RenderPipelines::quad, "quad_pipeline", ShaderModule::Quad, 240, 64, BlendMode::Common, ShaderModule::SolidQuad,
-       ShaderModule::FillQuad, true, GL_RGBA32UI},
+       ShaderModule::FillQuad, true},
       {&RenderPipelines::path_rasterization, "path_rasterization_pipeline", ShaderModule::PathRasterization, 172, 32,
        BlendMode::PathRasterization},
       {&RenderPipelines::path_sprite, "path_sprite_pipeline", ShaderModule::PathSprite, 16, 4, BlendMode::PathSprite},
       {&RenderPipelines::underline, "underline_pipeline", ShaderModule::Underline, 64, 4, BlendMode::Common},
       {&RenderPipelines::monochrome_sprite, "monochrome_sprite_pipeline", ShaderModule::MonochromeSprite, 112, 512,
-       BlendMode::Common, std::nullopt, std::nullopt, true, GL_RGBA32UI},
+       BlendMode::Common, std::nullopt, std::nullopt, true},
       {&RenderPipelines::polychrome_sprite, "polychrome_sprite_pipeline", ShaderModule::PolychromeSprite, 96, 16,
        BlendMode::Common},
   };
   for (const Spec& spec : specs) {
     bool build_now = ahead == ProgramsAhead::All || (ahead == ProgramsAhead::FirstFrame && spec.first_frame);
     auto made = pipeline_state_new(spec.label, spec.module, spec.simple, spec.fill, spec.stride, spec.initial, spec.blend,
-                                   build_now, spec.texel_format, enough);
+                                   build_now, instance_texel_words(spec.module) == 4 ? GL_RGBA32UI : GL_R32UI, enough);
     if (!made) {
       destroy_render_pipelines(pipelines);
       return tl::unexpected(made.error());

@@ -584,17 +584,22 @@ void main() {
 }
 )glsl";
 
-}  // namespace
-
-namespace {
-// Quads and monochrome sprites are read through four-word texels, the rest a word at a time.
 std::string prelude(ShaderModule module) {
-  const bool four_words = module == ShaderModule::Quad || module == ShaderModule::SolidQuad ||
-                          module == ShaderModule::FillQuad || module == ShaderModule::MonochromeSprite;
-  return std::string(kVersion) + (four_words ? "#define INSTANCE_TEXEL_WORDS 4\n" : "#define INSTANCE_TEXEL_WORDS 1\n") +
+  return std::string(kVersion) + "#define INSTANCE_TEXEL_WORDS " + std::to_string(instance_texel_words(module)) + "\n" +
          kPrelude;
 }
+
 }  // namespace
+
+int instance_texel_words(ShaderModule module) {
+  switch (module) {
+    case ShaderModule::Quad:
+    case ShaderModule::SolidQuad:
+    case ShaderModule::FillQuad:
+    case ShaderModule::MonochromeSprite: return 4;
+    default: return 1;
+  }
+}
 
 std::string vertex_shader_source(ShaderModule module) {
   std::string source = prelude(module) + kVertexCommon;

@@ -31,6 +31,12 @@ struct ContentMask {
   friend constexpr bool operator==(const ContentMask&, const ContentMask&) = default;
 };
 
+// Logical bounds in device pixels.
+constexpr ScaledBounds scaled_bounds(const geometry::Bounds<geometry::Pixels>& b, float scale_factor) {
+  return {{b.origin.x * scale_factor, b.origin.y * scale_factor},
+          {b.size.width * scale_factor, b.size.height * scale_factor}};
+}
+
 // The intersection of two rectangles in the total order of f32; the size is not clamped, so
 // rectangles that do not overlap give a negative (or zero) width or height.
 constexpr ScaledBounds bounds_intersect(const ScaledBounds& a, const ScaledBounds& b) {

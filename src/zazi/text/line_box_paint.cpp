@@ -78,10 +78,7 @@ VerticalMetrics vertical_metrics(const GlyphRun& run) {
 
 }  // namespace
 
-ScaledBounds TextPainter::scaled(const geometry::Bounds<Pixels>& b) const {
-  return {{b.origin.x * scale_factor_, b.origin.y * scale_factor_},
-          {b.size.width * scale_factor_, b.size.height * scale_factor_}};
-}
+ScaledBounds TextPainter::scaled(const geometry::Bounds<Pixels>& b) const { return scaled_bounds(b, scale_factor_); }
 
 GlyphCache::Entry* TextPainter::entry(const RenderGlyphParams& params, Error& error) {
   GlyphCache& known = glyphs();

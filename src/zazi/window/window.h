@@ -450,10 +450,7 @@ class Window {
   ElementStateHolder take_element_state(ElementStateKey key, std::string_view type_name, ElementStateHolder*& slot);
   void put_element_state(ElementStateHolder& slot, ElementStateHolder holder);
   // Inline, with the accessors above: every painted box asks for them.
-  ScaledBounds scale_bounds(const geometry::Bounds<Pixels>& b) const {
-    return {{b.origin.x * scale_factor_, b.origin.y * scale_factor_},
-            {b.size.width * scale_factor_, b.size.height * scale_factor_}};
-  }
+  ScaledBounds scale_bounds(const geometry::Bounds<Pixels>& b) const { return scaled_bounds(b, scale_factor_); }
   ContentMask scaled_content_mask() const { return ContentMask{scale_bounds(content_mask().bounds)}; }
   ScaledPoint scale_point(geometry::Point<Pixels> p) const;
 
