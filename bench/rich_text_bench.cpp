@@ -12,8 +12,13 @@
 // CPU time per frame (every thread of this process; every process of the browser) and the browser's
 // version.
 //   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium] [--code-only] [--redraw-only]
+//                   [--floor] [--no-frames]
 // (--code-only: the code block's stream alone, for a profile of it; --redraw-only: the redraw of the
-// final reply alone, without the streams before it)
+// final reply alone, without the streams before it; --floor: also what the least work costs right
+// after each frame, before the conversion: an empty timed region, one load of memory no frame
+// touches, and a conversion of the delta's bytes on their own, beside the time a delta may take (the
+// stream's conversions then find the parser warm, so their total is not the figure);
+// --no-frames: the streams without the frames, with the parser's code and data kept warm)
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -86,14 +91,39 @@ struct StreamFigures {
   double convert_total_ms = 0;
   Stats convert_once;
   Stats delta_frame, unchanged_frame, frame_ratio;
+  Stats empty_region, cold_load, delta_alone;  // --floor, in microseconds
 };
+
+struct StreamOptions {
+  bool frames = true;
+  bool floor = false;
+};
+
+double us_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+// Memory nothing else reads: each delta loads from another of its lines, so that the load finds
+// none of it cached since the frame before.
+alignas(4096) volatile unsigned char untouched[64 * 4096];
+
+void measure_floor(StreamFigures& f, std::string_view delta_bytes, int delta) {
+  auto start = Clock::now();
+  f.empty_region.add(us_since(start));
+  start = Clock::now();
+  (void)untouched[static_cast<std::size_t>(delta % 64) * 4096 + 64 * static_cast<std::size_t>(delta / 64 % 64)];
+  f.cold_load.add(us_since(start));
+  start = Clock::now();
+  const headless::RichTextMarkups alone = headless::markdown_to_rich_text(delta_bytes);
+  f.delta_alone.add(us_since(start));
+}
 
 constexpr int kOnceSamples = 9;
 
 // Streams `text` in `deltas` steps: converts the grown text (timed), draws (timed), draws again
 // unchanged (timed); every so often, one conversion of the whole final text (timed).
 StreamFigures stream(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowControl& control, Page& page,
-                     const std::string& text, int deltas) {
+                     const std::string& text, int deltas, StreamOptions options) {
   StreamFigures f;
   w.t.update([&](App& app) {
     page.rich->update(app, [](BenchRichText& r, Context<BenchRichText>&) {
@@ -113,7 +143,10 @@ StreamFigures stream(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowCon
       const headless::RichTextMarkups once = headless::markdown_to_rich_text(text);
       f.convert_once.add(ms_since(start));
     }
-    grown.append(std::string_view(text).substr(grown.size(), std::min(end, text.size()) - grown.size()));
+    const std::string_view delta_bytes =
+        std::string_view(text).substr(grown.size(), std::min(end, text.size()) - grown.size());
+    if (options.floor) measure_floor(f, delta_bytes, delta);
+    grown.append(delta_bytes);
     w.t.update([&](App& app) {
       page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>& cx) {
         const auto start = Clock::now();
@@ -122,6 +155,7 @@ StreamFigures stream(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowCon
         cx.notify();
       });
     });
+    if (!options.frames) continue;
     auto start = Clock::now();
     control.request_frame();
     const double changed = ms_since(start);
@@ -143,6 +177,14 @@ void print_stream(const char* name, std::size_t bytes, int deltas, const StreamF
       "ratio to the median %.2f (<= 2)\n",
       f.convert_total_ms, f.convert_once.min(), f.convert_once.median(), f.convert_once.samples.size(),
       f.convert_total_ms / f.convert_once.median());
+  if (!f.empty_region.samples.empty()) {
+    std::printf(
+        "  after each frame (medians): an empty timed region %.3f us, one load of untouched memory %.3f us, "
+        "the delta's bytes converted alone %.3f us; the ratio of 2 leaves %.3f us a delta\n",
+        f.empty_region.median(), f.cold_load.median(), f.delta_alone.median(),
+        2 * f.convert_once.median() * 1000 / deltas);
+  }
+  if (f.delta_frame.samples.empty()) return;
   std::printf("  frame after a delta: min %.3f, median %.3f ms; redraw unchanged: min %.3f, median %.3f ms\n",
               f.delta_frame.min(), f.delta_frame.median(), f.unchanged_frame.min(), f.unchanged_frame.median());
   std::printf("  delta frame / unchanged redraw per delta: min %.2f, median %.2f (<= 1.5); of the medians %.2f\n",
@@ -168,10 +210,13 @@ int main(int argc, char** argv) {
   int deltas = 5000;
   bool code_only = false;
   bool redraw_only = false;
+  StreamOptions stream_options;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--code-only")) code_only = true;
     else if (!std::strcmp(argv[i], "--redraw-only")) redraw_only = true;
+    else if (!std::strcmp(argv[i], "--floor")) stream_options.floor = true;
+    else if (!std::strcmp(argv[i], "--no-frames")) stream_options.frames = false;
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   setenv("EGL_PLATFORM", "surfaceless", 0);
@@ -199,11 +244,11 @@ int main(int argc, char** argv) {
   const std::string reply = xcommonmark::hostile::chat_text(kBytes);
   const std::string code = code_block_text(kBytes);
   if (!code_only && !redraw_only) {
-    const StreamFigures reply_figures = stream(w, handle, control, page, reply, deltas);
+    const StreamFigures reply_figures = stream(w, handle, control, page, reply, deltas, stream_options);
     print_stream("reply", reply.size(), deltas, reply_figures);
   }
   if (!redraw_only) {
-    const StreamFigures code_figures = stream(w, handle, control, page, code, deltas);
+    const StreamFigures code_figures = stream(w, handle, control, page, code, deltas, stream_options);
     print_stream("code block", code.size(), deltas, code_figures);
   }
   if (code_only) return 0;
