@@ -179,8 +179,8 @@ void print_stream(const char* name, std::size_t bytes, int deltas, const StreamF
       f.convert_total_ms / f.convert_once.median());
   if (!f.empty_region.samples.empty()) {
     std::printf(
-        "  after each frame (medians): an empty timed region %.3f us, one load of untouched memory %.3f us, "
-        "the delta's bytes converted alone %.3f us; the ratio of 2 leaves %.3f us a delta\n",
+        "  before each conversion, after its frame if any (medians): an empty timed region %.3f us, one load of "
+        "untouched memory %.3f us, the delta's bytes converted alone %.3f us; the ratio of 2 leaves %.3f us a delta\n",
         f.empty_region.median(), f.cold_load.median(), f.delta_alone.median(),
         2 * f.convert_once.median() * 1000 / deltas);
   }
