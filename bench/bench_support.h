@@ -20,6 +20,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -272,6 +273,14 @@ inline void print_comparison(const BenchCase& c, const char* unit, const std::st
   if (target > 0) std::snprintf(wanted, sizeof wanted, " (target <= %g)", target);
   std::printf("  ratio ours / chromium (medians): wall %.3f, cpu %.3f%s  [%s]\n", c.mine.wall.median() / c.browser.wall.median(),
               c.mine.cpu.median() / c.browser.cpu.median(), wanted, version.c_str());
+}
+
+// The file a browser's page loads one of the program's IBM Plex Sans faces from ("Regular",
+// "Bold"…): the pinned package's WOFF2 file that face is unpacked from. The unpacked face is the
+// table set FreeType rebuilds, which Chromium's font sanitiser refuses (its table directory and
+// glyph offsets are not in the order it checks), and a page given it draws with a fallback face.
+inline std::string browser_face(const char* woff2_dir, std::string_view style) {
+  return std::string(woff2_dir) + "/IBMPlexSans-" + std::string(style) + ".woff2";
 }
 
 // 16,384 distinct lines of 63 characters (words of three to eight letters), each ended by a line

@@ -5,3 +5,5 @@ tovana_benchmark(chat_window SOURCES ${CMAKE_CURRENT_LIST_DIR}/chat_window_bench
   GTest::gtest)
 # The test-support headers it shares name the source folder (golden frames; none are read here).
 tovana_build_paths(bench_chat_window TOVANA_SOURCE_DIR "${CMAKE_SOURCE_DIR}")
+# The browser's page takes the program's IBM Plex Sans faces from the pinned package's WOFF2 files.
+tovana_build_paths(bench_chat_window TOVANA_PLEX_SANS_DIR "${TOVANA_DEPS_DIR}/ibm-plex-sans/fonts/complete/woff2")

@@ -11,8 +11,14 @@
 //           appended to the message as the reply loop does (finish_message, the thread and the
 //           conversation notified), each followed by a frame; the frames of the last tenth against
 //           those of the first, per repetition.
+//   --floor: also, interleaved round by round with the scroll, two frames at each of its positions:
+//           "present", the renderer alone (the last frame's scene presented again on Mesa's software
+//           driver, with no layout, prepaint or paint), and "still", a whole frame drawn again with
+//           nothing changed (no view notified: what the window caches replays, the rest is built,
+//           laid out, prepainted and painted again); with --chromium, beside the time a frame may
+//           take for the ratio of 0.5.
 // Chromium is driven by bench/chat_window_chromium.cjs.
-//   bench_chat_window [--rounds N] [--frames F] [--chromium] [--deltas D] [--streams S]
+//   bench_chat_window [--rounds N] [--frames F] [--chromium] [--deltas D] [--streams S] [--floor]
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -22,6 +28,7 @@
 
 #include "bench_support.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
+#include "zazi/window/window_internal.h"
 
 using namespace tovana_ai_chat;
 using namespace tovana_ai_chat::testing;
@@ -162,12 +169,6 @@ window.benchDescribe = () => col.children.length + ' messages, scroll height ' +
 </script></body></html>)";
 }
 
-void write_face(const char* path, const std::string& to) {
-  auto bytes = app_embedded_file(path);
-  if (!bytes) xstd::fatal(std::string("no embedded face ") + path);
-  std::ofstream(to, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
-}
-
 class Bench : public ChatWindowTest {
  public:
   void TestBody() override {}
@@ -231,9 +232,11 @@ class Bench : public ChatWindowTest {
   int main(int argc, char** argv) {
     const auto [rounds, frames, chromium] = parse_chromium_bench_args(argc, argv, {7, 50});
     int deltas = 20000, streams = 2;
+    bool floor = false;
     for (int i = 1; i < argc; ++i) {
       if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
       else if (!std::strcmp(argv[i], "--streams") && i + 1 < argc) streams = std::atoi(argv[++i]);
+      else if (!std::strcmp(argv[i], "--floor")) floor = true;
     }
     if (deltas < 10) {
       // The stream is judged by its first and last tenth, which fewer deltas leave empty.
@@ -265,20 +268,59 @@ class Bench : public ChatWindowTest {
 
     ChromiumSide browser;
     if (chromium) {
-      const std::string regular = "/tmp/tovana-chat-window-bench-regular.woff2", bold = "/tmp/tovana-chat-window-bench-bold.woff2";
-      write_face("fonts/ibm-plex-sans/IBMPlexSans-Regular.ttf", regular);
-      write_face("fonts/ibm-plex-sans/IBMPlexSans-Bold.ttf", bold);
+      const std::string regular = browser_face(TOVANA_PLEX_SANS_DIR, "Regular"), bold = browser_face(TOVANA_PLEX_SANS_DIR, "Bold");
       const std::string page = "/tmp/tovana-chat-window-bench.html";
       std::ofstream(page) << html_page(messages, regular, bold);
       if (!browser.start("chat_window_chromium.cjs", page)) return 1;
       scroll.theirs = [&](TimedSide& side) { browser.measure(side, std::to_string(frames), frames); };
     }
 
-    run_rounds(rounds, scroll);
+    // The same scroll, something done again at each of its positions: that is the step timed.
+    auto at_each_position = [&](TimedSide& side, const std::function<void(zazi::Window&, zazi::App&)>& again) {
+      send(zazi::test::wheel_pixels(x, y, -1e6f));
+      frame();
+      time_steps(
+          side, frames, [&](int) { app.update_window(handle, again); },
+          [&](int) {
+            control().simulate_input(zazi::test::wheel_pixels(x, y, kStep));
+            frame();
+          });
+    };
+    // The scene presented once more on its own.
+    BenchCase present{"present "};
+    present.ours = [&](TimedSide& side) {
+      at_each_position(side, [](zazi::Window& window, zazi::App&) { zazi::window_present(window); });
+    };
+    // The whole frame drawn once more with nothing changed: no view notified, so what the window
+    // caches replays, and the rest is built, laid out and painted again.
+    BenchCase still{"still "};
+    still.ours = [&](TimedSide& side) {
+      at_each_position(side, [](zazi::Window& window, zazi::App& a) {
+        zazi::window_draw(window, a);
+        zazi::window_present(window);
+        zazi::element_arena_clear();
+      });
+    };
+    std::vector<BenchCase> cases{scroll};
+    if (floor) {
+      cases.push_back(present);
+      cases.push_back(still);
+    }
+    run_rounds(rounds, cases);
     std::printf("ours after a round: %s\n", describe().c_str());
     if (chromium) std::printf("chromium after a round: %s", browser.describe().c_str());
     std::printf("scroll: %zu messages, %d frames of %.0f px a round, %d rounds:\n", kMessages, frames, kStep, rounds);
-    print_comparison(scroll, "frame", browser.version());
+    print_comparison(cases[0], "frame", browser.version());
+    if (floor) {
+      std::printf("floor: at each scroll position, the scene presented again alone, and the frame drawn again unchanged:\n");
+      print_side("present", cases[1].mine, "frame");
+      print_side("still", cases[2].mine, "frame");
+      if (chromium) {
+        const double budget = 0.5 * cases[0].browser.wall.median();
+        std::printf("  a frame may take %.3f ms for the ratio of 0.5: the present alone is %.2f of that, the still frame %.2f\n",
+                    budget, cases[1].mine.wall.median() / budget, cases[2].mine.wall.median() / budget);
+      }
+    }
 
     // The stream: the last of 1,000 messages is the reply, as the send path adds it.
     send(zazi::test::wheel_pixels(x, y, -1e6f));

@@ -217,16 +217,7 @@ int main(int argc, char** argv) {
 
   ChromiumSide browser;
   if (chromium) {
-    const std::string font = "/tmp/tovana-composer-bench-IBMPlexSans-Regular.woff2";
-    {
-      auto bytes = tovana_ai_chat::app_embedded_file("fonts/ibm-plex-sans/IBMPlexSans-Regular.ttf");
-      if (!bytes) {
-        std::fprintf(stderr, "no embedded IBM Plex Sans face\n");
-        return 1;
-      }
-      std::ofstream(font, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()),
-                                                  static_cast<std::streamsize>(bytes->size()));
-    }
+    const std::string font = browser_face(TOVANA_PLEX_SANS_DIR, "Regular");
     const std::string page = "/tmp/tovana-composer-bench.html";
     std::ofstream(page) << html_page(text, g, font);
     if (!browser.start("composer_chromium.cjs", page)) return 1;

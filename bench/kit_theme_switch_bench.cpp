@@ -49,7 +49,6 @@
 #include "tovana_ui/xsyntax/syntax_theme_state.h"
 #include "tovana_ui/xtheme/theme_observers.h"
 #include "tovana_ui/xtheme/theme_state.h"
-#include "zazi/text/embedded_fonts.h"
 #include "zazi/window/frame.h"
 
 using namespace tovana_ui;
@@ -123,12 +122,8 @@ std::string font_faces(bool code = false) {
   std::string css;
   for (const auto& [style, weight] : {std::pair{"Regular", 400}, std::pair{"Medium", 500}, std::pair{"SemiBold", 600},
                                       std::pair{"Bold", 700}}) {
-    const std::string path = std::string("fonts/ibm-plex-sans/IBMPlexSans-") + style + ".ttf";
-    for (const zazi::EmbeddedFont& font : zazi::embedded_fonts()) {
-      if (font.path != path) continue;
-      css += "@font-face{font-family:\"IBM Plex Sans\";font-weight:" + std::to_string(weight) + ";src:url(\"" +
-             temporary_file(std::string(style) + ".ttf", font.bytes()) + "\") format(\"truetype\")}\n";
-    }
+    css += "@font-face{font-family:\"IBM Plex Sans\";font-weight:" + std::to_string(weight) + ";src:url(\"file://" +
+           browser_face(TOVANA_PLEX_SANS_DIR, style) + "\") format(\"woff2\")}\n";
   }
   if (code) {
     for (std::string_view path : syntax::SyntaxAssetManager::list("fonts")) {

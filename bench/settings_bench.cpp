@@ -258,10 +258,7 @@ int main(int argc, char** argv) {
 
   ChromiumSide browser;
   if (chromium) {
-    const std::string font = "/tmp/tovana-settings-bench-regular.woff2";
-    auto bytes = app_embedded_file("fonts/ibm-plex-sans/IBMPlexSans-Regular.ttf");
-    if (!bytes) return 1;
-    std::ofstream(font, std::ios::binary).write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    const std::string font = browser_face(TOVANA_PLEX_SANS_DIR, "Regular");
     const std::string page = "/tmp/tovana-settings-bench.html";
     std::ofstream(page) << html_page(rows, font);
     if (!browser.start("settings_chromium.cjs", page)) return 1;
