@@ -71,7 +71,7 @@ const zazi::KeyContext& rich_text_context() {
 
 RichTextState new_rich_text_state(zazi::App& app, SharedString markdown, RichTextMarkups markups) {
   return RichTextState{std::move(markdown), std::move(markups), zizurez::text_selection_new(), std::nullopt, std::nullopt,
-                       zazi::new_focus_handle(app), nullptr, nullptr, false};
+                       zazi::new_focus_handle(app), nullptr, nullptr, false, nullptr};
 }
 
 void rich_text_state_set_markdown(RichTextState& state, SharedString markdown, RichTextMarkups markups) {
@@ -252,6 +252,186 @@ void rich_text_paint_listeners(const RichTextStateCell& cell, const RichTextLayo
 
 void rich_text_paint_selection(const RichTextStateCell& cell, zazi::Window& window) {
   zizurez::text_selection_paint(cell->borrow()->selection, window);
+}
+
+// ---- blocks far from view ----------------------------------------------------------------------
+
+namespace {
+
+using geometry::Pixels;
+
+bool g_build_every_block = false;
+
+// How far from the band visible in the last frame a block's box must lie to be left out: a wheel
+// turn or a short jump in one frame still lands on blocks built.
+Pixels left_out_margin(const RichTextBlocks& b) {
+  return std::max(Pixels(1024.0f), b.visible_bottom - b.visible_top);
+}
+
+// A top-level block in a column box of its own (so its margins lie inside), or, with no child,
+// the box of a run of left-out blocks at the height they had.
+struct RichTextBlockBox {
+  using RequestLayoutState = std::monostate;
+  using PrepaintState = std::monostate;
+
+  std::shared_ptr<RichTextBlocks> blocks;
+  std::size_t first_record = 0, end_record = 0;
+  std::optional<zazi::AnyElement> child;
+  Pixels height{0};
+  // A run's records of the last frame: their offsets from the run's top go over to this build's.
+  std::vector<RichTextBlockRecord> run;
+
+  std::optional<zazi::ElementId> id() const { return std::nullopt; }
+
+  std::pair<zazi::LayoutId, std::monostate> request_layout(const std::optional<zazi::UniqueElementId>&,
+                                                           zazi::Window& window, zazi::App& app) {
+    zazi::Style style = zazi::style_default();
+    style.display = zazi::Display::Flex;
+    style.flex_direction = zazi::FlexDirection::Column;
+    style.flex_shrink = 0.0f;
+    if (!child) {
+      style.size.height = geometry::Length(height);
+      return {window.request_layout(style, {}), {}};
+    }
+    const zazi::LayoutId child_id = child->request_layout(window, app);
+    return {window.request_layout(style, std::span(&child_id, 1)), {}};
+  }
+  std::monostate prepaint(const std::optional<zazi::UniqueElementId>&, geometry::Bounds<Pixels> bounds,
+                          std::monostate&, zazi::Window& window, zazi::App& app) {
+    // Absolute here; the element's prepaint makes them offsets from its top.
+    if (child) {
+      RichTextBlockRecord& r = blocks->records[first_record];
+      r.top = bounds.origin.y;
+      r.bottom = bounds.origin.y + bounds.size.height;
+      child->prepaint(window, app);
+    } else {
+      const Pixels from = run.front().top;
+      for (std::size_t k = first_record; k < end_record; ++k) {
+        RichTextBlockRecord& r = blocks->records[k];
+        r.top = bounds.origin.y + (run[k - first_record].top - from);
+        r.bottom = bounds.origin.y + (run[k - first_record].bottom - from);
+      }
+    }
+    return {};
+  }
+  void paint(const std::optional<zazi::UniqueElementId>&, geometry::Bounds<Pixels>, std::monostate&, std::monostate&,
+             zazi::Window& window, zazi::App& app) {
+    if (child) child->paint(window, app);
+  }
+};
+
+}  // namespace
+
+void rich_text_build_every_block(bool every) { g_build_every_block = every; }
+
+bool rich_text_block_kind(RichTextTagKind kind) {
+  switch (kind) {
+    case RichTextTagKind::Paragraph:
+    case RichTextTagKind::Heading:
+    case RichTextTagKind::CodeBlock:
+    case RichTextTagKind::List:
+    case RichTextTagKind::Blockquote:
+    case RichTextTagKind::Table: return true;
+    default: return false;
+  }
+}
+
+RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last, const RichTextMarkups& markups,
+                                     RichTextStyleCallback style)
+    : blocks(std::make_shared<RichTextBlocks>()) {
+  blocks->store = markups.stable_store();
+  blocks->stable_count = markups.stable_count();
+  blocks->tail = markups.tail_store();
+  blocks->tail_size = markups.tail_size();
+  blocks->style = style;
+  // Only a frame that placed its blocks, over markups known the same and the same style, tells
+  // where they lie.
+  if (g_build_every_block || !last || !last->placed || last->style != style) return;
+  const RichTextBlocks& b = *blocks;
+  std::size_t same = 0;  // the markups of both lists known the same
+  if (last->store == b.store) {
+    if (b.store) same = std::min(last->stable_count, b.stable_count);
+    if (last->stable_count == b.stable_count && b.tail && last->tail == b.tail && b.tail_size >= 2) {
+      same = b.stable_count + b.tail_size - 2;
+    }
+  }
+  if (same == 0) return;
+  last_ = std::move(last);
+  stable_limit_ = same;
+  const Pixels margin = left_out_margin(*last_);
+  low_ = last_->visible_top - margin;
+  high_ = last_->visible_bottom + margin;
+}
+
+const RichTextBlockRecord* RichTextBlockPlan::far_block(std::size_t first) {
+  if (!last_) return nullptr;
+  const std::vector<RichTextBlockRecord>& records = last_->records;
+  while (cursor_ < records.size() && records[cursor_].first < first) ++cursor_;
+  if (cursor_ == records.size() || records[cursor_].first != first) return nullptr;
+  const RichTextBlockRecord& r = records[cursor_];
+  if (r.last >= stable_limit_) return nullptr;
+  if (r.bottom >= low_ && r.top <= high_) return nullptr;
+  return &r;
+}
+
+zazi::AnyElement rich_text_block_box(const std::shared_ptr<RichTextBlocks>& blocks, std::size_t record,
+                                     zazi::AnyElement block) {
+  RichTextBlockBox box;
+  box.blocks = blocks;
+  box.first_record = record;
+  box.end_record = record + 1;
+  box.child = std::move(block);
+  return zazi::into_element(std::move(box));
+}
+
+zazi::AnyElement rich_text_left_out_box(const std::shared_ptr<RichTextBlocks>& blocks,
+                                        std::span<const RichTextBlockRecord* const> run) {
+  RichTextBlockBox box;
+  box.blocks = blocks;
+  box.first_record = blocks->records.size();
+  for (const RichTextBlockRecord* r : run) {
+    box.run.push_back(*r);
+    RichTextBlockRecord copy = *r;
+    copy.left_out = true;
+    blocks->records.push_back(copy);
+  }
+  box.end_record = blocks->records.size();
+  box.height = run.back()->bottom - run.front()->top;
+  return zazi::into_element(std::move(box));
+}
+
+void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_ptr<RichTextBlocks>& blocks,
+                            geometry::Bounds<geometry::Pixels> bounds, zazi::EntityId entity, zazi::Window& window) {
+  if (!blocks) return;
+  const Pixels top = bounds.origin.y;
+  for (RichTextBlockRecord& r : blocks->records) {
+    r.top = r.top - top;
+    r.bottom = r.bottom - top;
+  }
+  const geometry::Bounds<Pixels> mask = window.content_mask().bounds;
+  const Pixels visible_top = std::max(mask.origin.y, top) - top;
+  const Pixels visible_bottom = std::min(mask.origin.y + mask.size.height, top + bounds.size.height) - top;
+  blocks->visible_top = visible_top;
+  blocks->visible_bottom = std::max(visible_bottom, visible_top);
+  blocks->width = bounds.size.width;
+  blocks->placed = true;
+  bool again = false;
+  {
+    auto s = state->borrow_mut();
+    const bool left_out = std::any_of(blocks->records.begin(), blocks->records.end(),
+                                      [](const RichTextBlockRecord& r) { return r.left_out; });
+    // Left-out blocks of another width had other heights: the next frame builds every block.
+    if (left_out && s->blocks && s->blocks->width != bounds.size.width) {
+      blocks->placed = false;
+      again = true;
+    }
+    // A left-out block that came into view is built by the next frame.
+    for (const RichTextBlockRecord& r : blocks->records) {
+      if (r.left_out && r.bottom > blocks->visible_top && r.top < blocks->visible_bottom) again = true;
+    }
+    s->blocks = blocks;
+  }
+  if (again) window.on_next_frame([entity](zazi::Window&, zazi::App& app) { app.notify(entity); });
 }
 
 }  // namespace headless

@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "headless/components/rich_text/rich_text_component_builder.h"
 #include "headless/components/rich_text/rich_text_layout.h"
@@ -41,6 +42,27 @@ inline constexpr std::string_view kRichTextElementTarget = "headless::components
 using RichTextStyleCallback = std::shared_ptr<const std::function<void(zazi::StyleRefinement&)>>;
 using RichTextLinkClick = std::shared_ptr<const std::function<void(SharedString url, zazi::Window&, zazi::App&)>>;
 
+// The top-level blocks of one build in markup order, and (once prepainted) where their boxes lie
+// and what of the element was visible: the next build leaves out the blocks far from that.
+struct RichTextBlockRecord {
+  std::size_t first = 0;  // the markup of its tag
+  std::size_t last = 0;   // the markup of its tag's end
+  geometry::Pixels top{0}, bottom{0};  // its box (its margins inside), from the element's top
+  bool left_out = false;
+};
+struct RichTextBlocks {
+  std::vector<RichTextBlockRecord> records;
+  // The markups' stores, and how many of them were stable: what tells a later list's markups the same.
+  const void* store = nullptr;
+  std::size_t stable_count = 0;
+  const void* tail = nullptr;
+  std::size_t tail_size = 0;
+  RichTextStyleCallback style;
+  bool placed = false;  // a prepaint set the boxes, the width and the visible band
+  geometry::Pixels width{0};
+  geometry::Pixels visible_top{0}, visible_bottom{0};
+};
+
 struct RichTextState {
   SharedString markdown;
   RichTextMarkups rich_text_markups;  // beside the text: a streamed delta sets both
@@ -51,6 +73,7 @@ struct RichTextState {
   RichTextStyleCallback style;  // applied to the root node's style
   RichTextLinkClick on_link_click;  // replaces opening the link's url
   bool selectable = false;
+  std::shared_ptr<const RichTextBlocks> blocks;  // of the last build prepainted
 };
 
 using RichTextStateCell = std::shared_ptr<xstd::RefCell<RichTextState>>;
@@ -156,20 +179,58 @@ SharedString rich_text_code_block_text(const CodeBlockTag& tag, std::string_view
 std::string_view rich_text_shown(const std::optional<SharedString>& text, const RichTextRange& range,
                                  std::string_view markdown);
 
+// Which blocks of a build are left out: those whose markups are unchanged since the last frame
+// placed them (stable in the same store, the same style) and whose boxes then lay more than a
+// margin away from what was visible.
+class RichTextBlockPlan {
+ public:
+  RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last, const RichTextMarkups& markups,
+                    RichTextStyleCallback style);
+  // The last frame's record of the block whose tag is markup `first` when it is to be left out.
+  // Called in markup order.
+  const RichTextBlockRecord* far_block(std::size_t first);
+  std::shared_ptr<RichTextBlocks> blocks;  // this build's
+
+ private:
+  std::shared_ptr<const RichTextBlocks> last_;
+  std::size_t stable_limit_ = 0;
+  std::size_t cursor_ = 0;
+  geometry::Pixels low_{0}, high_{0};
+};
+// Whether a tag of this kind at the top level starts a block that may be left out.
+bool rich_text_block_kind(RichTextTagKind kind);
+// A top-level block's element in a box of its own, which records where it lies.
+zazi::AnyElement rich_text_block_box(const std::shared_ptr<RichTextBlocks>& blocks, std::size_t record,
+                                     zazi::AnyElement block);
+// A box of the height the run of left-out blocks had (records of the last frame, consecutive).
+zazi::AnyElement rich_text_left_out_box(const std::shared_ptr<RichTextBlocks>& blocks,
+                                        std::span<const RichTextBlockRecord* const> run);
+// After the child's prepaint: the boxes become offsets from the element's top, the visible band is
+// taken, and the build is kept for the next; a left-out block now visible, or a new width, asks
+// for another frame, which builds it.
+void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_ptr<RichTextBlocks>& blocks,
+                            geometry::Bounds<geometry::Pixels> bounds, zazi::EntityId entity, zazi::Window& window);
+// Tests compare with the build of every block.
+void rich_text_build_every_block(bool every);
+
 // The tree and layout of one build.
 template <class C>
 std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateCell& state_cell,
                                                             const RichTextRenderers<typename C::Node>& r,
-                                                            zazi::App& app) {
+                                                            zazi::App& app,
+                                                            std::shared_ptr<RichTextBlocks>* built_blocks = nullptr) {
   SharedString markdown;
   RichTextMarkups markups;
   RichTextStyleCallback style;
+  std::shared_ptr<const RichTextBlocks> last_blocks;
   {
     auto state = state_cell->borrow();
     markdown = state->markdown;
     markups = state->rich_text_markups;
     style = state->style;
+    last_blocks = state->blocks;
   }
+  RichTextBlockPlan plan(built_blocks ? std::move(last_blocks) : nullptr, markups, style);
   if (!r.root) xstd::fatal("rich text components should not be empty");
   typename C::Node root = (*r.root)(app);
   if (style) C::refine_style(root, style);
@@ -189,7 +250,50 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
   auto close = [&](const auto& render) {
     if (render) builder.pop_node();
   };
+  // Where the walk is among the markups: a top-level block opens at depth 0 outside any span.
+  std::size_t ix = 0, depth = 0, span_depth = 0;
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  std::size_t skip_to = kNone;     // the last markup of the block being left out
+  std::size_t block_tag = kNone;   // the tag of the top-level block being built in a box
+  std::vector<const RichTextBlockRecord*> run;  // left-out blocks not yet given their box
+  auto flush_run = [&] {
+    if (run.empty()) return;
+    builder.push_element(rich_text_left_out_box(plan.blocks, run));
+    run.clear();
+  };
   markups.for_each([&](const RichTextMarkup& m) {
+    const std::size_t i = ix++;
+    if (skip_to != kNone) {
+      if (i == skip_to) skip_to = kNone;
+      return;
+    }
+    const auto* block = depth == 0 && span_depth == 0 ? std::get_if<RichTextTag>(&m) : nullptr;
+    if (block && rich_text_block_kind(block->kind)) {
+      if (const RichTextBlockRecord* far = plan.far_block(i)) {
+        builder.finish_span();  // text before the block stays before its box
+        if (!run.empty() && run.back()->last + 1 != i) flush_run();
+        run.push_back(far);
+        skip_to = far->last;
+        return;
+      }
+      block_tag = i;
+    }
+    flush_run();
+    if (std::holds_alternative<RichTextTag>(m)) ++depth;
+    if (std::holds_alternative<RichTextTagEnd>(m) && depth > 0) --depth;
+    if (const auto* sp = std::get_if<RichTextSpan>(&m); sp && sp->kind != RichTextSpanKind::Code) ++span_depth;
+    if (std::holds_alternative<RichTextSpanEnd>(m) && span_depth > 0) --span_depth;
+    // The block's own node closes into a box of its own; one whose tag opened no node has none.
+    auto close_block = [&](const auto& render) {
+      if (!render) return;
+      if (!built_blocks || block_tag == kNone || depth != 0 || builder.open_nodes() != 2) {
+        builder.pop_node();
+        return;
+      }
+      const std::size_t record = plan.blocks->records.size();
+      plan.blocks->records.push_back({block_tag, i});
+      builder.pop_node([&](zazi::AnyElement e) { return rich_text_block_box(plan.blocks, record, std::move(e)); });
+    };
     if (const auto* t = std::get_if<markup::Text>(&m)) {
       builder.push_text(rich_text_shown(t->text, t->rich_text_range, source), t->rich_text_range);
     } else if (const auto* soft = std::get_if<markup::SoftBreak>(&m)) {
@@ -235,13 +339,13 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
     } else if (const auto* end = std::get_if<RichTextTagEnd>(&m)) {
       builder.finish_span();
       switch (end->kind) {
-        case RichTextTagKind::Heading: close(r.heading); break;
-        case RichTextTagKind::Paragraph: close(r.paragraph); break;
-        case RichTextTagKind::Blockquote: close(r.blockquote); break;
-        case RichTextTagKind::CodeBlock: close(r.code_block); break;
-        case RichTextTagKind::List: close(r.list); break;
+        case RichTextTagKind::Heading: close_block(r.heading); break;
+        case RichTextTagKind::Paragraph: close_block(r.paragraph); break;
+        case RichTextTagKind::Blockquote: close_block(r.blockquote); break;
+        case RichTextTagKind::CodeBlock: close_block(r.code_block); break;
+        case RichTextTagKind::List: close_block(r.list); break;
         case RichTextTagKind::ListItem: close(r.list_item); break;
-        case RichTextTagKind::Table: close(r.table); break;
+        case RichTextTagKind::Table: close_block(r.table); break;
         case RichTextTagKind::TableHead: close(r.table_head); break;
         case RichTextTagKind::TableRow: close(r.table_row); break;
         case RichTextTagKind::TableCell: close(r.table_cell); break;
@@ -285,16 +389,22 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
                           (span_end->kind == RichTextSpanKind::Link && r.link);
       if (styled) builder.spans().span_builder().pop_text_style();
     }
+    if (depth == 0) block_tag = kNone;
   });
+  flush_run();
+  if (built_blocks) *built_blocks = std::move(plan.blocks);
   return std::move(builder).build();
 }
 
-// The element a RichText view renders: built anew in every request_layout.
+// The element a RichText view renders: built anew in every request_layout, but for the blocks far
+// from what the last frame showed of it, whose boxes keep their heights (a long reply costs a frame
+// what its part in view costs).
 template <class C>
 struct RichTextElement {
   struct Built {
     zazi::AnyElement child;
     RichTextLayout layout;
+    std::shared_ptr<RichTextBlocks> blocks;
   };
   using RequestLayoutState = Built;
   using PrepaintState = zazi::Hitbox;
@@ -309,16 +419,18 @@ struct RichTextElement {
                                                   zazi::App& app) {
     // The renderers are copied out so that none of them runs with the cell borrowed.
     const RichTextRenderers<typename C::Node> r = *renderers->borrow();
-    auto [child, layout] = build_rich_text<C>(state, r, app);
+    std::shared_ptr<RichTextBlocks> blocks;
+    auto [child, layout] = build_rich_text<C>(state, r, app, &blocks);
     const zazi::LayoutId child_id = child.request_layout(window, app);
     const zazi::LayoutId id = window.request_layout(zazi::style_default(), std::span(&child_id, 1));
-    return {id, Built{std::move(child), std::move(layout)}};
+    return {id, Built{std::move(child), std::move(layout), std::move(blocks)}};
   }
   zazi::Hitbox prepaint(const std::optional<zazi::UniqueElementId>&, geometry::Bounds<geometry::Pixels> bounds,
                         Built& built, zazi::Window& window, zazi::App& app) {
     zazi::Hitbox hitbox = window.insert_hitbox(bounds);
     zazi::window_make_focusable(window, state->borrow()->focus_handle.id());
     built.child.prepaint(window, app);
+    rich_text_place_blocks(state, built.blocks, bounds, entity, window);
     rich_text_prepaint(state, built.layout, bounds, window);
     return hitbox;
   }

@@ -76,6 +76,12 @@ class RichTextComponentBuilder {
     zazi::AnyElement element = C::into_element(std::move(node));
     C::push_child(nodes_.back(), std::move(element));
   }
+  // An element of the caller's as the innermost open node's next child.
+  void push_element(zazi::AnyElement element) {
+    if (!nodes_.empty()) C::push_child(nodes_.back(), std::move(element));
+  }
+  // The nodes open, the root among them (tags flattened past the depth limit count too).
+  std::size_t open_nodes() const noexcept { return nodes_.size() + flattened_; }
   void push_node(Node&& node) {
     if (nodes_.size() > kMaxRichTextNodeDepth) {
       ++flattened_;
@@ -84,6 +90,11 @@ class RichTextComponentBuilder {
     nodes_.push_back(std::move(node));
   }
   void pop_node() {
+    pop_node([](zazi::AnyElement element) { return element; });
+  }
+  // The same with the closed node's element passed through `wrap` on its way to its parent.
+  template <class Wrap>
+  void pop_node(Wrap&& wrap) {
     if (flattened_ > 0) {
       --flattened_;
       return;
@@ -92,7 +103,7 @@ class RichTextComponentBuilder {
     // Straight from its slot: a node (a Div) is large, and every move of it costs.
     zazi::AnyElement element = C::into_element(std::move(nodes_.back()));
     nodes_.pop_back();
-    C::push_child(nodes_.back(), std::move(element));
+    C::push_child(nodes_.back(), wrap(std::move(element)));
   }
 
   // The open span finished, the innermost node open becomes the element (a warning when more or

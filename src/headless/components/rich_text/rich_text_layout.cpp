@@ -263,7 +263,8 @@ zazi::PositionHeight rich_text_position_for_ix(const RichTextLayout& layout, std
     return s.rich_text_range.end.rich_text_ix < v;
   });
   const RichTextSpanLayout* s = nullptr;
-  if (it != spans.end() && it->rich_text_range.start.rich_text_ix <= ix) {
+  if (it != spans.end()) {
+    // An index before the span (between spans, or in a block left out of the build) takes its start.
     s = &*it;
     if (debug_enabled()) {
       debug("rich_text_span_layout_ix=" + std::to_string(it - spans.begin()));

@@ -395,6 +395,12 @@ class RichTextMarkups {
     grown_end_ += source_bytes;
   }
   std::size_t stable_count() const noexcept { return stable_count_; }
+  // Who holds the stable markups: two lists of one store agree on the markups both hold as stable.
+  const void* stable_store() const noexcept { return stable_.get(); }
+  // Who holds the markups after the stable ones: a list of the same tail and stable count has the
+  // same markups up to the tail's last two (the only ones a streamed delta grows in place).
+  const void* tail_store() const noexcept { return tail_.get(); }
+  std::size_t tail_size() const noexcept { return tail_ ? tail_->size() : 0; }
   // The tail's markup `k` from its end (0: the last) as stored, in a list that has not grown;
   // null past the tail's start.
   const RichTextMarkup* stored_from_end(std::size_t k) const noexcept {

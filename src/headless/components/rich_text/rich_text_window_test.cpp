@@ -1,7 +1,9 @@
 // The rich text on the headless window: pressing, dragging and double and triple clicks select;
 // the two copy keys give the markdown source and the displayed text; links open once on a press
 // and release over them, only for web and mail addresses; the pointer turns into a hand over
-// links; a drag scrolls an enclosing list; and hostile nesting draws.
+// links; a drag scrolls an enclosing list; hostile nesting draws; and in a long text, blocks far
+// from view are left out for boxes of their heights while every frame stays the frame of every
+// block built (scrolled, jumped, grown at its end, at another width, under a selection).
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -479,6 +481,147 @@ TEST(RichTextWindow, FiftyThousandNestedQuotesAndThirtyThousandNestedDivsDraw) {
     t.w->key_down("ctrl-shift-c");
     EXPECT_THAT(t.clipboard().value_or(""), ::testing::HasSubstr("deep"));
   }
+}
+
+// ---- blocks far from view ----------------------------------------------------------------------
+
+// A long text of every kind of top-level block, shown through a one-item list 300 × 200 (as a reply
+// in a thread): blocks far from the band in view are left out for boxes of their heights.
+struct FarBlocks {
+  explicit FarBlocks(const std::string& markdown) {
+    RichTextWindow::Options o;
+    o.height = 200;
+    o.around = [state = state, width = width](const zazi::Entity<test::TestRichText>& rich, zazi::Window&, zazi::App&) {
+      if (!*state) *state = zazi::new_list_state(1, zazi::ListAlignment::Top, geometry::Pixels(100));
+      return zazi::into_element(zazi::div()
+                                    .style([w = *width](zazi::StyleRefinement& s) {
+                                      s.size.width = geometry::Length(geometry::Pixels(w));
+                                      s.size.height = geometry::Length(geometry::Pixels(200));
+                                      s.text = test::mono_text();
+                                      s.display = zazi::Display::Flex;
+                                    })
+                                    .child(zazi::list(**state, [rich](std::size_t, zazi::Window&, zazi::App&) {
+                                             return zazi::into_element(rich);
+                                           }).with_style([](zazi::StyleRefinement& s) { s.flex_grow = 1.0f; })));
+    };
+    t = std::make_unique<RichTextWindow>(markdown, std::move(o));
+  }
+  ~FarBlocks() { rich_text_build_every_block(false); }
+
+  std::size_t left_out() {
+    return t->with_state([](RichTextState& s) {
+      std::size_t n = 0;
+      if (s.blocks) {
+        for (const RichTextBlockRecord& r : s.blocks->records) n += r.left_out;
+      }
+      return n;
+    });
+  }
+  // Frames until no left-out block asks for another (a jump lands among left-out blocks once).
+  void settle() {
+    for (int i = 0; i < 4; ++i) t->w->frame();
+  }
+  zazi::RgbaImage frame() {
+    auto image = t->w->control().read_frame();
+    if (!image) ADD_FAILURE() << image.error().debug_text();
+    return image ? std::move(*image) : zazi::RgbaImage{};
+  }
+  // What the window shows now against the same state drawn with every block built.
+  void expect_as_every_block_built(const std::string& where) {
+    const zazi::RgbaImage shown = frame();
+    rich_text_build_every_block(true);
+    t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    t->w->frame();
+    const zazi::RgbaImage every = frame();
+    rich_text_build_every_block(false);
+    const zazi::ImageDifference d = zazi::compare_images(shown, every, 0);
+    EXPECT_TRUE(d.same_size) << where;
+    EXPECT_EQ(d.pixels_over_tolerance, 0u) << where << ": largest channel difference " << d.max_channel_difference;
+    // The next build leaves blocks out again, from the frame just drawn.
+    t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    settle();
+  }
+  void scroll_to(float offset) {
+    (*state)->set_logical_scroll_top(zazi::ListOffset{0, geometry::Pixels(offset)});
+    t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    settle();
+  }
+
+  std::shared_ptr<std::optional<zazi::ListState>> state = std::make_shared<std::optional<zazi::ListState>>();
+  std::shared_ptr<float> width = std::make_shared<float>(300.0f);
+  std::unique_ptr<RichTextWindow> t;
+};
+
+std::string long_text(int blocks) {
+  std::string md;
+  for (int i = 0; i < blocks; ++i) {
+    const std::string n = std::to_string(i);
+    switch (i % 6) {
+      case 0: md += "# Heading " + n + "\n\n"; break;
+      case 1: md += "Paragraph " + n + " with **strong** and `code` words, long enough to wrap twice in the box.\n\n"; break;
+      case 2: md += "- item " + n + "\n- second item\n  1. nested\n\n"; break;
+      case 3: md += "> quote " + n + "\n> on two lines\n\n"; break;
+      case 4: md += "| a | b |\n|---|---|\n| " + n + " | x |\n\n"; break;
+      default: md += "Paragraph " + n + " [a link](https://example.com/" + n + ").\n\n"; break;
+    }
+  }
+  return md;
+}
+
+TEST(RichTextFarBlocks, ScrolledWheelByWheelAndByJumpsTheFramesAreThoseOfEveryBlockBuilt) {
+  FarBlocks f(long_text(300));
+  f.t->w->send(zazi::test::wheel_pixels(100, 100, -40));
+  f.settle();
+  EXPECT_GT(f.left_out(), 250u) << "blocks far below the top are left out";
+  f.expect_as_every_block_built("at the top");
+  for (int i = 0; i < 5; ++i) f.t->w->send(zazi::test::wheel_pixels(100, 100, -40));
+  f.expect_as_every_block_built("after five wheel turns");
+  for (float offset : {9000.0f, 2500.0f, 15000.0f, 120.0f}) {
+    f.scroll_to(offset);
+    EXPECT_GT(f.left_out(), 150u) << offset;
+    f.expect_as_every_block_built("at " + std::to_string(offset) + " px");
+  }
+}
+
+TEST(RichTextFarBlocks, ATextGrowingAtItsEndWhileShownThereDrawsAsEveryBlockBuilt) {
+  const std::string text = long_text(240);
+  FarBlocks f(text.substr(0, text.size() / 2));
+  f.scroll_to(100000);  // its end
+  for (std::size_t end = text.size() / 2; end < text.size(); end += 97) {
+    f.t->set_markdown(text.substr(0, end));
+    (*f.state)->set_logical_scroll_top(zazi::ListOffset{0, geometry::Pixels(100000)});
+    f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    f.t->w->frame();
+  }
+  EXPECT_GT(f.left_out(), 150u);
+  f.settle();
+  f.expect_as_every_block_built("at the end of the grown text");
+}
+
+TEST(RichTextFarBlocks, AnotherWidthBuildsEveryBlockAgainAndThenLeavesOutAgain) {
+  FarBlocks f(long_text(200));
+  f.scroll_to(6000);
+  ASSERT_GT(f.left_out(), 100u);
+  *f.width = 140;  // the long paragraphs wrap into twice as many lines
+  f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+  f.settle();
+  f.expect_as_every_block_built("after the width changed");
+  EXPECT_GT(f.left_out(), 100u) << "with the new width's heights known, far blocks are left out again";
+}
+
+TEST(RichTextFarBlocks, ASelectionWhoseEndsLieInLeftOutBlocksPaintsAsEveryBlockBuilt) {
+  const std::string text = long_text(300);
+  FarBlocks f(text);
+  f.scroll_to(8000);
+  ASSERT_GT(f.left_out(), 150u);
+  // From the first block to the last, both ends far outside the band in view.
+  const std::size_t shown = rich_text_text_ranges(markdown_to_rich_text(text), text).back().range.end.rich_text_ix;
+  f.t->with_state([&](RichTextState& s) {
+    s.selection.range = zizurez::TextSelectionRange{{2, {}, {}}, {shown - 3, {}, {}}};
+  });
+  f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+  f.settle();
+  f.expect_as_every_block_built("a selection across the whole text");
 }
 
 }  // namespace
