@@ -346,7 +346,7 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
   blocks->style = style;
   // Only a frame that placed its blocks, over markups known the same and the same style, tells
   // where they lie.
-  if (g_build_every_block || !last || !last->placed || last->style != style) return;
+  if (g_build_every_block || !last || !last->placed || last->width_changed || last->style != style) return;
   const RichTextBlocks& b = *blocks;
   std::size_t same = 0;  // the markups of both lists known the same
   if (last->store == b.store) {
@@ -420,8 +420,9 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
     auto s = state->borrow_mut();
     const bool left_out = std::any_of(blocks->records.begin(), blocks->records.end(),
                                       [](const RichTextBlockRecord& r) { return r.left_out; });
+    blocks->width_changed = s->blocks && s->blocks->width != bounds.size.width;
     // Left-out blocks of another width had other heights: the next frame builds every block.
-    if (left_out && s->blocks && s->blocks->width != bounds.size.width) {
+    if (left_out && blocks->width_changed) {
       blocks->placed = false;
       again = true;
     }

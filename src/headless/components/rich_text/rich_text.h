@@ -60,6 +60,7 @@ struct RichTextBlocks {
   RichTextStyleCallback style;
   bool placed = false;  // a prepaint set the boxes, the width and the visible band
   geometry::Pixels width{0};
+  bool width_changed = false;  // from the frame before: while it changes (a resize), nothing is left out
   geometry::Pixels visible_top{0}, visible_bottom{0};
 };
 

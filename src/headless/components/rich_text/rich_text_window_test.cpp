@@ -599,13 +599,30 @@ TEST(RichTextFarBlocks, ATextGrowingAtItsEndWhileShownThereDrawsAsEveryBlockBuil
 }
 
 TEST(RichTextFarBlocks, AnotherWidthBuildsEveryBlockAgainAndThenLeavesOutAgain) {
-  FarBlocks f(long_text(200));
+  // `f` is resized as a window is, a frame at each width; `every`, the same text drawn with every
+  // block built at each width, is what it must show.
+  FarBlocks f(long_text(200)), every(long_text(200));
   f.scroll_to(6000);
+  every.scroll_to(6000);
   ASSERT_GT(f.left_out(), 100u);
-  *f.width = 140;  // the long paragraphs wrap into twice as many lines
-  f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+  auto draw_at = [](FarBlocks& b, float width) {
+    *b.width = width;
+    b.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    b.t->w->frame();
+    return b.frame();
+  };
+  // The long paragraphs wrap into more lines at each width. The first frame at a new width still
+  // lays out the far blocks at their old heights; from the next on, none does.
+  for (float width : {280.0f, 240.0f, 200.0f, 140.0f}) {
+    const zazi::RgbaImage shown = draw_at(f, width);
+    rich_text_build_every_block(true);
+    const zazi::RgbaImage expected = draw_at(every, width);
+    rich_text_build_every_block(false);
+    if (width == 280.0f) continue;
+    EXPECT_EQ(zazi::compare_images(shown, expected, 0).pixels_over_tolerance, 0u) << "resized to " << width;
+  }
   f.settle();
-  f.expect_as_every_block_built("after the width changed");
+  f.expect_as_every_block_built("after the width settled");
   EXPECT_GT(f.left_out(), 100u) << "with the new width's heights known, far blocks are left out again";
 }
 
