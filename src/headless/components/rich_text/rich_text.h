@@ -231,7 +231,10 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
     style = state->style;
     last_blocks = state->blocks;
   }
-  RichTextBlockPlan plan(built_blocks ? std::move(last_blocks) : nullptr, markups, style);
+  // Blocks get boxes only for an element, and not while its width changes from frame to frame (a
+  // resize), when no block is left out and the boxes would only cost.
+  const bool boxes = built_blocks && !(last_blocks && last_blocks->width_changed);
+  RichTextBlockPlan plan(boxes ? std::move(last_blocks) : nullptr, markups, style);
   if (!r.root) xstd::fatal("rich text components should not be empty");
   typename C::Node root = (*r.root)(app);
   if (style) C::refine_style(root, style);
@@ -287,7 +290,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
     // The block's own node closes into a box of its own; one whose tag opened no node has none.
     auto close_block = [&](const auto& render) {
       if (!render) return;
-      if (!built_blocks || block_tag == kNone || depth != 0 || builder.open_nodes() != 2) {
+      if (!boxes || block_tag == kNone || depth != 0 || builder.open_nodes() != 2) {
         builder.pop_node();
         return;
       }

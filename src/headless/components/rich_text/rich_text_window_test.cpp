@@ -623,6 +623,9 @@ TEST(RichTextFarBlocks, AnotherWidthBuildsEveryBlockAgainAndThenLeavesOutAgain) 
   }
   f.settle();
   f.expect_as_every_block_built("after the width settled");
+  // The first frame at the settled width gives the blocks their boxes again, the next leaves out.
+  f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+  f.t->w->frame();
   EXPECT_GT(f.left_out(), 100u) << "with the new width's heights known, far blocks are left out again";
 }
 
