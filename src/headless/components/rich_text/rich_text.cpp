@@ -278,8 +278,6 @@ struct RichTextBlockBox {
   std::size_t first_record = 0, end_record = 0;
   std::optional<zazi::AnyElement> child;
   Pixels height{0};
-  // A run's records of the last frame: their offsets from the run's top go over to this build's.
-  std::vector<RichTextBlockRecord> run;
 
   std::optional<zazi::ElementId> id() const { return std::nullopt; }
 
@@ -305,11 +303,12 @@ struct RichTextBlockBox {
       r.bottom = bounds.origin.y + bounds.size.height;
       child->prepaint(window, app);
     } else {
-      const Pixels from = run.front().top;
+      // The run's records still hold the last frame's offsets: they keep them from the box's top.
+      const Pixels from = blocks->records[first_record].top;
       for (std::size_t k = first_record; k < end_record; ++k) {
         RichTextBlockRecord& r = blocks->records[k];
-        r.top = bounds.origin.y + (run[k - first_record].top - from);
-        r.bottom = bounds.origin.y + (run[k - first_record].bottom - from);
+        r.top = bounds.origin.y + (r.top - from);
+        r.bottom = bounds.origin.y + (r.bottom - from);
       }
     }
     return {};
@@ -339,20 +338,18 @@ bool rich_text_block_kind(RichTextTagKind kind) {
 RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last, const RichTextMarkups& markups,
                                      RichTextStyleCallback style)
     : blocks(std::make_shared<RichTextBlocks>()) {
-  blocks->store = markups.stable_store();
-  blocks->stable_count = markups.stable_count();
-  blocks->tail = markups.tail_store();
-  blocks->tail_size = markups.tail_size();
+  blocks->markups = markups;
   blocks->style = style;
   // Only a frame that placed its blocks, over markups known the same and the same style, tells
   // where they lie.
   if (g_build_every_block || !last || !last->placed || last->width_changed || last->style != style) return;
-  const RichTextBlocks& b = *blocks;
+  const RichTextMarkups& before = last->markups;
   std::size_t same = 0;  // the markups of both lists known the same
-  if (last->store == b.store) {
-    if (b.store) same = std::min(last->stable_count, b.stable_count);
-    if (last->stable_count == b.stable_count && b.tail && last->tail == b.tail && b.tail_size >= 2) {
-      same = b.stable_count + b.tail_size - 2;
+  if (before.stable_store() == markups.stable_store()) {
+    if (markups.stable_store()) same = std::min(before.stable_count(), markups.stable_count());
+    if (before.stable_count() == markups.stable_count() && markups.tail_store() &&
+        before.tail_store() == markups.tail_store() && markups.tail_size() >= 2) {
+      same = markups.stable_count() + markups.tail_size() - 2;
     }
   }
   if (same == 0) return;
@@ -390,7 +387,6 @@ zazi::AnyElement rich_text_left_out_box(const std::shared_ptr<RichTextBlocks>& b
   box.blocks = blocks;
   box.first_record = blocks->records.size();
   for (const RichTextBlockRecord* r : run) {
-    box.run.push_back(*r);
     RichTextBlockRecord copy = *r;
     copy.left_out = true;
     blocks->records.push_back(copy);
@@ -415,20 +411,20 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
   blocks->visible_bottom = std::max(visible_bottom, visible_top);
   blocks->width = bounds.size.width;
   blocks->placed = true;
-  bool again = false;
+  bool left_out = false, left_out_in_view = false;
+  for (const RichTextBlockRecord& r : blocks->records) {
+    if (!r.left_out) continue;
+    left_out = true;
+    left_out_in_view |= r.bottom > blocks->visible_top && r.top < blocks->visible_bottom;
+  }
+  bool again = left_out_in_view;  // a left-out block that came into view is built by the next frame
   {
     auto s = state->borrow_mut();
-    const bool left_out = std::any_of(blocks->records.begin(), blocks->records.end(),
-                                      [](const RichTextBlockRecord& r) { return r.left_out; });
     blocks->width_changed = s->blocks && s->blocks->width != bounds.size.width;
     // Left-out blocks of another width had other heights: the next frame builds every block.
     if (left_out && blocks->width_changed) {
       blocks->placed = false;
       again = true;
-    }
-    // A left-out block that came into view is built by the next frame.
-    for (const RichTextBlockRecord& r : blocks->records) {
-      if (r.left_out && r.bottom > blocks->visible_top && r.top < blocks->visible_bottom) again = true;
     }
     s->blocks = blocks;
   }

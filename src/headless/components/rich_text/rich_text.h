@@ -52,11 +52,8 @@ struct RichTextBlockRecord {
 };
 struct RichTextBlocks {
   std::vector<RichTextBlockRecord> records;
-  // The markups' stores, and how many of them were stable: what tells a later list's markups the same.
-  const void* store = nullptr;
-  std::size_t stable_count = 0;
-  const void* tail = nullptr;
-  std::size_t tail_size = 0;
+  // The markups built (held, so that their stores outlive the comparison with a later list's).
+  RichTextMarkups markups;
   RichTextStyleCallback style;
   bool placed = false;  // a prepaint set the boxes, the width and the visible band
   geometry::Pixels width{0};
