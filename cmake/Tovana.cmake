@@ -59,8 +59,12 @@ function(tovana_project_flags target)
       -mmemcpy-strategy=vector_loop:512:noalign,libcall:-1:noalign)
   endif()
   if(TOVANA_SANITIZE STREQUAL "address")
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-      -fno-sanitize-recover=undefined)
+    # Without the null and alignment checks: each of their check sites keeps a record that the
+    # address sanitizer then pads and registers as a global, which made every test program about
+    # 1 GB with 8 million start-up relocations (a second to start) and the tree 17 GB. A null
+    # dereference still stops the program with the address sanitizer's report and stack.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize=null,alignment
+      -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   elseif(TOVANA_SANITIZE STREQUAL "thread")
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
