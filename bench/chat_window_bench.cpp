@@ -14,9 +14,11 @@
 //   --floor: also, interleaved round by round with the scroll, two frames at each of its positions:
 //           "present", the renderer alone (the last frame's scene presented again on Mesa's software
 //           driver, with no layout, prepaint or paint), and "still", a whole frame drawn again with
-//           nothing changed (no view notified: what the window caches replays, the rest is built,
-//           laid out, prepainted and painted again); with --chromium, beside the time a frame may
-//           take for the ratio of 0.5.
+//           nothing changed (no view notified: what the window caches replays, and so do the rows
+//           the column drew and that the pointer does not hover; the rest is built, laid out,
+//           prepainted and painted again); with --chromium, beside the time a frame may
+//           take for the ratio of 0.5; and "every row", the scroll with the column drawing every
+//           row in view at every frame instead of moving those it drew before.
 // Chromium is driven by bench/chat_window_chromium.cjs.
 //   bench_chat_window [--rounds N] [--frames F] [--chromium] [--deltas D] [--streams S] [--floor]
 #include <chrono>
@@ -28,6 +30,7 @@
 
 #include "bench_support.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
+#include "zazi/elements/list.h"
 #include "zazi/window/window_internal.h"
 
 using namespace tovana_ai_chat;
@@ -292,7 +295,7 @@ class Bench : public ChatWindowTest {
       at_each_position(side, [](zazi::Window& window, zazi::App&) { zazi::window_present(window); });
     };
     // The whole frame drawn once more with nothing changed: no view notified, so what the window
-    // caches replays, and the rest is built, laid out and painted again.
+    // caches replays, as do the rows drawn before, and the rest is built, laid out and painted again.
     BenchCase still{"still "};
     still.ours = [&](TimedSide& side) {
       at_each_position(side, [](zazi::Window& window, zazi::App& a) {
@@ -301,10 +304,18 @@ class Bench : public ChatWindowTest {
         zazi::element_arena_clear();
       });
     };
+    // The same scroll with the column drawing every row in view at every frame.
+    BenchCase every_row{"every row "};
+    every_row.ours = [&](TimedSide& side) {
+      zazi::set_list_item_reuse(false);
+      scroll.ours(side);
+      zazi::set_list_item_reuse(true);
+    };
     std::vector<BenchCase> cases{scroll};
     if (floor) {
       cases.push_back(present);
       cases.push_back(still);
+      cases.push_back(every_row);
     }
     run_rounds(rounds, cases);
     std::printf("ours after a round: %s\n", describe().c_str());
@@ -312,9 +323,10 @@ class Bench : public ChatWindowTest {
     std::printf("scroll: %zu messages, %d frames of %.0f px a round, %d rounds:\n", kMessages, frames, kStep, rounds);
     print_comparison(cases[0], "frame", browser.version());
     if (floor) {
-      std::printf("floor: at each scroll position, the scene presented again alone, and the frame drawn again unchanged:\n");
+      std::printf("floor: at each scroll position, the scene presented again alone, and the frame drawn again unchanged; the scroll drawing every row:\n");
       print_side("present", cases[1].mine, "frame");
       print_side("still", cases[2].mine, "frame");
+      print_side("every row", cases[3].mine, "frame");
       if (chromium) {
         const double budget = 0.5 * cases[0].browser.wall.median();
         std::printf("  a frame may take %.3f ms for the ratio of 0.5: the present alone is %.2f of that, the still frame %.2f\n",

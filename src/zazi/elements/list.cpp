@@ -1,5 +1,7 @@
 #include "zazi/elements/list.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace zazi {
@@ -61,14 +63,55 @@ class InferredListMeasure final : public MeasureContext {
   Pixels width_;
 };
 
+// The top and bottom of the part of [top, top + height) inside [clip_top, clip_bottom).
+std::pair<float, float> shown_span(float top, float height, float clip_top, float clip_bottom) {
+  return {std::max(top, clip_top), std::min(top + height, clip_bottom)};
+}
+
+// Whether the item's recorded work, moved from where it was drawn to `origin`, shows what drawing
+// it there would: the same clip, a whole number of device pixels down or up and not across, only
+// what was shown before comes into view (the clip cut the rest away when it was recorded), and
+// the pointer over none of the hitboxes whose hover it tested.
+bool can_move(const ListItemRecord& r, Point<Pixels> origin, Size<Pixels> size, const Window& window) {
+  const ContentMask mask = window.content_mask();
+  if (!(r.mask == mask) || origin.x.value != r.bounds.origin.x.value) return false;
+  const float dy = origin.y.value - r.bounds.origin.y.value;
+  const float device = dy * window.scale_factor();
+  if (std::abs(device - std::round(device)) > 1e-3f) return false;
+  const float clip_top = mask.bounds.origin.y.value, clip_bottom = clip_top + mask.bounds.size.height.value;
+  const auto [was_top, was_bottom] = shown_span(r.bounds.origin.y.value, size.height.value, clip_top, clip_bottom);
+  const auto [top, bottom] = shown_span(origin.y.value, size.height.value, clip_top, clip_bottom);
+  if (top < bottom && (!(was_top < was_bottom) || top < was_top + dy - 1e-3f || bottom > was_bottom + dy + 1e-3f))
+    return false;
+  if (r.hover_tested.empty()) return true;
+  const Point<Pixels> pointer = window.mouse_position();
+  const std::vector<Hitbox>& hitboxes = window.rendered_frame_.hitboxes;
+  for (std::size_t i = r.prepaint.start.hitboxes; i < r.prepaint.end.hitboxes && i < hitboxes.size(); ++i) {
+    const Hitbox& h = hitboxes[i];
+    if (std::find(r.hover_tested.begin(), r.hover_tested.end(), h.id) == r.hover_tested.end()) continue;
+    auto inside = [&](float x, float y, float w, float h) {
+      return pointer.x.value >= x && pointer.x.value < x + w && pointer.y.value >= y + dy && pointer.y.value < y + dy + h;
+    };
+    const Bounds<Pixels>& b = h.bounds;
+    const ScaledBounds& m = h.content_mask.bounds;
+    if (inside(b.origin.x.value, b.origin.y.value, b.size.width.value, b.size.height.value) &&
+        inside(m.origin.x.value, m.origin.y.value, m.size.width.value, m.size.height.value))
+      return false;
+  }
+  return true;
+}
+
 // One pass over the items in view; fails with the position to scroll to when autoscroll is on and
-// an item asked to be shown outside the viewport.
+// an item asked to be shown outside the viewport. Items are moved from the last frame only in the
+// first pass: a pass taken back must leave no record behind.
 tl::expected<LayoutItemsResponse, ListOffset> prepaint_items(const ListState& state, Bounds<Pixels> bounds,
                                                              const geometry::Edges<Pixels>& padding, bool autoscroll,
-                                                             const ListRenderItem& render, Window& window, App& app) {
+                                                             bool reuse, const ListRenderItem& render, Window& window,
+                                                             App& app) {
   LayoutItemsResponse response;
   {
     auto s = state.inner().borrow_mut();
+    s->reuse_items = reuse && autoscroll;
     s->measure_all_items(bounds.size.width, render, window, app);
     response = s->layout_items(bounds.size.width, bounds.size.height, padding, render, window, app);
   }
@@ -80,7 +123,36 @@ tl::expected<LayoutItemsResponse, ListOffset> prepaint_items(const ListState& st
   Point<Pixels> origin{bounds.origin.x, bounds.origin.y + padding.top - response.scroll_top.offset_in_item};
   const ContentMask mask{bounds};
   for (ItemLayout& item : response.item_layouts) {
-    window.with_content_mask(mask, [&](Window& w) { item.element.prepaint_at(origin, w, app); });
+    window.with_content_mask(mask, [&](Window& w) {
+      if (item.moved && !can_move(*item.moved, origin, item.size, w)) {
+        ItemLayout fresh = render_list_item_layout(true, item.index, bounds.size.width, render, w, app);
+        fresh.size = item.size;
+        item = std::move(fresh);
+      }
+      if (item.moved) {
+        item.offset = origin - item.moved->bounds.origin;
+        item.prepaint_range.start = w.prepaint_mark();
+        w.reuse_prepaint_moved(item.moved->prepaint, item.offset);
+        item.prepaint_range.end = w.prepaint_mark();
+        app.extend_accessed_entities(item.moved->accessed);
+        return;
+      }
+      if (!item.recording) {
+        item.element.prepaint_at(origin, w, app);
+        return;
+      }
+      ListItemRecord& r = *item.recording;
+      r.bounds = {origin, item.size};
+      r.mask = w.content_mask();
+      EntityIdSet outer = app.take_accessed_entities();
+      r.prepaint.start = w.prepaint_mark();
+      list_item_record_phase(item, w, [&] { item.element.prepaint_at(origin, w, app); });
+      r.prepaint.end = w.prepaint_mark();
+      EntityIdSet read = app.take_accessed_entities();
+      app.restore_accessed_entities(std::move(outer));
+      app.extend_accessed_entities(read);
+      r.accessed.insert(read.begin(), read.end());
+    });
     if (std::optional<Bounds<Pixels>> request = window.take_autoscroll_request(); request && autoscroll) {
       auto s = state.inner().borrow_mut();
       if (auto target =
@@ -123,6 +195,13 @@ std::optional<ListOffset> list_autoscroll_target(ListStateInner& state, std::siz
   return ListOffset{ix, room < Pixels(0.0f) ? -room : Pixels(0.0f)};
 }
 
+namespace {
+std::atomic<bool> g_item_reuse{true};
+}  // namespace
+
+void set_list_item_reuse(bool on) { g_item_reuse = on; }
+bool list_item_reuse_enabled() { return g_item_reuse; }
+
 List list(ListState state, ListRenderItem render) {
   return List{{}, std::move(state), std::make_shared<ListRenderItem>(std::move(render)), ListSizingBehavior::Auto};
 }
@@ -163,11 +242,11 @@ List::Prepainted List::prepaint(const std::optional<UniqueElementId>&, Bounds<Pi
   Prepainted out;
   out.hitbox = window.insert_hitbox(bounds, HitboxBehavior::Normal);
   const FrameMark mark = mark_frame(window);
-  auto response = prepaint_items(state, bounds, padding, true, *render, window, app);
+  auto response = prepaint_items(state, bounds, padding, true, reuse_items, *render, window, app);
   if (!response) {
     roll_back(window, mark);
     state.set_logical_scroll_top(response.error());
-    response = prepaint_items(state, bounds, padding, false, *render, window, app);
+    response = prepaint_items(state, bounds, padding, false, reuse_items, *render, window, app);
   }
   out.response = std::move(*response);
   auto inner = state.inner().borrow_mut();
@@ -178,9 +257,41 @@ List::Prepainted List::prepaint(const std::optional<UniqueElementId>&, Bounds<Pi
 
 void List::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, std::monostate&, Prepainted& prepainted,
                  Window& window, App& app) {
+  std::vector<std::pair<std::size_t, std::shared_ptr<ListItemRecord>>> records;
   window.with_content_mask(ContentMask{bounds}, [&](Window& w) {
-    for (ItemLayout& item : prepainted.response.item_layouts) item.element.paint(w, app);
+    for (ItemLayout& item : prepainted.response.item_layouts) {
+      if (item.moved) {
+        ListItemRecord& r = *item.moved;
+        const PaintMark start = w.paint_mark();
+        w.reuse_paint_moved(r.paint, item.offset);
+        r.paint = {start, w.paint_mark()};
+        r.prepaint = item.prepaint_range;
+        r.bounds.origin = r.bounds.origin + item.offset;
+        r.frame = w.frame_index();
+        continue;
+      }
+      if (!item.recording) {
+        item.element.paint(w, app);
+        continue;
+      }
+      ListItemRecord& r = *item.recording;
+      r.paint.start = w.paint_mark();
+      list_item_record_phase(item, w, [&] { item.element.paint(w, app); });
+      r.paint.end = w.paint_mark();
+      r.frame = w.frame_index();
+      // Work that depends on the pointer or the next frame, or holds what cannot be moved, is
+      // drawn again next time.
+      const bool movable = !item.pinned && r.prepaint.start.deferred_draws == r.prepaint.end.deferred_draws &&
+                           r.paint.start.input_handlers == r.paint.end.input_handlers;
+      records.emplace_back(item.index, movable ? item.recording : nullptr);
+    }
   });
+  if (!records.empty()) {
+    auto inner = state.inner().borrow_mut();
+    for (auto& [index, record] : records) {
+      if (index < inner->items.count()) inner->items.set_record(index, std::move(record));
+    }
+  }
   const std::optional<EntityId> view =
       window.rendered_view_stack_.empty() ? std::nullopt : std::optional(window.current_view());
   auto accumulated = std::make_shared<ScrollDelta>(ScrollDelta{Point<float>{}});

@@ -35,6 +35,7 @@ struct List {
   ListState state;
   std::shared_ptr<ListRenderItem> render;
   ListSizingBehavior sizing = ListSizingBehavior::Auto;
+  bool reuse_items = false;
 
   template <class F>
   List with_style(F&& f) && {
@@ -43,6 +44,15 @@ struct List {
   }
   List with_sizing_behavior(ListSizingBehavior b) && {
     sizing = b;
+    return std::move(*this);
+  }
+  // An item whose entities were not notified, at the same width, with nothing refreshed, is not
+  // drawn again when the list scrolls: its last frame's work is moved by the scroll. Only for
+  // items drawn from the entities they read and their index alone; an item that tested a hovered
+  // hitbox, asked for the next frame, deferred a draw or handles text input is drawn again, and so
+  // is the one entering at the edge the scroll uncovers.
+  List with_reused_items(bool on = true) && {
+    reuse_items = on;
     return std::move(*this);
   }
 
@@ -55,5 +65,10 @@ struct List {
 };
 
 List list(ListState state, ListRenderItem render);
+
+// Process-wide, on by default: whether lists that may reuse their items do (tests compare frames
+// drawn both ways).
+void set_list_item_reuse(bool on);
+bool list_item_reuse_enabled();
 
 }  // namespace zazi

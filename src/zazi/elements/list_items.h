@@ -3,6 +3,7 @@
 // in a Fenwick tree so that the height before an item and the item at a height are found in
 // O(log n), and a measured size is stored in O(log n).
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -11,8 +12,12 @@
 
 namespace zazi {
 
+struct ListItemRecord;
+
 struct ListItem {
   std::optional<geometry::Size<geometry::Pixels>> size;  // none while unmeasured
+  // Where the item's work lies in the frame last drawn, when it may be moved (List::reuse_items).
+  std::shared_ptr<ListItemRecord> record;
   // The item's element tracks this handle; while it holds the focus the item is laid out even
   // off screen, so keys still reach it.
   std::optional<FocusHandle> focus_handle;
@@ -39,6 +44,7 @@ class ListItems {
 
   void set_size(std::size_t index, geometry::Size<geometry::Pixels> size);
   void set_focus_handle(std::size_t index, std::optional<FocusHandle> handle);
+  void set_record(std::size_t index, std::shared_ptr<ListItemRecord> record) { items_[index].record = std::move(record); }
   // Replaces start..end with `count` unmeasured items without focus handles.
   void splice(std::size_t start, std::size_t end, std::size_t count);
   // Every item unmeasured; focus handles stay.

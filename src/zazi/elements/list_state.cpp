@@ -73,6 +73,46 @@ ListOffset ListStateInner::offset_at(Pixels height) const {
   return {index, height - before};
 }
 
+namespace {
+
+bool read_notified(const EntityIdSet& accessed, const EntityIdSet& notified) {
+  for (EntityId id : notified) {
+    if (accessed.contains(id)) return true;
+  }
+  return false;
+}
+
+// The item's last frame's work, when the list may move it into this frame.
+std::shared_ptr<ListItemRecord> movable_record(const ListStateInner& s, std::size_t ix, std::optional<Pixels> width,
+                                               const Window& window) {
+  if (!s.reuse_items || !width) return nullptr;
+  const ListItem& item = s.items[ix];
+  const std::shared_ptr<ListItemRecord>& r = item.record;
+  if (!r || !item.size || r->frame + 1 != window.frame_index() || r->width != *width || window.refreshing()) return nullptr;
+  if (read_notified(r->accessed, window.notified_views())) return nullptr;
+  return r;
+}
+
+}  // namespace
+
+ItemLayout render_list_item_layout(bool record, std::size_t index, std::optional<Pixels> width,
+                                   const ListRenderItem& render, Window& window, App& app) {
+  ItemLayout out;
+  out.index = index;
+  if (!record || !width) {
+    std::tie(out.element, out.size) = render_list_item(index, width, render, window, app);
+    return out;
+  }
+  out.recording = std::make_shared<ListItemRecord>();
+  out.recording->width = *width;
+  EntityIdSet outer = app.take_accessed_entities();
+  list_item_record_phase(out, window, [&] { std::tie(out.element, out.size) = render_list_item(index, width, render, window, app); });
+  out.recording->accessed = app.take_accessed_entities();
+  app.restore_accessed_entities(std::move(outer));
+  app.extend_accessed_entities(out.recording->accessed);
+  return out;
+}
+
 std::pair<AnyElement, Size<Pixels>> render_list_item(std::size_t index, std::optional<Pixels> width,
                                                      const ListRenderItem& render, Window& window, App& app) {
   using AS = geometry::AvailableSpace;
@@ -119,13 +159,23 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
     const Pixels visible = rendered - top.offset_in_item;
     if (!(visible < a + overdraw)) break;
     Size<Pixels> size;
-    if (visible < a || !items[ix].measured()) {
-      auto [element, measured] = render_list_item(ix, width, render, window, app);
-      size = measured;
-      if (visible < a) {
-        out.item_layouts.push_back(ItemLayout{ix, std::move(element), size});
-        if (focusable && !focused_item_rendered) focused_item_rendered = holds_focus(ix, window, app);
+    if (visible < a) {
+      if (std::shared_ptr<ListItemRecord> moved = movable_record(*this, ix, width, window)) {
+        size = *items[ix].size;
+        ItemLayout layout;
+        layout.index = ix;
+        layout.size = size;
+        layout.moved = std::move(moved);
+        out.item_layouts.push_back(std::move(layout));
+      } else {
+        ItemLayout layout = render_list_item_layout(reuse_items, ix, width, render, window, app);
+        size = layout.size;
+        out.item_layouts.push_back(std::move(layout));
+        items.set_size(ix, size);
       }
+      if (focusable && !focused_item_rendered) focused_item_rendered = holds_focus(ix, window, app);
+    } else if (!items[ix].measured()) {
+      size = render_list_item(ix, width, render, window, app).second;
       items.set_size(ix, size);
     } else {
       size = *items[ix].size;
@@ -140,11 +190,19 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
   if (rendered - top.offset_in_item < a) {
     while (rendered < a && first > 0) {
       --first;
-      auto [element, size] = render_list_item(first, width, render, window, app);
-      items.set_size(first, size);
+      ItemLayout layout;
+      if (std::shared_ptr<ListItemRecord> moved = movable_record(*this, first, width, window)) {
+        layout.index = first;
+        layout.size = *items[first].size;
+        layout.moved = std::move(moved);
+      } else {
+        layout = render_list_item_layout(reuse_items, first, width, render, window, app);
+        items.set_size(first, layout.size);
+      }
+      const Size<Pixels> size = layout.size;
       rendered += size.height;
       out.max_item_width = geometry::max(out.max_item_width, size.width);
-      out.item_layouts.push_front(ItemLayout{first, std::move(element), size});
+      out.item_layouts.push_front(std::move(layout));
       if (focusable && !focused_item_rendered) focused_item_rendered = holds_focus(first, window, app);
     }
     top = ListOffset{first, rendered - a};
@@ -168,8 +226,10 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
   if (focusable && !focused_item_rendered) {
     for (std::size_t ix = 0; ix < count; ++ix) {
       if (!holds_focus(ix, window, app)) continue;
-      auto [element, size] = render_list_item(ix, width, render, window, app);
-      out.item_layouts.push_back(ItemLayout{ix, std::move(element), size});
+      ItemLayout layout;
+      layout.index = ix;
+      std::tie(layout.element, layout.size) = render_list_item(ix, width, render, window, app);
+      out.item_layouts.push_back(std::move(layout));
       break;
     }
   }

@@ -16,6 +16,8 @@
 #include "zazi/elements/list_items.h"
 #include "zazi/elements/scroll_handle.h"
 #include "zazi/entity/entity_id.h"
+#include "zazi/entity/entity_manager.h"
+#include "zazi/window/frame.h"
 
 namespace zazi {
 
@@ -38,11 +40,49 @@ struct ListScrollEvent {
 // Builds the element of one item.
 using ListRenderItem = std::function<AnyElement(std::size_t index, Window&, App&)>;
 
+// An item's work in one frame: its prepaint and paint ranges, where it lay, the clip it was cut to,
+// the entities it read, and the hitboxes whose hover it tested (none of them hovered, or no record
+// is kept). The next frame may copy that work moved by the scroll instead of drawing the item.
+struct ListItemRecord {
+  std::uint64_t frame = 0;
+  Pixels width{};
+  Bounds<Pixels> bounds;
+  ContentMask mask;
+  EntityIdSet accessed;
+  std::vector<HitboxId> hover_tested;
+  MarkRange<PrepaintMark> prepaint;
+  MarkRange<PaintMark> paint;
+};
+
 struct ItemLayout {
   std::size_t index = 0;
   AnyElement element;
   Size<Pixels> size;
+  // Moved from the last frame instead of drawn (element empty).
+  std::shared_ptr<ListItemRecord> moved;
+  // Being recorded: what the item's render read, and where its work starts in the window's logs.
+  std::shared_ptr<ListItemRecord> recording;
+  // Set when its render, prepaint or paint tested a hovered hitbox, asked for the next frame or
+  // drew a cached view.
+  bool pinned = false;
+  // Moved items: how far, and where their prepaint went in this frame (committed at paint).
+  Point<Pixels> offset;
+  MarkRange<PrepaintMark> prepaint_range;
 };
+
+// Runs f(), one phase of a recorded item's work, and notes in the item what pins it to the frame.
+template <class F>
+void list_item_record_phase(ItemLayout& item, const Window& window, F&& f) {
+  const std::size_t hover_from = window.hover_test_count(), requests = window.next_frame_request_count(),
+                    cached = window.cached_view_count();
+  f();
+  for (std::size_t i = hover_from; i < window.hover_test_count(); ++i) {
+    const auto& [id, hovered] = window.hover_test(i);
+    item.pinned |= hovered;
+    item.recording->hover_tested.push_back(id);
+  }
+  item.pinned |= window.next_frame_request_count() != requests || window.cached_view_count() != cached;
+}
 
 struct LayoutItemsResponse {
   Pixels max_item_width{};
@@ -65,6 +105,7 @@ struct ListStateInner {
   std::function<void(const ListScrollEvent&, Window&, App&)> scroll_handler;
   std::optional<Bounds<Pixels>> last_layout_bounds;
   std::optional<geometry::Edges<Pixels>> last_padding;
+  bool reuse_items = false;  // set by the List each frame
 
   // The scroll top in pixels of the logical position (padding excluded).
   Pixels scroll_top_pixels() const;
@@ -86,6 +127,10 @@ struct ListStateInner {
                          Window& window, App& app);
 };
 
+// Renders item `index` for the list's viewport, recording its work when `record` (the list reuses
+// items and lays them out at a width).
+ItemLayout render_list_item_layout(bool record, std::size_t index, std::optional<Pixels> width,
+                                   const ListRenderItem& render, Window& window, App& app);
 // Renders item `index` and measures it: width definite when given, else min-content; height
 // min-content.
 std::pair<AnyElement, Size<Pixels>> render_list_item(std::size_t index, std::optional<Pixels> width,

@@ -121,6 +121,57 @@ void Scene::replay(std::size_t start, std::size_t end, const Scene& previous) {
   }
 }
 
+namespace {
+
+ScaledBounds moved(ScaledBounds b, ScaledPoint delta) {
+  b.origin = {b.origin.x + delta.x, b.origin.y + delta.y};
+  return b;
+}
+
+template <class T>
+T moved_primitive(T p, ScaledPoint delta, const ScaledBounds& clip) {
+  p.bounds = moved(p.bounds, delta);
+  p.content_mask.bounds = bounds_intersect(moved(p.content_mask.bounds, delta), clip);
+  if constexpr (std::is_same_v<T, Shadow>) p.element_bounds = moved(p.element_bounds, delta);
+  if constexpr (std::is_same_v<T, MonochromeSprite>) {
+    // p -> M p + t moved by d is p -> M p + (t + d - M d).
+    const auto& m = p.transformation.rotation_scale;
+    const float dx = delta.x.value, dy = delta.y.value;
+    p.transformation.translation[0] += dx - (m[0][0] * dx + m[0][1] * dy);
+    p.transformation.translation[1] += dy - (m[1][0] * dx + m[1][1] * dy);
+  }
+  if constexpr (std::is_same_v<T, Path>) {
+    for (PathVertex& v : p.vertices) v.xy_position = {v.xy_position.x + delta.x, v.xy_position.y + delta.y};
+    p.builder.start = {p.builder.start.x + delta.x, p.builder.start.y + delta.y};
+    p.builder.current = {p.builder.current.x + delta.x, p.builder.current.y + delta.y};
+  }
+  return p;
+}
+
+}  // namespace
+
+void Scene::replay_moved(std::size_t start, std::size_t end, const Scene& previous, ScaledPoint delta,
+                         const ScaledBounds& clip) {
+  if (start > end || end > previous.paint_operations_.size()) {
+    xstd::fatal("scene replay range " + std::to_string(start) + ".." + std::to_string(end) +
+                " is outside the previous frame's " + std::to_string(previous.paint_operations_.size()) +
+                " paint operations");
+  }
+  for (std::size_t i = start; i < end; ++i) {
+    const PaintOperation& op = previous.paint_operations_[i];
+    if (const auto* primitive = std::get_if<InsertedPrimitive>(&op)) {
+      visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) {
+        insert(moved_primitive(previous.inserted<T>(primitive->index), delta, clip));
+      });
+    } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
+      // Its bounds only order what overlaps it; the clip applies to the primitives.
+      push_layer(moved(layer->bounds, delta));
+    } else {
+      pop_layer();
+    }
+  }
+}
+
 void Scene::clear() {
   paint_operations_.clear();
   layer_stack_.clear();

@@ -57,6 +57,9 @@ class Scene {
   // computed anew (the whole log onto an empty scene would come out as it was, so its state is
   // copied). A range outside that log stops the program.
   void replay(std::size_t start, std::size_t end, const Scene& previous);
+  // The same, every primitive and layer moved by `delta` (device pixels) and its content mask cut
+  // to `clip`: work recorded at one place drawn at another.
+  void replay_moved(std::size_t start, std::size_t end, const Scene& previous, ScaledPoint delta, const ScaledBounds& clip);
 
   // Empties the scene for the next frame, keeping the lists' capacity.
   void clear();

@@ -86,6 +86,7 @@ class ViewElement final : public ElementObject {
         (void)element_.prepaint(w, app);
         return;
       }
+      ++w.cached_views_;
       w.with_element_state<CachedViewState>(w.element_id_stack(), [&](std::optional<CachedViewState> previous, Window& w) {
         return std::pair<int, CachedViewState>(0, prepaint_cached(std::move(previous), bounds, w, app));
       });

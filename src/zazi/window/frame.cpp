@@ -109,6 +109,7 @@ void Frame::clear() {
   views.clear();
   hitboxes.clear();
   mouse_listeners.clear();
+  mouse_listener_offsets.clear();
   deferred_draws.clear();
   input_handlers.clear();
   tooltip_requests.clear();

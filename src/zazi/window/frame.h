@@ -188,6 +188,9 @@ struct Frame {
   std::vector<ViewRecord> views;
   std::vector<Hitbox> hitboxes;
   std::vector<std::optional<MouseListener>> mouse_listeners;
+  // Per listener, how far its work was moved since it was recorded (see reuse_paint): it is
+  // given positions moved back by as much, in the place its captured bounds describe.
+  std::vector<geometry::Point<Pixels>> mouse_listener_offsets;
   std::vector<DeferredDraw> deferred_draws;
   std::vector<std::unique_ptr<PlatformInputHandler>> input_handlers;
   std::vector<std::optional<TooltipRequest>> tooltip_requests;

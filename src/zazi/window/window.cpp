@@ -167,7 +167,9 @@ Hitbox Window::insert_hitbox(const geometry::Bounds<Pixels>& bounds, HitboxBehav
 bool Window::is_hitbox_hovered(HitboxId id) const {
   const auto& ids = mouse_hit_test_.ids;
   std::size_t n = std::min(mouse_hit_test_.hover_count, ids.size());
-  return std::find(ids.begin(), ids.begin() + n, id) != ids.begin() + n;
+  const bool hovered = std::find(ids.begin(), ids.begin() + n, id) != ids.begin() + n;
+  if (phase_ == FramePhase::Prepaint || phase_ == FramePhase::Paint) hover_tests_.emplace_back(id, hovered);
+  return hovered;
 }
 
 bool Window::should_hitbox_handle_scroll(HitboxId id) const {
@@ -226,7 +228,27 @@ void reuse_inspected(std::vector<T>& to, const std::vector<T>& from, std::size_t
 
 }  // namespace
 
-void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) {
+namespace {
+
+geometry::Bounds<Pixels> moved_bounds(geometry::Bounds<Pixels> b, const std::optional<geometry::Point<Pixels>>& offset) {
+  if (offset) b.origin = b.origin + *offset;
+  return b;
+}
+// Masks keep logical pixels in the scaled type.
+ScaledBounds moved_mask(ScaledBounds b, const std::optional<geometry::Point<Pixels>>& offset) {
+  if (offset) b.origin = {b.origin.x + ScaledPixels(offset->x.value), b.origin.y + ScaledPixels(offset->y.value)};
+  return b;
+}
+
+}  // namespace
+
+void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) { reuse_prepaint_at(range, std::nullopt); }
+void Window::reuse_prepaint_moved(const MarkRange<PrepaintMark>& range, geometry::Point<Pixels> offset) {
+  if (range.start.deferred_draws != range.end.deferred_draws) xstd::fatal("moved reuse of a range with deferred draws");
+  reuse_prepaint_at(range, offset);
+}
+
+void Window::reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset) {
   const PrepaintMark& a = range.start;
   const PrepaintMark& b = range.end;
   Frame& from = rendered_frame_;
@@ -238,7 +260,17 @@ void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) {
   if (a.dispatch_nodes > b.dispatch_nodes || b.dispatch_nodes > from.input.dispatch_tree.node_count())
     xstd::fatal("range end index out of range for slice");
   check_range(a.views, b.views, from.views);
-  to.hitboxes.insert(to.hitboxes.end(), from.hitboxes.begin() + a.hitboxes, from.hitboxes.begin() + b.hitboxes);
+  if (!offset) {
+    to.hitboxes.insert(to.hitboxes.end(), from.hitboxes.begin() + a.hitboxes, from.hitboxes.begin() + b.hitboxes);
+  } else {
+    const ScaledBounds clip = content_mask().bounds;
+    for (std::size_t i = a.hitboxes; i < b.hitboxes; ++i) {
+      Hitbox h = from.hitboxes[i];
+      h.bounds = moved_bounds(h.bounds, offset);
+      h.content_mask.bounds = bounds_intersect(moved_mask(h.content_mask.bounds, offset), clip);
+      to.hitboxes.push_back(h);
+    }
+  }
   for (std::size_t i = a.tooltip_requests; i < b.tooltip_requests; ++i) {
     to.tooltip_requests.push_back(std::exchange(from.tooltip_requests[i], std::nullopt));
   }
@@ -249,7 +281,10 @@ void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) {
                                     from.accessed_element_states.begin() + b.accessed_element_states);
   if (line_box_cache_) line_box_cache_->reuse_range(a.line_layouts, b.line_layouts);
   to.views.insert(to.views.end(), from.views.begin() + a.views, from.views.begin() + b.views);
+  const std::size_t inspected = to.inspected_elements.size();
   reuse_inspected(to.inspected_elements, from.inspected_elements, a.inspected_elements, b.inspected_elements);
+  for (std::size_t i = inspected; i < to.inspected_elements.size(); ++i)
+    to.inspected_elements[i].bounds = moved_bounds(to.inspected_elements[i].bounds, offset);
   // The reused nodes keep their listeners, focus and view ids; a focused element among them is
   // this frame's focus although it was not prepainted.
   const std::optional<std::size_t> attach = to.input.dispatch_tree.active_node();
@@ -277,7 +312,13 @@ void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) {
   }
 }
 
-void Window::reuse_paint(const MarkRange<PaintMark>& range) {
+void Window::reuse_paint(const MarkRange<PaintMark>& range) { reuse_paint_at(range, std::nullopt); }
+void Window::reuse_paint_moved(const MarkRange<PaintMark>& range, geometry::Point<Pixels> offset) {
+  if (range.start.input_handlers != range.end.input_handlers) xstd::fatal("moved reuse of a range with input handlers");
+  reuse_paint_at(range, offset);
+}
+
+void Window::reuse_paint_at(const MarkRange<PaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset) {
   const PaintMark& a = range.start;
   const PaintMark& b = range.end;
   Frame& from = rendered_frame_;
@@ -290,14 +331,19 @@ void Window::reuse_paint(const MarkRange<PaintMark>& range) {
   to.input.tab_stops.replay(from.input.tab_stops, a.tab_stops, b.tab_stops);
   to.cursor_styles.insert(to.cursor_styles.end(), from.cursor_styles.begin() + a.cursor_styles,
                           from.cursor_styles.begin() + b.cursor_styles);
-  to.window_control_hitboxes.insert(to.window_control_hitboxes.end(),
-                                    from.window_control_hitboxes.begin() + a.window_control_hitboxes,
-                                    from.window_control_hitboxes.begin() + b.window_control_hitboxes);
+  for (std::size_t i = a.window_control_hitboxes; i < b.window_control_hitboxes; ++i) {
+    WindowControlHitbox h = from.window_control_hitboxes[i];
+    h.hitbox.bounds = moved_bounds(h.hitbox.bounds, offset);
+    h.hitbox.content_mask.bounds = moved_mask(h.hitbox.content_mask.bounds, offset);
+    to.window_control_hitboxes.push_back(h);
+  }
   for (std::size_t i = a.input_handlers; i < b.input_handlers; ++i) {
     if (from.input_handlers[i]) to.input_handlers.push_back(std::move(from.input_handlers[i]));
   }
   for (std::size_t i = a.mouse_listeners; i < b.mouse_listeners; ++i) {
     to.mouse_listeners.push_back(std::exchange(from.mouse_listeners[i], std::nullopt));
+    const geometry::Point<Pixels> moved_by = from.mouse_listener_offsets[i];
+    to.mouse_listener_offsets.push_back(offset ? moved_by + *offset : moved_by);
   }
   to.reused_element_states.emplace_back(to.accessed_element_states.size(),
                                         to.accessed_element_states.size() + (b.accessed_element_states - a.accessed_element_states));
@@ -305,8 +351,15 @@ void Window::reuse_paint(const MarkRange<PaintMark>& range) {
                                     from.accessed_element_states.begin() + a.accessed_element_states,
                                     from.accessed_element_states.begin() + b.accessed_element_states);
   if (line_box_cache_) line_box_cache_->reuse_range(a.line_layouts, b.line_layouts);
-  to.scene.replay(a.scene_operations, b.scene_operations, from.scene);
+  if (!offset) {
+    to.scene.replay(a.scene_operations, b.scene_operations, from.scene);
+  } else {
+    to.scene.replay_moved(a.scene_operations, b.scene_operations, from.scene, scale_point(*offset), scaled_content_mask().bounds);
+  }
+  const std::size_t inspected = to.inspected_texts.size();
   reuse_inspected(to.inspected_texts, from.inspected_texts, a.inspected_texts, b.inspected_texts);
+  for (std::size_t i = inspected; i < to.inspected_texts.size(); ++i)
+    to.inspected_texts[i].bounds = moved_bounds(to.inspected_texts[i].bounds, offset);
 }
 
 // ---- paint -------------------------------------------------------------------------------------
@@ -540,6 +593,7 @@ void Window::refresh() {
 }
 
 void Window::on_next_frame(UniqueFunction<void(Window&, App&)> callback) {
+  ++next_frame_requests_;
   next_frame_callbacks_->borrow_mut()->push_back(std::move(callback));
   invalidator_->borrow_mut()->ask_for_frame();
 }

@@ -355,6 +355,24 @@ class Window {
   // draws). A range outside the rendered frame's lists stops the program.
   void reuse_prepaint(const MarkRange<PrepaintMark>& range);
   void reuse_paint(const MarkRange<PaintMark>& range);
+  // The same for work recorded at another place: what it registered and drew is moved by `offset`
+  // and clipped to the current content mask. The range must hold no deferred draws and no input
+  // handlers (their bounds cannot be moved).
+  void reuse_prepaint_moved(const MarkRange<PrepaintMark>& range, geometry::Point<Pixels> offset);
+  void reuse_paint_moved(const MarkRange<PaintMark>& range, geometry::Point<Pixels> offset);
+  // The number of frames drawn so far; the frame being drawn has this index.
+  std::uint64_t frame_index() const noexcept { return frame_index_; }
+  // Views and entities notified since the last frame (without the ancestors they make draw again).
+  const EntityIdSet& notified_views() const noexcept { return notified_views_; }
+  bool refreshing() const noexcept { return refreshing_; }
+  // Counts the callbacks asked for the next frame (animations, late notifies) while drawing, and
+  // the hover tests made while prepainting and painting with their answers: work that asked for
+  // either depends on the frame or the pointer, and cannot be moved to another frame as it stands.
+  std::size_t next_frame_request_count() const noexcept { return next_frame_requests_; }
+  std::size_t hover_test_count() const noexcept { return hover_tests_.size(); }
+  // Cached views keep their last frame's ranges in element state: work holding one cannot be moved.
+  std::size_t cached_view_count() const noexcept { return cached_views_; }
+  const std::pair<HitboxId, bool>& hover_test(std::size_t i) const { return hover_tests_[i]; }
 
   // ---- paint (logical pixels in; scaled, clipped by the content mask, opacity applied) --------
   void paint_quad(const PaintQuad& quad);
@@ -398,13 +416,16 @@ class Window {
   // listener(const E&, DispatchPhase, Window&, App&), called for events of type E only.
   template <class E, class F>
   void on_mouse_event(F listener) {
-    next_frame_.mouse_listeners.emplace_back(
+    on_any_mouse_event(
         MouseListener([listener = std::move(listener)](const InputEvent& event, DispatchPhase phase, Window& window,
                                                          App& app) mutable {
           if (const E* typed = std::get_if<E>(&event)) listener(*typed, phase, window, app);
         }));
   }
-  void on_any_mouse_event(MouseListener listener) { next_frame_.mouse_listeners.emplace_back(std::move(listener)); }
+  void on_any_mouse_event(MouseListener listener) {
+    next_frame_.mouse_listeners.emplace_back(std::move(listener));
+    next_frame_.mouse_listener_offsets.emplace_back();
+  }
   void set_cursor_style(CursorStyle style, const Hitbox& hitbox);
   void set_window_cursor_style(CursorStyle style);
   void insert_window_control_hitbox(TitleBarArea area, const Hitbox& hitbox);
@@ -492,6 +513,13 @@ class Window {
   std::vector<EntityId> rendered_view_stack_;
   std::vector<ImageCacheHandle> image_cache_stack_;
   EntityIdSet dirty_views_;
+  EntityIdSet notified_views_;
+  std::uint64_t frame_index_ = 0;
+  std::size_t next_frame_requests_ = 0;
+  std::size_t cached_views_ = 0;
+  void reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset);
+  void reuse_paint_at(const MarkRange<PaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset);
+  mutable std::vector<std::pair<HitboxId, bool>> hover_tests_;
   HitboxId next_hitbox_id_ = 0;
   std::uint64_t next_tooltip_id_ = 0;
   std::optional<ShownTooltip> shown_tooltip_;

@@ -12,6 +12,26 @@ bool is_mouse_event(const InputEvent& event) {
          std::holds_alternative<FileDropEvent>(event);
 }
 
+// The event as a listener whose work was moved by `offset` since it was recorded sees it: its
+// position, and the window's pointer while it runs, moved back.
+void call_listener(MouseListener& listener, geometry::Point<Pixels> offset, const InputEvent& event, DispatchPhase phase,
+                   Window& window, App& app) {
+  if (offset.x.value == 0.0f && offset.y.value == 0.0f) {
+    listener(event, phase, window, app);
+    return;
+  }
+  InputEvent moved = event;
+  std::visit(
+      [&](auto& e) {
+        if constexpr (requires { e.position; }) e.position = e.position - offset;
+      },
+      moved);
+  const geometry::Point<Pixels> pointer = window.mouse_position_;
+  window.mouse_position_ = pointer - offset;
+  listener(moved, phase, window, app);
+  window.mouse_position_ = pointer;
+}
+
 void dispatch_mouse_event(Window& window, const InputEvent& event, App& app) {
   MouseHitTest hit = window.rendered_frame_.hit_test(window.mouse_position_);
   if (!(hit == window.mouse_hit_test_)) {
@@ -20,20 +40,23 @@ void dispatch_mouse_event(Window& window, const InputEvent& event, App& app) {
   }
   // Taken out so listeners may use the window freely; what they register meanwhile is dropped.
   std::vector<std::optional<MouseListener>> listeners = std::move(window.rendered_frame_.mouse_listeners);
+  std::vector<geometry::Point<Pixels>> offsets = std::move(window.rendered_frame_.mouse_listener_offsets);
   window.rendered_frame_.mouse_listeners.clear();
-  for (auto& listener : listeners) {
-    if (!listener) xstd::fatal("called `Option::unwrap()` on a `None` value: an emptied mouse listener");
-    (*listener)(event, DispatchPhase::Capture, window, app);
+  window.rendered_frame_.mouse_listener_offsets.clear();
+  for (std::size_t i = 0; i < listeners.size(); ++i) {
+    if (!listeners[i]) xstd::fatal("called `Option::unwrap()` on a `None` value: an emptied mouse listener");
+    call_listener(*listeners[i], offsets[i], event, DispatchPhase::Capture, window, app);
     if (!window.propagate_) break;
   }
   if (window.propagate_) {
-    for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
-      if (!*it) xstd::fatal("called `Option::unwrap()` on a `None` value: an emptied mouse listener");
-      (**it)(event, DispatchPhase::Bubble, window, app);
+    for (std::size_t i = listeners.size(); i-- > 0;) {
+      if (!listeners[i]) xstd::fatal("called `Option::unwrap()` on a `None` value: an emptied mouse listener");
+      call_listener(*listeners[i], offsets[i], event, DispatchPhase::Bubble, window, app);
       if (!window.propagate_) break;
     }
   }
   window.rendered_frame_.mouse_listeners = std::move(listeners);
+  window.rendered_frame_.mouse_listener_offsets = std::move(offsets);
 }
 
 }  // namespace

@@ -156,7 +156,9 @@ void window_draw(Window& window, App& app) {
     inv->dirty = false;
     inv->drawing = true;
     mark_dirty_views(window, notified);
+    window.notified_views_ = std::move(notified);
   }
+  window.hover_tests_.clear();
   app.clear_accessed_entities();
   window.requested_autoscroll_.reset();
   if (auto handler = window.platform_window_->take_input_handler()) {
@@ -216,6 +218,7 @@ void window_draw(Window& window, App& app) {
   FocusSnapshot focus_before = focus_snapshot(window.rendered_frame_);
   std::swap(window.rendered_frame_, window.next_frame_);
   window.next_frame_.clear();
+  ++window.frame_index_;
   announce_focus_change(window, focus_before, app);
 
   EntityIdSet accessed = app.take_accessed_entities();

@@ -136,7 +136,9 @@ void rich_text_paint_listeners(const RichTextStateCell& cell, const RichTextLayo
                                if (phase == zazi::DispatchPhase::Bubble) copy_selection(cell, layout, true, a);
                              }));
 
-  const bool hovered = window.is_hitbox_hovered(hitbox.id);
+  // Without links the pointer changes nothing drawn, and the text is not tied to where it is.
+  const bool has_links = layout.span_links && !layout.span_links->empty();
+  const bool hovered = has_links && window.is_hitbox_hovered(hitbox.id);
   bool link_hovered = false;
   if (hovered && !zizurez::text_selection_is_pending(cell->borrow()->selection)) {
     link_hovered = rich_text_link_for_point(layout, window.mouse_position()).has_value();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -19,6 +20,8 @@
 #include "xkeychain/file_store.h"
 #include "tovana_ai_chat/ai_chat/threads_section/threads_section.h"
 #include "zazi/elements/window_root.h"
+#include "zazi/elements/list.h"
+#include "zazi/renderer/golden_test_support.h"
 
 namespace tovana_ai_chat::testing {
 namespace {
@@ -305,6 +308,57 @@ TEST_F(ChatWindow, AStreamingReplyStaysAtTheEndUnlessScrolledUp) {
   EXPECT_EQ(scroll_top(), up);
   EXPECT_FLOAT_EQ(text_at("Reply 10").y, earlier_reply) << "the view stays where the user put it";
   EXPECT_GT(bottom_of("tail 12"), 640.0f) << "the growing end is below the view";
+}
+
+// The column moves the rows it drew before instead of drawing them again while it scrolls; at every
+// third wheel step the frame is what the same column shows with every row drawn, through replies
+// with bold, inline code, links, a list and a highlighted code block, under a resting pointer.
+TEST_F(ChatWindow, AThreadScrolledStepByStepShowsWhatDrawingEveryRowShows) {
+  std::int64_t id = 0;
+  {
+    auto c = pool->acquire();
+    id = *tovana_ai_chat::xdb::create_conversation(c->get(), std::nullopt, false);
+    const std::int64_t thread = *tovana_ai_chat::xdb::create_thread(c->get(), id, {});
+    for (int i = 0; i < 16; ++i) {
+      std::string reply = "\"Answer " + std::to_string(i) + " with **bold words** and `inline()` code, see [the notes](https://example.com/" +
+                          std::to_string(i) + ").\\n\\n- one item\\n- another item\\n\\n";
+      if (i % 2 == 0) reply += "```python\\ndef f(x):\\n    return x * " + std::to_string(i) + "\\n```\\n\\n";
+      reply += "A closing paragraph long enough to wrap over more than one line of the column at this width.\"";
+      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::User,
+                                          "\"question " + std::to_string(i) + "\"");
+      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::Assistant, reply);
+    }
+  }
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  // Without the column's bar: its thumb follows the heights measured in the frame before, drawn
+  // every row or not.
+  auto read = [&] {
+    auto image = control().read_frame();
+    if (!image) ADD_FAILURE() << image.error().debug_text();
+    zazi::RgbaImage out = image ? std::move(*image) : zazi::RgbaImage{};
+    for (std::int32_t y = 0; y < out.height; ++y) {
+      for (std::int32_t x = out.width - 16; x < out.width; ++x) std::memset(out.pixels.data() + (y * out.width + x) * 4, 0, 4);
+    }
+    return out;
+  };
+  send(zazi::test::move_to(650, 300));
+  for (int step = 0; step < 45; ++step) {
+    control().simulate_input(zazi::test::wheel_pixels(650, 300, step < 30 ? 40.0f : -60.0f));
+    frame();
+    if (step % 3 != 2) continue;
+    const zazi::RgbaImage shown = read();
+    zazi::set_list_item_reuse(false);
+    (void)app.update_window(handle, [](zazi::Window& window, zazi::App&) { window.refresh(); });
+    frame();
+    const zazi::RgbaImage every = read();
+    zazi::set_list_item_reuse(true);
+    const zazi::ImageDifference d = zazi::compare_images(shown, every, 0);
+    EXPECT_EQ(d.pixels_over_tolerance, 0u) << "step " << step << ": largest channel difference " << d.max_channel_difference;
+  }
+  EXPECT_TRUE(shows("question")) << texts();
 }
 
 // Each delta of a streaming reply is one frame: the reply's view takes the new text before the

@@ -118,7 +118,11 @@ zazi::AnyElement ThreadSection::render(zazi::Window&, zazi::Context<ThreadSectio
                          zazi::refine_style(s, own);
                          s.position = zazi::Position::Relative;
                        });
-  zazi::List items = zazi::list(list_state, render).with_style([](zazi::StyleRefinement& s) { s.flex_grow = 1.0f; });
+  // A row is drawn from the entities it reads and its index alone (the first and last rows' padding
+  // follows the message list, which it reads): the list may move it instead of drawing it again.
+  zazi::List items = zazi::list(list_state, render)
+                         .with_style([](zazi::StyleRefinement& s) { s.flex_grow = 1.0f; })
+                         .with_reused_items(zazi::list_item_reuse_enabled());
   zazi::Div bar = zazi::div()
                       .style([](zazi::StyleRefinement& s) {
                         s.position = zazi::Position::Absolute;

@@ -1,0 +1,224 @@
+// A list that reuses its items: scrolled, it moves the work of items drawn before instead of
+// drawing them again, and what it shows, what its items' listeners receive and which items draw
+// again are what a list drawing every item gives.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zazi/elements/div.h"
+#include "zazi/elements/list.h"
+#include "zazi/elements/test_events.h"
+#include "zazi/renderer/golden_test_support.h"
+#include "zazi/window/headless/window_test_support.h"
+
+namespace zazi {
+namespace {
+
+using geometry::px;
+
+struct Label {
+  std::string text;
+};
+
+}  // namespace
+}  // namespace zazi
+
+XSTD_TYPE_NAME(zazi::Label, "zazi::elements::list_reuse_window_test::Label");
+
+namespace zazi {
+namespace {
+
+constexpr float kWidth = 220, kHeight = 200;
+
+// A window of one list of rows: each row a tinted box with its label (an entity the row reads),
+// and a button that turns darker under the pointer and counts its clicks. Row 1 can be made to
+// ask for a frame at every paint, as an animation does.
+struct Rows {
+  WindowTestApp w;
+  ListState state = new_list_state(40, ListAlignment::Top, px(60));
+  std::vector<Entity<Label>> labels;
+  std::map<std::size_t, int> renders;
+  std::map<std::size_t, int> clicks;
+  std::vector<std::pair<std::size_t, geometry::Point<Pixels>>> presses;
+  bool animate_row_1 = false;
+  AnyWindowHandle handle;
+
+  explicit Rows(bool reuse) {
+    w.t.update([&](App& app) {
+      for (int i = 0; i < 40; ++i) {
+        labels.push_back(app.new_entity<Label>([i](auto&) { return Label{"Row " + std::to_string(i)}; }));
+      }
+    });
+    handle = w.open([this, reuse](Window&, App&) { return build(reuse); }, kWidth, kHeight);
+    control().request_frame();
+  }
+
+  HeadlessWindowControl& control() { return w.windows.last(); }
+
+  AnyElement row(std::size_t ix, App& app) {
+    ++renders[ix];
+    const std::string text = labels[ix].read(app).text;
+    const float height = 30.0f + static_cast<float>((ix * 37) % 5) * 15.0f;
+    Div button = div()
+                     .with_id(ElementId(static_cast<std::uint64_t>(1000 + ix)))
+                     .style([](StyleRefinement& s) {
+                       s.size = {geometry::Length(px(40)), geometry::Length(px(20))};
+                       s.background = Fill(Hsla{0.6f, 0.5f, 0.7f, 1.0f});
+                     })
+                     .hover([](StyleRefinement& s) { s.background = Fill(Hsla{0.6f, 0.5f, 0.3f, 1.0f}); })
+                     .on_click([this, ix](const ClickEvent&, Window&, App&) { ++clicks[ix]; });
+    // As text does with its layout: a press is placed from the bounds its listener captured.
+    TestBox pad;
+    pad.style = sized_style(40, 20);
+    pad.on_mouse = [this, ix](const InputEvent& event, DispatchPhase phase, const Hitbox& hitbox, Window&, App&) {
+      const auto* press = std::get_if<MouseDownEvent>(&event);
+      if (!press || phase != DispatchPhase::Bubble) return;
+      const geometry::Point<Pixels> at = press->position - hitbox.bounds.origin;
+      if (at.x.value >= 0 && at.y.value >= 0 && at.x.value < 40 && at.y.value < 20) presses.emplace_back(ix, at);
+    };
+    button = std::move(button).child(AnyElement::make(std::move(pad)));
+    Div box = div()
+                  .style([ix, height](StyleRefinement& s) {
+                    s.display = Display::Flex;
+                    s.flex_direction = FlexDirection::Row;
+                    s.justify_content = AlignContent::SpaceBetween;
+                    s.size = {geometry::fraction_length(1.0f), geometry::Length(px(height))};
+                    s.padding.left = s.padding.right = DefiniteLength(px(6));
+                    s.background = Fill(Hsla{static_cast<float>(ix % 7) / 7.0f, 0.5f, 0.85f, 1.0f});
+                    TextStyleRefinement t;
+                    t.font_family = xstd::SharedString("IBM Plex Sans");
+                    t.font_size = FixedLength(px(14));
+                    t.line_height = DefiniteLength(px(20));
+                    t.color = Hsla{0.0f, 0.0f, 0.1f, 1.0f};
+                    s.text = t;
+                  })
+                  .child(xstd::SharedString(text))
+                  .child(std::move(button));
+    if (ix == 1 && animate_row_1) {
+      TestBox ticker;
+      ticker.style = sized_style(4, 4);
+      ticker.on_paint = [](Window& window, App&) { window.on_next_frame([](Window&, App&) {}); };
+      box = std::move(box).child(AnyElement::make(std::move(ticker)));
+    }
+    return into_element(std::move(box));
+  }
+
+  AnyElement build(bool reuse) {
+    return into_element(div()
+                            .style([](StyleRefinement& s) {
+                              s.display = Display::Flex;
+                              s.size = {geometry::Length(px(kWidth)), geometry::Length(px(kHeight))};
+                              s.padding.top = DefiniteLength(px(20));
+                              s.background = Fill(Hsla{0.0f, 0.0f, 0.97f, 1.0f});
+                            })
+                            .child(list(state, [this](std::size_t ix, Window&, App& app) { return row(ix, app); })
+                                       .with_style([](StyleRefinement& s) { s.flex_grow = 1.0f; })
+                                       .with_reused_items(reuse)));
+  }
+
+  void send(InputEvent event) {
+    control().simulate_input(std::move(event));
+    control().request_frame();
+  }
+  RgbaImage frame() {
+    auto image = control().read_frame();
+    if (!image) ADD_FAILURE() << image.error().debug_text();
+    return image ? std::move(*image) : RgbaImage{};
+  }
+  int total_renders() const {
+    int n = 0;
+    for (const auto& [_, k] : renders) n += k;
+    return n;
+  }
+};
+
+void expect_same(Rows& a, Rows& b, const std::string& where) {
+  const ImageDifference d = compare_images(a.frame(), b.frame(), 0);
+  EXPECT_TRUE(d.same_size) << where;
+  EXPECT_EQ(d.pixels_over_tolerance, 0u) << where << ": largest channel difference " << d.max_channel_difference;
+}
+
+// The pointer at x 60 lies over the rows' labels, never over a button (x 174..214).
+TEST(ListReuse, ScrolledUpAndDownItShowsWhatDrawingEveryItemShowsAndDrawsFewerItems) {
+  Rows reused(true), every(false);
+  for (int step = 0; step < 24; ++step) {
+    const float dy = step < 16 ? -20.0f : 40.0f;
+    reused.send(test::wheel_pixels(60, 100, dy));
+    every.send(test::wheel_pixels(60, 100, dy));
+    expect_same(reused, every, "step " + std::to_string(step));
+  }
+  EXPECT_EQ(reused.state.logical_scroll_top(), every.state.logical_scroll_top());
+  EXPECT_LT(reused.total_renders() * 2, every.total_renders()) << "most rows in view were moved, not drawn";
+}
+
+TEST(ListReuse, AClickOnAMovedRowsButtonReachesThatRow) {
+  Rows rows(true);
+  for (int i = 0; i < 6; ++i) rows.send(test::wheel_pixels(60, 100, -20));
+  // Every row now in view was drawn before the last scroll: their buttons are where the list
+  // moved them, and so are their listeners.
+  const int renders = rows.total_renders();
+  rows.send(test::wheel_pixels(60, 100, -20));
+  ASSERT_LE(rows.total_renders() - renders, 2) << "only rows showing more of themselves at the bottom were drawn";
+  const std::optional<ListOffset> top = rows.state.logical_scroll_top();
+  ASSERT_TRUE(top);
+  // The second row in view: its button's middle, from the heights the rows have.
+  const std::size_t first = top->item_ix;
+  auto height = [](std::size_t ix) { return 30.0f + static_cast<float>((ix * 37) % 5) * 15.0f; };
+  const float second_top = 20.0f + height(first) - top->offset_in_item.value;
+  const float y = second_top + 10.0f;
+  // No pointer move first: that would hover the button and draw every row again.
+  rows.control().simulate_input(test::press_at(190, y));
+  rows.control().simulate_input(test::release_at(190, y));
+  EXPECT_EQ(rows.clicks[first + 1], 1) << "row " << first + 1;
+  EXPECT_EQ(rows.clicks.size(), 1u);
+  ASSERT_EQ(rows.presses.size(), 1u);
+  EXPECT_EQ(rows.presses[0].first, first + 1);
+  EXPECT_NEAR(rows.presses[0].second.x.value, 190 - 174, 0.01);
+  EXPECT_NEAR(rows.presses[0].second.y.value, 10, 0.01);
+}
+
+TEST(ListReuse, ANotifiedRowAHoveredRowAndAnAnimatedRowDrawAgain) {
+  Rows reused(true), every(false);
+  reused.animate_row_1 = every.animate_row_1 = true;
+  for (Rows* r : {&reused, &every}) {
+    (void)r->w.update_window(r->handle, [](Window& window, App&) { window.refresh(); });
+    r->control().request_frame();
+  }
+  // Row 1 asks for a frame at every paint: while in view it draws at every frame.
+  const int animated = reused.renders[1];
+  for (int i = 0; i < 3; ++i) {
+    reused.send(test::wheel_pixels(60, 100, -20));
+    every.send(test::wheel_pixels(60, 100, -20));
+    expect_same(reused, every, "animated, step " + std::to_string(i));
+  }
+  EXPECT_GE(reused.renders[1] - animated, 3);
+  const std::size_t first = reused.state.logical_scroll_top()->item_ix;
+  // A label changes: that row shows it at the next frame.
+  for (Rows* r : {&reused, &every}) {
+    r->w.t.update([&](App& app) {
+      r->labels[first + 1].update(app, [](Label& l, Context<Label>& cx) {
+        l.text = "Changed";
+        cx.notify();
+      });
+    });
+  }
+  const int before = reused.renders[first + 1];
+  reused.send(test::wheel_pixels(60, 100, -20));
+  every.send(test::wheel_pixels(60, 100, -20));
+  EXPECT_GT(reused.renders[first + 1], before);
+  expect_same(reused, every, "after the label changed");
+  // The pointer still over the buttons' column while the rows move under it: each frame shows the
+  // button under it hovered, and the one it left plain.
+  for (Rows* r : {&reused, &every}) r->send(test::move_to(190, 60));
+  for (int i = 0; i < 12; ++i) {
+    reused.send(test::wheel_pixels(190, 60, -10));
+    every.send(test::wheel_pixels(190, 60, -10));
+    expect_same(reused, every, "hovered, step " + std::to_string(i));
+  }
+}
+
+}  // namespace
+}  // namespace zazi
