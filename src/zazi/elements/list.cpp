@@ -68,30 +68,37 @@ std::pair<float, float> shown_span(float top, float height, float clip_top, floa
   return {std::max(top, clip_top), std::min(top + height, clip_bottom)};
 }
 
+// How far past the list's clip an item is drawn, above and below, when its work is recorded.
+Pixels widening(const ContentMask& mask) { return Pixels(mask.bounds.size.height.value); }
+
+ContentMask widened(const ContentMask& mask) {
+  ContentMask wide = mask;
+  const ScaledPixels by(widening(mask).value);
+  wide.bounds.origin.y = wide.bounds.origin.y - by;
+  wide.bounds.size.height = wide.bounds.size.height + by + by;
+  return wide;
+}
+
 // Whether the item's recorded work, moved from where it was drawn to `origin`, shows what drawing
 // it there would: the same clip, a whole number of device pixels down or up and not across, only
-// what was shown before comes into view (the clip cut the rest away when it was recorded), and
-// the pointer over none of the hitboxes whose hover it tested.
+// what was drawn then comes into view, and the pointer over none of the hitboxes whose hover it
+// tested.
 bool can_move(const ListItemRecord& r, Point<Pixels> origin, Size<Pixels> size, const Window& window) {
   const ContentMask mask = window.content_mask();
-  if (!(r.mask == mask) || origin.x.value != r.bounds.origin.x.value) return false;
-  const float dy = origin.y.value - r.bounds.origin.y.value;
+  if (!r.has_painted || !(r.mask == mask) || origin.x.value != r.drawn_at.x.value) return false;
+  const float dy = origin.y.value - r.drawn_at.y.value;
   const float device = dy * window.scale_factor();
   if (std::abs(device - std::round(device)) > 1e-3f) return false;
   const float clip_top = mask.bounds.origin.y.value, clip_bottom = clip_top + mask.bounds.size.height.value;
-  const auto [was_top, was_bottom] = shown_span(r.bounds.origin.y.value, size.height.value, clip_top, clip_bottom);
   const auto [top, bottom] = shown_span(origin.y.value, size.height.value, clip_top, clip_bottom);
-  if (top < bottom && (!(was_top < was_bottom) || top < was_top + dy - 1e-3f || bottom > was_bottom + dy + 1e-3f))
-    return false;
+  if (top < bottom && (top < r.drawn_top + dy - 1e-3f || bottom > r.drawn_bottom + dy + 1e-3f)) return false;
   if (r.hover_tested.empty()) return true;
   const Point<Pixels> pointer = window.mouse_position();
-  const std::vector<Hitbox>& hitboxes = window.rendered_frame_.hitboxes;
-  for (std::size_t i = r.prepaint.start.hitboxes; i < r.prepaint.end.hitboxes && i < hitboxes.size(); ++i) {
-    const Hitbox& h = hitboxes[i];
+  auto inside = [&](float x, float y, float w, float h) {
+    return pointer.x.value >= x && pointer.x.value < x + w && pointer.y.value >= y + dy && pointer.y.value < y + dy + h;
+  };
+  for (const Hitbox& h : r.hitboxes) {
     if (std::find(r.hover_tested.begin(), r.hover_tested.end(), h.id) == r.hover_tested.end()) continue;
-    auto inside = [&](float x, float y, float w, float h) {
-      return pointer.x.value >= x && pointer.x.value < x + w && pointer.y.value >= y + dy && pointer.y.value < y + dy + h;
-    };
     const Bounds<Pixels>& b = h.bounds;
     const ScaledBounds& m = h.content_mask.bounds;
     if (inside(b.origin.x.value, b.origin.y.value, b.size.width.value, b.size.height.value) &&
@@ -130,11 +137,12 @@ tl::expected<LayoutItemsResponse, ListOffset> prepaint_items(const ListState& st
         item = std::move(fresh);
       }
       if (item.moved) {
-        item.offset = origin - item.moved->bounds.origin;
+        const ListItemRecord& r = *item.moved;
+        item.offset = origin - r.bounds.origin;
         item.prepaint_range.start = w.prepaint_mark();
-        w.reuse_prepaint_moved(item.moved->prepaint, item.offset);
+        w.reuse_prepaint_moved(r.prepaint, item.offset, r.hitboxes, origin - r.drawn_at);
         item.prepaint_range.end = w.prepaint_mark();
-        app.extend_accessed_entities(item.moved->accessed);
+        app.extend_accessed_entities(r.accessed);
         return;
       }
       if (!item.recording) {
@@ -143,10 +151,19 @@ tl::expected<LayoutItemsResponse, ListOffset> prepaint_items(const ListState& st
       }
       ListItemRecord& r = *item.recording;
       r.bounds = {origin, item.size};
+      r.drawn_at = origin;
       r.mask = w.content_mask();
+      const ContentMask wide = item.widen ? widened(r.mask) : r.mask;
+      std::tie(r.drawn_top, r.drawn_bottom) =
+          shown_span(origin.y.value, item.size.height.value, wide.bounds.origin.y.value,
+                     wide.bounds.origin.y.value + wide.bounds.size.height.value);
       EntityIdSet outer = app.take_accessed_entities();
       r.prepaint.start = w.prepaint_mark();
-      list_item_record_phase(item, w, [&] { item.element.prepaint_at(origin, w, app); });
+      w.with_replaced_content_mask(wide, [&](Window& ww) {
+        list_item_record_phase(item, ww, [&] { item.element.prepaint_at(origin, ww, app); });
+      });
+      r.hitboxes = w.take_hitboxes(r.prepaint.start.hitboxes);
+      w.insert_recorded(std::span<const Hitbox>(r.hitboxes), Point<Pixels>{});
       r.prepaint.end = w.prepaint_mark();
       EntityIdSet read = app.take_accessed_entities();
       app.restore_accessed_entities(std::move(outer));
@@ -263,7 +280,7 @@ void List::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, s
       if (item.moved) {
         ListItemRecord& r = *item.moved;
         const PaintMark start = w.paint_mark();
-        w.reuse_paint_moved(r.paint, item.offset);
+        w.reuse_paint_moved(r.paint, item.offset, r.painted, r.bounds.origin + item.offset - r.drawn_at);
         r.paint = {start, w.paint_mark()};
         r.prepaint = item.prepaint_range;
         r.bounds.origin = r.bounds.origin + item.offset;
@@ -276,7 +293,16 @@ void List::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, s
       }
       ListItemRecord& r = *item.recording;
       r.paint.start = w.paint_mark();
-      list_item_record_phase(item, w, [&] { item.element.paint(w, app); });
+      if (w.can_take_painted()) {
+        w.with_replaced_content_mask(item.widen ? widened(r.mask) : r.mask, [&](Window& ww) {
+          list_item_record_phase(item, ww, [&] { item.element.paint(ww, app); });
+        });
+        r.painted = w.take_painted(r.paint.start.scene_operations);
+        w.insert_recorded(r.painted, Point<Pixels>{});
+        r.has_painted = true;
+      } else {
+        list_item_record_phase(item, w, [&] { item.element.paint(w, app); });
+      }
       r.paint.end = w.paint_mark();
       r.frame = w.frame_index();
       // Work that depends on the pointer or the next frame, or holds what cannot be moved, is

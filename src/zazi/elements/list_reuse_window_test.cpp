@@ -136,7 +136,9 @@ struct Rows {
 };
 
 void expect_same(Rows& a, Rows& b, const std::string& where) {
-  const ImageDifference d = compare_images(a.frame(), b.frame(), 0);
+  // One step of a channel: moved work can fall into other batches of the renderer, whose
+  // programs round a shade apart.
+  const ImageDifference d = compare_images(a.frame(), b.frame(), 1);
   EXPECT_TRUE(d.same_size) << where;
   EXPECT_EQ(d.pixels_over_tolerance, 0u) << where << ": largest channel difference " << d.max_channel_difference;
 }

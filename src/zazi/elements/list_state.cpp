@@ -93,6 +93,12 @@ std::shared_ptr<ListItemRecord> movable_record(const ListStateInner& s, std::siz
   return r;
 }
 
+// Whether the item drew in the last frame and something it read was notified since.
+bool changed(const ListStateInner& s, std::size_t ix, const Window& window) {
+  const std::shared_ptr<ListItemRecord>& r = s.items[ix].record;
+  return r && r->frame + 1 == window.frame_index() && read_notified(r->accessed, window.notified_views());
+}
+
 }  // namespace
 
 ItemLayout render_list_item_layout(bool record, std::size_t index, std::optional<Pixels> width,
@@ -169,6 +175,7 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
         out.item_layouts.push_back(std::move(layout));
       } else {
         ItemLayout layout = render_list_item_layout(reuse_items, ix, width, render, window, app);
+        layout.widen = !changed(*this, ix, window);
         size = layout.size;
         out.item_layouts.push_back(std::move(layout));
         items.set_size(ix, size);
@@ -197,6 +204,7 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
         layout.moved = std::move(moved);
       } else {
         layout = render_list_item_layout(reuse_items, first, width, render, window, app);
+        layout.widen = !changed(*this, first, window);
         items.set_size(first, layout.size);
       }
       const Size<Pixels> size = layout.size;

@@ -40,16 +40,23 @@ struct ListScrollEvent {
 // Builds the element of one item.
 using ListRenderItem = std::function<AnyElement(std::size_t index, Window&, App&)>;
 
-// An item's work in one frame: its prepaint and paint ranges, where it lay, the clip it was cut to,
-// the entities it read, and the hitboxes whose hover it tested (none of them hovered, or no record
-// is kept). The next frame may copy that work moved by the scroll instead of drawing the item.
+// An item's work: drawn once under a mask reaching past the list's clip, so that what scrolls into
+// view was drawn too, and moved from frame to frame after. It keeps its hitboxes and primitives as
+// drawn there, the span of it that mask let through, the clip it was shown in, the entities it read
+// and the hitboxes whose hover it tested (none of them hovered, or no record is kept); and where
+// its work lies in the frame last drawn (ranges, bounds), whose listeners and the rest are moved on.
 struct ListItemRecord {
   std::uint64_t frame = 0;
   Pixels width{};
-  Bounds<Pixels> bounds;
+  Bounds<Pixels> bounds;  // in the frame last drawn
+  Point<Pixels> drawn_at;
+  float drawn_top = 0, drawn_bottom = 0;
   ContentMask mask;
   EntityIdSet accessed;
   std::vector<HitboxId> hover_tested;
+  std::vector<Hitbox> hitboxes;
+  std::vector<RecordedOperation> painted;
+  bool has_painted = false;
   MarkRange<PrepaintMark> prepaint;
   MarkRange<PaintMark> paint;
 };
@@ -65,6 +72,9 @@ struct ItemLayout {
   // Set when its render, prepaint or paint tested a hovered hitbox, asked for the next frame or
   // drew a cached view.
   bool pinned = false;
+  // Drawn past the list's clip for later frames to move; not when it draws again because what it
+  // read changed (a growing reply would draw far more than it shows at every change).
+  bool widen = true;
   // Moved items: how far, and where their prepaint went in this frame (committed at paint).
   Point<Pixels> offset;
   MarkRange<PrepaintMark> prepaint_range;

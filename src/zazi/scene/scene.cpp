@@ -150,21 +150,45 @@ T moved_primitive(T p, ScaledPoint delta, const ScaledBounds& clip) {
 
 }  // namespace
 
-void Scene::replay_moved(std::size_t start, std::size_t end, const Scene& previous, ScaledPoint delta,
-                         const ScaledBounds& clip) {
-  if (start > end || end > previous.paint_operations_.size()) {
-    xstd::fatal("scene replay range " + std::to_string(start) + ".." + std::to_string(end) +
-                " is outside the previous frame's " + std::to_string(previous.paint_operations_.size()) +
-                " paint operations");
+bool Scene::can_take() const noexcept {
+  if (sorted_) return false;
+  for (const auto& placed : placed_) {
+    if (!placed.empty()) return false;
   }
-  for (std::size_t i = start; i < end; ++i) {
-    const PaintOperation& op = previous.paint_operations_[i];
+  return true;
+}
+
+std::vector<RecordedOperation> Scene::take_from(std::size_t start) {
+  if (!can_take() || start > paint_operations_.size()) xstd::fatal("scene operations taken from a sorted scene or past its log");
+  std::vector<RecordedOperation> out;
+  out.reserve(paint_operations_.size() - start);
+  for (std::size_t i = start; i < paint_operations_.size(); ++i) {
+    const PaintOperation& op = paint_operations_[i];
     if (const auto* primitive = std::get_if<InsertedPrimitive>(&op)) {
       visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) {
-        insert(moved_primitive(previous.inserted<T>(primitive->index), delta, clip));
+        out.emplace_back(std::in_place_type<Primitive>, std::in_place_type<T>, list<T>()[primitive->index]);
       });
     } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
-      // Its bounds only order what overlaps it; the clip applies to the primitives.
+      out.emplace_back(*layer);
+    } else {
+      out.emplace_back(EndLayer{});
+    }
+  }
+  // Nothing was sorted yet, so each kind's primitives of these operations are the last of its list.
+  for (std::size_t i = paint_operations_.size(); i-- > start;) {
+    if (const auto* primitive = std::get_if<InsertedPrimitive>(&paint_operations_[i])) {
+      visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) { list_mut<T>().pop_back(); });
+    }
+  }
+  paint_operations_.resize(start);
+  return out;
+}
+
+void Scene::insert_recorded(const std::vector<RecordedOperation>& operations, ScaledPoint delta, const ScaledBounds& clip) {
+  for (const RecordedOperation& op : operations) {
+    if (const auto* primitive = std::get_if<Primitive>(&op)) {
+      std::visit([&](const auto& p) { insert(moved_primitive(p, delta, clip)); }, *primitive);
+    } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
       push_layer(moved(layer->bounds, delta));
     } else {
       pop_layer();

@@ -32,6 +32,8 @@ struct InsertedPrimitive {
 
 // One entry of the paint log: an inserted primitive or a layer boundary.
 using PaintOperation = std::variant<InsertedPrimitive, StartLayer, EndLayer>;
+// A paint operation taken out of a scene with its primitive, to be inserted elsewhere later.
+using RecordedOperation = std::variant<Primitive, StartLayer, EndLayer>;
 
 class BatchIterator;
 
@@ -57,9 +59,15 @@ class Scene {
   // computed anew (the whole log onto an empty scene would come out as it was, so its state is
   // copied). A range outside that log stops the program.
   void replay(std::size_t start, std::size_t end, const Scene& previous);
-  // The same, every primitive and layer moved by `delta` (device pixels) and its content mask cut
-  // to `clip`: work recorded at one place drawn at another.
-  void replay_moved(std::size_t start, std::size_t end, const Scene& previous, ScaledPoint delta, const ScaledBounds& clip);
+  // Whether take_from can run: nothing sorted or copied in sorted yet, so each insertion is still
+  // where it went in.
+  bool can_take() const noexcept;
+  // Takes the operations from `start` on out of the log with their primitives (can_take() holds,
+  // every layer they open is closed); draw orders already given stay taken.
+  std::vector<RecordedOperation> take_from(std::size_t start);
+  // Inserts taken operations, every primitive and layer moved by `delta` (device pixels) and its
+  // content mask cut to `clip`: work recorded at one place drawn at another.
+  void insert_recorded(const std::vector<RecordedOperation>& operations, ScaledPoint delta, const ScaledBounds& clip);
 
   // Empties the scene for the next frame, keeping the lists' capacity.
   void clear();

@@ -243,12 +243,37 @@ ScaledBounds moved_mask(ScaledBounds b, const std::optional<geometry::Point<Pixe
 }  // namespace
 
 void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) { reuse_prepaint_at(range, std::nullopt); }
-void Window::reuse_prepaint_moved(const MarkRange<PrepaintMark>& range, geometry::Point<Pixels> offset) {
+void Window::reuse_prepaint_moved(const MarkRange<PrepaintMark>& range, geometry::Point<Pixels> offset,
+                                  std::span<const Hitbox> hitboxes, geometry::Point<Pixels> recorded_offset) {
   if (range.start.deferred_draws != range.end.deferred_draws) xstd::fatal("moved reuse of a range with deferred draws");
-  reuse_prepaint_at(range, offset);
+  if (hitboxes.size() != range.end.hitboxes - range.start.hitboxes) xstd::fatal("moved reuse with other hitboxes than its range's");
+  reuse_prepaint_at(range, offset, MovedHitboxes{hitboxes, recorded_offset});
 }
 
-void Window::reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset) {
+std::vector<Hitbox> Window::take_hitboxes(std::size_t mark) {
+  std::vector<Hitbox>& all = next_frame_.hitboxes;
+  std::vector<Hitbox> out(all.begin() + static_cast<std::ptrdiff_t>(mark), all.end());
+  all.resize(mark);
+  return out;
+}
+
+std::vector<RecordedOperation> Window::take_painted(std::size_t mark) { return next_frame_.scene.take_from(mark); }
+
+void Window::insert_recorded(std::span<const Hitbox> hitboxes, geometry::Point<Pixels> offset) {
+  const ScaledBounds clip = content_mask().bounds;
+  for (Hitbox h : hitboxes) {
+    h.bounds = moved_bounds(h.bounds, offset);
+    h.content_mask.bounds = bounds_intersect(moved_mask(h.content_mask.bounds, offset), clip);
+    next_frame_.hitboxes.push_back(h);
+  }
+}
+
+void Window::insert_recorded(const std::vector<RecordedOperation>& painted, geometry::Point<Pixels> offset) {
+  next_frame_.scene.insert_recorded(painted, scale_point(offset), scaled_content_mask().bounds);
+}
+
+void Window::reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset,
+                               const std::optional<MovedHitboxes>& moved) {
   const PrepaintMark& a = range.start;
   const PrepaintMark& b = range.end;
   Frame& from = rendered_frame_;
@@ -260,16 +285,10 @@ void Window::reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const std::
   if (a.dispatch_nodes > b.dispatch_nodes || b.dispatch_nodes > from.input.dispatch_tree.node_count())
     xstd::fatal("range end index out of range for slice");
   check_range(a.views, b.views, from.views);
-  if (!offset) {
-    to.hitboxes.insert(to.hitboxes.end(), from.hitboxes.begin() + a.hitboxes, from.hitboxes.begin() + b.hitboxes);
+  if (moved) {
+    insert_recorded(moved->hitboxes, moved->offset);
   } else {
-    const ScaledBounds clip = content_mask().bounds;
-    for (std::size_t i = a.hitboxes; i < b.hitboxes; ++i) {
-      Hitbox h = from.hitboxes[i];
-      h.bounds = moved_bounds(h.bounds, offset);
-      h.content_mask.bounds = bounds_intersect(moved_mask(h.content_mask.bounds, offset), clip);
-      to.hitboxes.push_back(h);
-    }
+    to.hitboxes.insert(to.hitboxes.end(), from.hitboxes.begin() + a.hitboxes, from.hitboxes.begin() + b.hitboxes);
   }
   for (std::size_t i = a.tooltip_requests; i < b.tooltip_requests; ++i) {
     to.tooltip_requests.push_back(std::exchange(from.tooltip_requests[i], std::nullopt));
@@ -313,12 +332,14 @@ void Window::reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const std::
 }
 
 void Window::reuse_paint(const MarkRange<PaintMark>& range) { reuse_paint_at(range, std::nullopt); }
-void Window::reuse_paint_moved(const MarkRange<PaintMark>& range, geometry::Point<Pixels> offset) {
+void Window::reuse_paint_moved(const MarkRange<PaintMark>& range, geometry::Point<Pixels> offset,
+                               const std::vector<RecordedOperation>& painted, geometry::Point<Pixels> recorded_offset) {
   if (range.start.input_handlers != range.end.input_handlers) xstd::fatal("moved reuse of a range with input handlers");
-  reuse_paint_at(range, offset);
+  reuse_paint_at(range, offset, MovedPainted{&painted, recorded_offset});
 }
 
-void Window::reuse_paint_at(const MarkRange<PaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset) {
+void Window::reuse_paint_at(const MarkRange<PaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset,
+                            const std::optional<MovedPainted>& moved) {
   const PaintMark& a = range.start;
   const PaintMark& b = range.end;
   Frame& from = rendered_frame_;
@@ -351,10 +372,10 @@ void Window::reuse_paint_at(const MarkRange<PaintMark>& range, const std::option
                                     from.accessed_element_states.begin() + a.accessed_element_states,
                                     from.accessed_element_states.begin() + b.accessed_element_states);
   if (line_box_cache_) line_box_cache_->reuse_range(a.line_layouts, b.line_layouts);
-  if (!offset) {
-    to.scene.replay(a.scene_operations, b.scene_operations, from.scene);
+  if (moved) {
+    insert_recorded(*moved->painted, moved->offset);
   } else {
-    to.scene.replay_moved(a.scene_operations, b.scene_operations, from.scene, scale_point(*offset), scaled_content_mask().bounds);
+    to.scene.replay(a.scene_operations, b.scene_operations, from.scene);
   }
   const std::size_t inspected = to.inspected_texts.size();
   reuse_inspected(to.inspected_texts, from.inspected_texts, a.inspected_texts, b.inspected_texts);

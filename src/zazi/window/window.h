@@ -355,11 +355,32 @@ class Window {
   // draws). A range outside the rendered frame's lists stops the program.
   void reuse_prepaint(const MarkRange<PrepaintMark>& range);
   void reuse_paint(const MarkRange<PaintMark>& range);
-  // The same for work recorded at another place: what it registered and drew is moved by `offset`
-  // and clipped to the current content mask. The range must hold no deferred draws and no input
-  // handlers (their bounds cannot be moved).
-  void reuse_prepaint_moved(const MarkRange<PrepaintMark>& range, geometry::Point<Pixels> offset);
-  void reuse_paint_moved(const MarkRange<PaintMark>& range, geometry::Point<Pixels> offset);
+  // The same for work recorded at another place, moved by `offset` from where the rendered frame
+  // has it. Its hitboxes and primitives come from the copies taken when it was drawn (take_hitboxes,
+  // take_painted), moved by `recorded_offset` from where they were taken and clipped to the current
+  // content mask. The range must hold no deferred draws and no input handlers (their bounds cannot
+  // be moved).
+  void reuse_prepaint_moved(const MarkRange<PrepaintMark>& range, geometry::Point<Pixels> offset,
+                            std::span<const Hitbox> hitboxes, geometry::Point<Pixels> recorded_offset);
+  void reuse_paint_moved(const MarkRange<PaintMark>& range, geometry::Point<Pixels> offset,
+                         const std::vector<RecordedOperation>& painted, geometry::Point<Pixels> recorded_offset);
+  // Work drawn under a wider mask than it shows: what it registered and painted since `mark` is
+  // taken out, for later frames to move, and inserted again at once cut to the current mask.
+  bool can_take_painted() const noexcept { return next_frame_.scene.can_take(); }
+  std::vector<Hitbox> take_hitboxes(std::size_t mark);
+  std::vector<RecordedOperation> take_painted(std::size_t mark);
+  void insert_recorded(std::span<const Hitbox> hitboxes, geometry::Point<Pixels> offset);
+  void insert_recorded(const std::vector<RecordedOperation>& painted, geometry::Point<Pixels> offset);
+  // Replaces the content mask for f (not cut to the enclosing one).
+  template <class F>
+  decltype(auto) with_replaced_content_mask(const ContentMask& mask, F&& f) {
+    content_mask_stack_.push_back(mask);
+    struct Pop {
+      std::vector<ContentMask>& stack;
+      ~Pop() { stack.pop_back(); }
+    } pop{content_mask_stack_};
+    return f(*this);
+  }
   // The number of frames drawn so far; the frame being drawn has this index.
   std::uint64_t frame_index() const noexcept { return frame_index_; }
   // Views and entities notified since the last frame (without the ancestors they make draw again).
@@ -517,8 +538,18 @@ class Window {
   std::uint64_t frame_index_ = 0;
   std::size_t next_frame_requests_ = 0;
   std::size_t cached_views_ = 0;
-  void reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset);
-  void reuse_paint_at(const MarkRange<PaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset);
+  struct MovedHitboxes {
+    std::span<const Hitbox> hitboxes;
+    geometry::Point<Pixels> offset;
+  };
+  struct MovedPainted {
+    const std::vector<RecordedOperation>* painted;
+    geometry::Point<Pixels> offset;
+  };
+  void reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset,
+                         const std::optional<MovedHitboxes>& moved = std::nullopt);
+  void reuse_paint_at(const MarkRange<PaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset,
+                      const std::optional<MovedPainted>& moved = std::nullopt);
   mutable std::vector<std::pair<HitboxId, bool>> hover_tests_;
   HitboxId next_hitbox_id_ = 0;
   std::uint64_t next_tooltip_id_ = 0;
