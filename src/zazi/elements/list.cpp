@@ -312,11 +312,19 @@ void List::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, s
       records.emplace_back(item.index, movable ? item.recording : nullptr);
     }
   });
-  if (!records.empty()) {
+  if (!records.empty() || !state.inner().borrow()->recorded.empty()) {
     auto inner = state.inner().borrow_mut();
     for (auto& [index, record] : records) {
       if (index < inner->items.count()) inner->items.set_record(index, std::move(record));
     }
+    std::vector<std::size_t> drawn;
+    for (const ItemLayout& item : prepainted.response.item_layouts) {
+      if (item.index < inner->items.count() && inner->items[item.index].record) drawn.push_back(item.index);
+    }
+    for (std::size_t ix : inner->recorded) {
+      if (ix < inner->items.count() && std::find(drawn.begin(), drawn.end(), ix) == drawn.end()) inner->items.set_record(ix, nullptr);
+    }
+    inner->recorded = std::move(drawn);
   }
   const std::optional<EntityId> view =
       window.rendered_view_stack_.empty() ? std::nullopt : std::optional(window.current_view());

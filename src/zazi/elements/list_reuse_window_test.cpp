@@ -154,6 +154,13 @@ TEST(ListReuse, ScrolledUpAndDownItShowsWhatDrawingEveryItemShowsAndDrawsFewerIt
   }
   EXPECT_EQ(reused.state.logical_scroll_top(), every.state.logical_scroll_top());
   EXPECT_LT(reused.total_renders() * 2, every.total_renders()) << "most rows in view were moved, not drawn";
+  // Only the rows of the last frame keep what they drew.
+  auto inner = reused.state.inner().borrow();
+  std::size_t holding = 0;
+  for (std::size_t i = 0; i < inner->items.count(); ++i) holding += inner->items[i].record != nullptr;
+  EXPECT_GT(holding, 0u);
+  EXPECT_EQ(holding, inner->recorded.size());
+  EXPECT_LE(holding, 8u);
 }
 
 TEST(ListReuse, AClickOnAMovedRowsButtonReachesThatRow) {

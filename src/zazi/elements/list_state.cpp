@@ -257,6 +257,12 @@ ListState::ListState(std::size_t count, ListAlignment alignment, Pixels overdraw
 void ListState::splice(std::size_t start, std::size_t end, std::size_t count) {
   auto s = cell_->borrow_mut();
   s->items.splice(start, end, count);
+  std::vector<std::size_t> recorded;
+  for (std::size_t ix : s->recorded) {
+    if (ix < start) recorded.push_back(ix);
+    else if (ix >= end) recorded.push_back(ix - (end - start) + count);
+  }
+  s->recorded = std::move(recorded);
   if (auto& top = s->logical_scroll_top) {
     if (top->item_ix >= start && top->item_ix < end)
       *top = ListOffset{start, Pixels(0.0f)};

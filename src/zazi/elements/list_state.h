@@ -116,6 +116,9 @@ struct ListStateInner {
   std::optional<Bounds<Pixels>> last_layout_bounds;
   std::optional<geometry::Edges<Pixels>> last_padding;
   bool reuse_items = false;  // set by the List each frame
+  // The items holding a record: those drawn in the last frame (older records are dropped, they
+  // hold copies of what their items drew).
+  std::vector<std::size_t> recorded;
 
   // The scroll top in pixels of the logical position (padding excluded).
   Pixels scroll_top_pixels() const;
