@@ -75,28 +75,22 @@ ListOffset ListStateInner::offset_at(Pixels height) const {
 
 namespace {
 
-bool read_notified(const EntityIdSet& accessed, const EntityIdSet& notified) {
-  for (EntityId id : notified) {
-    if (accessed.contains(id)) return true;
-  }
-  return false;
-}
-
-// The item's last frame's work, when the list may move it into this frame.
-std::shared_ptr<ListItemRecord> movable_record(const ListStateInner& s, std::size_t ix, std::optional<Pixels> width,
-                                               const Window& window) {
-  if (!s.reuse_items || !width) return nullptr;
-  const ListItem& item = s.items[ix];
-  const std::shared_ptr<ListItemRecord>& r = item.record;
-  if (!r || !item.size || r->frame + 1 != window.frame_index() || r->width != *width || window.refreshing()) return nullptr;
-  if (read_notified(r->accessed, window.notified_views())) return nullptr;
-  return r;
-}
-
 // Whether the item drew in the last frame and something it read was notified since.
 bool changed(const ListStateInner& s, std::size_t ix, const Window& window) {
   const std::shared_ptr<ListItemRecord>& r = s.items[ix].record;
-  return r && r->frame + 1 == window.frame_index() && read_notified(r->accessed, window.notified_views());
+  return r && r->frame + 1 == window.frame_index() && entity_sets_meet(r->accessed, window.notified_views());
+}
+
+// The item's last frame's work, when the list may move it into this frame; `changed_since` tells
+// whether what it read was notified.
+std::shared_ptr<ListItemRecord> movable_record(const ListStateInner& s, std::size_t ix, std::optional<Pixels> width,
+                                               const Window& window, bool& changed_since) {
+  changed_since = changed(s, ix, window);
+  if (!s.reuse_items || !width || changed_since) return nullptr;
+  const ListItem& item = s.items[ix];
+  const std::shared_ptr<ListItemRecord>& r = item.record;
+  if (!r || !item.size || r->frame + 1 != window.frame_index() || r->width != *width || window.refreshing()) return nullptr;
+  return r;
 }
 
 }  // namespace
@@ -166,7 +160,8 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
     if (!(visible < a + overdraw)) break;
     Size<Pixels> size;
     if (visible < a) {
-      if (std::shared_ptr<ListItemRecord> moved = movable_record(*this, ix, width, window)) {
+      bool changed_since = false;
+      if (std::shared_ptr<ListItemRecord> moved = movable_record(*this, ix, width, window, changed_since)) {
         size = *items[ix].size;
         ItemLayout layout;
         layout.index = ix;
@@ -175,7 +170,7 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
         out.item_layouts.push_back(std::move(layout));
       } else {
         ItemLayout layout = render_list_item_layout(reuse_items, ix, width, render, window, app);
-        layout.widen = !changed(*this, ix, window);
+        layout.widen = !changed_since;
         size = layout.size;
         out.item_layouts.push_back(std::move(layout));
         items.set_size(ix, size);
@@ -198,13 +193,14 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
     while (rendered < a && first > 0) {
       --first;
       ItemLayout layout;
-      if (std::shared_ptr<ListItemRecord> moved = movable_record(*this, first, width, window)) {
+      bool changed_since = false;
+      if (std::shared_ptr<ListItemRecord> moved = movable_record(*this, first, width, window, changed_since)) {
         layout.index = first;
         layout.size = *items[first].size;
         layout.moved = std::move(moved);
       } else {
         layout = render_list_item_layout(reuse_items, first, width, render, window, app);
-        layout.widen = !changed(*this, first, window);
+        layout.widen = !changed_since;
         items.set_size(first, layout.size);
       }
       const Size<Pixels> size = layout.size;

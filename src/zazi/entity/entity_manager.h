@@ -23,6 +23,16 @@ namespace zazi {
 
 using EntityIdSet = std::unordered_set<EntityId, EntityIdHash>;
 
+// Whether the sets share an id (the smaller one walked, the larger one looked up).
+inline bool entity_sets_meet(const EntityIdSet& a, const EntityIdSet& b) {
+  const EntityIdSet& walked = a.size() <= b.size() ? a : b;
+  const EntityIdSet& looked_up = a.size() <= b.size() ? b : a;
+  for (EntityId id : walked) {
+    if (looked_up.contains(id)) return true;
+  }
+  return false;
+}
+
 [[noreturn]] void fatal_entity_access(const char* verb, std::string_view type_name);
 
 class EntityManager {

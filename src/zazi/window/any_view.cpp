@@ -25,21 +25,6 @@ XSTD_TYPE_NAME(zazi::CachedViewState, "zazi::components::any_view::xelement_stat
 namespace zazi {
 namespace {
 
-// Whether anything the view's last render read was notified since (views and the entities they
-// read alike are in `dirty`).
-bool read_dirty(const EntityIdSet& accessed, const EntityIdSet& dirty) {
-  if (dirty.size() <= accessed.size()) {
-    for (EntityId id : dirty) {
-      if (accessed.contains(id)) return true;
-    }
-    return false;
-  }
-  for (EntityId id : accessed) {
-    if (dirty.contains(id)) return true;
-  }
-  return false;
-}
-
 bool same_bounds(const geometry::Bounds<Pixels>& a, const geometry::Bounds<Pixels>& b) {
   return a.origin.x.value == b.origin.x.value && a.origin.y.value == b.origin.y.value &&
          a.size.width.value == b.size.width.value && a.size.height.value == b.size.height.value;
@@ -121,9 +106,11 @@ class ViewElement final : public ElementObject {
                                   Window& w, App& app) {
     ContentMask mask = w.content_mask();
     TextStyle text_style = w.text_style();
+    // Reused unless something its last render read was notified since (views and the entities
+    // they read alike are in dirty_views_).
     if (previous && same_bounds(previous->bounds, bounds) && same_bounds(previous->content_mask.bounds, mask.bounds) &&
         previous->text_style == text_style && !w.dirty_views_.contains(view_.entity_id()) && !w.refreshing_ &&
-        !read_dirty(previous->accessed_entities, w.dirty_views_)) {
+        !entity_sets_meet(previous->accessed_entities, w.dirty_views_)) {
       MarkRange<PrepaintMark> range{w.prepaint_mark(), {}};
       w.reuse_prepaint(previous->prepaint_range);
       app.extend_accessed_entities(previous->accessed_entities);

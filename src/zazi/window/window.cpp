@@ -230,24 +230,25 @@ void reuse_inspected(std::vector<T>& to, const std::vector<T>& from, std::size_t
 
 namespace {
 
-geometry::Bounds<Pixels> moved_bounds(geometry::Bounds<Pixels> b, const std::optional<geometry::Point<Pixels>>& offset) {
-  if (offset) b.origin = b.origin + *offset;
+geometry::Bounds<Pixels> moved_bounds(geometry::Bounds<Pixels> b, geometry::Point<Pixels> offset) {
+  b.origin = b.origin + offset;
   return b;
 }
 // Masks keep logical pixels in the scaled type.
-ScaledBounds moved_mask(ScaledBounds b, const std::optional<geometry::Point<Pixels>>& offset) {
-  if (offset) b.origin = {b.origin.x + ScaledPixels(offset->x.value), b.origin.y + ScaledPixels(offset->y.value)};
+ScaledBounds moved_mask(ScaledBounds b, geometry::Point<Pixels> offset) {
+  b.origin = {b.origin.x + ScaledPixels(offset.x.value), b.origin.y + ScaledPixels(offset.y.value)};
   return b;
 }
 
 }  // namespace
 
-void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) { reuse_prepaint_at(range, std::nullopt); }
+void Window::reuse_prepaint(const MarkRange<PrepaintMark>& range) { reuse_prepaint_at(range, nullptr); }
 void Window::reuse_prepaint_moved(const MarkRange<PrepaintMark>& range, geometry::Point<Pixels> offset,
                                   std::span<const Hitbox> hitboxes, geometry::Point<Pixels> recorded_offset) {
   if (range.start.deferred_draws != range.end.deferred_draws) xstd::fatal("moved reuse of a range with deferred draws");
   if (hitboxes.size() != range.end.hitboxes - range.start.hitboxes) xstd::fatal("moved reuse with other hitboxes than its range's");
-  reuse_prepaint_at(range, offset, MovedHitboxes{hitboxes, recorded_offset});
+  const MovedHitboxes moved{offset, hitboxes, recorded_offset};
+  reuse_prepaint_at(range, &moved);
 }
 
 std::vector<Hitbox> Window::take_hitboxes(std::size_t mark) {
@@ -272,8 +273,8 @@ void Window::insert_recorded(const std::vector<RecordedOperation>& painted, geom
   next_frame_.scene.insert_recorded(painted, scale_point(offset), scaled_content_mask().bounds);
 }
 
-void Window::reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset,
-                               const std::optional<MovedHitboxes>& moved) {
+void Window::reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const MovedHitboxes* moved) {
+  const geometry::Point<Pixels> offset = moved ? moved->offset : geometry::Point<Pixels>{};
   const PrepaintMark& a = range.start;
   const PrepaintMark& b = range.end;
   Frame& from = rendered_frame_;
@@ -286,7 +287,7 @@ void Window::reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const std::
     xstd::fatal("range end index out of range for slice");
   check_range(a.views, b.views, from.views);
   if (moved) {
-    insert_recorded(moved->hitboxes, moved->offset);
+    insert_recorded(moved->hitboxes, moved->recorded_offset);
   } else {
     to.hitboxes.insert(to.hitboxes.end(), from.hitboxes.begin() + a.hitboxes, from.hitboxes.begin() + b.hitboxes);
   }
@@ -331,15 +332,16 @@ void Window::reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const std::
   }
 }
 
-void Window::reuse_paint(const MarkRange<PaintMark>& range) { reuse_paint_at(range, std::nullopt); }
+void Window::reuse_paint(const MarkRange<PaintMark>& range) { reuse_paint_at(range, nullptr); }
 void Window::reuse_paint_moved(const MarkRange<PaintMark>& range, geometry::Point<Pixels> offset,
                                const std::vector<RecordedOperation>& painted, geometry::Point<Pixels> recorded_offset) {
   if (range.start.input_handlers != range.end.input_handlers) xstd::fatal("moved reuse of a range with input handlers");
-  reuse_paint_at(range, offset, MovedPainted{&painted, recorded_offset});
+  const MovedPainted moved{offset, &painted, recorded_offset};
+  reuse_paint_at(range, &moved);
 }
 
-void Window::reuse_paint_at(const MarkRange<PaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset,
-                            const std::optional<MovedPainted>& moved) {
+void Window::reuse_paint_at(const MarkRange<PaintMark>& range, const MovedPainted* moved) {
+  const geometry::Point<Pixels> offset = moved ? moved->offset : geometry::Point<Pixels>{};
   const PaintMark& a = range.start;
   const PaintMark& b = range.end;
   Frame& from = rendered_frame_;
@@ -363,8 +365,7 @@ void Window::reuse_paint_at(const MarkRange<PaintMark>& range, const std::option
   }
   for (std::size_t i = a.mouse_listeners; i < b.mouse_listeners; ++i) {
     to.mouse_listeners.push_back(std::exchange(from.mouse_listeners[i], std::nullopt));
-    const geometry::Point<Pixels> moved_by = from.mouse_listener_offsets[i];
-    to.mouse_listener_offsets.push_back(offset ? moved_by + *offset : moved_by);
+    to.mouse_listener_offsets.push_back(from.mouse_listener_offsets[i] + offset);
   }
   to.reused_element_states.emplace_back(to.accessed_element_states.size(),
                                         to.accessed_element_states.size() + (b.accessed_element_states - a.accessed_element_states));
@@ -373,7 +374,7 @@ void Window::reuse_paint_at(const MarkRange<PaintMark>& range, const std::option
                                     from.accessed_element_states.begin() + b.accessed_element_states);
   if (line_box_cache_) line_box_cache_->reuse_range(a.line_layouts, b.line_layouts);
   if (moved) {
-    insert_recorded(*moved->painted, moved->offset);
+    insert_recorded(*moved->painted, moved->recorded_offset);
   } else {
     to.scene.replay(a.scene_operations, b.scene_operations, from.scene);
   }

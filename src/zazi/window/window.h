@@ -538,18 +538,21 @@ class Window {
   std::uint64_t frame_index_ = 0;
   std::size_t next_frame_requests_ = 0;
   std::size_t cached_views_ = 0;
+  // How moved reuse moves a range: by `offset` from the rendered frame, its recorded copies by
+  // `recorded_offset` from where they were taken.
   struct MovedHitboxes {
-    std::span<const Hitbox> hitboxes;
     geometry::Point<Pixels> offset;
+    std::span<const Hitbox> hitboxes;
+    geometry::Point<Pixels> recorded_offset;
   };
   struct MovedPainted {
-    const std::vector<RecordedOperation>* painted;
     geometry::Point<Pixels> offset;
+    const std::vector<RecordedOperation>* painted;
+    geometry::Point<Pixels> recorded_offset;
   };
-  void reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset,
-                         const std::optional<MovedHitboxes>& moved = std::nullopt);
-  void reuse_paint_at(const MarkRange<PaintMark>& range, const std::optional<geometry::Point<Pixels>>& offset,
-                      const std::optional<MovedPainted>& moved = std::nullopt);
+  // Without `moved`, the range as the rendered frame has it.
+  void reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const MovedHitboxes* moved);
+  void reuse_paint_at(const MarkRange<PaintMark>& range, const MovedPainted* moved);
   mutable std::vector<std::pair<HitboxId, bool>> hover_tests_;
   HitboxId next_hitbox_id_ = 0;
   std::uint64_t next_tooltip_id_ = 0;
