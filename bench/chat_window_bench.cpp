@@ -311,11 +311,19 @@ class Bench : public ChatWindowTest {
       scroll.ours(side);
       zazi::set_list_item_reuse(true);
     };
+    // The same scroll with every frame drawn whole instead of keeping what the last one showed.
+    BenchCase whole{"whole frames "};
+    whole.ours = [&](TimedSide& side) {
+      control().renderer->set_frame_reuse(false);
+      scroll.ours(side);
+      control().renderer->set_frame_reuse(true);
+    };
     std::vector<BenchCase> cases{scroll};
     if (floor) {
       cases.push_back(present);
       cases.push_back(still);
       cases.push_back(every_row);
+      cases.push_back(whole);
     }
     run_rounds(rounds, cases);
     std::printf("ours after a round: %s\n", describe().c_str());
@@ -327,6 +335,7 @@ class Bench : public ChatWindowTest {
       print_side("present", cases[1].mine, "frame");
       print_side("still", cases[2].mine, "frame");
       print_side("every row", cases[3].mine, "frame");
+      print_side("whole frames", cases[4].mine, "frame");
       if (chromium) {
         const double budget = 0.5 * cases[0].browser.wall.median();
         std::printf("  a frame may take %.3f ms for the ratio of 0.5: the present alone is %.2f of that, the still frame %.2f\n",

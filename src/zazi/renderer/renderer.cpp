@@ -22,6 +22,7 @@
 #include "zazi/renderer/clip_runs.h"
 #include "zazi/renderer/device_loss.h"
 #include "zazi/renderer/egl_context.h"
+#include "zazi/renderer/frame_reuse.h"
 #include "zazi/renderer/gl_atlas.h"
 #include "zazi/renderer/gpu_info.h"
 #include "zazi/renderer/occlusion.h"
@@ -223,11 +224,24 @@ struct Renderer::Impl {
   // The clipping state the context holds within a frame.
   bool planes_on = false;
   bool scissor_on = false;
+  // The rectangle a pass draws again (target rows, bottom-up); none: the whole target.
+  std::optional<ClipRun> damage;
+  ClipRect damage_rect;  // the same in device rows, top-down
 
   DeviceSize requested;  // as last asked for, zero sides included
   DeviceSize target;     // at least 1 x 1
-  GLuint frame_buffer = 0;        // offscreen colour target (0: the window surface)
-  GLuint frame_color = 0;        // its texture
+  GLuint frame_buffer = 0;        // the colour target frames are drawn on
+  GLuint frame_color = 0;         // its texture
+  // The target a frame that moves a region is drawn on, copying from the other: the two change
+  // places at each such frame. Made at the first.
+  GLuint other_buffer = 0;
+  GLuint other_color = 0;
+  // What `frame_color` shows, while the next frame may keep some of it; none after a failed frame
+  // and whenever the targets are made again.
+  std::optional<FrameRecord> last_frame;
+  std::uint64_t last_atlas_generation = 0;
+  GlobalParams last_globals{};
+  bool reuse_frames = true;
   GLuint path_msaa_buffer = 0;    // 4-sample path target
   GLuint path_msaa_color = 0;
   GLuint path_resolve_buffer = 0; // its single-sample resolve, read by the path sprites
@@ -286,6 +300,10 @@ struct Renderer::Impl {
   void delete_targets() {
     if (frame_buffer != 0) glDeleteFramebuffers(1, &frame_buffer);
     if (frame_color != 0) glDeleteTextures(1, &frame_color);
+    if (other_buffer != 0) glDeleteFramebuffers(1, &other_buffer);
+    if (other_color != 0) glDeleteTextures(1, &other_color);
+    other_buffer = other_color = 0;
+    last_frame.reset();
     if (path_msaa_buffer != 0) glDeleteFramebuffers(1, &path_msaa_buffer);
     if (path_msaa_color != 0) glDeleteRenderbuffers(1, &path_msaa_color);
     if (path_resolve_buffer != 0) glDeleteFramebuffers(1, &path_resolve_buffer);
@@ -295,34 +313,37 @@ struct Renderer::Impl {
 
   tl::expected<void, Error> create_targets() {
     delete_targets();
-    const GLsizei w = target.width;
-    const GLsizei h = target.height;
     GLint max_samples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &max_samples);
     samples = std::clamp(max_samples, 1, 4);
-    if (offscreen) {
-      // Eight bits per RGBA channel, stored in the byte order of a window surface: Mesa's software
-      // driver takes its rectangle path (one pass per rectangle instead of one per triangle) only
-      // for that order, so the offscreen frame is drawn the way a window's is.
-      glGenTextures(1, &frame_color);
-      glBindTexture(GL_TEXTURE_2D, frame_color);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-      glGenFramebuffers(1, &frame_buffer);
-      glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, frame_color, 0);
-      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        return tl::unexpected(Error("the offscreen target is incomplete"));
-      }
-    }
+    // A window's frames are drawn on a texture of their own too, and shown by a copy, so that the
+    // next frame can keep what did not change.
+    if (auto ok = create_frame_target(frame_buffer, frame_color); !ok) return ok;
     // The path targets (five times the frame's bytes) wait for the first frame with paths.
     if (had_paths) {
       if (auto ok = create_path_targets(); !ok) return ok;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
     if (std::string error = gl::take_error_text(); !error.empty()) return tl::unexpected(Error(error));
+    return {};
+  }
+
+  // Eight bits per RGBA channel, stored in the byte order of a window surface: Mesa's software
+  // driver takes its rectangle path (one pass per rectangle instead of one per triangle) only for
+  // that order, so the offscreen frame is drawn the way a window's is.
+  tl::expected<void, Error> create_frame_target(GLuint& buffer, GLuint& color) {
+    glGenTextures(1, &color);
+    glBindTexture(GL_TEXTURE_2D, color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, target.width, target.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenFramebuffers(1, &buffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, buffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      return tl::unexpected(Error("the frame target is incomplete"));
+    }
     return {};
   }
 
@@ -432,14 +453,32 @@ struct Renderer::Impl {
     planes_on = on;
   }
   void use_scissor(const ClipRun* run) {
-    if (run == nullptr) {
+    if (run == nullptr && !damage) {
       if (scissor_on) glDisable(GL_SCISSOR_TEST);
       scissor_on = false;
       return;
     }
+    set_scissor(run != nullptr ? *run : *damage);
+  }
+  // Scissors to `r` within the pass's damage.
+  void set_scissor(ClipRun r) {
+    if (damage) {
+      const int right = std::min(r.x + r.width, damage->x + damage->width);
+      const int top = std::min(r.y + r.height, damage->y + damage->height);
+      r.x = std::max(r.x, damage->x);
+      r.y = std::max(r.y, damage->y);
+      r.width = std::max(0, right - r.x);
+      r.height = std::max(0, top - r.y);
+    }
     if (!scissor_on) glEnable(GL_SCISSOR_TEST);
     scissor_on = true;
-    glScissor(run->x, run->y, run->width, run->height);
+    glScissor(r.x, r.y, r.width, r.height);
+  }
+  // Whether an item the pass would draw touches its damage.
+  bool in_damage(const ClipItem& item) const {
+    const float top = std::max(item.extent.top, item.mask.top), bottom = std::min(item.extent.bottom, item.mask.bottom);
+    const float left = std::max(item.extent.left, item.mask.left), right = std::min(item.extent.right, item.mask.right);
+    return bottom > damage_rect.top && top < damage_rect.bottom && right > damage_rect.left && left < damage_rect.right;
   }
 
   // Draws primitives [start, start + count) of `all` split into runs by how they are clipped.
@@ -451,13 +490,24 @@ struct Renderer::Impl {
     for (const T& primitive : all.subspan(start, count)) {
       clip_items.push_back({clip_extent(primitive), clip_rect(primitive.content_mask.bounds)});
     }
-    clip_runs(clip_items, target.width, target.height, clip_run_list);
-    for (const ClipRun& run : clip_run_list) {
-      use_planes(run.mode == ClipMode::ClipPlanes);
-      use_scissor(run.mode == ClipMode::Scissored ? &run : nullptr);
-      if (auto ok = draw_rectangles(pipeline, start + run.begin, run.end - run.begin, texture, variant, nearest); !ok) {
-        return ok;
+    // A pass over damage draws the stretches of rectangles that reach into it.
+    for (std::size_t from = 0; from < count;) {
+      std::size_t to = count;
+      if (damage) {
+        while (from < count && !in_damage(clip_items[from])) ++from;
+        to = from;
+        while (to < count && in_damage(clip_items[to])) ++to;
+        if (from == to) break;
       }
+      clip_runs(std::span<const ClipItem>(clip_items).subspan(from, to - from), target.width, target.height, clip_run_list);
+      for (const ClipRun& run : clip_run_list) {
+        use_planes(run.mode == ClipMode::ClipPlanes);
+        use_scissor(run.mode == ClipMode::Scissored ? &run : nullptr);
+        if (auto ok = draw_rectangles(pipeline, start + from + run.begin, run.end - run.begin, texture, variant, nearest); !ok) {
+          return ok;
+        }
+      }
+      from = to;
     }
     return {};
   }
@@ -577,12 +627,11 @@ struct Renderer::Impl {
           if (i > from) {
             if (auto ok = draw_clipped(pipelines.quad, all_quads, batch.start + from, i - from, 0, variant); !ok) return ok;
           }
-          glEnable(GL_SCISSOR_TEST);
-          glScissor(clear->x, clear->y, clear->width, clear->height);
-          glClearColor(clear->rgb[0], clear->rgb[1], clear->rgb[2], 1.0f);
-          glClear(GL_COLOR_BUFFER_BIT);
-          glDisable(GL_SCISSOR_TEST);
-          scissor_on = false;
+          if (!damage || in_damage(ClipItem{clip_extent(quads[i]), clip_rect(quads[i].content_mask.bounds)})) {
+            set_scissor(ClipRun{0, 0, ClipMode::Scissored, clear->x, clear->y, clear->width, clear->height});
+            glClearColor(clear->rgb[0], clear->rgb[1], clear->rgb[2], 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+          }
           from = i + 1;
         }
         if (from == quads.size()) return {};
@@ -591,7 +640,15 @@ struct Renderer::Impl {
       case PrimitiveKind::Underline:
         return draw_clipped(pipelines.underline, std::span<const Underline>(batch.scene->underlines()), batch.start,
                             batch.count, 0);
-      case PrimitiveKind::Path: return draw_paths(batch.primitives<Path>(), bare_error);
+      case PrimitiveKind::Path: {
+        std::span<const Path> paths = batch.primitives<Path>();
+        if (damage && std::none_of(paths.begin(), paths.end(), [&](const Path& p) {
+              return in_damage(ClipItem{clip_rect(p.bounds), clip_rect(p.content_mask.bounds)});
+            })) {
+          return {};
+        }
+        return draw_paths(paths, bare_error);
+      }
       case PrimitiveKind::MonochromeSprite:
         if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
         return draw_clipped(pipelines.monochrome_sprite,
@@ -639,12 +696,67 @@ struct Renderer::Impl {
       quad_clears.push_back(clear_rect_of(quad, target.width, target.height));
       if (quad_clears.back()) frame_clears.push_back(*quad_clears.back());
     }
-    if (!clears_cover(frame_clears, target.width, target.height)) {
-      glClearColor(0, 0, 0, 0);
-      glClear(GL_COLOR_BUFFER_BIT);
+    const bool covered = clears_cover(frame_clears, target.width, target.height);
+
+    FrameRecord record(scene, target.width, target.height);
+    FramePlan plan;
+    const std::uint64_t generation = atlas->generation();
+    if (reuse_frames && last_frame && generation == last_atlas_generation &&
+        std::memcmp(&globals, &last_globals, sizeof globals) == 0) {
+      plan = plan_frame(*last_frame, record);
     }
+    // Until this frame is whole, the target shows nothing the next one could keep.
+    last_frame.reset();
+    if (!plan.full && plan.move && !copy_moved(*plan.move)) plan = FramePlan{};
 
     if (auto ok = upload_instances(scene); !ok) return tl::unexpected(std::move(ok).error().context(scene_counts(scene)));
+    if (plan.full) {
+      if (!covered) {
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
+      if (auto ok = draw_batches(scene); !ok) return ok;
+    }
+    for (const PixelRect& d : plan.damage) {
+      damage = ClipRun{0, 0, ClipMode::Scissored, d.left, target.height - d.bottom, d.right - d.left, d.bottom - d.top};
+      damage_rect = ClipRect{static_cast<float>(d.left), static_cast<float>(d.top), static_cast<float>(d.right),
+                             static_cast<float>(d.bottom)};
+      if (!covered) {
+        use_scissor(nullptr);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+      }
+      auto ok = draw_batches(scene);
+      damage.reset();
+      if (!ok) return ok;
+    }
+    // A reset during the frame means what was drawn cannot be trusted: present nothing.
+    if (check_reset()) return tl::unexpected(Error("the OpenGL context was reset; the frame is dropped"));
+    if (offscreen) {
+      // As a window's present does: the frame is rasterised now, not left in the driver's bins
+      // for the next frame's opaque boxes to throw away unseen.
+      glFlush();
+    } else {
+      use_scissor(nullptr);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_buffer);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      glBlitFramebuffer(0, 0, target.width, target.height, 0, 0, target.width, target.height, GL_COLOR_BUFFER_BIT,
+                        GL_NEAREST);
+      bind_frame_target();
+      if (std::string error = gl::take_error_text(); !error.empty()) {
+        return tl::unexpected(Error(xstd::str("Showing the frame failed: ", error)));
+      }
+      if (auto ok = context->swap_buffers(); !ok) {
+        return tl::unexpected(std::move(ok).error().context("Presenting the window surface failed"));
+      }
+    }
+    last_frame = std::move(record);
+    last_atlas_generation = generation;
+    last_globals = globals;
+    return {};
+  }
+
+  tl::expected<void, Error> draw_batches(const Scene& scene) {
     BatchIterator batches = scene.batches();
     while (std::optional<PrimitiveBatch> batch = batches.next()) {
       if (batch->count == 0) continue;
@@ -654,14 +766,48 @@ struct Renderer::Impl {
         return tl::unexpected(std::move(ok).error().context(scene_counts(scene)));
       }
     }
-    // A reset during the frame means what was drawn cannot be trusted: present nothing.
-    if (check_reset()) return tl::unexpected(Error("the OpenGL context was reset; the frame is dropped"));
-    if (!offscreen) {
-      if (auto ok = context->swap_buffers(); !ok) {
-        return tl::unexpected(std::move(ok).error().context("Presenting the window surface failed"));
-      }
-    }
     return {};
+  }
+
+  // Starts a frame that moves a region on the other target: the last frame copied onto it, the
+  // region moved and the rest in place. False (the frame is drawn whole) when that target cannot
+  // be had.
+  bool copy_moved(const RegionMove& move) {
+    if (other_buffer == 0 && !create_frame_target(other_buffer, other_color)) {
+      if (other_buffer != 0) glDeleteFramebuffers(1, &other_buffer);
+      if (other_color != 0) glDeleteTextures(1, &other_color);
+      other_buffer = other_color = 0;
+      (void)gl::take_error_text();
+      bind_frame_target();
+      return false;
+    }
+    std::swap(frame_buffer, other_buffer);
+    std::swap(frame_color, other_color);
+    // Unscaled copies between targets of one format: the software driver copies the memory.
+    use_scissor(nullptr);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, other_buffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_buffer);
+    const PixelRect& r = move.region;
+    const PixelRect kept = intersect(r, PixelRect{r.left, r.top + move.dy, r.right, r.bottom + move.dy});
+    const int w = target.width, h = target.height;
+    auto copy = [&](const PixelRect& to, int dy) {
+      if (to.empty()) return;
+      // Rows bottom-up.
+      glBlitFramebuffer(to.left, h - to.bottom + dy, to.right, h - to.top + dy, to.left, h - to.bottom, to.right,
+                        h - to.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    };
+    copy({0, 0, w, r.top}, 0);
+    copy({0, r.bottom, w, h}, 0);
+    copy({0, r.top, r.left, r.bottom}, 0);
+    copy({r.right, r.top, w, r.bottom}, 0);
+    copy(kept, move.dy);
+    bind_frame_target();
+    if (std::string error = gl::take_error_text(); !error.empty()) {
+      // The target was not filled: the whole frame is drawn on it.
+      XLOG_DEBUG(kTarget, xstd::str("Copying the last frame: ", error));
+      return false;
+    }
+    return true;
   }
 };
 
@@ -788,7 +934,9 @@ tl::expected<void, Error> Renderer::recreate() {
   if (impl.make_current()) impl.destroy_resources();
   impl.atlas->handle_device_lost([raw = &impl] { return raw->make_current(); });
   impl.pipelines = RenderPipelines{};
-  impl.frame_buffer = impl.frame_color = impl.path_msaa_buffer = impl.path_msaa_color = 0;
+  impl.frame_buffer = impl.frame_color = impl.other_buffer = impl.other_color = 0;
+  impl.path_msaa_buffer = impl.path_msaa_color = 0;
+  impl.last_frame.reset();
   impl.path_resolve_buffer = impl.path_resolve_texture = 0;
   impl.context.reset();
   if (auto ok = impl.make_context(); !ok) return ok;
@@ -809,6 +957,11 @@ bool Renderer::handle_device_lost() {
 }
 
 void Renderer::simulate_context_reset_for_testing() { impl_->simulate_reset = true; }
+
+void Renderer::set_frame_reuse(bool reuse) {
+  impl_->reuse_frames = reuse;
+  if (!reuse) impl_->last_frame.reset();
+}
 
 tl::expected<RgbaImage, Error> Renderer::read_pixels() {
   Impl& impl = *impl_;

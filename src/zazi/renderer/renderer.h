@@ -78,6 +78,10 @@ class Renderer {
   // Test hook: the next draw finds its context reset, as a real GPU reset would show.
   void simulate_context_reset_for_testing();
 
+  // Whether a frame keeps the pixels of the last one that it would draw the same (on unless
+  // turned off): off, every frame is drawn whole.
+  void set_frame_reuse(bool reuse);
+
   // Offscreen targets only: the last drawn frame, rows top to bottom.
   tl::expected<RgbaImage, Error> read_pixels();
 

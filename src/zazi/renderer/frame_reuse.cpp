@@ -1,0 +1,510 @@
+#include "zazi/renderer/frame_reuse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <tuple>
+
+#include "zazi/renderer/clip_runs.h"
+
+namespace zazi {
+namespace {
+
+// Whole words of a GPU record, every byte defined (the records have no implicit padding).
+std::uint64_t hash_words(const void* data, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes + i, 8);
+    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 31;
+  }
+  if (i < size) {
+    std::uint32_t w;
+    std::memcpy(&w, bytes + i, 4);
+    h = (h ^ w) * 0x94D049BB133111EBull;
+  }
+  h ^= h >> 29;
+  return h;
+}
+
+// The vertical positions a move changes.
+void move_down(Shadow& s, float dy) {
+  s.bounds.origin.y.value += dy;
+  s.element_bounds.origin.y.value += dy;
+}
+template <class T>
+void move_down(T& p, float dy) {
+  p.bounds.origin.y.value += dy;
+}
+template <class T>
+void drop_positions(T& p) {
+  move_down(p, -p.bounds.origin.y.value);
+  if constexpr (std::is_same_v<T, Shadow>) p.element_bounds.origin.y.value = 0;
+  p.content_mask.bounds.origin.y.value = 0;
+}
+
+// Fills and patterns laid out from the target rather than from the primitive would not move with it.
+bool is_movable(const Shadow&) { return true; }
+bool is_movable(const Quad& q) { return q.fill.fill_type == FillType::Solid && q.border_style == BorderStyle::Solid; }
+bool is_movable(const Underline& u) { return u.wavy == 0; }
+bool is_movable(const MonochromeSprite& s) {
+  return s.transformation.rotation_scale == TransformationMatrix::unit().rotation_scale;
+}
+bool is_movable(const PolychromeSprite&) { return true; }
+
+PixelRect pixels_of(const ClipRect& r, int width, int height) {
+  const auto edge = [](float v, bool up, int limit) {
+    if (std::isnan(v)) return up ? limit : 0;
+    const float rounded = up ? std::ceil(v) : std::floor(v);
+    return static_cast<int>(std::clamp(rounded, 0.0f, static_cast<float>(limit)));
+  };
+  PixelRect p{edge(r.left, false, width), edge(r.top, false, height), edge(r.right, true, width),
+              edge(r.bottom, true, height)};
+  // A NaN edge on both sides gives the whole target rather than nothing.
+  if (std::isnan(r.left) || std::isnan(r.right)) p.left = 0, p.right = width;
+  if (std::isnan(r.top) || std::isnan(r.bottom)) p.top = 0, p.bottom = height;
+  return p;
+}
+
+ClipRect clip_intersect(const ClipRect& a, const ClipRect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+PixelRect moved(PixelRect r, int dy) {
+  r.top += dy;
+  r.bottom += dy;
+  return r;
+}
+
+bool overlap(const PixelRect& a, const PixelRect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+PixelRect bounding(const PixelRect& a, const PixelRect& b) {
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+// Few rectangles that cover `rects` and do not overlap. Runs on one line (glyphs) join first, at
+// no cost; then overlapping ones, and while too many are left any two, the pair whose bounding
+// rectangle adds the least first.
+std::vector<PixelRect> merged(std::vector<PixelRect> rects) {
+  std::erase_if(rects, [](const PixelRect& r) { return r.empty(); });
+  std::sort(rects.begin(), rects.end(), [](const PixelRect& a, const PixelRect& b) {
+    return std::tie(a.top, a.bottom, a.left) < std::tie(b.top, b.bottom, b.left);
+  });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < rects.size(); ++i) {
+    if (kept > 0 && rects[kept - 1].top == rects[i].top && rects[kept - 1].bottom == rects[i].bottom &&
+        rects[i].left <= rects[kept - 1].right) {
+      rects[kept - 1].right = std::max(rects[kept - 1].right, rects[i].right);
+    } else {
+      rects[kept++] = rects[i];
+    }
+  }
+  rects.resize(kept);
+  if (rects.size() > 64) {
+    PixelRect all = rects.front();
+    for (const PixelRect& r : rects) all = bounding(all, r);
+    return {all};
+  }
+  while (rects.size() > 1) {
+    std::size_t best_i = 0, best_j = 0;
+    long long best = std::numeric_limits<long long>::max();
+    bool overlapping = false;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        const bool o = overlap(rects[i], rects[j]);
+        if (overlapping && !o) continue;
+        const long long added = bounding(rects[i], rects[j]).area() - rects[i].area() - rects[j].area();
+        if ((o && !overlapping) || added < best) best = added, best_i = i, best_j = j, overlapping = overlapping || o;
+      }
+    }
+    if (!overlapping && rects.size() <= kMaxDamageRects) break;
+    rects[best_i] = bounding(rects[best_i], rects[best_j]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(best_j));
+  }
+  return rects;
+}
+
+}  // namespace
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+bool contains(const PixelRect& outer, const PixelRect& inner) {
+  if (inner.empty()) return true;
+  return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+FrameRecord::FrameRecord(const Scene& scene, int width, int height) : width_(width), height_(height) {
+  const ClipRect target{0, 0, static_cast<float>(width), static_cast<float>(height)};
+  auto keep = [&](auto& list, const auto& primitive, PrimitiveKind kind) {
+    using T = std::decay_t<decltype(primitive)>;
+    T copy = primitive;
+    copy.order = 0;
+    Item item;
+    item.kind = kind;
+    item.index = static_cast<std::uint32_t>(list.size());
+    item.exact = hash_words(&copy, sizeof copy);
+    copy.content_mask = {};
+    item.unmasked = hash_words(&copy, sizeof copy);
+    drop_positions(copy);
+    item.shape = hash_words(&copy, sizeof copy);
+    item.visible = pixels_of(clip_intersect(clip_intersect(clip_extent(primitive), clip_rect(primitive.content_mask.bounds)), target),
+                             width, height);
+    item.movable = is_movable(primitive);
+    item.comparable = true;
+    list.push_back(primitive);
+    items_.push_back(item);
+  };
+  BatchIterator batches = scene.batches();
+  while (std::optional<PrimitiveBatch> batch = batches.next()) {
+    switch (batch->kind) {
+      case PrimitiveKind::Shadow:
+        for (const Shadow& p : batch->primitives<Shadow>()) keep(shadows_, p, batch->kind);
+        break;
+      case PrimitiveKind::Quad:
+        for (const Quad& p : batch->primitives<Quad>()) keep(quads_, p, batch->kind);
+        break;
+      case PrimitiveKind::Underline:
+        for (const Underline& p : batch->primitives<Underline>()) keep(underlines_, p, batch->kind);
+        break;
+      case PrimitiveKind::MonochromeSprite:
+        for (const MonochromeSprite& p : batch->primitives<MonochromeSprite>()) keep(monochrome_, p, batch->kind);
+        break;
+      case PrimitiveKind::PolychromeSprite:
+        for (const PolychromeSprite& p : batch->primitives<PolychromeSprite>()) keep(polychrome_, p, batch->kind);
+        break;
+      case PrimitiveKind::Path:
+        for (const Path& p : batch->primitives<Path>()) {
+          Item item;
+          item.kind = PrimitiveKind::Path;
+          item.visible = pixels_of(clip_intersect(clip_intersect(clip_rect(p.bounds), clip_rect(p.content_mask.bounds)), target),
+                                   width, height);
+          items_.push_back(item);
+        }
+        break;
+      case PrimitiveKind::Reserved:
+        if (batch->count > 0) has_surfaces_ = true;
+        break;
+    }
+  }
+  by_exact_.reserve(items_.size());
+  by_shape_.reserve(items_.size());
+  by_unmasked_.reserve(items_.size());
+  for (std::uint32_t i = 0; i < items_.size(); ++i) {
+    if (!items_[i].comparable) continue;
+    by_exact_.emplace_back(items_[i].exact, i);
+    if (!items_[i].movable) continue;
+    by_shape_.emplace_back(items_[i].shape, i);
+    by_unmasked_.emplace_back(items_[i].unmasked, i);
+  }
+  std::sort(by_exact_.begin(), by_exact_.end());
+  std::sort(by_shape_.begin(), by_shape_.end());
+  std::sort(by_unmasked_.begin(), by_unmasked_.end());
+}
+
+class FramePlanner {
+ public:
+  FramePlanner(const FrameRecord& last, const FrameRecord& next) : last_(last), next_(next) {}
+
+  FramePlan plan() {
+    FramePlan plan;
+    if (last_.width_ != next_.width_ || last_.height_ != next_.height_ || last_.has_surfaces_ || next_.has_surfaces_) {
+      return plan;
+    }
+    const PixelRect target{0, 0, next_.width_, next_.height_};
+    match_.assign(next_.items_.size(), -1);
+    moved_.assign(next_.items_.size(), 0);
+    used_.assign(last_.items_.size(), 0);
+    match_exact();
+    std::optional<RegionMove> move = find_move(target);
+    if (move) match_moved(*move);
+
+    std::vector<PixelRect> damage;
+    PixelRect kept;  // within the region: the pixels the copy fills from the last frame
+    if (move) {
+      const PixelRect& r = move->region;
+      kept = intersect(r, moved(r, move->dy));
+      damage.push_back(move->dy > 0 ? PixelRect{r.left, r.top, r.right, kept.top}
+                                    : PixelRect{r.left, kept.bottom, r.right, r.bottom});
+    }
+    // Where a last-frame primitive's pixels are now: in place, and moved with the region.
+    auto old_pixels = [&](const PixelRect& v) {
+      // In place outside the region; inside it the copy took them along.
+      if (!move || !contains(move->region, v)) damage.push_back(v);
+      if (move) damage.push_back(intersect(moved(intersect(v, move->region), move->dy), kept));
+    };
+    // Primitives that overlap must be drawn in the order they were: each grid cell keeps the
+    // latest last-frame position drawn over it so far, and a primitive drawn after one that came
+    // later before is drawn again (cells stand for the pixels they hold, which errs towards more).
+    // Primitives that overlap must be drawn in the order they were: each grid cell keeps the
+    // latest last-frame position drawn over it so far, and a primitive drawn after one that came
+    // later before is drawn again (a cell stands for all its pixels, which errs towards more).
+    constexpr int kCell = 16;
+    const int columns = (target.right + kCell - 1) / kCell, rows = (target.bottom + kCell - 1) / kCell;
+    latest_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), -1);
+    for (std::size_t i = 0; i < next_.items_.size(); ++i) {
+      const FrameRecord::Item& item = next_.items_[i];
+      const int j = match_[i];
+      if (j < 0) {
+        damage.push_back(item.visible);
+        continue;
+      }
+      const PixelRect& v = item.visible;
+      bool inverted = false;
+      if (!v.empty()) {
+        for (int y = v.top / kCell; y <= (v.bottom - 1) / kCell; ++y) {
+          for (int x = v.left / kCell; x <= (v.right - 1) / kCell; ++x) {
+            int& cell = latest_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)];
+            if (cell > j) inverted = true;
+            else cell = j;
+          }
+        }
+      }
+      if (inverted) {
+        // Drawn in another order than before: drawn again where it is and where it was.
+        damage.push_back(item.visible);
+        old_pixels(last_.items_[static_cast<std::size_t>(j)].visible);
+        continue;
+      }
+      if (move && !moved_[i] && !intersect(item.visible, move->region).empty() && !covers_evenly(item, move->region)) {
+        // Standing still inside the moved region: the copy moved its pixels away from it.
+        damage.push_back(intersect(item.visible, kept));
+        damage.push_back(intersect(moved(item.visible, move->dy), kept));
+      }
+    }
+    for (std::size_t j = 0; j < last_.items_.size(); ++j) {
+      if (!used_[j]) old_pixels(last_.items_[j].visible);
+    }
+    for (PixelRect& r : damage) r = intersect(r, target);
+    plan.damage = merged(std::move(damage));
+    long long area = 0;
+    for (const PixelRect& r : plan.damage) area += r.area();
+    // Past about half the target, copying and then drawing most of it again costs more than drawing it.
+    if (area * 2 > target.area()) {
+      return plan;
+    }
+    plan.full = false;
+    plan.move = move;
+    return plan;
+  }
+
+ private:
+  template <class T>
+  static const std::vector<T>& list(const FrameRecord& r) {
+    if constexpr (std::is_same_v<T, Shadow>) return r.shadows_;
+    else if constexpr (std::is_same_v<T, Quad>) return r.quads_;
+    else if constexpr (std::is_same_v<T, Underline>) return r.underlines_;
+    else if constexpr (std::is_same_v<T, MonochromeSprite>) return r.monochrome_;
+    else return r.polychrome_;
+  }
+
+  template <class F>
+  static decltype(auto) with_kind(PrimitiveKind kind, F&& f) {
+    switch (kind) {
+      case PrimitiveKind::Shadow: return f(std::type_identity<Shadow>{});
+      case PrimitiveKind::Quad: return f(std::type_identity<Quad>{});
+      case PrimitiveKind::Underline: return f(std::type_identity<Underline>{});
+      case PrimitiveKind::MonochromeSprite: return f(std::type_identity<MonochromeSprite>{});
+      default: return f(std::type_identity<PolychromeSprite>{});
+    }
+  }
+
+  // Whether next item `i` is last item `j` in place.
+  bool same(std::size_t i, std::size_t j) const {
+    const FrameRecord::Item& a = next_.items_[i];
+    const FrameRecord::Item& b = last_.items_[j];
+    if (a.kind != b.kind || !a.comparable || !b.comparable) return false;
+    return with_kind(a.kind, [&](auto t) {
+      using T = typename decltype(t)::type;
+      const T& old = list<T>(last_)[b.index];
+      T now = list<T>(next_)[a.index];
+      now.order = old.order;
+      return std::memcmp(&now, &old, sizeof(T)) == 0;
+    });
+  }
+
+  // Whether next item `i` is last item `j` moved down by `dy`, as far as the pixels `kept` show:
+  // the same primitive moved, clipped there as it was clipped before, moved.
+  bool same_moved(std::size_t i, std::size_t j, int dy, const ClipRect& kept) const {
+    const FrameRecord::Item& a = next_.items_[i];
+    const FrameRecord::Item& b = last_.items_[j];
+    if (a.kind != b.kind || !a.movable || !b.movable) return false;
+    return with_kind(a.kind, [&](auto t) {
+      using T = typename decltype(t)::type;
+      const T& old = list<T>(last_)[b.index];
+      T now = list<T>(next_)[a.index];
+      now.order = old.order;
+      move_down(now, static_cast<float>(-dy));
+      // The mask moved along, or cutting the kept pixels where it cut them before, moved (a mask
+      // that shows none of them tells nothing of which primitive this was).
+      ContentMask mask = now.content_mask;
+      mask.bounds.origin.y.value -= static_cast<float>(dy);
+      if (!(mask == old.content_mask)) {
+        const ClipRect cut = clip_intersect(clip_rect(now.content_mask.bounds), kept);
+        ClipRect was = clip_rect(old.content_mask.bounds);
+        was.top += static_cast<float>(dy);
+        was.bottom += static_cast<float>(dy);
+        was = clip_intersect(was, kept);
+        if (!(cut.right > cut.left) || !(cut.bottom > cut.top) || !(cut == was)) return false;
+      }
+      now.content_mask = old.content_mask;
+      return std::memcmp(&now, &old, sizeof(T)) == 0;
+    });
+  }
+
+  float top_of(const FrameRecord& r, const FrameRecord::Item& item) const {
+    return with_kind(item.kind, [&](auto t) {
+      using T = typename decltype(t)::type;
+      return list<T>(r)[item.index].bounds.origin.y.value;
+    });
+  }
+
+  ScaledBounds mask_of(const FrameRecord& r, const FrameRecord::Item& item) const {
+    return with_kind(item.kind, [&](auto t) {
+      using T = typename decltype(t)::type;
+      return list<T>(r)[item.index].content_mask.bounds;
+    });
+  }
+
+  // A solid box without border or rounding over the whole region looks the same moved.
+  bool covers_evenly(const FrameRecord::Item& item, const PixelRect& region) const {
+    if (item.kind != PrimitiveKind::Quad) return false;
+    const Quad& q = next_.quads_[item.index];
+    if (q.fill.fill_type != FillType::Solid) return false;
+    const ScaledCorners& c = q.corner_radii;
+    if (c.top_left.value != 0 || c.top_right.value != 0 || c.bottom_right.value != 0 || c.bottom_left.value != 0) return false;
+    const ScaledEdges& w = q.border_widths;
+    if (q.border_color.a != 0 && (w.top.value != 0 || w.right.value != 0 || w.bottom.value != 0 || w.left.value != 0)) {
+      return false;
+    }
+    const ClipRect v = clip_intersect(clip_rect(q.bounds), clip_rect(q.content_mask.bounds));
+    return v.left <= static_cast<float>(region.left) && v.top <= static_cast<float>(region.top) &&
+           static_cast<float>(region.right) <= v.right && static_cast<float>(region.bottom) <= v.bottom;
+  }
+
+  void match_exact() {
+    for (std::size_t i = 0; i < next_.items_.size(); ++i) {
+      const FrameRecord::Item& item = next_.items_[i];
+      if (!item.comparable) continue;
+      auto it = std::lower_bound(last_.by_exact_.begin(), last_.by_exact_.end(), std::make_pair(item.exact, 0u));
+      for (; it != last_.by_exact_.end() && it->first == item.exact; ++it) {
+        if (used_[it->second] || !same(i, it->second)) continue;
+        match_[i] = static_cast<int>(it->second);
+        used_[it->second] = 1;
+        break;
+      }
+    }
+  }
+
+  // Calls `f(j)` for the unmatched last items shaped like next item `i`, a few at most.
+  template <class F>
+  void candidates(std::size_t i, F&& f) const {
+    const FrameRecord::Item& item = next_.items_[i];
+    auto it = std::lower_bound(last_.by_shape_.begin(), last_.by_shape_.end(), std::make_pair(item.shape, 0u));
+    int tried = 0;
+    for (; it != last_.by_shape_.end() && it->first == item.shape && tried < 8; ++it) {
+      if (used_[it->second]) continue;
+      ++tried;
+      if (f(static_cast<std::size_t>(it->second))) return;
+    }
+  }
+
+  // The move most unmatched primitives agree on, over the mask most of them share.
+  std::optional<RegionMove> find_move(const PixelRect& target) const {
+    std::vector<std::pair<int, int>> votes;  // dy, count
+    std::size_t open = 0;
+    auto dy_between = [&](std::size_t i, std::size_t j) -> std::optional<int> {
+      const float d = top_of(next_, next_.items_[i]) - top_of(last_, last_.items_[j]);
+      if (!(std::fabs(d) < static_cast<float>(target.bottom)) || d == 0 || std::floor(d) != d) return std::nullopt;
+      return static_cast<int>(d);
+    };
+    for (std::size_t i = 0; i < next_.items_.size(); ++i) {
+      if (match_[i] >= 0 || !next_.items_[i].movable) continue;
+      ++open;
+      candidates(i, [&](std::size_t j) {
+        if (std::optional<int> d = dy_between(i, j)) {
+          auto v = std::find_if(votes.begin(), votes.end(), [&](const auto& e) { return e.first == *d; });
+          if (v == votes.end()) votes.emplace_back(*d, 1);
+          else ++v->second;
+        }
+        return false;
+      });
+    }
+    if (votes.empty()) return std::nullopt;
+    const auto best = std::max_element(votes.begin(), votes.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    if (best->second < 4 || static_cast<std::size_t>(best->second) * 4 < open) return std::nullopt;
+    const int dy = best->first;
+    std::vector<std::pair<ScaledBounds, int>> masks;
+    for (std::size_t i = 0; i < next_.items_.size(); ++i) {
+      if (match_[i] >= 0 || !next_.items_[i].movable) continue;
+      candidates(i, [&](std::size_t j) {
+        if (dy_between(i, j) != dy) return false;
+        const ScaledBounds m = mask_of(next_, next_.items_[i]);
+        auto e = std::find_if(masks.begin(), masks.end(), [&](const auto& x) { return x.first == m; });
+        if (e == masks.end()) masks.emplace_back(m, 1);
+        else ++e->second;
+        return true;
+      });
+    }
+    if (masks.empty()) return std::nullopt;
+    const ClipRect m = clip_rect(std::max_element(masks.begin(), masks.end(), [](const auto& a, const auto& b) {
+                                   return a.second < b.second;
+                                 })->first);
+    const ClipRect within = clip_intersect(m, ClipRect{0, 0, static_cast<float>(target.right), static_cast<float>(target.bottom)});
+    // The copy moves whole pixels: a region cut through pixels would smear its edge.
+    for (float edge : {within.left, within.top, within.right, within.bottom}) {
+      if (!std::isfinite(edge) || std::floor(edge) != edge) return std::nullopt;
+    }
+    const PixelRect region{static_cast<int>(within.left), static_cast<int>(within.top), static_cast<int>(within.right),
+                           static_cast<int>(within.bottom)};
+    if (region.empty() || std::abs(dy) >= region.bottom - region.top) return std::nullopt;
+    return RegionMove{region, dy};
+  }
+
+  // Each unmatched next item is looked for as it was before the move.
+  void match_moved(const RegionMove& move) {
+    const PixelRect& r = move.region;
+    const PixelRect kept_pixels = intersect(r, moved(r, move.dy));
+    const ClipRect kept{static_cast<float>(kept_pixels.left), static_cast<float>(kept_pixels.top),
+                        static_cast<float>(kept_pixels.right), static_cast<float>(kept_pixels.bottom)};
+    for (std::size_t i = 0; i < next_.items_.size(); ++i) {
+      const FrameRecord::Item& item = next_.items_[i];
+      if (match_[i] >= 0 || !item.movable || !contains(r, item.visible)) continue;
+      const std::uint64_t h = with_kind(item.kind, [&](auto t) {
+        using T = typename decltype(t)::type;
+        T before = list<T>(next_)[item.index];
+        before.order = 0;
+        before.content_mask = {};
+        move_down(before, static_cast<float>(-move.dy));
+        return hash_words(&before, sizeof before);
+      });
+      auto it = std::lower_bound(last_.by_unmasked_.begin(), last_.by_unmasked_.end(), std::make_pair(h, 0u));
+      for (; it != last_.by_unmasked_.end() && it->first == h; ++it) {
+        const std::size_t j = it->second;
+        if (used_[j] || !contains(r, last_.items_[j].visible) || !same_moved(i, j, move.dy, kept)) continue;
+        match_[i] = static_cast<int>(j);
+        moved_[i] = 1;
+        used_[j] = 1;
+        break;
+      }
+    }
+  }
+
+  const FrameRecord& last_;
+  const FrameRecord& next_;
+  std::vector<int> match_;  // the last item each next item is, or -1
+  std::vector<char> moved_;
+  std::vector<char> used_;
+  std::vector<int> latest_;
+};
+
+FramePlan plan_frame(const FrameRecord& last, const FrameRecord& next) { return FramePlanner(last, next).plan(); }
+
+}  // namespace zazi

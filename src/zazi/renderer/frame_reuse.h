@@ -1,0 +1,89 @@
+#pragma once
+// Which pixels of the last frame the next one can keep. The software driver pays for every pixel
+// it shades and every rectangle it sets up, while most frames change a little of the window or
+// move one scrolled region by whole pixels: comparing the two scenes primitive by primitive tells
+// which rectangles must be drawn again, and by how much a region moved, so the renderer copies
+// the rest from the last frame instead.
+//
+// A pixel outside the damage keeps its colour when every primitive covering it now covered it in
+// the last frame (at the same place, or moved with the region) in the same order, and none that
+// covered it is gone. Identical primitives draw identical pixels only while the atlas and the text
+// parameters stay the same; the renderer draws everything again when either changes.
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "zazi/scene/scene.h"
+
+namespace zazi {
+
+// Device pixels, top-down rows, half-open.
+struct PixelRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool empty() const noexcept { return right <= left || bottom <= top; }
+  long long area() const noexcept { return empty() ? 0 : static_cast<long long>(right - left) * (bottom - top); }
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+PixelRect intersect(const PixelRect& a, const PixelRect& b);
+bool contains(const PixelRect& outer, const PixelRect& inner);
+
+// What a drawn frame leaves for the next one to be compared with: a copy of every primitive, in
+// drawing order.
+class FrameRecord {
+ public:
+  // The scene as drawn on a `width` × `height` target.
+  FrameRecord(const Scene& scene, int width, int height);
+  FrameRecord() = default;
+
+  struct Item {
+    PrimitiveKind kind = PrimitiveKind::Quad;
+    std::uint32_t index = 0;     // among the record's primitives of its kind
+    std::uint64_t exact = 0;     // of every byte but the draw order
+    std::uint64_t shape = 0;     // of the same without the vertical positions
+    std::uint64_t unmasked = 0;  // of every byte but the draw order and the mask
+    PixelRect visible;           // the pixels it may touch
+    bool movable = false;        // draws the same pixels moved when moved by whole pixels
+    bool comparable = false;     // paths are not compared: always drawn again
+  };
+
+  int width() const noexcept { return width_; }
+  int height() const noexcept { return height_; }
+  const std::vector<Item>& items() const noexcept { return items_; }
+  // The scene held primitives that are never kept (surfaces).
+  bool has_surfaces() const noexcept { return has_surfaces_; }
+
+ private:
+  friend class FramePlanner;
+  int width_ = 0, height_ = 0;
+  bool has_surfaces_ = false;
+  std::vector<Item> items_;
+  std::vector<std::pair<std::uint64_t, std::uint32_t>> by_exact_, by_shape_, by_unmasked_;  // sorted; item positions
+  std::vector<Shadow> shadows_;
+  std::vector<Quad> quads_;
+  std::vector<Underline> underlines_;
+  std::vector<MonochromeSprite> monochrome_;
+  std::vector<PolychromeSprite> polychrome_;
+};
+
+// A region whose pixels moved down by `dy` (up when negative): within it, a pixel now shows what
+// lay `dy` rows above it.
+struct RegionMove {
+  PixelRect region;
+  int dy = 0;
+  friend bool operator==(const RegionMove&, const RegionMove&) = default;
+};
+
+struct FramePlan {
+  bool full = true;                 // draw every pixel; the rest says nothing
+  std::optional<RegionMove> move;   // copy the region moved, everything else in place
+  std::vector<PixelRect> damage;    // then draw these again, in order; none overlap
+};
+
+// At most this many rectangles are drawn again: each is one more pass over the scene's batches.
+inline constexpr std::size_t kMaxDamageRects = 4;
+
+// How `next` is drawn given that `last` is on the target.
+FramePlan plan_frame(const FrameRecord& last, const FrameRecord& next);
+
+}  // namespace zazi

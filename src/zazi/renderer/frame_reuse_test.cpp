@@ -1,0 +1,241 @@
+#include "zazi/renderer/frame_reuse.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "zazi/renderer/image.h"
+#include "zazi/renderer/renderer.h"
+#include "zazi/renderer/test_scenes.h"
+
+namespace zazi {
+namespace {
+
+using namespace test_scenes;
+
+constexpr int kWidth = 240, kHeight = 200;
+// The scrolled column: what moves, under one mask.
+constexpr float kLeft = 10, kTop = 30, kColumnWidth = 200, kColumnHeight = 140;
+
+// A window like the chat window's: a title bar with its shadow, a scrolled column of rows (bubbles
+// with borders, text, an underline, an image, a shadow), a button over the column, the column's
+// scrollbar thumb and a bar below.
+struct Column {
+  float scroll = 0;          // rows moved down by this
+  bool overlay = true;       // the button over the column
+  bool overlay_below = false;  // drawn before the rows instead of after them
+  int recolored = -1;        // a row drawn in another colour
+  float thumb = 40;
+  bool path = false;         // a filled triangle inside the column
+  bool see_through = false;  // the window's background half transparent
+};
+
+struct Tiles {
+  AtlasTile glyph, image;
+};
+
+Scene column_scene(const Column& c, const Tiles& tiles) {
+  Scene scene;
+  scene.push_layer(rect(0, 0, kWidth, kHeight));
+  scene.insert_primitive(quad(rect(0, 0, kWidth, kHeight), rgb(0.97f, 0.97f, 0.97f, c.see_through ? 0.5f : 1.0f)));
+  scene.insert_primitive(shadow(rect(0, 0, kWidth, 24), 4, 0, 0, 1, rgb(0, 0, 0, 0.3f), 0));
+  scene.insert_primitive(quad(rect(0, 0, kWidth, 24), rgb(0.9f, 0.9f, 0.92f)));
+  const ContentMask column{rect(kLeft, kTop, kColumnWidth, kColumnHeight)};
+  scene.insert_primitive(quad(rect(kLeft, kTop, kColumnWidth, kColumnHeight), rgb(1, 1, 1), column));
+  Quad button = quad(rect(150, 120, 40, 30), rgb(0.1f, 0.2f, 0.9f, 0.5f));
+  button.corner_radii = corners(8, 8, 8, 8);
+  if (c.overlay && c.overlay_below) scene.insert_primitive(button);
+  for (int row = 0; row < 12; ++row) {
+    const float y = kTop - 120 + static_cast<float>(row) * 26 + c.scroll;
+    const float x = 20 + static_cast<float>(row % 2) * 30;
+    Quad bubble = quad(rect(x, y, 150, 22), row == c.recolored ? rgb(0.9f, 0.3f, 0.3f) : rgb(0.93f, 0.94f, 1 - 0.02f * row), column);
+    bubble.corner_radii = corners(6, 6, 6, 6);
+    bubble.border_widths = edges(1, 1, 1, 1);
+    bubble.border_color = rgb(0.2f, 0.2f, 0.4f, 0.5f);
+    scene.insert_primitive(bubble);
+    // Every third row's text is cut half-way by a mask of its own that moves with it.
+    const ContentMask text_mask = row % 3 == 0 ? ContentMask{bounds_intersect(rect(x, y, 150, 11), column.bounds)} : column;
+    for (int k = 0; k < 8; ++k) {
+      scene.insert_primitive(mono_sprite(rect(x + 6 + static_cast<float>(k) * 9 + 0.25f, y + 5, 8, 12), rgb(0.1f, 0.1f, 0.1f),
+                                         tiles.glyph, text_mask));
+    }
+    if (row == 4) scene.insert_primitive(underline(rect(x + 6, y + 18, 70, 2), rgb(0.2f, 0.4f, 0.9f), 1, false, column));
+    if (row == 5) scene.insert_primitive(poly_sprite(rect(x + 110, y + 3, 16, 16), tiles.image, 4, 1, false, column));
+    if (row == 7) scene.insert_primitive(shadow(rect(x + 100, y + 4, 30, 14), 3, 0, 0, 2, rgb(0, 0, 0, 0.4f), 4, false, column));
+  }
+  // Text scrolled through a window that stays where it is: its mask does not move with it.
+  const ContentMask fixed{rect(30, 100, 60, 20)};
+  for (int k = 0; k < 6; ++k) {
+    scene.insert_primitive(mono_sprite(rect(32 + static_cast<float>(k) * 9, 60 + c.scroll + static_cast<float>(k % 3) * 14, 8, 12),
+                                       rgb(0.6f, 0.1f, 0.1f), tiles.glyph, fixed));
+  }
+  if (c.path) {
+    scene.insert_primitive(polygon({{60, 60}, {120, 70}, {80, 130}}, background_solid(rgb(0.2f, 0.7f, 0.3f, 0.8f)), column));
+  }
+  if (c.overlay && !c.overlay_below) scene.insert_primitive(button);
+  Quad thumb = quad(rect(kLeft + kColumnWidth - 6, kTop + c.thumb, 4, 30), rgb(0.5f, 0.5f, 0.5f, 0.9f), column);
+  thumb.corner_radii = corners(2, 2, 2, 2);
+  scene.insert_primitive(thumb);
+  scene.insert_primitive(quad(rect(0, 175, kWidth, 25), rgb(0.95f, 0.95f, 0.9f)));
+  for (int k = 0; k < 5; ++k) scene.insert_primitive(mono_sprite(rect(10 + static_cast<float>(k) * 9, 181, 8, 12), rgb(0.3f, 0.3f, 0.3f), tiles.glyph));
+  scene.pop_layer();
+  scene.finish();
+  return scene;
+}
+
+// The planner alone, on records of such scenes: tiles need no atlas here.
+FramePlan plan_between(const Column& a, const Column& b) {
+  const Tiles tiles{};
+  return plan_frame(FrameRecord(column_scene(a, tiles), kWidth, kHeight), FrameRecord(column_scene(b, tiles), kWidth, kHeight));
+}
+
+long long area(const FramePlan& plan) {
+  long long total = 0;
+  for (const PixelRect& r : plan.damage) total += r.area();
+  return total;
+}
+
+// Every pixel of `r` is drawn again (the damage rectangles do not overlap).
+bool covers(const FramePlan& plan, const PixelRect& r) {
+  long long inside = 0;
+  for (const PixelRect& d : plan.damage) inside += intersect(d, r).area();
+  return inside == r.area();
+}
+
+TEST(FrameReuse, PlansWhatChangedAndWhatMoved) {
+  const Column still;
+  const PixelRect region{10, 30, 210, 170};
+  {
+    const FramePlan plan = plan_between(still, still);
+    EXPECT_FALSE(plan.full);
+    EXPECT_FALSE(plan.move);
+    EXPECT_TRUE(plan.damage.empty());
+  }
+  {
+    Column recolored = still;
+    recolored.recolored = 6;  // the bubble at y 66 .. 88
+    const FramePlan plan = plan_between(still, recolored);
+    EXPECT_FALSE(plan.full);
+    EXPECT_FALSE(plan.move);
+    EXPECT_TRUE(covers(plan, {20, 66, 170, 88}));
+    EXPECT_LE(area(plan), 150 * 22 + 400);
+  }
+  for (int dy : {13, -26, 40}) {
+    Column scrolled = still;
+    scrolled.scroll = static_cast<float>(dy);
+    const FramePlan plan = plan_between(still, scrolled);
+    ASSERT_FALSE(plan.full) << dy;
+    ASSERT_TRUE(plan.move) << dy;
+    EXPECT_EQ(*plan.move, (RegionMove{region, dy}));
+    // The rows the scroll uncovers, and the button that stood still over the column where it is
+    // and where the copy took its pixels.
+    EXPECT_TRUE(covers(plan, dy > 0 ? PixelRect{10, 30, 210, 30 + dy} : PixelRect{10, 170 + dy, 210, 170})) << dy;
+    EXPECT_TRUE(covers(plan, {150, 120, 190, 150})) << dy;
+    EXPECT_TRUE(covers(plan, intersect({150, 120 + dy, 190, 150 + dy}, {10, 30 + std::max(dy, 0), 210, 170 + std::min(dy, 0)})))
+        << dy;
+    EXPECT_LT(area(plan) * 5, static_cast<long long>(kWidth) * kHeight * 2) << dy;
+  }
+  {
+    // Half a pixel cannot be copied: what moved is drawn again.
+    Column half = still;
+    half.scroll = 0.5f;
+    const FramePlan plan = plan_between(still, half);
+    EXPECT_FALSE(plan.move);
+  }
+  {
+    const Tiles tiles{};
+    const FramePlan plan = plan_frame(FrameRecord(column_scene(still, tiles), kWidth, kHeight),
+                                      FrameRecord(column_scene(still, tiles), kWidth, kHeight - 1));
+    EXPECT_TRUE(plan.full);
+  }
+}
+
+std::unique_ptr<Renderer> offscreen() {
+  auto made = Renderer::create_offscreen({kWidth, kHeight});
+  EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().debug_text());
+  return made ? std::move(*made) : nullptr;
+}
+
+Tiles tiles_of(Renderer& renderer) {
+  Tiles tiles;
+  auto glyph = renderer.sprite_atlas()->get_or_insert_with(glyph_key(3), [] {
+    return AtlasFillResult(AtlasFill::owning({DevicePixels(8), DevicePixels(12)}, ring_glyph(12, 0.25f)));
+  });
+  auto image = renderer.sprite_atlas()->get_or_insert_with(image_key(9), [] {
+    return AtlasFillResult(AtlasFill::owning({DevicePixels(16), DevicePixels(16)}, face_image(16)));
+  });
+  EXPECT_TRUE(glyph && *glyph && image && *image);
+  if (glyph && *glyph) tiles.glyph = **glyph;
+  if (image && *image) tiles.image = **image;
+  return tiles;
+}
+
+// A frame that keeps what the last one showed looks as the same frame drawn whole, through a run
+// of scrolls up and down by whole and by half pixels, changed rows, a button shown, hidden and
+// drawn below the rows, a thumb moving on its own, a path coming and going and a see-through window.
+TEST(FrameReuse, KeptFramesLookAsFramesDrawnWhole) {
+  auto kept = offscreen();
+  auto whole = offscreen();
+  ASSERT_TRUE(kept && whole);
+  whole->set_frame_reuse(false);
+  // The same atlas contents in both: the tiles land at the same places.
+  const Tiles tiles = tiles_of(*kept);
+  const Tiles whole_tiles = tiles_of(*whole);
+  ASSERT_EQ(tiles.glyph.bounds, whole_tiles.glyph.bounds);
+
+  Column c;
+  std::uint32_t seed = 12345;
+  auto next = [&](std::uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  int moves = 0, partial = 0;
+  std::optional<FrameRecord> last;
+  for (int frame = 0; frame < 120; ++frame) {
+    Column before = c;
+    switch (next(12)) {
+      case 0: c.scroll += 40; break;
+      case 1: c.scroll -= 26; break;
+      case 2: c.scroll += static_cast<float>(1 + next(12)); break;
+      case 3: c.scroll += 0.5f; break;
+      case 4: c.recolored = c.recolored < 0 ? static_cast<int>(next(12)) : -1; break;
+      case 5: c.overlay = !c.overlay; break;
+      case 6: c.overlay_below = !c.overlay_below; break;
+      case 7: c.thumb = static_cast<float>(next(100)); break;
+      case 8: c.path = !c.path; break;
+      case 9: c.see_through = !c.see_through; break;
+      case 10: c.scroll += 13; break;
+      case 11: c.scroll -= 40; break;
+    }
+    if (next(4) == 0) c.thumb = static_cast<float>(next(100));
+    if (std::abs(c.scroll) > 130) c.scroll = 0;  // back among the rows
+    const Scene scene = column_scene(c, tiles);
+    FrameRecord record(scene, kWidth, kHeight);
+    if (last) {
+      const FramePlan plan = plan_frame(*last, record);
+      moves += plan.move ? 1 : 0;
+      partial += !plan.full && !plan.move ? 1 : 0;
+    }
+    last = std::move(record);
+    ASSERT_TRUE(kept->draw(scene).has_value());
+    ASSERT_TRUE(whole->draw(scene).has_value());
+    auto a = kept->read_pixels();
+    auto b = whole->read_pixels();
+    ASSERT_TRUE(a && b);
+    const ImageDifference difference = compare_images(*a, *b, 1);
+    ASSERT_EQ(difference.pixels_over_tolerance, 0u)
+        << "frame " << frame << " after scroll " << before.scroll << " -> " << c.scroll << ", overlay " << c.overlay
+        << (c.overlay_below ? " below" : "") << ", recolored " << c.recolored << ", path " << c.path
+        << ", largest difference " << difference.max_channel_difference;
+  }
+  // The run went through both ways of keeping pixels, not only through whole frames.
+  EXPECT_GE(moves, 20);
+  EXPECT_GE(partial, 10);
+}
+
+}  // namespace
+}  // namespace zazi
