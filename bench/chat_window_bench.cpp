@@ -1,7 +1,9 @@
 // The chat window on the headless window (render, layout, prepaint, paint, the scene's finish and the
-// offscreen renderer's draw on Mesa's software driver) over a real store, its sidebar folded, one
-// conversation open with one thread of 1,000 messages (user questions and markdown replies:
-// paragraphs with bold and inline code, every third reply a list, every fifth a fenced code block):
+// offscreen renderer's draw on Mesa's software driver, each frame handed to its rasteriser as a
+// window's present hands it, so that its rasterising is part of the CPU time) over a real store,
+// its sidebar folded, one conversation open with one thread of 1,000 messages (user questions and
+// markdown replies: paragraphs with bold and inline code, every third reply a list, every fifth a
+// fenced code block):
 //   scroll: the column scrolled up 40 px a frame by wheel events for F frames from its end, against
 //           the same 1,000 messages as HTML (bubbles, replies, action rows; the same text, the
 //           program's IBM Plex Sans faces) scrolled 40 px a frame in headless Chromium, interleaved
@@ -17,8 +19,10 @@
 //           nothing changed (no view notified: what the window caches replays, and so do the rows
 //           the column drew and that the pointer does not hover; the rest is built, laid out,
 //           prepainted and painted again); with --chromium, beside the time a frame may
-//           take for the ratio of 0.5; and "every row", the scroll with the column drawing every
-//           row in view at every frame instead of moving those it drew before.
+//           take for the ratio of 0.5; "every row", the scroll with the column drawing every
+//           row in view at every frame instead of moving those it drew before; and "whole frames",
+//           the scroll with the renderer drawing every pixel of every frame instead of keeping
+//           what the last frame showed.
 // Chromium is driven by bench/chat_window_chromium.cjs.
 //   bench_chat_window [--rounds N] [--frames F] [--chromium] [--deltas D] [--streams S] [--floor]
 #include <chrono>
