@@ -164,23 +164,11 @@ FrameRecord::FrameRecord(const Scene& scene, int width, int height) : width_(wid
   };
   BatchIterator batches = scene.batches();
   while (std::optional<PrimitiveBatch> batch = batches.next()) {
-    switch (batch->kind) {
-      case PrimitiveKind::Shadow:
-        for (const Shadow& p : batch->primitives<Shadow>()) keep(shadows_, p, batch->kind);
-        break;
-      case PrimitiveKind::Quad:
-        for (const Quad& p : batch->primitives<Quad>()) keep(quads_, p, batch->kind);
-        break;
-      case PrimitiveKind::Underline:
-        for (const Underline& p : batch->primitives<Underline>()) keep(underlines_, p, batch->kind);
-        break;
-      case PrimitiveKind::MonochromeSprite:
-        for (const MonochromeSprite& p : batch->primitives<MonochromeSprite>()) keep(monochrome_, p, batch->kind);
-        break;
-      case PrimitiveKind::PolychromeSprite:
-        for (const PolychromeSprite& p : batch->primitives<PolychromeSprite>()) keep(polychrome_, p, batch->kind);
-        break;
-      case PrimitiveKind::Path:
+    visit_primitive_kind(batch->kind, [&](auto kind) {
+      using T = typename decltype(kind)::type;
+      if constexpr (std::is_same_v<T, ReservedPrimitive>) {
+        if (batch->count > 0) has_surfaces_ = true;
+      } else if constexpr (std::is_same_v<T, Path>) {
         for (const Path& p : batch->primitives<Path>()) {
           Item item;
           item.kind = PrimitiveKind::Path;
@@ -188,11 +176,10 @@ FrameRecord::FrameRecord(const Scene& scene, int width, int height) : width_(wid
                                    width, height);
           items_.push_back(item);
         }
-        break;
-      case PrimitiveKind::Reserved:
-        if (batch->count > 0) has_surfaces_ = true;
-        break;
-    }
+      } else {
+        for (const T& p : batch->primitives<T>()) keep(kept<T>(), p, batch->kind);
+      }
+    });
   }
   by_exact_.reserve(items_.size());
   by_shape_.reserve(items_.size());
@@ -242,9 +229,6 @@ class FramePlanner {
     };
     // Primitives that overlap must be drawn in the order they were: each grid cell keeps the
     // latest last-frame position drawn over it so far, and a primitive drawn after one that came
-    // later before is drawn again (cells stand for the pixels they hold, which errs towards more).
-    // Primitives that overlap must be drawn in the order they were: each grid cell keeps the
-    // latest last-frame position drawn over it so far, and a primitive drawn after one that came
     // later before is drawn again (a cell stands for all its pixels, which errs towards more).
     constexpr int kCell = 16;
     const int columns = (target.right + kCell - 1) / kCell, rows = (target.bottom + kCell - 1) / kCell;
@@ -288,6 +272,7 @@ class FramePlanner {
     for (const PixelRect& r : plan.damage) area += r.area();
     // Past about half the target, copying and then drawing most of it again costs more than drawing it.
     if (area * 2 > target.area()) {
+      plan.damage.clear();
       return plan;
     }
     plan.full = false;
@@ -296,51 +281,42 @@ class FramePlanner {
   }
 
  private:
-  template <class T>
-  static const std::vector<T>& list(const FrameRecord& r) {
-    if constexpr (std::is_same_v<T, Shadow>) return r.shadows_;
-    else if constexpr (std::is_same_v<T, Quad>) return r.quads_;
-    else if constexpr (std::is_same_v<T, Underline>) return r.underlines_;
-    else if constexpr (std::is_same_v<T, MonochromeSprite>) return r.monochrome_;
-    else return r.polychrome_;
-  }
-
+  // Calls `f` with the type of a compared kind (paths and surfaces are never compared).
   template <class F>
   static decltype(auto) with_kind(PrimitiveKind kind, F&& f) {
-    switch (kind) {
-      case PrimitiveKind::Shadow: return f(std::type_identity<Shadow>{});
-      case PrimitiveKind::Quad: return f(std::type_identity<Quad>{});
-      case PrimitiveKind::Underline: return f(std::type_identity<Underline>{});
-      case PrimitiveKind::MonochromeSprite: return f(std::type_identity<MonochromeSprite>{});
-      default: return f(std::type_identity<PolychromeSprite>{});
-    }
+    return visit_primitive_kind(kind, [&](auto t) {
+      using T = typename decltype(t)::type;
+      if constexpr (std::is_same_v<T, Path> || std::is_same_v<T, ReservedPrimitive>) return f(std::type_identity<Quad>{});
+      else return f(t);
+    });
   }
 
-  // Whether next item `i` is last item `j` in place.
-  bool same(std::size_t i, std::size_t j) const {
+  // `check(now, old)` on next item `i` and last item `j` of one kind, `now` a copy that took the
+  // old draw order.
+  template <class F>
+  bool compare(std::size_t i, std::size_t j, F&& check) const {
     const FrameRecord::Item& a = next_.items_[i];
     const FrameRecord::Item& b = last_.items_[j];
     if (a.kind != b.kind || !a.comparable || !b.comparable) return false;
     return with_kind(a.kind, [&](auto t) {
       using T = typename decltype(t)::type;
-      const T& old = list<T>(last_)[b.index];
-      T now = list<T>(next_)[a.index];
+      const T& old = last_.primitives<T>()[b.index];
+      T now = next_.primitives<T>()[a.index];
       now.order = old.order;
-      return std::memcmp(&now, &old, sizeof(T)) == 0;
+      return check(now, old);
     });
+  }
+
+  // Whether next item `i` is last item `j` in place.
+  bool same(std::size_t i, std::size_t j) const {
+    return compare(i, j, [](const auto& now, const auto& old) { return std::memcmp(&now, &old, sizeof now) == 0; });
   }
 
   // Whether next item `i` is last item `j` moved down by `dy`, as far as the pixels `kept` show:
   // the same primitive moved, clipped there as it was clipped before, moved.
   bool same_moved(std::size_t i, std::size_t j, int dy, const ClipRect& kept) const {
-    const FrameRecord::Item& a = next_.items_[i];
-    const FrameRecord::Item& b = last_.items_[j];
-    if (a.kind != b.kind || !a.movable || !b.movable) return false;
-    return with_kind(a.kind, [&](auto t) {
-      using T = typename decltype(t)::type;
-      const T& old = list<T>(last_)[b.index];
-      T now = list<T>(next_)[a.index];
-      now.order = old.order;
+    if (!next_.items_[i].movable || !last_.items_[j].movable) return false;
+    return compare(i, j, [&](auto& now, const auto& old) {
       move_down(now, static_cast<float>(-dy));
       // The mask moved along, or cutting the kept pixels where it cut them before, moved (a mask
       // that shows none of them tells nothing of which primitive this was).
@@ -355,21 +331,21 @@ class FramePlanner {
         if (!(cut.right > cut.left) || !(cut.bottom > cut.top) || !(cut == was)) return false;
       }
       now.content_mask = old.content_mask;
-      return std::memcmp(&now, &old, sizeof(T)) == 0;
+      return std::memcmp(&now, &old, sizeof now) == 0;
     });
   }
 
   float top_of(const FrameRecord& r, const FrameRecord::Item& item) const {
     return with_kind(item.kind, [&](auto t) {
       using T = typename decltype(t)::type;
-      return list<T>(r)[item.index].bounds.origin.y.value;
+      return r.primitives<T>()[item.index].bounds.origin.y.value;
     });
   }
 
   ScaledBounds mask_of(const FrameRecord& r, const FrameRecord::Item& item) const {
     return with_kind(item.kind, [&](auto t) {
       using T = typename decltype(t)::type;
-      return list<T>(r)[item.index].content_mask.bounds;
+      return r.primitives<T>()[item.index].content_mask.bounds;
     });
   }
 
@@ -479,7 +455,7 @@ class FramePlanner {
       if (match_[i] >= 0 || !item.movable || !contains(r, item.visible)) continue;
       const std::uint64_t h = with_kind(item.kind, [&](auto t) {
         using T = typename decltype(t)::type;
-        T before = list<T>(next_)[item.index];
+        T before = next_.primitives<T>()[item.index];
         before.order = 0;
         before.content_mask = {};
         move_down(before, static_cast<float>(-move.dy));

@@ -11,6 +11,7 @@
 // parameters stay the same; the renderer draws everything again when either changes.
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "zazi/scene/scene.h"
@@ -52,9 +53,22 @@ class FrameRecord {
   const std::vector<Item>& items() const noexcept { return items_; }
   // The scene held primitives that are never kept (surfaces).
   bool has_surfaces() const noexcept { return has_surfaces_; }
+  // The kept primitives of a kind that has them (not paths or surfaces), by an item's index.
+  template <class T>
+  const std::vector<T>& primitives() const noexcept {
+    if constexpr (std::is_same_v<T, Shadow>) return shadows_;
+    else if constexpr (std::is_same_v<T, Quad>) return quads_;
+    else if constexpr (std::is_same_v<T, Underline>) return underlines_;
+    else if constexpr (std::is_same_v<T, MonochromeSprite>) return monochrome_;
+    else return polychrome_;
+  }
 
  private:
   friend class FramePlanner;
+  template <class T>
+  std::vector<T>& kept() {
+    return const_cast<std::vector<T>&>(static_cast<const FrameRecord&>(*this).primitives<T>());
+  }
   int width_ = 0, height_ = 0;
   bool has_surfaces_ = false;
   std::vector<Item> items_;

@@ -151,6 +151,15 @@ TEST(FrameReuse, PlansWhatChangedAndWhatMoved) {
     const FramePlan plan = plan_frame(FrameRecord(column_scene(still, tiles), kWidth, kHeight),
                                       FrameRecord(column_scene(still, tiles), kWidth, kHeight - 1));
     EXPECT_TRUE(plan.full);
+    EXPECT_TRUE(plan.damage.empty());
+  }
+  {
+    // A change over most of the window is drawn whole, and only once.
+    Column see_through = still;
+    see_through.see_through = true;
+    const FramePlan plan = plan_between(still, see_through);
+    EXPECT_TRUE(plan.full);
+    EXPECT_TRUE(plan.damage.empty());
   }
 }
 

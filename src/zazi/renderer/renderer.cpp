@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -332,18 +333,22 @@ struct Renderer::Impl {
   // driver takes its rectangle path (one pass per rectangle instead of one per triangle) only for
   // that order, so the offscreen frame is drawn the way a window's is.
   tl::expected<void, Error> create_frame_target(GLuint& buffer, GLuint& color) {
+    return create_color_target(buffer, color, GL_RGBA, GL_BGRA, "the frame target is incomplete");
+  }
+
+  // A texture of the target's size, sampled at the nearest texel, and a framebuffer drawing on it.
+  tl::expected<void, Error> create_color_target(GLuint& buffer, GLuint& color, GLint internal_format, GLenum format,
+                                                const char* incomplete) {
     glGenTextures(1, &color);
     glBindTexture(GL_TEXTURE_2D, color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, target.width, target.height, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, internal_format, target.width, target.height, 0, format, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     glGenFramebuffers(1, &buffer);
     glBindFramebuffer(GL_FRAMEBUFFER, buffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      return tl::unexpected(Error("the frame target is incomplete"));
-    }
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) return tl::unexpected(Error(incomplete));
     return {};
   }
 
@@ -360,17 +365,10 @@ struct Renderer::Impl {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
       return tl::unexpected(Error("the multisampled path target is incomplete"));
     }
-    glGenTextures(1, &path_resolve_texture);
-    glBindTexture(GL_TEXTURE_2D, path_resolve_texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glGenFramebuffers(1, &path_resolve_buffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, path_resolve_buffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, path_resolve_texture, 0);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-      return tl::unexpected(Error("the path resolve target is incomplete"));
+    if (auto ok = create_color_target(path_resolve_buffer, path_resolve_texture, GL_RGBA8, GL_RGBA,
+                                      "the path resolve target is incomplete");
+        !ok) {
+      return ok;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
     if (std::string error = gl::take_error_text(); !error.empty()) return tl::unexpected(Error(error));
@@ -717,7 +715,7 @@ struct Renderer::Impl {
       }
       if (auto ok = draw_batches(scene); !ok) return ok;
     }
-    for (const PixelRect& d : plan.damage) {
+    for (const PixelRect& d : plan.full ? std::span<const PixelRect>() : std::span<const PixelRect>(plan.damage)) {
       damage = ClipRun{0, 0, ClipMode::Scissored, d.left, target.height - d.bottom, d.right - d.left, d.bottom - d.top};
       damage_rect = ClipRect{static_cast<float>(d.left), static_cast<float>(d.top), static_cast<float>(d.right),
                              static_cast<float>(d.bottom)};
