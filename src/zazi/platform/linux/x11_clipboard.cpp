@@ -283,9 +283,15 @@ tl::expected<SelectionData, Error> X11Clipboard::convert(Atom selection, Atom ta
   XConvertSelection(dpy, selection, target, property, helper, client_.last_event_time());
   XFlush(dpy);
   XEvent event{};
+  // An owner that answered an earlier request late answers it for its own target: that answer is
+  // not this one's.
   bool answered = client_.wait_for_event(
       left_until(deadline),
-      [helper](const XEvent& e) { return e.type == SelectionNotify && e.xselection.requestor == helper; }, event);
+      [helper, selection, target](const XEvent& e) {
+        return e.type == SelectionNotify && e.xselection.requestor == helper && e.xselection.selection == selection &&
+               e.xselection.target == target;
+      },
+      event);
   if (!answered) return tl::unexpected(Error("the selection owner did not answer in time"));
   if (event.xselection.property == None) return tl::unexpected(Error("the selection owner refused the request"));
   auto data = read_property(helper, property, false);
