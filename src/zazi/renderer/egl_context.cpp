@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -216,6 +217,13 @@ tl::expected<std::unique_ptr<EglContext>, Error> EglContext::create_for_x11_visu
   if (count == 0 || !eglChooseConfig(self->display_, wanted, configs.data(), count, &count) || count == 0) {
     return tl::unexpected(Error("no EGL config draws 8-bit RGB into X11 windows"));
   }
+  // Frames are drawn on a texture and copied onto the surface, which a multisampled surface does
+  // not take: configs without sample buffers go first.
+  std::stable_partition(configs.begin(), configs.end(), [&](EGLConfig config) {
+    EGLint sample_buffers = 0;
+    eglGetConfigAttrib(self->display_, config, EGL_SAMPLE_BUFFERS, &sample_buffers);
+    return sample_buffers == 0;
+  });
   EGLConfig chosen = configs[0];
   for (EGLConfig config : configs) {
     EGLint native = 0;

@@ -732,8 +732,9 @@ struct Renderer::Impl {
     if (check_reset()) return tl::unexpected(Error("the OpenGL context was reset; the frame is dropped"));
     if (offscreen) {
       // As a window's present does: the frame is rasterised now, not left in the driver's bins
-      // for the next frame's opaque boxes to throw away unseen.
-      glFlush();
+      // for the next frame's opaque boxes to throw away unseen. A frame that drew nothing wakes
+      // no rasteriser.
+      if (plan.full || plan.move || !plan.damage.empty()) glFlush();
     } else {
       use_scissor(nullptr);
       glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_buffer);
