@@ -40,11 +40,41 @@ template <class T>
 void move_down(T& p, float dy) {
   p.bounds.origin.y.value += dy;
 }
+std::uint64_t mix(std::uint64_t h, float v) {
+  std::uint32_t w;
+  std::memcpy(&w, &v, 4);
+  h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+  return h ^ (h >> 31);
+}
+
+// The hashes of a primitive are built on one of its bytes without the draw order, the mask and
+// the vertical positions: the others add what they keep.
 template <class T>
-void drop_positions(T& p) {
-  move_down(p, -p.bounds.origin.y.value);
-  if constexpr (std::is_same_v<T, Shadow>) p.element_bounds.origin.y.value = 0;
-  p.content_mask.bounds.origin.y.value = 0;
+std::uint64_t base_hash(const T& p) {
+  T copy = p;
+  copy.order = 0;
+  copy.content_mask = {};
+  move_down(copy, -copy.bounds.origin.y.value);
+  if constexpr (std::is_same_v<T, Shadow>) copy.element_bounds.origin.y.value = 0;
+  return hash_words(&copy, sizeof copy);
+}
+// Every byte but the mask, the primitive moved down by `dy`.
+template <class T>
+std::uint64_t unmasked_hash(std::uint64_t base, const T& p, float dy = 0) {
+  std::uint64_t h = mix(base, p.bounds.origin.y.value + dy);
+  if constexpr (std::is_same_v<T, Shadow>) h = mix(h, p.element_bounds.origin.y.value + dy);
+  return h;
+}
+template <class T>
+std::uint64_t exact_hash(std::uint64_t unmasked, const T& p) {
+  const ScaledBounds& m = p.content_mask.bounds;
+  return mix(mix(mix(mix(unmasked, m.origin.x.value), m.origin.y.value), m.size.width.value), m.size.height.value);
+}
+// Without the vertical positions, the mask's included: what a move leaves alike.
+template <class T>
+std::uint64_t shape_hash(std::uint64_t base, const T& p) {
+  const ScaledBounds& m = p.content_mask.bounds;
+  return mix(mix(mix(base ^ 0x5851F42D4C957F2Dull, m.origin.x.value), m.size.width.value), m.size.height.value);
 }
 
 // Fills and patterns laid out from the target rather than from the primitive would not move with it.
@@ -144,17 +174,13 @@ bool contains(const PixelRect& outer, const PixelRect& inner) {
 FrameRecord::FrameRecord(const Scene& scene, int width, int height) : width_(width), height_(height) {
   const ClipRect target{0, 0, static_cast<float>(width), static_cast<float>(height)};
   auto keep = [&](auto& list, const auto& primitive, PrimitiveKind kind) {
-    using T = std::decay_t<decltype(primitive)>;
-    T copy = primitive;
-    copy.order = 0;
     Item item;
     item.kind = kind;
     item.index = static_cast<std::uint32_t>(list.size());
-    item.exact = hash_words(&copy, sizeof copy);
-    copy.content_mask = {};
-    item.unmasked = hash_words(&copy, sizeof copy);
-    drop_positions(copy);
-    item.shape = hash_words(&copy, sizeof copy);
+    item.base = base_hash(primitive);
+    item.unmasked = unmasked_hash(item.base, primitive);
+    item.exact = exact_hash(item.unmasked, primitive);
+    item.shape = shape_hash(item.base, primitive);
     item.visible = pixels_of(clip_intersect(clip_intersect(clip_extent(primitive), clip_rect(primitive.content_mask.bounds)), target),
                              width, height);
     item.movable = is_movable(primitive);
@@ -401,11 +427,14 @@ class FramePlanner {
       if (!(std::fabs(d) < static_cast<float>(target.bottom)) || d == 0 || std::floor(d) != d) return std::nullopt;
       return static_cast<int>(d);
     };
+    std::vector<std::pair<std::size_t, int>> cast;  // next item, the move it voted for
     for (std::size_t i = 0; i < next_.items_.size(); ++i) {
       if (match_[i] >= 0 || !next_.items_[i].movable) continue;
       ++open;
       candidates(i, [&](std::size_t j) {
         if (std::optional<int> d = dy_between(i, j)) {
+          if (!cast.empty() && cast.back() == std::make_pair(i, *d)) return false;
+          cast.emplace_back(i, *d);
           auto v = std::find_if(votes.begin(), votes.end(), [&](const auto& e) { return e.first == *d; });
           if (v == votes.end()) votes.emplace_back(*d, 1);
           else ++v->second;
@@ -418,16 +447,12 @@ class FramePlanner {
     if (best->second < 4 || static_cast<std::size_t>(best->second) * 4 < open) return std::nullopt;
     const int dy = best->first;
     std::vector<std::pair<ScaledBounds, int>> masks;
-    for (std::size_t i = 0; i < next_.items_.size(); ++i) {
-      if (match_[i] >= 0 || !next_.items_[i].movable) continue;
-      candidates(i, [&](std::size_t j) {
-        if (dy_between(i, j) != dy) return false;
-        const ScaledBounds m = mask_of(next_, next_.items_[i]);
-        auto e = std::find_if(masks.begin(), masks.end(), [&](const auto& x) { return x.first == m; });
-        if (e == masks.end()) masks.emplace_back(m, 1);
-        else ++e->second;
-        return true;
-      });
+    for (const auto& [i, d] : cast) {
+      if (d != dy) continue;
+      const ScaledBounds m = mask_of(next_, next_.items_[i]);
+      auto e = std::find_if(masks.begin(), masks.end(), [&](const auto& x) { return x.first == m; });
+      if (e == masks.end()) masks.emplace_back(m, 1);
+      else ++e->second;
     }
     if (masks.empty()) return std::nullopt;
     const ClipRect m = clip_rect(std::max_element(masks.begin(), masks.end(), [](const auto& a, const auto& b) {
@@ -455,11 +480,7 @@ class FramePlanner {
       if (match_[i] >= 0 || !item.movable || !contains(r, item.visible)) continue;
       const std::uint64_t h = with_kind(item.kind, [&](auto t) {
         using T = typename decltype(t)::type;
-        T before = next_.primitives<T>()[item.index];
-        before.order = 0;
-        before.content_mask = {};
-        move_down(before, static_cast<float>(-move.dy));
-        return hash_words(&before, sizeof before);
+        return unmasked_hash(item.base, next_.primitives<T>()[item.index], static_cast<float>(-move.dy));
       });
       auto it = std::lower_bound(last_.by_unmasked_.begin(), last_.by_unmasked_.end(), std::make_pair(h, 0u));
       for (; it != last_.by_unmasked_.end() && it->first == h; ++it) {

@@ -40,6 +40,7 @@ class FrameRecord {
   struct Item {
     PrimitiveKind kind = PrimitiveKind::Quad;
     std::uint32_t index = 0;     // among the record's primitives of its kind
+    std::uint64_t base = 0;      // of every byte but the draw order, the mask and vertical positions
     std::uint64_t exact = 0;     // of every byte but the draw order
     std::uint64_t shape = 0;     // of the same without the vertical positions
     std::uint64_t unmasked = 0;  // of every byte but the draw order and the mask
