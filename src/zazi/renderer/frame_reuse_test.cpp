@@ -77,6 +77,8 @@ Scene column_scene(const Column& c, const Tiles& tiles) {
     scene.insert_primitive(polygon({{60, 60}, {120, 70}, {80, 130}}, background_solid(rgb(0.2f, 0.7f, 0.3f, 0.8f)), column));
   }
   if (c.overlay && !c.overlay_below) scene.insert_primitive(button);
+  // Beside the column, on the window's own background: a badge that comes and goes with the button.
+  if (c.overlay) scene.insert_primitive(quad(rect(214, 40, 20, 20), rgb(0.9f, 0.1f, 0.1f, 0.6f)));
   Quad thumb = quad(rect(kLeft + kColumnWidth - 6, kTop + c.thumb, 4, 30), rgb(0.5f, 0.5f, 0.5f, 0.9f), column);
   thumb.corner_radii = corners(2, 2, 2, 2);
   scene.insert_primitive(thumb);
