@@ -47,8 +47,8 @@ std::uint64_t mix(std::uint64_t h, float v) {
   return h ^ (h >> 31);
 }
 
-// The hashes of a primitive are built on one of its bytes without the draw order, the mask and
-// the vertical positions: the others add what they keep.
+// Each hash of a primitive starts from one over its bytes less the draw order, the mask and the
+// vertical positions; the others mix back in what they keep.
 template <class T>
 std::uint64_t base_hash(const T& p) {
   T copy = p;
@@ -70,7 +70,7 @@ std::uint64_t exact_hash(std::uint64_t unmasked, const T& p) {
   const ScaledBounds& m = p.content_mask.bounds;
   return mix(mix(mix(mix(unmasked, m.origin.x.value), m.origin.y.value), m.size.width.value), m.size.height.value);
 }
-// Without the vertical positions, the mask's included: what a move leaves alike.
+// What a move leaves alike: all but the vertical positions, the mask's included.
 template <class T>
 std::uint64_t shape_hash(std::uint64_t base, const T& p) {
   const ScaledBounds& m = p.content_mask.bounds;
