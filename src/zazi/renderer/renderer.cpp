@@ -707,7 +707,10 @@ struct Renderer::Impl {
     last_frame.reset();
     if (!plan.full && plan.move && !copy_moved(*plan.move)) plan = FramePlan{};
 
-    if (auto ok = upload_instances(scene); !ok) return tl::unexpected(std::move(ok).error().context(scene_counts(scene)));
+    const bool draws = plan.full || plan.move || !plan.damage.empty();
+    if (draws) {
+      if (auto ok = upload_instances(scene); !ok) return tl::unexpected(std::move(ok).error().context(scene_counts(scene)));
+    }
     if (plan.full) {
       if (!covered) {
         glClearColor(0, 0, 0, 0);
@@ -734,7 +737,7 @@ struct Renderer::Impl {
       // As a window's present does: the frame is rasterised now, not left in the driver's bins
       // for the next frame's opaque boxes to throw away unseen. A frame that drew nothing wakes
       // no rasteriser.
-      if (plan.full || plan.move || !plan.damage.empty()) glFlush();
+      if (draws) glFlush();
     } else {
       use_scissor(nullptr);
       glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_buffer);
