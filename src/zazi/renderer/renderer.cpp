@@ -696,12 +696,19 @@ struct Renderer::Impl {
     }
     const bool covered = clears_cover(frame_clears, target.width, target.height);
 
-    FrameRecord record(scene, target.width, target.height);
+    // Comparing costs the drawing thread about a third of a microsecond a primitive: a scene
+    // past this many is drawn whole rather than compared.
+    constexpr std::size_t kMaxComparedPrimitives = 20000;
+    const std::size_t primitives = scene.shadows().size() + scene.quads().size() + scene.paths().size() +
+                                   scene.underlines().size() + scene.monochrome_sprites().size() +
+                                   scene.polychrome_sprites().size() + scene.reserved_primitives().size();
+    std::optional<FrameRecord> record;
+    if (reuse_frames && primitives <= kMaxComparedPrimitives) record.emplace(scene, target.width, target.height);
     FramePlan plan;
     const std::uint64_t generation = atlas->generation();
-    if (reuse_frames && last_frame && generation == last_atlas_generation &&
+    if (record && last_frame && generation == last_atlas_generation &&
         std::memcmp(&globals, &last_globals, sizeof globals) == 0) {
-      plan = plan_frame(*last_frame, record);
+      plan = plan_frame(*last_frame, *record);
     }
     // Until this frame is whole, the target shows nothing the next one could keep.
     last_frame.reset();
