@@ -207,19 +207,27 @@ FrameRecord::FrameRecord(const Scene& scene, int width, int height) : width_(wid
       }
     });
   }
-  by_exact_.reserve(items_.size());
-  by_shape_.reserve(items_.size());
-  by_unmasked_.reserve(items_.size());
-  for (std::uint32_t i = 0; i < items_.size(); ++i) {
-    if (!items_[i].comparable) continue;
-    by_exact_.emplace_back(items_[i].exact, i);
-    if (!items_[i].movable) continue;
-    by_shape_.emplace_back(items_[i].shape, i);
-    by_unmasked_.emplace_back(items_[i].unmasked, i);
+  std::size_t buckets = 16;
+  while (buckets < items_.size() * 2) buckets *= 2;
+  for (Chains* chains : {&by_exact_, &by_shape_, &by_unmasked_}) {
+    chains->first.assign(buckets, -1);
+    chains->next.assign(items_.size(), -1);
+    chains->mask = buckets - 1;
   }
-  std::sort(by_exact_.begin(), by_exact_.end());
-  std::sort(by_shape_.begin(), by_shape_.end());
-  std::sort(by_unmasked_.begin(), by_unmasked_.end());
+  auto link = [](Chains& chains, std::uint64_t hash, std::size_t i) {
+    std::int32_t& head = chains.first[hash & chains.mask];
+    chains.next[i] = head;
+    head = static_cast<std::int32_t>(i);
+  };
+  // Linked from the last item back, so that each chain runs in drawing order.
+  for (std::size_t i = items_.size(); i-- > 0;) {
+    const Item& item = items_[i];
+    if (!item.comparable) continue;
+    link(by_exact_, item.exact, i);
+    if (!item.movable) continue;
+    link(by_shape_, item.shape, i);
+    link(by_unmasked_, item.unmasked, i);
+  }
 }
 
 class FramePlanner {
@@ -391,31 +399,37 @@ class FramePlanner {
            static_cast<float>(region.right) <= v.right && static_cast<float>(region.bottom) <= v.bottom;
   }
 
+  // Calls `f(j)` for each last item `j` whose `key` hash is `hash`, in drawing order, until it
+  // answers true.
+  template <class F>
+  void each(const FrameRecord::Chains& chains, std::uint64_t FrameRecord::Item::*key, std::uint64_t hash, F&& f) const {
+    if (chains.first.empty()) return;
+    for (std::int32_t j = chains.first[hash & chains.mask]; j >= 0; j = chains.next[static_cast<std::size_t>(j)]) {
+      if (last_.items_[static_cast<std::size_t>(j)].*key == hash && f(static_cast<std::size_t>(j))) return;
+    }
+  }
+
   void match_exact() {
     for (std::size_t i = 0; i < next_.items_.size(); ++i) {
       const FrameRecord::Item& item = next_.items_[i];
       if (!item.comparable) continue;
-      auto it = std::lower_bound(last_.by_exact_.begin(), last_.by_exact_.end(), std::make_pair(item.exact, 0u));
-      for (; it != last_.by_exact_.end() && it->first == item.exact; ++it) {
-        if (used_[it->second] || !same(i, it->second)) continue;
-        match_[i] = static_cast<int>(it->second);
-        used_[it->second] = 1;
-        break;
-      }
+      each(last_.by_exact_, &FrameRecord::Item::exact, item.exact, [&](std::size_t j) {
+        if (used_[j] || !same(i, j)) return false;
+        match_[i] = static_cast<int>(j);
+        used_[j] = 1;
+        return true;
+      });
     }
   }
 
   // Calls `f(j)` for the unmatched last items shaped like next item `i`, a few at most.
   template <class F>
   void candidates(std::size_t i, F&& f) const {
-    const FrameRecord::Item& item = next_.items_[i];
-    auto it = std::lower_bound(last_.by_shape_.begin(), last_.by_shape_.end(), std::make_pair(item.shape, 0u));
     int tried = 0;
-    for (; it != last_.by_shape_.end() && it->first == item.shape && tried < 8; ++it) {
-      if (used_[it->second]) continue;
-      ++tried;
-      if (f(static_cast<std::size_t>(it->second))) return;
-    }
+    each(last_.by_shape_, &FrameRecord::Item::shape, next_.items_[i].shape, [&](std::size_t j) {
+      if (used_[j]) return false;
+      return ++tried > 8 || f(j);
+    });
   }
 
   // The move most unmatched primitives agree on, over the mask most of them share.
@@ -482,15 +496,13 @@ class FramePlanner {
         using T = typename decltype(t)::type;
         return unmasked_hash(item.base, next_.primitives<T>()[item.index], static_cast<float>(-move.dy));
       });
-      auto it = std::lower_bound(last_.by_unmasked_.begin(), last_.by_unmasked_.end(), std::make_pair(h, 0u));
-      for (; it != last_.by_unmasked_.end() && it->first == h; ++it) {
-        const std::size_t j = it->second;
-        if (used_[j] || !contains(r, last_.items_[j].visible) || !same_moved(i, j, move.dy, kept)) continue;
+      each(last_.by_unmasked_, &FrameRecord::Item::unmasked, h, [&](std::size_t j) {
+        if (used_[j] || !contains(r, last_.items_[j].visible) || !same_moved(i, j, move.dy, kept)) return false;
         match_[i] = static_cast<int>(j);
         moved_[i] = 1;
         used_[j] = 1;
-        break;
-      }
+        return true;
+      });
     }
   }
 

@@ -73,7 +73,13 @@ class FrameRecord {
   int width_ = 0, height_ = 0;
   bool has_surfaces_ = false;
   std::vector<Item> items_;
-  std::vector<std::pair<std::uint64_t, std::uint32_t>> by_exact_, by_shape_, by_unmasked_;  // sorted; item positions
+  // Items by one of their hashes: a bucket's first item, then each item's next in its bucket, in
+  // drawing order (-1 ends a chain).
+  struct Chains {
+    std::vector<std::int32_t> first, next;
+    std::uint64_t mask = 0;
+  };
+  Chains by_exact_, by_shape_, by_unmasked_;
   std::vector<Shadow> shadows_;
   std::vector<Quad> quads_;
   std::vector<Underline> underlines_;
