@@ -9,12 +9,6 @@ namespace {
 
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
-bool is_empty(const ClipRect& r) { return !(r.right > r.left) || !(r.bottom > r.top); }
-
-ClipRect intersect(const ClipRect& a, const ClipRect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
 // An empty `inner` lies in anything; a NaN edge in neither.
 bool contains(const ClipRect& outer, const ClipRect& inner) {
   if (is_empty(inner)) return true;
@@ -43,6 +37,12 @@ bool scissor_of(const ClipItem& item, const ClipRect& target, ClipRect& out) {
 }
 
 }  // namespace
+
+bool is_empty(const ClipRect& r) { return !(r.right > r.left) || !(r.bottom > r.top); }
+
+ClipRect intersect(const ClipRect& a, const ClipRect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
 
 ClipRect clip_extent(const Underline& underline) { return clip_rect(underline.bounds); }
 ClipRect clip_extent(const PolychromeSprite& sprite) { return clip_rect(sprite.bounds); }

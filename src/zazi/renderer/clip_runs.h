@@ -23,6 +23,10 @@ inline ClipRect clip_rect(const ScaledBounds& b) {
           b.origin.y.value + b.size.height.value};
 }
 
+// No pixel inside (a NaN edge counts as none).
+bool is_empty(const ClipRect& r);
+ClipRect intersect(const ClipRect& a, const ClipRect& b);
+
 // What one rectangle covers at most (`extent`, where its vertices go) and the mask it is clipped to.
 struct ClipItem {
   ClipRect extent;

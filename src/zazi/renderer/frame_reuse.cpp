@@ -100,10 +100,6 @@ PixelRect pixels_of(const ClipRect& r, int width, int height) {
   return p;
 }
 
-ClipRect clip_intersect(const ClipRect& a, const ClipRect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
 PixelRect moved(PixelRect r, int dy) {
   r.top += dy;
   r.bottom += dy;
@@ -173,6 +169,9 @@ bool contains(const PixelRect& outer, const PixelRect& inner) {
 
 FrameRecord::FrameRecord(const Scene& scene, int width, int height) : width_(width), height_(height) {
   const ClipRect target{0, 0, static_cast<float>(width), static_cast<float>(height)};
+  auto visible = [&](const ClipRect& extent, const ContentMask& mask) {
+    return pixels_of(intersect(intersect(extent, clip_rect(mask.bounds)), target), width, height);
+  };
   auto keep = [&](auto& list, const auto& primitive, PrimitiveKind kind) {
     Item item;
     item.kind = kind;
@@ -181,10 +180,8 @@ FrameRecord::FrameRecord(const Scene& scene, int width, int height) : width_(wid
     item.unmasked = unmasked_hash(item.base, primitive);
     item.exact = exact_hash(item.unmasked, primitive);
     item.shape = shape_hash(item.base, primitive);
-    item.visible = pixels_of(clip_intersect(clip_intersect(clip_extent(primitive), clip_rect(primitive.content_mask.bounds)), target),
-                             width, height);
+    item.visible = visible(clip_extent(primitive), primitive.content_mask);
     item.movable = is_movable(primitive);
-    item.comparable = true;
     list.push_back(primitive);
     items_.push_back(item);
   };
@@ -198,8 +195,7 @@ FrameRecord::FrameRecord(const Scene& scene, int width, int height) : width_(wid
         for (const Path& p : batch->primitives<Path>()) {
           Item item;
           item.kind = PrimitiveKind::Path;
-          item.visible = pixels_of(clip_intersect(clip_intersect(clip_rect(p.bounds), clip_rect(p.content_mask.bounds)), target),
-                                   width, height);
+          item.visible = visible(clip_rect(p.bounds), p.content_mask);
           items_.push_back(item);
         }
       } else {
@@ -222,7 +218,7 @@ FrameRecord::FrameRecord(const Scene& scene, int width, int height) : width_(wid
   // Linked from the last item back, so that each chain runs in drawing order.
   for (std::size_t i = items_.size(); i-- > 0;) {
     const Item& item = items_[i];
-    if (!item.comparable) continue;
+    if (!item.comparable()) continue;
     link(by_exact_, item.exact, i);
     if (!item.movable) continue;
     link(by_shape_, item.shape, i);
@@ -331,7 +327,7 @@ class FramePlanner {
   bool compare(std::size_t i, std::size_t j, F&& check) const {
     const FrameRecord::Item& a = next_.items_[i];
     const FrameRecord::Item& b = last_.items_[j];
-    if (a.kind != b.kind || !a.comparable || !b.comparable) return false;
+    if (a.kind != b.kind || !a.comparable()) return false;
     return with_kind(a.kind, [&](auto t) {
       using T = typename decltype(t)::type;
       const T& old = last_.primitives<T>()[b.index];
@@ -357,12 +353,12 @@ class FramePlanner {
       ContentMask mask = now.content_mask;
       mask.bounds.origin.y.value -= static_cast<float>(dy);
       if (!(mask == old.content_mask)) {
-        const ClipRect cut = clip_intersect(clip_rect(now.content_mask.bounds), kept);
+        const ClipRect cut = intersect(clip_rect(now.content_mask.bounds), kept);
         ClipRect was = clip_rect(old.content_mask.bounds);
         was.top += static_cast<float>(dy);
         was.bottom += static_cast<float>(dy);
-        was = clip_intersect(was, kept);
-        if (!(cut.right > cut.left) || !(cut.bottom > cut.top) || !(cut == was)) return false;
+        was = intersect(was, kept);
+        if (is_empty(cut) || !(cut == was)) return false;
       }
       now.content_mask = old.content_mask;
       return std::memcmp(&now, &old, sizeof now) == 0;
@@ -394,7 +390,7 @@ class FramePlanner {
     if (q.border_color.a != 0 && (w.top.value != 0 || w.right.value != 0 || w.bottom.value != 0 || w.left.value != 0)) {
       return false;
     }
-    const ClipRect v = clip_intersect(clip_rect(q.bounds), clip_rect(q.content_mask.bounds));
+    const ClipRect v = intersect(clip_rect(q.bounds), clip_rect(q.content_mask.bounds));
     return v.left <= static_cast<float>(region.left) && v.top <= static_cast<float>(region.top) &&
            static_cast<float>(region.right) <= v.right && static_cast<float>(region.bottom) <= v.bottom;
   }
@@ -412,7 +408,7 @@ class FramePlanner {
   void match_exact() {
     for (std::size_t i = 0; i < next_.items_.size(); ++i) {
       const FrameRecord::Item& item = next_.items_[i];
-      if (!item.comparable) continue;
+      if (!item.comparable()) continue;
       each(last_.by_exact_, &FrameRecord::Item::exact, item.exact, [&](std::size_t j) {
         if (used_[j] || !same(i, j)) return false;
         match_[i] = static_cast<int>(j);
@@ -472,7 +468,7 @@ class FramePlanner {
     const ClipRect m = clip_rect(std::max_element(masks.begin(), masks.end(), [](const auto& a, const auto& b) {
                                    return a.second < b.second;
                                  })->first);
-    const ClipRect within = clip_intersect(m, ClipRect{0, 0, static_cast<float>(target.right), static_cast<float>(target.bottom)});
+    const ClipRect within = intersect(m, ClipRect{0, 0, static_cast<float>(target.right), static_cast<float>(target.bottom)});
     // The copy moves whole pixels: a region cut through pixels would smear its edge.
     for (float edge : {within.left, within.top, within.right, within.bottom}) {
       if (!std::isfinite(edge) || std::floor(edge) != edge) return std::nullopt;

@@ -35,7 +35,6 @@ class FrameRecord {
  public:
   // The scene as drawn on a `width` × `height` target.
   FrameRecord(const Scene& scene, int width, int height);
-  FrameRecord() = default;
 
   struct Item {
     PrimitiveKind kind = PrimitiveKind::Quad;
@@ -46,14 +45,10 @@ class FrameRecord {
     std::uint64_t unmasked = 0;  // of every byte but the draw order and the mask
     PixelRect visible;           // the pixels it may touch
     bool movable = false;        // draws the same pixels moved when moved by whole pixels
-    bool comparable = false;     // paths are not compared: always drawn again
+    // Paths are not compared: always drawn again.
+    bool comparable() const noexcept { return kind != PrimitiveKind::Path; }
   };
 
-  int width() const noexcept { return width_; }
-  int height() const noexcept { return height_; }
-  const std::vector<Item>& items() const noexcept { return items_; }
-  // The scene held primitives that are never kept (surfaces).
-  bool has_surfaces() const noexcept { return has_surfaces_; }
   // The kept primitives of a kind that has them (not paths or surfaces), by an item's index.
   template <class T>
   const std::vector<T>& primitives() const noexcept {
@@ -71,7 +66,7 @@ class FrameRecord {
     return const_cast<std::vector<T>&>(static_cast<const FrameRecord&>(*this).primitives<T>());
   }
   int width_ = 0, height_ = 0;
-  bool has_surfaces_ = false;
+  bool has_surfaces_ = false;  // the scene held primitives that are never kept (surfaces)
   std::vector<Item> items_;
   // Items by one of their hashes: a bucket's first item, then each item's next in its bucket, in
   // drawing order (-1 ends a chain).

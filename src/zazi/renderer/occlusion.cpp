@@ -6,13 +6,7 @@
 namespace zazi {
 namespace {
 
-bool has_area(const ClipRect& r) { return r.right > r.left && r.bottom > r.top; }
-
-ClipRect intersect(const ClipRect& a, const ClipRect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-float area(const ClipRect& r) { return has_area(r) ? (r.right - r.left) * (r.bottom - r.top) : 0.0f; }
+float area(const ClipRect& r) { return is_empty(r) ? 0.0f : (r.right - r.left) * (r.bottom - r.top); }
 
 ScaledBounds bounds_of(const ClipRect& r) {
   return {{ScaledPixels(r.left), ScaledPixels(r.top)}, {ScaledPixels(r.right - r.left), ScaledPixels(r.bottom - r.top)}};
@@ -38,14 +32,14 @@ std::optional<ClipRect> opaque_cover(const Quad& quad) {
     return std::nullopt;
   }
   best = {std::ceil(best.left), std::ceil(best.top), std::floor(best.right), std::floor(best.bottom)};
-  if (!has_area(best)) return std::nullopt;
+  if (is_empty(best)) return std::nullopt;
   return best;
 }
 
 void shadow_around(const Shadow& shadow, const ClipRect& cover, std::vector<Shadow>& out) {
   const ClipRect reach = intersect(clip_extent(shadow), clip_rect(shadow.content_mask.bounds));
   const ClipRect hidden = intersect(reach, cover);
-  if (!has_area(hidden)) {
+  if (is_empty(hidden)) {
     out.push_back(shadow);
     return;
   }
@@ -57,7 +51,7 @@ void shadow_around(const Shadow& shadow, const ClipRect& cover, std::vector<Shad
       {hidden.right, hidden.top, reach.right, hidden.bottom},
   };
   for (const ClipRect& side : sides) {
-    if (!has_area(side)) continue;
+    if (is_empty(side)) continue;
     Shadow piece = shadow;
     piece.content_mask.bounds = bounds_of(side);
     out.push_back(piece);

@@ -298,18 +298,21 @@ struct Renderer::Impl {
 #endif
   }
 
+  // Deletes a framebuffer and its colour texture, either of them made or not.
+  static void delete_color_target(GLuint& buffer, GLuint& color) {
+    if (buffer != 0) glDeleteFramebuffers(1, &buffer);
+    if (color != 0) glDeleteTextures(1, &color);
+    buffer = color = 0;
+  }
+
   void delete_targets() {
-    if (frame_buffer != 0) glDeleteFramebuffers(1, &frame_buffer);
-    if (frame_color != 0) glDeleteTextures(1, &frame_color);
-    if (other_buffer != 0) glDeleteFramebuffers(1, &other_buffer);
-    if (other_color != 0) glDeleteTextures(1, &other_color);
-    other_buffer = other_color = 0;
+    delete_color_target(frame_buffer, frame_color);
+    delete_color_target(other_buffer, other_color);
     last_frame.reset();
     if (path_msaa_buffer != 0) glDeleteFramebuffers(1, &path_msaa_buffer);
     if (path_msaa_color != 0) glDeleteRenderbuffers(1, &path_msaa_color);
-    if (path_resolve_buffer != 0) glDeleteFramebuffers(1, &path_resolve_buffer);
-    if (path_resolve_texture != 0) glDeleteTextures(1, &path_resolve_texture);
-    frame_buffer = frame_color = path_msaa_buffer = path_msaa_color = path_resolve_buffer = path_resolve_texture = 0;
+    path_msaa_buffer = path_msaa_color = 0;
+    delete_color_target(path_resolve_buffer, path_resolve_texture);
   }
 
   tl::expected<void, Error> create_targets() {
@@ -474,9 +477,7 @@ struct Renderer::Impl {
   }
   // Whether an item the pass would draw touches its damage.
   bool in_damage(const ClipItem& item) const {
-    const float top = std::max(item.extent.top, item.mask.top), bottom = std::min(item.extent.bottom, item.mask.bottom);
-    const float left = std::max(item.extent.left, item.mask.left), right = std::min(item.extent.right, item.mask.right);
-    return bottom > damage_rect.top && top < damage_rect.bottom && right > damage_rect.left && left < damage_rect.right;
+    return !is_empty(intersect(intersect(item.extent, item.mask), damage_rect));
   }
 
   // Draws primitives [start, start + count) of `all` split into runs by how they are clipped.
@@ -699,9 +700,8 @@ struct Renderer::Impl {
     // Comparing costs the drawing thread about a third of a microsecond a primitive: a scene
     // past this many is drawn whole rather than compared.
     constexpr std::size_t kMaxComparedPrimitives = 20000;
-    const std::size_t primitives = scene.shadows().size() + scene.quads().size() + scene.paths().size() +
-                                   scene.underlines().size() + scene.monochrome_sprites().size() +
-                                   scene.polychrome_sprites().size() + scene.reserved_primitives().size();
+    std::size_t primitives = 0;
+    for (std::size_t kind = 0; kind < kPrimitiveKindCount; ++kind) primitives += scene.primitive_count(static_cast<PrimitiveKind>(kind));
     std::optional<FrameRecord> record;
     if (reuse_frames && primitives <= kMaxComparedPrimitives) record.emplace(scene, target.width, target.height);
     FramePlan plan;
@@ -725,7 +725,8 @@ struct Renderer::Impl {
       }
       if (auto ok = draw_batches(scene); !ok) return ok;
     }
-    for (const PixelRect& d : plan.full ? std::span<const PixelRect>() : std::span<const PixelRect>(plan.damage)) {
+    // A plan drawn whole has no damage.
+    for (const PixelRect& d : plan.damage) {
       damage = ClipRun{0, 0, ClipMode::Scissored, d.left, target.height - d.bottom, d.right - d.left, d.bottom - d.top};
       damage_rect = ClipRect{static_cast<float>(d.left), static_cast<float>(d.top), static_cast<float>(d.right),
                              static_cast<float>(d.bottom)};
@@ -749,8 +750,7 @@ struct Renderer::Impl {
       use_scissor(nullptr);
       glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_buffer);
       glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      glBlitFramebuffer(0, 0, target.width, target.height, 0, 0, target.width, target.height, GL_COLOR_BUFFER_BIT,
-                        GL_NEAREST);
+      copy_rows({0, 0, target.width, target.height}, 0);
       bind_frame_target();
       if (std::string error = gl::take_error_text(); !error.empty()) {
         return tl::unexpected(Error(xstd::str("Showing the frame failed: ", error)));
@@ -778,14 +778,21 @@ struct Renderer::Impl {
     return {};
   }
 
+  // Copies `to` (device rows) from the bound read framebuffer, `dy` rows above, onto the bound
+  // draw framebuffer.
+  void copy_rows(const PixelRect& to, int dy) {
+    if (to.empty()) return;
+    const int h = target.height;  // GL's rows run bottom-up
+    glBlitFramebuffer(to.left, h - to.bottom + dy, to.right, h - to.top + dy, to.left, h - to.bottom, to.right, h - to.top,
+                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+
   // Starts a frame that moves a region on the other target: the last frame copied onto it, the
   // region moved and the rest in place. False (the frame is drawn whole) when that target cannot
   // be had.
   bool copy_moved(const RegionMove& move) {
     if (other_buffer == 0 && !create_frame_target(other_buffer, other_color)) {
-      if (other_buffer != 0) glDeleteFramebuffers(1, &other_buffer);
-      if (other_color != 0) glDeleteTextures(1, &other_color);
-      other_buffer = other_color = 0;
+      delete_color_target(other_buffer, other_color);
       (void)gl::take_error_text();
       bind_frame_target();
       return false;
@@ -799,17 +806,11 @@ struct Renderer::Impl {
     const PixelRect& r = move.region;
     const PixelRect kept = intersect(r, PixelRect{r.left, r.top + move.dy, r.right, r.bottom + move.dy});
     const int w = target.width, h = target.height;
-    auto copy = [&](const PixelRect& to, int dy) {
-      if (to.empty()) return;
-      // Rows bottom-up.
-      glBlitFramebuffer(to.left, h - to.bottom + dy, to.right, h - to.top + dy, to.left, h - to.bottom, to.right,
-                        h - to.top, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    };
-    copy({0, 0, w, r.top}, 0);
-    copy({0, r.bottom, w, h}, 0);
-    copy({0, r.top, r.left, r.bottom}, 0);
-    copy({r.right, r.top, w, r.bottom}, 0);
-    copy(kept, move.dy);
+    copy_rows({0, 0, w, r.top}, 0);
+    copy_rows({0, r.bottom, w, h}, 0);
+    copy_rows({0, r.top, r.left, r.bottom}, 0);
+    copy_rows({r.right, r.top, w, r.bottom}, 0);
+    copy_rows(kept, move.dy);
     bind_frame_target();
     if (std::string error = gl::take_error_text(); !error.empty()) {
       // The target was not filled: the whole frame is drawn on it.
