@@ -114,9 +114,53 @@ PixelRect bounding(const PixelRect& a, const PixelRect& b) {
   return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
+// Rectangles that cover `rects` on a grid of 16-pixel cells, clipped to their bounding rectangle:
+// the glyphs of a few lines and the spots between become a few bands, not one box over all.
+std::vector<PixelRect> coarsened(const std::vector<PixelRect>& rects) {
+  constexpr int kCell = 16;
+  PixelRect all = rects.front();
+  for (const PixelRect& r : rects) all = bounding(all, r);
+  const int columns = (all.right - all.left + kCell - 1) / kCell, rows = (all.bottom - all.top + kCell - 1) / kCell;
+  std::vector<std::uint8_t> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+  for (const PixelRect& r : rects) {
+    for (int y = (r.top - all.top) / kCell; y <= (r.bottom - 1 - all.top) / kCell; ++y) {
+      for (int x = (r.left - all.left) / kCell; x <= (r.right - 1 - all.left) / kCell; ++x) {
+        cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)] = 1;
+      }
+    }
+  }
+  // Runs of marked cells on each row; a run the row above had too grows down instead.
+  std::vector<PixelRect> out;
+  std::vector<std::size_t> above, here;
+  for (int y = 0; y < rows; ++y) {
+    here.clear();
+    for (int x = 0; x < columns;) {
+      if (!cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)]) {
+        ++x;
+        continue;
+      }
+      const int begin = x;
+      while (x < columns && cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)]) ++x;
+      const PixelRect run = intersect(all, {all.left + begin * kCell, all.top + y * kCell, all.left + x * kCell, all.top + (y + 1) * kCell});
+      auto grown = std::find_if(above.begin(), above.end(), [&](std::size_t k) {
+        return out[k].left == run.left && out[k].right == run.right;
+      });
+      if (grown != above.end()) {
+        out[*grown].bottom = run.bottom;
+        here.push_back(*grown);
+      } else {
+        here.push_back(out.size());
+        out.push_back(run);
+      }
+    }
+    std::swap(above, here);
+  }
+  return out;
+}
+
 // Few rectangles that cover `rects` and do not overlap. Runs on one line (glyphs) join first, at
-// no cost; then overlapping ones, and while too many are left any two, the pair whose bounding
-// rectangle adds the least first.
+// no cost; many left are coarsened onto a grid; then overlapping ones join, and while too many are
+// left any two, the pair whose bounding rectangle adds the least first.
 std::vector<PixelRect> merged(std::vector<PixelRect> rects) {
   std::erase_if(rects, [](const PixelRect& r) { return r.empty(); });
   std::sort(rects.begin(), rects.end(), [](const PixelRect& a, const PixelRect& b) {
@@ -132,6 +176,7 @@ std::vector<PixelRect> merged(std::vector<PixelRect> rects) {
     }
   }
   rects.resize(kept);
+  if (rects.size() > 32) rects = coarsened(rects);
   if (rects.size() > 64) {
     PixelRect all = rects.front();
     for (const PixelRect& r : rects) all = bounding(all, r);

@@ -32,6 +32,7 @@ struct Column {
   float thumb = 40;
   bool path = false;         // a filled triangle inside the column
   bool see_through = false;  // the window's background half transparent
+  bool status_text = false;  // small glyphs along the title bar and along the bar below
 };
 
 struct Tiles {
@@ -84,6 +85,11 @@ Scene column_scene(const Column& c, const Tiles& tiles) {
   scene.insert_primitive(thumb);
   scene.insert_primitive(quad(rect(0, 175, kWidth, 25), rgb(0.95f, 0.95f, 0.9f)));
   for (int k = 0; k < 5; ++k) scene.insert_primitive(mono_sprite(rect(10 + static_cast<float>(k) * 9, 181, 8, 12), rgb(0.3f, 0.3f, 0.3f), tiles.glyph));
+  if (c.status_text) {
+    for (float y : {6.0f, 184.0f}) {
+      for (int k = 0; k < 46; ++k) scene.insert_primitive(mono_sprite(rect(4 + static_cast<float>(k) * 5, y, 4, 6), rgb(0.2f, 0.2f, 0.2f), tiles.glyph));
+    }
+  }
   scene.pop_layer();
   scene.finish();
   return scene;
@@ -140,6 +146,16 @@ TEST(FrameReuse, PlansWhatChangedAndWhatMoved) {
     EXPECT_TRUE(covers(plan, intersect({150, 120 + dy, 190, 150 + dy}, {10, 30 + std::max(dy, 0), 210, 170 + std::min(dy, 0)})))
         << dy;
     EXPECT_LT(area(plan) * 5, static_cast<long long>(kWidth) * kHeight * 2) << dy;
+  }
+  {
+    // Many small changes far apart: two bands are drawn again, not one box over both.
+    Column text = still;
+    text.status_text = true;
+    const FramePlan plan = plan_between(still, text);
+    ASSERT_FALSE(plan.full);
+    EXPECT_TRUE(covers(plan, {4, 6, 233, 12}));
+    EXPECT_TRUE(covers(plan, {4, 184, 233, 190}));
+    EXPECT_LE(area(plan), 2 * kWidth * 16);
   }
   {
     // Half a pixel cannot be copied: what moved is drawn again.
@@ -223,6 +239,7 @@ TEST(FrameReuse, KeptFramesLookAsFramesDrawnWhole) {
       case 11: c.scroll -= 40; break;
     }
     if (next(4) == 0) c.thumb = static_cast<float>(next(100));
+    if (next(5) == 0) c.status_text = !c.status_text;
     if (std::abs(c.scroll) > 130) c.scroll = 0;  // back among the rows
     const Scene scene = column_scene(c, tiles);
     FrameRecord record(scene, kWidth, kHeight);
@@ -240,7 +257,7 @@ TEST(FrameReuse, KeptFramesLookAsFramesDrawnWhole) {
     const ImageDifference difference = compare_images(*a, *b, 1);
     ASSERT_EQ(difference.pixels_over_tolerance, 0u)
         << "frame " << frame << " after scroll " << before.scroll << " -> " << c.scroll << ", overlay " << c.overlay
-        << (c.overlay_below ? " below" : "") << ", recolored " << c.recolored << ", path " << c.path
+        << (c.overlay_below ? " below" : "") << ", recolored " << c.recolored << ", path " << c.path << ", status text " << c.status_text
         << ", largest difference " << difference.max_channel_difference;
   }
   // The run went through both ways of keeping pixels, not only through whole frames.
