@@ -5,16 +5,27 @@
 #include <link.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "xstd/str.h"
 
 namespace zazi {
 namespace {
+
+// Mesa's software rasteriser starts a thread per core and wakes every one of them for each frame.
+// A window's frames keep most of their pixels and draw little, and past four threads the wake-ups
+// cost the drawing thread more than the extra threads save. Set before main (no other thread can
+// read the environment yet), and only where the user has not chosen.
+const bool g_rasteriser_threads = [] {
+  if (std::thread::hardware_concurrency() > 4) setenv("LP_NUM_THREADS", "4", 0);
+  return true;
+}();
 
 // eglTerminate drops every context of a display, so one EGLDisplay stays initialised while any
 // context of this process uses it.
