@@ -501,27 +501,39 @@ class FramePlanner {
     const auto best = std::max_element(votes.begin(), votes.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     if (best->second < 4 || static_cast<std::size_t>(best->second) * 4 < open) return std::nullopt;
     const int dy = best->first;
-    std::vector<std::pair<ScaledBounds, int>> masks;
+    // The region is the smallest of the voters' masks that holds nearly as many of them as any
+    // does: a mask that moves with its content (a code block) can hold the most voters itself, and
+    // the scrolled viewport around it holds them all.
+    std::vector<ScaledBounds> masks;
     for (const auto& [i, d] : cast) {
       if (d != dy) continue;
       const ScaledBounds m = mask_of(next_, next_.items_[i]);
-      auto e = std::find_if(masks.begin(), masks.end(), [&](const auto& x) { return x.first == m; });
-      if (e == masks.end()) masks.emplace_back(m, 1);
-      else ++e->second;
+      if (std::find(masks.begin(), masks.end(), m) == masks.end()) masks.push_back(m);
     }
-    if (masks.empty()) return std::nullopt;
-    const ClipRect m = clip_rect(std::max_element(masks.begin(), masks.end(), [](const auto& a, const auto& b) {
-                                   return a.second < b.second;
-                                 })->first);
-    const ClipRect within = intersect(m, ClipRect{0, 0, static_cast<float>(target.right), static_cast<float>(target.bottom)});
-    // The copy moves whole pixels: a region cut through pixels would smear its edge.
-    for (float edge : {within.left, within.top, within.right, within.bottom}) {
-      if (!std::isfinite(edge) || std::floor(edge) != edge) return std::nullopt;
+    std::vector<std::pair<PixelRect, int>> regions;  // region, voters it holds
+    for (const ScaledBounds& m : masks) {
+      const ClipRect within = intersect(clip_rect(m), ClipRect{0, 0, static_cast<float>(target.right), static_cast<float>(target.bottom)});
+      // The copy moves whole pixels: a region cut through pixels would smear its edge.
+      bool whole = true;
+      for (float edge : {within.left, within.top, within.right, within.bottom}) {
+        whole = whole && std::isfinite(edge) && std::floor(edge) == edge;
+      }
+      if (!whole) continue;
+      const PixelRect region{static_cast<int>(within.left), static_cast<int>(within.top), static_cast<int>(within.right),
+                             static_cast<int>(within.bottom)};
+      if (region.empty() || std::abs(dy) >= region.bottom - region.top) continue;
+      int held = 0;
+      for (const auto& [i, d] : cast) held += d == dy && contains(region, next_.items_[i].visible) ? 1 : 0;
+      regions.emplace_back(region, held);
     }
-    const PixelRect region{static_cast<int>(within.left), static_cast<int>(within.top), static_cast<int>(within.right),
-                           static_cast<int>(within.bottom)};
-    if (region.empty() || std::abs(dy) >= region.bottom - region.top) return std::nullopt;
-    return RegionMove{region, dy};
+    int most = 0;
+    for (const auto& [region, held] : regions) most = std::max(most, held);
+    if (most == 0) return std::nullopt;
+    const PixelRect* region = nullptr;
+    for (const auto& [r, held] : regions) {
+      if (held * 10 >= most * 9 && (region == nullptr || r.area() < region->area())) region = &r;
+    }
+    return RegionMove{*region, dy};
   }
 
   // Each unmatched next item is looked for as it was before the move.

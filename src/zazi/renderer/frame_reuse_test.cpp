@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "zazi/renderer/image.h"
 #include "zazi/renderer/renderer.h"
@@ -33,6 +34,7 @@ struct Column {
   bool path = false;         // a filled triangle inside the column
   bool see_through = false;  // the window's background half transparent
   bool status_text = false;  // small glyphs along the title bar and along the bar below
+  bool code_block = false;   // many glyphs over the rows under a mask of their own that moves with them
 };
 
 struct Tiles {
@@ -67,6 +69,16 @@ Scene column_scene(const Column& c, const Tiles& tiles) {
     if (row == 4) scene.insert_primitive(underline(rect(x + 6, y + 18, 70, 2), rgb(0.2f, 0.4f, 0.9f), 1, false, column));
     if (row == 5) scene.insert_primitive(poly_sprite(rect(x + 110, y + 3, 16, 16), tiles.image, 4, 1, false, column));
     if (row == 7) scene.insert_primitive(shadow(rect(x + 100, y + 4, 30, 14), 3, 0, 0, 2, rgb(0, 0, 0, 0.4f), 4, false, column));
+  }
+  if (c.code_block) {
+    const float top = 60 + c.scroll;
+    const ContentMask block{bounds_intersect(rect(16, top, 180, 40), column.bounds)};
+    for (int line = 0; line < 3; ++line) {
+      for (int k = 0; k < 20; ++k) {
+        scene.insert_primitive(mono_sprite(rect(17 + static_cast<float>(k) * 9, top + 2 + static_cast<float>(line) * 13, 8, 12),
+                                           rgb(0.1f, 0.3f, 0.1f), tiles.glyph, block));
+      }
+    }
   }
   // Text scrolled through a window that stays where it is: its mask does not move with it.
   const ContentMask fixed{rect(30, 100, 60, 20)};
@@ -132,20 +144,21 @@ TEST(FrameReuse, PlansWhatChangedAndWhatMoved) {
     EXPECT_TRUE(covers(plan, {20, 66, 170, 88}));
     EXPECT_LE(area(plan), 150 * 22 + 400);
   }
-  for (int dy : {13, -26, 40}) {
-    Column scrolled = still;
+  for (auto [dy, code_block] : {std::pair{13, false}, {-26, false}, {40, false}, {13, true}, {-26, true}}) {
+    Column before = still, scrolled = still;
+    before.code_block = scrolled.code_block = code_block;
     scrolled.scroll = static_cast<float>(dy);
-    const FramePlan plan = plan_between(still, scrolled);
-    ASSERT_FALSE(plan.full) << dy;
-    ASSERT_TRUE(plan.move) << dy;
-    EXPECT_EQ(*plan.move, (RegionMove{region, dy}));
+    const FramePlan plan = plan_between(before, scrolled);
+    ASSERT_FALSE(plan.full) << dy << (code_block ? " code block" : "");
+    ASSERT_TRUE(plan.move) << dy << (code_block ? " code block" : "");
+    EXPECT_EQ(*plan.move, (RegionMove{region, dy})) << dy << (code_block ? " code block" : "");
     // The rows the scroll uncovers, and the button that stood still over the column where it is
     // and where the copy took its pixels.
-    EXPECT_TRUE(covers(plan, dy > 0 ? PixelRect{10, 30, 210, 30 + dy} : PixelRect{10, 170 + dy, 210, 170})) << dy;
-    EXPECT_TRUE(covers(plan, {150, 120, 190, 150})) << dy;
+    EXPECT_TRUE(covers(plan, dy > 0 ? PixelRect{10, 30, 210, 30 + dy} : PixelRect{10, 170 + dy, 210, 170})) << dy << (code_block ? " code block" : "");
+    EXPECT_TRUE(covers(plan, {150, 120, 190, 150})) << dy << (code_block ? " code block" : "");
     EXPECT_TRUE(covers(plan, intersect({150, 120 + dy, 190, 150 + dy}, {10, 30 + std::max(dy, 0), 210, 170 + std::min(dy, 0)})))
-        << dy;
-    EXPECT_LT(area(plan) * 5, static_cast<long long>(kWidth) * kHeight * 2) << dy;
+        << dy << (code_block ? " code block" : "");
+    EXPECT_LT(area(plan) * 5, static_cast<long long>(kWidth) * kHeight * 2) << dy << (code_block ? " code block" : "");
   }
   {
     // Many small changes far apart: two bands are drawn again, not one box over both.
@@ -240,6 +253,7 @@ TEST(FrameReuse, KeptFramesLookAsFramesDrawnWhole) {
     }
     if (next(4) == 0) c.thumb = static_cast<float>(next(100));
     if (next(5) == 0) c.status_text = !c.status_text;
+    if (next(6) == 0) c.code_block = !c.code_block;
     if (std::abs(c.scroll) > 130) c.scroll = 0;  // back among the rows
     const Scene scene = column_scene(c, tiles);
     FrameRecord record(scene, kWidth, kHeight);
