@@ -158,10 +158,12 @@ std::vector<PixelRect> coarsened(const std::vector<PixelRect>& rects) {
   return out;
 }
 
+}  // namespace
+
 // Few rectangles that cover `rects` and do not overlap. Runs on one line (glyphs) join first, at
 // no cost; many left are coarsened onto a grid; then overlapping ones join, and while too many are
 // left any two, the pair whose bounding rectangle adds the least first.
-std::vector<PixelRect> merged(std::vector<PixelRect> rects) {
+std::vector<PixelRect> merge_damage(std::vector<PixelRect> rects) {
   std::erase_if(rects, [](const PixelRect& r) { return r.empty(); });
   std::sort(rects.begin(), rects.end(), [](const PixelRect& a, const PixelRect& b) {
     return std::tie(a.top, a.bottom, a.left) < std::tie(b.top, b.bottom, b.left);
@@ -194,14 +196,13 @@ std::vector<PixelRect> merged(std::vector<PixelRect> rects) {
         if ((o && !overlapping) || added < best) best = added, best_i = i, best_j = j, overlapping = overlapping || o;
       }
     }
-    if (!overlapping && rects.size() <= kMaxDamageRects) break;
+    // Two that tile their bounding rectangle (touching, one span) join at no cost, and a pass fewer.
+    if (!overlapping && rects.size() <= kMaxDamageRects && best > 0) break;
     rects[best_i] = bounding(rects[best_i], rects[best_j]);
     rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(best_j));
   }
   return rects;
 }
-
-}  // namespace
 
 PixelRect intersect(const PixelRect& a, const PixelRect& b) {
   return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
@@ -342,7 +343,7 @@ class FramePlanner {
       if (!used_[j]) old_pixels(last_.items_[j].visible);
     }
     for (PixelRect& r : damage) r = intersect(r, target);
-    plan.damage = merged(std::move(damage));
+    plan.damage = merge_damage(std::move(damage));
     long long area = 0;
     for (const PixelRect& r : plan.damage) area += r.area();
     // Past about half the target, copying and then drawing most of it again costs more than drawing it.

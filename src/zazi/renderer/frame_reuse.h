@@ -99,6 +99,9 @@ struct FramePlan {
 // At most this many rectangles are drawn again: each is one more pass over the scene's batches.
 inline constexpr std::size_t kMaxDamageRects = 4;
 
+// At most kMaxDamageRects rectangles, none overlapping, that cover `rects`.
+std::vector<PixelRect> merge_damage(std::vector<PixelRect> rects);
+
 // How `next` is drawn given that `last` is on the target.
 FramePlan plan_frame(const FrameRecord& last, const FrameRecord& next);
 

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "zazi/renderer/image.h"
@@ -124,6 +126,43 @@ bool covers(const FramePlan& plan, const PixelRect& r) {
   long long inside = 0;
   for (const PixelRect& d : plan.damage) inside += intersect(d, r).area();
   return inside == r.area();
+}
+
+TEST(FrameReuse, MergesDamageIntoFewPasses) {
+  std::vector<PixelRect> glyph_lines;  // two lines of glyphs 1 px apart, far from each other
+  for (int top : {48, 400}) {
+    for (int k = 0; k < 60; ++k) glyph_lines.push_back({16 + k * 9, top + k % 3, 24 + k * 9, top + 12});
+  }
+  struct Case {
+    const char* what;
+    std::vector<PixelRect> rects;
+    std::size_t count;   // rectangles it gives
+    long long max_area;  // the most pixels they may cover
+  };
+  const std::vector<Case> cases = {
+      {"apart", {{0, 0, 10, 10}, {100, 100, 110, 110}}, 2, 200},
+      {"touching, one span", {{16, 48, 984, 88}, {16, 88, 984, 93}, {988, 300, 996, 400}}, 2, 968 * 45 + 800},
+      {"side by side", {{0, 0, 10, 10}, {10, 0, 30, 10}}, 1, 300},
+      {"overlapping", {{0, 0, 20, 20}, {10, 10, 30, 30}}, 1, 900},
+      {"nested", {{0, 0, 100, 100}, {10, 10, 20, 20}}, 1, 10000},
+      {"empty ones dropped", {{5, 5, 5, 50}, {0, 0, 10, 10}, {3, 9, 1, 20}}, 1, 100},
+      {"glyph lines", glyph_lines, 2, 2 * 16 * 560},
+  };
+  for (const Case& c : cases) {
+    const std::vector<PixelRect> merged = merge_damage(c.rects);
+    EXPECT_EQ(merged.size(), c.count) << c.what;
+    long long total = 0;
+    for (std::size_t i = 0; i < merged.size(); ++i) {
+      total += merged[i].area();
+      for (std::size_t j = i + 1; j < merged.size(); ++j) EXPECT_TRUE(intersect(merged[i], merged[j]).empty()) << c.what;
+    }
+    EXPECT_LE(total, c.max_area) << c.what;
+    for (const PixelRect& r : c.rects) {
+      long long inside = 0;
+      for (const PixelRect& m : merged) inside += intersect(r, m).area();
+      EXPECT_EQ(inside, r.area()) << c.what;
+    }
+  }
 }
 
 TEST(FrameReuse, PlansWhatChangedAndWhatMoved) {
