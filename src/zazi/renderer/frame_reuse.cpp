@@ -70,11 +70,12 @@ std::uint64_t exact_hash(std::uint64_t unmasked, const T& p) {
   const ScaledBounds& m = p.content_mask.bounds;
   return mix(mix(mix(mix(unmasked, m.origin.x.value), m.origin.y.value), m.size.width.value), m.size.height.value);
 }
-// What a move leaves alike: all but the vertical positions, the mask's included.
+// What a move leaves alike: all but the vertical positions, and of the mask its columns. A mask's
+// height can change as it moves: the top edge of a group that clips its rows scrolling into view.
 template <class T>
 std::uint64_t shape_hash(std::uint64_t base, const T& p) {
   const ScaledBounds& m = p.content_mask.bounds;
-  return mix(mix(mix(base ^ 0x5851F42D4C957F2Dull, m.origin.x.value), m.size.width.value), m.size.height.value);
+  return mix(mix(base ^ 0x5851F42D4C957F2Dull, m.origin.x.value), m.size.width.value);
 }
 
 // Fills and patterns laid out from the target rather than from the primitive would not move with it.

@@ -37,6 +37,7 @@ struct Column {
   bool see_through = false;  // the window's background half transparent
   bool status_text = false;  // small glyphs along the title bar and along the bar below
   bool code_block = false;   // many glyphs over the rows under a mask of their own that moves with them
+  bool group = false;        // the rows from the fifth on in a group that clips them, its top edge moving with them
 };
 
 struct Tiles {
@@ -57,20 +58,21 @@ Scene column_scene(const Column& c, const Tiles& tiles) {
   for (int row = 0; row < 12; ++row) {
     const float y = kTop - 120 + static_cast<float>(row) * 26 + c.scroll;
     const float x = 20 + static_cast<float>(row % 2) * 30;
-    Quad bubble = quad(rect(x, y, 150, 22), row == c.recolored ? rgb(0.9f, 0.3f, 0.3f) : rgb(0.93f, 0.94f, 1 - 0.02f * row), column);
+    const ContentMask rows = c.group && row >= 4 ? ContentMask{bounds_intersect(rect(kLeft, 26 + c.scroll, kColumnWidth, 400), column.bounds)} : column;
+    Quad bubble = quad(rect(x, y, 150, 22), row == c.recolored ? rgb(0.9f, 0.3f, 0.3f) : rgb(0.93f, 0.94f, 1 - 0.02f * row), rows);
     bubble.corner_radii = corners(6, 6, 6, 6);
     bubble.border_widths = edges(1, 1, 1, 1);
     bubble.border_color = rgb(0.2f, 0.2f, 0.4f, 0.5f);
     scene.insert_primitive(bubble);
     // Every third row's text is cut half-way by a mask of its own that moves with it.
-    const ContentMask text_mask = row % 3 == 0 ? ContentMask{bounds_intersect(rect(x, y, 150, 11), column.bounds)} : column;
+    const ContentMask text_mask = row % 3 == 0 ? ContentMask{bounds_intersect(rect(x, y, 150, 11), rows.bounds)} : rows;
     for (int k = 0; k < 8; ++k) {
       scene.insert_primitive(mono_sprite(rect(x + 6 + static_cast<float>(k) * 9 + 0.25f, y + 5, 8, 12), rgb(0.1f, 0.1f, 0.1f),
                                          tiles.glyph, text_mask));
     }
-    if (row == 4) scene.insert_primitive(underline(rect(x + 6, y + 18, 70, 2), rgb(0.2f, 0.4f, 0.9f), 1, false, column));
-    if (row == 5) scene.insert_primitive(poly_sprite(rect(x + 110, y + 3, 16, 16), tiles.image, 4, 1, false, column));
-    if (row == 7) scene.insert_primitive(shadow(rect(x + 100, y + 4, 30, 14), 3, 0, 0, 2, rgb(0, 0, 0, 0.4f), 4, false, column));
+    if (row == 4) scene.insert_primitive(underline(rect(x + 6, y + 18, 70, 2), rgb(0.2f, 0.4f, 0.9f), 1, false, rows));
+    if (row == 5) scene.insert_primitive(poly_sprite(rect(x + 110, y + 3, 16, 16), tiles.image, 4, 1, false, rows));
+    if (row == 7) scene.insert_primitive(shadow(rect(x + 100, y + 4, 30, 14), 3, 0, 0, 2, rgb(0, 0, 0, 0.4f), 4, false, rows));
   }
   if (c.code_block) {
     const float top = 60 + c.scroll;
@@ -183,6 +185,18 @@ TEST(FrameReuse, PlansWhatChangedAndWhatMoved) {
     EXPECT_TRUE(covers(plan, {20, 66, 170, 88}));
     EXPECT_LE(area(plan), 150 * 22 + 400);
   }
+  {
+    // The edge of a group that clips the rows scrolls into view: their masks change height as
+    // they move, and the scroll is still found.
+    Column before = still, scrolled = still;
+    before.group = scrolled.group = true;
+    scrolled.scroll = 8;
+    const FramePlan plan = plan_between(before, scrolled);
+    ASSERT_FALSE(plan.full);
+    ASSERT_TRUE(plan.move);
+    EXPECT_EQ(plan.move->dy, 8);
+    EXPECT_LT(area(plan) * 5, static_cast<long long>(kWidth) * kHeight * 2);
+  }
   for (auto [dy, code_block] : {std::pair{13, false}, {-26, false}, {40, false}, {13, true}, {-26, true}}) {
     Column before = still, scrolled = still;
     before.code_block = scrolled.code_block = code_block;
@@ -293,6 +307,7 @@ TEST(FrameReuse, KeptFramesLookAsFramesDrawnWhole) {
     if (next(4) == 0) c.thumb = static_cast<float>(next(100));
     if (next(5) == 0) c.status_text = !c.status_text;
     if (next(6) == 0) c.code_block = !c.code_block;
+    if (next(6) == 0) c.group = !c.group;
     if (std::abs(c.scroll) > 130) c.scroll = 0;  // back among the rows
     const Scene scene = column_scene(c, tiles);
     FrameRecord record(scene, kWidth, kHeight);
