@@ -306,10 +306,15 @@ class FramePlanner {
     };
     // Primitives that overlap must be drawn in the order they were: each grid cell keeps the
     // latest last-frame position drawn over it so far, and a primitive drawn after one that came
-    // later before is drawn again (a cell stands for all its pixels, which errs towards more).
+    // later before is drawn again. A cell stands for all its pixels, so what it flags is then
+    // looked at pixel by pixel: a bar drawn before the rows above it in one frame and after them
+    // in the next is left alone.
     constexpr int kCell = 16;
     const int columns = (target.right + kCell - 1) / kCell, rows = (target.bottom + kCell - 1) / kCell;
     latest_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), -1);
+    // Each look goes over the primitives before; past this many steps in a frame, what a cell
+    // flags is taken as it is.
+    std::size_t looks_left = 100000;
     for (std::size_t i = 0; i < next_.items_.size(); ++i) {
       const FrameRecord::Item& item = next_.items_[i];
       const int j = match_[i];
@@ -326,6 +331,15 @@ class FramePlanner {
             if (cell > j) inverted = true;
             else cell = j;
           }
+        }
+      }
+      if (inverted && looks_left >= i) {
+        looks_left -= i;
+        inverted = false;
+        const PixelRect& was = last_.items_[static_cast<std::size_t>(j)].visible;
+        for (std::size_t q = 0; q < i && !inverted; ++q) {
+          const int k = match_[q];
+          inverted = k > j && (overlap(next_.items_[q].visible, v) || overlap(last_.items_[static_cast<std::size_t>(k)].visible, was));
         }
       }
       if (inverted) {

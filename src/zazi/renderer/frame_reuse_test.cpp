@@ -38,6 +38,7 @@ struct Column {
   bool status_text = false;  // small glyphs along the title bar and along the bar below
   bool code_block = false;   // many glyphs over the rows under a mask of their own that moves with them
   bool group = false;        // the rows from the fifth on in a group that clips them, its top edge moving with them
+  bool bar_first = false;    // the bar below the column drawn before the rows rather than after everything
 };
 
 struct Tiles {
@@ -54,6 +55,8 @@ Scene column_scene(const Column& c, const Tiles& tiles) {
   scene.insert_primitive(quad(rect(kLeft, kTop, kColumnWidth, kColumnHeight), rgb(1, 1, 1), column));
   Quad button = quad(rect(150, 120, 40, 30), rgb(0.1f, 0.2f, 0.9f, 0.5f));
   button.corner_radii = corners(8, 8, 8, 8);
+  const Quad bar = quad(rect(0, 175, kWidth, 25), rgb(0.95f, 0.95f, 0.9f));
+  if (c.bar_first) scene.insert_primitive(bar);
   if (c.overlay && c.overlay_below) scene.insert_primitive(button);
   for (int row = 0; row < 12; ++row) {
     const float y = kTop - 120 + static_cast<float>(row) * 26 + c.scroll;
@@ -99,7 +102,7 @@ Scene column_scene(const Column& c, const Tiles& tiles) {
   Quad thumb = quad(rect(kLeft + kColumnWidth - 6, kTop + c.thumb, 4, 30), rgb(0.5f, 0.5f, 0.5f, 0.9f), column);
   thumb.corner_radii = corners(2, 2, 2, 2);
   scene.insert_primitive(thumb);
-  scene.insert_primitive(quad(rect(0, 175, kWidth, 25), rgb(0.95f, 0.95f, 0.9f)));
+  if (!c.bar_first) scene.insert_primitive(bar);
   for (int k = 0; k < 5; ++k) scene.insert_primitive(mono_sprite(rect(10 + static_cast<float>(k) * 9, 181, 8, 12), rgb(0.3f, 0.3f, 0.3f), tiles.glyph));
   if (c.status_text) {
     for (float y : {6.0f, 184.0f}) {
@@ -214,6 +217,14 @@ TEST(FrameReuse, PlansWhatChangedAndWhatMoved) {
     EXPECT_LT(area(plan) * 5, static_cast<long long>(kWidth) * kHeight * 2) << dy << (code_block ? " code block" : "");
   }
   {
+    // The bar below the column drawn before the rows, then after them: no pixel of one is under
+    // the other, and nothing is drawn again.
+    Column bar_first = still;
+    bar_first.bar_first = true;
+    EXPECT_TRUE(plan_between(still, bar_first).damage.empty());
+    EXPECT_TRUE(plan_between(bar_first, still).damage.empty());
+  }
+  {
     // Many small changes far apart: two bands are drawn again, not one box over both.
     Column text = still;
     text.status_text = true;
@@ -308,6 +319,7 @@ TEST(FrameReuse, KeptFramesLookAsFramesDrawnWhole) {
     if (next(5) == 0) c.status_text = !c.status_text;
     if (next(6) == 0) c.code_block = !c.code_block;
     if (next(6) == 0) c.group = !c.group;
+    if (next(6) == 0) c.bar_first = !c.bar_first;
     if (std::abs(c.scroll) > 130) c.scroll = 0;  // back among the rows
     const Scene scene = column_scene(c, tiles);
     FrameRecord record(scene, kWidth, kHeight);
