@@ -517,16 +517,21 @@ class FramePlanner {
     const auto best = std::max_element(votes.begin(), votes.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     if (best->second < 4 || static_cast<std::size_t>(best->second) * 4 < open) return std::nullopt;
     const int dy = best->first;
-    // The region is the smallest of the voters' masks that holds nearly as many of them as any
-    // does: a mask that moves with its content (a code block) can hold the most voters itself, and
-    // the scrolled viewport around it holds them all.
+    // The region is the voters' mask that saves the most pixels from being drawn again: what its
+    // voters cover, less what standing still inside it would be drawn twice and the rows the move
+    // uncovers. A mask that moves with its content (a code block) or a group's mask inside the
+    // scrolled viewport holds fewer voters; the window's own mask holds the title bar and the
+    // composer, which do not move.
+    std::vector<std::size_t> voters;
     std::vector<ScaledBounds> masks;
     for (const auto& [i, d] : cast) {
-      if (d != dy) continue;
+      if (d != dy || (!voters.empty() && voters.back() == i)) continue;
+      voters.push_back(i);
       const ScaledBounds m = mask_of(next_, next_.items_[i]);
       if (std::find(masks.begin(), masks.end(), m) == masks.end()) masks.push_back(m);
     }
-    std::vector<std::pair<PixelRect, int>> regions;  // region, voters it holds
+    std::optional<PixelRect> region;
+    long long best_saved = 0;
     for (const ScaledBounds& m : masks) {
       const ClipRect within = intersect(clip_rect(m), ClipRect{0, 0, static_cast<float>(target.right), static_cast<float>(target.bottom)});
       // The copy moves whole pixels: a region cut through pixels would smear its edge.
@@ -535,20 +540,24 @@ class FramePlanner {
         whole = whole && std::isfinite(edge) && std::floor(edge) == edge;
       }
       if (!whole) continue;
-      const PixelRect region{static_cast<int>(within.left), static_cast<int>(within.top), static_cast<int>(within.right),
-                             static_cast<int>(within.bottom)};
-      if (region.empty() || std::abs(dy) >= region.bottom - region.top) continue;
-      int held = 0;
-      for (const auto& [i, d] : cast) held += d == dy && contains(region, next_.items_[i].visible) ? 1 : 0;
-      regions.emplace_back(region, held);
+      const PixelRect r{static_cast<int>(within.left), static_cast<int>(within.top), static_cast<int>(within.right),
+                        static_cast<int>(within.bottom)};
+      if (r.empty() || std::abs(dy) >= r.bottom - r.top) continue;
+      long long saved = -static_cast<long long>(r.right - r.left) * std::abs(dy);
+      for (std::size_t i : voters) {
+        if (contains(r, next_.items_[i].visible)) saved += next_.items_[i].visible.area();
+      }
+      for (std::size_t i = 0; i < next_.items_.size(); ++i) {
+        if (match_[i] < 0) continue;
+        const PixelRect still = intersect(next_.items_[i].visible, r);
+        if (!still.empty() && !covers_evenly(next_.items_[i], r)) saved -= 2 * still.area();
+      }
+      if (!region || saved > best_saved || (saved == best_saved && r.area() < region->area())) {
+        region = r;
+        best_saved = saved;
+      }
     }
-    int most = 0;
-    for (const auto& [region, held] : regions) most = std::max(most, held);
-    if (most == 0) return std::nullopt;
-    const PixelRect* region = nullptr;
-    for (const auto& [r, held] : regions) {
-      if (held * 10 >= most * 9 && (region == nullptr || r.area() < region->area())) region = &r;
-    }
+    if (!region) return std::nullopt;
     return RegionMove{*region, dy};
   }
 

@@ -114,6 +114,26 @@ Scene column_scene(const Column& c, const Tiles& tiles) {
   return scene;
 }
 
+// A viewport scrolled by `scroll`: a large bubble at its top, and below it a group that clips its
+// many glyphs, the group's top edge in view.
+Scene group_scene(float scroll) {
+  Scene scene;
+  scene.push_layer(rect(0, 0, kWidth, kHeight));
+  scene.insert_primitive(quad(rect(0, 0, kWidth, kHeight), rgb(0.97f, 0.97f, 0.97f)));
+  const ContentMask viewport{rect(kLeft, kTop, kColumnWidth, kColumnHeight)};
+  scene.insert_primitive(quad(rect(20, 34 + scroll, 180, 30), rgb(0.8f, 0.85f, 1), viewport));
+  const ContentMask group{bounds_intersect(rect(kLeft, 70 + scroll, kColumnWidth, 400), viewport.bounds)};
+  for (int line = 0; line < 4; ++line) {
+    for (int k = 0; k < 12; ++k) {
+      scene.insert_primitive(mono_sprite(rect(20 + static_cast<float>(k) * 9, 74 + scroll + static_cast<float>(line) * 14, 8, 12),
+                                         rgb(0.1f, 0.1f, 0.1f), AtlasTile{}, group));
+    }
+  }
+  scene.pop_layer();
+  scene.finish();
+  return scene;
+}
+
 // The planner alone, on records of such scenes: tiles need no atlas here.
 FramePlan plan_between(const Column& a, const Column& b) {
   const Tiles tiles{};
@@ -199,6 +219,14 @@ TEST(FrameReuse, PlansWhatChangedAndWhatMoved) {
     ASSERT_TRUE(plan.move);
     EXPECT_EQ(plan.move->dy, 8);
     EXPECT_LT(area(plan) * 5, static_cast<long long>(kWidth) * kHeight * 2);
+  }
+  {
+    // The group holds most of what moved, but the bubble above it covers more pixels: the
+    // viewport is the region, and the bubble is kept.
+    const FramePlan plan = plan_frame(FrameRecord(group_scene(0), kWidth, kHeight), FrameRecord(group_scene(10), kWidth, kHeight));
+    ASSERT_TRUE(plan.move);
+    EXPECT_EQ(*plan.move, (RegionMove{region, 10}));
+    EXPECT_FALSE(covers(plan, {20, 50, 200, 64}));
   }
   for (auto [dy, code_block] : {std::pair{13, false}, {-26, false}, {40, false}, {13, true}, {-26, true}}) {
     Column before = still, scrolled = still;
