@@ -498,14 +498,19 @@ class FramePlanner {
       if (!(std::fabs(d) < static_cast<float>(target.bottom)) || d == 0 || std::floor(d) != d) return std::nullopt;
       return static_cast<int>(d);
     };
-    std::vector<std::pair<std::size_t, int>> cast;  // next item, the move it voted for
+    struct Vote {
+      std::size_t next;  // the item that voted
+      int dy;            // for this move
+      std::size_t last;  // as the last item it may be
+    };
+    std::vector<Vote> cast;
     for (std::size_t i = 0; i < next_.items_.size(); ++i) {
       if (match_[i] >= 0 || !next_.items_[i].movable) continue;
       ++open;
       candidates(i, [&](std::size_t j) {
         if (std::optional<int> d = dy_between(i, j)) {
-          if (!cast.empty() && cast.back() == std::make_pair(i, *d)) return false;
-          cast.emplace_back(i, *d);
+          if (!cast.empty() && cast.back().next == i && cast.back().dy == *d) return false;
+          cast.push_back({i, *d, j});
           auto v = std::find_if(votes.begin(), votes.end(), [&](const auto& e) { return e.first == *d; });
           if (v == votes.end()) votes.emplace_back(*d, 1);
           else ++v->second;
@@ -518,15 +523,20 @@ class FramePlanner {
     if (best->second < 4 || static_cast<std::size_t>(best->second) * 4 < open) return std::nullopt;
     const int dy = best->first;
     // The region is the voters' mask that saves the most pixels from being drawn again: what its
-    // voters cover, less what standing still inside it would be drawn twice and the rows the move
-    // uncovers. A mask that moves with its content (a code block) or a group's mask inside the
+    // voters cover, less what standing still inside it would be drawn twice, what is new or moved
+    // outside it and the rows the move uncovers. A mask that moves with its content (a code block) or a group's mask inside the
     // scrolled viewport holds fewer voters; the window's own mask holds the title bar and the
     // composer, which do not move.
-    std::vector<std::size_t> voters;
+    std::vector<Vote> voters;
     std::vector<ScaledBounds> masks;
-    for (const auto& [i, d] : cast) {
-      if (d != dy || (!voters.empty() && voters.back() == i)) continue;
-      voters.push_back(i);
+    for (const Vote& vote : cast) {
+      if (vote.dy != dy || (!voters.empty() && voters.back().next == vote.next)) continue;
+      voters.push_back(vote);
+    }
+    // Every mask of what is unmatched is a candidate: the viewport's own can hold only rows that
+    // scrolled in when a group's edge lies below them.
+    for (std::size_t i = 0; i < next_.items_.size(); ++i) {
+      if (match_[i] >= 0 || !next_.items_[i].movable) continue;
       const ScaledBounds m = mask_of(next_, next_.items_[i]);
       if (std::find(masks.begin(), masks.end(), m) == masks.end()) masks.push_back(m);
     }
@@ -544,12 +554,19 @@ class FramePlanner {
                         static_cast<int>(within.bottom)};
       if (r.empty() || std::abs(dy) >= r.bottom - r.top) continue;
       long long saved = -static_cast<long long>(r.right - r.left) * std::abs(dy);
-      for (std::size_t i : voters) {
-        if (contains(r, next_.items_[i].visible)) saved += next_.items_[i].visible.area();
+      for (const Vote& vote : voters) {
+        // Kept only when where it was lies in the region too.
+        const PixelRect& v = next_.items_[vote.next].visible;
+        if (contains(r, v) && contains(r, last_.items_[vote.last].visible)) saved += v.area();
       }
       for (std::size_t i = 0; i < next_.items_.size(); ++i) {
-        if (match_[i] < 0) continue;
-        const PixelRect still = intersect(next_.items_[i].visible, r);
+        const PixelRect& v = next_.items_[i].visible;
+        if (match_[i] < 0) {
+          // New or moved outside the region: drawn again.
+          if (!contains(r, v)) saved -= v.area();
+          continue;
+        }
+        const PixelRect still = intersect(v, r);
         if (!still.empty() && !covers_evenly(next_.items_[i], r)) saved -= 2 * still.area();
       }
       if (!region || saved > best_saved || (saved == best_saved && r.area() < region->area())) {
