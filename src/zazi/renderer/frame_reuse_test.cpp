@@ -373,5 +373,54 @@ TEST(FrameReuse, KeptFramesLookAsFramesDrawnWhole) {
   EXPECT_GE(partial, 10);
 }
 
+// Two lists side by side, scrolled in turn: a move copies what the other list's last move
+// changed too.
+TEST(FrameReuse, TwoListsScrolledInTurnLookAsDrawnWhole) {
+  auto kept = offscreen();
+  auto whole = offscreen();
+  ASSERT_TRUE(kept && whole);
+  whole->set_frame_reuse(false);
+  const Tiles tiles = tiles_of(*kept);
+  ASSERT_EQ(tiles.glyph.bounds, tiles_of(*whole).glyph.bounds);
+  auto lists = [&](float left, float right) {
+    Scene scene;
+    scene.push_layer(rect(0, 0, kWidth, kHeight));
+    scene.insert_primitive(quad(rect(0, 0, kWidth, kHeight), rgb(0.97f, 0.97f, 0.97f)));
+    const float scrolls[2] = {left, right};
+    for (int side = 0; side < 2; ++side) {
+      const ContentMask mask{rect(10 + static_cast<float>(side) * 115, 20, 105, 160)};
+      for (int row = 0; row < 14; ++row) {
+        const float x = 14 + static_cast<float>(side) * 115, y = 24 + static_cast<float>(row) * 24 - scrolls[side];
+        scene.insert_primitive(quad(rect(x, y, 96, 20), rgb(0.2f + 0.05f * static_cast<float>(row), 0.5f, 0.9f - 0.05f * static_cast<float>(row)), mask));
+        for (int k = 0; k < 6; ++k) {
+          scene.insert_primitive(mono_sprite(rect(x + 4 + static_cast<float>(k) * 10, y + 4, 8, 12), rgb(1, 1, 1), tiles.glyph, mask));
+        }
+      }
+    }
+    scene.pop_layer();
+    scene.finish();
+    return scene;
+  };
+  float left = 0, right = 0;
+  int moves = 0;
+  std::optional<FrameRecord> last = FrameRecord(lists(0, 0), kWidth, kHeight);
+  ASSERT_TRUE(kept->draw(lists(0, 0)).has_value());
+  for (int frame = 0; frame < 12; ++frame) {
+    if (frame % 2 == 0) left += 24;
+    else right += 16;
+    const Scene scene = lists(left, right);
+    FrameRecord record(scene, kWidth, kHeight);
+    moves += plan_frame(*last, record).move ? 1 : 0;
+    last = std::move(record);
+    ASSERT_TRUE(kept->draw(scene).has_value());
+    ASSERT_TRUE(whole->draw(scene).has_value());
+    auto a = kept->read_pixels();
+    auto b = whole->read_pixels();
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(compare_images(*a, *b, 1).pixels_over_tolerance, 0u) << "frame " << frame;
+  }
+  EXPECT_EQ(moves, 12);
+}
+
 }  // namespace
 }  // namespace zazi

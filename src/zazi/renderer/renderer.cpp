@@ -237,6 +237,9 @@ struct Renderer::Impl {
   // places at each such frame. Made at the first.
   GLuint other_buffer = 0;
   GLuint other_color = 0;
+  // Where the other target may show something else than `frame_color` (it holds an older frame):
+  // a move copies only these, and the region. Unknown (everywhere) when empty.
+  std::optional<std::vector<PixelRect>> other_differs;
   // What `frame_color` shows, while the next frame may keep some of it; none after a failed frame
   // and whenever the targets are made again.
   std::optional<FrameRecord> last_frame;
@@ -309,6 +312,7 @@ struct Renderer::Impl {
     delete_color_target(frame_buffer, frame_color);
     delete_color_target(other_buffer, other_color);
     last_frame.reset();
+    other_differs.reset();
     if (path_msaa_buffer != 0) glDeleteFramebuffers(1, &path_msaa_buffer);
     if (path_msaa_color != 0) glDeleteRenderbuffers(1, &path_msaa_color);
     path_msaa_buffer = path_msaa_color = 0;
@@ -713,6 +717,17 @@ struct Renderer::Impl {
     // Until this frame is whole, the target shows nothing the next one could keep.
     last_frame.reset();
     if (!plan.full && plan.move && !copy_moved(*plan.move)) plan = FramePlan{};
+    if (plan.full) {
+      other_differs.reset();
+    } else if (plan.move) {
+      // The targets changed places: the other now shows the last frame, which this one changes
+      // in the region and where it draws.
+      other_differs = plan.damage;
+      other_differs->push_back(plan.move->region);
+    } else if (other_differs) {
+      other_differs->insert(other_differs->end(), plan.damage.begin(), plan.damage.end());
+      if (other_differs->size() > 2 * kMaxDamageRects) other_differs = merge_damage(std::move(*other_differs));
+    }
 
     const bool draws = plan.full || plan.move || !plan.damage.empty();
     if (draws) {
@@ -791,6 +806,7 @@ struct Renderer::Impl {
   // region moved and the rest in place. False (the frame is drawn whole) when that target cannot
   // be had.
   bool copy_moved(const RegionMove& move) {
+    if (other_buffer == 0) other_differs.reset();
     if (other_buffer == 0 && !create_frame_target(other_buffer, other_color)) {
       delete_color_target(other_buffer, other_color);
       (void)gl::take_error_text();
@@ -805,11 +821,17 @@ struct Renderer::Impl {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame_buffer);
     const PixelRect& r = move.region;
     const PixelRect kept = intersect(r, PixelRect{r.left, r.top + move.dy, r.right, r.bottom + move.dy});
-    const int w = target.width, h = target.height;
-    copy_rows({0, 0, w, r.top}, 0);
-    copy_rows({0, r.bottom, w, h}, 0);
-    copy_rows({0, r.top, r.left, r.bottom}, 0);
-    copy_rows({r.right, r.top, w, r.bottom}, 0);
+    // Outside the region, what the target does not show yet; inside it, the part kept, moved (the
+    // rows the move uncovers are drawn).
+    const std::vector<PixelRect> all{{0, 0, target.width, target.height}};
+    for (const PixelRect& d : other_differs ? *other_differs : all) {
+      const PixelRect s = intersect(d, all.front());
+      copy_rows({s.left, s.top, s.right, std::min(s.bottom, r.top)}, 0);
+      copy_rows({s.left, std::max(s.top, r.bottom), s.right, s.bottom}, 0);
+      const int top = std::max(s.top, r.top), bottom = std::min(s.bottom, r.bottom);
+      copy_rows({s.left, top, std::min(s.right, r.left), bottom}, 0);
+      copy_rows({std::max(s.left, r.right), top, s.right, bottom}, 0);
+    }
     copy_rows(kept, move.dy);
     bind_frame_target();
     if (std::string error = gl::take_error_text(); !error.empty()) {
@@ -947,6 +969,7 @@ tl::expected<void, Error> Renderer::recreate() {
   impl.frame_buffer = impl.frame_color = impl.other_buffer = impl.other_color = 0;
   impl.path_msaa_buffer = impl.path_msaa_color = 0;
   impl.last_frame.reset();
+  impl.other_differs.reset();
   impl.path_resolve_buffer = impl.path_resolve_texture = 0;
   impl.context.reset();
   if (auto ok = impl.make_context(); !ok) return ok;
