@@ -228,6 +228,7 @@ struct Renderer::Impl {
   // The rectangle a pass draws again (target rows, bottom-up); none: the whole target.
   std::optional<ClipRun> damage;
   ClipRect damage_rect;  // the same in device rows, top-down
+  std::vector<std::optional<ClipRect>> batch_reach;  // of the frame's batches, when drawn over damage
 
   DeviceSize requested;  // as last asked for, zero sides included
   DeviceSize target;     // at least 1 x 1
@@ -740,6 +741,8 @@ struct Renderer::Impl {
       }
       if (auto ok = draw_batches(scene); !ok) return ok;
     }
+    batch_reach.clear();
+    if (!plan.damage.empty()) measure_batches(scene);
     // A plan drawn whole has no damage.
     for (const PixelRect& d : plan.damage) {
       damage = ClipRun{0, 0, ClipMode::Scissored, d.left, target.height - d.bottom, d.right - d.left, d.bottom - d.top};
@@ -780,10 +783,46 @@ struct Renderer::Impl {
     return {};
   }
 
-  tl::expected<void, Error> draw_batches(const Scene& scene) {
+  // For each batch of the scene, in order, a rectangle over every pixel its primitives may draw
+  // (what a pass over damage tests them against): such a pass skips the batches it misses.
+  void measure_batches(const Scene& scene) {
+    batch_reach.clear();
     BatchIterator batches = scene.batches();
     while (std::optional<PrimitiveBatch> batch = batches.next()) {
+      ClipRect reach{0, 0, 0, 0};
+      bool any = false;
+      auto add = [&](const ClipRect& extent, const ScaledBounds& mask) {
+        const ClipRect r = intersect(extent, clip_rect(mask));
+        if (is_empty(r)) return;
+        reach = any ? ClipRect{std::min(reach.left, r.left), std::min(reach.top, r.top), std::max(reach.right, r.right),
+                               std::max(reach.bottom, r.bottom)}
+                    : r;
+        any = true;
+      };
+      visit_primitive_kind(batch->kind, [&](auto kind) {
+        using T = typename decltype(kind)::type;
+        if constexpr (std::is_same_v<T, Shadow>) {
+          // Drawn as the pieces the upload cut it into.
+          for (std::size_t k = shadow_first[batch->start]; k < shadow_first[batch->start + batch->count]; ++k) {
+            add(clip_extent(shadow_pieces[k]), shadow_pieces[k].content_mask.bounds);
+          }
+        } else if constexpr (std::is_same_v<T, Path>) {
+          for (const Path& p : batch->primitives<Path>()) add(clip_rect(p.bounds), p.content_mask.bounds);
+        } else if constexpr (!std::is_same_v<T, ReservedPrimitive>) {
+          for (const T& p : batch->primitives<T>()) add(clip_extent(p), p.content_mask.bounds);
+        }
+      });
+      batch_reach.push_back(any ? std::optional<ClipRect>(reach) : std::nullopt);
+    }
+  }
+
+  tl::expected<void, Error> draw_batches(const Scene& scene) {
+    BatchIterator batches = scene.batches();
+    for (std::size_t index = 0; std::optional<PrimitiveBatch> batch = batches.next(); ++index) {
       if (batch->count == 0) continue;
+      if (damage && index < batch_reach.size() && (!batch_reach[index] || is_empty(intersect(*batch_reach[index], damage_rect)))) {
+        continue;
+      }
       bool bare_error = false;
       if (auto ok = draw_batch(*batch, &bare_error); !ok) {
         if (bare_error) return ok;
