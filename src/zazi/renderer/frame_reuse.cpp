@@ -229,6 +229,8 @@ FrameRecord::FrameRecord(const Scene& scene, int width, int height) : width_(wid
     item.shape = shape_hash(item.base, primitive);
     item.visible = visible(clip_extent(primitive), primitive.content_mask);
     item.movable = is_movable(primitive);
+    item.top = primitive.bounds.origin.y.value;
+    item.mask = primitive.content_mask.bounds;
     list.push_back(primitive);
     items_.push_back(item);
   };
@@ -426,20 +428,6 @@ class FramePlanner {
     });
   }
 
-  float top_of(const FrameRecord& r, const FrameRecord::Item& item) const {
-    return with_kind(item.kind, [&](auto t) {
-      using T = typename decltype(t)::type;
-      return r.primitives<T>()[item.index].bounds.origin.y.value;
-    });
-  }
-
-  ScaledBounds mask_of(const FrameRecord& r, const FrameRecord::Item& item) const {
-    return with_kind(item.kind, [&](auto t) {
-      using T = typename decltype(t)::type;
-      return r.primitives<T>()[item.index].content_mask.bounds;
-    });
-  }
-
   // A solid box without border or rounding over the whole region looks the same moved.
   bool covers_evenly(const FrameRecord::Item& item, const PixelRect& region) const {
     if (item.kind != PrimitiveKind::Quad) return false;
@@ -494,7 +482,7 @@ class FramePlanner {
     std::vector<std::pair<int, int>> votes;  // dy, count
     std::size_t open = 0;
     auto dy_between = [&](std::size_t i, std::size_t j) -> std::optional<int> {
-      const float d = top_of(next_, next_.items_[i]) - top_of(last_, last_.items_[j]);
+      const float d = next_.items_[i].top - last_.items_[j].top;
       if (!(std::fabs(d) < static_cast<float>(target.bottom)) || d == 0 || std::floor(d) != d) return std::nullopt;
       return static_cast<int>(d);
     };
@@ -533,12 +521,24 @@ class FramePlanner {
       if (vote.dy != dy || (!voters.empty() && voters.back().next == vote.next)) continue;
       voters.push_back(vote);
     }
-    // Every mask of what is unmatched is a candidate: the viewport's own can hold only rows that
-    // scrolled in when a group's edge lies below them.
+    for (const Vote& vote : voters) {
+      const ScaledBounds& m = next_.items_[vote.next].mask;
+      if (std::find(masks.begin(), masks.end(), m) == masks.end()) masks.push_back(m);
+    }
+    // So is the mask of anything unmatched around a voter's mask: the viewport's own can hold only
+    // rows that scrolled in when a group's edge lies below them.
+    const std::size_t voted = masks.size();
     for (std::size_t i = 0; i < next_.items_.size(); ++i) {
       if (match_[i] >= 0 || !next_.items_[i].movable) continue;
-      const ScaledBounds m = mask_of(next_, next_.items_[i]);
-      if (std::find(masks.begin(), masks.end(), m) == masks.end()) masks.push_back(m);
+      const ScaledBounds& m = next_.items_[i].mask;
+      if (std::find(masks.begin(), masks.end(), m) != masks.end()) continue;
+      const ClipRect around = clip_rect(m);
+      if (std::any_of(masks.begin(), masks.begin() + static_cast<std::ptrdiff_t>(voted), [&](const ScaledBounds& v) {
+            const ClipRect inner = clip_rect(v);
+            return intersect(inner, around) == inner;
+          })) {
+        masks.push_back(m);
+      }
     }
     std::optional<PixelRect> region;
     long long best_saved = 0;

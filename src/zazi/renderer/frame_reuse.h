@@ -45,6 +45,8 @@ class FrameRecord {
     std::uint64_t unmasked = 0;  // of every byte but the draw order and the mask
     PixelRect visible;           // the pixels it may touch
     bool movable = false;        // draws the same pixels moved when moved by whole pixels
+    float top = 0;               // of its bounds
+    ScaledBounds mask{};
     // Paths are not compared: always drawn again.
     bool comparable() const noexcept { return kind != PrimitiveKind::Path; }
   };
