@@ -4,7 +4,8 @@
 // its sidebar folded, one conversation open with one thread of 1,000 messages (user questions and
 // markdown replies: paragraphs with bold and inline code, every third reply a list, every fifth a
 // fenced code block):
-//   scroll: the column scrolled up 40 px a frame by wheel events for F frames from its end, against
+//   scroll: the column scrolled up 40 px a frame by wheel events for F frames from its end (the jump
+//           there rasterised before the clock starts, as the page waits two frames), against
 //           the same 1,000 messages as HTML (bubbles, replies, action rows; the same text, the
 //           program's IBM Plex Sans faces) scrolled 40 px a frame in headless Chromium, interleaved
 //           round by round in one run; both sides' wall and CPU time per frame (Chromium: every
@@ -263,10 +264,17 @@ class Bench : public ChatWindowTest {
 
     using Clock = std::chrono::steady_clock;
     const float x = 500, y = 300;
+    // Back to the end, untimed, and that frame rasterised (reading it back waits for the driver)
+    // before the clock starts, as the page waits two frames after its own jump: a round neither
+    // pays for the jump's full frame nor for what an earlier case left queued.
+    auto to_end = [&] {
+      send(zazi::test::wheel_pixels(x, y, -1e6f));
+      frame();
+      (void)control().renderer->read_pixels();
+    };
     BenchCase scroll{"scroll "};
     scroll.ours = [&](TimedSide& side) {
-      send(zazi::test::wheel_pixels(x, y, -1e6f));  // back to the end
-      frame();
+      to_end();
       time_steps(side, frames, [&](int) {
         control().simulate_input(zazi::test::wheel_pixels(x, y, kStep));
         frame();
@@ -284,8 +292,7 @@ class Bench : public ChatWindowTest {
 
     // The same scroll, something done again at each of its positions: that is the step timed.
     auto at_each_position = [&](TimedSide& side, const std::function<void(zazi::Window&, zazi::App&)>& again) {
-      send(zazi::test::wheel_pixels(x, y, -1e6f));
-      frame();
+      to_end();
       time_steps(
           side, frames, [&](int) { app.update_window(handle, again); },
           [&](int) {
