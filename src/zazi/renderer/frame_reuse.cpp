@@ -512,9 +512,9 @@ class FramePlanner {
     const int dy = best->first;
     // The region is the voters' mask that saves the most pixels from being drawn again: what its
     // voters cover, less what standing still inside it would be drawn twice, what is new or moved
-    // outside it and the rows the move uncovers. A mask that moves with its content (a code block) or a group's mask inside the
-    // scrolled viewport holds fewer voters; the window's own mask holds the title bar and the
-    // composer, which do not move.
+    // outside it and the rows the move uncovers. A mask that moves with its content (a code
+    // block) or a group's mask inside the scrolled viewport holds fewer voters; the window's own
+    // mask holds the title bar and the composer, which do not move.
     std::vector<Vote> voters;
     std::vector<ScaledBounds> masks;
     for (const Vote& vote : cast) {
