@@ -306,18 +306,35 @@ Tiles tiles_of(Renderer& renderer) {
   return tiles;
 }
 
+// Two offscreen targets with the same atlas contents (the tiles land at the same places), one
+// keeping what its last frame showed and one drawing every frame whole.
+struct KeptAndWhole {
+  std::unique_ptr<Renderer> kept = offscreen();
+  std::unique_ptr<Renderer> whole = offscreen();
+  Tiles tiles;
+  KeptAndWhole() {
+    if (!kept || !whole) return;
+    whole->set_frame_reuse(false);
+    tiles = tiles_of(*kept);
+    EXPECT_EQ(tiles.glyph.bounds, tiles_of(*whole).glyph.bounds);
+  }
+  // `scene` drawn on both, and how their pixels differ; none when either fails.
+  std::optional<ImageDifference> draw(const Scene& scene) {
+    if (!kept->draw(scene) || !whole->draw(scene)) return std::nullopt;
+    auto a = kept->read_pixels();
+    auto b = whole->read_pixels();
+    if (!a || !b) return std::nullopt;
+    return compare_images(*a, *b, 1);
+  }
+};
+
 // A frame that keeps what the last one showed looks as the same frame drawn whole, through a run
 // of scrolls up and down by whole and by half pixels, changed rows, a button shown, hidden and
 // drawn below the rows, a thumb moving on its own, a path coming and going and a see-through window.
 TEST(FrameReuse, KeptFramesLookAsFramesDrawnWhole) {
-  auto kept = offscreen();
-  auto whole = offscreen();
-  ASSERT_TRUE(kept && whole);
-  whole->set_frame_reuse(false);
-  // The same atlas contents in both: the tiles land at the same places.
-  const Tiles tiles = tiles_of(*kept);
-  const Tiles whole_tiles = tiles_of(*whole);
-  ASSERT_EQ(tiles.glyph.bounds, whole_tiles.glyph.bounds);
+  KeptAndWhole both;
+  ASSERT_TRUE(both.kept && both.whole);
+  const Tiles& tiles = both.tiles;
 
   Column c;
   std::uint32_t seed = 12345;
@@ -357,16 +374,12 @@ TEST(FrameReuse, KeptFramesLookAsFramesDrawnWhole) {
       partial += !plan.full && !plan.move ? 1 : 0;
     }
     last = std::move(record);
-    ASSERT_TRUE(kept->draw(scene).has_value());
-    ASSERT_TRUE(whole->draw(scene).has_value());
-    auto a = kept->read_pixels();
-    auto b = whole->read_pixels();
-    ASSERT_TRUE(a && b);
-    const ImageDifference difference = compare_images(*a, *b, 1);
-    ASSERT_EQ(difference.pixels_over_tolerance, 0u)
+    const std::optional<ImageDifference> difference = both.draw(scene);
+    ASSERT_TRUE(difference);
+    ASSERT_EQ(difference->pixels_over_tolerance, 0u)
         << "frame " << frame << " after scroll " << before.scroll << " -> " << c.scroll << ", overlay " << c.overlay
         << (c.overlay_below ? " below" : "") << ", recolored " << c.recolored << ", path " << c.path << ", status text " << c.status_text
-        << ", largest difference " << difference.max_channel_difference;
+        << ", largest difference " << difference->max_channel_difference;
   }
   // The run went through both ways of keeping pixels, not only through whole frames.
   EXPECT_GE(moves, 20);
@@ -376,12 +389,9 @@ TEST(FrameReuse, KeptFramesLookAsFramesDrawnWhole) {
 // Two lists side by side, scrolled in turn: a move copies what the other list's last move
 // changed too.
 TEST(FrameReuse, TwoListsScrolledInTurnLookAsDrawnWhole) {
-  auto kept = offscreen();
-  auto whole = offscreen();
-  ASSERT_TRUE(kept && whole);
-  whole->set_frame_reuse(false);
-  const Tiles tiles = tiles_of(*kept);
-  ASSERT_EQ(tiles.glyph.bounds, tiles_of(*whole).glyph.bounds);
+  KeptAndWhole both;
+  ASSERT_TRUE(both.kept && both.whole);
+  const Tiles& tiles = both.tiles;
   auto lists = [&](float left, float right) {
     Scene scene;
     scene.push_layer(rect(0, 0, kWidth, kHeight));
@@ -404,7 +414,7 @@ TEST(FrameReuse, TwoListsScrolledInTurnLookAsDrawnWhole) {
   float left = 0, right = 0;
   int moves = 0;
   std::optional<FrameRecord> last = FrameRecord(lists(0, 0), kWidth, kHeight);
-  ASSERT_TRUE(kept->draw(lists(0, 0)).has_value());
+  ASSERT_TRUE(both.draw(lists(0, 0)));
   for (int frame = 0; frame < 12; ++frame) {
     if (frame % 2 == 0) left += 24;
     else right += 16;
@@ -412,12 +422,9 @@ TEST(FrameReuse, TwoListsScrolledInTurnLookAsDrawnWhole) {
     FrameRecord record(scene, kWidth, kHeight);
     moves += plan_frame(*last, record).move ? 1 : 0;
     last = std::move(record);
-    ASSERT_TRUE(kept->draw(scene).has_value());
-    ASSERT_TRUE(whole->draw(scene).has_value());
-    auto a = kept->read_pixels();
-    auto b = whole->read_pixels();
-    ASSERT_TRUE(a && b);
-    EXPECT_EQ(compare_images(*a, *b, 1).pixels_over_tolerance, 0u) << "frame " << frame;
+    const std::optional<ImageDifference> difference = both.draw(scene);
+    ASSERT_TRUE(difference);
+    EXPECT_EQ(difference->pixels_over_tolerance, 0u) << "frame " << frame;
   }
   EXPECT_EQ(moves, 12);
 }
