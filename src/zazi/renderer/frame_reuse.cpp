@@ -214,7 +214,16 @@ bool contains(const PixelRect& outer, const PixelRect& inner) {
   return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
-FrameRecord::FrameRecord(const Scene& scene, int width, int height) : width_(width), height_(height) {
+void FrameRecord::record(const Scene& scene, int width, int height) {
+  width_ = width;
+  height_ = height;
+  has_surfaces_ = false;
+  items_.clear();
+  shadows_.clear();
+  quads_.clear();
+  underlines_.clear();
+  monochrome_.clear();
+  polychrome_.clear();
   const ClipRect target{0, 0, static_cast<float>(width), static_cast<float>(height)};
   auto visible = [&](const ClipRect& extent, const ContentMask& mask) {
     return pixels_of(intersect(intersect(extent, clip_rect(mask.bounds)), target), width, height);

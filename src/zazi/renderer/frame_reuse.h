@@ -34,7 +34,9 @@ bool contains(const PixelRect& outer, const PixelRect& inner);
 class FrameRecord {
  public:
   // The scene as drawn on a `width` × `height` target.
-  FrameRecord(const Scene& scene, int width, int height);
+  FrameRecord(const Scene& scene, int width, int height) { record(scene, width, height); }
+  // Records `scene` in place of what this held, in the memory it had.
+  void record(const Scene& scene, int width, int height);
 
   struct Item {
     PrimitiveKind kind = PrimitiveKind::Quad;

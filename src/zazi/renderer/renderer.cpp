@@ -244,6 +244,7 @@ struct Renderer::Impl {
   // What `frame_color` shows, while the next frame may keep some of it; none after a failed frame
   // and whenever the targets are made again.
   std::optional<FrameRecord> last_frame;
+  std::optional<FrameRecord> spare_record;  // the one before, kept for its memory
   std::uint64_t last_atlas_generation = 0;
   GlobalParams last_globals{};
   bool reuse_frames = true;
@@ -707,8 +708,16 @@ struct Renderer::Impl {
     constexpr std::size_t kMaxComparedPrimitives = 20000;
     std::size_t primitives = 0;
     for (std::size_t kind = 0; kind < kPrimitiveKindCount; ++kind) primitives += scene.primitive_count(static_cast<PrimitiveKind>(kind));
-    std::optional<FrameRecord> record;
-    if (reuse_frames && primitives <= kMaxComparedPrimitives) record.emplace(scene, target.width, target.height);
+    // The record is made in the memory of the one before last: a scene's record is over a hundred
+    // kilobytes, and fresh memory costs page faults every frame.
+    std::optional<FrameRecord> record = std::move(spare_record);
+    spare_record.reset();
+    if (reuse_frames && primitives <= kMaxComparedPrimitives) {
+      if (record) record->record(scene, target.width, target.height);
+      else record.emplace(scene, target.width, target.height);
+    } else {
+      record.reset();
+    }
     FramePlan plan;
     const std::uint64_t generation = atlas->generation();
     if (record && last_frame && generation == last_atlas_generation &&
@@ -716,6 +725,7 @@ struct Renderer::Impl {
       plan = plan_frame(*last_frame, *record);
     }
     // Until this frame is whole, the target shows nothing the next one could keep.
+    spare_record = std::move(last_frame);
     last_frame.reset();
     if (!plan.full && plan.move && !copy_moved(*plan.move)) plan = FramePlan{};
     if (plan.full) {
