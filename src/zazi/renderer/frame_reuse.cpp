@@ -123,11 +123,12 @@ std::vector<PixelRect> coarsened(const std::vector<PixelRect>& rects) {
   for (const PixelRect& r : rects) all = bounding(all, r);
   const int columns = (all.right - all.left + kCell - 1) / kCell, rows = (all.bottom - all.top + kCell - 1) / kCell;
   std::vector<std::uint8_t> cells(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0);
+  auto cell = [&](int x, int y) -> std::uint8_t& {
+    return cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)];
+  };
   for (const PixelRect& r : rects) {
     for (int y = (r.top - all.top) / kCell; y <= (r.bottom - 1 - all.top) / kCell; ++y) {
-      for (int x = (r.left - all.left) / kCell; x <= (r.right - 1 - all.left) / kCell; ++x) {
-        cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)] = 1;
-      }
+      for (int x = (r.left - all.left) / kCell; x <= (r.right - 1 - all.left) / kCell; ++x) cell(x, y) = 1;
     }
   }
   // Runs of marked cells on each row; a run the row above had too grows down instead.
@@ -136,12 +137,12 @@ std::vector<PixelRect> coarsened(const std::vector<PixelRect>& rects) {
   for (int y = 0; y < rows; ++y) {
     here.clear();
     for (int x = 0; x < columns;) {
-      if (!cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)]) {
+      if (!cell(x, y)) {
         ++x;
         continue;
       }
       const int begin = x;
-      while (x < columns && cells[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)]) ++x;
+      while (x < columns && cell(x, y)) ++x;
       const PixelRect run = intersect(all, {all.left + begin * kCell, all.top + y * kCell, all.left + x * kCell, all.top + (y + 1) * kCell});
       auto grown = std::find_if(above.begin(), above.end(), [&](std::size_t k) {
         return out[k].left == run.left && out[k].right == run.right;
@@ -486,7 +487,7 @@ class FramePlanner {
     });
   }
 
-  // The move most unmatched primitives agree on, over the mask most of them share.
+  // The move most unmatched primitives agree on, over the region it saves the most pixels in.
   std::optional<RegionMove> find_move(const PixelRect& target) const {
     std::vector<std::pair<int, int>> votes;  // dy, count
     std::size_t open = 0;

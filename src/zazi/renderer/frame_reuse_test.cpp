@@ -146,10 +146,10 @@ long long area(const FramePlan& plan) {
   return total;
 }
 
-// Every pixel of `r` is drawn again (the damage rectangles do not overlap).
-bool covers(const FramePlan& plan, const PixelRect& r) {
+// Every pixel of `r` lies in `rects`, which do not overlap.
+bool covers(const std::vector<PixelRect>& rects, const PixelRect& r) {
   long long inside = 0;
-  for (const PixelRect& d : plan.damage) inside += intersect(d, r).area();
+  for (const PixelRect& d : rects) inside += intersect(d, r).area();
   return inside == r.area();
 }
 
@@ -182,11 +182,7 @@ TEST(FrameReuse, MergesDamageIntoFewPasses) {
       for (std::size_t j = i + 1; j < merged.size(); ++j) EXPECT_TRUE(intersect(merged[i], merged[j]).empty()) << c.what;
     }
     EXPECT_LE(total, c.max_area) << c.what;
-    for (const PixelRect& r : c.rects) {
-      long long inside = 0;
-      for (const PixelRect& m : merged) inside += intersect(r, m).area();
-      EXPECT_EQ(inside, r.area()) << c.what;
-    }
+    for (const PixelRect& r : c.rects) EXPECT_TRUE(covers(merged, r)) << c.what;
   }
 }
 
@@ -205,7 +201,7 @@ TEST(FrameReuse, PlansWhatChangedAndWhatMoved) {
     const FramePlan plan = plan_between(still, recolored);
     EXPECT_FALSE(plan.full);
     EXPECT_FALSE(plan.move);
-    EXPECT_TRUE(covers(plan, {20, 66, 170, 88}));
+    EXPECT_TRUE(covers(plan.damage, {20, 66, 170, 88}));
     EXPECT_LE(area(plan), 150 * 22 + 400);
   }
   {
@@ -226,23 +222,23 @@ TEST(FrameReuse, PlansWhatChangedAndWhatMoved) {
     const FramePlan plan = plan_frame(FrameRecord(group_scene(0), kWidth, kHeight), FrameRecord(group_scene(10), kWidth, kHeight));
     ASSERT_TRUE(plan.move);
     EXPECT_EQ(*plan.move, (RegionMove{region, 10}));
-    EXPECT_FALSE(covers(plan, {20, 50, 200, 64}));
+    EXPECT_FALSE(covers(plan.damage, {20, 50, 200, 64}));
   }
   for (auto [dy, code_block] : {std::pair{13, false}, {-26, false}, {40, false}, {13, true}, {-26, true}}) {
+    SCOPED_TRACE(std::to_string(dy) + (code_block ? " with a code block" : ""));
     Column before = still, scrolled = still;
     before.code_block = scrolled.code_block = code_block;
     scrolled.scroll = static_cast<float>(dy);
     const FramePlan plan = plan_between(before, scrolled);
-    ASSERT_FALSE(plan.full) << dy << (code_block ? " code block" : "");
-    ASSERT_TRUE(plan.move) << dy << (code_block ? " code block" : "");
-    EXPECT_EQ(*plan.move, (RegionMove{region, dy})) << dy << (code_block ? " code block" : "");
+    ASSERT_FALSE(plan.full);
+    ASSERT_TRUE(plan.move);
+    EXPECT_EQ(*plan.move, (RegionMove{region, dy}));
     // The rows the scroll uncovers, and the button that stood still over the column where it is
     // and where the copy took its pixels.
-    EXPECT_TRUE(covers(plan, dy > 0 ? PixelRect{10, 30, 210, 30 + dy} : PixelRect{10, 170 + dy, 210, 170})) << dy << (code_block ? " code block" : "");
-    EXPECT_TRUE(covers(plan, {150, 120, 190, 150})) << dy << (code_block ? " code block" : "");
-    EXPECT_TRUE(covers(plan, intersect({150, 120 + dy, 190, 150 + dy}, {10, 30 + std::max(dy, 0), 210, 170 + std::min(dy, 0)})))
-        << dy << (code_block ? " code block" : "");
-    EXPECT_LT(area(plan) * 5, static_cast<long long>(kWidth) * kHeight * 2) << dy << (code_block ? " code block" : "");
+    EXPECT_TRUE(covers(plan.damage, dy > 0 ? PixelRect{10, 30, 210, 30 + dy} : PixelRect{10, 170 + dy, 210, 170}));
+    EXPECT_TRUE(covers(plan.damage, {150, 120, 190, 150}));
+    EXPECT_TRUE(covers(plan.damage, intersect({150, 120 + dy, 190, 150 + dy}, {10, 30 + std::max(dy, 0), 210, 170 + std::min(dy, 0)})));
+    EXPECT_LT(area(plan) * 5, static_cast<long long>(kWidth) * kHeight * 2);
   }
   {
     // The bar below the column drawn before the rows, then after them: no pixel of one is under
@@ -258,8 +254,8 @@ TEST(FrameReuse, PlansWhatChangedAndWhatMoved) {
     text.status_text = true;
     const FramePlan plan = plan_between(still, text);
     ASSERT_FALSE(plan.full);
-    EXPECT_TRUE(covers(plan, {4, 6, 233, 12}));
-    EXPECT_TRUE(covers(plan, {4, 184, 233, 190}));
+    EXPECT_TRUE(covers(plan.damage, {4, 6, 233, 12}));
+    EXPECT_TRUE(covers(plan.damage, {4, 184, 233, 190}));
     EXPECT_LE(area(plan), 2 * kWidth * 16);
   }
   {

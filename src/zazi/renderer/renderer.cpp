@@ -751,7 +751,6 @@ struct Renderer::Impl {
       }
       if (auto ok = draw_batches(scene); !ok) return ok;
     }
-    batch_reach.clear();
     if (!plan.damage.empty()) measure_batches(scene);
     // A plan drawn whole has no damage.
     for (const PixelRect& d : plan.damage) {
@@ -872,9 +871,9 @@ struct Renderer::Impl {
     const PixelRect kept = intersect(r, PixelRect{r.left, r.top + move.dy, r.right, r.bottom + move.dy});
     // Outside the region, what the target does not show yet; inside it, the part kept, moved (the
     // rows the move uncovers are drawn).
-    const std::vector<PixelRect> all{{0, 0, target.width, target.height}};
-    for (const PixelRect& d : other_differs ? *other_differs : all) {
-      const PixelRect s = intersect(d, all.front());
+    const PixelRect all{0, 0, target.width, target.height};
+    for (const PixelRect& d : other_differs ? std::span<const PixelRect>(*other_differs) : std::span<const PixelRect>(&all, 1)) {
+      const PixelRect s = intersect(d, all);
       copy_rows({s.left, s.top, s.right, std::min(s.bottom, r.top)}, 0);
       copy_rows({s.left, std::max(s.top, r.bottom), s.right, s.bottom}, 0);
       const int top = std::max(s.top, r.top), bottom = std::min(s.bottom, r.bottom);
