@@ -1,6 +1,7 @@
 // The chat window on the headless window (render, layout, prepaint, paint, the scene's finish and the
-// offscreen renderer's draw on Mesa's software driver, each frame handed to its rasteriser as a
-// window's present hands it, so that its rasterising is part of the CPU time) over a real store,
+// offscreen renderer's draw on Mesa's software driver, each frame drawn on the renderer's thread
+// while the next is built and handed to its rasteriser as a window's present hands it, so that its
+// rasterising is part of the CPU time) over a real store,
 // its sidebar folded, one conversation open with one thread of 1,000 messages (user questions and
 // markdown replies: paragraphs with bold and inline code, every third reply a list, every fifth a
 // fenced code block):
@@ -16,7 +17,7 @@
 //           those of the first, per repetition.
 //   --floor: also, interleaved round by round with the scroll, two frames at each of its positions:
 //           "present", the renderer alone (the last frame's scene presented again on Mesa's software
-//           driver, with no layout, prepaint or paint), and "still", a whole frame drawn again with
+//           driver and waited for, with no layout, prepaint or paint), and "still", a whole frame drawn again with
 //           nothing changed (no view notified: what the window caches replays, and so do the rows
 //           the column drew and that the pointer does not hover; the rest is built, laid out,
 //           prepainted and painted again); with --chromium, beside the time a frame may
@@ -272,12 +273,16 @@ class Bench : public ChatWindowTest {
       frame();
       (void)control().renderer->read_pixels();
     };
+    // A frame is drawn on the renderer's thread while the next is built: the clock stops once the
+    // last one is drawn too.
+    auto drawn = [&] { (void)control().renderer->finish(); };
     BenchCase scroll{"scroll "};
     scroll.ours = [&](TimedSide& side) {
       to_end();
-      time_steps(side, frames, [&](int) {
+      time_steps(side, frames, [&](int i) {
         control().simulate_input(zazi::test::wheel_pixels(x, y, kStep));
         frame();
+        if (i == frames - 1) drawn();
       });
     };
 
@@ -290,14 +295,20 @@ class Bench : public ChatWindowTest {
       scroll.theirs = [&](TimedSide& side) { browser.measure(side, std::to_string(frames), frames); };
     }
 
-    // The same scroll, something done again at each of its positions: that is the step timed.
+    // The same scroll, something done again at each of its positions and drawn: that is the step
+    // timed (the scroll's own frame is drawn before it).
     auto at_each_position = [&](TimedSide& side, const std::function<void(zazi::Window&, zazi::App&)>& again) {
       to_end();
       time_steps(
-          side, frames, [&](int) { app.update_window(handle, again); },
+          side, frames,
+          [&](int) {
+            app.update_window(handle, again);
+            drawn();
+          },
           [&](int) {
             control().simulate_input(zazi::test::wheel_pixels(x, y, kStep));
             frame();
+            drawn();
           });
     };
     // The scene presented once more on its own.

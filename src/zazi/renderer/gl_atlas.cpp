@@ -11,7 +11,7 @@ Error failed_to_allocate() { return Error("failed to allocate"); }
 
 }  // namespace
 
-GlAtlas::GlAtlas(std::function<bool()> make_current) : make_current_(std::move(make_current)) {}
+GlAtlas::GlAtlas(RunGl run_gl) : run_gl_(std::move(run_gl)) {}
 
 GlAtlas::~GlAtlas() {
   std::lock_guard lock(mutex_);
@@ -39,7 +39,7 @@ tl::expected<std::optional<AtlasTile>, Error> GlAtlas::get_or_insert_with(const 
   if (bytes.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * bytes_per_pixel) {
     return tl::unexpected(Error("atlas fill gave fewer bytes than its size needs"));
   }
-  if (!make_current_ || !make_current_()) return tl::unexpected(Error("atlas has no current OpenGL context"));
+  if (!run_gl_) return tl::unexpected(Error("atlas has no current OpenGL context"));
 
   TextureList& textures = list(kind);
   Texture* target = nullptr;
@@ -53,20 +53,23 @@ tl::expected<std::optional<AtlasTile>, Error> GlAtlas::get_or_insert_with(const 
     const std::int32_t texture_w = std::clamp(w, kMinTextureSize, kMaxTextureSize);
     const std::int32_t texture_h = std::clamp(h, kMinTextureSize, kMaxTextureSize);
     GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    const GLint internal_format = kind == AtlasTextureKind::Monochrome ? GL_R8 : GL_RGBA8;
-    const GLenum format = kind == AtlasTextureKind::Monochrome ? GL_RED : GL_RGBA;
-    glTexImage2D(GL_TEXTURE_2D, 0, internal_format, texture_w, texture_h, 0, format, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    if (glGetError() != GL_NO_ERROR) {
-      glDeleteTextures(1, &name);
-      return tl::unexpected(failed_to_allocate());
-    }
+    bool made = false;
+    const bool ran = run_gl_([&] {
+      glGenTextures(1, &name);
+      glBindTexture(GL_TEXTURE_2D, name);
+      const GLint internal_format = kind == AtlasTextureKind::Monochrome ? GL_R8 : GL_RGBA8;
+      const GLenum format = kind == AtlasTextureKind::Monochrome ? GL_RED : GL_RGBA;
+      glTexImage2D(GL_TEXTURE_2D, 0, internal_format, texture_w, texture_h, 0, format, GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+      made = glGetError() == GL_NO_ERROR;
+      if (!made) glDeleteTextures(1, &name);
+    });
+    if (!ran) return tl::unexpected(Error("atlas has no current OpenGL context"));
+    if (!made) return tl::unexpected(failed_to_allocate());
     std::uint32_t index;
     if (!textures.free_slots.empty()) {
       index = textures.free_slots.back();
@@ -89,11 +92,16 @@ tl::expected<std::optional<AtlasTile>, Error> GlAtlas::get_or_insert_with(const 
   tile.padding = 0;
   tile.bounds = {{DevicePixels(allocation->x), DevicePixels(allocation->y)}, {DevicePixels(w), DevicePixels(h)}};
 
-  glBindTexture(GL_TEXTURE_2D, target->name);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, allocation->x, allocation->y, w, h,
-                  kind == AtlasTextureKind::Monochrome ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+  const GLuint name = target->name;
+  if (!run_gl_([&] {
+        glBindTexture(GL_TEXTURE_2D, name);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, allocation->x, allocation->y, w, h,
+                        kind == AtlasTextureKind::Monochrome ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+      })) {
+    return tl::unexpected(Error("atlas has no current OpenGL context"));
+  }
   tiles_.emplace(key, tile);
   return std::optional<AtlasTile>(tile);
 }
@@ -109,7 +117,7 @@ void GlAtlas::remove(const AtlasKey& key) {
   if (id.index >= textures.textures.size() || !textures.textures[id.index].has_value()) return;
   Texture& texture = *textures.textures[id.index];
   if (--texture.live_key_count > 0) return;
-  if (make_current_ && make_current_()) glDeleteTextures(1, &texture.name);
+  if (run_gl_) run_gl_([name = texture.name] { glDeleteTextures(1, &name); });
   textures.textures[id.index].reset();
   textures.free_slots.push_back(id.index);
 }
@@ -148,22 +156,34 @@ std::size_t GlAtlas::texture_count(AtlasTextureKind kind) const {
 }
 
 void GlAtlas::delete_textures() {
-  bool current = make_current_ && make_current_();
+  std::vector<GLuint> names;
   for (TextureList& textures : lists_) {
     for (auto& slot : textures.textures) {
-      if (slot.has_value() && current) glDeleteTextures(1, &slot->name);
+      if (slot.has_value()) names.push_back(slot->name);
     }
     textures.textures.clear();
     textures.free_slots.clear();
   }
   tiles_.clear();
+  if (run_gl_ && !names.empty()) {
+    run_gl_([&] { glDeleteTextures(static_cast<GLsizei>(names.size()), names.data()); });
+  }
 }
 
-void GlAtlas::handle_device_lost(std::function<bool()> make_current) {
+void GlAtlas::handle_device_lost(RunGl run_gl) {
   std::lock_guard lock(mutex_);
   delete_textures();
   generation_.fetch_add(1, std::memory_order_acq_rel);
-  make_current_ = std::move(make_current);
+  run_gl_ = std::move(run_gl);
+}
+
+std::array<std::vector<GLuint>, 2> GlAtlas::texture_names() const {
+  std::lock_guard lock(mutex_);
+  std::array<std::vector<GLuint>, 2> names;
+  for (std::size_t kind = 0; kind < 2; ++kind) {
+    for (const auto& slot : lists_[kind].textures) names[kind].push_back(slot ? slot->name : 0);
+  }
+  return names;
 }
 
 }  // namespace zazi

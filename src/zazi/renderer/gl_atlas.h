@@ -22,9 +22,10 @@ class GlAtlas final : public PlatformAtlas {
   static constexpr std::int32_t kMinTextureSize = 1024;
   static constexpr std::int32_t kMaxTextureSize = 16384;
 
-  // `make_current` makes the owning renderer's context current; the atlas calls it before any GL work
-  // because paint code may run while another window's context is current.
-  explicit GlAtlas(std::function<bool()> make_current);
+  // Runs GL work with the owning renderer's context current, on the thread that context lives on,
+  // and waits for it; false (the work not run) without a context.
+  using RunGl = std::function<bool(const std::function<void()>&)>;
+  explicit GlAtlas(RunGl run_gl);
   ~GlAtlas() override;
 
   tl::expected<std::optional<AtlasTile>, Error> get_or_insert_with(const AtlasKey& key,
@@ -37,8 +38,11 @@ class GlAtlas final : public PlatformAtlas {
   // A scene painted before a context loss may still name textures that are gone.
   bool has_texture(AtlasTextureId id) const;
   // Drops every texture and tile (their GL names died with the old context) and takes the new
-  // context's current-maker; every key is rasterised again on its next request.
-  void handle_device_lost(std::function<bool()> make_current);
+  // context's runner; every key is rasterised again on its next request.
+  void handle_device_lost(RunGl run_gl);
+  // The GL name of every live texture, by kind and index: what a frame drawn on the GL thread binds,
+  // taken when the frame is handed over (the atlas may change while it is drawn).
+  std::array<std::vector<GLuint>, 2> texture_names() const;
 
   // Textures of a kind that are live, and the size of one (tests and the renderer's sampling).
   std::size_t texture_count(AtlasTextureKind kind) const;
@@ -64,7 +68,7 @@ class GlAtlas final : public PlatformAtlas {
 
   mutable std::mutex mutex_;
   std::array<TextureList, 2> lists_;
-  std::function<bool()> make_current_;
+  RunGl run_gl_;
   std::unordered_map<AtlasKey, AtlasTile> tiles_;
   std::atomic<std::uint64_t> generation_{0};
 };

@@ -5,16 +5,19 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "xlog/log.h"
@@ -25,6 +28,7 @@
 #include "zazi/renderer/egl_context.h"
 #include "zazi/renderer/frame_reuse.h"
 #include "zazi/renderer/gl_atlas.h"
+#include "zazi/renderer/gl_thread.h"
 #include "zazi/renderer/gpu_info.h"
 #include "zazi/renderer/occlusion.h"
 #include "zazi/renderer/pipelines.h"
@@ -230,7 +234,8 @@ struct Renderer::Impl {
   ClipRect damage_rect;  // the same in device rows, top-down
   std::vector<std::optional<ClipRect>> batch_reach;  // of the frame's batches, when drawn over damage
 
-  DeviceSize requested;  // as last asked for, zero sides included
+  DeviceSize requested;  // as last asked for, zero sides included (on the GL thread)
+  DeviceSize asked;      // the same, on the thread that asks
   DeviceSize target;     // at least 1 x 1
   GLuint frame_buffer = 0;        // the colour target frames are drawn on
   GLuint frame_color = 0;         // its texture
@@ -255,7 +260,7 @@ struct Renderer::Impl {
   GLint samples = 4;
   bool had_paths = false;  // a frame drew paths: the path targets follow the frame's size
 
-  bool lost = false;
+  std::atomic<bool> lost{false};
   bool simulate_reset = false;
 
   // Programs built with the context before it was this renderer's.
@@ -263,6 +268,26 @@ struct Renderer::Impl {
   // The context was started before the window: what was not built ahead by the time the window
   // came is built at its first use.
   bool started_context = false;
+
+  // The atlas's textures as they were when the frame being drawn was handed over.
+  std::array<std::vector<GLuint>, 2> frame_textures;
+  // A frame handed over to be drawn on the GL thread (`submit`), and what its drawing answered.
+  Scene pending;
+  tl::expected<void, Error> pending_result;
+  std::function<void(Error, bool)> failed_frame;
+  // Last: it is the first to go, and runs what is queued before the rest goes.
+  GlThread gl;
+
+  // Runs `work` on the GL thread with the context current; false without a context.
+  bool run_current(const std::function<void()>& work) {
+    bool ran = false;
+    gl.run([&] {
+      if (!make_current()) return;
+      work();
+      ran = true;
+    });
+    return ran;
+  }
 
   tl::expected<void, Error> make_context() {
     started_context = false;
@@ -543,8 +568,14 @@ struct Renderer::Impl {
     return upload(pipelines.polychrome_sprite, scene.polychrome_sprites());
   }
 
+  // The frame's texture of the atlas; 0 for one that is gone.
+  GLuint texture_of(AtlasTextureId id) const {
+    const std::size_t kind = static_cast<std::size_t>(id.kind);
+    return kind < frame_textures.size() && id.index < frame_textures[kind].size() ? frame_textures[kind][id.index] : 0;
+  }
+
   tl::expected<void, Error> draw_sprites_texture_check(AtlasTextureId id) const {
-    if (!atlas->has_texture(id)) {
+    if (texture_of(id) == 0) {
       return tl::unexpected(Error(xstd::str("the scene names atlas texture ", id.index,
                                             id.kind == AtlasTextureKind::Monochrome ? " (monochrome)" : " (polychrome)",
                                             ", which no longer exists")));
@@ -658,17 +689,47 @@ struct Renderer::Impl {
         if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
         return draw_clipped(pipelines.monochrome_sprite,
                             std::span<const MonochromeSprite>(batch.scene->monochrome_sprites()), batch.start,
-                            batch.count, atlas->texture_name(batch.texture_id), ProgramVariant::Full,
+                            batch.count, texture_of(batch.texture_id), ProgramVariant::Full,
                             all_on_texel_centres(batch.primitives<MonochromeSprite>()));
       case PrimitiveKind::PolychromeSprite:
         if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
         return draw_clipped(pipelines.polychrome_sprite,
                             std::span<const PolychromeSprite>(batch.scene->polychrome_sprites()), batch.start,
-                            batch.count, atlas->texture_name(batch.texture_id), ProgramVariant::Full,
+                            batch.count, texture_of(batch.texture_id), ProgramVariant::Full,
                             all_on_texel_centres(batch.primitives<PolychromeSprite>()));
       case PrimitiveKind::Reserved: return {};
     }
     return {};
+  }
+
+  tl::expected<RgbaImage, Error> read_pixels() {
+    if (auto ok = context->make_current(); !ok) return tl::unexpected(ok.error());
+    RgbaImage image;
+    image.width = target.width;
+    image.height = target.height;
+    image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame_buffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    if (std::string error = gl::take_error_text(); !error.empty()) return tl::unexpected(Error(error));
+    // GL's rows run bottom to top.
+    const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+    std::vector<std::uint8_t> swap(row);
+    for (std::int32_t y = 0; y < image.height / 2; ++y) {
+      std::uint8_t* top = image.pixels.data() + static_cast<std::size_t>(y) * row;
+      std::uint8_t* bottom = image.pixels.data() + static_cast<std::size_t>(image.height - 1 - y) * row;
+      std::memcpy(swap.data(), top, row);
+      std::memcpy(top, bottom, row);
+      std::memcpy(bottom, swap.data(), row);
+    }
+    return image;
+  }
+
+  // A frame, then the started driver's second context once a frame was drawn at a size.
+  tl::expected<void, Error> draw_frame(const Scene& scene) {
+    auto drawn = draw(scene);
+    if (builder_context && requested.width > 0 && requested.height > 0) drop_builder_context();
+    return drawn;
   }
 
   tl::expected<void, Error> draw(const Scene& scene) {
@@ -894,27 +955,50 @@ struct Renderer::Impl {
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Renderer::~Renderer() {
-  if (impl_->builder_drop.joinable()) impl_->builder_drop.join();
-  if (impl_->make_current()) impl_->destroy_resources();
-  impl_->atlas->handle_device_lost({});
+  Impl& impl = *impl_;
+  impl.gl.run([&] {
+    if (impl.builder_drop.joinable()) impl.builder_drop.join();
+    if (impl.make_current()) impl.destroy_resources();
+  });
+  impl.atlas->handle_device_lost({});
+  // The contexts go on the thread they are current on.
+  impl.gl.run([&] {
+    impl.builder_context.reset();
+    impl.context.reset();
+  });
 }
 
 namespace {
 
-tl::expected<std::unique_ptr<Renderer::Impl>, Error> build(std::unique_ptr<Renderer::Impl> impl, DeviceSize size) {
-  impl->requested = size;
-  impl->target = {std::max(size.width, 1), std::max(size.height, 1)};
-  if (auto ok = impl->make_context(); !ok) return tl::unexpected(ok.error());
-  Renderer::Impl* raw = impl.get();
-  impl->atlas = std::make_shared<GlAtlas>([raw] { return raw->make_current(); });
-  if (auto ok = impl->create_resources(); !ok) {
-    impl->destroy_resources();
-    return tl::unexpected(ok.error());
+// Makes the context and what the renderer draws with, on its GL thread.
+tl::expected<void, Error> build_on_gl_thread(Renderer::Impl& impl, DeviceSize size) {
+  impl.requested = size;
+  impl.target = {std::max(size.width, 1), std::max(size.height, 1)};
+  if (auto ok = impl.make_context(); !ok) return ok;
+  Renderer::Impl* raw = &impl;
+  impl.atlas = std::make_shared<GlAtlas>([raw](const std::function<void()>& work) { return raw->run_current(work); });
+  if (auto ok = impl.create_resources(); !ok) {
+    impl.destroy_resources();
+    return ok;
   }
   const GLubyte* name = glGetString(GL_RENDERER);
   std::string renderer_name = name != nullptr ? reinterpret_cast<const char*>(name) : "unknown";
   XLOG_INFO(kTarget, xstd::str("Using GPU: ", renderer_name));
   keep_heap_for_software_rendering(renderer_name);
+  return {};
+}
+
+tl::expected<std::unique_ptr<Renderer::Impl>, Error> build(std::unique_ptr<Renderer::Impl> impl, DeviceSize size) {
+  tl::expected<void, Error> built;
+  impl->asked = size;
+  impl->gl.run([&] { built = build_on_gl_thread(*impl, size); });
+  if (!built) {
+    impl->gl.run([&] {
+      impl->builder_context.reset();
+      impl->context.reset();
+    });
+    return tl::unexpected(std::move(built).error());
+  }
   return impl;
 }
 
@@ -979,54 +1063,104 @@ tl::expected<std::unique_ptr<Renderer>, Error> Renderer::create_offscreen(Device
 }
 
 tl::expected<void, Error> Renderer::resize(DeviceSize size) {
-  if (size == impl_->requested) return {};
-  impl_->requested = size;
-  DeviceSize target{std::max(size.width, 1), std::max(size.height, 1)};
-  if (target == impl_->target) return {};
-  impl_->target = target;
-  if (impl_->lost) return {};  // recovery builds the targets at the stored size
-  if (auto ok = impl_->context->make_current(); !ok) return ok;
-  if (auto ok = impl_->create_targets(); !ok) return tl::unexpected(std::move(ok).error().context("Failed to resize render targets"));
-  return {};
+  Impl& impl = *impl_;
+  impl.asked = size;
+  tl::expected<void, Error> resized;
+  impl.gl.run([&] {
+    if (size == impl.requested) return;
+    impl.requested = size;
+    DeviceSize target{std::max(size.width, 1), std::max(size.height, 1)};
+    if (target == impl.target) return;
+    impl.target = target;
+    if (impl.lost) return;  // recovery builds the targets at the stored size
+    if (auto ok = impl.context->make_current(); !ok) {
+      resized = ok;
+    } else if (auto made = impl.create_targets(); !made) {
+      resized = tl::unexpected(std::move(made).error().context("Failed to resize render targets"));
+    }
+  });
+  return resized;
 }
 
-DeviceSize Renderer::size() const { return impl_->requested; }
+DeviceSize Renderer::size() const { return impl_->asked; }
 
 tl::expected<void, Error> Renderer::draw(const Scene& scene) {
-  auto drawn = impl_->draw(scene);
-  if (impl_->builder_context && impl_->requested.width > 0 && impl_->requested.height > 0) impl_->drop_builder_context();
+  Impl& impl = *impl_;
+  impl.gl.wait();
+  impl.pending_result = {};
+  impl.frame_textures = impl.atlas->texture_names();
+  tl::expected<void, Error> drawn;
+  impl.gl.run([&] { drawn = impl.draw_frame(scene); });
   return drawn;
+}
+
+tl::expected<void, Error> Renderer::submit(const Scene& scene) {
+  Impl& impl = *impl_;
+  // The frame before reads `pending` until it is drawn.
+  impl.gl.wait();
+  tl::expected<void, Error> earlier = std::exchange(impl.pending_result, {});
+  impl.pending = scene;
+  impl.frame_textures = impl.atlas->texture_names();
+  impl.gl.post([&impl] {
+    impl.pending_result = impl.draw_frame(impl.pending);
+    if (!impl.pending_result && impl.failed_frame) impl.failed_frame(impl.pending_result.error(), impl.lost);
+  });
+  return earlier;
+}
+
+void Renderer::on_failed_frame(std::function<void(Error, bool)> handler) {
+  impl_->gl.run([&] { impl_->failed_frame = std::move(handler); });
+}
+
+tl::expected<void, Error> Renderer::finish() {
+  impl_->gl.wait();
+  return impl_->pending_result;
 }
 
 std::shared_ptr<PlatformAtlas> Renderer::sprite_atlas() const { return impl_->atlas; }
 const std::shared_ptr<GlAtlas>& Renderer::gl_atlas() const { return impl_->atlas; }
 
 tl::expected<GpuSpecs, Error> Renderer::gpu_info() {
-  if (auto ok = impl_->context->make_current(); !ok) return tl::unexpected(ok.error());
-  return current_gpu_specs(impl_->context->client_apis());
+  Impl& impl = *impl_;
+  tl::expected<GpuSpecs, Error> specs = tl::unexpected(Error("no OpenGL context"));
+  impl.gl.run([&] {
+    if (auto ok = impl.context->make_current(); !ok) specs = tl::unexpected(ok.error());
+    else specs = current_gpu_specs(impl.context->client_apis());
+  });
+  return specs;
 }
 
 bool Renderer::context_lost() const { return impl_->lost; }
 
 tl::expected<void, Error> Renderer::recreate() {
   Impl& impl = *impl_;
-  // The atlas's textures and every GL object die with the old context.
-  if (impl.make_current()) impl.destroy_resources();
-  impl.atlas->handle_device_lost([raw = &impl] { return raw->make_current(); });
-  impl.pipelines = RenderPipelines{};
-  impl.frame_buffer = impl.frame_color = impl.other_buffer = impl.other_color = 0;
-  impl.path_msaa_buffer = impl.path_msaa_color = 0;
-  impl.last_frame.reset();
-  impl.other_differs.reset();
-  impl.path_resolve_buffer = impl.path_resolve_texture = 0;
-  impl.context.reset();
-  if (auto ok = impl.make_context(); !ok) return ok;
-  if (auto ok = impl.create_resources(); !ok) {
-    impl.destroy_resources();
-    return ok;
-  }
-  impl.lost = false;
-  return {};
+  tl::expected<void, Error> recreated;
+  // The atlas's textures and every GL object die with the old context. The atlas is emptied here,
+  // not on the GL thread: painting holds the atlas's lock while it waits for that thread.
+  impl.gl.run([&] {
+    if (impl.make_current()) impl.destroy_resources();
+  });
+  impl.atlas->handle_device_lost([raw = &impl](const std::function<void()>& work) { return raw->run_current(work); });
+  impl.gl.run([&] {
+    impl.pipelines = RenderPipelines{};
+    impl.frame_buffer = impl.frame_color = impl.other_buffer = impl.other_color = 0;
+    impl.path_msaa_buffer = impl.path_msaa_color = 0;
+    impl.last_frame.reset();
+    impl.other_differs.reset();
+    impl.path_resolve_buffer = impl.path_resolve_texture = 0;
+    impl.context.reset();
+    if (auto ok = impl.make_context(); !ok) {
+      recreated = ok;
+      return;
+    }
+    if (auto ok = impl.create_resources(); !ok) {
+      impl.destroy_resources();
+      recreated = ok;
+      return;
+    }
+    impl.lost = false;
+  });
+  return recreated;
 }
 
 bool Renderer::handle_device_lost() {
@@ -1037,36 +1171,23 @@ bool Renderer::handle_device_lost() {
   return recovered;
 }
 
-void Renderer::simulate_context_reset_for_testing() { impl_->simulate_reset = true; }
+void Renderer::simulate_context_reset_for_testing() {
+  impl_->gl.run([&] { impl_->simulate_reset = true; });
+}
 
 void Renderer::set_frame_reuse(bool reuse) {
-  impl_->reuse_frames = reuse;
-  if (!reuse) impl_->last_frame.reset();
+  impl_->gl.run([&] {
+    impl_->reuse_frames = reuse;
+    if (!reuse) impl_->last_frame.reset();
+  });
 }
 
 tl::expected<RgbaImage, Error> Renderer::read_pixels() {
   Impl& impl = *impl_;
   if (!impl.offscreen) return tl::unexpected(Error("only offscreen targets read their pixels back"));
-  if (auto ok = impl.context->make_current(); !ok) return tl::unexpected(ok.error());
-  RgbaImage image;
-  image.width = impl.target.width;
-  image.height = impl.target.height;
-  image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
-  glBindFramebuffer(GL_FRAMEBUFFER, impl.frame_buffer);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, image.width, image.height, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
-  if (std::string error = gl::take_error_text(); !error.empty()) return tl::unexpected(Error(error));
-  // GL's rows run bottom to top.
-  const std::size_t row = static_cast<std::size_t>(image.width) * 4;
-  std::vector<std::uint8_t> swap(row);
-  for (std::int32_t y = 0; y < image.height / 2; ++y) {
-    std::uint8_t* top = image.pixels.data() + static_cast<std::size_t>(y) * row;
-    std::uint8_t* bottom = image.pixels.data() + static_cast<std::size_t>(image.height - 1 - y) * row;
-    std::memcpy(swap.data(), top, row);
-    std::memcpy(top, bottom, row);
-    std::memcpy(bottom, swap.data(), row);
-  }
-  return image;
+  tl::expected<RgbaImage, Error> read = tl::unexpected(Error("no OpenGL context"));
+  impl.gl.run([&] { read = impl.read_pixels(); });
+  return read;
 }
 
 }  // namespace zazi

@@ -1,9 +1,12 @@
 #pragma once
 // The GPU renderer of one window (or of one offscreen target): OpenGL 3.3 core through EGL. It draws
 // a finished Scene batch by batch and presents it; offscreen targets read their frame back as RGBA8.
-// Every operation runs on the main thread.
+// The context is current on a thread of the renderer's own, which runs every GL call in the order
+// asked: a frame handed over by `submit` is drawn there while the caller goes on. Operations are
+// called from one thread at a time.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <tl/expected.hpp>
@@ -61,6 +64,16 @@ class Renderer {
   // primitives than the driver can hold ("scene too large: ..."), a scene naming atlas textures that
   // are gone, or a context that was reset (reported to the frame pacing thread as well).
   tl::expected<void, Error> draw(const Scene& scene);
+  // The same, drawn on the renderer's thread while the caller goes on: the scene is copied, and
+  // the call waits only for the frame handed over before. Answers how that frame's drawing went
+  // (a frame's failure is known at the next submit or `finish`).
+  tl::expected<void, Error> submit(const Scene& scene);
+  // Runs on the renderer's thread for each submitted frame that fails, with its error and whether
+  // the context is lost.
+  void on_failed_frame(std::function<void(Error, bool context_lost)> handler);
+  // Waits for the frame submitted last and answers how its drawing went (success when none was or
+  // after a `draw`).
+  tl::expected<void, Error> finish();
 
   // The sprite atlas that the window's paint code fills; it lives as long as the renderer and
   // survives context recovery (emptied).
@@ -69,8 +82,8 @@ class Renderer {
 
   tl::expected<GpuSpecs, Error> gpu_info();
 
-  // Context loss. `context_lost` is true from a draw that found a reset until a successful
-  // `recreate`. `handle_device_lost` runs `recreate` under the retry scheme (five attempts, 100 ms
+  // Context loss. `context_lost` is true from a draw that found a reset (a submitted frame's once
+  // it was drawn) until a successful `recreate`. `handle_device_lost` runs `recreate` under the retry scheme (five attempts, 100 ms
   // apart) and answers whether it succeeded.
   bool context_lost() const;
   tl::expected<void, Error> recreate();

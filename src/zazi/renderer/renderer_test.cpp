@@ -549,6 +549,77 @@ TEST(Renderer, ForcedContextLossRecoversAndDrawsTheNextFrame) {
   EXPECT_EQ(pixel(*image, 5, 5)[0], 255);
 }
 
+// A submitted frame is drawn on the renderer's thread while the caller goes on: what it shows is
+// the scene as submitted (the caller may change or drop it at once), atlas work asked for after it
+// (a new tile, a texture freed) waits for it, and its failure is answered by the next submit.
+TEST(Renderer, SubmittedFramesDrawTheSceneAsSubmittedInOrderWithTheAtlas) {
+  auto renderer = offscreen({16, 16});
+  ASSERT_TRUE(renderer);
+  (void)take_context_loss();
+  auto fill = [](std::uint8_t value) {
+    return [value] {
+      return AtlasFillResult(AtlasFill::owning({DevicePixels(4), DevicePixels(4)}, std::vector<std::uint8_t>(16, value)));
+    };
+  };
+  PlatformAtlas& atlas = *renderer->sprite_atlas();
+  auto paint = [&](Scene& scene, Hsla background, std::uint32_t glyph, std::uint8_t value) {
+    auto tile = atlas.get_or_insert_with(glyph_key(glyph), fill(value));
+    ASSERT_TRUE(tile.has_value() && tile->has_value());
+    scene.clear();
+    scene.insert_primitive(quad(rect(0, 0, 16, 16), background));
+    scene.insert_primitive(mono_sprite(rect(4, 4, 4, 4), rgb(1, 1, 1), **tile));
+    scene.finish();
+  };
+  auto frame = [&] {
+    EXPECT_TRUE(renderer->finish().has_value());
+    auto image = renderer->read_pixels();
+    return image ? *image : RgbaImage{};
+  };
+
+  for (int round = 0; round < 20; ++round) {
+    Scene scene;
+    paint(scene, rgb(0, 0, 1), 1, 255);
+    ASSERT_TRUE(renderer->submit(scene).has_value());
+    // Dropped at once while it is drawn, then another painted: a new tile, and the glyph's texture
+    // freed.
+    scene = Scene{};
+    Scene other;
+    paint(other, rgb(1, 0, 0), 2, 128);
+    atlas.remove(glyph_key(1));
+    atlas.remove(glyph_key(2));
+    const RgbaImage shown = frame();
+    ASSERT_EQ(shown.pixels.size(), 16u * 16u * 4u);
+    EXPECT_EQ(pixel(shown, 1, 1), (std::array<int, 4>{0, 0, 255, 255})) << "round " << round;
+    EXPECT_EQ(pixel(shown, 5, 5), (std::array<int, 4>{255, 255, 255, 255})) << "round " << round;
+  }
+
+  // One submit after another: each waits for the frame before, and the last shows.
+  Scene first, second;
+  paint(first, rgb(0, 1, 0), 3, 255);
+  paint(second, rgb(1, 0, 0), 3, 255);
+  ASSERT_TRUE(renderer->submit(first).has_value());
+  ASSERT_TRUE(renderer->submit(second).has_value());
+  EXPECT_EQ(pixel(frame(), 1, 1), (std::array<int, 4>{255, 0, 0, 255}));
+
+  // A frame that finds the context reset fails after its submit answered.
+  renderer->simulate_context_reset_for_testing();
+  ASSERT_TRUE(renderer->submit(second).has_value()) << "the frame before was drawn";
+  auto failed = renderer->finish();
+  ASSERT_FALSE(failed.has_value());
+  EXPECT_NE(failed.error().debug_text().find("reset"), std::string::npos) << failed.error().debug_text();
+  EXPECT_TRUE(renderer->context_lost());
+  EXPECT_TRUE(take_context_loss().has_value());
+  EXPECT_FALSE(renderer->submit(second).has_value()) << "the next submit answers for the failed frame";
+  ASSERT_TRUE(renderer->handle_device_lost());
+  EXPECT_FALSE(renderer->finish().has_value()) << "the frame drawn while the context was lost";
+  paint(second, rgb(0, 1, 0), 4, 255);
+  ASSERT_TRUE(renderer->draw(second).has_value());
+  EXPECT_TRUE(renderer->finish().has_value()) << "a draw leaves nothing to answer for";
+  auto image = renderer->read_pixels();
+  ASSERT_TRUE(image.has_value());
+  EXPECT_EQ(pixel(*image, 1, 1), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
 // The programs built ahead (the quad's three and the text's) are built unless none are asked for
 // or the building is told it is enough: then the first use builds each; those never built ahead
 // stay unbuilt.

@@ -98,7 +98,7 @@ TEST(RichTextWindow, AnEmptyReplyUnderThePointerThenItsStreamDraw) {
   zazi::HeadlessWindowControl& control = w.windows.last();
   ASSERT_TRUE(control.hovered);  // the pointer rests at (0, 0) without an event, as in the benchmark
   control.request_frame();
-  ASSERT_FALSE(control.last_draw_error.has_value());
+  ASSERT_FALSE(control.last_draw_error().has_value());
   ASSERT_EQ(control.presented_frames, 1u) << "the empty reply's frame";
 
   const std::string reply =
@@ -115,7 +115,7 @@ TEST(RichTextWindow, AnEmptyReplyUnderThePointerThenItsStreamDraw) {
     if (end >= reply.size()) break;
   }
   EXPECT_GT(control.presented_frames, frames);
-  EXPECT_FALSE(control.last_draw_error.has_value());
+  EXPECT_FALSE(control.last_draw_error().has_value());
   EXPECT_EQ(w.t.read(*rich, [](const test::TestRichText& r) { return r.state->borrow()->markdown.str(); }), reply);
   // The pointer rests on the link: the last frame set the pointing hand.
   ASSERT_FALSE(w.t.platform().cursor_styles().empty());
@@ -182,7 +182,7 @@ TEST(RichTextWindow, ACodeBlockStreamedDeltaByDeltaDrawsAsTheFinalTextAtOnce) {
   }
   EXPECT_GE(most_shaped_in_the_fence, 1u);
   EXPECT_LE(most_shaped_in_the_fence, 2u) << "the line written and the one begun after it";
-  ASSERT_FALSE(stream_control.last_draw_error.has_value());
+  ASSERT_FALSE(stream_control.last_draw_error().has_value());
   auto streamed_frame = stream_control.read_frame();
   ASSERT_TRUE(streamed_frame) << streamed_frame.error().debug_text();
 
@@ -250,7 +250,7 @@ TEST(RichTextWindow, AReplyGrowingAfterIdleFramesShapesOnlyTheLinesItChanged) {
       EXPECT_EQ(spared(), spare_before) << c.name << ": the idle frames release none of its lines";
       if (end >= c.markdown.size()) break;
     }
-    ASSERT_FALSE(control.last_draw_error.has_value()) << c.name;
+    ASSERT_FALSE(control.last_draw_error().has_value()) << c.name;
     EXPECT_GT(deltas_settled, 10u) << c.name;
     EXPECT_GE(most_shaped_once_settled, 1u) << c.name;
     EXPECT_LE(most_shaped_once_settled, 2u) << c.name << ": the line written and the one begun after it";

@@ -45,7 +45,12 @@ class X11WindowRenderer {
  public:
   virtual ~X11WindowRenderer() = default;
   virtual tl::expected<void, Error> resize(geometry::Size<std::int32_t> device_size) = 0;
+  // A renderer that draws after it returns answers success and reports a failed frame to the
+  // handler of `on_failed_frame`, on a thread of its own.
   virtual tl::expected<void, Error> draw(const Scene& scene) = 0;
+  virtual void on_failed_frame(std::function<void(Error, bool context_lost)> handler) { (void)handler; }
+  // Waits until the last frame is drawn.
+  virtual void finish() {}
   virtual std::shared_ptr<PlatformAtlas> sprite_atlas() = 0;
   virtual tl::expected<GpuSpecs, Error> gpu_info() = 0;
   // True from a draw that found the GPU context reset until `recover` succeeds.

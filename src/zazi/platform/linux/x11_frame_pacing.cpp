@@ -74,7 +74,7 @@ void X11FramePacer::windows_changed() {
 }
 
 void X11FramePacer::frame_wanted(std::uint64_t window) {
-  if (demand_) demand_->want(window);
+  if (auto demand = demand_.load()) demand->want(window);
 }
 
 void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
@@ -90,7 +90,7 @@ void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
     std::shared_lock lock(windows_->mutex);
     for (std::uint64_t window : windows_->windows) demand->want(window);
   }
-  demand_ = demand;
+  demand_.store(demand);
   shared_->demand = demand;
   if (auto client = client_.lock()) client->frame_pacing_recovers = true;
 
@@ -193,7 +193,7 @@ void X11FramePacer::stop() {
   shared_->changed.notify_all();
   // The thread leaves its loop once it finds the demand closed or the list gone, after at most one
   // more refresh wait.
-  std::exchange(demand_, nullptr)->close();
+  demand_.exchange(nullptr)->close();
   windows_.reset();
   thread_.join();
   if (auto client = client_.lock()) client->frame_pacing_recovers = false;

@@ -6,6 +6,7 @@
 // a pause every lost renderer is rebuilt on the main thread, after another pause every window
 // draws a forced frame. The thread runs from `start` until `stop` (the end of the run loop).
 #include <condition_variable>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -48,7 +49,8 @@ class X11FramePacer {
   std::shared_ptr<LinuxDispatcher> dispatcher_;
   std::shared_ptr<Shared> shared_;
   std::shared_ptr<PacedWindowList> windows_;
-  std::shared_ptr<FrameDemand> demand_;
+  // Asked from a renderer's thread too (a frame that found its context lost).
+  std::atomic<std::shared_ptr<FrameDemand>> demand_;
   std::thread thread_;
 };
 

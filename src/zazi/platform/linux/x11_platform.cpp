@@ -25,7 +25,13 @@ class GlWindowRenderer final : public X11WindowRenderer {
   tl::expected<void, Error> resize(geometry::Size<std::int32_t> size) override {
     return renderer_->resize({size.width, size.height});
   }
-  tl::expected<void, Error> draw(const Scene& scene) override { return renderer_->draw(scene); }
+  // Drawn on the renderer's thread while the next frame is built; a failure goes to the handler.
+  tl::expected<void, Error> draw(const Scene& scene) override {
+    (void)renderer_->submit(scene);
+    return {};
+  }
+  void on_failed_frame(std::function<void(Error, bool)> handler) override { renderer_->on_failed_frame(std::move(handler)); }
+  void finish() override { (void)renderer_->finish(); }
   std::shared_ptr<PlatformAtlas> sprite_atlas() override { return renderer_->sprite_atlas(); }
   tl::expected<GpuSpecs, Error> gpu_info() override { return renderer_->gpu_info(); }
   bool context_lost() const override { return renderer_->context_lost(); }

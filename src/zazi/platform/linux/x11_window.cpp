@@ -7,6 +7,7 @@
 
 #include "xlog/log.h"
 #include "xstd/str.h"
+#include "zazi/future/task.h"
 #include "zazi/platform/linux/x11_clipboard.h"
 
 #include <X11/XKBlib.h>
@@ -882,6 +883,20 @@ tl::expected<std::unique_ptr<X11Window>, Error> X11Window::open(std::shared_ptr<
       return tl::unexpected(std::move(renderer.error()).context("Creating renderer"));
     }
     core->renderer = std::move(*renderer);
+    // Reported on the renderer's thread; handled on the main thread, if the window still lives.
+    // The window's core is not held there: its last owner must not be the renderer's own thread.
+    core->renderer->on_failed_frame([weak = std::weak_ptr<X11WindowCore>(core), weak_client = std::weak_ptr<X11Client>(client),
+                                     window, dispatcher = client->executor().dispatcher()](Error error, bool lost) {
+      // A parked pacing thread wakes for the loss report without waiting for the main thread (the
+      // client outlives the renderer, whose end waits for this).
+      if (auto c = weak_client.lock(); lost && c && c->on_frame_wanted) c->on_frame_wanted(window);
+      auto handle = [weak, error = std::move(error)] {
+        if (auto alive = weak.lock(); alive && !alive->destroyed) alive->frame_failed(error);
+      };
+      spawn_with([dispatcher](Runnable runnable) { dispatcher->dispatch_on_main_thread(std::move(runnable)); },
+                 run_later(std::move(handle)))
+          .detach();
+    });
   }
 
   client->register_window(window, core);
@@ -1059,12 +1074,15 @@ void X11Window::on_appearance_changed(std::function<void()> callback) {
 
 void X11Window::draw(const Scene& scene) {
   if (!core_->renderer) return;
-  if (auto r = core_->renderer->draw(scene); !r) {
-    xlog::log_error_at_location(__FILE__, __LINE__, r.error().debug_text());
-    if (core_->renderer->context_lost()) {
-      core_->client->renderer_context_lost();
-      invalidate();  // wakes a parked pacing thread, which takes the report
-    }
+  if (auto r = core_->renderer->draw(scene); !r) core_->frame_failed(r.error());
+}
+
+void X11WindowCore::frame_failed(const Error& error) {
+  xlog::log_error_at_location(__FILE__, __LINE__, error.debug_text());
+  if (renderer && renderer->context_lost()) {
+    client->renderer_context_lost();
+    // Wakes a parked pacing thread, which takes the report.
+    if (!destroyed && client->on_frame_wanted) client->on_frame_wanted(window);
   }
 }
 

@@ -91,12 +91,9 @@ class HeadlessWindow final : public PlatformWindow {
   void draw(const Scene& scene) override {
     ++c_->presented_frames;
     if (!c_->renderer) return;
-    auto drawn = c_->renderer->draw(scene);
-    if (drawn) {
-      c_->last_draw_error.reset();
-      return;
-    }
-    c_->last_draw_error = drawn.error();
+    // As a window's: the frame is drawn while the next is built; this answers for the one before.
+    auto drawn = c_->renderer->submit(scene);
+    if (drawn) return;
     // A lost context comes back empty: every window draws afresh, so no sprite names a dropped tile.
     if (c_->renderer->context_lost() && c_->renderer->handle_device_lost()) c_->request_frame({true, true});
   }
@@ -160,6 +157,13 @@ void HeadlessWindowControl::simulate_close() {
   auto close = std::move(callbacks.close);
   callbacks.close = nullptr;
   if (close) close();
+}
+
+std::optional<Error> HeadlessWindowControl::last_draw_error() {
+  if (!renderer) return std::nullopt;
+  auto drawn = renderer->finish();
+  if (drawn) return std::nullopt;
+  return drawn.error();
 }
 
 tl::expected<RgbaImage, Error> HeadlessWindowControl::read_frame() {

@@ -52,7 +52,8 @@ class HeadlessWindowControl {
   // paced platform would have answered at the next refresh.
   bool frame_wanted = false;
   std::size_t activations = 0;  // how often the framework asked to activate the window
-  std::optional<Error> last_draw_error;
+  // How the last frame's drawing failed, if it did (it is drawn on the renderer's thread: this waits).
+  std::optional<Error> last_draw_error();
   // As a system with window tabs: the group reported on opening, the tab bar answer, and the five
   // tab callbacks the framework registered.
   std::optional<std::vector<WindowTab>> tabs;

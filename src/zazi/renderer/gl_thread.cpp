@@ -1,0 +1,72 @@
+#include "zazi/renderer/gl_thread.h"
+
+#include <pthread.h>
+
+namespace zazi {
+
+GlThread::GlThread() {
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), "GlRender");
+    loop();
+  });
+}
+
+GlThread::~GlThread() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void GlThread::loop() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // stopping, nothing left
+    std::function<void()> work = std::move(queue_.front());
+    queue_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    work();
+    work = nullptr;  // what it captured goes before anyone learns it ran
+    lock.lock();
+    busy_ = false;
+    if (queue_.empty()) done_.notify_all();
+  }
+}
+
+void GlThread::post(std::function<void()> work) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(work));
+  }
+  wake_.notify_one();
+}
+
+void GlThread::wait() {
+  if (on_thread()) return;
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [&] { return queue_.empty() && !busy_; });
+}
+
+void GlThread::run(const std::function<void()>& work) {
+  if (on_thread()) {
+    work();
+    return;
+  }
+  std::mutex finished_mutex;
+  std::condition_variable finished;
+  bool ran = false;
+  post([&] {
+    work();
+    std::lock_guard lock(finished_mutex);
+    ran = true;
+    finished.notify_one();
+  });
+  std::unique_lock lock(finished_mutex);
+  finished.wait(lock, [&] { return ran; });
+}
+
+}  // namespace zazi
