@@ -24,6 +24,8 @@
 #include <utility>
 #include <vector>
 
+#include "zazi/renderer/finish_all.h"
+
 struct Stats {
   std::vector<double> samples;
   void add(double v) { samples.push_back(v); }
@@ -177,7 +179,8 @@ inline double descendant_cpu_ms(pid_t root) {
 }
 
 // One sample of our side: `steps` calls of `step(i)`, each timed alone (wall, and this process's CPU
-// time); `between(i)` runs after each, untimed. The sample is the mean per step.
+// time), the last until every renderer drew what it was handed; `between(i)` runs after each,
+// untimed. The sample is the mean per step.
 template <class Step, class Between>
 void time_steps(TimedSide& side, int steps, Step&& step, Between&& between) {
   double wall = 0, cpu = 0;
@@ -185,6 +188,8 @@ void time_steps(TimedSide& side, int steps, Step&& step, Between&& between) {
     const auto start = std::chrono::steady_clock::now();
     const double cpu_start = process_cpu_ms();
     step(i);
+    // Frames are drawn on the renderers' threads while the next is built: the last is waited for.
+    if (i == steps - 1) zazi::finish_all_renderers();
     wall += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     cpu += process_cpu_ms() - cpu_start;
     between(i);

@@ -26,6 +26,7 @@
 #include "zazi/renderer/clip_runs.h"
 #include "zazi/renderer/device_loss.h"
 #include "zazi/renderer/egl_context.h"
+#include "zazi/renderer/finish_all.h"
 #include "zazi/renderer/frame_reuse.h"
 #include "zazi/renderer/gl_atlas.h"
 #include "zazi/renderer/gl_thread.h"
@@ -952,9 +953,31 @@ struct Renderer::Impl {
   }
 };
 
-Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+namespace {
+
+std::mutex g_live_mutex;
+std::vector<Renderer::Impl*>& live_renderers() {
+  static std::vector<Renderer::Impl*> live;
+  return live;
+}
+
+}  // namespace
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+  std::lock_guard lock(g_live_mutex);
+  live_renderers().push_back(impl_.get());
+}
+
+void finish_all_renderers() {
+  std::lock_guard lock(g_live_mutex);
+  for (Renderer::Impl* impl : live_renderers()) impl->gl.wait();
+}
 
 Renderer::~Renderer() {
+  {
+    std::lock_guard lock(g_live_mutex);
+    std::erase(live_renderers(), impl_.get());
+  }
   Impl& impl = *impl_;
   impl.gl.run([&] {
     if (impl.builder_drop.joinable()) impl.builder_drop.join();

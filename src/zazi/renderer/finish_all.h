@@ -1,0 +1,9 @@
+#pragma once
+// Benchmarks' clock: frames are drawn on the renderers' threads while the next is built.
+
+namespace zazi {
+
+// Waits until every renderer of the process drew what it was handed.
+void finish_all_renderers();
+
+}  // namespace zazi
