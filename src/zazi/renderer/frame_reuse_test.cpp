@@ -314,9 +314,14 @@ struct KeptAndWhole {
     tiles = tiles_of(*kept);
     EXPECT_EQ(tiles.glyph.bounds, tiles_of(*whole).glyph.bounds);
   }
-  // `scene` drawn on both, and how their pixels differ; none when either fails.
+  int frames = 0;
+  // `scene` drawn on both, and how their pixels differ; none when either fails. The kept frames
+  // are handed over to the renderer's thread and drawn in line in turn (a handed-over frame is
+  // recorded by the caller).
   std::optional<ImageDifference> draw(const Scene& scene) {
-    if (!kept->draw(scene) || !whole->draw(scene)) return std::nullopt;
+    const bool handed = ++frames % 2 == 0;
+    if (handed ? !kept->submit(scene) || !kept->finish() : !kept->draw(scene)) return std::nullopt;
+    if (!whole->draw(scene)) return std::nullopt;
     auto a = kept->read_pixels();
     auto b = whole->read_pixels();
     if (!a || !b) return std::nullopt;

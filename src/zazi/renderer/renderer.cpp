@@ -272,8 +272,15 @@ struct Renderer::Impl {
 
   // The atlas's textures as they were when the frame being drawn was handed over.
   std::array<std::vector<GLuint>, 2> frame_textures;
-  // A frame handed over to be drawn on the GL thread (`submit`), and what its drawing answered.
-  Scene pending;
+  // Frames handed over to be drawn on the GL thread (`submit`): the scene being drawn and the next
+  // (copied and recorded by the caller meanwhile), what the last drawing answered, and on the
+  // caller's side the memory of a record and what it asked for.
+  Scene pending[2];
+  int next_pending = 0;
+  std::optional<FrameRecord> handed_record;
+  std::uint64_t handed_generation = 0;
+  std::optional<FrameRecord> caller_spare;
+  bool caller_reuse = true;
   tl::expected<void, Error> pending_result;
   std::function<void(Error, bool)> failed_frame;
   // Last: it is the first to go, and runs what is queued before the rest goes.
@@ -726,14 +733,36 @@ struct Renderer::Impl {
     return image;
   }
 
-  // A frame, then the started driver's second context once a frame was drawn at a size.
+  // What a frame keeps of its scene to compare the next with; none when it is past comparing or
+  // frames are not kept. Made in `memory` (a record before last: a scene's record is over a
+  // hundred kilobytes, and fresh memory costs page faults every frame).
+  static std::optional<FrameRecord> record_of(const Scene& scene, DeviceSize size, bool reuse, std::optional<FrameRecord> memory) {
+    // Comparing costs about a third of a microsecond a primitive: a scene past this many is drawn
+    // whole rather than compared.
+    constexpr std::size_t kMaxComparedPrimitives = 20000;
+    std::size_t primitives = 0;
+    for (std::size_t kind = 0; kind < kPrimitiveKindCount; ++kind) primitives += scene.primitive_count(static_cast<PrimitiveKind>(kind));
+    if (!reuse || primitives > kMaxComparedPrimitives) return std::nullopt;
+    const std::int32_t width = std::max(size.width, 1), height = std::max(size.height, 1);
+    if (memory) memory->record(scene, width, height);
+    else memory.emplace(scene, width, height);
+    return memory;
+  }
+
+  // A frame drawn here, recorded here; then the started driver's second context once a frame
+  // was drawn at a size.
   tl::expected<void, Error> draw_frame(const Scene& scene) {
-    auto drawn = draw(scene);
+    std::optional<FrameRecord> record = record_of(scene, target, reuse_frames, std::exchange(spare_record, std::nullopt));
+    return draw_frame(scene, std::move(record), atlas->generation());
+  }
+  tl::expected<void, Error> draw_frame(const Scene& scene, std::optional<FrameRecord> record, std::uint64_t generation) {
+    auto drawn = draw(scene, std::move(record), generation);
     if (builder_context && requested.width > 0 && requested.height > 0) drop_builder_context();
     return drawn;
   }
 
-  tl::expected<void, Error> draw(const Scene& scene) {
+  // `record` is the scene's (none: the frame is drawn whole), `generation` the atlas's when it was painted.
+  tl::expected<void, Error> draw(const Scene& scene, std::optional<FrameRecord> record, std::uint64_t generation) {
     if (requested.width <= 0 || requested.height <= 0) return {};
     if (lost) return tl::unexpected(Error("the OpenGL context was lost and is not recreated yet"));
     if (auto ok = context->make_current(); !ok) return ok;
@@ -765,23 +794,7 @@ struct Renderer::Impl {
     }
     const bool covered = clears_cover(frame_clears, target.width, target.height);
 
-    // Comparing costs the drawing thread about a third of a microsecond a primitive: a scene
-    // past this many is drawn whole rather than compared.
-    constexpr std::size_t kMaxComparedPrimitives = 20000;
-    std::size_t primitives = 0;
-    for (std::size_t kind = 0; kind < kPrimitiveKindCount; ++kind) primitives += scene.primitive_count(static_cast<PrimitiveKind>(kind));
-    // The record is made in the memory of the one before last: a scene's record is over a hundred
-    // kilobytes, and fresh memory costs page faults every frame.
-    std::optional<FrameRecord> record = std::move(spare_record);
-    spare_record.reset();
-    if (reuse_frames && primitives <= kMaxComparedPrimitives) {
-      if (record) record->record(scene, target.width, target.height);
-      else record.emplace(scene, target.width, target.height);
-    } else {
-      record.reset();
-    }
     FramePlan plan;
-    const std::uint64_t generation = atlas->generation();
     if (record && last_frame && generation == last_atlas_generation &&
         std::memcmp(&globals, &last_globals, sizeof globals) == 0) {
       plan = plan_frame(*last_frame, *record);
@@ -1119,13 +1132,21 @@ tl::expected<void, Error> Renderer::draw(const Scene& scene) {
 
 tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   Impl& impl = *impl_;
-  // The frame before reads `pending` until it is drawn.
+  // Copied and recorded while the frame before is drawn (from the other copy).
+  Scene& next = impl.pending[impl.next_pending];
+  impl.next_pending ^= 1;
+  next = scene;
+  std::optional<FrameRecord> record =
+      Impl::record_of(next, impl.asked, impl.caller_reuse, std::exchange(impl.caller_spare, std::nullopt));
+  const std::uint64_t generation = impl.atlas->generation();
   impl.gl.wait();
   tl::expected<void, Error> earlier = std::exchange(impl.pending_result, {});
-  impl.pending = scene;
+  impl.caller_spare = std::exchange(impl.spare_record, std::nullopt);
+  impl.handed_record = std::move(record);
+  impl.handed_generation = generation;
   impl.frame_textures = impl.atlas->texture_names();
-  impl.gl.post([&impl] {
-    impl.pending_result = impl.draw_frame(impl.pending);
+  impl.gl.post([&impl, &next] {
+    impl.pending_result = impl.draw_frame(next, std::exchange(impl.handed_record, std::nullopt), impl.handed_generation);
     if (!impl.pending_result && impl.failed_frame) impl.failed_frame(impl.pending_result.error(), impl.lost);
   });
   return earlier;
@@ -1199,6 +1220,7 @@ void Renderer::simulate_context_reset_for_testing() {
 }
 
 void Renderer::set_frame_reuse(bool reuse) {
+  impl_->caller_reuse = reuse;
   impl_->gl.run([&] {
     impl_->reuse_frames = reuse;
     if (!reuse) impl_->last_frame.reset();
