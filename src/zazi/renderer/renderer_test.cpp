@@ -618,6 +618,22 @@ TEST(Renderer, SubmittedFramesDrawTheSceneAsSubmittedInOrderWithTheAtlas) {
   auto image = renderer->read_pixels();
   ASSERT_TRUE(image.has_value());
   EXPECT_EQ(pixel(*image, 1, 1), (std::array<int, 4>{0, 255, 0, 255}));
+
+  // A texture freed while a frame that draws from it is handed over, and its slot given to a new
+  // one with other pixels at the same place: the frame after shows the new pixels, not the kept.
+  atlas.remove(glyph_key(4));
+  for (int round = 0; round < 10; ++round) {
+    const std::uint32_t old_glyph = 100 + 2 * static_cast<std::uint32_t>(round), new_glyph = old_glyph + 1;
+    Scene shown;
+    paint(shown, rgb(0, 0, 1), old_glyph, 255);
+    ASSERT_TRUE(renderer->draw(shown).has_value());
+    ASSERT_TRUE(renderer->submit(shown).has_value());
+    atlas.remove(glyph_key(old_glyph));
+    paint(shown, rgb(0, 0, 1), new_glyph, 0);
+    ASSERT_TRUE(renderer->submit(shown).has_value());
+    EXPECT_EQ(pixel(frame(), 5, 5), (std::array<int, 4>{0, 0, 255, 255})) << "round " << round;
+    atlas.remove(glyph_key(new_glyph));
+  }
 }
 
 // The programs built ahead (the quad's three and the text's) are built unless none are asked for
