@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 
+#include <chrono>
+
 namespace zazi {
 
 GlThread::GlThread() {
@@ -21,12 +23,24 @@ GlThread::~GlThread() {
 }
 
 void GlThread::loop() {
+  std::uint64_t taken = 0;
   std::unique_lock lock(mutex_);
   for (;;) {
+    if (queue_.empty() && !stop_) {
+      // Frames come a fraction of a millisecond apart while something moves, and waking a thread
+      // that slept costs the waker more than that on a virtual machine: look a while first.
+      lock.unlock();
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+      for (int i = 1; posted_.load(std::memory_order_acquire) == taken; ++i) {
+        if (i % 256 == 0 && std::chrono::steady_clock::now() >= deadline) break;
+      }
+      lock.lock();
+    }
     wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
     if (queue_.empty()) return;  // stopping, nothing left
     std::function<void()> work = std::move(queue_.front());
     queue_.pop_front();
+    ++taken;
     busy_ = true;
     lock.unlock();
     work();
@@ -41,6 +55,7 @@ void GlThread::post(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(work));
+    posted_.fetch_add(1, std::memory_order_release);
   }
   wake_.notify_one();
 }
