@@ -47,6 +47,7 @@ void GlThread::loop() {
     work = nullptr;  // what it captured goes before anyone learns it ran
     lock.lock();
     busy_ = false;
+    ran_.store(taken, std::memory_order_release);
     if (queue_.empty()) done_.notify_all();
   }
 }
@@ -62,6 +63,12 @@ void GlThread::post(std::function<void()> work) {
 
 void GlThread::wait() {
   if (on_thread()) return;
+  // As the thread looks for work before it sleeps, a short wait looks before it sleeps.
+  const std::uint64_t target = posted_.load(std::memory_order_acquire);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+  for (int i = 1; ran_.load(std::memory_order_acquire) < target; ++i) {
+    if (i % 256 == 0 && std::chrono::steady_clock::now() >= deadline) break;
+  }
   std::unique_lock lock(mutex_);
   done_.wait(lock, [&] { return queue_.empty() && !busy_; });
 }

@@ -37,6 +37,7 @@ class GlThread {
   std::condition_variable done_;
   std::deque<std::function<void()>> queue_;
   std::atomic<std::uint64_t> posted_{0};  // work queued so far, read without the lock
+  std::atomic<std::uint64_t> ran_{0};     // and how much of it has run
   bool busy_ = false;
   bool stop_ = false;
   std::thread thread_;
