@@ -27,8 +27,9 @@ void GlThread::loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
     if (queue_.empty() && !stop_) {
-      // Frames come a fraction of a millisecond apart while something moves, and waking a thread
-      // that slept costs the waker more than that on a virtual machine: look a while first.
+      // While something moves, frames come a fraction of a millisecond apart, and waking a thread
+      // that slept costs the waker tens of microseconds (more on a virtual machine): look a while
+      // first.
       lock.unlock();
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
       for (int i = 1; posted_.load(std::memory_order_acquire) == taken; ++i) {
