@@ -17,12 +17,13 @@
 //           those of the first, per repetition.
 //   --floor: also, interleaved round by round with the scroll, two frames at each of its positions:
 //           "present", the renderer alone (the last frame's scene presented again on Mesa's software
-//           driver and waited for, with no layout, prepaint or paint), and "still", a whole frame drawn again with
-//           nothing changed (no view notified: what the window caches replays, and so do the rows
-//           the column drew and that the pointer does not hover; the rest is built, laid out,
-//           prepainted and painted again); with --chromium, beside the time a frame may
-//           take for the ratio of 0.5; "every row", the scroll with the column drawing every
-//           row in view at every frame instead of moving those it drew before; and "whole frames",
+//           driver and waited for, with no layout, prepaint or paint), and "still", a whole frame
+//           drawn again with nothing changed and waited for (no view notified: what the window
+//           caches replays, and so do the rows the column drew and that the pointer does not
+//           hover; the rest is built, laid out, prepainted and painted again); with --chromium,
+//           beside the time a frame may take for the ratio of 0.5; "every row", the scroll with
+//           the column drawing every row in view at every frame instead of moving those it drew
+//           before; and "whole frames",
 //           the scroll with the renderer drawing every pixel of every frame instead of keeping
 //           what the last frame showed.
 // Chromium is driven by bench/chat_window_chromium.cjs.

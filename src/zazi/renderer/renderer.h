@@ -83,8 +83,8 @@ class Renderer {
   tl::expected<GpuSpecs, Error> gpu_info();
 
   // Context loss. `context_lost` is true from a draw that found a reset (a submitted frame's once
-  // it was drawn) until a successful `recreate`. `handle_device_lost` runs `recreate` under the retry scheme (five attempts, 100 ms
-  // apart) and answers whether it succeeded.
+  // it was drawn) until a successful `recreate`. `handle_device_lost` runs `recreate` under the
+  // retry scheme (five attempts, 100 ms apart) and answers whether it succeeded.
   bool context_lost() const;
   tl::expected<void, Error> recreate();
   bool handle_device_lost();
