@@ -23,9 +23,8 @@
 //           hover; the rest is built, laid out, prepainted and painted again); with --chromium,
 //           beside the time a frame may take for the ratio of 0.5; "every row", the scroll with
 //           the column drawing every row in view at every frame instead of moving those it drew
-//           before; and "whole frames",
-//           the scroll with the renderer drawing every pixel of every frame instead of keeping
-//           what the last frame showed.
+//           before; and "whole frames", the scroll with the renderer drawing every pixel of
+//           every frame instead of keeping what the last frame showed.
 // Chromium is driven by bench/chat_window_chromium.cjs.
 //   bench_chat_window [--rounds N] [--frames F] [--chromium] [--deltas D] [--streams S] [--floor]
 #include <chrono>
