@@ -67,6 +67,10 @@ bool renderer_context_lost(zazi::Platform& platform, std::uint64_t raw_window) {
   return renderer && renderer->context_lost();
 }
 
+void finish_drawing(zazi::Platform& platform, std::uint64_t raw_window) {
+  if (auto* renderer = renderer_of(platform, raw_window)) renderer->finish();
+}
+
 void expose(zazi::Platform& platform, std::uint64_t raw_window) {
   auto& x11 = static_cast<zazi::X11Platform&>(platform);
   XClearArea(x11.client()->display(), static_cast<::Window>(raw_window), 0, 0, 0, 0, True);

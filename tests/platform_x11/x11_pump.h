@@ -24,6 +24,8 @@ void send_wm_delete(zazi::Platform& platform, std::uint64_t raw_window);
 // The next draw of that window's renderer finds its GPU context reset.
 void simulate_context_loss(zazi::Platform& platform, std::uint64_t raw_window);
 bool renderer_context_lost(zazi::Platform& platform, std::uint64_t raw_window);
+// Waits until the window's renderer drew the frames handed to it (it draws on a thread of its own).
+void finish_drawing(zazi::Platform& platform, std::uint64_t raw_window);
 // An Expose of the whole window, as the server sends when it was uncovered.
 void expose(zazi::Platform& platform, std::uint64_t raw_window);
 

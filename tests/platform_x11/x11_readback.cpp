@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "x11_pump.h"
 #include "zazi/platform/linux/x11_platform.h"
-#include "zazi/platform/linux/x11_window.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -13,10 +13,7 @@ namespace x11test {
 std::optional<std::uint32_t> window_pixel(zazi::Platform& platform, std::uint64_t raw_window, int x, int y) {
   auto& x11 = static_cast<zazi::X11Platform&>(platform);
   Display* display = x11.client()->display();
-  // The window's frames are drawn on its renderer's thread.
-  for (const auto& core : x11.client()->windows()) {
-    if (core->window == raw_window && core->renderer) core->renderer->finish();
-  }
+  finish_drawing(platform, raw_window);
   XSync(display, False);
   XImage* image = XGetImage(display, static_cast<::Window>(raw_window), x, y, 1, 1, AllPlanes, ZPixmap);
   if (image == nullptr) return std::nullopt;

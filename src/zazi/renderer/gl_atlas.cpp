@@ -8,6 +8,7 @@ namespace zazi {
 namespace {
 
 Error failed_to_allocate() { return Error("failed to allocate"); }
+Error no_context() { return Error("atlas has no current OpenGL context"); }
 
 }  // namespace
 
@@ -39,7 +40,7 @@ tl::expected<std::optional<AtlasTile>, Error> GlAtlas::get_or_insert_with(const 
   if (bytes.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * bytes_per_pixel) {
     return tl::unexpected(Error("atlas fill gave fewer bytes than its size needs"));
   }
-  if (!run_gl_) return tl::unexpected(Error("atlas has no current OpenGL context"));
+  if (!run_gl_) return tl::unexpected(no_context());
 
   TextureList& textures = list(kind);
   Texture* target = nullptr;
@@ -68,7 +69,7 @@ tl::expected<std::optional<AtlasTile>, Error> GlAtlas::get_or_insert_with(const 
       made = glGetError() == GL_NO_ERROR;
       if (!made) glDeleteTextures(1, &name);
     });
-    if (!ran) return tl::unexpected(Error("atlas has no current OpenGL context"));
+    if (!ran) return tl::unexpected(no_context());
     if (!made) return tl::unexpected(failed_to_allocate());
     std::uint32_t index;
     if (!textures.free_slots.empty()) {
@@ -100,7 +101,7 @@ tl::expected<std::optional<AtlasTile>, Error> GlAtlas::get_or_insert_with(const 
         glTexSubImage2D(GL_TEXTURE_2D, 0, allocation->x, allocation->y, w, h,
                         kind == AtlasTextureKind::Monochrome ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
       })) {
-    return tl::unexpected(Error("atlas has no current OpenGL context"));
+    return tl::unexpected(no_context());
   }
   tiles_.emplace(key, tile);
   return std::optional<AtlasTile>(tile);

@@ -5,6 +5,21 @@
 #include <chrono>
 
 namespace zazi {
+namespace {
+
+// While something moves, frames come a fraction of a millisecond apart, and waking a thread that
+// slept costs the waker tens of microseconds (more on a virtual machine): each side looks a while
+// before it sleeps. True when `ready` came true.
+template <class Ready>
+bool look_until(Ready&& ready, std::chrono::microseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  for (int i = 1; !ready(); ++i) {
+    if (i % 256 == 0 && std::chrono::steady_clock::now() >= deadline) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 GlThread::GlThread() {
   thread_ = std::thread([this] {
@@ -27,14 +42,8 @@ void GlThread::loop() {
   std::unique_lock lock(mutex_);
   for (;;) {
     if (queue_.empty() && !stop_) {
-      // While something moves, frames come a fraction of a millisecond apart, and waking a thread
-      // that slept costs the waker tens of microseconds (more on a virtual machine): look a while
-      // first.
       lock.unlock();
-      const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
-      for (int i = 1; posted_.load(std::memory_order_acquire) == taken; ++i) {
-        if (i % 256 == 0 && std::chrono::steady_clock::now() >= deadline) break;
-      }
+      (void)look_until([&] { return posted_.load(std::memory_order_acquire) != taken; }, std::chrono::microseconds(300));
       lock.lock();
     }
     wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
@@ -64,12 +73,8 @@ void GlThread::post(std::function<void()> work) {
 
 void GlThread::wait() {
   if (on_thread()) return;
-  // As the thread looks for work before it sleeps, a short wait looks before it sleeps.
   const std::uint64_t target = posted_.load(std::memory_order_acquire);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
-  for (int i = 1; ran_.load(std::memory_order_acquire) < target; ++i) {
-    if (i % 256 == 0 && std::chrono::steady_clock::now() >= deadline) break;
-  }
+  (void)look_until([&] { return ran_.load(std::memory_order_acquire) >= target; }, std::chrono::microseconds(200));
   std::unique_lock lock(mutex_);
   done_.wait(lock, [&] { return queue_.empty() && !busy_; });
 }

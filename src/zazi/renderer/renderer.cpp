@@ -277,8 +277,6 @@ struct Renderer::Impl {
   // caller's side the memory of a record and what it asked for.
   Scene pending[2];
   int next_pending = 0;
-  std::optional<FrameRecord> handed_record;
-  std::uint64_t handed_generation = 0;
   std::optional<FrameRecord> caller_spare;
   bool caller_reuse = true;
   tl::expected<void, Error> pending_result;
@@ -295,6 +293,17 @@ struct Renderer::Impl {
       ran = true;
     });
     return ran;
+  }
+  // What the atlas runs its GL work through.
+  GlAtlas::RunGl atlas_runner() {
+    return [this](const std::function<void()>& work) { return run_current(work); };
+  }
+  // The contexts go on the thread they are current on.
+  void drop_contexts() {
+    gl.run([this] {
+      builder_context.reset();
+      context.reset();
+    });
   }
 
   tl::expected<void, Error> make_context() {
@@ -997,11 +1006,7 @@ Renderer::~Renderer() {
     if (impl.make_current()) impl.destroy_resources();
   });
   impl.atlas->handle_device_lost({});
-  // The contexts go on the thread they are current on.
-  impl.gl.run([&] {
-    impl.builder_context.reset();
-    impl.context.reset();
-  });
+  impl.drop_contexts();
 }
 
 namespace {
@@ -1011,8 +1016,7 @@ tl::expected<void, Error> build_on_gl_thread(Renderer::Impl& impl, DeviceSize si
   impl.requested = size;
   impl.target = {std::max(size.width, 1), std::max(size.height, 1)};
   if (auto ok = impl.make_context(); !ok) return ok;
-  Renderer::Impl* raw = &impl;
-  impl.atlas = std::make_shared<GlAtlas>([raw](const std::function<void()>& work) { return raw->run_current(work); });
+  impl.atlas = std::make_shared<GlAtlas>(impl.atlas_runner());
   if (auto ok = impl.create_resources(); !ok) {
     impl.destroy_resources();
     return ok;
@@ -1029,10 +1033,7 @@ tl::expected<std::unique_ptr<Renderer::Impl>, Error> build(std::unique_ptr<Rende
   impl->asked = size;
   impl->gl.run([&] { built = build_on_gl_thread(*impl, size); });
   if (!built) {
-    impl->gl.run([&] {
-      impl->builder_context.reset();
-      impl->context.reset();
-    });
+    impl->drop_contexts();
     return tl::unexpected(std::move(built).error());
   }
   return impl;
@@ -1142,11 +1143,9 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   impl.gl.wait();
   tl::expected<void, Error> earlier = std::exchange(impl.pending_result, {});
   impl.caller_spare = std::exchange(impl.spare_record, std::nullopt);
-  impl.handed_record = std::move(record);
-  impl.handed_generation = generation;
   impl.frame_textures = impl.atlas->texture_names();
-  impl.gl.post([&impl, &next] {
-    impl.pending_result = impl.draw_frame(next, std::exchange(impl.handed_record, std::nullopt), impl.handed_generation);
+  impl.gl.post([&impl, &next, record = std::move(record), generation]() mutable {
+    impl.pending_result = impl.draw_frame(next, std::move(record), generation);
     if (!impl.pending_result && impl.failed_frame) impl.failed_frame(impl.pending_result.error(), impl.lost);
   });
   return earlier;
@@ -1184,7 +1183,7 @@ tl::expected<void, Error> Renderer::recreate() {
   impl.gl.run([&] {
     if (impl.make_current()) impl.destroy_resources();
   });
-  impl.atlas->handle_device_lost([raw = &impl](const std::function<void()>& work) { return raw->run_current(work); });
+  impl.atlas->handle_device_lost(impl.atlas_runner());
   impl.gl.run([&] {
     impl.pipelines = RenderPipelines{};
     impl.frame_buffer = impl.frame_color = impl.other_buffer = impl.other_color = 0;

@@ -1081,14 +1081,15 @@ void X11WindowCore::frame_failed(const Error& error) {
   xlog::log_error_at_location(__FILE__, __LINE__, error.debug_text());
   if (renderer && renderer->context_lost()) {
     client->renderer_context_lost();
-    // Wakes a parked pacing thread, which takes the report.
-    if (!destroyed && client->on_frame_wanted) client->on_frame_wanted(window);
+    invalidate();  // wakes a parked pacing thread, which takes the report
   }
 }
 
-void X11Window::invalidate() {
-  if (!core_->destroyed && core_->client->on_frame_wanted) core_->client->on_frame_wanted(core_->window);
+void X11WindowCore::invalidate() {
+  if (!destroyed && client->on_frame_wanted) client->on_frame_wanted(window);
 }
+
+void X11Window::invalidate() { core_->invalidate(); }
 
 std::shared_ptr<PlatformAtlas> X11Window::sprite_atlas() {
   return core_->renderer ? core_->renderer->sprite_atlas() : nullptr;

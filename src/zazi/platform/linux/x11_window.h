@@ -46,6 +46,8 @@ class X11WindowCore : public std::enable_shared_from_this<X11WindowCore> {
   void force_frame();
   // A frame the renderer could not draw: logged; a lost context is recovered and drawn again.
   void frame_failed(const Error& error);
+  // Asks the pacing thread for a frame.
+  void invalidate();
   // A frame opportunity: the request-frame callback runs unforced, so only a changed window draws.
   void request_frame();
   void appearance_changed(WindowAppearance appearance);
