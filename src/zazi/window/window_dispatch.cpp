@@ -163,8 +163,8 @@ void window_end_hover(Window& window, App& app) {
   window.pointer_away_ = true;
   window.mouse_hit_test_ = MouseHitTest{};
   // Hover styles, hover listeners and tooltips end as for a move off their element; the window's
-  // own idea of the pointer stays where it was last seen.
-  // The outcome of an event being dispatched (a release that ended a drag) stays its own.
+  // own idea of the pointer stays where it was last seen, and the outcome of an event being
+  // dispatched (the release that ended a drag) stays that event's.
   const bool propagate = std::exchange(window.propagate_, true);
   const bool prevented = std::exchange(window.default_prevented_, false);
   run_mouse_listeners(window, MouseMoveEvent{kPointerAway, std::nullopt, window.modifiers_}, app);
