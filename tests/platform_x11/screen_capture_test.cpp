@@ -1,9 +1,12 @@
 // The screen capture under Xvfb: a second client's window of a known colour lies under a window of
 // ours; the picture shows that colour where our window is, at the primary output's size, and our
-// window is back afterwards.
+// window is back afterwards. A client that draws its window late, on a loaded machine, is waited for.
 #include <png.h>
+#include <poll.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 
 #include "x11_fixture.h"
 #include "xstd/test_temp_dir.h"
@@ -48,6 +51,61 @@ unsigned long root_pixel(Display* d, int x, int y) {
   XDestroyImage(image);
   return pixel;
 }
+
+// A second client whose window has no background: it fills the window with `colour` `delay` after
+// each exposure, on a thread of its own, as a slow client draws. Until then the server shows what
+// was there before.
+class LateClient {
+ public:
+  LateClient(int x, int y, unsigned width, unsigned height, unsigned long colour, std::chrono::milliseconds delay)
+      : d_(XOpenDisplay(nullptr)), colour_(colour), delay_(delay) {
+    XSetWindowAttributes attributes{};
+    attributes.background_pixmap = None;
+    attributes.event_mask = ExposureMask;
+    window_ = XCreateWindow(d_, DefaultRootWindow(d_), x, y, width, height, 0, CopyFromParent, InputOutput,
+                            CopyFromParent, CWBackPixmap | CWEventMask, &attributes);
+    gc_ = XCreateGC(d_, window_, 0, nullptr);
+    XSetForeground(d_, gc_, colour_);
+    XMapWindow(d_, window_);
+    XSync(d_, False);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~LateClient() {
+    stop_ = true;
+    thread_.join();
+    XFreeGC(d_, gc_);
+    XDestroyWindow(d_, window_);
+    XCloseDisplay(d_);
+  }
+  int paints() const { return paints_; }
+
+ private:
+  void run() {
+    while (!stop_) {
+      if (XPending(d_) == 0) {
+        pollfd pfd{ConnectionNumber(d_), POLLIN, 0};
+        ::poll(&pfd, 1, 10);
+        continue;
+      }
+      XEvent e;
+      XNextEvent(d_, &e);
+      if (e.type != Expose || e.xexpose.count != 0) continue;
+      std::this_thread::sleep_for(delay_);
+      XFillRectangle(d_, window_, gc_, 0, 0, 10000, 10000);
+      XSync(d_, False);
+      ++paints_;
+    }
+  }
+
+  Display* d_;
+  Window window_ = None;
+  GC gc_ = nullptr;
+  unsigned long colour_;
+  std::chrono::milliseconds delay_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> paints_{0};
+  std::thread thread_;
+};
 
 class ScreenCaptureTest : public X11Test {
  protected:
@@ -115,6 +173,42 @@ TEST_F(ScreenCaptureTest, ThePictureShowsWhatLiesUnderOurWindow) {
   EXPECT_FALSE(*again);
   XDestroyWindow(other, below);
   XCloseDisplay(other);
+}
+
+TEST_F(ScreenCaptureTest, AWindowThatDrawsLateUnderLoadIsCapturedOnceItDrew) {
+  ASSERT_TRUE(platform_->screen_capture_supported());
+  LateClient late(200, 150, 500, 400, kColour, std::chrono::milliseconds(30));
+  ASSERT_TRUE(pump_until([&] { return root_pixel(dpy(), 400, 300) == kColour; })) << "the late client never drew";
+  auto& ours = open(params(250, 200, 300, 200));
+  // The machine is busy: every core but one (up to eight) spins while the captures run.
+  struct Load {
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    ~Load() {
+      done = true;
+      for (std::thread& t : threads) t.join();
+    }
+  } load;
+  const unsigned spinners = std::min(8u, std::max(2u, std::thread::hardware_concurrency()) - 1);
+  for (unsigned i = 0; i < spinners; ++i) {
+    load.threads.emplace_back([&load] {
+      volatile std::uint64_t n = 0;
+      while (!load.done) n = n + 1;
+    });
+  }
+  for (int round = 0; round < 20; ++round) {
+    // Our window shows again before each capture: what lies under it is the late client's to draw.
+    ASSERT_TRUE(pump_until([&] { return root_pixel(dpy(), 400, 300) == 0; })) << "round " << round;
+    const std::filesystem::path path = dir.path() / ("late-" + std::to_string(round) + ".png");
+    auto captured = await(platform_->capture_screen(ours.raw_handle(), path));
+    ASSERT_TRUE(captured && *captured) << "round " << round;
+    Picture picture = read_png(path);
+    ASSERT_FALSE(picture.rgb.empty()) << "round " << round;
+    EXPECT_EQ(picture.at(400, 300), kColour) << "round " << round << ": captured before the window drew";
+    EXPECT_EQ(picture.at(260, 210), kColour) << "round " << round;
+    std::filesystem::remove(path);
+  }
+  EXPECT_GE(late.paints(), 21);
 }
 
 TEST_F(ScreenCaptureTest, AShapedWindowGetsItsShapeBack) {

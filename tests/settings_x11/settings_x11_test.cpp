@@ -1,6 +1,8 @@
 // The settings window on a real X11 window while a fake desktop portal owns the session bus's
 // portal name: the desktop's colour scheme changing redraws the open window, and under the
-// "System" appearance the window's theme follows it; an explicit appearance stays.
+// "System" appearance the window's theme follows it; an explicit appearance stays. The window draws
+// its own title bar: it asks the window manager for no decorations, names itself to the desktop, and
+// XTest presses on its caption buttons maximise, restore, minimise and close it.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,8 +14,11 @@
 #include "tovana_ai_chat/app_asset_manager/app_asset_manager.h"
 #include "tovana_ai_chat/settings/settings_window.h"
 #include "tovana_ai_chat/xdb/init.h"
+#include "tovana_ui/components/settings_entry.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "x11_portal_fixture.h"
+#include "x11_window_props.h"
+#include "xtest_pointer.h"
 #include "xkeychain/keychain.h"
 #include "xruntime/io_runtime.h"
 #include "xstd/test_env.h"
@@ -103,6 +108,65 @@ TEST_P(SettingsX11Test, TheDesktopsSchemeChangeRedrawsTheWindowAndUnderSystemSet
     EXPECT_TRUE(near_colour(after, before)) << std::hex << before << " -> " << after;
   }
 }
+
+class SettingsCaptionX11Test : public SettingsX11Test {
+ protected:
+  // The centre of the caption button as the window last drew it, in window pixels.
+  std::optional<geometry::Point<int>> control(zazi::TitleBarArea area) {
+    return *in_window(*handle_, [&](zazi::Window& w, zazi::App&) -> std::optional<geometry::Point<int>> {
+      for (const zazi::WindowControlHitbox& c : w.rendered_frame().window_control_hitboxes) {
+        if (c.area != area) continue;
+        const auto& b = c.hitbox.bounds;
+        return geometry::Point<int>{static_cast<int>(b.origin.x.value + b.size.width.value / 2),
+                                    static_cast<int>(b.origin.y.value + b.size.height.value / 2)};
+      }
+      return std::nullopt;
+    });
+  }
+  // A press and a release over the button, the pointer arriving first as a hand's does.
+  void click(zazi::TitleBarArea area) {
+    const std::optional<geometry::Point<int>> at = control(area);
+    ASSERT_TRUE(at) << "no caption button " << static_cast<int>(area);
+    xtest_move(*platform_, raw_, at->x, at->y);
+    pump_until([] { return false; }, std::chrono::milliseconds(30));
+    xtest_left_button(*platform_, true);
+    pump_until([] { return false; }, std::chrono::milliseconds(10));
+    xtest_left_button(*platform_, false);
+  }
+  bool maximized() { return *in_window(*handle_, [](zazi::Window& w, zazi::App&) { return w.is_maximized(); }); }
+  float width() { return *in_window(*handle_, [](zazi::Window& w, zazi::App&) { return w.viewport_size().width.value; }); }
+};
+
+TEST_P(SettingsCaptionX11Test, TheDesktopNamesItAndItsOwnCaptionButtonsMaximiseMinimiseAndClose) {
+  ASSERT_TRUE(xtest_available(*platform_));
+  // Motif hints: decorations only, and none of them.
+  EXPECT_EQ(window_long_property(*platform_, raw_, "_MOTIF_WM_HINTS"), (std::vector<long>{2, 0, 0, 0, 0}));
+  EXPECT_EQ(window_text_property(*platform_, raw_, "_NET_WM_NAME"), std::optional<std::string>("Settings"));
+  EXPECT_EQ(window_text_property(*platform_, raw_, "WM_NAME"), std::optional<std::string>("Settings"));
+
+  ASSERT_FALSE(maximized());
+  click(zazi::TitleBarArea::Maximize);
+  ASSERT_TRUE(pump_until([&] { return maximized() && width() > tovana_ui::kSettingsWindowWidth; })) << "not maximised";
+  settle(*handle_);
+  click(zazi::TitleBarArea::Maximize);  // now the restore button
+  ASSERT_TRUE(pump_until([&] { return !maximized() && width() == tovana_ui::kSettingsWindowWidth; })) << "not restored";
+  settle(*handle_);
+
+  click(zazi::TitleBarArea::Minimize);
+  ASSERT_TRUE(pump_until([&] { return !window_viewable(*platform_, raw_); })) << "not minimised";
+  in_window(*handle_, [](zazi::Window& w, zazi::App&) { w.activate(); });
+  ASSERT_TRUE(pump_until([&] { return window_viewable(*platform_, raw_); }));
+  settle(*handle_);
+
+  click(zazi::TitleBarArea::Close);
+  ASSERT_TRUE(pump_until([&] { return update([](zazi::App& a) { return zazi::window_handles(a).empty(); }); }))
+      << "not closed";
+  EXPECT_FALSE(update([&](zazi::App& a) { return state_->read(a).settings_window.has_value(); }));
+  handle_.reset();  // nothing left for the teardown to close
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, SettingsCaptionX11Test, ::testing::Values(tovana_ui::AppThemeMode::Light),
+                         [](const auto&) { return std::string("Light"); });
 
 INSTANTIATE_TEST_SUITE_P(Stored, SettingsX11Test,
                          ::testing::Values(tovana_ui::AppThemeMode::System, tovana_ui::AppThemeMode::Light),

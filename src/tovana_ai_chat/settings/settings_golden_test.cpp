@@ -1,15 +1,20 @@
 // Golden frames of the settings window, light and dark at scale 1 and 2: General; AI Providers with
 // no key, with a key held, with the check and with the failure mark; Prompts with the built-in
-// prompts and with a search that matches nothing; the new and the edit drawer; the delete dialog.
+// prompts and with a search that matches nothing; the new and the edit drawer; the delete dialog;
+// three toasts stacked below the title bar, which they leave in reach.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tovana_ai_chat/app_golden_test_support.h"
 #include "tovana_ai_chat/settings/settings_window_test_support.h"
+#include "tovana_ai_chat/title_bar_test_support.h"
 
 namespace tovana_ai_chat::settings {
 namespace {
 
 using testing::SettingsWindowTest;
+using tovana_ai_chat::testing::covered_title_bar_hitboxes;
+using tovana_ai_chat::testing::text_top;
 using tovana_ai_chat::testing::golden_case_name;
 using tovana_ai_chat::testing::golden_cases;
 using tovana_ai_chat::testing::GoldenCase;
@@ -22,11 +27,13 @@ class SettingsGolden : public ::testing::TestWithParam<GoldenCase> {
     w.click(label);
     w.settle();
   }
-  const AIProvidersSection& providers(zazi::App& a) {
+  const SettingsWindow& settings_window(zazi::App& a) {
     const zazi::WindowRoot& r = a.read_entity(
         *zazi::update_window(a, *w.window, [](zazi::Window& window, zazi::App&) { return zazi::window_root(window); }));
-    const SettingsWindow& sw = a.read_entity(*zazi::AnyEntity(r.view.entity()).downcast<SettingsWindow>());
-    return a.read_entity(a.read_entity(sw.content).ai_providers_section);
+    return a.read_entity(*zazi::AnyEntity(r.view.entity()).downcast<SettingsWindow>());
+  }
+  const AIProvidersSection& providers(zazi::App& a) {
+    return a.read_entity(a.read_entity(settings_window(a).content).ai_providers_section);
   }
   void set_status(std::size_t subsection, SubsectionStatus status) {
     w.app.t.update([&](zazi::App& a) {
@@ -74,6 +81,24 @@ TEST_P(SettingsGolden, ProvidersFailed) {
   w.redraw();  // the toast's entry starts with this frame
   w.settle();
   check("providers_failed");
+}
+
+TEST_P(SettingsGolden, ThreeToastsStackBelowTheTitleBar) {
+  w.app.t.update([&](zazi::App& a) {
+    const zazi::Entity<Toaster> toaster = settings_window(a).toaster;
+    show_toast(a, toaster, std::string(kSaveApiKeyFailedText));
+    show_toast(a, toaster, "Unable to save prompt");
+    show_toast(a, toaster, "Unable to delete prompt");
+  });
+  w.redraw();  // the toasts' entry starts with this frame
+  w.settle();
+  w.app.update_window(*w.window, [&](zazi::Window& window, zazi::App&) {
+    EXPECT_THAT(covered_title_bar_hitboxes(window, kTitleBarHeight), ::testing::IsEmpty());
+    const std::optional<float> top = text_top(window, "Unable to save prompt");
+    ASSERT_TRUE(top) << "no toast shows";
+    EXPECT_GT(*top, kTitleBarHeight);
+  });
+  check("toasts");
 }
 
 TEST_P(SettingsGolden, Prompts) {

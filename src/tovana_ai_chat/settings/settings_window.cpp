@@ -51,6 +51,7 @@ SettingsWindow SettingsWindow::create(const zazi::Entity<AppState>& app_state, c
   });
   w.toaster = state.toaster;
   tovana_ui::kit_set_window_toaster(app, handle, state.toaster.read(app).kit);
+  tovana_ui::kit_toaster_set_title_bar_height(app, state.toaster.read(app).kit, Pixels(state.title_bar_height));
   // Its toasts are kit toasts, as the chat window's are (this window may open in a test without it).
   if (!app.has_global<ToastPresenterHook>()) set_toast_presenter(app, kit_toast_presenter);
 

@@ -98,7 +98,8 @@ zazi::WindowBuilder settings_window_builder(zazi::App& app, SettingsWindowEntry 
             kit_window_root(std::move(view), xstd::SharedString::from_static(kUiFontFamily), window, a));
       });
   builder = std::move(builder).with_window_bounds(settings_window_bounds(display));
-  builder.titlebar = zazi::WindowBuilder{}.titlebar;
+  // The framework draws the title bar; the title only names the window to the desktop.
+  builder.titlebar = zazi::TitleBarOptions{std::string(kSettingsWindowTitle), true};
   return builder;
 }
 

@@ -49,6 +49,8 @@ headless::PopperRoot<DialogContent> delete_prompt_trigger(DialogBuilder open);
 
 inline constexpr float kSettingsWindowWidth = 800.0f;
 inline constexpr float kSettingsWindowHeight = 500.0f;
+// The name the desktop shows for the window (taskbars, window switchers); nothing draws it.
+inline constexpr std::string_view kSettingsWindowTitle = "Settings";
 inline constexpr std::string_view kOpenSettingsTarget = "tovana_ui::components::settings::open_settings_window";
 
 struct SettingsWindowEntry {
@@ -62,8 +64,9 @@ struct SettingsWindowEntry {
 // 800 × 500 centred on the display (at the origin without one).
 zazi::WindowBounds settings_window_bounds(const std::shared_ptr<zazi::PlatformDisplay>& display);
 
-// The window's options: the bounds above on the primary display and a root that is the kit window
-// root (the UI font) around entry.root_view.
+// The window's options: the bounds above on the primary display, title-bar options that leave the
+// title bar to the framework (the transparent-title-bar flag) and name the window "Settings", and a
+// root that is the kit window root (the UI font) around entry.root_view.
 zazi::WindowBuilder settings_window_builder(zazi::App& app, SettingsWindowEntry entry);
 
 // With a stored handle: after the current effects, that window is brought to the front with the

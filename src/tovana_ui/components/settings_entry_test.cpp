@@ -107,6 +107,15 @@ TEST_F(SettingsEntry, TwoPressesOpenOneWindowAndTheSecondBringsItForward) {
   EXPECT_EQ(*built, 1);
 }
 
+TEST_F(SettingsEntry, TheWindowLeavesItsTitleBarToTheFrameworkAndIsNamedSettings) {
+  press_settings();
+  ASSERT_EQ(app.windows.count(), 1u);
+  const std::optional<zazi::TitleBarOptions>& options = app.windows.last().params.titlebar;
+  ASSERT_TRUE(options);
+  EXPECT_TRUE(options->appears_transparent) << "the platform would keep its own caption";
+  EXPECT_EQ(options->title, std::optional<std::string>("Settings"));
+}
+
 TEST_F(SettingsEntry, AfterClosingANewWindowOpens) {
   clear_on_close();
   press_settings();

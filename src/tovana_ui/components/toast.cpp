@@ -65,6 +65,14 @@ zazi::Entity<KitToaster> new_kit_toaster(zazi::App& app) {
   return headless::new_toaster<Toast>(app, headless::ToasterPlacement::TopRight);
 }
 
+void kit_toaster_set_title_bar_height(zazi::App& app, const zazi::Entity<KitToaster>& toaster, geometry::Pixels height) {
+  toaster.update(app, [&](KitToaster& t, zazi::Context<KitToaster>& cx) {
+    if (t.title_bar_height == height) return;
+    t.title_bar_height = height;
+    cx.notify();
+  });
+}
+
 void kit_toaster_add_toast(zazi::App& app, const zazi::Entity<KitToaster>& toaster, zazi::Entity<Toast> toast) {
   toaster.update(app, [&](KitToaster& t, zazi::Context<KitToaster>& cx) { headless::toaster_add_toast(t, cx, std::move(toast)); });
 }

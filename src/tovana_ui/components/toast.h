@@ -47,6 +47,9 @@ void kit_toast_set_timeout(zazi::App& app, const zazi::Entity<Toast>& toast, std
 zazi::AnyElement kit_toast_render(Toast& toast, zazi::Window& window, zazi::App& app);
 
 zazi::Entity<KitToaster> new_kit_toaster(zazi::App& app);
+// The toaster of a window that draws a title bar of this height at its top: its stack shows below
+// it, never over the caption's controls.
+void kit_toaster_set_title_bar_height(zazi::App& app, const zazi::Entity<KitToaster>& toaster, geometry::Pixels height);
 void kit_toaster_add_toast(zazi::App& app, const zazi::Entity<KitToaster>& toaster, zazi::Entity<Toast> toast);
 // Drops every toast with this id.
 void toaster_remove_toast(std::vector<zazi::Entity<Toast>>& toasts, const zazi::ElementId& id, const zazi::App& app);

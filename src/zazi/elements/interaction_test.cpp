@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "zazi/elements/div.h"
 #include "zazi/elements/headless_test_window.h"
@@ -93,6 +94,44 @@ TEST(Interaction, TooltipShowsAfterItsDelayAndGoesWhenThePointerLeaves) {
   EXPECT_TRUE(near(w.rgb_at(20, 20), kYellowRgb)) << w.rgb_at(20, 20);
   w.press(10, 10);
   EXPECT_TRUE(near(w.rgb_at(20, 20), kRedRgb)) << "a press hides a tooltip the pointer cannot enter: " << w.rgb_at(20, 20);
+}
+
+TEST(Interaction, HoverEndsWhenThePointerLeavesTheWindowOrTheWindowGoesInactive) {
+  auto hovers = std::make_shared<std::vector<bool>>();
+  HeadlessElementWindow w([hovers](Window&, App&) {
+    Div d = div()
+                .with_id(ElementId("button"))
+                .style([](StyleRefinement& s) { box(s, 50, 50, kRed); })
+                .hover(filled(kBlue))
+                .active(filled(kGreen));
+    d.interactivity.on_hover([hovers](bool hovered, Window&, App&) { hovers->push_back(hovered); });
+    return into_element(std::move(d));
+  });
+  struct Step {
+    const char* name;
+    std::function<void()> act;
+    Rgb color;
+    std::vector<bool> hovers;
+  } steps[] = {
+      {"hovered", [&] { w.move(20, 20); }, kBlueRgb, {true}},
+      {"the pointer left the window", [&] { w.control().simulate_hover(false), w.frame(); }, kRedRgb, {true, false}},
+      {"back over it", [&] { w.control().simulate_hover(true), w.move(20, 20); }, kBlueRgb, {true, false, true}},
+      {"the window went inactive", [&] { w.control().simulate_active(false), w.frame(); }, kRedRgb,
+       {true, false, true, false}},
+      // The pointer is where it was: its hover comes back with its next move.
+      {"active again", [&] { w.control().simulate_active(true), w.frame(); }, kRedRgb, {true, false, true, false}},
+      {"moved", [&] { w.move(21, 21); }, kBlueRgb, {true, false, true, false, true}},
+      // A press goes on while the pointer is out; its release out there ends the hover.
+      {"pressed", [&] { w.press(21, 21); }, kGreenRgb, {true, false, true, false, true}},
+      {"left while pressed", [&] { w.control().simulate_hover(false), w.frame(); }, kGreenRgb,
+       {true, false, true, false, true}},
+      {"released out of the window", [&] { w.release(250, 150); }, kRedRgb, {true, false, true, false, true, false}},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_TRUE(near(w.rgb_at(25, 25), s.color)) << s.name << ": " << w.rgb_at(25, 25);
+    EXPECT_EQ(*hovers, s.hovers) << s.name;
+  }
 }
 
 // The row is grey, its icon red; hovering the row turns the icon blue, pressing it green.

@@ -75,4 +75,10 @@ void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap
 // Letters, digits and the punctuation that keeps a word together (URLs, numbers, identifiers).
 bool is_word_char(char32_t c) noexcept;
 
+// Whether the wrapper may start a visual line at `c`, which follows `previous` (itself after
+// `before_previous`; U+0000 where there is none). Word characters start a line after a space, any
+// other character but a space before itself; the solidus follows Unicode's line breaking (UAX #14,
+// class SY): never a break before "/", and after it only where its rules allow one.
+bool line_break_before(char32_t before_previous, char32_t previous, char32_t c) noexcept;
+
 }  // namespace zazi

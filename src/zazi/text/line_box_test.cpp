@@ -142,6 +142,12 @@ TEST_F(LineBoxTest, WrapTable) {
       {"anywhere: a word after a space moves, then is cut", "ab cdefghij", 30, {0, 3, 8}, kAnywhere},
       {"anywhere: ( after a space starts the next line", "ab (cdef", 30, {0, 3}, kAnywhere},
       {"anywhere: text that fits", "(abc)", 100, {0}, kAnywhere},
+      // An address breaks after its slashes, never between them, nor before one.
+      {"an address alone", "https://tovana-ai-chat.example", 140, {0, 8}},
+      {"an address after a word", "Visit https://tovana-ai-chat.example", 100, {0, 14, 30}},
+      {"anywhere: an address after a word", "Visit https://tovana-ai-chat.example", 100, {0, 14, 30}, kAnywhere},
+      {"a box narrower than the scheme", "https://a.example", 30, {0, 5, 8, 13}},
+      {"a path after a space", "see /usr/share/doc", 50, {0, 5, 9, 15}},
   };
   for (const auto& c : cases) {
     auto state = wrapped(c.text, c.wrap, std::nullopt, c.mode);
@@ -170,9 +176,10 @@ TEST_F(LineBoxTest, LongUrlBreaksAtItsPunctuationAndFitsEveryLine) {
   std::string url = "see https://example.com/a/very/long/path/to/some/page?query=1&x=2 ok";
   auto state = wrapped(url, 60);
   EXPECT_GT(state->segments.size(), 4u);
-  // "/" is no word character: a break opportunity before itself.
-  EXPECT_EQ(state->segments[1].utf8_ix, 10u);
-  EXPECT_EQ(url[10], '/');
+  // The scheme stays whole, its slashes with it; no line starts with a "/".
+  EXPECT_EQ(state->segments[1].utf8_ix, 4u);
+  EXPECT_EQ(state->segments[2].utf8_ix, 12u);
+  for (const auto& s : state->segments) EXPECT_NE(url[s.utf8_ix], '/') << s.utf8_ix;
   for (const auto& s : state->segments) EXPECT_LE(s.width, px(60)) << s.utf8_ix;
   std::size_t covered = 0;
   for (const auto& s : state->segments) covered += s.len;

@@ -8,6 +8,8 @@
 #include "zazi/text/line_box_state.h"
 #include "zazi/text/unicode.h"
 
+#include <unicode/uchar.h>
+
 namespace zazi {
 
 bool is_word_char(char32_t c) noexcept {
@@ -24,6 +26,29 @@ bool is_word_char(char32_t c) noexcept {
 }
 
 namespace {
+
+// After "/", by the class of what follows (UAX #14): no break before a space, a mark, a joiner,
+// glue, closing or infix punctuation, a quote, a hyphen, a nonstarter, a Hebrew letter or a
+// leader (LB6 to LB22), nor before a digit when a number precedes ("1/2", LB25); elsewhere a break
+// may come (LB31: letters, ideographs, opening brackets, prefixes and postfixes).
+bool breaks_after_solidus(char32_t before_solidus, char32_t c) noexcept {
+  switch (u_getIntPropertyValue(static_cast<UChar32>(c), UCHAR_LINE_BREAK)) {
+    case U_LB_MANDATORY_BREAK: case U_LB_CARRIAGE_RETURN: case U_LB_LINE_FEED: case U_LB_NEXT_LINE:
+    case U_LB_SPACE: case U_LB_ZWSPACE: case U_LB_COMBINING_MARK: case U_LB_ZWJ: case U_LB_WORD_JOINER:
+    case U_LB_GLUE: case U_LB_CLOSE_PUNCTUATION: case U_LB_CLOSE_PARENTHESIS: case U_LB_EXCLAMATION:
+    case U_LB_INFIX_NUMERIC: case U_LB_BREAK_SYMBOLS: case U_LB_QUOTATION: case U_LB_BREAK_AFTER:
+    case U_LB_HYPHEN: case U_LB_NONSTARTER: case U_LB_CONDITIONAL_JAPANESE_STARTER: case U_LB_HEBREW_LETTER:
+    case U_LB_INSEPARABLE:
+      return false;
+    case U_LB_NUMERIC:
+      return u_getIntPropertyValue(static_cast<UChar32>(before_solidus), UCHAR_LINE_BREAK) != U_LB_NUMERIC;
+    default:
+      return true;
+  }
+}
+
+// The character joins the word before it: the wrapper never starts a line at it on its own.
+bool joins_word(char32_t c) noexcept { return is_word_char(c) || c == '/'; }
 
 constexpr std::string_view kTarget = "zazi::line::line_box_state";
 
@@ -79,6 +104,12 @@ void flatten(const LineLayout& layout, std::string_view text, std::vector<Entry>
 
 }  // namespace
 
+bool line_break_before(char32_t before_previous, char32_t previous, char32_t c) noexcept {
+  if (c == '/') return false;  // LB13
+  if (previous == '/') return breaks_after_solidus(before_previous, c);
+  return is_word_char(c) ? previous == ' ' : c != ' ';
+}
+
 void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap_width,
                          std::optional<std::size_t> line_clamp, std::optional<OverflowWrap> overflow_wrap) {
   XLOG_DEBUG(kTarget, "wrap_width=" + std::to_string(wrap_width.value) + ", line_clamp=" +
@@ -93,6 +124,7 @@ void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap
   SpanElementLayouts elements;
   bool have_elements = false;
   char32_t previous = 0;
+  char32_t before_previous = 0;
   Pixels segment_start_x;
   Pixels max_line_height;
   std::optional<BreakAt> word_start;
@@ -122,10 +154,11 @@ void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap
     }
     if (segments.empty()) segments.push_back(Segment{0, 0, 0, 0, Pixels(0), e.line_height, Pixels(0)});
     if (e.ch == '\n') continue;
-    bool word = is_word_char(e.ch);
+    bool word = joins_word(e.ch);
     XLOG_DEBUG(kTarget, "segment_glyph.utf8_ix=" + std::to_string(e.utf8_ix) + ", is_word_char=" + (word ? "true" : "false"));
     BreakAt here{k, e.run_ix, e.glyph_ix, e.utf8_ix, e.x};
-    if ((!word && e.ch != ' ') || (word && previous == ' ')) word_start = here;
+    if (line_break_before(before_previous, previous, e.ch)) word_start = here;
+    before_previous = previous;
     previous = e.ch;
     max_line_height = geometry::max(max_line_height, e.line_height);
     Pixels right = e.advance + e.x - segment_start_x;
@@ -149,7 +182,7 @@ void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap
       if (exceeds) target = word_start && word_start->x > segment_start_x ? *word_start : cut_here();
     } else {
       const Entry* next = k + 1 < entries.size() ? &entries[k + 1] : nullptr;
-      if (next && !next->element && !is_word_char(next->ch) && right + next->advance > wrap_width) {
+      if (next && !next->element && !joins_word(next->ch) && right + next->advance > wrap_width) {
         if (exceeds) target = word_start ? *word_start : here;
       } else if (exceeds) {
         if (e.ch == ' ' || !word) {
@@ -169,6 +202,7 @@ void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap
     if (stop) break;
     if (resume < k) {
       // Walk the moved word again from the glyph after its start.
+      before_previous = resume > 0 && !entries[resume - 1].element ? entries[resume - 1].ch : 0;
       previous = entries[resume].ch;
       max_line_height = entries[resume].line_height;
       k = resume;

@@ -567,6 +567,11 @@ class Window {
 
   // input
   MouseHitTest mouse_hit_test_;
+  // The pointer left the window, or the window went inactive: nothing in it is hovered until a
+  // mouse event comes again. While a button is held that waits for its release (a drag goes on).
+  bool pointer_away_ = false;
+  bool hover_end_pending_ = false;
+  std::uint8_t buttons_held_ = 0;  // one bit per MouseButton
   bool propagate_ = true;
   bool default_prevented_ = false;
   WindowInput input_;  // focus, pending keystrokes, focus and keystroke observers

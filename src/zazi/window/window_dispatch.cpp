@@ -1,3 +1,5 @@
+#include <utility>
+
 #include "zazi/arena/arena.h"
 #include "zazi/window/drag.h"
 #include "zazi/window/window_internal.h"
@@ -32,12 +34,35 @@ void call_listener(MouseListener& listener, geometry::Point<Pixels> offset, cons
   window.mouse_position_ = pointer;
 }
 
+// Where the move that ends every hover goes: far from anything the window shows.
+constexpr geometry::Point<Pixels> kPointerAway{Pixels(-1.0e6f), Pixels(-1.0e6f)};
+
+std::uint8_t button_bit(MouseButton button) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(button)); }
+
+// The buttons held, as the window's mouse events tell them (a move says which one it carries).
+void note_buttons(Window& window, const InputEvent& event) {
+  if (const auto* down = std::get_if<MouseDownEvent>(&event)) {
+    window.buttons_held_ |= button_bit(down->button);
+  } else if (const auto* up = std::get_if<MouseUpEvent>(&event)) {
+    window.buttons_held_ &= static_cast<std::uint8_t>(~button_bit(up->button));
+  } else if (const auto* move = std::get_if<MouseMoveEvent>(&event)) {
+    window.buttons_held_ = move->pressed_button ? button_bit(*move->pressed_button) : 0;
+  }
+}
+
+void run_mouse_listeners(Window& window, const InputEvent& event, App& app);
+
 void dispatch_mouse_event(Window& window, const InputEvent& event, App& app) {
+  window.pointer_away_ = false;
   MouseHitTest hit = window.rendered_frame_.hit_test(window.mouse_position_);
   if (!(hit == window.mouse_hit_test_)) {
     window.mouse_hit_test_ = std::move(hit);
     window_reset_cursor_style(window, app);
   }
+  run_mouse_listeners(window, event, app);
+}
+
+void run_mouse_listeners(Window& window, const InputEvent& event, App& app) {
   // Taken out so listeners may use the window freely; what they register meanwhile is dropped.
   std::vector<std::optional<MouseListener>> listeners = std::move(window.rendered_frame_.mouse_listeners);
   std::vector<geometry::Point<Pixels>> offsets = std::move(window.rendered_frame_.mouse_listener_offsets);
@@ -114,12 +139,40 @@ InputOutcome window_dispatch_event(Window& window, InputEvent event, App& app) {
     }
   }
   if (is_mouse_event(event)) {
+    note_buttons(window, event);
     dispatch_mouse_event(window, event, app);
     drag_follow_up(window, event, app);
+    if (window.hover_end_pending_ && window.buttons_held_ == 0) window_end_hover(window, app);
   } else {
     window_dispatch_key_event(window, event, app);
   }
   return InputOutcome{window.propagate_, window.default_prevented_};
 }
+
+void window_end_hover(Window& window, App& app) {
+  if (window.buttons_held_ != 0) {
+    window.hover_end_pending_ = true;
+    return;
+  }
+  window.hover_end_pending_ = false;
+  if (window.pointer_away_) return;
+  if (window.invalidator_->borrow()->dirty) {
+    window_draw(window, app);
+    element_arena_clear();
+  }
+  window.pointer_away_ = true;
+  window.mouse_hit_test_ = MouseHitTest{};
+  // Hover styles, hover listeners and tooltips end as for a move off their element; the window's
+  // own idea of the pointer stays where it was last seen, and the outcome of an event being
+  // dispatched (the release that ended a drag) stays that event's.
+  const bool propagate = std::exchange(window.propagate_, true);
+  const bool prevented = std::exchange(window.default_prevented_, false);
+  run_mouse_listeners(window, MouseMoveEvent{kPointerAway, std::nullopt, window.modifiers_}, app);
+  window.propagate_ = propagate;
+  window.default_prevented_ = prevented;
+  window.refresh();
+}
+
+void window_keep_hover(Window& window) { window.hover_end_pending_ = false; }
 
 }  // namespace zazi

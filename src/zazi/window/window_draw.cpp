@@ -195,7 +195,7 @@ void window_draw(Window& window, App& app) {
     overlay = prepaint_tooltip(window, app);
   }
 
-  window.mouse_hit_test_ = window.next_frame_.hit_test(window.mouse_position_);
+  window.mouse_hit_test_ = window.pointer_away_ ? MouseHitTest{} : window.next_frame_.hit_test(window.mouse_position_);
 
   window.phase_ = FramePhase::Paint;
   root.paint(window, app);

@@ -71,5 +71,10 @@ void window_request_frame(const WeakApp& weak, AnyWindowHandle handle, FrameRequ
 // Input (window_dispatch.cpp, key_dispatch.cpp).
 InputOutcome window_dispatch_event(Window& window, InputEvent event, App& app);
 void window_dispatch_key_event(Window& window, const InputEvent& event, App& app);
+// The pointer left the window or the window was deactivated: every hover in it ends (at once, or
+// at the release of a button held meanwhile).
+void window_end_hover(Window& window, App& app);
+// The pointer came back, or the window became active: a hover end waiting for a release is dropped.
+void window_keep_hover(Window& window);
 
 }  // namespace zazi

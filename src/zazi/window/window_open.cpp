@@ -84,13 +84,28 @@ void register_callbacks(Window& window, App& app) {
       w.modifiers_ = w.platform_window_->modifiers();
       w.capslock_ = w.platform_window_->caps_lock();
       w.activation_observers_.retain(UnitKey{}, [&](auto& callback) { return callback(w, a); });
+      if (active) {
+        window_keep_hover(w);
+      } else {
+        window_end_hover(w, a);
+      }
       window_bounds_changed(w, a);
       w.refresh();
       stamp_window_tabs(a, w.handle_.id, a.foreground_executor().dispatcher()->now());
     });
   });
-  // The pointer entering and leaving keeps the hover cell current (cursor requests depend on it).
-  pw.on_hover_status_change([hovered = window.hovered_](bool is_hovered) { *hovered = is_hovered; });
+  // The pointer entering and leaving keeps the hover cell current (cursor requests depend on it);
+  // leaving ends every hover in the window.
+  pw.on_hover_status_change([weak, handle, hovered = window.hovered_](bool is_hovered) {
+    *hovered = is_hovered;
+    with_window(weak, handle, [is_hovered](Window& w, App& a) {
+      if (is_hovered) {
+        window_keep_hover(w);
+      } else {
+        window_end_hover(w, a);
+      }
+    });
+  });
   pw.on_input([weak, handle](InputEvent event) -> InputOutcome {
     auto outcome = update_window(weak, handle, [&](Window& w, App& a) {
       return window_dispatch_event(w, std::move(event), a);

@@ -4,11 +4,11 @@
 
 namespace headless::toaster_detail {
 
-zazi::Div toaster_frame(ToasterPlacement placement, zazi::Window& window) {
+zazi::Div toaster_frame(ToasterPlacement placement, geometry::Pixels title_bar_height, zazi::Window& window) {
   const auto viewport = window.viewport_size();
   return zazi::div().style([&](zazi::StyleRefinement& s) {
     const geometry::DefiniteLength pad = geometry::Pixels(8.0f);
-    s.padding = {pad, pad, pad, pad};
+    s.padding = {geometry::DefiniteLength(geometry::Pixels(8.0f) + title_bar_height), pad, pad, pad};
     s.size.width = geometry::Length(viewport.width);
     s.size.height = geometry::Length(viewport.height);
     s.display = zazi::Display::Flex;

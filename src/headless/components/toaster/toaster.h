@@ -33,12 +33,15 @@ template <class T>
 struct Toaster {
   std::vector<zazi::Entity<T>> toast_entities;  // oldest first
   ToasterPlacement placement = ToasterPlacement::TopRight;
+  // The title bar its window draws at the top: the stack keeps below it, leaving every caption
+  // control in reach.
+  geometry::Pixels title_bar_height{0.0f};
 
   zazi::AnyElement render(zazi::Window& window, zazi::Context<Toaster>& cx);
 };
 
 namespace toaster_detail {
-zazi::Div toaster_frame(ToasterPlacement placement, zazi::Window& window);
+zazi::Div toaster_frame(ToasterPlacement placement, geometry::Pixels title_bar_height, zazi::Window& window);
 std::string debug_id(const zazi::ElementId& id);
 std::string debug_timeout(const std::optional<std::chrono::nanoseconds>& timeout);
 
@@ -132,7 +135,7 @@ zazi::AnyElement Toaster<T>::render(zazi::Window& window, zazi::Context<Toaster>
   zazi::PositionedOverlay overlay;
   overlay.placement.anchor_position = geometry::Point<geometry::Pixels>{};
   overlay.placement.fit.kind = zazi::OverlayFitKind::SnapToWindow;
-  return zazi::into_element(std::move(overlay).child(toaster_detail::toaster_frame(placement, window).child(std::move(inner))));
+  return zazi::into_element(std::move(overlay).child(toaster_detail::toaster_frame(placement, title_bar_height, window).child(std::move(inner))));
 }
 
 }  // namespace headless

@@ -23,6 +23,8 @@ zazi::Entity<AIChatWindowState> new_window_state(zazi::App& app, zazi::Window& w
   zazi::Entity<AIChatWindowState> state = new_ai_chat_window_state(app);
   // The themed components' notices (a code block's failed Copy) are toasts of this window.
   tovana_ui::kit_set_window_toaster(app, window.handle(), state.read(app).toaster.read(app).kit);
+  tovana_ui::kit_toaster_set_title_bar_height(app, state.read(app).toaster.read(app).kit,
+                                              geometry::Pixels(state.read(app).title_bar_height));
   zazi::Entity<tovana_ui::TextArea> area = tovana_ui::new_kit_text_area(window, app);
   state.update(app, [&](AIChatWindowState& s, auto&) { s.message_text_area = area; });
   // Every edit of the composer's text reaches the message being composed.

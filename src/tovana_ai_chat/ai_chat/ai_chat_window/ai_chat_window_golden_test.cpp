@@ -1,11 +1,13 @@
 // Golden frames of the chat window, light and dark at scale 1 and 2: the welcome page, the sidebar
 // with its kinds of rows, a conversation of three threads (a bubble, markdown with code, the dots of
 // an awaited reply), the temporary banner, the delete dialogs, the bookmarks drawer, the title bar of
-// each page and a toast.
+// each page and a toast, and three toasts stacked below the title bar, which they leave in reach.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
 #include "tovana_ai_chat/app_golden_test_support.h"
+#include "tovana_ai_chat/title_bar_test_support.h"
 
 namespace tovana_ai_chat::testing {
 namespace {
@@ -88,6 +90,27 @@ TEST_P(ChatWindowGolden, ThreeThreadsWithATemporaryBannerAndAToast) {
   frame();  // the toast's entry starts
   settle();
   check("three_threads");
+}
+
+TEST_P(ChatWindowGolden, ThreeToastsStackBelowTheTitleBar) {
+  open_here();
+  auto s = state();
+  app.t.update([&](zazi::App& a) {
+    const AIChatWindowState& w = s.read(a);
+    show_toast(a, w.toaster, "Please select a model");
+    show_toast(a, w.toaster, "Unable to save message");
+    show_toast(a, w.toaster, "Unable to delete conversation");
+  });
+  frame();  // the toasts' entry starts
+  settle();
+  const float bar = app.t.update([&](zazi::App& a) { return s.read(a).title_bar_height; });
+  app.update_window(handle, [&](zazi::Window& window, zazi::App&) {
+    EXPECT_THAT(covered_title_bar_hitboxes(window, bar), ::testing::IsEmpty());
+    const std::optional<float> top = text_top(window, "Please select a model");
+    ASSERT_TRUE(top) << "no toast shows";
+    EXPECT_GT(*top, bar);
+  });
+  check("toasts");
 }
 
 TEST_P(ChatWindowGolden, DeleteDialogsAndBookmarksDrawer) {

@@ -13,6 +13,7 @@
 #include "ai/provider/fake_http_client_test_support.h"
 #include "network_http_client/network_http_client.h"
 #include "syntax/syntax_manager.h"
+#include "tovana_ai_chat/ai_chat/ai_chat_content/ai_chat_content.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
 #include "tovana_ai_chat/xdb/conversation/update_conversation_name.h"
 #include "tovana_ai_chat/xdb/prompt/read_prompts.h"
@@ -178,6 +179,52 @@ TEST_F(ChatWindow, AReplayedTitleBarStillAnswersTheWindowsHitTest) {
     frame();
     EXPECT_EQ(control().callbacks.hit_test_title_bar(), c.area) << c.x << " after a frame that replayed the bar";
   }
+}
+
+TEST_F(ChatWindow, TheSettingsButtonLooksIdleAgainOnceTheSettingsWindowHasClosed) {
+  // The settings window stands in as a plain window: what matters is the chat window losing the
+  // keyboard to it, and the pointer.
+  app.t.update([](zazi::App& a) {
+    a.set_global(OpenSettingsHook{[](zazi::App& app, const zazi::Entity<AppState>&) {
+      auto builder = zazi::WindowBuilder::for_root<zazi::TestView>([](zazi::Window&, zazi::App& a2) {
+        return zazi::AnyView::from(a2.new_entity<zazi::TestView>([](zazi::Context<zazi::TestView>&) {
+          return zazi::TestView{[](zazi::Window&, zazi::App&) { return zazi::into_element(zazi::div()); }};
+        }));
+      });
+      zazi::push_pending_window(app, std::move(builder));
+    }});
+  });
+  open();
+  zazi::HeadlessWindowControl& chat = control();
+  const Place button = at(zazi::ElementId("Settings"));
+  // A spot of the button's own fill, beside its icon.
+  auto look = [&] {
+    chat.request_frame();
+    auto image = chat.read_frame();
+    if (!image) return std::string(image.error().debug_text());
+    const std::uint8_t* p = image->pixel(static_cast<std::int32_t>(button.x + 3), static_cast<std::int32_t>(button.cy()));
+    return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]);
+  };
+  const std::string idle = look();
+  move(button.cx(), button.cy());
+  settle();
+  const std::string hovered = look();
+  ASSERT_NE(hovered, idle) << "the button shows no hover look";
+
+  // Pressed: the settings window opens and takes the keyboard, then closes; the pointer has not
+  // moved over the chat window since.
+  click(button);
+  ASSERT_EQ(app.windows.count(), 2u) << "the settings window did not open";
+  chat.simulate_active(false);
+  app.windows.at(1).simulate_close();
+  chat.simulate_active(true);
+  EXPECT_EQ(look(), idle) << "the button kept its hover look";
+  chat.simulate_input(zazi::test::move_to(button.cx(), button.cy() + 1));
+  EXPECT_EQ(look(), hovered) << "the pointer's next move hovers it again";
+
+  // The pointer leaving the window ends the hover too.
+  chat.simulate_hover(false);
+  EXPECT_EQ(look(), idle) << "the pointer left the window";
 }
 
 TEST_F(ChatWindow, UnnamedRowsReadUntitledAndStarringMovesARowToTheTop) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <poll.h>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/shape.h>
 
@@ -135,6 +137,108 @@ Area primary_output(Display* d, Window root) {
   return area;
 }
 
+// The longest the capture waits for the windows it uncovered to draw themselves again.
+constexpr std::chrono::milliseconds kRepaintWait{500};
+
+struct RegionCloser {
+  void operator()(_XRegion* r) const { XDestroyRegion(r); }
+};
+using RegionPtr = std::unique_ptr<_XRegion, RegionCloser>;
+
+RegionPtr new_region() { return RegionPtr(XCreateRegion()); }
+
+void add_rectangle(Region region, int x, int y, int width, int height) {
+  if (width <= 0 || height <= 0) return;
+  XRectangle r{static_cast<short>(x), static_cast<short>(y), static_cast<unsigned short>(width),
+               static_cast<unsigned short>(height)};
+  XUnionRectWithRegion(&r, region, region);
+}
+
+// What other windows must draw again once `top` (the hidden window's top-level) is shaped away:
+// the part of its area where a window stacked below it shows. The root's own background is the
+// server's to paint, at once.
+RegionPtr region_to_repaint(Display* d, Window root, Window top, const Area& area) {
+  RegionPtr out = new_region();
+  Window root_return = None, parent = None;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, root, &root_return, &parent, &children, &count)) return out;
+  RegionPtr hidden = new_region(), below = new_region(), above = new_region();
+  bool seen = false;
+  // Bottom to top.
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a{};
+    if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable || a.c_class != InputOutput) continue;
+    const int w = a.width + 2 * a.border_width, h = a.height + 2 * a.border_width;
+    if (children[i] == top) {
+      seen = true;
+      add_rectangle(hidden.get(), a.x, a.y, w, h);
+    } else {
+      add_rectangle(seen ? above.get() : below.get(), a.x, a.y, w, h);
+    }
+  }
+  if (children) XFree(children);
+  RegionPtr output = new_region();
+  add_rectangle(output.get(), area.x, area.y, static_cast<int>(area.width), static_cast<int>(area.height));
+  XIntersectRegion(hidden.get(), below.get(), out.get());
+  XIntersectRegion(out.get(), output.get(), out.get());
+  XSubtractRegion(out.get(), above.get(), out.get());
+  return out;
+}
+
+// Watches the screen's contents change (the Damage extension, on the root and so on every window).
+class ScreenDamage {
+ public:
+  explicit ScreenDamage(Display* d) : d_(d) {
+    int error = 0, major = 1, minor = 1;
+    if (!XDamageQueryExtension(d, &event_base_, &error) || !XDamageQueryVersion(d, &major, &minor)) return;
+    damage_ = XDamageCreate(d, DefaultRootWindow(d), XDamageReportRawRectangles);
+  }
+  ~ScreenDamage() {
+    if (damage_ != None) XDamageDestroy(d_, damage_);
+  }
+  ScreenDamage(const ScreenDamage&) = delete;
+  ScreenDamage& operator=(const ScreenDamage&) = delete;
+
+  bool available() const { return damage_ != None; }
+  // Drops what changed up to now (the server's answers to requests made so far).
+  void forget() {
+    XSync(d_, False);
+    while (XPending(d_) > 0) {
+      XEvent e;
+      XNextEvent(d_, &e);
+    }
+  }
+  // Until everything in `wanted` has changed since forget(), or the time is up; false then.
+  bool wait_for(Region wanted, std::chrono::steady_clock::time_point deadline) {
+    RegionPtr rest = new_region();
+    XUnionRegion(wanted, rest.get(), rest.get());
+    while (!XEmptyRegion(rest.get())) {
+      while (XPending(d_) > 0) {
+        XEvent e;
+        XNextEvent(d_, &e);
+        if (e.type != event_base_ + XDamageNotify) continue;
+        const auto& damage = reinterpret_cast<const XDamageNotifyEvent&>(e);
+        RegionPtr changed = new_region();
+        add_rectangle(changed.get(), damage.area.x, damage.area.y, damage.area.width, damage.area.height);
+        XSubtractRegion(rest.get(), changed.get(), rest.get());
+      }
+      if (XEmptyRegion(rest.get())) break;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd pfd{ConnectionNumber(d_), POLLIN, 0};
+      ::poll(&pfd, 1, static_cast<int>(left.count()) + 1);
+      // Reads what arrived (XPending reads the connection when the queue is empty).
+    }
+    return true;
+  }
+
+ private:
+  Display* d_;
+  int event_base_ = 0;
+  Damage damage_ = None;
+};
+
 int mask_shift(unsigned long mask) {
   int shift = 0;
   while (mask && !(mask & 1)) {
@@ -227,14 +331,26 @@ CaptureResult capture(const std::string& display_name, Window hidden, const std:
   Area area = primary_output(d.get(), root);
   std::vector<SavedShape> saved;
   if (hidden != None) {
-    for (Window w : windows_to_hide(d.get(), hidden)) {
+    const std::vector<Window> windows = windows_to_hide(d.get(), hidden);
+    RegionPtr repaint = region_to_repaint(d.get(), root, windows.back(), area);
+    ScreenDamage damage(d.get());
+    for (Window w : windows) {
       saved.push_back(save_shape(d.get(), w));
       XShapeCombineRectangles(d.get(), w, ShapeBounding, 0, 0, nullptr, 0, ShapeSet, YXBanded);
     }
-    XSync(d.get(), False);
-    // One frame for the windows now uncovered to draw themselves again.
-    double hz = area.refresh_hz > 1 ? area.refresh_hz : 60.0;
-    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(1e6 / hz)));
+    if (damage.available()) {
+      // The server's own painting of what was uncovered comes with its answer to the shape change;
+      // what the windows beneath draw in answer to their exposure comes after.
+      damage.forget();
+      if (!damage.wait_for(repaint.get(), std::chrono::steady_clock::now() + kRepaintWait)) {
+        XLOG_DEBUG(kTarget, "the uncovered windows did not all draw again in time");
+      }
+    } else {
+      XSync(d.get(), False);
+      // One frame for the windows now uncovered to draw themselves again.
+      double hz = area.refresh_hz > 1 ? area.refresh_hz : 60.0;
+      std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(1e6 / hz)));
+    }
     XSync(d.get(), False);
   }
   auto rgb = grab(d.get(), root, area);

@@ -1,7 +1,8 @@
 #pragma once
 // Screen capture on X11: one picture of the primary output without one of our windows. A worker
 // thread with an X connection of its own gives the window an empty bounding shape (it stays mapped
-// and keeps the focus), waits one frame for the windows it uncovered to repaint, reads the output
+// and keeps the focus), waits until the windows it uncovered have drawn that part again (the Damage
+// extension; at most half a second, one frame without the extension), reads the output
 // (XShmGetImage, XGetImage without shared memory), restores the shape and writes the pixels as an
 // RGB8 PNG. The main thread only gets the answer.
 #include <cstdint>
