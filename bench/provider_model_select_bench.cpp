@@ -16,7 +16,9 @@
 // keystroke, with the browser's version. Chromium is driven by bench/provider_model_select_chromium.cjs.
 // First of all, the select over 50,000 models (a list at the size cap's scale): a keystroke until
 // its rows are drawn, and the memory over the idle program.
-//   bench_provider_model_select [--rounds N] [--chromium] [--large-only]
+//   bench_provider_model_select [--rounds N] [--chromium] [--large-only] [--models N (50,000)]
+#include <malloc.h>
+
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -204,14 +206,16 @@ struct Picker {
   }
 };
 
-// The resident and the peak resident bytes of this process.
+// The resident and the peak resident bytes of this process, and the heap's bytes in use.
 struct Resident {
-  double mb = 0, peak_mb = 0;
+  double mb = 0, peak_mb = 0, heap_mb = 0;
 };
 Resident resident() {
   std::ifstream in("/proc/self/status");
   std::string line;
   Resident r;
+  const struct mallinfo2 m = mallinfo2();
+  r.heap_mb = static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
   while (std::getline(in, line)) {
     if (line.rfind("VmRSS:", 0) == 0) r.mb = std::atof(line.c_str() + 6) / 1024.0;
     if (line.rfind("VmHWM:", 0) == 0) r.peak_mb = std::atof(line.c_str() + 6) / 1024.0;
@@ -231,7 +235,7 @@ std::string load_average() {
 // same after opening the select and typing "gpt-4o-min" and erasing it (20 keystrokes, each
 // until its rows are shown), three rounds: the keystrokes' median and the memory over the idle
 // program, and the resident bytes before the list for context.
-void large_list(const ai::HttpClientHandle& client, int rounds) {
+void large_list(const ai::HttpClientHandle& client, int rounds, int models) {
   const Resident start = resident();
   const ai::ProviderKind kinds[] = {ai::ProviderKind::OpenAI, ai::ProviderKind::Anthropic, ai::ProviderKind::OpenRouter};
   const char* stems[] = {"gpt-4o-mini", "claude-sonnet", "llama-3.1-instruct", "mistral-large", "gemini-flash"};
@@ -243,7 +247,7 @@ void large_list(const ai::HttpClientHandle& client, int rounds) {
   };
   std::vector<ai::ProviderModelItem> items;
   std::size_t list_bytes = 0;
-  constexpr int kModels = 50000;
+  const int kModels = models;
   items.reserve(kModels);
   for (int i = 0; i < kModels; ++i) {
     ai::LanguageModel m;
@@ -264,6 +268,7 @@ void large_list(const ai::HttpClientHandle& client, int rounds) {
   const auto open_start = std::chrono::steady_clock::now();
   big.open();
   const double open_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - open_start).count();
+  const Resident opened = resident();
   if (!big.opened()) {
     std::fprintf(stderr, "the select over 50,000 models did not open\n");
     return;
@@ -292,12 +297,12 @@ void large_list(const ai::HttpClientHandle& client, int rounds) {
   std::printf("  keystroke until its rows are drawn, %zu keystrokes (typing and erasing) x %d rounds: median %.2f ms, min %.2f ms"
               " (typing median %.2f ms, erasing median %.2f ms) (target: median <= 50 ms)\n",
               typed.size() * 2, rounds, per_key.median(), per_key.min(), typing.median(), erasing.median());
-  std::printf("  resident: %.1f MB before the list, %.1f MB idle with the list, %.1f MB after typing, peak %.1f MB\n", start.mb,
-              idle.mb, after.mb, after.peak_mb);
+  std::printf("  resident: %.1f MB before the list, %.1f MB idle with the list, %.1f MB open, %.1f MB after typing, peak %.1f MB\n",
+              start.mb, idle.mb, opened.mb, after.mb, after.peak_mb);
   std::printf("  over the idle program: %.1f MB now, %.1f MB at the peak = %.2fx the list's bytes (target <= 4x)\n",
               after.mb - idle.mb, after.peak_mb - idle.mb, (after.peak_mb - idle.mb) / list_mb);
-  std::printf("  the list's entities over the program before it: %.1f MB = %.2fx its bytes\n", idle.mb - start.mb,
-              (idle.mb - start.mb) / list_mb);
+  std::printf("  heap in use: %.1f MB idle with the list, %.1f MB open, %.1f MB after typing\n", idle.heap_mb, opened.heap_mb,
+              after.heap_mb);
 }
 
 }  // namespace
@@ -306,10 +311,14 @@ int main(int argc, char** argv) {
   const auto args = parse_chromium_bench_args(argc, argv, {21, 1});
   const ai::HttpClientHandle client = std::make_shared<http_client::NoopHttpClient>();
   // First, while the process is small: its resident bytes are the figure.
-  large_list(client, 3);
+  int models = 50000;
+  bool large_only = false;
   for (int i = 1; i < argc; ++i) {
-    if (!std::strcmp(argv[i], "--large-only")) return 0;
+    if (!std::strcmp(argv[i], "--large-only")) large_only = true;
+    if (!std::strcmp(argv[i], "--models") && i + 1 < argc) models = std::atoi(argv[++i]);
   }
+  large_list(client, 3, models);
+  if (large_only) return 0;
   const ai::ProviderKind kinds[] = {ai::ProviderKind::OpenAI, ai::ProviderKind::Anthropic, ai::ProviderKind::OpenRouter};
   const char* stems[] = {"gpt-4o-mini", "claude-sonnet", "llama-3.1-instruct", "mistral-large", "gemini-flash"};
   std::vector<ai::ProviderModelItem> items;

@@ -42,6 +42,7 @@ class ProviderModelFilter {
   void add(const ai::ProviderModelItem& item);
   void clear();
   std::size_t size() const noexcept { return rows_.size(); }
+  const xstd::SharedString& model_name(std::size_t position) const noexcept { return rows_[position].model_name; }
 
   // Moves the filter on to `query`, scoring at most `budget` bytes of search text (and at least
   // one row); true once the query's result is complete.

@@ -146,7 +146,8 @@ class PopupRows : public std::enable_shared_from_this<PopupRows> {
         auto positions = std::make_shared<std::vector<std::size_t>>();
         positions->reserve(kept.size());
         for (const ScoredPosition& k : kept) {
-          rows.push_back(rows_[k.position]);
+          const std::uint32_t look = looks_[k.position];
+          rows.push_back({(look & kDisabled) != 0, filter_.model_name(k.position), look & ~kDisabled});
           positions->push_back(k.position);
         }
         headless::select_content_set_rows(
@@ -196,13 +197,13 @@ class PopupRows : public std::enable_shared_from_this<PopupRows> {
     }
     items_ = std::make_shared<const std::vector<zazi::Entity<ai::ProviderModelItem>>>(list.items);
     filter_.clear();
-    rows_.clear();
-    rows_.reserve(list.items.size());
+    looks_.clear();
+    looks_.reserve(list.items.size());
     current_.clear();
     for (std::size_t i = 0; i < list.items.size(); ++i) {
       const ai::ProviderModelItem& item = list.items[i].read(app);
       filter_.add(item);
-      rows_.push_back({!ai::model_is_enabled(item.model()), ai::model_name(item.model()), width_variant(item)});
+      looks_.push_back(width_variant(item) | (ai::model_is_enabled(item.model()) ? 0 : kDisabled));
       if (inputs_.provider_id && inputs_.model_id && ai::provider_id(item.provider()) == inputs_.provider_id->view() &&
           ai::model_id(item.model()) == inputs_.model_id->view()) {
         current_.push_back(i);
@@ -231,8 +232,10 @@ class PopupRows : public std::enable_shared_from_this<PopupRows> {
   zazi::WeakEntity<tovana_ui::KitSelectContent> popup_;
   zazi::WeakEntity<headless::TextField> field_;
   std::shared_ptr<const std::vector<zazi::Entity<ai::ProviderModelItem>>> items_;
-  ProviderModelFilter filter_;
-  std::vector<RowSource::Row> rows_;
+  ProviderModelFilter filter_;  // also holds each row's name, its width key
+  // Each row's width variant, with kDisabled set for a model that is not enabled.
+  static constexpr std::uint32_t kDisabled = 1u << 31;
+  std::vector<std::uint32_t> looks_;
   std::vector<std::size_t> current_;  // the rows of the current pair, ascending
   std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> variants_;
   std::string scratch_;

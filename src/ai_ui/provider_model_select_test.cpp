@@ -563,14 +563,14 @@ class CountingRowSelect {
   zazi::test::HeadlessElementWindow w;
 };
 
-// Rows of a thousand keys are all measured once; of ten thousand, only those of the longest keys and
-// the longest of each variant: the popup opens without building every row.
+// Rows of two hundred keys are all measured once; of ten thousand, only those of the longest keys
+// and the longest of each variant: the popup opens without building every row.
 TEST(ProviderModelSelectWindow, AnOpenSelectOfManyKeysMeasuresOnlyItsLongestRows) {
-  CountingRowSelect some(1000);
-  EXPECT_GE(*some.builds, 1000u);
+  CountingRowSelect some(200);
+  EXPECT_GE(*some.builds, 200u);
   CountingRowSelect many(10000);
   EXPECT_GT(*many.builds, 0u);
-  EXPECT_LT(*many.builds, 400u) << "the longest keys and the rows in view, not 10,000";
+  EXPECT_LT(*many.builds, 200u) << "the longest keys and the rows in view, not 10,000";
   EXPECT_LT(many.builds_per_frame(120), 40u);
   EXPECT_EQ(many.builds_per_frame(160), many.builds_per_frame(120)) << "the widest is not measured again each frame";
 }

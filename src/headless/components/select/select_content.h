@@ -252,10 +252,11 @@ bool select_rows_are_uniform(const SelectContentState<T>& s) {
 }
 
 // Rows made when drawn up to this many are all measured (once per key); of a longer list only the
-// rows with the longest keys, and the longest of each variant, so that a popup over 50,000 rows
-// does not build them all. A key's text is what its row shows, so its length tells the wide rows.
-inline constexpr std::size_t kSelectRowsMeasuredWhole = 2048;
-inline constexpr std::size_t kSelectLongestRowsMeasured = 128;
+// rows with the longest keys, and the longest of each variant: a row measured holds some 40 KB of
+// elements until the frame ends, and a popup over 50,000 rows must not build them all. A key's
+// text is what its row shows, so its length tells the wide rows.
+inline constexpr std::size_t kSelectRowsMeasuredWhole = 256;
+inline constexpr std::size_t kSelectLongestRowsMeasured = 32;
 
 template <class T>
 std::vector<std::size_t> select_rows_to_measure(const SelectContentState<T>& s) {
