@@ -115,14 +115,19 @@ class PopupRows : public std::enable_shared_from_this<PopupRows> {
             zazi::WeakEntity<headless::TextField> field)
       : inputs_(std::move(inputs)), popup_(std::move(popup)), field_(std::move(field)) {}
 
+  // At a change of the search text (`text_changed`) the rows are made again once the query's
+  // result is complete; a later turn that goes on with the filtering makes them only if they are
+  // not the query's already (a focus moved meanwhile stays).
   void fill(tovana_ui::KitSelectContent& popup, const zazi::Entity<headless::TextField>& search_field, zazi::App& app,
-            std::size_t budget = ProviderModelFilter::kBudgetBytes) {
+            bool text_changed = true, std::size_t budget = ProviderModelFilter::kBudgetBytes) {
     const SharedString query = headless::text_field_state(search_field.read(app))->text;
-    take_list(app);
+    if (take_list(app)) shown_.reset();
     if (!filter_.advance(query.view(), budget)) {
       continue_later(app);
       return;
     }
+    if (!text_changed && shown_ == query.view()) return;
+    shown_ = query.str();
     const std::vector<ScoredPosition>& kept = filter_.result();
 
     std::optional<std::size_t> selected_ix;
@@ -180,7 +185,7 @@ class PopupRows : public std::enable_shared_from_this<PopupRows> {
         auto field = self->field_.upgrade();
         if (!popup || !field) return;
         a.update_entity(*popup, [&](tovana_ui::KitSelectContent& content, zazi::Context<tovana_ui::KitSelectContent>& cx) {
-          self->fill(content, *field, a);
+          self->fill(content, *field, a, false);
           cx.notify();
         });
       });
@@ -188,12 +193,12 @@ class PopupRows : public std::enable_shared_from_this<PopupRows> {
     co_return;
   }
 
-  // The list's rows, read again when its entities are not the ones read before.
-  void take_list(zazi::App& app) {
+  // The list's rows, read again when its entities are not the ones read before (true then).
+  bool take_list(zazi::App& app) {
     const ai::ProviderModelItemList& list = inputs_.list.read(app);
     if (items_ && std::equal(list.items.begin(), list.items.end(), items_->begin(), items_->end(),
                              [](const auto& a, const auto& b) { return a.entity_id() == b.entity_id(); })) {
-      return;
+      return false;
     }
     items_ = std::make_shared<const std::vector<zazi::Entity<ai::ProviderModelItem>>>(list.items);
     filter_.clear();
@@ -209,6 +214,7 @@ class PopupRows : public std::enable_shared_from_this<PopupRows> {
         current_.push_back(i);
       }
     }
+    return true;
   }
 
   // What a row's width depends on besides its name, as a number: rows alike in name and number are
@@ -239,6 +245,7 @@ class PopupRows : public std::enable_shared_from_this<PopupRows> {
   std::vector<std::size_t> current_;  // the rows of the current pair, ascending
   std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> variants_;
   std::string scratch_;
+  std::optional<std::string> shown_;  // the query whose rows the popup holds
   bool continuing_ = false;
 };
 
@@ -301,7 +308,7 @@ void filter_select_entries(tovana_ui::KitSelectContent& popup, const ProviderMod
                            const zazi::Entity<headless::TextField>& search_field, zazi::App& app) {
   // All at once: this popup has no turn of its own to go on in.
   std::make_shared<PopupRows>(inputs, zazi::WeakEntity<tovana_ui::KitSelectContent>(), search_field.downgrade())
-      ->fill(popup, search_field, app, SIZE_MAX);
+      ->fill(popup, search_field, app, true, SIZE_MAX);
 }
 
 zazi::Entity<tovana_ui::KitSelectContent> provider_model_select_popup(ProviderModelSelectInputs inputs,

@@ -235,6 +235,30 @@ TEST(ProviderModelSelectWindow, TypingRefiltersAtEachKeystrokeOverAThousandModel
   EXPECT_EQ(t.with_state([](const auto& s, zazi::App&) { return s.entries.size(); }), 1u) << "the empty content";
 }
 
+// The rows hold the list's strings, not copies: each row's width key is its model's name, the
+// same bytes, and rows of one look (here: of one provider) share their variant.
+TEST(ProviderModelSelectWindow, RowsShareTheListsNames) {
+  SelectWindow t(50);
+  t.open();
+  const auto names = t.w->app.t.update([&](zazi::App& app) {
+    std::vector<const char*> out;
+    for (const auto& e : t.list->read(app).items) out.push_back(ai::model_name(e.read(app).model()).data());
+    return out;
+  });
+  t.with_state([&](const auto& s, zazi::App&) {
+    EXPECT_EQ(s.row_source.rows.size(), names.size());
+    for (std::size_t i = 0; i < s.row_source.rows.size() && i < names.size(); ++i) {
+      if (!s.row_source.rows[i].width_key) {
+        ADD_FAILURE() << "row " << i << " has no width key";
+        break;
+      }
+      EXPECT_EQ(s.row_source.rows[i].width_key->data(), names[i]) << "row " << i;
+      EXPECT_EQ(s.row_source.rows[i].width_variant, s.row_source.rows[i % 2].width_variant) << "row " << i;
+    }
+    return 0;
+  });
+}
+
 // Short names of a few letters, many alike: queries tie often, and a longer query's ties stand in
 // another order than the shorter query's ranking.
 std::string short_name_of(std::size_t i) {
@@ -355,6 +379,20 @@ TEST(ProviderModelSelectWindow, ALongListIsFilteredOverSeveralTurnsWhileTheRowsB
   EXPECT_EQ(t.shown(), rows);
   ASSERT_TRUE(selected) << "OpenAI's model-2990 is among them";
   EXPECT_EQ(t.with_state([](const auto& s, zazi::App&) { return s.selected_ix; }), selected);
+  // A query left unfinished, then erased back to one found before: its rows come at once, and the
+  // turn that went on with the unfinished one leaves the focus moved meanwhile.
+  t.key("backspace");
+  t.key("backspace");
+  ASSERT_EQ(t.rows(), 3000u) << "the empty query, found again at once";
+  t.type("x");
+  t.key("backspace");
+  EXPECT_EQ(t.rows(), 3000u);
+  t.key("down");
+  const auto focused = t.with_state([](const auto& s, zazi::App&) { return s.focused_ix; });
+  ASSERT_TRUE(focused);
+  t.settle();
+  EXPECT_EQ(t.with_state([](const auto& s, zazi::App&) { return s.focused_ix; }), focused);
+  EXPECT_EQ(t.rows(), 3000u);
 }
 
 TEST(ProviderModelSelectWindow, ArrowsSkipDisabledRowsWhoseTooltipIsTheirDescription) {
