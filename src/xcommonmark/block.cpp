@@ -384,8 +384,22 @@ void Parser::Impl::close_table(std::uint32_t n) {
   std::size_t columns = table_alignments[nodes[n].number].second;
   std::vector<std::pair<std::size_t, std::size_t>>& cells = cells_scratch;
   std::uint32_t prev_row = kNone;
+  // A row short of cells is padded with empty ones; a wide head over many short rows would make
+  // columns x rows of them out of a few bytes. Once the padding passes a few cells per byte of
+  // the table so far, the table ends before that row and the rows left read as a paragraph.
+  constexpr std::size_t kPaddedCellsPerByte = 4;
+  std::size_t padded = 0;
+  std::uint32_t kept = count;
   for (std::uint32_t k = 0; k < count; ++k) {
     Line row = lines[first + k];
+    split_table_row(text, row.start, row.end, cells);
+    if (k > 0 && cells.size() < columns) {
+      padded += columns - cells.size();
+      if (padded > kPaddedCellsPerByte * (row.eol_end() - nodes[n].start)) {
+        kept = k;
+        break;
+      }
+    }
     auto r = static_cast<std::uint32_t>(nodes.size());
     nodes.emplace_back(k == 0 ? Block::TableHead : Block::TableRow, n, row.start, row.eol_end(), 0, 0);
     Node& rn = nodes.back();
@@ -398,7 +412,6 @@ void Parser::Impl::close_table(std::uint32_t n) {
     }
     nodes[n].last_child = r;
     prev_row = r;
-    split_table_row(text, row.start, row.end, cells);
     std::uint32_t prev_cell = kNone;
     for (std::size_t c = 0; c < columns; ++c) {
       std::size_t s = c < cells.size() ? cells[c].first : row.end;
@@ -426,6 +439,27 @@ void Parser::Impl::close_table(std::uint32_t n) {
   Node& t = nodes[n];
   t.line_count = 0;
   if (t.last_child != kNone) t.end = std::max(t.end, nodes[t.last_child].end);
+  if (kept == count) return;
+  // The rows cut off: a closed paragraph right after the table (its parent's last child, as the
+  // table was), which then reads like any other.
+  t.end = t.end_blank = nodes[t.last_child].end;
+  auto p = static_cast<std::uint32_t>(nodes.size());
+  nodes.emplace_back(Block::Paragraph, t.parent, lines[first + kept].start, lines[first + count - 1].eol_end(),
+                     t.opened_line, first + kept);
+  Node& para = nodes.back();
+  Node& table = nodes[n];
+  para.open = false;
+  para.line_count = count - kept;
+  para.blank_after = table.blank_after;
+  para.prev = n;
+  para.next = table.next;
+  if (para.next != kNone) {
+    nodes[para.next].prev = p;
+  } else {
+    nodes[para.parent].last_child = p;
+  }
+  table.next = p;
+  close_paragraph(p);
 }
 
 bool Parser::Impl::container_continues(std::uint32_t n) {

@@ -7,6 +7,7 @@
 #include "xcommonmark/chars.h"
 #include "xcommonmark/internal.h"
 #include "xcommonmark/scan.h"
+#include "xstd/work_count.h"
 
 namespace xcommonmark {
 
@@ -134,9 +135,14 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   auto process_emphasis = [&](std::uint32_t bottom) {
     std::uint32_t cur = bottom == kNone ? sc.delim_head : sc.delims[bottom].next;
     if (cur == kNone) return;  // most leaves have no delimiter at all
+    // The lowest opener each kind of closer may still look at, as a position: delimiters are
+    // numbered in text order, so a floor stays right when the delimiter it names is removed (a
+    // floor kept by identity is passed over then, and the walk goes to the bottom every time).
     std::array<std::uint32_t, 30> openers_bottom;
     openers_bottom.fill(bottom);
+    auto above = [](std::uint32_t o, std::uint32_t floor) { return floor == kNone || o > floor; };
     while (cur != kNone) {
+      xstd::count_work();
       auto& c = sc.delims[cur];
       if (!c.can_close) {
         cur = c.next;
@@ -144,7 +150,9 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       }
       std::size_t key = static_cast<std::size_t>(char_index(c.c)) * 6 + (c.orig % 3) * 2 + (c.can_open ? 1 : 0);
       std::uint32_t found = kNone;
-      for (std::uint32_t o = c.prev; o != kNone && o != bottom && o != openers_bottom[key]; o = sc.delims[o].prev) {
+      for (std::uint32_t o = c.prev; o != kNone && above(o, bottom) && above(o, openers_bottom[key]);
+           o = sc.delims[o].prev) {
+        xstd::count_work();
         auto& od = sc.delims[o];
         if (od.c != c.c || !od.can_open) continue;
         if (c.c == '*' || c.c == '_') {
