@@ -547,6 +547,84 @@ TEST_F(ChatWindow, AFailingStoreShowsItsToastAsAKitToast) {
   EXPECT_TRUE(shows("Unable to save bookmark")) << texts();
 }
 
+// The window keeps a toast's text only while the toast is there: a closed toast leaves nothing.
+TEST_F(ChatWindow, AClosedToastTakesItsTextAlong) {
+  open();
+  auto s = state();
+  app.t.update([&](zazi::App& a) {
+    show_toast(a, s.read(a).toaster, "First");
+    show_toast(a, s.read(a).toaster, "Second");
+  });
+  settle();
+  ASSERT_EQ(toasts(), (std::vector<std::string>{"First", "Second"}));
+  // What the older toast's close button does (the toasts sit under the title bar here).
+  app.t.update([&](zazi::App& a) {
+    const zazi::EntityId first = s.read(a).toaster.read(a).kit.read(a).toast_entities.at(0).entity_id();
+    a.emit<headless::DismissEvent>(first, {});
+    a.notify(first);
+  });
+  settle();
+  settle();
+  EXPECT_EQ(toasts(), std::vector<std::string>{"Second"});
+  EXPECT_FALSE(shows("First"));
+  EXPECT_TRUE(shows("Second"));
+}
+
+// A conversation load that lands after the user went to another page does not take the window
+// back: the store holds the load until the new-conversation page is open.
+TEST_F(ChatWindow, ALoadThatLandsAfterNewConversationLeavesThePageAlone) {
+  const std::int64_t id = store_conversation("Slow");
+  open();
+  wait_previews(1);
+  settle();
+  std::vector<::xdb::PooledConnection> held;  // every connection of the pool: the load waits for one
+  while (pool->size() < 10 || pool->idle() > 0) {
+    auto c = pool->acquire();
+    ASSERT_TRUE(c);
+    held.push_back(std::move(*c));
+  }
+  click(at(zazi::ElementId(static_cast<std::uint64_t>(id))));
+  click(at(zazi::ElementId("NewConversation")));
+  settle();
+  ASSERT_EQ(tab(), 1);
+  held.clear();
+  auto s = state();
+  ASSERT_TRUE(pump([&] { return pool->idle() == pool->size(); }));
+  settle();
+  EXPECT_EQ(tab(), 1);
+  EXPECT_EQ(app.t.update([&](zazi::App& a) { return s.read(a).conversation.read(a).id; }), 0);
+  // The row opens as ever afterwards.
+  open_row(id);
+  EXPECT_EQ(open_threads(), 1u);
+}
+
+// Edit is refused while the message's reply is awaited: the stream would write over it.
+TEST_F(ChatWindow, EditIsRefusedOnAnAwaitedReply) {
+  const std::int64_t id = store_conversation("Waiting");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  auto s = state();
+  app.t.update([&](zazi::App& a) {
+    const zazi::Entity<Thread> thread = s.read(a).conversation.read(a).thread_vec_entity.read(a)[0];
+    Message awaited;
+    awaited.id = 999;
+    awaited.thread_id = thread.read(a).id;
+    awaited.role = ai::MessageRole::Assistant;
+    awaited.async_status = AsyncStatus::Awaiting;
+    thread.read(a).message_vec_entity.push(a, a.new_entity<Message>([&](auto&) { return awaited; }));
+  });
+  settle();
+  const std::size_t before = layers();
+  click(last(zazi::ElementId("EditMessage")));  // the awaited reply's
+  settle();
+  EXPECT_EQ(layers(), before) << "no drawer";
+  click(at(zazi::ElementId("EditMessage"), 1));  // the answered reply's
+  settle();
+  EXPECT_EQ(layers(), before + 1) << "its drawer";
+}
+
 TEST_F(ChatWindow, OpeningAndClosingTheOverlaysLeavesTheEntityCountAsItWas) {
   const std::int64_t id = store_conversation("Overlays", false, 2);
   open();
