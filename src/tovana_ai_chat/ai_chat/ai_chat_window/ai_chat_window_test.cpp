@@ -14,10 +14,12 @@
 #include "network_http_client/network_http_client.h"
 #include "syntax/syntax_manager.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
+#include "tovana_ai_chat/ai_chat/composer/composer_controls.h"
 #include "tovana_ai_chat/xdb/conversation/update_conversation_name.h"
 #include "tovana_ai_chat/xdb/prompt/read_prompts.h"
 #include "vendor_server.h"
 #include "xkeychain/file_store.h"
+#include "xlog/test_capture.h"
 #include "tovana_ai_chat/ai_chat/threads_section/threads_section.h"
 #include "zazi/elements/window_root.h"
 #include "zazi/elements/list.h"
@@ -44,6 +46,10 @@ class ChatWindow : public ChatWindowTest {
     click(at(zazi::ElementId(static_cast<std::uint64_t>(id))));
     ASSERT_TRUE(pump([&] { return tab() == 2; }));
     settle();
+  }
+  std::int64_t stored_count(const std::string& sql) {
+    auto c = pool->acquire();
+    return c->get().fetch_one_i64(sql).value_or(-1);
   }
   std::size_t open_threads() {
     auto s = state();
@@ -623,6 +629,38 @@ TEST_F(ChatWindow, EditIsRefusedOnAnAwaitedReply) {
   click(at(zazi::ElementId("EditMessage"), 1));  // the answered reply's
   settle();
   EXPECT_EQ(layers(), before + 1) << "its drawer";
+}
+
+// Names and system prompts are the user's own text: no debug record carries them, whatever the
+// sidebar draws (every row, every frame) and whatever creating a conversation writes.
+TEST_F(ChatWindow, DebugRecordsCarryNoConversationNameAndNoSystemPrompt) {
+  const std::int64_t id = store_conversation("Name nobody logs");
+  xlog::testing::LogCapture logs("debug");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);  // the rows are drawn with this conversation open
+  settle();
+  click(at(zazi::ElementId("NewConversation")));
+  settle();
+  auto s = state();
+  app.t.update([&](zazi::App& a) {
+    s.read(a).transient_thread.update(a, [](TransientThread& t, auto&) {
+      t.settings.provider_id = xstd::SharedString("unlisted-provider");
+      t.settings.model_id = xstd::SharedString("unlisted-model");
+      t.settings.system_prompt = xstd::SharedString("Prompt nobody logs");
+    });
+    replace_composer_text(a, *s.read(a).message_text_area, xstd::SharedString("hello"));
+  });
+  settle();
+  click(at(zazi::ElementId("Send")));
+  ASSERT_TRUE(pump([&] { return tab() == 2 && !app.t.update([&](zazi::App& a) { return is_creating_conversation(a, s); }); }));
+  settle();
+  EXPECT_EQ(stored_count("SELECT count(*) FROM threads WHERE system_prompt = 'Prompt nobody logs'"), 1);
+  EXPECT_GT(logs.count(" - DEBUG - "), 100u) << "the records were written";
+  EXPECT_FALSE(logs.contains("Name nobody logs"));
+  EXPECT_FALSE(logs.contains("Prompt nobody logs"));
+  EXPECT_TRUE(logs.contains("system_prompt.len=18"));
 }
 
 TEST_F(ChatWindow, OpeningAndClosingTheOverlaysLeavesTheEntityCountAsItWas) {
