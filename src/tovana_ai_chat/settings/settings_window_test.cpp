@@ -274,6 +274,44 @@ TEST_F(SettingsWindowViews, ASavedKeyLocksTheFieldUntilReset) {
   EXPECT_EQ(field_text(), "") << "empty and editable again";
 }
 
+// A typed key is laid out as one "*" per byte, and neither copy nor cut reach the clipboard; the
+// placeholder and the stored-key sentence are no secrets and are laid out as they are.
+TEST_F(SettingsWindowViews, ATypedKeyIsMaskedAndCannotBeCopied) {
+  open_tab("AI Providers");
+  w.click("OpenAI");
+  // What OpenAI's key field laid out at the last frame.
+  const auto laid_out = [&] {
+    return w.app.t.update([&](zazi::App& a) {
+      const SettingsWindow& sw = a.read_entity(root(a));
+      const AIProvidersSection& s = a.read_entity(a.read_entity(sw.content).ai_providers_section);
+      auto field = zazi::AnyEntity(s.subsections[0].api_key_field->view.entity()).downcast<tovana_ui::TextField>();
+      const auto state = tovana_ui::kit_text_field_state(field->read(a));
+      return state->layout_key ? state->layout_key->shown.str() : std::string("<not laid out>");
+    });
+  };
+  const auto saves = w.all_bounds("Save");
+  ASSERT_FALSE(saves.empty());
+  EXPECT_EQ(laid_out(), kApiKeyPlaceholder);
+  w.click({saves[0].origin.x.value - 100, saves[0].origin.y.value - 24});
+  w.type("sk-secret");
+  EXPECT_EQ(laid_out(), "*********");
+  w.app.t.platform().write_to_clipboard(zazi::ClipboardItem::from_string("before"));
+  for (const char* k : {"ctrl-c", "ctrl-x"}) {
+    w.key("ctrl-a");
+    w.key(k);
+    auto item = w.app.t.platform().read_from_clipboard();
+    ASSERT_TRUE(item && item->text());
+    EXPECT_EQ(*item->text(), "before") << k;
+  }
+  EXPECT_EQ(laid_out(), "*********") << "cut left the text";
+  w.click("Save");
+  w.run_store();
+  EXPECT_EQ(laid_out(), kApiKeyStoredText);
+  w.click("Rest");
+  w.run_store();
+  EXPECT_EQ(laid_out(), kApiKeyPlaceholder) << "empty again: the placeholder shows";
+}
+
 TEST_F(SettingsWindowViews, NewPromptDrawerCreatesOnCreateAndNothingOnCancelOrEscape) {
   open_tab("Prompts");
   const std::size_t before = w.prompt_names().size();

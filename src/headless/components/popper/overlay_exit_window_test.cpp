@@ -259,6 +259,29 @@ TEST(ToasterWindow, TheCloseButtonsTooltipSaysCloseAfterHalfASecond) {
   EXPECT_EQ(glyphs(), 5u) << "C, l, o, s, e";
 }
 
+// The dismiss timer holds its toast weakly: a timed toast dismissed early is released once its exit
+// has ended, not when the timer fires.
+TEST(ToasterWindow, ATimedToastDismissedEarlyIsReleasedAtOnce) {
+  ToasterWindow m;
+  zazi::Entity<StyledToast> toast = m.add(10s, false);
+  const zazi::WeakEntity<StyledToast> weak = toast.downgrade();
+  m.w.frame();
+  m.after(200ms);
+  m.w.app.t.update([&](zazi::App& app) {
+    app.emit<DismissEvent>(toast.entity_id(), {});
+    app.notify(toast.entity_id());
+  });
+  toast = zazi::Entity<StyledToast>();
+  m.after(100ms);  // the exit run starts
+  m.after(200ms);
+  m.w.frame();
+  ASSERT_EQ(m.count(), 0u);
+  m.w.app.t.run_until_parked();
+  EXPECT_FALSE(weak.upgrade().has_value());
+  m.after(10s);  // the timer fires on a toast that is gone
+  EXPECT_EQ(m.count(), 0u);
+}
+
 TEST(ToasterWindow, ADismissedToastThatIsNotShownGoesAtOnce) {
   ToasterWindow m;
   std::vector<zazi::Entity<StyledToast>> toasts;

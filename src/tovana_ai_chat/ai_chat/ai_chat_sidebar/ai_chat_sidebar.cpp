@@ -204,9 +204,10 @@ zazi::AnyElement ConversationPreviewButton::render(zazi::Window&, zazi::App& app
   const AIChatWindowState& w = state.read(app);
   const Conversation& open = w.conversation.read(app);
   const bool is_pinned = this->is_pinned, is_temporary = this->is_temporary;
+  // Every row at every frame: ids only, never the open conversation's name.
   if (xlog::enabled(xlog::Level::Debug, kRowTarget)) {
-    XLOG_DEBUG(kRowTarget, "conversation_id=" + std::to_string(conversation_id) + ", conversation=" +
-                               (open.id == 0 ? std::string("None") : "Some(" + debug_string(open) + ")"));
+    XLOG_DEBUG(kRowTarget, "conversation_id=" + std::to_string(conversation_id) + ", open_conversation_id=" +
+                               (open.id == 0 ? std::string("None") : std::to_string(open.id)));
   }
   tovana_ui::Button b = std::move(button);
   if (name) b = button_with_tooltip(std::move(b), *name);

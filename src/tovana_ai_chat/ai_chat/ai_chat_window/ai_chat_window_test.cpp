@@ -15,10 +15,12 @@
 #include "syntax/syntax_manager.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_content/ai_chat_content.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
+#include "tovana_ai_chat/ai_chat/composer/composer_controls.h"
 #include "tovana_ai_chat/xdb/conversation/update_conversation_name.h"
 #include "tovana_ai_chat/xdb/prompt/read_prompts.h"
 #include "vendor_server.h"
 #include "xkeychain/file_store.h"
+#include "xlog/test_capture.h"
 #include "tovana_ai_chat/ai_chat/threads_section/threads_section.h"
 #include "zazi/elements/window_root.h"
 #include "zazi/elements/list.h"
@@ -45,6 +47,10 @@ class ChatWindow : public ChatWindowTest {
     click(at(zazi::ElementId(static_cast<std::uint64_t>(id))));
     ASSERT_TRUE(pump([&] { return tab() == 2; }));
     settle();
+  }
+  std::int64_t stored_count(const std::string& sql) {
+    auto c = pool->acquire();
+    return c->get().fetch_one_i64(sql).value_or(-1);
   }
   std::size_t open_threads() {
     auto s = state();
@@ -592,6 +598,116 @@ TEST_F(ChatWindow, AFailingStoreShowsItsToastAsAKitToast) {
   EXPECT_EQ(toasts().back(), "Unable to save bookmark");
   settle();
   EXPECT_TRUE(shows("Unable to save bookmark")) << texts();
+}
+
+// The window keeps a toast's text only while the toast is there: a closed toast leaves nothing.
+TEST_F(ChatWindow, AClosedToastTakesItsTextAlong) {
+  open();
+  auto s = state();
+  app.t.update([&](zazi::App& a) {
+    show_toast(a, s.read(a).toaster, "First");
+    show_toast(a, s.read(a).toaster, "Second");
+  });
+  settle();
+  ASSERT_EQ(toasts(), (std::vector<std::string>{"First", "Second"}));
+  // What the older toast's close button does (the toasts sit under the title bar here).
+  app.t.update([&](zazi::App& a) {
+    const zazi::EntityId first = s.read(a).toaster.read(a).kit.read(a).toast_entities.at(0).entity_id();
+    a.emit<headless::DismissEvent>(first, {});
+    a.notify(first);
+  });
+  settle();
+  settle();
+  EXPECT_EQ(toasts(), std::vector<std::string>{"Second"});
+  EXPECT_FALSE(shows("First"));
+  EXPECT_TRUE(shows("Second"));
+}
+
+// A conversation load that lands after the user went to another page does not take the window
+// back: the store holds the load until the new-conversation page is open.
+TEST_F(ChatWindow, ALoadThatLandsAfterNewConversationLeavesThePageAlone) {
+  const std::int64_t id = store_conversation("Slow");
+  open();
+  wait_previews(1);
+  settle();
+  std::vector<::xdb::PooledConnection> held;  // every connection of the pool: the load waits for one
+  while (pool->size() < 10 || pool->idle() > 0) {
+    auto c = pool->acquire();
+    ASSERT_TRUE(c);
+    held.push_back(std::move(*c));
+  }
+  click(at(zazi::ElementId(static_cast<std::uint64_t>(id))));
+  click(at(zazi::ElementId("NewConversation")));
+  settle();
+  ASSERT_EQ(tab(), 1);
+  held.clear();
+  auto s = state();
+  ASSERT_TRUE(pump([&] { return pool->idle() == pool->size(); }));
+  settle();
+  EXPECT_EQ(tab(), 1);
+  EXPECT_EQ(app.t.update([&](zazi::App& a) { return s.read(a).conversation.read(a).id; }), 0);
+  // The row opens as ever afterwards.
+  open_row(id);
+  EXPECT_EQ(open_threads(), 1u);
+}
+
+// Edit is refused while the message's reply is awaited: the stream would write over it.
+TEST_F(ChatWindow, EditIsRefusedOnAnAwaitedReply) {
+  const std::int64_t id = store_conversation("Waiting");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  auto s = state();
+  app.t.update([&](zazi::App& a) {
+    const zazi::Entity<Thread> thread = s.read(a).conversation.read(a).thread_vec_entity.read(a)[0];
+    Message awaited;
+    awaited.id = 999;
+    awaited.thread_id = thread.read(a).id;
+    awaited.role = ai::MessageRole::Assistant;
+    awaited.async_status = AsyncStatus::Awaiting;
+    thread.read(a).message_vec_entity.push(a, a.new_entity<Message>([&](auto&) { return awaited; }));
+  });
+  settle();
+  const std::size_t before = layers();
+  click(last(zazi::ElementId("EditMessage")));  // the awaited reply's
+  settle();
+  EXPECT_EQ(layers(), before) << "no drawer";
+  click(at(zazi::ElementId("EditMessage"), 1));  // the answered reply's
+  settle();
+  EXPECT_EQ(layers(), before + 1) << "its drawer";
+}
+
+// Names and system prompts are the user's own text: no debug record carries them, whatever the
+// sidebar draws (every row, every frame) and whatever creating a conversation writes.
+TEST_F(ChatWindow, DebugRecordsCarryNoConversationNameAndNoSystemPrompt) {
+  const std::int64_t id = store_conversation("Name nobody logs");
+  xlog::testing::LogCapture logs("debug");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);  // the rows are drawn with this conversation open
+  settle();
+  click(at(zazi::ElementId("NewConversation")));
+  settle();
+  auto s = state();
+  app.t.update([&](zazi::App& a) {
+    s.read(a).transient_thread.update(a, [](TransientThread& t, auto&) {
+      t.settings.provider_id = xstd::SharedString("unlisted-provider");
+      t.settings.model_id = xstd::SharedString("unlisted-model");
+      t.settings.system_prompt = xstd::SharedString("Prompt nobody logs");
+    });
+    replace_composer_text(a, *s.read(a).message_text_area, xstd::SharedString("hello"));
+  });
+  settle();
+  click(at(zazi::ElementId("Send")));
+  ASSERT_TRUE(pump([&] { return tab() == 2 && !app.t.update([&](zazi::App& a) { return is_creating_conversation(a, s); }); }));
+  settle();
+  EXPECT_EQ(stored_count("SELECT count(*) FROM threads WHERE system_prompt = 'Prompt nobody logs'"), 1);
+  EXPECT_GT(logs.count(" - DEBUG - "), 100u) << "the records were written";
+  EXPECT_FALSE(logs.contains("Name nobody logs"));
+  EXPECT_FALSE(logs.contains("Prompt nobody logs"));
+  EXPECT_TRUE(logs.contains("system_prompt.len=18"));
 }
 
 TEST_F(ChatWindow, OpeningAndClosingTheOverlaysLeavesTheEntityCountAsItWas) {

@@ -253,6 +253,40 @@ TEST_F(ConversationComposer, EnterSendsToTheThreadShiftEnterAddsALineAndWebSearc
   EXPECT_EQ(thread_messages(0), 6u);
 }
 
+// Another process holds the store's write lock: the user message reaches no row, the toast says
+// why, and the composer has its text and its chips back for the next try.
+TEST_F(ConversationComposer, ALockedStoreKeepsTheTextAndTheChipsAfterTheToast) {
+  const std::int64_t id = store_conversation("Locked");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  settle();
+  offer_model("m");
+  set_thread_model(0, "ollama", "m");
+  pick({file("notes.txt", "some notes"), file("more.txt", "more notes")});
+  ASSERT_EQ(chips(), (std::vector<std::string>{"notes.txt", "more.txt"}));
+  click(at(zazi::ElementId("Send")).x - 300, at(zazi::ElementId("Send")).y - 30);  // the text area
+  type("keep me");
+  auto lock = std::make_optional(pool->acquire());
+  ASSERT_TRUE(*lock && (**lock).get().execute_script("BEGIN IMMEDIATE"));
+  key("enter");
+  ASSERT_TRUE(pump([&] { return !toasts().empty(); }));  // after the store's busy wait
+  EXPECT_EQ(toasts(), std::vector<std::string>{"database is locked"});
+  settle();
+  EXPECT_EQ(area_text(), "keep me");
+  EXPECT_EQ(chips(), (std::vector<std::string>{"notes.txt", "more.txt"}));
+  EXPECT_EQ(thread_messages(0), 2u);
+  ASSERT_TRUE((**lock).get().execute_script("COMMIT"));
+  lock.reset();
+  // Sent again, it goes through and the composer empties.
+  key("enter");
+  ASSERT_TRUE(pump([&] { return thread_messages(0) == 4u; }));
+  settle();
+  EXPECT_EQ(area_text(), "");
+  EXPECT_TRUE(chips().empty());
+}
+
 TEST_F(ConversationComposer, OneThreadHasItsControlsTwoThreadsLeaveThemToTheColumns) {
   const std::int64_t one = store_conversation("One"), two = store_conversation("Two", false, 2);
   open();

@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tovana_ai_chat/ai_chat/new_conversation_section/new_conversation_test_support.h"
 
 namespace tovana_ai_chat::testing {
@@ -144,6 +146,47 @@ TEST_F(NewConversationTest, AFailedCreationKeepsTheTextAndTheSettingsWithPrivate
   EXPECT_TRUE(c.is_web_search_enabled);
   EXPECT_EQ(thread_to_be().reasoning_effort, ai::ReasoningEffort::THREE);
   EXPECT_EQ(thread_to_be().model_id, xstd::SharedString("unlisted-model"));
+}
+
+// The conversation is created, but the store refuses its first message: the toast says so and the
+// composer, now the conversation's, has the text, the attachments and web search back.
+TEST_F(NewConversationTest, AMessageTheStoreRefusesComesBackIntoTheComposer) {
+  open_page();
+  list_models();
+  choose_listed_model("open-ai", "gpt-5");
+  {
+    auto c = pool->acquire();
+    ASSERT_TRUE(c->get().execute_script(
+        "CREATE TRIGGER refuse BEFORE INSERT ON messages BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+  }
+  const std::filesystem::path notes = dir.file("notes.txt");
+  std::ofstream(notes) << "notes";
+  auto s = state();
+  app.t.update([&](zazi::App& a) {
+    s.read(a).transient_conversation.update(a, [&](TransientConversation& t, zazi::Context<TransientConversation>& cx) {
+      t.file_path_vec_entity.push(cx, cx.new_entity<FilePath>([&](auto&) { return FilePath{notes}; }));
+    });
+  });
+  click(at(zazi::ElementId("WebSearch")));
+  set_text("keep me");
+  click(at(zazi::ElementId("Send")));
+  ASSERT_TRUE(pump([&] { return !toasts().empty(); }));
+  settle();
+  EXPECT_THAT(toasts(), ElementsAre("refused"));
+  EXPECT_EQ(tab(), 2);
+  EXPECT_EQ(stored("SELECT count(*) FROM conversations"), 1);
+  EXPECT_EQ(stored("SELECT count(*) FROM messages"), 0);
+  EXPECT_EQ(text(), "keep me");
+  const TransientConversation c = composer();
+  EXPECT_EQ(c.message_content, xstd::SharedString("keep me"));
+  EXPECT_TRUE(c.is_web_search_enabled);
+  auto files = app.t.update([&](zazi::App& a) {
+    std::vector<std::filesystem::path> out;
+    for (const auto& f : c.file_path_vec_entity.read(a)) out.push_back(f.read(a).path);
+    return out;
+  });
+  EXPECT_EQ(files, std::vector<std::filesystem::path>{notes});
+  EXPECT_TRUE(find(zazi::ElementId("notes.txt"))) << "its chip";
 }
 
 TEST_F(NewConversationTest, ThePrivateAndWebSearchButtonsFlipTheirFlagsBackAndForth) {

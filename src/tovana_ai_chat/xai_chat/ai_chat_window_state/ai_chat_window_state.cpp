@@ -1,5 +1,7 @@
 #include "tovana_ai_chat/xai_chat/ai_chat_window_state/ai_chat_window_state.h"
 
+#include <algorithm>
+
 #include "tabler_icons/tabler_icon_element.h"
 #include "xlog/log.h"
 
@@ -41,6 +43,8 @@ zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app) {
 }
 
 void set_content_tab(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, int tab) {
+  // The user moved on: a conversation load still pending must not take the window back.
+  window.update(app, [](AIChatWindowState& w, auto&) { ++w.load_generation; });
   window.read(app).content_tab.update(app, [tab](AIChatContentTab& t, zazi::Context<AIChatContentTab>& cx) {
     t.tab = tab;
     cx.notify();
@@ -71,6 +75,15 @@ void kit_toast_presenter(zazi::App& app, const zazi::Entity<Toaster>& toaster, c
   tovana_ui::kit_toast_set_text(app, toast, request.text);
   tovana_ui::kit_toast_set_icon(app, toast, tabler_icons::tabler_icon(request.icon));
   tovana_ui::kit_toast_set_timeout(app, toast, request.timeout);
+  // The text goes with its toast (texts of equal toasts are alike: the first one goes).
+  app.observe_release(toast, [weak = toaster.downgrade(), text = request.text](tovana_ui::Toast&, zazi::App& a) {
+       (void)weak.update(a, [&](Toaster& t, zazi::Context<Toaster>& cx) {
+         auto it = std::find(t.toasts.begin(), t.toasts.end(), text);
+         if (it == t.toasts.end()) return;
+         t.toasts.erase(it);
+         cx.notify();
+       });
+     }).detach();
   tovana_ui::kit_toaster_add_toast(app, kit, std::move(toast));
 }
 

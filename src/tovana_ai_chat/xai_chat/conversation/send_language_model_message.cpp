@@ -83,6 +83,7 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
   zazi::Task<EngineResult<CreatedMessages>> create = std::move(*create_spawned);
   EngineResult<CreatedMessages> created = co_await create;
   if (!created) co_return tl::unexpected(created.error());
+  if (s.user_message_stored) *s.user_message_stored = true;
 
   // Show them.
   auto added = cx.update([&](zazi::App& app) { add_user_assistant_messages(app, s.thread, *created); });

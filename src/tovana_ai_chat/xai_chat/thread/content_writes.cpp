@@ -169,4 +169,12 @@ std::vector<std::shared_ptr<ContentWriteSlot>> ContentWriteRegistry::close_all()
   return out;
 }
 
+bool ContentWriteRegistry::writes(std::int64_t message_id) {
+  std::lock_guard lock(mutex_);
+  return std::any_of(slots_.begin(), slots_.end(), [&](const std::weak_ptr<ContentWriteSlot>& w) {
+    auto s = w.lock();
+    return s && s->message_id() == message_id;
+  });
+}
+
 }  // namespace tovana_ai_chat

@@ -79,6 +79,8 @@ class ContentWriteRegistry {
   void remove(const ContentWriteSlot* slot);
   // Closes every open slot with its newest content; returns the slots closed.
   std::vector<std::shared_ptr<ContentWriteSlot>> close_all();
+  // Whether a streamed reply is writing into the message now.
+  bool writes(std::int64_t message_id);
 
  private:
   std::mutex mutex_;
