@@ -214,7 +214,7 @@ TEST(KitSidebarWindow, ADragTo420StoresItOnceAndTheNextFoldStartsThere) {
   int notified = 0;
   auto observed = t.w.update([&](zazi::App& app) { return app.observe(*t.width, [&](zazi::App&) { ++notified; }); });
   t.w.press(300, 150);
-  for (float x : {304.0f, 350.0f, 400.0f, 420.0f}) t.w.move(x, 150);
+  for (float x : {304.0f, 350.0f, 400.0f, 420.0f}) t.w.send(zazi::test::move_to(x, 150, zazi::MouseButton::Left));
   EXPECT_EQ(notified, 0);
   t.w.release(420, 150);
   EXPECT_FLOAT_EQ(t.stored_width(), 420.0f);
