@@ -64,7 +64,7 @@ struct MenuWindow {
   std::optional<zazi::FocusHandle> before;
   HeadlessElementWindow w;
 
-  MenuWindow()
+  explicit MenuWindow(bool popper_elements = true)
       : w(
             [rec = rec, this](zazi::Window&, zazi::App& app) {
               if (!before) before = zazi::new_focus_handle(app);
@@ -100,7 +100,11 @@ struct MenuWindow {
                       .child(zazi::div().track_focus(*before).style([](auto& s) { box(s, 20, 20, zazi::test::kBlue); })));
             },
             300, 200) {
-    w.app.t.update([](zazi::App& app) { zazi::bind_keys(app, overlay_key_bindings()); });
+    w.app.t.update([popper_elements](zazi::App& app) {
+      zazi::bind_keys(app, overlay_key_bindings());
+      // What headless_init installs; a test of a program that skipped it goes without.
+      if (popper_elements) app.set_global(PopperElements());
+    });
   }
 
   std::size_t layers() {
@@ -136,6 +140,16 @@ TEST(PopperRootWindow, OpensUnderTheTriggerTakesFocusAndEscapeCloses) {
   EXPECT_EQ(m.rec->events, (std::vector<std::string>{"completed"}));
   EXPECT_FALSE(m.focused_handle());  // nothing had focus before
   EXPECT_FALSE(m.rec->menus[0].upgrade());
+}
+
+TEST(PopperRootWindowDeathTest, ABackdropWithoutTheRendererGlobalStops) {
+  EXPECT_DEATH(
+      {
+        MenuWindow m(/*popper_elements=*/false);
+        m.w.press(20, 15);
+        m.w.frame();
+      },
+      "no global of type headless::components::popper::popper_elements::PopperElements");
 }
 
 TEST(PopperRootWindow, WhichPressesOpen) {
@@ -407,7 +421,10 @@ struct SelectRowsWindow {
             },
             300, 200) {
     rec->made = made;
-    w.app.t.update([](zazi::App& app) { zazi::bind_keys(app, overlay_key_bindings()); });
+    w.app.t.update([](zazi::App& app) {
+      zazi::bind_keys(app, overlay_key_bindings());
+      app.set_global(PopperElements());  // what headless_init installs
+    });
   }
   template <class F>
   auto with_state(F f) {
