@@ -13,6 +13,7 @@
 #include "syntax/syntax_manager.h"
 #include "syntax/syntax_themes.h"
 #include "tovana_ui/components/kit_views_page_test_support.h"
+#include "tovana_ui/components/menu.h"
 #include "tovana_ui/components/rich_text.h"
 #include "tovana_ui/components/sidebar.h"
 #include "tovana_ui/components/toast.h"
@@ -214,7 +215,7 @@ TEST(KitSidebarWindow, ADragTo420StoresItOnceAndTheNextFoldStartsThere) {
   int notified = 0;
   auto observed = t.w.update([&](zazi::App& app) { return app.observe(*t.width, [&](zazi::App&) { ++notified; }); });
   t.w.press(300, 150);
-  for (float x : {304.0f, 350.0f, 400.0f, 420.0f}) t.w.move(x, 150);
+  for (float x : {304.0f, 350.0f, 400.0f, 420.0f}) t.w.send(zazi::test::move_to(x, 150, zazi::MouseButton::Left));
   EXPECT_EQ(notified, 0);
   t.w.release(420, 150);
   EXPECT_FLOAT_EQ(t.stored_width(), 420.0f);
@@ -416,6 +417,33 @@ INSTANTIATE_TEST_SUITE_P(Frames, KitViewsGolden,
                          ::testing::Values(GoldenCase{AppThemeMode::Light, 1.0f}, GoldenCase{AppThemeMode::Light, 2.0f},
                                            GoldenCase{AppThemeMode::Dark, 1.0f}, GoldenCase{AppThemeMode::Dark, 2.0f}),
                          [](const auto& info) { return info.param.suffix(); });
+
+// A menu row's text given as a string that is gone by the time the row is drawn shows as the
+// same text given as a literal.
+TEST(KitMenuItemWindow, AChildTextFromAStringThatIsGoneDrawsAsTheLiteral) {
+  auto frame_of = [](headless::ContentBuilder content) {
+    KitViewWindow w(
+        [content](zazi::Window& window, zazi::App& app) {
+          zazi::Div row = zazi::div();
+          for (zazi::AnyElement& child : (*content)(window, app)) row.children.push_back(std::move(child));
+          return zazi::into_element(std::move(row));
+        },
+        KitViewOptions{.width = 300.0f, .height = 40.0f});
+    w.frame();
+    auto image = w.control().read_frame();
+    EXPECT_TRUE(image.has_value());
+    return image ? image->pixels : std::vector<std::uint8_t>{};
+  };
+  MenuItem from_literal = menu_item_with_children(MenuItem{}, "Rename this conversation");
+  MenuItem from_string;
+  {
+    const std::string label = std::string("Rename this ") + "conversation";
+    from_string = menu_item_with_children(MenuItem{}, xstd::SharedString(label));
+  }
+  const std::vector<std::uint8_t> expected = frame_of(from_literal.content);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(frame_of(from_string.content) == expected);
+}
 
 }  // namespace
 }  // namespace tovana_ui

@@ -8,6 +8,7 @@
 #include "headless/components/dialog/dialog_content.h"
 #include "headless/components/drawer/refine_drawer_content.h"
 #include "headless/components/popper/overlay_actions.h"
+#include "headless/components/popper/popper_backdrop.h"
 #include "headless/components/popper/popper_root.h"
 #include "headless/components/toaster/test_toast.h"
 #include "headless/components/toaster/toaster.h"
@@ -66,7 +67,10 @@ struct ModalWindow {
                   })));
             },
             width, height) {
-    w.app.t.update([](zazi::App& app) { zazi::bind_keys(app, overlay_key_bindings()); });
+    w.app.t.update([](zazi::App& app) {
+      zazi::bind_keys(app, overlay_key_bindings());
+      app.set_global(PopperElements());  // what headless_init installs
+    });
   }
   std::size_t layers() {
     return w.app.t.update([&](zazi::App& app) { return app.read_entity(*w.root).children.size(); });

@@ -750,7 +750,9 @@ TEST_F(ChatWindow, ADraggedSidebarWidthReachesTheConfigurationOnce) {
   auto observed = app.t.update([&](zazi::App& a) { return a.observe(config, [&](zazi::App&) { ++notified; }); });
   const float y = 300;
   send(zazi::test::press_at(300, y, zazi::MouseButton::Left));
-  for (int i = 1; i <= 50; ++i) send(zazi::test::move_to(300.0f + 120.0f * static_cast<float>(i) / 50.0f, y));
+  for (int i = 1; i <= 50; ++i) {
+    send(zazi::test::move_to(300.0f + 120.0f * static_cast<float>(i) / 50.0f, y, zazi::MouseButton::Left));
+  }
   EXPECT_EQ(notified, 0);
   send(zazi::test::release_at(420, y, zazi::MouseButton::Left));
   EXPECT_EQ(notified, 1);
@@ -783,7 +785,7 @@ class ChatWindowConfigFile : public ChatWindow {
     send(zazi::test::press_at(300, y, zazi::MouseButton::Left));
     for (int i = 1; i <= 50; ++i) {
       app.t.advance_clock(20ms);
-      send(zazi::test::move_to(300.0f + (x - 300.0f) * static_cast<float>(i) / 50.0f, y));
+      send(zazi::test::move_to(300.0f + (x - 300.0f) * static_cast<float>(i) / 50.0f, y, zazi::MouseButton::Left));
       // Real time for a write that the I/O runtime might have been handed.
       std::this_thread::sleep_for(1ms);
       app.t.run_until_parked();
