@@ -39,10 +39,16 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   const Node& leaf_node = nodes[node];
   sc.in_table = leaf_node.type == Block::TableCell;
   if (leaf_node.line_count == 0) return;
+  // A paragraph that a resume point lies in goes on from the point's place: opened before the
+  // point, its first line is the one above the point (not content).
+  const bool resumed = (leaf_node.context || leaf_node.skip_start) && context_inline_from != SIZE_MAX;
+  if (leaf_node.context && (!resumed || leaf_node.line_count < 2)) return;
   if (sc.in_table) {
     leaf.copied = false;
     leaf.base = leaf_node.start;
     leaf.buf = text.substr(leaf_node.start, leaf_node.end - leaf_node.start);
+  } else if (leaf_node.context) {
+    leaf_text(leaf_node.first_line + 1, leaf_node.line_count - 1, leaf);
   } else {
     leaf_text(leaf_node.first_line, leaf_node.line_count, leaf);
   }
@@ -108,9 +114,11 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       sc.delim_head = d;
     }
     sc.delim_tail = d;
+    if (can_open) ++sc.open_delims;
   };
   auto remove_delim = [&](std::uint32_t d) {
     auto& x = sc.delims[d];
+    if (x.can_open) --sc.open_delims;
     if (x.prev != kNone) {
       sc.delims[x.prev].next = x.next;
     } else {
@@ -226,12 +234,23 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   };
 
   const bool footnotes = options.footnotes;
-  std::size_t i = 0, text_start = 0;
+  std::size_t i = resumed ? scan_from(node) : 0, text_start = i;
+  // The paragraph open at the text's end: the last place after which a longer text's inline
+  // content reads the same as it would on its own (nothing before it open that a later byte may
+  // close: a bracket, a delimiter that may open, a code or math run or "<" left unclosed).
+  const bool track = node == track_leaf;
+  std::size_t safe = SIZE_MAX;
+  bool poisoned = false;
+  // A construct that ends the text so far may still grow (a closing backtick run, a shortcut
+  // reference that a "(" makes a link): only one that a byte follows.
+  auto candidate = [&](std::size_t at) {
+    if (track && !poisoned && at < n && sc.brackets.empty() && sc.open_delims == 0) safe = at;
+  };
   auto flush = [&](std::size_t end) {
     if (end > text_start) append(InlineKind::Text, text_start, end);
   };
 
-  if (options.task_lists && leaf_node.type == Block::Paragraph && leaf_node.parent != kNone &&
+  if (i == 0 && !leaf_node.context && options.task_lists && leaf_node.type == Block::Paragraph && leaf_node.parent != kNone &&
       nodes[leaf_node.parent].type == Block::Item && nodes[leaf_node.parent].first_child == node && n >= 4 &&
       s[0] == '[' && (s[1] == ' ' || s[1] == 'x' || s[1] == 'X') && s[2] == ']' && is_space_or_tab(s[3])) {
     std::uint32_t k = append(InlineKind::TaskListMarker, 0, 3);
@@ -262,6 +281,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         i = after;
         while (i < n && is_space_or_tab(s[i])) ++i;
         text_start = i;
+        candidate(i);
         break;
       }
       case '\\': {
@@ -272,6 +292,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           i = after;
           while (i < n && is_space_or_tab(s[i])) ++i;
           text_start = i;
+          candidate(i);
         } else if (i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(s[i + 1]))) {
           flush(i);
           own_text(s.substr(i + 1, 1), i, i + 2);
@@ -323,6 +344,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           }
         }
         if (close == std::string_view::npos) {
+          poisoned = true;
           i = j;
           break;
         }
@@ -354,6 +376,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         std::uint32_t k = append(InlineKind::Code, i, close + len);
         inlines[k].text = content;
         i = text_start = close + len;
+        candidate(i);
         break;
       }
       case '$': {
@@ -409,6 +432,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           }
         }
         if (close == std::string_view::npos) {
+          poisoned = true;
           i = j;
           break;
         }
@@ -416,6 +440,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         std::uint32_t k = append(len == 1 ? InlineKind::InlineMath : InlineKind::DisplayMath, i, close + len);
         inlines[k].text = s.substr(j, close - j);
         i = text_start = close + len;
+        candidate(i);
         break;
       }
       case '*':
@@ -500,6 +525,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
             std::uint32_t k = append(InlineKind::FootnoteReference, i, j + 1);
             inlines[k].text = s.substr(i + 2, j - i - 2);
             i = text_start = j + 1;
+            candidate(i);
             break;
           }
         }
@@ -597,11 +623,15 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           }
         }
         if (!found) {
+          // Later bytes may still close a destination or label begun here.
+          if (j >= n || s[j] == '(' || s[j] == '[') poisoned = true;
           sc.brackets.pop_back();
           sc.link_floor = std::min(sc.link_floor, sc.brackets.size());
           ++i;
           break;
         }
+        // A shortcut whose inline destination or full label did not close may still become one.
+        if (info.type == LinkType::Shortcut && j < n && (s[j] == '(' || s[j] == '[')) poisoned = true;
         flush(i);
         auto li = static_cast<std::uint32_t>(links.size());
         links.push_back(info);
@@ -619,6 +649,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         sc.brackets.pop_back();
         if (!b.image) sc.link_floor = sc.brackets.size();
         i = text_start = end;
+        candidate(i);
         break;
       }
       case '<': {
@@ -647,6 +678,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           inlines[z].tag = TagKind::Link;
           inlines[z].link = li;
           i = text_start = end;
+          candidate(i);
           break;
         }
         end = scan_html_tag(s, i, sc.memo);
@@ -655,8 +687,11 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           std::uint32_t k = append(InlineKind::InlineHtml, i, end);
           inlines[k].text = s.substr(i, end - i);
           i = text_start = end;
+          candidate(i);
           break;
         }
+        // Neither yet: a later byte may still close it, unless a blank follows the "<".
+        if (i + 1 >= n || !(is_space_or_tab(s[i + 1]) || is_line_end(s[i + 1]))) poisoned = true;
         ++i;
         break;
       }
@@ -686,6 +721,21 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   }
   flush(n);
   process_emphasis(kNone);
+  if (track && safe != SIZE_MAX) {
+    track_buf = safe;
+    choose_inline_point(leaf.source(safe));
+  }
+}
+
+std::size_t Parser::Impl::scan_from(std::uint32_t) const {
+  const std::size_t b = context_inline_from;
+  if (!leaf.copied) return b < leaf.base ? 0 : std::min(b - leaf.base, leaf.buf.size());
+  std::size_t at = 0;
+  for (const LeafText::Segment& seg : leaf.segments) {
+    if (seg.src_start > b) break;
+    at = seg.buf_start + std::min(b - seg.src_start, seg.length);
+  }
+  return std::min(at, leaf.buf.size());
 }
 
 }  // namespace xcommonmark

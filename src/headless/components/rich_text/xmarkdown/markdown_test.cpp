@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -621,11 +624,11 @@ TEST(MarkdownConversion, AFenceClosedOnACompleteLineResumesAfterIt) {
   const Case cases[] = {
       {"a fence that opens the text", "```rust\nfn a() {}\n", "```\n", K::Tail, 22},
       {"text after the closing line in the same delta", "```\na\n", "```\nafter", K::Tail, 10},
-      {"code and the closing line in one delta", "Intro\n\n```\na\n", "b\n\n```\n# next\n", K::Tail, 20},
+      {"code and the closing line in one delta", "Intro\n\n```\na\n", "b\n\n```\n# next\n", K::Tail, 27},
       {"blanks after the run, three spaces before it", "~~~~ md\nx\n", "   ~~~~~ \t\nafter\n", K::Tail, 21},
       {"no code between the fences", "```\n", "```\n", K::Tail, 8},
       {"the closing line arrives in pieces", "```\na\n``", "`\n", K::Tail, 10},
-      {"a closing run on the unfinished last line", "```\na\n", "```", K::Full, 0},
+      {"a closing run on the unfinished last line", "```\na\n", "```", K::Tail, 0},
       {"a definition after the fence", "[x]\n\n```\na\n", "```\n\n[x]: /u\n", K::Full, 0},
   };
   for (const Case& c : cases) {
@@ -769,16 +772,19 @@ TEST(MarkdownConversion, FencesAndBlocksCutAnywhereEqualWholeConversions) {
   }
 }
 
-// A block on the unfinished last line is a place to resume from only when nothing it may become
-// can join the block above it.
+// The start of the unfinished last line is a place to resume from when the blocks open there are
+// known; what the line may still become (a definition's ":" after a paragraph, a paragraph's
+// next line) the resumed parse sees, and the conversion goes back where it must.
 TEST(MarkdownConversion, AnUnfinishedLineAfterABlankOneResumesWhereNothingJoins) {
   struct Case {
     const char* text;
     std::size_t resume;
+    K kind = K::Tail;  // of the longer line
   };
   const Case cases[] = {
       {"one\n\ntwo", 5},     {"# one\n\ntwo", 7},    {"> one\n\ntwo", 7},  {"one\n \t\n  two", 7},
-      {"one\n\n: two", 0},   {"- one\n\ntwo", 0},    {"one\ntwo", 0},       {"```\none\n\ntwo", 0},
+      {"one\n\n: two", 5, K::Full},  // the paragraph above is the term: back to the start
+      {"- one\n\ntwo", 7},   {"one\ntwo", 4},         {"```\none\n\ntwo", 0},
       {"***\n\ntwo", 5},     {"    one\n\n    two", 0},
   };
   for (const Case& c : cases) {
@@ -791,8 +797,8 @@ TEST(MarkdownConversion, AnUnfinishedLineAfterABlankOneResumesWhereNothingJoins)
     text.append(" *more*");
     EXPECT_EQ(conversion.convert(text), markdown_to_rich_text(text.view())) << c.text;
     if (c.resume != 0) {
-      EXPECT_EQ(conversion.last_kind(), K::Tail) << c.text;
-      EXPECT_EQ(conversion.resume_utf8_ix(), c.resume) << c.text;
+      EXPECT_EQ(conversion.last_kind(), c.kind) << c.text;
+      if (c.kind == K::Tail) EXPECT_EQ(conversion.resume_utf8_ix(), c.resume) << c.text;
     }
   }
 }
@@ -974,4 +980,3 @@ TEST(MarkdownToRichText, HostileShapesConvert) {
 
 }  // namespace
 }  // namespace headless
-
