@@ -1288,9 +1288,21 @@ bool Parser::Impl::still_valid(const ResumeState& r) const {
   return false;
 }
 
+std::shared_ptr<ResumeState> Parser::Impl::new_point(const ResumeState& r) {
+  for (std::shared_ptr<ResumeState>& p : point_pool) {
+    if (p.use_count() == 1) {
+      *p = r;
+      return p;
+    }
+  }
+  auto p = std::make_shared<ResumeState>(r);
+  if (point_pool.size() < 8) point_pool.push_back(p);
+  return p;
+}
+
 void Parser::Impl::choose_points() {
   auto point = [&](const ResumeState& r) {
-    auto out = std::make_shared<ResumeState>(r);
+    auto out = new_point(r);
     // The lists as the events before the point show them: loose for good once loose.
     for (Node& x : out->chain) {
       if (x.type == Block::List) x.loose = nodes[x.tag].loose;
@@ -1323,7 +1335,7 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
       fits = b > r.paragraph_start && lines[p.first_line].start == r.paragraph_start;
     }
     if (!fits) continue;
-    auto out = std::make_shared<ResumeState>(r);
+    auto out = new_point(r);
     for (Node& x : out->chain) {
       if (x.type == Block::List) x.loose = nodes[x.tag].loose;
     }
@@ -1333,6 +1345,15 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
     deep_passed = false;
     return;
   }
+  // Resumed inside this paragraph's content: the same blocks, a later place in it.
+  const ResumeState* f = from_state.get();
+  if (!f || f->inline_from == SIZE_MAX || b <= f->inline_from || (deep_point && deep_point->start > f->start)) return;
+  const std::uint32_t expected = static_cast<std::uint32_t>(f->new_paragraph ? f->chain.size() : f->chain.size() - 1);
+  if (track_leaf != expected) return;
+  auto out = new_point(*f);
+  out->inline_from = b;
+  deep_point = std::move(out);
+  deep_passed = false;
 }
 
 void Parser::Impl::build_context() {

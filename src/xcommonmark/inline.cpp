@@ -115,10 +115,13 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
     }
     sc.delim_tail = d;
     if (can_open) ++sc.open_delims;
+    ++sc.live_delims;
+    sc.unsettled = true;
   };
   auto remove_delim = [&](std::uint32_t d) {
     auto& x = sc.delims[d];
     if (x.can_open) --sc.open_delims;
+    --sc.live_delims;
     if (x.prev != kNone) {
       sc.delims[x.prev].next = x.next;
     } else {
@@ -139,7 +142,8 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       default: return 4;
     }
   };
-  auto process_emphasis = [&](std::uint32_t bottom) {
+  // `keep_openers`: the openers left unmatched stay on the stack for later closers.
+  auto process_emphasis = [&](std::uint32_t bottom, bool keep_openers = false) {
     std::uint32_t cur = bottom == kNone ? sc.delim_head : sc.delims[bottom].next;
     if (cur == kNone) return;  // most leaves have no delimiter at all
     std::array<std::uint32_t, 30> openers_bottom;
@@ -213,6 +217,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       }
     }
     // What is left above the bottom is text.
+    if (keep_openers) return;
     std::uint32_t d = bottom == kNone ? sc.delim_head : sc.delims[bottom].next;
     while (d != kNone) {
       std::uint32_t after = sc.delims[d].next;
@@ -243,8 +248,15 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   bool poisoned = false;
   // A construct that ends the text so far may still grow (a closing backtick run, a shortcut
   // reference that a "(" makes a link): only one that a byte follows.
+  // With no bracket open, the closers so far may be matched now, as the pass at the end would: no
+  // enclosing link can form around them any more. Openers left unmatched keep a place unsafe.
   auto candidate = [&](std::size_t at) {
-    if (track && !poisoned && at < n && sc.brackets.empty() && sc.open_delims == 0) safe = at;
+    if (!track || poisoned || at >= n || !sc.brackets.empty()) return;
+    if (sc.open_delims != 0 && sc.unsettled && sc.live_delims <= 64) {
+      process_emphasis(kNone, true);
+      sc.unsettled = false;
+    }
+    if (sc.open_delims == 0) safe = at;
   };
   auto flush = [&](std::size_t end) {
     if (end > text_start) append(InlineKind::Text, text_start, end);

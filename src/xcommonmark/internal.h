@@ -255,7 +255,8 @@ struct Parser::Impl {
 
   // ---- resume points ----
   bool track_resume = false;
-  const detail::ResumeState* from = nullptr;  // the point this parse started at
+  const detail::ResumeState* from = nullptr;  // the point this parse started at, for the block pass
+  std::shared_ptr<const detail::ResumeState> from_state;  // the same, kept for the walk
   bool resume_broken = false;
   static constexpr std::size_t kRing = 8;
   std::array<detail::ResumeState, kRing> ring;  // the last line starts' states
@@ -263,6 +264,9 @@ struct Parser::Impl {
   detail::ResumeState top;  // the last start of a top-level block
   bool has_top = false;
   std::shared_ptr<detail::ResumeState> deep_point, top_point;
+  // Copies of points that no caller holds any more are filled again rather than made anew.
+  std::vector<std::shared_ptr<detail::ResumeState>> point_pool;
+  std::shared_ptr<detail::ResumeState> new_point(const detail::ResumeState& r);
   // The walk's place against the points: each one's first event is marked once.
   bool deep_passed = false, top_passed = false;
   std::uint32_t track_leaf = detail::kNone;  // the paragraph open at the text's end
@@ -382,6 +386,8 @@ struct Parser::Impl::InlineScratch {
   std::string tmp;
   bool in_table = false;
   std::size_t open_delims = 0;  // delimiters on the stack that may open
+  std::size_t live_delims = 0;  // delimiters on the stack
+  bool unsettled = false;       // a delimiter came since the closers were last matched
 
   void clear() {
     delims.clear();
@@ -391,7 +397,8 @@ struct Parser::Impl::InlineScratch {
     memo.clear();
     backticks_scanned = false;
     dollars_scanned = false;
-    open_delims = 0;
+    open_delims = live_delims = 0;
+    unsettled = false;
   }
 };
 

@@ -536,13 +536,18 @@ Parser::~Parser() = default;
 Parser::Parser(Parser&&) noexcept = default;
 Parser& Parser::operator=(Parser&&) noexcept = default;
 
-void Parser::reset(std::string_view text, Options options) { impl_->reset(text, options, 0, nullptr, nullptr); }
+void Parser::reset(std::string_view text, Options options) {
+  impl_->from_state.reset();
+  impl_->reset(text, options, 0, nullptr, nullptr);
+}
 
 void Parser::reset(std::string_view text, Options options, std::size_t start, const Definitions& before) {
+  impl_->from_state.reset();
   impl_->reset(text, options, start, &before, nullptr);
 }
 
 void Parser::reset(std::string_view text, Options options, const ResumePoint& from, const Definitions& before) {
+  impl_->from_state = from.state_;
   impl_->reset(text, options, 0, &before, from.state_.get());
 }
 

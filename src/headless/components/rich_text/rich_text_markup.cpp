@@ -135,12 +135,17 @@ RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t
   keep = std::min(keep, base.size());
   if (base.stable_ && keep <= base.stable_count_ && base.stable_->size() == keep) {
     out.stable_ = base.stable_;  // the store ends where this list does: it grows in place
+  } else if (base.stable_ && keep <= base.stable_count_) {
+    // A shorter prefix of the store (a stream gone back to an earlier place): its full chunks
+    // are shared.
+    out.stable_ = std::make_shared<Store>(base.stable_->fork(keep));
   } else {
     out.stable_ = std::make_shared<Store>();
     for (std::size_t i = 0; i < keep; ++i) out.stable_->push(base[i]);
   }
   // The patches of the markups kept; a new store holds them as read.
-  if (base.patches_ && out.stable_ == base.stable_) {
+  const bool same_items = base.stable_ && keep <= base.stable_count_;  // the store or a fork of it
+  if (base.patches_ && same_items) {
     if (base.patches_->back().first < keep) {
       out.patches_ = base.patches_;
     } else {

@@ -597,6 +597,7 @@ const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& mar
     return markups_;
   }
   fence_line_ = SIZE_MAX;
+  if (!converted_ || !extends(markdown, markdown_)) line_scanned_ = 0;  // another text
   if (converted_ && extends(markdown, markdown_)) {
     if (grow_text(markdown)) return markups_;
     text_end_ = SIZE_MAX;
@@ -617,6 +618,21 @@ const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& mar
   return markups_;
 }
 
+std::size_t MarkdownConversion::last_line_start(std::string_view text) {
+  // Read on from where the last call stopped: a text that extends the one before has its bytes.
+  if (line_scanned_ > text.size()) line_scanned_ = 0;
+  if (line_scanned_ == 0) {
+    line_start_ = 0;
+    last_cr_ = SIZE_MAX;
+  }
+  for (std::size_t i = line_scanned_; i < text.size(); ++i) {
+    if (text[i] == '\n') line_start_ = i + 1;
+    if (text[i] == '\r') last_cr_ = i;
+  }
+  line_scanned_ = text.size();
+  return line_start_;
+}
+
 void MarkdownConversion::arm_text_growth() {
   text_end_ = SIZE_MAX;
   const std::string_view text = markdown_.view();
@@ -631,9 +647,8 @@ void MarkdownConversion::arm_text_growth() {
   if (block.rich_text_ix.utf8_ix != text.size() - 1 || end <= start || end > text.size()) return;
   if (text.find_first_not_of(' ', end) != std::string_view::npos) return;
   // On the last line, a complete one of its own: no carriage return that a line feed may follow.
-  const std::size_t nl = text.rfind('\n');
-  const std::size_t line = nl == std::string_view::npos ? 0 : nl + 1;
-  if (start < line || text.find('\r', line) != std::string_view::npos) return;
+  const std::size_t line = last_line_start(text);
+  if (start < line || (last_cr_ != SIZE_MAX && last_cr_ >= line)) return;
   // The text's last byte is inert too: a delimiter, a quote or a "$" before new bytes may open
   // or close differently than before the end of the line.
   const char last = text[end - 1];

@@ -158,6 +158,10 @@ class MarkdownConversion {
   }
   // Sets text_end_ when the list ends in a text that inert bytes after it on its line only lengthen.
   void arm_text_growth();
+  // The start of the text's last line (after its last line feed), read from where the last call
+  // left off; last_cr_: its last carriage return.
+  std::size_t last_line_start(std::string_view text);
+  std::size_t line_scanned_ = 0, line_start_ = 0, last_cr_ = SIZE_MAX;
   // The end of the last text once `text` grew, when what it adds to the last text are spaces and
   // inert bytes only; SIZE_MAX otherwise. Blanks at the end stay outside the text, as the parser
   // leaves them outside a paragraph's last line.

@@ -798,7 +798,9 @@ TEST(MarkdownConversion, AnUnfinishedLineAfterABlankOneResumesWhereNothingJoins)
     EXPECT_EQ(conversion.convert(text), markdown_to_rich_text(text.view())) << c.text;
     if (c.resume != 0) {
       EXPECT_EQ(conversion.last_kind(), c.kind) << c.text;
-      if (c.kind == K::Tail) EXPECT_EQ(conversion.resume_utf8_ix(), c.resume) << c.text;
+      if (c.kind == K::Tail) {
+        EXPECT_EQ(conversion.resume_utf8_ix(), c.resume) << c.text;
+      }
     }
   }
 }
