@@ -398,6 +398,13 @@ bool Parser::Impl::line_event(Event& e) {
     e.start = l.start;
     e.end = end;
     e.payload.text = text.substr(l.start, end - l.start);
+    if (x.type == Block::CodeBlock && l.eol_length > 0 && text[l.end] == '\r') {
+      // A code line ends in a line feed, whatever ended it in the source.
+      std::string& t = scratch_string();
+      t.assign(text.substr(l.start, l.end - l.start));
+      t += '\n';
+      e.payload.text = own(t);
+    }
     return true;
   }
   return false;
