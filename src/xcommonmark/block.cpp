@@ -1144,13 +1144,14 @@ void Parser::Impl::parse_blocks() {
     const std::size_t captured = ring_count;
     if (track_resume) capture(at);
     process_line();
-    if (ring_count != captured) settle_capture(ring[captured % kRing], eol_end > line_end);
+    // A carriage return that ends the text may still be followed by its line feed.
+    if (ring_count != captured) settle_capture(ring[captured % kRing], eol_end > line_end && data[eol_end - 1] == '\n');
     ++line_number;
     at = eol_end;
   }
   if (track_resume) {
     // After a last complete line, the next line's start is a point too.
-    if (size > begin && is_line_end(data[size - 1])) {
+    if (size > begin && data[size - 1] == '\n') {
       const std::size_t captured = ring_count;
       capture(size);
       if (ring_count != captured) settle_capture(ring[captured % kRing], true);

@@ -509,7 +509,7 @@ bool Parser::Impl::before_point(const ResumeState& r, const Event& e, std::uint3
     if (inline_event && node == track_leaf) return inline_start < track_buf;
     return true;
   }
-  if (e.kind == EventKind::End) {
+  if (e.kind == EventKind::End && !inline_event) {
     for (const Node& x : r.chain) {
       if (x.tag == node) return false;  // open at the point: it ends after it
     }

@@ -177,10 +177,18 @@ std::vector<RichTextMarkup> RichTextMarkups::to_vector() const {
   return out;
 }
 
+const RichTextMarkup& RichTextMarkups::at(std::size_t i, RichTextMarkup& scratch) const {
+  if (i < stable_count_) return stable_at(i);
+  const std::size_t t = i - stable_count_;
+  if (grown() && t + 2 >= tail_->size()) return scratch = grown_markup(t);
+  return (*tail_)[t];
+}
+
 bool operator==(const RichTextMarkups& a, const RichTextMarkups& b) {
   if (a.size() != b.size()) return false;
+  RichTextMarkup x, y;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (!(a[i] == b[i])) return false;
+    if (!(a.at(i, x) == b.at(i, y))) return false;
   }
   return true;
 }

@@ -432,6 +432,8 @@ class RichTextMarkups {
   using Patches = std::vector<std::pair<std::size_t, RichTextMarkup>>;
   std::shared_ptr<const Patches> patches_;
   const RichTextMarkup& stable_at(std::size_t i) const;
+  // Markup `i` where it is stored, or made in `scratch` when it grew.
+  const RichTextMarkup& at(std::size_t i, RichTextMarkup& scratch) const;
   std::shared_ptr<const std::vector<RichTextMarkup>> tail_;
   // How far the tail's last block reaches past its markups' end: its text, and for a grown text
   // (never for a code block, whose end moves as its text does) the source position of the block's
