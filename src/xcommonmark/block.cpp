@@ -1125,13 +1125,16 @@ void Parser::Impl::parse_blocks() {
   const char* data = text.data();
   std::size_t size = text.size();
   std::size_t at = begin;
+  // Resumed inside a long line's content: no line ending stands before that place.
+  std::size_t skip = from ? std::clamp(from->line_scan_from, at, size) : at;
   // Most texts have no carriage return at all: then one search per line finds its end.
-  const bool any_cr = at < size && std::memchr(data + at, '\r', size - at) != nullptr;
+  const bool any_cr = skip < size && std::memchr(data + skip, '\r', size - skip) != nullptr;
   while (at < size) {
     // A line ends at "\n", "\r\n" or a lone "\r".
-    const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
+    const std::size_t look = std::max(at, skip);
+    const char* nl = static_cast<const char*>(std::memchr(data + look, '\n', size - look));
     std::size_t stop = nl ? static_cast<std::size_t>(nl - data) : size;
-    const void* cr = any_cr ? std::memchr(data + at, '\r', stop - at) : nullptr;
+    const void* cr = any_cr ? std::memchr(data + look, '\r', stop - look) : nullptr;
     if (cr) {
       std::size_t r = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
       line_end = r;
@@ -1214,6 +1217,7 @@ void Parser::Impl::capture(std::size_t at) {
   r.inline_from = SIZE_MAX;
   r.new_paragraph = false;
   r.paragraph_start = 0;
+  r.line_scan_from = at;
   r.nodes_before = nodes.size();
   r.paragraph = r.table = kNone;
   for (std::uint32_t n : open) {
@@ -1263,7 +1267,10 @@ void Parser::Impl::settle_capture(ResumeState& r, bool complete) {
     } else if (p.line_count == r.paragraph_lines + 1 && lines[p.first_line + p.line_count - 1].eol_end() == eol_end) {
       r.kind = ResumeState::Kind::ContinuedParagraph;
       r.paragraph_line_ix = p.first_line + p.line_count - 1;
-    } else if (complete && p.line_count == r.paragraph_lines && !p.open) {
+    } else if (p.line_count == r.paragraph_lines && !p.open && (complete || nodes.size() > r.nodes_before)) {
+      // Closed by this line: a complete one, or one that opened a block (an item's marker), which
+      // more bytes of it do not undo; should they, the parse resumed here sees the paragraph
+      // gain the line.
       r.kind = ResumeState::Kind::ClosedParagraph;
     }
   }
@@ -1342,6 +1349,8 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
     }
     out->inline_from = b;
     out->new_paragraph = r.kind == ResumeState::Kind::Container;
+    const Line& line = lines[out->new_paragraph ? p.first_line : r.paragraph_line_ix];
+    out->line_scan_from = b <= line.end ? b : r.start;
     deep_point = std::move(out);
     deep_passed = false;
     return;
@@ -1352,6 +1361,11 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
   const std::uint32_t expected = static_cast<std::uint32_t>(f->new_paragraph ? f->chain.size() : f->chain.size() - 1);
   if (track_leaf != expected) return;
   auto out = new_point(*f);
+  // The same line as before when the last place was on it and this one is too.
+  if (out->line_scan_from != f->start) {
+    const Line& line = lines[f->new_paragraph ? nodes[track_leaf].first_line : nodes[track_leaf].first_line + 1];
+    out->line_scan_from = b <= line.end ? b : f->start;
+  }
   out->inline_from = b;
   deep_point = std::move(out);
   deep_passed = false;

@@ -131,6 +131,9 @@ struct ResumeState {
   std::size_t inline_from = SIZE_MAX;
   bool new_paragraph = false;
   std::size_t paragraph_start = 0;
+  // Where the point's line may first end: the place in its content when that lies on the line
+  // at `start` (no line ending before it), so that a long line is not searched again.
+  std::size_t line_scan_from = 0;
 
   // In the parse that found it.
   Kind kind = Kind::Invalid;
