@@ -61,6 +61,19 @@ class MarkdownConversion {
     return convert_other(markdown);
   }
 
+  // About how many bytes of `markdown` a conversion reads: none for the text converted last, those
+  // after the resume point for a text that extends it, all of them otherwise.
+  std::size_t work_for(const SharedString& markdown) const {
+    if (converted_ && markdown.size() == markdown_.size() && (markdown.data() == markdown_.data() || markdown.view() == markdown_.view())) {
+      return 0;
+    }
+    if (converted_ && resume_.valid && markdown.size() > markdown_.size() &&
+        (markdown.data() == markdown_.data() || markdown.view().substr(0, markdown_.size()) == markdown_.view())) {
+      return markdown.size() - std::min(resume_.utf8_ix, markdown.size());
+    }
+    return markdown.size();
+  }
+
   const RichTextMarkups& markups() const noexcept { return markups_; }
   const SharedString& markdown() const noexcept { return markdown_; }
   // How the last call converted.
