@@ -17,17 +17,24 @@
 // CPU time per frame (every thread of this process; every process of the browser) and the browser's
 // version.
 //   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium] [--code-only] [--redraw-only]
-//                   [--floor] [--no-frames] [--shapes-only] [--shape NAME]
+//                   [--floor] [--no-frames] [--shapes-only] [--shape NAME] [--whole]
 // (--code-only: the code block's stream alone, for a profile of it; --redraw-only: the redraw of the
 // final reply alone, without the streams before it; --floor: also what the least work costs right
 // after each frame, before the conversion: an empty timed region, one load of memory no frame
 // touches, and a conversion of the delta's bytes on their own, beside the time a delta may take (the
 // stream's conversions then find the parser warm, so their total is not the figure);
 // --no-frames: the streams without the frames, with the parser's code and data kept warm;
-// --shapes-only: the one-block shapes alone; --shape NAME: that shape alone at 100 KB, for a profile)
+// --shapes-only: the one-block shapes alone; --shape NAME: that shape alone at 100 KB, for a profile;
+// --whole: one whole conversion of each shape at 1 MB and 10 MB, its time and the peak bytes it
+// allocates, counted by this program's operator new, and the bytes its markups keep)
+#include <malloc.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -47,6 +54,47 @@
 using namespace zazi;
 using geometry::px;
 using Clock = std::chrono::steady_clock;
+
+// Every allocation of the program counted, for --whole's peak bytes (operator new on malloc, so
+// that free is its match).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+std::atomic<std::size_t> g_live_bytes{0}, g_peak_bytes{0};
+void count_alloc(void* p) {
+  if (!p) return;
+  const std::size_t live = g_live_bytes.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+  std::size_t peak = g_peak_bytes.load(std::memory_order_relaxed);
+  while (live > peak && !g_peak_bytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+  }
+}
+void count_free(void* p) {
+  if (p) g_live_bytes.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+}
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (!p) throw std::bad_alloc();
+  count_alloc(p);
+  return p;
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  void* p = std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) / static_cast<std::size_t>(a) * static_cast<std::size_t>(a));
+  if (!p) throw std::bad_alloc();
+  count_alloc(p);
+  return p;
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void operator delete(void* p) noexcept {
+  count_free(p);
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::align_val_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -263,6 +311,26 @@ void stream_shapes(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowContr
   }
 }
 
+// One whole conversion of each shape at 1 MB and 10 MB: the time, the peak bytes allocated over
+// what was live before, and the bytes the markups keep.
+void whole_conversions() {
+  std::printf("whole conversions (markdown_to_rich_text), Release:\n");
+  for (std::size_t bytes : {std::size_t{1000 * 1000}, std::size_t{10 * 1000 * 1000}}) {
+    for (const Shape& shape : kShapes) {
+      const std::string text = shape.make(bytes);
+      const std::size_t before = g_live_bytes.load();
+      g_peak_bytes.store(before);
+      const auto start = Clock::now();
+      headless::RichTextMarkups markups = headless::markdown_to_rich_text(text);
+      const double ms = ms_since(start);
+      const std::size_t peak = g_peak_bytes.load() - before, kept = g_live_bytes.load() - before;
+      std::printf("  %-20s %9zu bytes: %8.1f ms, peak %7.1f MB (%5.1f bytes a byte), kept %7.1f MB, %zu markups\n",
+                  shape.name, text.size(), ms, peak / 1e6, static_cast<double>(peak) / text.size(), kept / 1e6,
+                  markups.size());
+    }
+  }
+}
+
 std::string html_page(const std::string& markdown) {
   xcommonmark::Options options;
   options.tables = options.strikethrough = options.task_lists = options.footnotes = options.smart_punctuation = true;
@@ -293,6 +361,10 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--no-frames")) stream_options.frames = false;
     else if (!std::strcmp(argv[i], "--shapes-only")) shapes_only = true;
     else if (!std::strcmp(argv[i], "--shape") && i + 1 < argc) only_shape = argv[++i];
+    else if (!std::strcmp(argv[i], "--whole")) {
+      whole_conversions();
+      return 0;
+    }
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   setenv("EGL_PLATFORM", "surfaceless", 0);

@@ -583,6 +583,9 @@ std::vector<RichTextMarkup> markdown_to_rich_text_list(std::string_view markdown
   std::vector<RichTextMarkup> out;
   Converter c(markdown, 0, true, out);
   while (auto e = parser.next()) c.event(*e);
+  // The list is kept as long as the text is shown: without the room its growth left (up to as
+  // much again, at some 180 bytes a markup).
+  out.shrink_to_fit();
   return out;
 }
 
