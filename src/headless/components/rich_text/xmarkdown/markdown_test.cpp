@@ -607,7 +607,7 @@ void expect_random_deltas(const std::vector<std::pair<std::string, std::string>>
 // The corpus of tests/fixtures/markdown_stream (the two shapes that once split, long tables,
 // nested lists, quotes of lists, paragraphs of links, definition lists, footnotes, references,
 // the hostile shapes at a small size, line endings, front matter) and the chat corpus.
-TEST(MarkdownConversion, RandomDeltasOverTheFixturesEqualWholeConversions) {
+TEST(MarkdownConversionCorpus, RandomDeltasOverTheFixturesEqualWholeConversions) {
   std::vector<std::pair<std::string, std::string>> corpus;
   const std::filesystem::path dir = std::filesystem::path(TOVANA_SOURCE_DIR) / "tests/fixtures/markdown_stream";
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -623,7 +623,7 @@ TEST(MarkdownConversion, RandomDeltasOverTheFixturesEqualWholeConversions) {
   expect_random_deltas(corpus);
 }
 
-TEST(MarkdownConversion, RandomDeltasOverTheExamplesEqualWholeConversions) {
+TEST(MarkdownConversionCorpus, RandomDeltasOverTheExamplesEqualWholeConversions) {
   std::vector<std::pair<std::string, std::string>> corpus;
   for (const xcommonmark::testing::Example& ex : xcommonmark::testing::commonmark_examples()) {
     corpus.emplace_back("example " + std::to_string(ex.number), ex.markdown);
