@@ -279,14 +279,14 @@ RichTextStyles radix_rich_text_styles(const headless::RichTextStateCell& selecti
 
 zazi::Entity<RichText> radix_rich_text_new(zazi::App& app, xstd::SharedString markdown) {
   const Theme& theme = theme_of(app);
-  return app.new_entity<RichText>([&](zazi::Context<RichText>&) {
+  return app.new_entity<RichText>([&](zazi::Context<RichText>& cx) {
     RichText rich_text;
     rich_text.state = std::make_shared<xstd::RefCell<headless::RichTextState>>(
         headless::new_rich_text_state(app, xstd::SharedString(), headless::RichTextMarkups{}));
     zizurez::text_selection_set_color(rich_text.state->borrow_mut()->selection,
                                       color_scale_of(RadixColor::Theme, theme.colors).alpha(5));
     rich_text.renderers = std::make_shared<xstd::RefCell<RichTextStyles>>(radix_rich_text_styles(rich_text.state));
-    headless::rich_text_set_markdown(rich_text, std::move(markdown));
+    headless::rich_text_set_markdown(rich_text, markdown, cx);
     return rich_text;
   });
 }
