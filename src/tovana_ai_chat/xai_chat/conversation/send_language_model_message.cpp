@@ -198,12 +198,11 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
     if (got.error && !failure) failure = std::move(got.error);
     if (got.ended) break;
     // Deltas that arrive meanwhile are joined by the reader.
-    auto pause_spawned = io(cx, xruntime::sleep(kReplyFrameInterval));
-    if (!pause_spawned) co_return tl::unexpected(pause_spawned.error());
-    zazi::Task<void> pause = std::move(*pause_spawned);
+    auto pause = xruntime::sleep(kReplyFrameInterval);
     co_await pause;
   }
-  co_await reader;
+  // The reader has handed over everything; it ends without waiting for anything.
+  std::move(reader).detach();
   // What arrived is always stored, also when the reply ended with an error.
   auto final_write = slot->written(~std::uint64_t{0} >> 1);
   co_await final_write;
