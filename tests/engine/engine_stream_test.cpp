@@ -85,9 +85,9 @@ TEST_F(StreamTest, DeltasFasterThanFramesReachTheMessageOnceAFrameAndTheStoreWho
   const double frames = spanned / std::chrono::duration<double>(kReplyFrameInterval).count();
   EXPECT_LE(static_cast<double>(updates.size()), frames + 2) << updates.size() << " updates in " << spanned << " s";
   EXPECT_LT(updates.size(), static_cast<std::size_t>(kDeltas / 20));
-  for (std::size_t i = 1; i < updates.size(); ++i) {
-    EXPECT_GE(updates[i] - updates[i - 1], kReplyFrameInterval) << "updates " << i - 1 << " and " << i;
-  }
+  std::size_t too_close = 0;
+  for (std::size_t i = 1; i < updates.size(); ++i) too_close += updates[i] - updates[i - 1] < kReplyFrameInterval;
+  EXPECT_EQ(too_close, 0u) << "updates less than a frame interval apart";
   EXPECT_EQ(stored_text(ids[0]), words(kDeltas));
   EXPECT_TRUE(toasts().empty());
 }
