@@ -694,7 +694,9 @@ struct HostileCase {
 
 // (a) a table of 10 MB (inline markup in its cells) in 4 KiB deltas.
 HostileCase big_table() {
-  HostileCase c{"table", "(a) a 10 MB table in 4 KiB deltas", "| # | name | note |\n|---|---|---|\n", {}};
+  HostileCase c{"table", "(a) a 10 MB table in 4 KiB deltas, as fast as the program reads",
+                "| # | name | note |\n|---|---|---|\n", {}};
+  c.pause = std::chrono::milliseconds(0);
   for (int row = 0; c.text.size() < (std::size_t{10} << 20); ++row) {
     c.text += "| " + std::to_string(row) + " | cell **" + std::to_string(row % 97) + "** of row | `code` and *more* text |\n";
   }
@@ -702,10 +704,11 @@ HostileCase big_table() {
   return c;
 }
 
-// (b) 100,000 one-byte deltas a second for 10 s: a hundred to a piece, a piece a millisecond.
+// (b) 100,000 one-byte deltas a second for 10 s: a hundred to a piece, a piece a millisecond. The
+// text is prose in paragraphs of two sentences: what is hostile here is the rate, not the shape.
 HostileCase tiny_deltas() {
   HostileCase c{"tiny", "(b) 100,000 one-byte deltas a second for 10 s", {}, {}};
-  const std::string words = "the quick brown fox jumps over the lazy dog, and then again. ";
+  const std::string words = "The quick brown fox jumps over the lazy dog, and then again. It runs on.\n\n";
   for (std::size_t i = 0; i < 1'000'000; ++i) c.text += words[i % words.size()];
   for (char ch : c.text) c.deltas.emplace_back(1, ch);
   c.deltas_per_piece = 100;
@@ -738,6 +741,7 @@ vendor_server::Reply hostile_reply(const HostileCase& c, std::shared_ptr<vendor_
   piece += chat_chunk(nullptr) + "data: [DONE]\n\n";
   reply.pieces.push_back(std::move(piece));
   reply.pause = c.pause;
+  reply.keep_rate = true;
   reply.group = std::move(group);
   return reply;
 }
@@ -947,10 +951,13 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
     sigterm();
   } else {
     // Until the reply has ended, then until no frame over the budget came for 3 s (the window is
-    // done with it), typing all along.
+    // done with it), typing all along. A case whose frames after the end are measured waits 2 s
+    // after the end instead (the last update's frame), then types for 5 s.
     while (chat->running() && monotonic_ms() < deadline) {
       note_streamed();
-      if (streamed_at) {
+      if (streamed_at && c.frames_after) {
+        if (monotonic_ms() - *streamed_at > 2000) break;
+      } else if (streamed_at) {
         double slow = *streamed_at;
         for (const FrameRecord& r : chat->frames()) {
           if (r.at_ms >= *streamed_at && r.duration_ms > kFrameBudgetMs) slow = std::max(slow, r.at_ms);
@@ -963,10 +970,10 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
       type_once_a_second();
       std::this_thread::sleep_for(5ms);
     }
-    if (c.frames_after && run.settle_s >= 0) {
+    if (c.frames_after && streamed_at) {
       // The frames after the reply ended: keystrokes and the caret's blinking only.
-      const double from = *streamed_at;
-      const double until = monotonic_ms() + 5000;
+      const double from = monotonic_ms();
+      const double until = from + 5000;
       while (monotonic_ms() < until && chat->running()) {
         type_once_a_second();
         std::this_thread::sleep_for(5ms);
@@ -1022,19 +1029,25 @@ int run_hostile(int rounds, const std::vector<std::string>& only) {
         const double longest_key = max_of(full->keystroke_ms);
         const std::string key_target = c.frames_after ? "" : longest_key <= 100 ? " (target <= 100 ms: met)" : " (target <= 100 ms: NOT met)";
         const std::string lost = full->keystrokes_lost ? ", " + std::to_string(full->keystrokes_lost) + " not shown within the wait" : "";
-        char settled[64];
-        std::snprintf(settled, sizeof settled, full->settle_s < 0 ? "not within the limit" : "%.1f s", full->settle_s);
+        char settled[96] = "";
+        if (!c.frames_after) {
+          std::snprintf(settled, sizeof settled, full->settle_s < 0 ? "; no quiet 3 s within the limit"
+                                                                     : "; the last frame over 16.7 ms came %.1f s after the end",
+                        full->settle_s);
+        }
         std::printf("  round %d %s: streamed in %.1f s (%.0f deltas/s); keystroke to frame: %zu samples, median %.0f ms, "
-                    "longest %.0f ms%s%s; the last frame over %.1f ms came %s after the end\n",
+                    "longest %.0f ms%s%s%s\n",
                     round + 1, side.c_str(), full->streamed_s, full->deltas_per_s, full->keystroke_ms.size(),
                     full->keystroke_ms.empty() ? 0.0 : percentile(full->keystroke_ms, 50), longest_key, key_target.c_str(),
-                    lost.c_str(), kFrameBudgetMs, settled);
+                    lost.c_str(), settled);
         std::printf("    peak RSS %.1f MB, idle %.1f MB: target <= %.1f MB (idle + 4 x %.1f MB + 100 MB): %s\n", full->peak_rss_mb,
                     full->idle_rss_mb, rss_target, reply_mb, full->peak_rss_mb <= rss_target ? "met" : "NOT met");
         if (c.frames_after) {
           const double longest = max_of(full->frames_after_ms);
-          std::printf("    frames after the reply ended: %zu, longest %.2f ms (target every one <= %.1f ms: %s)\n",
-                      full->frames_after_ms.size(), longest, kFrameBudgetMs,
+          std::printf("    frames from 2 s after the reply ended, 5 s of typing: %zu, median %.2f ms, longest %.2f ms "
+                      "(target every one <= %.1f ms: %s)\n",
+                      full->frames_after_ms.size(),
+                      full->frames_after_ms.empty() ? 0.0 : percentile(full->frames_after_ms, 50), longest, kFrameBudgetMs,
                       !full->frames_after_ms.empty() && longest <= kFrameBudgetMs ? "met" : "NOT met");
         }
         std::printf("    SIGTERM after the end: exit status %d in %s (target 0 within 1 s: %s); store holds %zu of %zu bytes, "
