@@ -106,11 +106,13 @@ TEST(StreamLanguageRequest, EachVendorReachesItsPathWithItsHeaders) {
        {{"Authorization", "Bearer sk-1"}}, kOpenAIReply, "text:Hi"},
       {"Anthropic", [](HttpClientHandle c) { return Provider(anthropic_provider(c)); }, "claude-haiku-4-5", "/v1/messages",
        {{"anthropic-version", "2023-06-01"}, {"x-api-key", "sk-1"}},
-       "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Hi\"}}\n",
+       "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Hi\"}}\n"
+       "event: message_stop\ndata: {\"type\":\"message_stop\"}\n",
        "text:Hi"},
       {"GoogleAI", [](HttpClientHandle c) { return Provider(google_ai_provider(c)); }, "gemini-2.5-pro",
        "/v1beta/models/gemini-2.5-pro:streamGenerateContent?alt=sse", {{"x-goog-api-key", "sk-1"}},
-       "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Hi\"}],\"role\":\"model\"}}]}\n", "text:Hi"},
+       "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Hi\"}],\"role\":\"model\"},\"finishReason\":\"STOP\"}]}\n",
+       "text:Hi"},
   };
   for (const Case& c : cases) {
     auto client = std::make_shared<FakeClient>(200, c.reply);

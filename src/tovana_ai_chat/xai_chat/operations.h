@@ -101,4 +101,10 @@ std::optional<zazi::Entity<Thread>> find_open_thread(const zazi::App& app, const
 // Whether the App's engine is streaming a reply of the conversation now.
 bool conversation_is_streaming(const zazi::App& app, std::int64_t conversation_id);
 
+// Deleting a message, thread or conversation ends the requests of its replies still running: each
+// response is dropped at once (closing its connection) and nothing more of it is stored.
+void cancel_message_reply(zazi::App& app, std::int64_t message_id);
+void cancel_thread_replies(zazi::App& app, std::int64_t thread_id);
+void cancel_conversation_replies(zazi::App& app, std::int64_t conversation_id);
+
 }  // namespace tovana_ai_chat

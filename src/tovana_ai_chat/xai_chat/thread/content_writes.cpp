@@ -46,6 +46,23 @@ void ContentWriteSlot::close_with_latest() {
   wake.wake();
 }
 
+void ContentWriteSlot::abandon() {
+  zazi::Waker wake;
+  std::vector<zazi::Waker> waiters;
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    closed_ = true;
+    abandoned_ = true;
+    taken_ = version_;
+    latest_.reset();
+    wake = std::move(writer_);
+    waiters.swap(waiters_);
+  }
+  wake.wake();
+  for (auto& w : waiters) w.wake();
+}
+
 std::optional<EngineError> ContentWriteSlot::error() const {
   std::lock_guard lock(mutex_);
   return error_;
@@ -59,7 +76,7 @@ std::uint64_t ContentWriteSlot::written_version() const {
 zazi::Future<void> ContentWriteSlot::written(std::uint64_t version) {
   auto leaf = zazi::poll_fn([this, version](const zazi::Waker& waker) -> bool {
     std::lock_guard lock(mutex_);
-    if (written_ >= version || error_ || done_) return true;
+    if (written_ >= version || error_ || done_ || abandoned_) return true;
     waiters_.push_back(waker);
     return false;
   });
