@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "ai/api/reasoning_effort.h"
 #include "ai_icons/ai_icon.h"
@@ -69,11 +70,22 @@ zazi::AnyElement new_conversation_provider_model_select(zazi::App& app, const za
 zazi::AnyElement new_conversation_reasoning_button(zazi::App& app, const zazi::Entity<AIChatWindowState>& state,
                                                    const zazi::Entity<AppState>& app_state);
 
+// A model list that arrives (a key read, a list fetched) changes no entity a drawn pill read: the
+// composer views that show the pill observe every provider and draw again on its change.
+template <class View>
+void redraw_on_provider_change(zazi::Context<View>& cx, const zazi::Entity<AppState>& app_state,
+                               std::vector<zazi::Subscription>& subscriptions) {
+  for (const zazi::Entity<ai::Provider>& provider : app_state.read(cx).provider_vec_entity.read(cx)) {
+    subscriptions.push_back(cx.observe(provider, [](View&, auto, zazi::Context<View>& c) { c.notify(); }));
+  }
+}
+
 // The conversation composer's select of its single thread's model.
 struct ProviderModelSelect {
   std::optional<std::int64_t> thread_id;
   zazi::Entity<AIChatWindowState> state;
   zazi::Entity<AppState> app_state;
+  std::vector<zazi::Subscription> subscriptions;
 
   zazi::AnyElement render(zazi::Window& window, zazi::Context<ProviderModelSelect>& cx);
 };

@@ -12,6 +12,7 @@
 #include "ai/provider/catalogue.h"
 #include "http_client/noop_http_client.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
+#include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
 #include "tovana_ai_chat/xapp/send_actions.h"
 
 namespace tovana_ai_chat::testing {
@@ -369,6 +370,37 @@ TEST_F(ConversationComposer, ACaptureIsAttachedAsAFourthWithoutTheWindow) {
   click(at(zazi::ElementId("ScreenCapture")));
   ASSERT_TRUE(pump([&] { return attached().size() == 5; }));
   EXPECT_NE(attached().back(), capture);
+}
+
+// The thread's model is OpenRouter's, whose key and list arrive (as the key read and the refresh
+// store them) with the pointer outside the window: the pill shows it in the next frame.
+TEST_F(ConversationComposer, ThePillShowsTheModelInTheFrameAfterItsListArrives) {
+  app.t.update([](zazi::App& a) { install_provider_models_compute(a); });
+  const std::int64_t id = store_conversation("Pill");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  set_thread_model(0, "open-router", "qwen/qwen3-8b");
+  // The composer's slide and line are over: nothing else draws it again.
+  for (int i = 0; i < 3; ++i) settle(std::chrono::milliseconds(1000));
+  ASSERT_FALSE(shows("Qwen3 8B"));
+  control().simulate_hover(false);
+  frame();
+  auto open_router = app.t.update([&](zazi::App& a) { return app_state->read(a).open_router_provider; });
+  app.t.update([&](zazi::App& a) {
+    ai::LanguageModel m;
+    m.id = ai::SharedString(std::string("qwen/qwen3-8b"));
+    m.name = ai::SharedString(std::string("Qwen3 8B"));
+    m.is_enabled = true;
+    open_router.update(a, [&](ai::Provider& p, zazi::Context<ai::Provider>& cx) {
+      ai::set_provider_api_key(p, xstd::SharedString(std::string_view("k")));
+      ai::set_provider_fetched_models(p, {ai::ProviderModel(m)});
+      cx.notify();
+    });
+  });
+  frame();
+  EXPECT_TRUE(shows("Qwen3 8B"));
 }
 
 }  // namespace

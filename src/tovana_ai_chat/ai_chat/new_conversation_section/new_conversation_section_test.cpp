@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tovana_ai_chat/ai_chat/new_conversation_section/new_conversation_test_support.h"
+#include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
 
 namespace tovana_ai_chat::testing {
 namespace {
@@ -282,6 +283,26 @@ TEST_F(NewConversationTest, TheModelSelectsTooltipIsGoneWhileItsPopupIsOpen) {
     move(1, 300);
     settle();
   }
+}
+
+// LM Studio's list arrives (as the refresh stores it) while the pointer never entered the window:
+// the next frame shows the chosen model in the pill.
+TEST_F(NewConversationTest, ThePillShowsTheModelInTheFrameAfterItsListArrives) {
+  app.t.update([](zazi::App& a) { install_provider_models_compute(a); });
+  open_page();
+  choose_listed_model("lm-studio", "qwen3-8b");
+  ASSERT_FALSE(shows("Qwen3 8B"));
+  control().simulate_hover(false);
+  frame();
+  auto lm_studio = app.t.update([&](zazi::App& a) { return app_state->read(a).lm_studio_provider; });
+  app.t.update([&](zazi::App& a) {
+    lm_studio.update(a, [](ai::Provider& p, zazi::Context<ai::Provider>& cx) {
+      ai::set_provider_fetched_models(p, {ai::ProviderModel(test_language_model("qwen3-8b", "Qwen3 8B", false))});
+      cx.notify();
+    });
+  });
+  frame();
+  EXPECT_TRUE(shows("Qwen3 8B"));
 }
 
 }  // namespace
