@@ -14,6 +14,9 @@
 #include "network_http_client/network_http_client.h"
 #include "syntax/syntax_manager.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
+#include "tovana_ai_chat/ai_chat/composer/composer_controls.h"
+#include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
+#include "tovana_ai_chat/xapp/send_actions.h"
 #include "tovana_ai_chat/xdb/conversation/update_conversation_name.h"
 #include "tovana_ai_chat/xdb/prompt/read_prompts.h"
 #include "vendor_server.h"
@@ -44,6 +47,22 @@ class ChatWindow : public ChatWindowTest {
     click(at(zazi::ElementId(static_cast<std::uint64_t>(id))));
     ASSERT_TRUE(pump([&] { return tab() == 2; }));
     settle();
+  }
+  // The glyphs drawn inside `box`.
+  std::size_t glyphs_in(const Place& box) {
+    return *app.update_window(handle, [&](zazi::Window& window, zazi::App&) {
+      std::size_t glyphs = 0;
+      for (const zazi::MonochromeSprite& sprite : window.rendered_frame().scene.monochrome_sprites()) {
+        const float x = sprite.bounds.origin.x.value + sprite.bounds.size.width.value / 2;
+        const float y = sprite.bounds.origin.y.value + sprite.bounds.size.height.value / 2;
+        if (x >= box.x && x <= box.x + box.w && y >= box.y && y <= box.y + box.h) ++glyphs;
+      }
+      return glyphs;
+    });
+  }
+  static std::size_t code_points(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
   }
   std::size_t open_threads() {
     auto s = state();
@@ -545,6 +564,99 @@ TEST_F(ChatWindow, AFailingStoreShowsItsToastAsAKitToast) {
   EXPECT_EQ(toasts().back(), "Unable to save bookmark");
   settle();
   EXPECT_TRUE(shows("Unable to save bookmark")) << texts();
+}
+
+// Sends to LM Studio that fail: a closed port, a 500 whose JSON says why, a 404 page. Each toast
+// says what went wrong and is drawn whole.
+TEST_F(ChatWindow, ErrorToastsSayWhatWentWrongAndAreDrawnWhole) {
+  std::string closed;
+  {
+    vendor_server::VendorServer gone;
+    closed = gone.base_url();
+  }
+  vendor_server::VendorServer crashed, missing;
+  vendor_server::Reply crash;
+  crash.status = 500;
+  crash.content_type = "application/json";
+  crash.pieces = {R"j({"error":{"message":"Model crashed while loading (out of memory)","type":"server_error"}})j"};
+  crash.chunked = false;
+  crashed.route("POST", "/v1/chat/completions", crash);
+  vendor_server::Reply page;
+  page.status = 404;
+  page.content_type = "text/html";
+  page.pieces = {"<!DOCTYPE html>\n<html><head><title>Not Found</title></head><body><h1>Not Found</h1></body></html>\n"};
+  page.chunked = false;
+  missing.route("POST", "/v1/chat/completions", page);
+
+  app.t.update([](zazi::App& a) {
+    install_provider_models_compute(a);
+    zazi::bind_keys(a, send_key_bindings());
+  });
+  ChatWindowOptions options;
+  options.http_client = network_http_client::NetworkHttpClient::create();
+  open(options);
+  settle();
+  auto s = state();
+  auto lm_studio = app.t.update([&](zazi::App& a) { return app_state->read(a).lm_studio_provider; });
+  auto serve_at = [&](const std::string& base) {
+    app.t.update([&](zazi::App& a) {
+      lm_studio.update(a, [&](ai::Provider& p, zazi::Context<ai::Provider>& cx) {
+        ai::set_provider_api_base(p, xstd::SharedString(base));
+        ai::LanguageModel m;
+        m.id = m.name = xstd::SharedString(std::string("local-model"));
+        m.is_enabled = true;
+        ai::set_provider_fetched_models(p, {ai::ProviderModel(m)});
+        cx.notify();
+      });
+    });
+    settle();
+  };
+  app.t.update([&](zazi::App& a) {
+    set_content_tab(a, s, 1);
+    s.read(a).transient_thread.update(a, [](TransientThread& t, zazi::Context<TransientThread>& cx) {
+      t.settings.provider_id = xstd::SharedString(std::string("lm-studio"));
+      t.settings.model_id = xstd::SharedString(std::string("local-model"));
+      cx.notify();
+    });
+  });
+  settle();
+  struct Case {
+    std::string base;
+    std::string toast;
+  } cases[] = {
+      {closed, "Request error, Couldn't connect to server"},
+      {crashed.base_url(), "500 Internal Server Error: Model crashed while loading (out of memory)"},
+      {missing.base_url(), "404 Not Found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    serve_at(c.base);
+    const std::size_t before = toasts().size();
+    auto area = app.t.update([&](zazi::App& a) { return *s.read(a).message_text_area; });
+    app.t.update([&](zazi::App& a) { replace_composer_text(a, area, xstd::SharedString(std::string("hello"))); });
+    settle();
+    click(last(zazi::ElementId("Send")));
+    ASSERT_TRUE(pump([&] { return toasts().size() > before; })) << ::testing::PrintToString(toasts());
+    settle();
+    const std::string shown = toasts().back();
+    EXPECT_EQ(shown.rfind(c.toast, 0), 0u) << shown;
+    // An address in it is whole: no cut falls inside one.
+    const std::size_t address = shown.find("http://");
+    if (address != std::string::npos) {
+      EXPECT_NE(shown.find(c.base + "/v1/chat/completions", address), std::string::npos) << shown;
+    }
+    // All of it is drawn: the toast's lines hold a glyph for every character but the blanks (the
+    // page's glyphs under the toast, counted once it is closed, aside).
+    const Place box = text_at(shown);
+    const std::size_t with_toast = glyphs_in(box);
+    click(last(zazi::ElementId("CloseButton")));
+    settle();
+    settle();
+    ASSERT_FALSE(shows(shown));
+    EXPECT_EQ(with_toast - glyphs_in(box),
+              code_points(shown) - static_cast<std::size_t>(std::count(shown.begin(), shown.end(), ' ')))
+        << shown;
+  }
 }
 
 TEST_F(ChatWindow, OpeningAndClosingTheOverlaysLeavesTheEntityCountAsItWas) {

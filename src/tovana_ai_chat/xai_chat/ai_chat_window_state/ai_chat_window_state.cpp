@@ -1,6 +1,7 @@
 #include "tovana_ai_chat/xai_chat/ai_chat_window_state/ai_chat_window_state.h"
 
 #include "tabler_icons/tabler_icon_element.h"
+#include "tovana_ai_chat/xai_chat/ai_chat_window_state/error_toast_text.h"
 #include "xlog/log.h"
 
 
@@ -91,7 +92,7 @@ void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::strin
 }
 
 void show_error_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, const zazi::Error& error) {
-  show_toast(app, toaster, error.message());
+  show_toast(app, toaster, error_toast_text(error));
 }
 
 }  // namespace tovana_ai_chat

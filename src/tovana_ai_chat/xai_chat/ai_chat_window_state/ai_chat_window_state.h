@@ -92,7 +92,8 @@ void kit_toast_presenter(zazi::App& app, const zazi::Entity<Toaster>& toaster, c
 // The application's one way to tell the user something short: logs "toast: " and the text at debug
 // level (target "tovana_ai_chat::xtoaster"), then adds the toast. Two calls add two toasts.
 void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::string text);
-// The error's own message, without its causes.
+// What went wrong: the error's message, then its first cause, bounded to what a toast shows whole
+// (error_toast_text).
 void show_error_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, const zazi::Error& error);
 
 }  // namespace tovana_ai_chat
