@@ -7,6 +7,7 @@
 
 #include "tovana_ai_chat/settings/settings_window_test_support.h"
 #include "tovana_ai_chat/xdb/prompt/builtin_prompts.h"
+#include "zazi/elements/scrollbar_state.h"
 
 namespace tovana_ai_chat::settings {
 namespace {
@@ -209,6 +210,23 @@ TEST_F(SettingsWindowViews, ThePromptTableFollowsTheListAndTheSearch) {
   w.redraw();
   ASSERT_FALSE(row_names().empty());
   EXPECT_EQ(row_names()[0], "Zebra");
+}
+
+// At the window's default size every column, the actions last, lies inside the grid and clear of
+// its vertical scrollbar.
+TEST_F(SettingsWindowViews, AtTheDefaultSizeThePromptTableFitsBesideItsScrollbar) {
+  open_tab("Prompts");
+  const auto grid = w.all_bounds("DataGrid");
+  ASSERT_EQ(grid.size(), 1u);
+  const float inner_right = grid[0].origin.x.value + grid[0].size.width.value - 1.0f - zazi::kScrollbarThickness.value;
+  for (const char* column : {"Head:name", "Head:content", "Head:actions"}) {
+    const auto head = w.all_bounds(column);
+    ASSERT_EQ(head.size(), 1u) << column;
+    EXPECT_LE(head[0].origin.x.value + head[0].size.width.value, inner_right) << column;
+  }
+  for (const auto& button : w.all_bounds("DeletePrompt")) {
+    EXPECT_LE(button.origin.x.value + button.size.width.value, inner_right);
+  }
 }
 
 TEST_F(SettingsWindowViews, TypingInTheSearchFieldNarrowsTheTableByNameWithSmartCase) {

@@ -231,13 +231,14 @@ fn main() {
 
 // The radix rich text of kMarkdown in a window with the theme, the code font and a code theme.
 struct ThemedRichText {
-  explicit ThemedRichText(const golden::GoldenCase& c, float width = 420, float height = 520)
+  explicit ThemedRichText(const golden::GoldenCase& c, float width = 420, float height = 520,
+                          std::string_view markdown = kMarkdown)
       : frame(
             c,
-            [this](zazi::Window&, zazi::App& app) {
+            [this, markdown](zazi::Window&, zazi::App& app) {
               if (!rich) {
                 headless::headless_init(app);
-                rich = radix_rich_text_new(app, xstd::SharedString(std::string_view(kMarkdown)));
+                rich = radix_rich_text_new(app, xstd::SharedString(markdown));
                 rich->read(app).state->borrow_mut()->selectable = true;
               }
               return zazi::into_element(zazi::div()
@@ -289,6 +290,12 @@ class RadixRichTextGolden : public ::testing::TestWithParam<golden::GoldenCase> 
 TEST_P(RadixRichTextGolden, EveryBlockKind) {
   ThemedRichText t(GetParam());
   t.frame.check("themed_rich_text");
+}
+
+// A numbered marker stands apart from its text as a bullet does, with one digit and with two.
+TEST_P(RadixRichTextGolden, OrderedAndBulletLists) {
+  ThemedRichText t(GetParam(), 240, 190, "- Open\n- Save\n\n8. Open\n9. Save\n10. Close\n");
+  t.frame.check("themed_rich_text_lists");
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, RadixRichTextGolden, ::testing::ValuesIn(golden::kCases),
