@@ -208,6 +208,38 @@ TEST_F(Callbacks, EveryFilledSlotButEmbedAndRule) {
   EXPECT_FALSE(fresh.div || fresh.code_block || fresh.link);
 }
 
+// Every %XX of a file address is decoded (the address builder escapes every byte but letters,
+// digits, "-._~" and "/"); what is not a plain absolute path names nothing.
+TEST(FileUrlPath, DecodesEveryEscapeAndRefusesTheMalformed) {
+  struct Case {
+    std::string url;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"file:///home/bj%C3%B8rn%40x%2By/files/a%20b.png", "/home/bj\u00f8rn@x+y/files/a b.png"},
+      {"FILE:///tmp/%e2%82%ac.png", "/tmp/\u20ac.png"},
+      {"file:///tmp/50%25.png", "/tmp/50%.png"},
+      {"file:///tmp/a%2Fb", "/tmp/a/b"},
+      {"file:///tmp/plain.png", "/tmp/plain.png"},
+      {"file:///tmp/bad%", std::nullopt},
+      {"file:///tmp/bad%2", std::nullopt},
+      {"file:///tmp/bad%G0", std::nullopt},
+      {"file:///tmp/nul%00.png", std::nullopt},
+      {"file://host/share/a.png", std::nullopt},
+      {"file://", std::nullopt},
+      {"https://example.com/a.png", std::nullopt},
+      {"/tmp/a.png", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::filesystem::path> got = file_url_path(c.url);
+    if (c.path) {
+      ASSERT_TRUE(got) << c.url;
+      EXPECT_EQ(got->string(), *c.path) << c.url;
+    } else {
+      EXPECT_FALSE(got) << c.url;
+    }
+  }
+}
+
 const char* const kMarkdown = R"(## A heading
 
 A paragraph with *emphasis*, **strong**, ~~strike~~, `code` and a [link](https://example.com/).

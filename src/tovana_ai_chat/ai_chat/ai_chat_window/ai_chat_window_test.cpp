@@ -16,6 +16,7 @@
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
 #include "tovana_ai_chat/ai_chat/composer/composer_controls.h"
 #include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
+#include "tovana_ai_chat/xmodels/content/content_md.h"
 #include "tovana_ai_chat/xapp/send_actions.h"
 #include "tovana_ai_chat/xdb/conversation/update_conversation_name.h"
 #include "tovana_ai_chat/xdb/prompt/read_prompts.h"
@@ -546,6 +547,41 @@ TEST_F(ChatWindow, AHostileReplyOpensNothingReadsNothingOutsideFilesAndAsksNoSer
   EXPECT_FALSE(any_mentions("hostname")) << ::testing::PrintToString(loaded);
   EXPECT_FALSE(any_mentions("outside.png")) << ::testing::PrintToString(loaded);
   EXPECT_FALSE(any_mentions("127.0.0.1")) << ::testing::PrintToString(loaded);
+}
+
+// A files folder whose path holds bytes the address builder escapes ("ø" as two bytes, "@", "+"):
+// the user's attachment chip and the reply's picture both load from it.
+TEST_F(ChatWindow, PicturesLoadFromAFilesFolderWhosePathIsEscaped) {
+  const std::filesystem::path folder = std::filesystem::path(dir.file("bj\u00f8rn@x+y")) / "files";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path chip = folder / "chip shot.png", large = folder / "large.png";
+  const std::filesystem::path still = std::filesystem::path(TOVANA_SOURCE_DIR) / "tests/fixtures/images/still.png";
+  std::filesystem::copy_file(still, chip);
+  std::filesystem::copy_file(still, large);
+  app.t.update([&](zazi::App& a) { zazi::set_app_image_loading(a, nullptr, folder); });
+  const std::string address = file_uri(large.string());
+  ASSERT_NE(address.find("bj%C3%B8rn%40x%2By"), std::string::npos) << address;
+  const std::int64_t id = store_conversation("Escaped", false, 1, stored_text("![large](" + address + ")"));
+  {
+    auto c = pool->acquire();
+    const std::string parts = "[{\"type\":\"file\",\"path\":\"" + chip.string() + "\",\"name\":\"chip shot.png\","
+                              "\"file_type\":\"PNG\"},{\"type\":\"text\",\"text\":\"see\"}]";
+    ASSERT_TRUE(c->get().execute_script("UPDATE messages SET content = '" + parts + "' WHERE content = '\"hi\"';"));
+  }
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  auto loaded = [&](const std::filesystem::path& file) {
+    return app.t.update([&](zazi::App& a) {
+      if (!a.has_global<zazi::ImageAssets>()) return false;
+      const auto& loads = a.global<zazi::ImageAssets>().state->loads;
+      auto it = loads.find("path:" + std::filesystem::canonical(file).string());
+      return it != loads.end() && it->second->result && it->second->result->has_value();
+    });
+  };
+  ASSERT_TRUE(pump([&] { return loaded(chip) && loaded(large); }))
+      << "chip " << loaded(chip) << ", large " << loaded(large);
 }
 
 TEST_F(ChatWindow, AFailingStoreShowsItsToastAsAKitToast) {
