@@ -29,7 +29,8 @@ std::size_t composer_rows(const zazi::App& app, const zazi::Entity<AIChatWindowS
 float composer_card_height(std::size_t rows);
 // What puts the card in the vertical middle below the title bar.
 float input_centering_offset(float viewport_height, float title_bar_height, std::size_t rows);
-// The composers' text-area setup, run before each draw: placeholder "Your message", at most five
+// The composers' text-area setup, run before each draw: Enter left to the composer's Send, shift-enter
+// and secondary-enter (ctrl-enter) inserting a line break, placeholder "Your message", at most five
 // visible rows, no outline or fill of its own, full width with 0.5 rem side padding, tab index 10.
 void configure_composer_text_area(zazi::App& app, const zazi::Entity<tovana_ui::TextArea>& area);
 // The inner card (rounded, bordered, shadowed) that holds a composer's rows.

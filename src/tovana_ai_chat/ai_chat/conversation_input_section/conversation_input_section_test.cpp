@@ -211,7 +211,7 @@ TEST_F(ConversationComposer, AResizedWindowKeepsTheComposerAtTheBottom) {
   EXPECT_NEAR(at(zazi::ElementId("Send")).y - send.y, 160.0f, 0.5f);
 }
 
-TEST_F(ConversationComposer, EnterSendsToTheThreadShiftEnterAddsALineAndWebSearchStaysOn) {
+TEST_F(ConversationComposer, EnterSendsToTheThreadShiftAndCtrlEnterAddALineAndWebSearchStaysOn) {
   const std::int64_t id = store_conversation("Send");
   open();
   wait_previews(1);
@@ -229,7 +229,10 @@ TEST_F(ConversationComposer, EnterSendsToTheThreadShiftEnterAddsALineAndWebSearc
   key("shift-enter");
   type("two");
   EXPECT_EQ(area_text(), "one\ntwo");
-  EXPECT_EQ(thread_messages(0), 2u);
+  key("ctrl-enter");
+  type("three");
+  EXPECT_EQ(area_text(), "one\ntwo\nthree") << "ctrl-enter starts a line too";
+  EXPECT_EQ(thread_messages(0), 2u) << "neither sends";
   key("enter");
   ASSERT_TRUE(pump([&] { return thread_messages(0) == 4u; }));
   EXPECT_EQ(area_text(), "");
@@ -240,8 +243,8 @@ TEST_F(ConversationComposer, EnterSendsToTheThreadShiftEnterAddsALineAndWebSearc
   });
   // The focus stays in the text area: the next message is typed at once.
   settle();
-  type("three");
-  EXPECT_EQ(area_text(), "three");
+  type("four");
+  EXPECT_EQ(area_text(), "four");
   // An empty text area sends nothing.
   key("enter");
   settle();

@@ -45,7 +45,7 @@ TEST_F(NewConversationTest, ABlankMessageIsRefusedBeforeTheModelIsAskedFor) {
   EXPECT_EQ(text(), "hello") << "a refused Send keeps the text";
 }
 
-TEST_F(NewConversationTest, EnterSendsShiftEnterAddsALineAndEnterWhileComposingDoesNot) {
+TEST_F(NewConversationTest, EnterSendsShiftAndCtrlEnterAddALineAndEnterWhileComposingDoesNot) {
   open_page();
   choose_unlisted_model();
   focus_area();
@@ -53,6 +53,10 @@ TEST_F(NewConversationTest, EnterSendsShiftEnterAddsALineAndEnterWhileComposingD
   key("shift-enter");
   EXPECT_EQ(text(), "first\n");
   EXPECT_FALSE(creating());
+  key("ctrl-enter");
+  EXPECT_EQ(text(), "first\n\n") << "ctrl-enter starts a line too";
+  EXPECT_FALSE(creating());
+  key("backspace");
   compose("ka");
   key("enter");
   EXPECT_FALSE(creating()) << "the composition's enter is not a Send";
