@@ -12,6 +12,7 @@
 
 #include "ai/provider/fake_http_client_test_support.h"
 #include "network_http_client/network_http_client.h"
+#include "radix_themes/components/text_field/text_field.h"
 #include "syntax/syntax_manager.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
 #include "tovana_ai_chat/ai_chat/composer/composer_controls.h"
@@ -863,6 +864,38 @@ class ChatWindowFields : public ChatWindow {
     }
   }
 };
+
+// The looks the window's views set up: the sidebar search field soft with the accent focus
+// outline, the rename drawer's Name field with the accent focus outline, both resizable groups with
+// a 1 px transparent top border.
+TEST_F(ChatWindowFields, TheLookSettingsReadBack) {
+  open();
+  settle();
+  auto sidebar = app.t.read(view(), [](const AIChatWindow& w) { return w.sidebar; });
+  const zazi::AnyView search_view = *app.t.read(sidebar, [](const AIChatSidebar& s) { return s.search_text_field; });
+  auto search = *zazi::AnyEntity(search_view.entity()).downcast<tovana_ui::TextField>();
+  const auto accent = static_cast<std::uint8_t>(radix_themes::ColorRole::Accent);
+  app.t.update([&](zazi::App& a) {
+    auto s = tovana_ui::kit_text_field_state(search.read(a));
+    EXPECT_EQ(s->variant, static_cast<std::uint8_t>(radix_themes::TextFieldVariant::Soft));
+    EXPECT_EQ(s->color_role, accent);
+  });
+  app.update_window(handle, [&](zazi::Window& w, zazi::App& a) {
+    auto name = new_rename_name_field(a, w, xstd::SharedString(std::string("Old")));
+    auto s = tovana_ui::kit_text_field_state(name.read(a));
+    EXPECT_EQ(s->color_role, accent);
+    EXPECT_EQ(s->placeholder.str(), "Name");
+    EXPECT_EQ(s->text.str(), "Old");
+  });
+  auto st = state();
+  app.t.update([&](zazi::App& a) {
+    for (const auto& group : {st.read(a).app_window_resizable_group, st.read(a).threads_resizable_group}) {
+      const zazi::StyleRefinement& g = group.read(a).style;
+      EXPECT_EQ(g.border_widths.top, std::optional(zazi::FixedLength(geometry::Pixels(1))));
+      EXPECT_EQ(g.border_color, std::optional(zazi::Hsla{0.0f, 0.0f, 0.0f, 0.0f}));
+    }
+  });
+}
 
 TEST_F(ChatWindowFields, RenameSavesAtOnceAndCancelEscapeAndXChangeNothing) {
   const std::int64_t id = store_conversation("Old");

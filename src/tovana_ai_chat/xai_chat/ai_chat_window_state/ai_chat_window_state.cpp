@@ -34,11 +34,19 @@ zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app) {
   s.sidebar_animator = tovana_ui::sidebar_animator_new(app, s.sidebar_width);
   s.app_window_resizable_group =
       headless::new_resizable_group(app, zazi::ElementId("AppWindowResizableGroup"), headless::Axis::Horizontal);
+  for (const zazi::Entity<headless::ResizableGroup>& group : {s.threads_resizable_group, s.app_window_resizable_group}) {
+    group.update(app, [](headless::ResizableGroup& g, auto&) { chat_resizable_group_style(g.style); });
+  }
   zazi::Entity<AIChatWindowState> state = app.new_entity<AIChatWindowState>([&](auto&) { return std::move(s); });
   // Its closures read the state weakly: the state holds it.
   zazi::Entity<ConversationInputAnimator> animator = new_conversation_input_animator(app, state.downgrade());
   state.update(app, [&](AIChatWindowState& w, auto&) { w.conversation_input_animator = animator; });
   return state;
+}
+
+void chat_resizable_group_style(zazi::StyleRefinement& s) {
+  s.border_widths.top = zazi::FixedLength(geometry::Pixels(1));
+  s.border_color = zazi::Hsla{0.0f, 0.0f, 0.0f, 0.0f};
 }
 
 void set_content_tab(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, int tab) {

@@ -74,6 +74,9 @@ struct ToastRequest {
 
 // Sets the content tab and notifies it (also when the value stays).
 void set_content_tab(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, int tab);
+// The look both resizable groups of the chat window get when they are made: a 1 px top border of a
+// fully transparent colour.
+void chat_resizable_group_style(zazi::StyleRefinement& s);
 // The composer's slide to the bottom and its widening start (once: an expanded composer stays).
 void expand_composer(zazi::App& app, const zazi::Entity<AIChatWindowState>& window);
 // Back to the composer's first steps, their start instants forgotten.
