@@ -336,6 +336,54 @@ TEST_F(ConversationComposer, PicksReplaceTheChipsRefusalsKeepThemAndChipsAreRemo
   EXPECT_EQ(toasts().size(), 2u);
 }
 
+// Two files of one name from two folders: each chip's Delete button is its own element, with its own
+// press: a press on the first released on the second is no click of either, and a click on the
+// second removes the second.
+TEST_F(ConversationComposer, TwoChipsOfOneNameKeepTheirOwnPress) {
+  const std::int64_t id = store_conversation("Same names");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  settle();
+  std::filesystem::create_directories(dir.file("one"));
+  std::filesystem::create_directories(dir.file("two"));
+  const std::filesystem::path first = std::filesystem::path(dir.file("one")) / "notes.txt";
+  const std::filesystem::path second = std::filesystem::path(dir.file("two")) / "notes.txt";
+  std::ofstream(first) << "first notes";
+  std::ofstream(second) << "second notes";
+  pick({first, second});
+  ASSERT_EQ(attached(), (std::vector<std::string>{"notes.txt", "notes.txt"}));
+  // The composer has slid to its place.
+  for (int i = 0; i < 3; ++i) settle(std::chrono::milliseconds(1000));
+  // The Delete buttons inside the attachment row, left to right.
+  const float row_top = at(zazi::ElementId("Attachment")).y, row_bottom = row_top + at(zazi::ElementId("Attachment")).h;
+  std::vector<Place> deletes;
+  for (std::size_t n = 0;; ++n) {
+    auto p = find(zazi::ElementId("Delete"), n);
+    if (!p) break;
+    if (p->cy() >= row_top && p->cy() <= row_bottom) deletes.push_back(*p);
+  }
+  ASSERT_EQ(deletes.size(), 2u);
+  std::sort(deletes.begin(), deletes.end(), [](const Place& a, const Place& b) { return a.x < b.x; });
+  send(zazi::test::move_to(deletes[0].cx(), deletes[0].cy()));
+  send(zazi::test::press_at(deletes[0].cx(), deletes[0].cy()));
+  send(zazi::test::move_to(deletes[1].cx(), deletes[1].cy(), zazi::MouseButton::Left));
+  send(zazi::test::release_at(deletes[1].cx(), deletes[1].cy()));
+  settle();
+  EXPECT_EQ(attached().size(), 2u) << "a press and a release on two buttons is no click";
+  // A click on the second removes the second file.
+  click(deletes[1]);
+  settle();
+  auto l = list();
+  const std::vector<std::string> left = app.t.update([&](zazi::App& a) {
+    std::vector<std::string> out;
+    for (const auto& f : l.read(a)) out.push_back(f.read(a).path.string());
+    return out;
+  });
+  EXPECT_EQ(left, std::vector<std::string>{first.string()});
+}
+
 TEST_F(ConversationComposer, ACaptureIsAttachedAsAFourthWithoutTheWindow) {
   const std::int64_t id = store_conversation("Capture");
   open();
