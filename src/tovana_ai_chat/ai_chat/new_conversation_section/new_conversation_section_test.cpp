@@ -7,6 +7,7 @@
 
 #include "tovana_ai_chat/ai_chat/new_conversation_section/new_conversation_test_support.h"
 #include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
+#include "xlog/test_capture.h"
 
 namespace tovana_ai_chat::testing {
 namespace {
@@ -238,6 +239,22 @@ TEST_F(NewConversationTest, QuickPromptsListFilterAndReplaceTheText) {
   EXPECT_EQ(text(), "content of beta");
   EXPECT_EQ(composer().message_content, xstd::SharedString("content of beta"));
   EXPECT_FALSE(shows("Alpha two")) << "the menu closed after the choice";
+}
+
+// Opening the quick prompt menu records the search field's focus handle once, under the target of
+// the composer's quick prompt menu (the filter lets only that target's debug records through).
+TEST_F(NewConversationTest, TheQuickPromptMenuRecordsItsFocusHandleUnderItsTarget) {
+  open_page();
+  add_prompts({{"Alpha", "content of alpha"}});
+  constexpr const char* kTarget =
+      "tovana_ai_chat::ai_chat::xconversation_input::quick_prompt_button::quick_prompt_menu_content";
+  xlog::testing::LogCapture logs(std::string(kTarget) + "=debug");
+  click(at(zazi::ElementId("QuickPrompt")));
+  settle();
+  ASSERT_TRUE(shows("Alpha")) << "the menu is open";
+  const std::vector<std::string> records = logs.messages("DEBUG");
+  ASSERT_EQ(records.size(), 1u) << logs.all();
+  EXPECT_EQ(records[0].rfind("focus_handle=", 0), 0u) << records[0];
 }
 
 TEST_F(NewConversationTest, AfterSendTheFocusIsInTheTextArea) {
