@@ -216,6 +216,35 @@ TEST_F(ProviderSettings, AFailedListKeepsTheSavedBaseAndToastsItsOwnText) {
   EXPECT_THAT(config_with(server_.base_url()), HasSubstr(server_.base_url()));
 }
 
+// A server that answers the list with a page, or with JSON that says why: the toast gives the status
+// and the server's message, never the raw body.
+TEST_F(ProviderSettings, AFailedListToastsTheStatusAndTheServersMessageNotItsBody) {
+  struct Case {
+    std::string content_type;
+    std::string body;
+    std::string toast;
+  } cases[] = {
+      {"text/html", "<!DOCTYPE html>\n<html><head><title>Error</title></head><body><pre>Cannot GET /api/v0/models</pre></body></html>\n",
+       "LM Studio request models error: 404 Not Found"},
+      {"application/json", R"({"error":"Unexpected endpoint or method.","code":"not_found","status":404})",
+       "LM Studio request models error: 404 Not Found: Unexpected endpoint or method."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content_type);
+    vendor_server::Reply reply;
+    reply.status = 404;
+    reply.content_type = c.content_type;
+    reply.pieces = {c.body};
+    reply.chunked = false;
+    server_.route("GET", "/api/v0/models", reply);
+    t_.update([&](zazi::App& app) { app.update_entity(toaster_, [](Toaster& t, auto&) { t.toasts.clear(); }); });
+    auto& s = subsection(ProviderKind::LMStudio);
+    type(s, true, server_.base_url());
+    ASSERT_FALSE(save(s));
+    EXPECT_EQ(toasts(), std::vector<std::string>{c.toast});
+  }
+}
+
 TEST_F(ProviderSettings, ResetOfAKeyThatWasNeverStoredIsACheckWithoutToast) {
   auto& s = subsection(ProviderKind::GoogleAI);
   hold_key(ProviderKind::GoogleAI, "g-key");

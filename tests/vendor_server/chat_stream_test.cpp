@@ -154,7 +154,9 @@ TEST_F(ChatStream, FailedRepliesTable) {
       {ai::ProviderKind::Anthropic, "m", "/v1/messages", "unknown_599.txt", "599 <unknown status code>"},
       {ai::ProviderKind::XAI, "Grok4", "/v1/chat/completions", "string_error_400.json",
        "Model grok-9 does not exist or you do not have access to it."},
-      {ai::ProviderKind::OpenRouter, "m", "/api/v1/chat/completions", "string_error_400.json", "400 Bad Request"},
+      // The other form: the status, then the server's message.
+      {ai::ProviderKind::OpenRouter, "m", "/api/v1/chat/completions", "string_error_400.json",
+       "400 Bad Request: Model grok-9 does not exist or you do not have access to it."},
       {ai::ProviderKind::GoogleAI, "gemini-2.0-flash", "/v1beta/models/gemini-2.0-flash:streamGenerateContent",
        "google_error_400.json", "API key not valid. Please pass a valid API key."},
       {ai::ProviderKind::GoogleAI, "gemini-2.0-flash", "/v1beta/models/gemini-2.0-flash:streamGenerateContent",
@@ -204,7 +206,7 @@ TEST_F(ChatStream, OllamaGenerationAndModelList) {
 
   server_.route("POST", "/api/generate", load_transcript("ollama_model_missing.json"));
   EXPECT_EQ(run(p, request("nope")),
-            std::vector<std::string>{R"(failed:{"error":"model \"nope\" not found, try pulling it first"})" "\n"});
+            std::vector<std::string>{R"(failed:404 Not Found: model "nope" not found, try pulling it first)"});
 }
 
 // A body that stops before its vendor's end mark: what arrived, then the cut, one case per format.

@@ -261,6 +261,39 @@ TEST(KitThemeToggleWindow, OnSystemWithADarkWindowAClickStoresLight) {
   EXPECT_EQ(theme_toggle_icon(w.app.t.read(*state)), tabler_icons::TablerIcon::Sun);
 }
 
+// The light/dark toggle inside a bar that listens for clicks: the toggle's click flips the
+// appearance and goes no further; a click beside it reaches the bar.
+TEST(KitThemeToggleWindow, TheToggleButtonsClickGoesNoFurther) {
+  std::optional<zazi::Entity<ThemeState>> state;
+  int bar_clicks = 0;
+  KitViewWindow w(
+      [&](zazi::Window&, zazi::App& app) {
+        return zazi::into_element(
+            zazi::div()
+                .with_id(zazi::ElementId("Bar"))
+                .on_click([&](const zazi::ClickEvent&, zazi::Window&, zazi::App&) { ++bar_clicks; })
+                .style([](zazi::StyleRefinement& st) {
+                  st.size.width = geometry::fraction_length(1.0f);
+                  st.size.height = geometry::Length(geometry::Pixels(48));
+                })
+                .child(zazi::component(theme_mode_toggle_button(app, *state))));
+      },
+      [&] {
+        KitViewOptions o;
+        o.stored_theme_mode = AppThemeMode::Light;
+        o.theme_state_out = &state;
+        return o;
+      }());
+  w.frame();
+  w.click(12, 12);
+  EXPECT_EQ(w.app.t.read(*state).app_theme_mode, AppThemeMode::Dark);
+  EXPECT_EQ(bar_clicks, 0);
+  w.frame();
+  w.click(300, 24);  // beside the button: the bar hears it
+  EXPECT_EQ(bar_clicks, 1);
+  EXPECT_EQ(w.app.t.read(*state).app_theme_mode, AppThemeMode::Dark);
+}
+
 // ---- rich text ------------------------------------------------------------------------------------
 
 TEST(KitRichTextWindow, UnderShadcnTheViewShowsThePlaceholderWhateverItsText) {

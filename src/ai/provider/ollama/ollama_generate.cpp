@@ -147,7 +147,7 @@ zazi::Future<tl::expected<ResponseStream, AppError>> ollama_generate_stream(cons
     AsyncBodySource body(std::move(response->body));
     BodyText text = co_await read_body(body, kErrorBodyLimit);
     if (text.error) co_return Result(tl::unexpected(AppError(std::move(*text.error))));
-    co_return Result(tl::unexpected(AppError(std::move(text.bytes))));
+    co_return Result(tl::unexpected(AppError(status_failure_text(response->status, text.bytes))));
   }
   co_return Result(ResponseStream(std::make_unique<GenerateStream>(body_source(std::move(response->body)))));
 }
@@ -185,7 +185,7 @@ zazi::Future<tl::expected<std::vector<LocalModel>, AppError>> ollama_list_local_
   AsyncBodySource body(std::move(response->body));
   BodyText text = co_await read_body(body, success ? kModelListLimit : kErrorBodyLimit);
   if (text.error) co_return Result(tl::unexpected(AppError(std::move(*text.error))));
-  if (!success) co_return Result(tl::unexpected(AppError(std::move(text.bytes))));
+  if (!success) co_return Result(tl::unexpected(AppError(status_failure_text(response->status, text.bytes))));
   if (text.truncated) co_return Result(tl::unexpected(AppError(model_list_too_large_error())));
   auto models = xjson::from_json<LocalModels>(text.bytes, xjson::DuplicateKeys::Keep);
   if (!models) co_return Result(tl::unexpected(AppError(models.error().to_string())));

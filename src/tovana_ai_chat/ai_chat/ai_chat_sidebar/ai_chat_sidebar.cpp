@@ -2,6 +2,7 @@
 
 #include "ai_icons/ai_icon_element.h"
 #include "headless/components/popper/popper_root.h"
+#include "radix_themes/components/text_field/text_field.h"
 #include "radix_themes/components/xstyle.h"
 #include "tabler_icons/tabler_icon_element.h"
 #include "tovana_ai_chat/ai_chat/toolbar/toolbar.h"
@@ -99,7 +100,10 @@ zazi::Entity<AIChatSidebar> new_ai_chat_sidebar(zazi::App& app, const zazi::Enti
                                                 const zazi::Entity<AppState>& app_state, zazi::Window& window) {
   zazi::Entity<tovana_ui::TextField> search = tovana_ui::new_kit_text_field(window, app);
   search.update(app, [](tovana_ui::TextField& f, auto&) {
-    tovana_ui::kit_text_field_state_mut(f)->placeholder = xstd::SharedString("Search conversations…");
+    auto s = tovana_ui::kit_text_field_state_mut(f);
+    s->placeholder = xstd::SharedString("Search conversations…");
+    s->variant = static_cast<std::uint8_t>(radix_themes::TextFieldVariant::Soft);
+    s->color_role = static_cast<std::uint8_t>(radix_themes::ColorRole::Accent);  // its focus outline
   });
   return app.new_entity<AIChatSidebar>([&](zazi::Context<AIChatSidebar>& cx) {
     AIChatSidebar s;

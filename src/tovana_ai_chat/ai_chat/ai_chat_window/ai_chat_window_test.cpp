@@ -12,10 +12,14 @@
 
 #include "ai/provider/fake_http_client_test_support.h"
 #include "network_http_client/network_http_client.h"
+#include "radix_themes/components/text_field/text_field.h"
 #include "syntax/syntax_manager.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_content/ai_chat_content.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
 #include "tovana_ai_chat/ai_chat/composer/composer_controls.h"
+#include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
+#include "tovana_ai_chat/xmodels/content/content_md.h"
+#include "tovana_ai_chat/xapp/send_actions.h"
 #include "tovana_ai_chat/xdb/conversation/update_conversation_name.h"
 #include "tovana_ai_chat/xdb/prompt/read_prompts.h"
 #include "vendor_server.h"
@@ -51,6 +55,22 @@ class ChatWindow : public ChatWindowTest {
   std::int64_t stored_count(const std::string& sql) {
     auto c = pool->acquire();
     return c->get().fetch_one_i64(sql).value_or(-1);
+  }
+  // The glyphs drawn inside `box`.
+  std::size_t glyphs_in(const Place& box) {
+    return *app.update_window(handle, [&](zazi::Window& window, zazi::App&) {
+      std::size_t glyphs = 0;
+      for (const zazi::MonochromeSprite& sprite : window.rendered_frame().scene.monochrome_sprites()) {
+        const float x = sprite.bounds.origin.x.value + sprite.bounds.size.width.value / 2;
+        const float y = sprite.bounds.origin.y.value + sprite.bounds.size.height.value / 2;
+        if (x >= box.x && x <= box.x + box.w && y >= box.y && y <= box.y + box.h) ++glyphs;
+      }
+      return glyphs;
+    });
+  }
+  static std::size_t code_points(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
   }
   std::size_t open_threads() {
     auto s = state();
@@ -582,6 +602,41 @@ TEST_F(ChatWindow, AHostileReplyOpensNothingReadsNothingOutsideFilesAndAsksNoSer
   EXPECT_FALSE(any_mentions("127.0.0.1")) << ::testing::PrintToString(loaded);
 }
 
+// A files folder whose path holds bytes the address builder escapes ("ø" as two bytes, "@", "+"):
+// the user's attachment chip and the reply's picture both load from it.
+TEST_F(ChatWindow, PicturesLoadFromAFilesFolderWhosePathIsEscaped) {
+  const std::filesystem::path folder = std::filesystem::path(dir.file("bj\u00f8rn@x+y")) / "files";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path chip = folder / "chip shot.png", large = folder / "large.png";
+  const std::filesystem::path still = std::filesystem::path(TOVANA_SOURCE_DIR) / "tests/fixtures/images/still.png";
+  std::filesystem::copy_file(still, chip);
+  std::filesystem::copy_file(still, large);
+  app.t.update([&](zazi::App& a) { zazi::set_app_image_loading(a, nullptr, folder); });
+  const std::string address = file_uri(large.string());
+  ASSERT_NE(address.find("bj%C3%B8rn%40x%2By"), std::string::npos) << address;
+  const std::int64_t id = store_conversation("Escaped", false, 1, stored_text("![large](" + address + ")"));
+  {
+    auto c = pool->acquire();
+    const std::string parts = "[{\"type\":\"file\",\"path\":\"" + chip.string() + "\",\"name\":\"chip shot.png\","
+                              "\"file_type\":\"PNG\"},{\"type\":\"text\",\"text\":\"see\"}]";
+    ASSERT_TRUE(c->get().execute_script("UPDATE messages SET content = '" + parts + "' WHERE content = '\"hi\"';"));
+  }
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  auto loaded = [&](const std::filesystem::path& file) {
+    return app.t.update([&](zazi::App& a) {
+      if (!a.has_global<zazi::ImageAssets>()) return false;
+      const auto& loads = a.global<zazi::ImageAssets>().state->loads;
+      auto it = loads.find("path:" + std::filesystem::canonical(file).string());
+      return it != loads.end() && it->second->result && it->second->result->has_value();
+    });
+  };
+  ASSERT_TRUE(pump([&] { return loaded(chip) && loaded(large); }))
+      << "chip " << loaded(chip) << ", large " << loaded(large);
+}
+
 TEST_F(ChatWindow, AFailingStoreShowsItsToastAsAKitToast) {
   const std::int64_t id = store_conversation("Fails");
   open();
@@ -708,6 +763,97 @@ TEST_F(ChatWindow, DebugRecordsCarryNoConversationNameAndNoSystemPrompt) {
   EXPECT_FALSE(logs.contains("Name nobody logs"));
   EXPECT_FALSE(logs.contains("Prompt nobody logs"));
   EXPECT_TRUE(logs.contains("system_prompt.len=18"));
+// Sends to LM Studio that fail: a closed port, a 500 whose JSON says why, a 404 page. Each toast
+// says what went wrong and is drawn whole.
+TEST_F(ChatWindow, ErrorToastsSayWhatWentWrongAndAreDrawnWhole) {
+  std::string closed;
+  {
+    vendor_server::VendorServer gone;
+    closed = gone.base_url();
+  }
+  vendor_server::VendorServer crashed, missing;
+  vendor_server::Reply crash;
+  crash.status = 500;
+  crash.content_type = "application/json";
+  crash.pieces = {R"j({"error":{"message":"Model crashed while loading (out of memory)","type":"server_error"}})j"};
+  crash.chunked = false;
+  crashed.route("POST", "/v1/chat/completions", crash);
+  vendor_server::Reply page;
+  page.status = 404;
+  page.content_type = "text/html";
+  page.pieces = {"<!DOCTYPE html>\n<html><head><title>Not Found</title></head><body><h1>Not Found</h1></body></html>\n"};
+  page.chunked = false;
+  missing.route("POST", "/v1/chat/completions", page);
+
+  app.t.update([](zazi::App& a) {
+    install_provider_models_compute(a);
+    zazi::bind_keys(a, send_key_bindings());
+  });
+  ChatWindowOptions options;
+  options.http_client = network_http_client::NetworkHttpClient::create();
+  open(options);
+  settle();
+  auto s = state();
+  auto lm_studio = app.t.update([&](zazi::App& a) { return app_state->read(a).lm_studio_provider; });
+  auto serve_at = [&](const std::string& base) {
+    app.t.update([&](zazi::App& a) {
+      lm_studio.update(a, [&](ai::Provider& p, zazi::Context<ai::Provider>& cx) {
+        ai::set_provider_api_base(p, xstd::SharedString(base));
+        ai::LanguageModel m;
+        m.id = m.name = xstd::SharedString(std::string("local-model"));
+        m.is_enabled = true;
+        ai::set_provider_fetched_models(p, {ai::ProviderModel(m)});
+        cx.notify();
+      });
+    });
+    settle();
+  };
+  app.t.update([&](zazi::App& a) {
+    set_content_tab(a, s, 1);
+    s.read(a).transient_thread.update(a, [](TransientThread& t, zazi::Context<TransientThread>& cx) {
+      t.settings.provider_id = xstd::SharedString(std::string("lm-studio"));
+      t.settings.model_id = xstd::SharedString(std::string("local-model"));
+      cx.notify();
+    });
+  });
+  settle();
+  struct Case {
+    std::string base;
+    std::string toast;
+  } cases[] = {
+      {closed, "Request error, Couldn't connect to server"},
+      {crashed.base_url(), "500 Internal Server Error: Model crashed while loading (out of memory)"},
+      {missing.base_url(), "404 Not Found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    serve_at(c.base);
+    const std::size_t before = toasts().size();
+    auto area = app.t.update([&](zazi::App& a) { return *s.read(a).message_text_area; });
+    app.t.update([&](zazi::App& a) { replace_composer_text(a, area, xstd::SharedString(std::string("hello"))); });
+    settle();
+    click(last(zazi::ElementId("Send")));
+    ASSERT_TRUE(pump([&] { return toasts().size() > before; })) << ::testing::PrintToString(toasts());
+    settle();
+    const std::string shown = toasts().back();
+    EXPECT_EQ(shown.rfind(c.toast, 0), 0u) << shown;
+    // An address in it is whole: no cut falls inside one.
+    const std::size_t address = shown.find("http://");
+    if (address != std::string::npos) {
+      EXPECT_NE(shown.find(c.base + "/v1/chat/completions", address), std::string::npos) << shown;
+    }
+    // All of it is drawn: the toast's lines hold a glyph for every character but the blanks (the
+    // page's glyphs under the toast, counted once it is closed, aside).
+    const Place box = text_at(shown);
+    const std::size_t with_toast = glyphs_in(box);
+    click(last(zazi::ElementId("CloseButton")));
+    settle();
+    settle();
+    ASSERT_FALSE(shows(shown));
+    EXPECT_EQ(with_toast - glyphs_in(box),
+              code_points(shown) - static_cast<std::size_t>(std::count(shown.begin(), shown.end(), ' ')))
+        << shown;
+  }
 }
 
 TEST_F(ChatWindow, OpeningAndClosingTheOverlaysLeavesTheEntityCountAsItWas) {
@@ -880,6 +1026,38 @@ class ChatWindowFields : public ChatWindow {
     }
   }
 };
+
+// The looks the window's views set up: the sidebar search field soft with the accent focus
+// outline, the rename drawer's Name field with the accent focus outline, both resizable groups with
+// a 1 px transparent top border.
+TEST_F(ChatWindowFields, TheLookSettingsReadBack) {
+  open();
+  settle();
+  auto sidebar = app.t.read(view(), [](const AIChatWindow& w) { return w.sidebar; });
+  const zazi::AnyView search_view = *app.t.read(sidebar, [](const AIChatSidebar& s) { return s.search_text_field; });
+  auto search = *zazi::AnyEntity(search_view.entity()).downcast<tovana_ui::TextField>();
+  const auto accent = static_cast<std::uint8_t>(radix_themes::ColorRole::Accent);
+  app.t.update([&](zazi::App& a) {
+    auto s = tovana_ui::kit_text_field_state(search.read(a));
+    EXPECT_EQ(s->variant, static_cast<std::uint8_t>(radix_themes::TextFieldVariant::Soft));
+    EXPECT_EQ(s->color_role, accent);
+  });
+  app.update_window(handle, [&](zazi::Window& w, zazi::App& a) {
+    auto name = new_rename_name_field(a, w, xstd::SharedString(std::string("Old")));
+    auto s = tovana_ui::kit_text_field_state(name.read(a));
+    EXPECT_EQ(s->color_role, accent);
+    EXPECT_EQ(s->placeholder.str(), "Name");
+    EXPECT_EQ(s->text.str(), "Old");
+  });
+  auto st = state();
+  app.t.update([&](zazi::App& a) {
+    for (const auto& group : {st.read(a).app_window_resizable_group, st.read(a).threads_resizable_group}) {
+      const zazi::StyleRefinement& g = group.read(a).style;
+      EXPECT_EQ(g.border_widths.top, std::optional(zazi::FixedLength(geometry::Pixels(1))));
+      EXPECT_EQ(g.border_color, std::optional(zazi::Hsla{0.0f, 0.0f, 0.0f, 0.0f}));
+    }
+  });
+}
 
 TEST_F(ChatWindowFields, RenameSavesAtOnceAndCancelEscapeAndXChangeNothing) {
   const std::int64_t id = store_conversation("Old");

@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "tovana_ai_chat/ai_chat/new_conversation_section/new_conversation_test_support.h"
+#include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
+#include "xlog/test_capture.h"
 
 namespace tovana_ai_chat::testing {
 namespace {
@@ -46,7 +48,7 @@ TEST_F(NewConversationTest, ABlankMessageIsRefusedBeforeTheModelIsAskedFor) {
   EXPECT_EQ(text(), "hello") << "a refused Send keeps the text";
 }
 
-TEST_F(NewConversationTest, EnterSendsShiftEnterAddsALineAndEnterWhileComposingDoesNot) {
+TEST_F(NewConversationTest, EnterSendsShiftAndCtrlEnterAddALineAndEnterWhileComposingDoesNot) {
   open_page();
   choose_unlisted_model();
   focus_area();
@@ -54,6 +56,10 @@ TEST_F(NewConversationTest, EnterSendsShiftEnterAddsALineAndEnterWhileComposingD
   key("shift-enter");
   EXPECT_EQ(text(), "first\n");
   EXPECT_FALSE(creating());
+  key("ctrl-enter");
+  EXPECT_EQ(text(), "first\n\n") << "ctrl-enter starts a line too";
+  EXPECT_FALSE(creating());
+  key("backspace");
   compose("ka");
   key("enter");
   EXPECT_FALSE(creating()) << "the composition's enter is not a Send";
@@ -278,6 +284,22 @@ TEST_F(NewConversationTest, QuickPromptsListFilterAndReplaceTheText) {
   EXPECT_FALSE(shows("Alpha two")) << "the menu closed after the choice";
 }
 
+// Opening the quick prompt menu records the search field's focus handle once, under the target of
+// the composer's quick prompt menu (the filter lets only that target's debug records through).
+TEST_F(NewConversationTest, TheQuickPromptMenuRecordsItsFocusHandleUnderItsTarget) {
+  open_page();
+  add_prompts({{"Alpha", "content of alpha"}});
+  constexpr const char* kTarget =
+      "tovana_ai_chat::ai_chat::xconversation_input::quick_prompt_button::quick_prompt_menu_content";
+  xlog::testing::LogCapture logs(std::string(kTarget) + "=debug");
+  click(at(zazi::ElementId("QuickPrompt")));
+  settle();
+  ASSERT_TRUE(shows("Alpha")) << "the menu is open";
+  const std::vector<std::string> records = logs.messages("DEBUG");
+  ASSERT_EQ(records.size(), 1u) << logs.all();
+  EXPECT_EQ(records[0].rfind("focus_handle=", 0), 0u) << records[0];
+}
+
 TEST_F(NewConversationTest, AfterSendTheFocusIsInTheTextArea) {
   open_page();
   choose_unlisted_model();
@@ -325,6 +347,26 @@ TEST_F(NewConversationTest, TheModelSelectsTooltipIsGoneWhileItsPopupIsOpen) {
     move(1, 300);
     settle();
   }
+}
+
+// LM Studio's list arrives (as the refresh stores it) while the pointer never entered the window:
+// the next frame shows the chosen model in the pill.
+TEST_F(NewConversationTest, ThePillShowsTheModelInTheFrameAfterItsListArrives) {
+  app.t.update([](zazi::App& a) { install_provider_models_compute(a); });
+  open_page();
+  choose_listed_model("lm-studio", "qwen3-8b");
+  ASSERT_FALSE(shows("Qwen3 8B"));
+  control().simulate_hover(false);
+  frame();
+  auto lm_studio = app.t.update([&](zazi::App& a) { return app_state->read(a).lm_studio_provider; });
+  app.t.update([&](zazi::App& a) {
+    lm_studio.update(a, [](ai::Provider& p, zazi::Context<ai::Provider>& cx) {
+      ai::set_provider_fetched_models(p, {ai::ProviderModel(test_language_model("qwen3-8b", "Qwen3 8B", false))});
+      cx.notify();
+    });
+  });
+  frame();
+  EXPECT_TRUE(shows("Qwen3 8B"));
 }
 
 }  // namespace

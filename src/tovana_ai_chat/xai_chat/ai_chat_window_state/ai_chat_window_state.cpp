@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tabler_icons/tabler_icon_element.h"
+#include "tovana_ai_chat/xai_chat/ai_chat_window_state/error_toast_text.h"
 #include "xlog/log.h"
 
 
@@ -35,11 +36,19 @@ zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app) {
   s.sidebar_animator = tovana_ui::sidebar_animator_new(app, s.sidebar_width);
   s.app_window_resizable_group =
       headless::new_resizable_group(app, zazi::ElementId("AppWindowResizableGroup"), headless::Axis::Horizontal);
+  for (const zazi::Entity<headless::ResizableGroup>& group : {s.threads_resizable_group, s.app_window_resizable_group}) {
+    group.update(app, [](headless::ResizableGroup& g, auto&) { chat_resizable_group_style(g.style); });
+  }
   zazi::Entity<AIChatWindowState> state = app.new_entity<AIChatWindowState>([&](auto&) { return std::move(s); });
   // Its closures read the state weakly: the state holds it.
   zazi::Entity<ConversationInputAnimator> animator = new_conversation_input_animator(app, state.downgrade());
   state.update(app, [&](AIChatWindowState& w, auto&) { w.conversation_input_animator = animator; });
   return state;
+}
+
+void chat_resizable_group_style(zazi::StyleRefinement& s) {
+  s.border_widths.top = zazi::FixedLength(geometry::Pixels(1));
+  s.border_color = zazi::Hsla{0.0f, 0.0f, 0.0f, 0.0f};
 }
 
 void set_content_tab(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, int tab) {
@@ -104,7 +113,7 @@ void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::strin
 }
 
 void show_error_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, const zazi::Error& error) {
-  show_toast(app, toaster, error.message());
+  show_toast(app, toaster, error_toast_text(error));
 }
 
 }  // namespace tovana_ai_chat

@@ -77,6 +77,9 @@ struct ToastRequest {
 // Sets the content tab and notifies it (also when the value stays); a conversation load still
 // pending is superseded.
 void set_content_tab(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, int tab);
+// The look both resizable groups of the chat window get when they are made: a 1 px top border of a
+// fully transparent colour.
+void chat_resizable_group_style(zazi::StyleRefinement& s);
 // The composer's slide to the bottom and its widening start (once: an expanded composer stays).
 void expand_composer(zazi::App& app, const zazi::Entity<AIChatWindowState>& window);
 // Back to the composer's first steps, their start instants forgotten.
@@ -96,7 +99,8 @@ void kit_toast_presenter(zazi::App& app, const zazi::Entity<Toaster>& toaster, c
 // The application's one way to tell the user something short: logs "toast: " and the text at debug
 // level (target "tovana_ai_chat::xtoaster"), then adds the toast. Two calls add two toasts.
 void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::string text);
-// The error's own message, without its causes.
+// What went wrong: the error's message, then its first cause, bounded to what a toast shows whole
+// (error_toast_text).
 void show_error_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, const zazi::Error& error);
 
 }  // namespace tovana_ai_chat
