@@ -342,7 +342,7 @@ tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& bo
             }
           }
           ++passed;
-          if (!paintable) continue;
+          if (!paintable || glyph.hidden) continue;
           geometry::Bounds<Pixels> glyph_box{{x, top}, bbox.size};
           ScaledBounds glyph_device{{glyph_box.origin.x * k, glyph_box.origin.y * k},
                                     {glyph_box.size.width * k, glyph_box.size.height * k}};
