@@ -4,8 +4,10 @@
 // frame can replay a cached view's output.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -30,10 +32,33 @@ struct InsertedPrimitive {
   friend constexpr bool operator==(InsertedPrimitive, InsertedPrimitive) = default;
 };
 
-// One entry of the paint log: an inserted primitive or a layer boundary.
-using PaintOperation = std::variant<InsertedPrimitive, StartLayer, EndLayer>;
+// A group inserted whole, named by its place among the scene's groups.
+struct InsertedGroup {
+  std::uint32_t index = 0;
+  friend constexpr bool operator==(InsertedGroup, InsertedGroup) = default;
+};
+
+// One entry of the paint log: an inserted primitive, a layer boundary or a group.
+using PaintOperation = std::variant<InsertedPrimitive, StartLayer, EndLayer, InsertedGroup>;
+
+struct PaintedGroup;
+// A group as a scene inserted it: moved by `delta` and its masks cut to `clip` (device pixels).
+struct PlacedGroup {
+  std::shared_ptr<const PaintedGroup> group;
+  ScaledPoint delta;
+  ScaledBounds clip;
+};
 // A paint operation taken out of a scene with its primitive, to be inserted elsewhere later.
-using RecordedOperation = std::variant<Primitive, StartLayer, EndLayer>;
+using RecordedOperation = std::variant<Primitive, StartLayer, EndLayer, PlacedGroup>;
+
+// What a scene did since it was last cleared, for tests and benchmarks: primitives inserted one by
+// one (each given its order by the bounds tree), primitives put in order by a sort, and primitives
+// of groups copied into the finished lists.
+struct SceneWork {
+  std::size_t inserted = 0;
+  std::size_t sorted = 0;
+  std::size_t grouped = 0;
+};
 
 class BatchIterator;
 
@@ -68,24 +93,36 @@ class Scene {
   // Inserts taken operations, every primitive and layer moved by `delta` (device pixels) and its
   // content mask cut to `clip`: work recorded at one place drawn at another.
   void insert_recorded(const std::vector<RecordedOperation>& operations, ScaledPoint delta, const ScaledBounds& clip);
+  // Takes the operations from `start` on out of the log (as take_from) into a group, finished.
+  std::shared_ptr<const PaintedGroup> take_group(std::size_t start);
+  // Inserts a group moved by `delta` with its masks cut to `clip`: one rectangle, the part of the
+  // group's that the clip shows, takes the orders of the group's primitives above what it overlaps,
+  // and finish() copies them into the lists in their order, neither inserting nor sorting them
+  // again. Inside a layer, whose order every primitive takes, its primitives go in one by one.
+  void insert_group(std::shared_ptr<const PaintedGroup> group, ScaledPoint delta, const ScaledBounds& clip);
 
   // Empties the scene for the next frame, keeping the lists' capacity.
   void clear();
-  // Sorts every list by draw order (sprites then by tile id), keeping insertion order for ties.
+  // Sorts every list by draw order (sprites then by tile id), keeping insertion order for ties, the
+  // primitives of groups among them.
   void finish();
+  const SceneWork& work() const noexcept { return work_; }
 
   // The batch walk of a finished scene; the scene must not change while it runs.
   BatchIterator batches() const;
 
-  const std::vector<Shadow>& shadows() const noexcept { return shadows_; }
-  const std::vector<Quad>& quads() const noexcept { return quads_; }
-  const std::vector<Path>& paths() const noexcept { return paths_; }
-  const std::vector<Underline>& underlines() const noexcept { return underlines_; }
-  const std::vector<MonochromeSprite>& monochrome_sprites() const noexcept { return monochrome_sprites_; }
-  const std::vector<PolychromeSprite>& polychrome_sprites() const noexcept { return polychrome_sprites_; }
-  const std::vector<ReservedPrimitive>& reserved_primitives() const noexcept { return reserved_; }
+  // The primitives drawn, by kind: once finished, those of its groups too.
+  const std::vector<Shadow>& shadows() const noexcept { return list<Shadow>(); }
+  const std::vector<Quad>& quads() const noexcept { return list<Quad>(); }
+  const std::vector<Path>& paths() const noexcept { return list<Path>(); }
+  const std::vector<Underline>& underlines() const noexcept { return list<Underline>(); }
+  const std::vector<MonochromeSprite>& monochrome_sprites() const noexcept { return list<MonochromeSprite>(); }
+  const std::vector<PolychromeSprite>& polychrome_sprites() const noexcept { return list<PolychromeSprite>(); }
+  const std::vector<ReservedPrimitive>& reserved_primitives() const noexcept { return list<ReservedPrimitive>(); }
   const std::vector<PaintOperation>& paint_operations() const noexcept { return paint_operations_; }
   std::size_t paint_operation_count() const noexcept { return paint_operations_.size(); }
+  // The groups the log names, in insertion order.
+  const std::vector<PlacedGroup>& groups() const noexcept { return groups_; }
   // The number of primitives of one kind.
   std::size_t primitive_count(PrimitiveKind kind) const noexcept;
 
@@ -96,6 +133,20 @@ class Scene {
   const T& inserted(std::uint32_t index) const noexcept;
 
  private:
+  // Where a group went among the scene's own insertions, and its orders.
+  struct GroupPlace {
+    DrawOrder base = 0;  // its primitives' orders are this plus their own
+    bool shown = false;  // the clip shows some of it
+    // Own primitives of each kind inserted before it: its place among them for ties of order.
+    std::uint32_t own_before[kPrimitiveKindCount] = {};
+  };
+  template <class T>
+  const std::vector<T>& own() const noexcept;
+  // The scene's own primitives of a kind and its groups' in one list (finish).
+  template <class T>
+  void merge_groups();
+  // A group's primitives one by one (inside a layer).
+  void insert_flattened(const PaintedGroup& group, ScaledPoint delta, const ScaledBounds& clip);
   // Stores the primitive in its list, sets the order on the stored one and logs a copy of it: a
   // primitive is copied twice (one of them a move for a path), never into a temporary on the way.
   template <class T>
@@ -120,28 +171,63 @@ class Scene {
   // Per kind, the list position of each insertion once a sort has moved any; empty while every
   // insertion is still where it went in (nearly every list of a frame arrives in order).
   std::vector<std::uint32_t> placed_[kPrimitiveKindCount];
+  std::vector<PlacedGroup> groups_;
+  std::vector<GroupPlace> group_places_;
+  // Per kind, once finished with groups that have primitives of it: the list drawn.
+  struct Merged {
+    std::vector<Shadow> shadows;
+    std::vector<Quad> quads;
+    std::vector<Path> paths;
+    std::vector<Underline> underlines;
+    std::vector<MonochromeSprite> monochrome_sprites;
+    std::vector<PolychromeSprite> polychrome_sprites;
+    std::vector<ReservedPrimitive> reserved;
+    bool used[kPrimitiveKindCount] = {};
+  };
+  Merged merged_;
+  SceneWork work_;
   bool sorted_ = false;  // finish() has run and nothing was inserted since
 };
 
+// Work recorded once (a list's item) for scenes to insert whole: its primitives finished, with
+// orders from 1 among themselves, and what they cover.
+struct PaintedGroup {
+  Scene scene;
+  ScaledBounds bounds{};  // the union of its primitives' clipped rectangles, device pixels
+  DrawOrder top = 0;      // its highest order; 0 when it holds nothing
+};
+
 template <>
-inline const std::vector<Shadow>& Scene::list<Shadow>() const noexcept { return shadows_; }
+inline const std::vector<Shadow>& Scene::own<Shadow>() const noexcept { return shadows_; }
 template <>
-inline const std::vector<Quad>& Scene::list<Quad>() const noexcept { return quads_; }
+inline const std::vector<Quad>& Scene::own<Quad>() const noexcept { return quads_; }
 template <>
-inline const std::vector<Path>& Scene::list<Path>() const noexcept { return paths_; }
+inline const std::vector<Path>& Scene::own<Path>() const noexcept { return paths_; }
 template <>
-inline const std::vector<Underline>& Scene::list<Underline>() const noexcept { return underlines_; }
+inline const std::vector<Underline>& Scene::own<Underline>() const noexcept { return underlines_; }
 template <>
-inline const std::vector<MonochromeSprite>& Scene::list<MonochromeSprite>() const noexcept {
+inline const std::vector<MonochromeSprite>& Scene::own<MonochromeSprite>() const noexcept {
   return monochrome_sprites_;
 }
 template <>
-inline const std::vector<PolychromeSprite>& Scene::list<PolychromeSprite>() const noexcept {
+inline const std::vector<PolychromeSprite>& Scene::own<PolychromeSprite>() const noexcept {
   return polychrome_sprites_;
 }
 template <>
-inline const std::vector<ReservedPrimitive>& Scene::list<ReservedPrimitive>() const noexcept {
+inline const std::vector<ReservedPrimitive>& Scene::own<ReservedPrimitive>() const noexcept {
   return reserved_;
+}
+
+template <class T>
+const std::vector<T>& Scene::list() const noexcept {
+  if (!merged_.used[static_cast<std::size_t>(primitive_kind_of<T>)]) return own<T>();
+  if constexpr (std::is_same_v<T, Shadow>) return merged_.shadows;
+  else if constexpr (std::is_same_v<T, Quad>) return merged_.quads;
+  else if constexpr (std::is_same_v<T, Path>) return merged_.paths;
+  else if constexpr (std::is_same_v<T, Underline>) return merged_.underlines;
+  else if constexpr (std::is_same_v<T, MonochromeSprite>) return merged_.monochrome_sprites;
+  else if constexpr (std::is_same_v<T, PolychromeSprite>) return merged_.polychrome_sprites;
+  else return merged_.reserved;
 }
 
 // A run of consecutive primitives of one kind that draws with one pipeline and, for sprites, one
@@ -174,7 +260,7 @@ class BatchIterator {
 template <class T>
 const T& Scene::inserted(std::uint32_t index) const noexcept {
   const std::vector<std::uint32_t>& placed = placed_[static_cast<std::size_t>(primitive_kind_of<T>)];
-  return list<T>()[placed.empty() ? index : placed[index]];
+  return own<T>()[placed.empty() ? index : placed[index]];
 }
 
 inline BatchIterator Scene::batches() const { return BatchIterator(*this); }
