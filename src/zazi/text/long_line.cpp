@@ -14,17 +14,38 @@ namespace {
 constexpr std::size_t kShapedKept = 8;
 
 // Where the piece from `start` ends: after the last space in its second half, else at the first
-// cluster boundary past the piece length, or at the line's end.
-std::size_t piece_end(std::string_view text, std::size_t start) {
+// cluster boundary past the piece length, or at the line's end; and whether the cluster before
+// that end stopped at its bound with marks still to come.
+std::pair<std::size_t, bool> piece_end(std::string_view text, std::size_t start) {
   const std::size_t want = start + kLongLinePieceBytes;
-  if (want >= text.size()) return text.size();
+  if (want >= text.size()) return {text.size(), false};
   std::size_t i = start, after_space = 0;
+  bool capped = false, capped_after_space = false;
   while (i < want) {
     const text::Cluster c = text::next_cluster(text, i);
     i = c.end;
-    if (c.base == ' ' && i >= start + kLongLinePieceBytes / 2 && i <= want) after_space = i;
+    capped = c.capped;
+    if (c.base == ' ' && i >= start + kLongLinePieceBytes / 2 && i <= want) {
+      after_space = i;
+      capped_after_space = c.capped;
+    }
   }
-  return after_space ? after_space : i;
+  return after_space ? std::pair(after_space, capped_after_space) : std::pair(i, capped);
+}
+
+// Hides the glyphs of the clusters on no base that a piece past a bound starts with: those the line
+// laid out whole would not draw.
+void hide_past_bound(LineLayout& layout, std::string_view piece) {
+  std::size_t hidden_end = 0;
+  for (bool after_capped = true; hidden_end < piece.size() && after_capped;) {
+    const text::Cluster c = text::next_cluster(piece, hidden_end);
+    if (!text::continues_cluster(c.base)) break;
+    hidden_end = c.end;
+    after_capped = c.capped;
+  }
+  for (GlyphRun& run : layout.runs) {
+    for (ShapedGlyph& g : run.glyphs) g.hidden = g.hidden || g.utf8_ix < hidden_end;
+  }
 }
 
 // The runs of bytes [start, end) of a line laid out with `runs`.
@@ -55,9 +76,11 @@ LongLine::LongLine(std::shared_ptr<PlatformTextSystem> platform, xstd::SharedStr
                    std::span<const LineLayoutRun> runs)
     : platform_(std::move(platform)), text_(std::move(text)), runs_(runs.begin(), runs.end()) {
   const std::string_view t = text_.view();
+  bool past_bound = false;
   for (std::size_t start = 0; start < t.size();) {
-    const std::size_t end = piece_end(t, start);
-    pieces_.push_back({start, end, 0, 0});
+    const auto [end, capped] = piece_end(t, start);
+    pieces_.push_back({start, end, 0, 0, past_bound});
+    past_bound = capped;
     start = end;
   }
 }
@@ -72,7 +95,10 @@ std::shared_ptr<const LineLayout> LongLine::piece(std::size_t i) const {
   }
   const LongLinePiece& p = pieces_[i];
   const std::vector<LineLayoutRun> runs = runs_of(runs_, p.start, p.end);
-  auto layout = std::make_shared<const LineLayout>(platform_->layout_line(text_.view().substr(p.start, p.end - p.start), runs));
+  const std::string_view piece_text = text_.view().substr(p.start, p.end - p.start);
+  LineLayout shaped = platform_->layout_line(piece_text, runs);
+  if (p.past_bound) hide_past_bound(shaped, piece_text);
+  auto layout = std::make_shared<const LineLayout>(std::move(shaped));
   ++shaped_count_;
   if (shaped_.size() >= kShapedKept) {
     shaped_.erase(std::min_element(shaped_.begin(), shaped_.end(),

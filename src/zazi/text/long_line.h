@@ -27,6 +27,9 @@ struct LongLinePiece {
   std::size_t start = 0, end = 0;  // bytes of the line
   double x = 0;                    // where it starts on the unwrapped line
   double width = 0;
+  // The piece before ended at a cluster's bound with marks still to come: the marks this one
+  // starts with are past that bound (laid out, not drawn), as in the line laid out whole.
+  bool past_bound = false;
 };
 
 class LongLine {

@@ -11,6 +11,7 @@
 #include "zazi/text/line_box_paint.h"
 #include "zazi/text/text_system.h"
 #include "zazi/text/text_test_support.h"
+#include "zazi/text/unicode.h"
 
 namespace zazi {
 namespace {
@@ -194,6 +195,22 @@ TEST_F(LongLineTest, AnUnwrappedLineIsMeasuredWholeAndAClampedOneOnlyUpToItsClam
   ASSERT_EQ(clamped.segments.size(), 2u);
   EXPECT_EQ(clamped.segments[1].utf8_ix + clamped.segments[1].len, text.size()) << "the last row holds the rest";
   EXPECT_EQ(clamped.long_line->shaped(), 1u);
+}
+
+// A letter under more marks than pieces hold: the marks past its cluster's bound stay undrawn in
+// every piece, as in the line laid out whole.
+TEST_F(LongLineTest, MarksPastAClustersBoundStayUndrawnAcrossPieces) {
+  std::string text = "a";
+  while (text.size() < 3 * kLongLinePieceBytes) text += "\xCC\x81";
+  text += " b";
+  const std::vector<LineLayoutRun> runs{run(text.size())};
+  const LineBoxState pieces = long_line_box_state(platform_, xstd::SharedString(text), runs, px(300), std::nullopt, std::nullopt);
+  ASSERT_GE(pieces.long_line->pieces().size(), 3u);
+  const LineBoxState reference = whole(text, runs, px(300));
+  const ScaledBounds all{{px(-100), px(-100)}, {px(1000), px(1000)}};
+  const std::vector<MonochromeSprite> a = paint(pieces, all), b = paint(reference, all);
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_LE(a.size(), 2 + text::kMaxClusterTrail);
 }
 
 // Through the line cache: a line longer than the bound is laid out in pieces, a shorter one whole.
