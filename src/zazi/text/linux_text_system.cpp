@@ -1166,6 +1166,33 @@ struct Shaper {
     for (std::size_t i = level.start; i < level.end;) {
       while (run + 1 < runs.size() && i >= run_end) run_end += runs[++run].len;
       while (run > 0 && i < run_end - runs[run].len) run_end -= runs[run--].len;
+      // Printable ASCII followed by ASCII is a cluster of one character each, which the run's own
+      // face shows when it has it: taken into the item before as the walk below would take them,
+      // without its work per cluster (a long line is mostly such).
+      if (items.size() > first && !items.back().hidden && items.back().run == run &&
+          items.back().face == ts.entries_[runs[run].font_id.value].face) {
+        Item& last = items.back();
+        const std::size_t limit = run + 1 < runs.size() ? std::min(level.end, run_end) : level.end;
+        std::size_t j = i;
+        while (j < limit) {
+          const auto b = static_cast<unsigned char>(text[j]);
+          if (b < 0x20 || b >= 0x7F) break;
+          if (j + 1 < text.size() && static_cast<unsigned char>(text[j + 1]) >= 0x80) break;
+          if (!ts.covers(last.face, b)) break;
+          const bool letter = (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+          if (letter && last.script != HB_SCRIPT_LATIN) {
+            if (last.script != HB_SCRIPT_COMMON) break;
+            last.script = HB_SCRIPT_LATIN;
+          }
+          ++j;
+        }
+        if (j > i) {
+          last.end = j;
+          i = j;
+          after_capped = false;
+          continue;
+        }
+      }
       auto cluster = text::next_cluster(text, i);
       const std::size_t whole_end = cluster.end;
       cluster.end = std::min(cluster.end, level.end);

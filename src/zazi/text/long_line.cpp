@@ -1,7 +1,7 @@
 #include "zazi/text/long_line.h"
 
 #include <algorithm>
-#include <deque>
+#include <vector>
 
 #include "zazi/style/text_style.h"
 #include "zazi/text/unicode.h"
@@ -13,24 +13,24 @@ namespace {
 // Pieces kept shaped: what a frame draws of a line, and a little more.
 constexpr std::size_t kShapedKept = 8;
 
-// Where the piece from `start` ends: after the last space in its second half, else at the first
-// cluster boundary past the piece length, or at the line's end; and whether the cluster before
-// that end stopped at its bound with marks still to come.
+// Where the piece from `start` ends: after a space in its second half (a space followed by what
+// begins a cluster of its own ends one whatever came before it), else at the first cluster
+// boundary past the piece length, or at the line's end; and whether the cluster before that end
+// stopped at its bound with marks still to come.
 std::pair<std::size_t, bool> piece_end(std::string_view text, std::size_t start) {
   const std::size_t want = start + kLongLinePieceBytes;
   if (want >= text.size()) return {text.size(), false};
-  std::size_t i = start, after_space = 0;
-  bool capped = false, capped_after_space = false;
+  for (std::size_t i = want; i > start + kLongLinePieceBytes / 2; --i) {
+    if (text[i - 1] == ' ' && !text::continues_cluster(text::decode_utf8(text, i).ch)) return {i, false};
+  }
+  std::size_t i = start;
+  bool capped = false;
   while (i < want) {
     const text::Cluster c = text::next_cluster(text, i);
     i = c.end;
     capped = c.capped;
-    if (c.base == ' ' && i >= start + kLongLinePieceBytes / 2 && i <= want) {
-      after_space = i;
-      capped_after_space = c.capped;
-    }
   }
-  return after_space ? std::pair(after_space, capped_after_space) : std::pair(i, capped);
+  return {i, capped};
 }
 
 // Hides the glyphs of the clusters on no base that a piece past a bound starts with: those the line
@@ -208,7 +208,7 @@ LineBoxState long_line_box_state(std::shared_ptr<PlatformTextSystem> platform, x
     Pixels line_height;
     char32_t ch;
   };
-  std::deque<Entry> entries;
+  std::vector<Entry> entries;
   std::size_t base = 0;  // the entry index of entries.front()
   std::size_t next_piece = 0;
   auto shape_next = [&] {
@@ -304,9 +304,10 @@ LineBoxState long_line_box_state(std::shared_ptr<PlatformTextSystem> platform, x
       if (!target || target->utf8_ix == segs.back().utf8_ix) continue;
       const std::size_t resume = target->entry;
       if (break_line(*target)) break;
-      while (base < resume && !entries.empty()) {
-        entries.pop_front();
-        ++base;
+      // Dropped in stretches: a visual line's entries at a time would move the rest each time.
+      if (resume - base > kLongLinePieceBytes && resume - base > entries.size() / 2) {
+        entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(resume - base));
+        base = resume;
       }
       if (resume < k) {
         previous = at(resume).ch;
