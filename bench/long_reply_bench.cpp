@@ -8,9 +8,11 @@
 //           on its sidebar row to the page shown, the resident memory then and its peak, and a
 //           blink's frame after.
 // Rounds alternate the cases, and with --other PATH (this benchmark built from another tree) the
-// two programs too: A, B, A, B ...; min and median of each figure, with the load average.
-//   bench_long_reply [--rounds N] [--blinks B] [--other PATH]
-//   bench_long_reply marks|code [--blinks B]   (one run, one result line)
+// two programs too: A, B, A, B ...; min and median of each figure, with the load average. With
+// --linear, the code case once at 128 KiB, 1.25 MiB and 12.5 MiB (1x, 10x, 100x), to show how its
+// figures grow with its bytes.
+//   bench_long_reply [--rounds N] [--blinks B] [--other PATH] [--linear]
+//   bench_long_reply marks|code [--blinks B] [--bytes N]   (one run, one result line)
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,14 +79,14 @@ class Case : public ChatWindowTest {
   }
 
   // One run of a case: its figures as "name=value" pairs.
-  std::map<std::string, double> run(const std::string& name, int blinks) {
+  std::map<std::string, double> run(const std::string& name, int blinks, std::size_t bytes) {
     std::string reply;
     if (name == "marks") {
       reply = "a";
-      for (int i = 0; i < 512 * 1024; ++i) reply += "\xCC\x81";
+      while (reply.size() < bytes) reply += "\xCC\x81";
     } else {
       reply = "```\n";
-      for (int i = 0; reply.size() < 5u * 1024 * 1024; ++i) reply += "let v" + std::to_string(i) + " = f(x); ";
+      for (int i = 0; reply.size() < bytes; ++i) reply += "let v" + std::to_string(i) + " = f(x); ";
       reply += "\n```\n";
     }
     const std::int64_t id = store_reply(reply);
@@ -133,7 +135,8 @@ class Case : public ChatWindowTest {
 };
 
 // Runs `program case` in a child process and reads its result line.
-std::map<std::string, double> child(const std::string& program, const std::string& name, int blinks) {
+std::map<std::string, double> child(const std::string& program, const std::string& name, int blinks,
+                                    std::size_t bytes = 0) {
   int fds[2];
   if (pipe(fds) != 0) return {};
   const pid_t pid = fork();
@@ -141,8 +144,13 @@ std::map<std::string, double> child(const std::string& program, const std::strin
     dup2(fds[1], 1);
     close(fds[0]);
     close(fds[1]);
-    const std::string b = std::to_string(blinks);
-    execl(program.c_str(), program.c_str(), name.c_str(), "--blinks", b.c_str(), static_cast<char*>(nullptr));
+    const std::string b = std::to_string(blinks), n = std::to_string(bytes);
+    if (bytes > 0) {
+      execl(program.c_str(), program.c_str(), name.c_str(), "--blinks", b.c_str(), "--bytes", n.c_str(),
+            static_cast<char*>(nullptr));
+    } else {
+      execl(program.c_str(), program.c_str(), name.c_str(), "--blinks", b.c_str(), static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   close(fds[1]);
@@ -173,17 +181,22 @@ int main(int argc, char** argv) {
   setenv("EGL_PLATFORM", "surfaceless", 0);
   setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
   int rounds = 3, blinks = 10;
+  std::size_t bytes = 0;
+  bool linear = false;
   std::string other, only;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--blinks") && i + 1 < argc) blinks = std::atoi(argv[++i]);
+    else if (!std::strcmp(argv[i], "--bytes") && i + 1 < argc) bytes = std::strtoull(argv[++i], nullptr, 10);
     else if (!std::strcmp(argv[i], "--other") && i + 1 < argc) other = argv[++i];
+    else if (!std::strcmp(argv[i], "--linear")) linear = true;
     else only = argv[i];
   }
+  constexpr std::size_t kMarksBytes = 1024 * 1024, kCodeBytes = 5 * 1024 * 1024;
   if (!only.empty()) {
     Case c;
     c.start();
-    const std::map<std::string, double> figures = c.run(only, blinks);
+    const std::map<std::string, double> figures = c.run(only, blinks, bytes ? bytes : only == "marks" ? kMarksBytes : kCodeBytes);
     c.stop();
     if (figures.empty()) return 1;
     std::printf("result");
@@ -210,6 +223,20 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("load average after: %s\n", load_average().c_str());
+  if (linear) {
+    std::printf("code by size (one run each):\n");
+    for (std::size_t n : {kCodeBytes / 40, kCodeBytes / 4, kCodeBytes * 5 / 2}) {
+      for (const auto& [side, program] : sides) {
+        const std::map<std::string, double> f = child(program, "code", blinks, n);
+        if (f.empty()) continue;
+        std::printf("  %-5s %8zu bytes: open %8.1f ms (cpu %8.1f ms), rss over idle %7.1f MB, peak over idle %7.1f MB, "
+                    "blink %6.2f ms\n",
+                    side.c_str(), n, f.at("open_ms"), f.at("open_cpu_ms"), f.at("rss_mb") - f.at("idle_rss_mb"),
+                    f.at("peak_rss_mb") - f.at("idle_rss_mb"), f.at("blink_wall_ms"));
+      }
+    }
+    std::printf("load average after the sizes: %s\n", load_average().c_str());
+  }
   for (const char* name : {"marks", "code"}) {
     std::printf("%s (%d rounds, %d blinks each):\n", name, rounds, blinks);
     for (const auto& [side, program] : sides) {

@@ -245,7 +245,6 @@ std::shared_ptr<const PaintedGroup> Scene::take_group(std::size_t start) {
   into.finish();
   // Its orders are settled: the tree that gave them is not kept.
   into.primitive_bounds_ = bounds_tree::DrawOrders{};
-  into.layer_stack_.clear();
   bool any = false;
   ScaledPixels left{0}, top{0}, right{0}, bottom{0};
   for (std::size_t k = 0; k < kPrimitiveKindCount; ++k) {

@@ -1,7 +1,8 @@
 #pragma once
 // One window frame's record of everything it draws: a list per primitive kind with draw orders from
-// a bounds tree, layers that give a group one order, and a log of every insertion so that the next
-// frame can replay a cached view's output.
+// a bounds tree, layers that give a group one order, groups of work recorded once (a list's item)
+// inserted whole in later frames, and a log of every insertion so that the next frame can replay a
+// cached view's output.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

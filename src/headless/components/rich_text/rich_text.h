@@ -409,7 +409,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
 
 // The element a RichText view renders: built anew in every request_layout, but for the blocks far
 // from what the last frame showed of it, whose boxes keep their heights (a long reply costs a frame
-// what its part in view costs).
+// what its part in view costs); built again at prepaint when the frame shows one of those.
 template <class C>
 struct RichTextElement {
   struct Built {
