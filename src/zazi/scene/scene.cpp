@@ -48,6 +48,7 @@ std::vector<ReservedPrimitive>& Scene::list_mut<ReservedPrimitive>() noexcept { 
 template <class T>
 void Scene::insert(T&& primitive) {
   using P = std::remove_cvref_t<T>;
+  check_open();
   ScaledBounds clipped = bounds_intersect(clip_rectangle(primitive), primitive.content_mask.bounds);
   if (!is_visible(clipped)) return;
   const DrawOrder order = layer_stack_.empty() ? primitive_bounds_.insert(clipped) : layer_stack_.back();
@@ -76,11 +77,13 @@ void Scene::insert_primitive(Primitive primitive) {
 }
 
 void Scene::push_layer(const ScaledBounds& bounds) {
+  check_open();
   layer_stack_.push_back(primitive_bounds_.insert(bounds));
   paint_operations_.emplace_back(StartLayer{bounds});
 }
 
 void Scene::pop_layer() {
+  check_open();
   if (!layer_stack_.empty()) layer_stack_.pop_back();
   paint_operations_.emplace_back(EndLayer{});
 }
@@ -91,8 +94,11 @@ void Scene::replay(std::size_t start, std::size_t end, const Scene& previous) {
                 " is outside the previous frame's " + std::to_string(previous.paint_operations_.size()) +
                 " paint operations");
   }
+  check_open();
+  // A scene whose lists hold its groups' primitives takes no more insertions, so it is replayed entry
+  // by entry instead of copied.
   if (start == 0 && end == previous.paint_operations_.size() && paint_operations_.empty() && layer_stack_.empty() &&
-      groups_.empty()) {
+      !previous.sealed_) {
     // The whole previous scene onto an empty one: every order would come out as it did there, so
     // its state is taken as it stands instead of inserting each primitive into the bounds tree.
     primitive_bounds_ = previous.primitive_bounds_;
@@ -108,7 +114,6 @@ void Scene::replay(std::size_t start, std::size_t end, const Scene& previous) {
     for (std::size_t k = 0; k < kPrimitiveKindCount; ++k) placed_[k] = previous.placed_[k];
     groups_ = previous.groups_;
     group_places_ = previous.group_places_;
-    merged_ = previous.merged_;
     sorted_ = previous.sorted_;
     return;
   }
@@ -176,7 +181,7 @@ std::vector<RecordedOperation> Scene::take_from(std::size_t start) {
     const PaintOperation& op = paint_operations_[i];
     if (const auto* primitive = std::get_if<InsertedPrimitive>(&op)) {
       visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) {
-        out.emplace_back(std::in_place_type<Primitive>, std::in_place_type<T>, own<T>()[primitive->index]);
+        out.emplace_back(std::in_place_type<Primitive>, std::in_place_type<T>, list<T>()[primitive->index]);
       });
     } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
       out.emplace_back(*layer);
@@ -222,7 +227,7 @@ std::shared_ptr<const PaintedGroup> Scene::take_group(std::size_t start) {
   for (std::size_t i = start; i < paint_operations_.size(); ++i) {
     const PaintOperation& op = paint_operations_[i];
     if (const auto* primitive = std::get_if<InsertedPrimitive>(&op)) {
-      visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) { into.insert(own<T>()[primitive->index]); });
+      visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) { into.insert(list<T>()[primitive->index]); });
     } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
       into.push_layer(layer->bounds);
     } else if (const auto* group = std::get_if<InsertedGroup>(&op)) {
@@ -268,6 +273,7 @@ std::shared_ptr<const PaintedGroup> Scene::take_group(std::size_t start) {
 }
 
 void Scene::insert_group(std::shared_ptr<const PaintedGroup> group, ScaledPoint delta, const ScaledBounds& clip) {
+  check_open();
   if (!group) return;
   if (!layer_stack_.empty()) {
     insert_flattened(*group, delta, clip);
@@ -277,7 +283,7 @@ void Scene::insert_group(std::shared_ptr<const PaintedGroup> group, ScaledPoint 
   for (std::size_t k = 0; k < kPrimitiveKindCount; ++k) {
     visit_primitive_kind(static_cast<PrimitiveKind>(k), [&]<class T>(std::type_identity<T>) {
       const std::vector<std::uint32_t>& placed = placed_[k];
-      place.own_before[k] = static_cast<std::uint32_t>(placed.empty() ? own<T>().size() : placed.size());
+      place.own_before[k] = static_cast<std::uint32_t>(placed.empty() ? list<T>().size() : placed.size());
     });
   }
   const ScaledBounds shown = cut(moved(group->bounds, delta), clip);
@@ -322,17 +328,14 @@ void Scene::clear() {
   for (std::vector<std::uint32_t>& placed : placed_) placed.clear();
   groups_.clear();
   group_places_.clear();
-  merged_.shadows.clear();
-  merged_.quads.clear();
-  merged_.paths.clear();
-  merged_.underlines.clear();
-  merged_.monochrome_sprites.clear();
-  merged_.polychrome_sprites.clear();
-  merged_.reserved.clear();
-  for (bool& used : merged_.used) used = false;
   primitive_bounds_.clear();
   work_ = {};
   sorted_ = false;
+  sealed_ = false;
+}
+
+void Scene::check_open() const {
+  if (sealed_) xstd::fatal("a finished scene holding groups takes no more insertions");
 }
 
 // A frame whose primitives already arrive in order (the common case: most share order 1) costs one
@@ -430,42 +433,34 @@ struct MergeKey {
 template <class T>
 void Scene::merge_groups() {
   constexpr std::size_t kind = static_cast<std::size_t>(primitive_kind_of<T>);
-  std::vector<T>* out = nullptr;
-  if constexpr (std::is_same_v<T, Shadow>) out = &merged_.shadows;
-  else if constexpr (std::is_same_v<T, Quad>) out = &merged_.quads;
-  else if constexpr (std::is_same_v<T, Path>) out = &merged_.paths;
-  else if constexpr (std::is_same_v<T, Underline>) out = &merged_.underlines;
-  else if constexpr (std::is_same_v<T, MonochromeSprite>) out = &merged_.monochrome_sprites;
-  else if constexpr (std::is_same_v<T, PolychromeSprite>) out = &merged_.polychrome_sprites;
-  else out = &merged_.reserved;
-  out->clear();
-  merged_.used[kind] = false;
+  std::vector<T>& own = list_mut<T>();
   // The lists merged: the scene's own (chunk 0, sorted) and each shown group's (finished).
   struct Chunk {
     const std::vector<T>* list;
     std::size_t next = 0;
     std::uint32_t group = 0;  // chunks past the first
   };
-  std::vector<Chunk> chunks;
-  std::size_t total = own<T>().size();
+  std::vector<Chunk> chunks{{&own}};
+  std::size_t total = own.size();
   for (std::size_t g = 0; g < groups_.size(); ++g) {
     if (!group_places_[g].shown) continue;
     const std::vector<T>& theirs = groups_[g].group->scene.list<T>();
     if (theirs.empty()) continue;
-    if (chunks.empty()) chunks.push_back({&own<T>()});
     chunks.push_back({&theirs, 0, static_cast<std::uint32_t>(g)});
     total += theirs.size();
   }
-  if (chunks.empty()) return;
-  merged_.used[kind] = true;
-  out->reserve(total);
-  // The own list's insertion index at each position.
-  const std::vector<std::uint32_t>& placed = placed_[kind];
+  if (chunks.size() == 1) return;
+  sealed_ = true;
+  std::vector<T> out;
+  out.reserve(total);
+  // The own list's insertion index at each position, and where the merge puts each position.
+  std::vector<std::uint32_t>& placed = placed_[kind];
   std::vector<std::uint32_t> inserted_at;
   if (!placed.empty()) {
     inserted_at.resize(placed.size());
     for (std::uint32_t i = 0; i < placed.size(); ++i) inserted_at[placed[i]] = i;
   }
+  std::vector<std::uint32_t> moved_to(own.size());
   auto key = [&](std::size_t c) -> MergeKey {
     const Chunk& chunk = chunks[c];
     const T& p = (*chunk.list)[chunk.next];
@@ -493,14 +488,15 @@ void Scene::merge_groups() {
     do {
       const T& p = (*chunk.list)[chunk.next];
       if (c == 0) {
-        out->push_back(p);
+        moved_to[chunk.next] = static_cast<std::uint32_t>(out.size());
+        out.push_back(p);
       } else {
         const PlacedGroup& g = groups_[chunk.group];
         T moved_copy = moved_primitive(p, g.delta, g.clip);
         if (is_visible(bounds_intersect(clip_rectangle(moved_copy), moved_copy.content_mask.bounds))) {
           moved_copy.order = group_places_[chunk.group].base + p.order;
-          if constexpr (std::is_same_v<T, Path>) moved_copy.id = out->size();
-          out->push_back(std::move(moved_copy));
+          if constexpr (std::is_same_v<T, Path>) moved_copy.id = out.size();
+          out.push_back(std::move(moved_copy));
           ++work_.grouped;
         }
       }
@@ -511,6 +507,13 @@ void Scene::merge_groups() {
       std::push_heap(heap.begin(), heap.end(), greater);
     }
   }
+  // A log entry names its primitive where the merge put it.
+  if (placed.empty()) {
+    placed = std::move(moved_to);
+  } else {
+    for (std::uint32_t& p : placed) p = moved_to[p];
+  }
+  own.swap(out);
 }
 
 std::size_t Scene::primitive_count(PrimitiveKind kind) const noexcept {

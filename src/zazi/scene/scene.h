@@ -104,22 +104,23 @@ class Scene {
 
   // Empties the scene for the next frame, keeping the lists' capacity.
   void clear();
-  // Sorts every list by draw order (sprites then by tile id), keeping insertion order for ties, the
-  // primitives of groups among them.
+  // Sorts every list by draw order (sprites then by tile id), keeping insertion order for ties, and
+  // copies the primitives of its groups in among them; a scene with groups then takes no more
+  // insertions until it is cleared (one without any may take more and be finished again).
   void finish();
   const SceneWork& work() const noexcept { return work_; }
 
   // The batch walk of a finished scene; the scene must not change while it runs.
   BatchIterator batches() const;
 
-  // The primitives drawn, by kind: once finished, those of its groups too.
-  const std::vector<Shadow>& shadows() const noexcept { return list<Shadow>(); }
-  const std::vector<Quad>& quads() const noexcept { return list<Quad>(); }
-  const std::vector<Path>& paths() const noexcept { return list<Path>(); }
-  const std::vector<Underline>& underlines() const noexcept { return list<Underline>(); }
-  const std::vector<MonochromeSprite>& monochrome_sprites() const noexcept { return list<MonochromeSprite>(); }
-  const std::vector<PolychromeSprite>& polychrome_sprites() const noexcept { return list<PolychromeSprite>(); }
-  const std::vector<ReservedPrimitive>& reserved_primitives() const noexcept { return list<ReservedPrimitive>(); }
+  // The primitives drawn, by kind (once finished, those of its groups among them).
+  const std::vector<Shadow>& shadows() const noexcept { return shadows_; }
+  const std::vector<Quad>& quads() const noexcept { return quads_; }
+  const std::vector<Path>& paths() const noexcept { return paths_; }
+  const std::vector<Underline>& underlines() const noexcept { return underlines_; }
+  const std::vector<MonochromeSprite>& monochrome_sprites() const noexcept { return monochrome_sprites_; }
+  const std::vector<PolychromeSprite>& polychrome_sprites() const noexcept { return polychrome_sprites_; }
+  const std::vector<ReservedPrimitive>& reserved_primitives() const noexcept { return reserved_; }
   const std::vector<PaintOperation>& paint_operations() const noexcept { return paint_operations_; }
   std::size_t paint_operation_count() const noexcept { return paint_operations_.size(); }
   // The groups the log names, in insertion order.
@@ -141,11 +142,10 @@ class Scene {
     // Own primitives of each kind inserted before it: its place among them for ties of order.
     std::uint32_t own_before[kPrimitiveKindCount] = {};
   };
-  template <class T>
-  const std::vector<T>& own() const noexcept;
-  // The scene's own primitives of a kind and its groups' in one list (finish).
+  // The groups' primitives of a kind copied in among the scene's own, sorted (finish).
   template <class T>
   void merge_groups();
+  void check_open() const;
   // A group's primitives one by one (inside a layer).
   void insert_flattened(const PaintedGroup& group, ScaledPoint delta, const ScaledBounds& clip);
   // Stores the primitive in its list, sets the order on the stored one and logs a copy of it: a
@@ -174,20 +174,10 @@ class Scene {
   std::vector<std::uint32_t> placed_[kPrimitiveKindCount];
   std::vector<PlacedGroup> groups_;
   std::vector<GroupPlace> group_places_;
-  // Per kind, once finished with groups that have primitives of it: the list drawn.
-  struct Merged {
-    std::vector<Shadow> shadows;
-    std::vector<Quad> quads;
-    std::vector<Path> paths;
-    std::vector<Underline> underlines;
-    std::vector<MonochromeSprite> monochrome_sprites;
-    std::vector<PolychromeSprite> polychrome_sprites;
-    std::vector<ReservedPrimitive> reserved;
-    bool used[kPrimitiveKindCount] = {};
-  };
-  Merged merged_;
   SceneWork work_;
   bool sorted_ = false;  // finish() has run and nothing was inserted since
+  // finish() put the primitives of groups into the lists: nothing more goes in until clear().
+  bool sealed_ = false;
 };
 
 // Work recorded once (a list's item) for scenes to insert whole: its primitives finished, with
@@ -199,36 +189,24 @@ struct PaintedGroup {
 };
 
 template <>
-inline const std::vector<Shadow>& Scene::own<Shadow>() const noexcept { return shadows_; }
+inline const std::vector<Shadow>& Scene::list<Shadow>() const noexcept { return shadows_; }
 template <>
-inline const std::vector<Quad>& Scene::own<Quad>() const noexcept { return quads_; }
+inline const std::vector<Quad>& Scene::list<Quad>() const noexcept { return quads_; }
 template <>
-inline const std::vector<Path>& Scene::own<Path>() const noexcept { return paths_; }
+inline const std::vector<Path>& Scene::list<Path>() const noexcept { return paths_; }
 template <>
-inline const std::vector<Underline>& Scene::own<Underline>() const noexcept { return underlines_; }
+inline const std::vector<Underline>& Scene::list<Underline>() const noexcept { return underlines_; }
 template <>
-inline const std::vector<MonochromeSprite>& Scene::own<MonochromeSprite>() const noexcept {
+inline const std::vector<MonochromeSprite>& Scene::list<MonochromeSprite>() const noexcept {
   return monochrome_sprites_;
 }
 template <>
-inline const std::vector<PolychromeSprite>& Scene::own<PolychromeSprite>() const noexcept {
+inline const std::vector<PolychromeSprite>& Scene::list<PolychromeSprite>() const noexcept {
   return polychrome_sprites_;
 }
 template <>
-inline const std::vector<ReservedPrimitive>& Scene::own<ReservedPrimitive>() const noexcept {
+inline const std::vector<ReservedPrimitive>& Scene::list<ReservedPrimitive>() const noexcept {
   return reserved_;
-}
-
-template <class T>
-const std::vector<T>& Scene::list() const noexcept {
-  if (!merged_.used[static_cast<std::size_t>(primitive_kind_of<T>)]) return own<T>();
-  if constexpr (std::is_same_v<T, Shadow>) return merged_.shadows;
-  else if constexpr (std::is_same_v<T, Quad>) return merged_.quads;
-  else if constexpr (std::is_same_v<T, Path>) return merged_.paths;
-  else if constexpr (std::is_same_v<T, Underline>) return merged_.underlines;
-  else if constexpr (std::is_same_v<T, MonochromeSprite>) return merged_.monochrome_sprites;
-  else if constexpr (std::is_same_v<T, PolychromeSprite>) return merged_.polychrome_sprites;
-  else return merged_.reserved;
 }
 
 // A run of consecutive primitives of one kind that draws with one pipeline and, for sprites, one
@@ -261,7 +239,7 @@ class BatchIterator {
 template <class T>
 const T& Scene::inserted(std::uint32_t index) const noexcept {
   const std::vector<std::uint32_t>& placed = placed_[static_cast<std::size_t>(primitive_kind_of<T>)];
-  return own<T>()[placed.empty() ? index : placed[index]];
+  return list<T>()[placed.empty() ? index : placed[index]];
 }
 
 inline BatchIterator Scene::batches() const { return BatchIterator(*this); }

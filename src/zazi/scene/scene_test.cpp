@@ -624,6 +624,27 @@ TEST(SceneGroups, AGroupCutToAClipOrInsideALayer) {
   for (const Quad& q : layered.quads()) EXPECT_EQ(q.order, 1u);
 }
 
+// Finished with a group, the lists hold its primitives: the scene takes nothing more until it is
+// cleared, and a later frame replays it entry by entry.
+TEST(SceneGroupsDeathTest, AFinishedSceneHoldingAGroupTakesNoMoreInsertions) {
+  Scene recording;
+  recording.insert_primitive(quad(rect(0, 0, 10, 10)));
+  const std::shared_ptr<const PaintedGroup> group = recording.take_group(0);
+  Scene frame;
+  frame.insert_group(group, {}, kWide.bounds);
+  frame.finish();
+  EXPECT_DEATH(frame.insert_primitive(quad(rect(0, 0, 5, 5))), "takes no more insertions");
+  EXPECT_DEATH(frame.insert_group(group, {}, kWide.bounds), "takes no more insertions");
+  Scene next;
+  next.replay(0, frame.paint_operation_count(), frame);
+  next.insert_primitive(quad(rect(0, 0, 5, 5)));
+  next.finish();
+  EXPECT_EQ(next.quads().size(), 2u);
+  frame.clear();
+  frame.insert_primitive(quad(rect(0, 0, 5, 5)));
+  EXPECT_EQ(frame.quads().size(), 1u);
+}
+
 TEST(SceneBackground, OpacityScalesTheFiveColours) {
   LinearGradientFill linear;
   linear.angle = 45;
