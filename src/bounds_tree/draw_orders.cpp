@@ -181,6 +181,16 @@ std::uint32_t DrawOrders::insert(const Bounds<Pixels>& rect) {
   return order;
 }
 
+std::uint32_t DrawOrders::insert_above(const Bounds<Pixels>& rect, std::uint32_t height) {
+  const Edges edges{total_order_key(rect.origin.x.value), total_order_key(rect.origin.y.value),
+                    total_order_key(rect.right().value), total_order_key(rect.bottom().value)};
+  std::uint32_t highest = grid_highest(rect, edges, 0);
+  if (tree_.root()) highest = std::max(highest, tree_.highest_overlap(rect));
+  // Kept in the tree whatever its size: the grid holds single orders of small rectangles.
+  if (height > 0) tree_.insert(rect, highest + height - 1);
+  return highest;
+}
+
 void DrawOrders::clear() noexcept {
   tree_.clear();
   // A new stamp empties the index; once the stamps wrap, the old ones must go first.

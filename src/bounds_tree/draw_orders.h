@@ -14,6 +14,10 @@ class DrawOrders {
  public:
   // Stores the rectangle and returns its draw order (at least 1).
   std::uint32_t insert(const Bounds<Pixels>& rect);
+  // Room for a stack of `height` orders over what the rectangle overlaps: answers the highest order
+  // it overlaps (0 when none), and stores it with that plus `height`, so that the next rectangle
+  // overlapping it comes above the whole stack.
+  std::uint32_t insert_above(const Bounds<Pixels>& rect, std::uint32_t height);
   // Empties both and keeps their storage for the next frame.
   void clear() noexcept;
 

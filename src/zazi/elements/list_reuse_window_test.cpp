@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,9 @@ struct Rows {
   std::map<std::size_t, int> clicks;
   std::vector<std::pair<std::size_t, geometry::Point<Pixels>>> presses;
   bool animate_row_1 = false;
+  // Read by the window's root beside the list, as a composer beside a thread: its length sets the
+  // width of a bar over the list.
+  std::optional<Entity<Label>> beside;
   AnyWindowHandle handle;
 
   explicit Rows(bool reuse) {
@@ -52,7 +56,7 @@ struct Rows {
         labels.push_back(app.new_entity<Label>([i](auto&) { return Label{"Row " + std::to_string(i)}; }));
       }
     });
-    handle = w.open([this, reuse](Window&, App&) { return build(reuse); }, kWidth, kHeight);
+    handle = w.open([this, reuse](Window&, App& app) { return build(reuse, app); }, kWidth, kHeight);
     control().request_frame();
   }
 
@@ -106,17 +110,27 @@ struct Rows {
     return into_element(std::move(box));
   }
 
-  AnyElement build(bool reuse) {
-    return into_element(div()
-                            .style([](StyleRefinement& s) {
-                              s.display = Display::Flex;
-                              s.size = {geometry::Length(px(kWidth)), geometry::Length(px(kHeight))};
-                              s.padding.top = DefiniteLength(px(20));
-                              s.background = Fill(Hsla{0.0f, 0.0f, 0.97f, 1.0f});
-                            })
-                            .child(list(state, [this](std::size_t ix, Window&, App& app) { return row(ix, app); })
-                                       .with_style([](StyleRefinement& s) { s.flex_grow = 1.0f; })
-                                       .with_reused_items(reuse)));
+  AnyElement build(bool reuse, App& app) {
+    Div root = div()
+                   .style([](StyleRefinement& s) {
+                     s.display = Display::Flex;
+                     s.size = {geometry::Length(px(kWidth)), geometry::Length(px(kHeight))};
+                     s.padding.top = DefiniteLength(px(20));
+                     s.background = Fill(Hsla{0.0f, 0.0f, 0.97f, 1.0f});
+                   })
+                   .child(list(state, [this](std::size_t ix, Window&, App& a) { return row(ix, a); })
+                              .with_style([](StyleRefinement& s) { s.flex_grow = 1.0f; })
+                              .with_reused_items(reuse));
+    if (beside) {
+      const float width = 10.0f * static_cast<float>(beside->read(app).text.size());
+      root = std::move(root).child(div().style([width](StyleRefinement& s) {
+        s.position = Position::Absolute;
+        s.inset.top = s.inset.left = geometry::Length(px(2));
+        s.size = {geometry::Length(px(width)), geometry::Length(px(12))};
+        s.background = Fill(Hsla{0.3f, 0.6f, 0.5f, 1.0f});
+      }));
+    }
+    return into_element(std::move(root));
   }
 
   void send(InputEvent event) {
@@ -161,6 +175,44 @@ TEST(ListReuse, ScrolledUpAndDownItShowsWhatDrawingEveryItemShowsAndDrawsFewerIt
   EXPECT_GT(holding, 0u);
   EXPECT_EQ(holding, inner->recorded.size());
   EXPECT_LE(holding, 8u);
+}
+
+// A frame where only what lies beside the list changed: the rows in view are moved as groups of
+// the scene, none inserted primitive by primitive or sorted again, and the frame shows what a list
+// drawing every row shows.
+TEST(ListReuse, AFrameWhereOnlyWhatIsBesideTheListChangedInsertsAndSortsNoneOfTheRows) {
+  Rows reused(true), every(false);
+  for (Rows* r : {&reused, &every}) {
+    r->w.t.update([&](App& app) { r->beside = app.new_entity<Label>([](auto&) { return Label{"ab"}; }); });
+    (void)r->w.update_window(r->handle, [](Window& window, App&) { window.refresh(); });
+    r->control().request_frame();
+    r->send(test::wheel_pixels(60, 100, -20));
+  }
+  const int renders = reused.total_renders();
+  for (int step = 0; step < 3; ++step) {
+    for (Rows* r : {&reused, &every}) {
+      r->w.t.update([&](App& app) {
+        r->beside->update(app, [](Label& l, Context<Label>& cx) {
+          l.text += "c";
+          cx.notify();
+        });
+      });
+      r->control().request_frame();
+    }
+    expect_same(reused, every, "step " + std::to_string(step));
+    const SceneWork work = *reused.w.update_window(reused.handle, [](Window& window, App&) {
+      return window.rendered_frame().scene.work();
+    });
+    const std::size_t drawn = *reused.w.update_window(reused.handle, [](Window& window, App&) {
+      const Scene& scene = window.rendered_frame().scene;
+      return scene.quads().size() + scene.monochrome_sprites().size();
+    });
+    EXPECT_GT(drawn, 15u) << "the rows in view, their labels and buttons";
+    EXPECT_LE(work.inserted, 3u) << "the root's background and the bar, step " << step;
+    EXPECT_EQ(work.sorted, 0u) << step;
+    EXPECT_GE(work.grouped + work.inserted, drawn) << step;
+  }
+  EXPECT_EQ(reused.total_renders(), renders) << "no row drew again";
 }
 
 TEST(ListReuse, AClickOnAMovedRowsButtonReachesThatRow) {

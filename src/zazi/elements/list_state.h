@@ -55,7 +55,7 @@ struct ListItemRecord {
   EntityIdSet accessed;
   std::vector<HitboxId> hover_tested;
   std::vector<Hitbox> hitboxes;
-  std::vector<RecordedOperation> painted;
+  std::shared_ptr<const PaintedGroup> painted;
   bool has_painted = false;
   MarkRange<PrepaintMark> prepaint;
   MarkRange<PaintMark> paint;

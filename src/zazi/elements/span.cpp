@@ -6,6 +6,7 @@
 
 #include "xlog/log.h"
 #include "xstd/fatal.h"
+#include "zazi/text/long_line.h"
 #include "zazi/window/window.h"
 
 namespace zazi {
@@ -391,6 +392,16 @@ void inspect_span(const xstd::SharedString& text, const SpanLayoutState& state, 
   record.bounds = *state.bounds;
   std::string_view all = text.view();
   for (const LineBox& box : state.line_boxes) {
+    if (box.state->long_line) {
+      // Laid out in pieces, it keeps no runs: its text in its first run's weight.
+      std::optional<Font> font;
+      if (!box.state->long_line->runs().empty()) font = window.text_system()->font_for_id(box.state->long_line->runs()[0].font_id);
+      const float weight = font ? font->weight.value : FontWeight::kNormal;
+      std::string piece(all.substr(std::min(box.utf8_ix, all.size()), box.len()));
+      if (!record.runs.empty() && record.runs.back().weight == weight) record.runs.back().text += piece;
+      else record.runs.push_back({std::move(piece), weight});
+      continue;
+    }
     for (const GlyphRun& run : box.state->layout.runs) {
       if (run.kind != GlyphRun::Kind::Glyphs) continue;
       std::size_t start = box.utf8_ix + run.utf8_ix;

@@ -87,7 +87,7 @@ std::optional<std::size_t> line_box_utf8_ix_for_point(const LineBox& box, Pixels
     }
   }
   const Segment& segment = segments[row];
-  return box.state->utf8_ix_for_x(segment.x + std::min(x, segment.width));
+  return box.state->utf8_ix_in_segment(row, std::min(x, segment.width));
 }
 
 std::optional<std::size_t> line_box_utf8_ix_for_x_in_segment(const LineBox& box, std::size_t k, Pixels x) {
@@ -95,7 +95,7 @@ std::optional<std::size_t> line_box_utf8_ix_for_x_in_segment(const LineBox& box,
   if (k >= segments.size()) return std::nullopt;
   const Segment& segment = segments[k];
   if (x < segment.width) {
-    if (auto ix = box.state->utf8_ix_for_x(segment.x + x)) return *ix + box.utf8_ix;
+    if (auto ix = box.state->utf8_ix_in_segment(k, x)) return *ix + box.utf8_ix;
   }
   return segment.utf8_ix + segment.len + box.utf8_ix;
 }

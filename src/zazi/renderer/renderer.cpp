@@ -90,12 +90,13 @@ static_assert(sizeof(GlobalParams) == 32);
 // llvmpipe bins every frame's triangles into tens of megabytes of fresh blocks and frees them when
 // the frame is rasterised; with glibc's defaults the freed heap top goes back to the system each
 // frame and the next frame page-faults it in again, which cost the submitting thread more than its
-// vertex work. Software drivers keep the heap instead (the process keeps its largest frame's bins).
+// vertex work. Software drivers keep a free heap top of up to a frame's bins instead; more than that
+// (what a long reply's layout frees) goes back, so it is not kept for the rest of the process.
 void keep_heap_for_software_rendering(const std::string& renderer_name) {
   static std::once_flag once;
   if (!gpu_specs_from({}, renderer_name, {}, {}).is_software_emulated) return;
   std::call_once(once, [] {
-    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
   });
 }

@@ -48,10 +48,12 @@ std::vector<ReservedPrimitive>& Scene::list_mut<ReservedPrimitive>() noexcept { 
 template <class T>
 void Scene::insert(T&& primitive) {
   using P = std::remove_cvref_t<T>;
+  check_open();
   ScaledBounds clipped = bounds_intersect(clip_rectangle(primitive), primitive.content_mask.bounds);
   if (!is_visible(clipped)) return;
   const DrawOrder order = layer_stack_.empty() ? primitive_bounds_.insert(clipped) : layer_stack_.back();
   sorted_ = false;
+  ++work_.inserted;
   std::vector<P>& target = list_mut<P>();
   P& stored = target.emplace_back(std::forward<T>(primitive));
   stored.order = order;
@@ -75,11 +77,13 @@ void Scene::insert_primitive(Primitive primitive) {
 }
 
 void Scene::push_layer(const ScaledBounds& bounds) {
+  check_open();
   layer_stack_.push_back(primitive_bounds_.insert(bounds));
   paint_operations_.emplace_back(StartLayer{bounds});
 }
 
 void Scene::pop_layer() {
+  check_open();
   if (!layer_stack_.empty()) layer_stack_.pop_back();
   paint_operations_.emplace_back(EndLayer{});
 }
@@ -90,7 +94,11 @@ void Scene::replay(std::size_t start, std::size_t end, const Scene& previous) {
                 " is outside the previous frame's " + std::to_string(previous.paint_operations_.size()) +
                 " paint operations");
   }
-  if (start == 0 && end == previous.paint_operations_.size() && paint_operations_.empty() && layer_stack_.empty()) {
+  check_open();
+  // A scene whose lists hold its groups' primitives takes no more insertions, so it is replayed entry
+  // by entry instead of copied.
+  if (start == 0 && end == previous.paint_operations_.size() && paint_operations_.empty() && layer_stack_.empty() &&
+      !previous.sealed_) {
     // The whole previous scene onto an empty one: every order would come out as it did there, so
     // its state is taken as it stands instead of inserting each primitive into the bounds tree.
     primitive_bounds_ = previous.primitive_bounds_;
@@ -104,6 +112,8 @@ void Scene::replay(std::size_t start, std::size_t end, const Scene& previous) {
     polychrome_sprites_ = previous.polychrome_sprites_;
     reserved_ = previous.reserved_;
     for (std::size_t k = 0; k < kPrimitiveKindCount; ++k) placed_[k] = previous.placed_[k];
+    groups_ = previous.groups_;
+    group_places_ = previous.group_places_;
     sorted_ = previous.sorted_;
     return;
   }
@@ -115,6 +125,9 @@ void Scene::replay(std::size_t start, std::size_t end, const Scene& previous) {
       });
     } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
       push_layer(layer->bounds);
+    } else if (const auto* group = std::get_if<InsertedGroup>(&op)) {
+      const PlacedGroup& g = previous.groups_[group->index];
+      insert_group(g.group, g.delta, g.clip);
     } else {
       pop_layer();
     }
@@ -148,6 +161,8 @@ T moved_primitive(T p, ScaledPoint delta, const ScaledBounds& clip) {
   return p;
 }
 
+ScaledBounds cut(const ScaledBounds& a, const ScaledBounds& b) { return bounds_intersect(a, b); }
+
 }  // namespace
 
 bool Scene::can_take() const noexcept {
@@ -170,14 +185,20 @@ std::vector<RecordedOperation> Scene::take_from(std::size_t start) {
       });
     } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
       out.emplace_back(*layer);
+    } else if (const auto* group = std::get_if<InsertedGroup>(&op)) {
+      out.emplace_back(groups_[group->index]);
     } else {
       out.emplace_back(EndLayer{});
     }
   }
-  // Nothing was sorted yet, so each kind's primitives of these operations are the last of its list.
+  // Nothing was sorted yet, so each kind's primitives of these operations are the last of its list,
+  // and their groups the last groups.
   for (std::size_t i = paint_operations_.size(); i-- > start;) {
     if (const auto* primitive = std::get_if<InsertedPrimitive>(&paint_operations_[i])) {
       visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) { list_mut<T>().pop_back(); });
+    } else if (std::holds_alternative<InsertedGroup>(paint_operations_[i])) {
+      groups_.pop_back();
+      group_places_.pop_back();
     }
   }
   paint_operations_.resize(start);
@@ -190,6 +211,104 @@ void Scene::insert_recorded(const std::vector<RecordedOperation>& operations, Sc
       std::visit([&](const auto& p) { insert(moved_primitive(p, delta, clip)); }, *primitive);
     } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
       push_layer(moved(layer->bounds, delta));
+    } else if (const auto* group = std::get_if<PlacedGroup>(&op)) {
+      insert_group(group->group, {group->delta.x + delta.x, group->delta.y + delta.y},
+                   cut(moved(group->clip, delta), clip));
+    } else {
+      pop_layer();
+    }
+  }
+}
+
+std::shared_ptr<const PaintedGroup> Scene::take_group(std::size_t start) {
+  if (!can_take() || start > paint_operations_.size()) xstd::fatal("scene operations taken from a sorted scene or past its log");
+  auto made = std::make_shared<PaintedGroup>();
+  Scene& into = made->scene;
+  for (std::size_t i = start; i < paint_operations_.size(); ++i) {
+    const PaintOperation& op = paint_operations_[i];
+    if (const auto* primitive = std::get_if<InsertedPrimitive>(&op)) {
+      visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) { into.insert(list<T>()[primitive->index]); });
+    } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
+      into.push_layer(layer->bounds);
+    } else if (const auto* group = std::get_if<InsertedGroup>(&op)) {
+      const PlacedGroup& g = groups_[group->index];
+      into.insert_group(g.group, g.delta, g.clip);
+    } else {
+      into.pop_layer();
+    }
+  }
+  // As take_from leaves the scene: these operations' primitives and groups are the last ones.
+  for (std::size_t i = paint_operations_.size(); i-- > start;) {
+    if (const auto* primitive = std::get_if<InsertedPrimitive>(&paint_operations_[i])) {
+      visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) { list_mut<T>().pop_back(); });
+    } else if (std::holds_alternative<InsertedGroup>(paint_operations_[i])) {
+      groups_.pop_back();
+      group_places_.pop_back();
+    }
+  }
+  paint_operations_.resize(start);
+  into.finish();
+  // Its orders are settled: the tree that gave them is not kept.
+  into.primitive_bounds_ = bounds_tree::DrawOrders{};
+  bool any = false;
+  ScaledPixels left{0}, top{0}, right{0}, bottom{0};
+  for (std::size_t k = 0; k < kPrimitiveKindCount; ++k) {
+    visit_primitive_kind(static_cast<PrimitiveKind>(k), [&]<class T>(std::type_identity<T>) {
+      for (const T& p : into.list<T>()) {
+        const ScaledBounds b = bounds_intersect(clip_rectangle(p), p.content_mask.bounds);
+        if (!is_visible(b)) continue;
+        made->top = std::max(made->top, p.order);
+        if (!any) {
+          left = b.origin.x, top = b.origin.y, right = b.right(), bottom = b.bottom();
+          any = true;
+        } else {
+          left = geometry::min(left, b.origin.x), top = geometry::min(top, b.origin.y);
+          right = geometry::max(right, b.right()), bottom = geometry::max(bottom, b.bottom());
+        }
+      }
+    });
+  }
+  made->bounds = {{left, top}, {right - left, bottom - top}};
+  return made;
+}
+
+void Scene::insert_group(std::shared_ptr<const PaintedGroup> group, ScaledPoint delta, const ScaledBounds& clip) {
+  check_open();
+  if (!group) return;
+  if (!layer_stack_.empty()) {
+    insert_flattened(*group, delta, clip);
+    return;
+  }
+  GroupPlace place;
+  for (std::size_t k = 0; k < kPrimitiveKindCount; ++k) {
+    visit_primitive_kind(static_cast<PrimitiveKind>(k), [&]<class T>(std::type_identity<T>) {
+      const std::vector<std::uint32_t>& placed = placed_[k];
+      place.own_before[k] = static_cast<std::uint32_t>(placed.empty() ? list<T>().size() : placed.size());
+    });
+  }
+  const ScaledBounds shown = cut(moved(group->bounds, delta), clip);
+  if (group->top > 0 && is_visible(shown)) {
+    place.base = primitive_bounds_.insert_above(shown, group->top);
+    place.shown = true;
+  }
+  sorted_ = false;
+  paint_operations_.emplace_back(InsertedGroup{static_cast<std::uint32_t>(groups_.size())});
+  groups_.push_back(PlacedGroup{std::move(group), delta, clip});
+  group_places_.push_back(place);
+}
+
+void Scene::insert_flattened(const PaintedGroup& group, ScaledPoint delta, const ScaledBounds& clip) {
+  const Scene& from = group.scene;
+  for (const PaintOperation& op : from.paint_operations_) {
+    if (const auto* primitive = std::get_if<InsertedPrimitive>(&op)) {
+      visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) {
+        insert(moved_primitive(from.inserted<T>(primitive->index), delta, clip));
+      });
+    } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
+      push_layer(moved(layer->bounds, delta));
+    } else if (const auto* nested = std::get_if<InsertedGroup>(&op)) {
+      const PlacedGroup& g = from.groups_[nested->index];
+      insert_group(g.group, {g.delta.x + delta.x, g.delta.y + delta.y}, cut(moved(g.clip, delta), clip));
     } else {
       pop_layer();
     }
@@ -207,8 +326,16 @@ void Scene::clear() {
   polychrome_sprites_.clear();
   reserved_.clear();
   for (std::vector<std::uint32_t>& placed : placed_) placed.clear();
+  groups_.clear();
+  group_places_.clear();
   primitive_bounds_.clear();
+  work_ = {};
   sorted_ = false;
+  sealed_ = false;
+}
+
+void Scene::check_open() const {
+  if (sealed_) xstd::fatal("a finished scene holding groups takes no more insertions");
 }
 
 // A frame whose primitives already arrive in order (the common case: most share order 1) costs one
@@ -217,6 +344,7 @@ void Scene::clear() {
 template <class T, class Less>
 void Scene::sort_list(std::vector<T>& list, Less less) {
   if (std::is_sorted(list.begin(), list.end(), less)) return;
+  work_.sorted += list.size();
   struct Key {
     DrawOrder order;
     std::uint32_t tile;
@@ -265,7 +393,127 @@ void Scene::finish() {
   };
   sort_list(monochrome_sprites_, by_order_and_tile);
   sort_list(polychrome_sprites_, by_order_and_tile);
+  merge_groups<Shadow>();
+  merge_groups<Quad>();
+  merge_groups<Path>();
+  merge_groups<Underline>();
+  merge_groups<MonochromeSprite>();
+  merge_groups<PolychromeSprite>();
+  merge_groups<ReservedPrimitive>();
   sorted_ = true;
+}
+
+namespace {
+
+template <class T>
+std::uint32_t tile_of(const T& p) {
+  if constexpr (requires { p.tile.tile_id; }) return p.tile.tile_id;
+  else return 0;
+}
+
+// Where a primitive falls in a finished list: by order, by tile for sprites, then by where it was
+// inserted (for a group's: its place among the scene's own insertions, then among the groups).
+struct MergeKey {
+  DrawOrder order;
+  std::uint32_t tile;
+  std::uint32_t own;    // own insertions before it (an own primitive: its own index)
+  std::uint32_t after;  // an own primitive comes after the groups inserted before it
+  std::uint32_t group;
+  friend constexpr bool operator<(const MergeKey& a, const MergeKey& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (a.tile != b.tile) return a.tile < b.tile;
+    if (a.own != b.own) return a.own < b.own;
+    if (a.after != b.after) return a.after < b.after;
+    return a.group < b.group;
+  }
+};
+
+}  // namespace
+
+template <class T>
+void Scene::merge_groups() {
+  constexpr std::size_t kind = static_cast<std::size_t>(primitive_kind_of<T>);
+  std::vector<T>& own = list_mut<T>();
+  // The lists merged: the scene's own (chunk 0, sorted) and each shown group's (finished).
+  struct Chunk {
+    const std::vector<T>* list;
+    std::size_t next = 0;
+    std::uint32_t group = 0;  // chunks past the first
+  };
+  std::vector<Chunk> chunks{{&own}};
+  std::size_t total = own.size();
+  for (std::size_t g = 0; g < groups_.size(); ++g) {
+    if (!group_places_[g].shown) continue;
+    const std::vector<T>& theirs = groups_[g].group->scene.list<T>();
+    if (theirs.empty()) continue;
+    chunks.push_back({&theirs, 0, static_cast<std::uint32_t>(g)});
+    total += theirs.size();
+  }
+  if (chunks.size() == 1) return;
+  sealed_ = true;
+  std::vector<T> out;
+  out.reserve(total);
+  // The own list's insertion index at each position, and where the merge puts each position.
+  std::vector<std::uint32_t>& placed = placed_[kind];
+  std::vector<std::uint32_t> inserted_at;
+  if (!placed.empty()) {
+    inserted_at.resize(placed.size());
+    for (std::uint32_t i = 0; i < placed.size(); ++i) inserted_at[placed[i]] = i;
+  }
+  std::vector<std::uint32_t> moved_to(own.size());
+  auto key = [&](std::size_t c) -> MergeKey {
+    const Chunk& chunk = chunks[c];
+    const T& p = (*chunk.list)[chunk.next];
+    if (c == 0) {
+      const auto index = static_cast<std::uint32_t>(inserted_at.empty() ? chunk.next : inserted_at[chunk.next]);
+      return {p.order, tile_of(p), index, 1, 0};
+    }
+    const GroupPlace& place = group_places_[chunk.group];
+    return {place.base + p.order, tile_of(p), place.own_before[kind], 0, chunk.group};
+  };
+  // A heap of the chunks not exhausted, smallest head first.
+  std::vector<std::size_t> heap;
+  auto greater = [&](std::size_t a, std::size_t b) { return key(b) < key(a); };
+  for (std::size_t c = 0; c < chunks.size(); ++c) {
+    if (!chunks[c].list->empty()) heap.push_back(c);
+  }
+  std::make_heap(heap.begin(), heap.end(), greater);
+  while (!heap.empty()) {
+    std::pop_heap(heap.begin(), heap.end(), greater);
+    const std::size_t c = heap.back();
+    heap.pop_back();
+    Chunk& chunk = chunks[c];
+    const std::optional<MergeKey> limit = heap.empty() ? std::nullopt : std::optional<MergeKey>(key(heap.front()));
+    // The run of this chunk that comes before every other chunk's head.
+    do {
+      const T& p = (*chunk.list)[chunk.next];
+      if (c == 0) {
+        moved_to[chunk.next] = static_cast<std::uint32_t>(out.size());
+        out.push_back(p);
+      } else {
+        const PlacedGroup& g = groups_[chunk.group];
+        T moved_copy = moved_primitive(p, g.delta, g.clip);
+        if (is_visible(bounds_intersect(clip_rectangle(moved_copy), moved_copy.content_mask.bounds))) {
+          moved_copy.order = group_places_[chunk.group].base + p.order;
+          if constexpr (std::is_same_v<T, Path>) moved_copy.id = out.size();
+          out.push_back(std::move(moved_copy));
+          ++work_.grouped;
+        }
+      }
+      ++chunk.next;
+    } while (chunk.next < chunk.list->size() && (!limit || key(c) < *limit));
+    if (chunk.next < chunk.list->size()) {
+      heap.push_back(c);
+      std::push_heap(heap.begin(), heap.end(), greater);
+    }
+  }
+  // A log entry names its primitive where the merge put it.
+  if (placed.empty()) {
+    placed = std::move(moved_to);
+  } else {
+    for (std::uint32_t& p : placed) p = moved_to[p];
+  }
+  own.swap(out);
 }
 
 std::size_t Scene::primitive_count(PrimitiveKind kind) const noexcept {

@@ -1,11 +1,14 @@
 #pragma once
 // One window frame's record of everything it draws: a list per primitive kind with draw orders from
-// a bounds tree, layers that give a group one order, and a log of every insertion so that the next
-// frame can replay a cached view's output.
+// a bounds tree, layers that give a group one order, groups of work recorded once (a list's item)
+// inserted whole in later frames, and a log of every insertion so that the next frame can replay a
+// cached view's output.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -30,10 +33,33 @@ struct InsertedPrimitive {
   friend constexpr bool operator==(InsertedPrimitive, InsertedPrimitive) = default;
 };
 
-// One entry of the paint log: an inserted primitive or a layer boundary.
-using PaintOperation = std::variant<InsertedPrimitive, StartLayer, EndLayer>;
+// A group inserted whole, named by its place among the scene's groups.
+struct InsertedGroup {
+  std::uint32_t index = 0;
+  friend constexpr bool operator==(InsertedGroup, InsertedGroup) = default;
+};
+
+// One entry of the paint log: an inserted primitive, a layer boundary or a group.
+using PaintOperation = std::variant<InsertedPrimitive, StartLayer, EndLayer, InsertedGroup>;
+
+struct PaintedGroup;
+// A group as a scene inserted it: moved by `delta` and its masks cut to `clip` (device pixels).
+struct PlacedGroup {
+  std::shared_ptr<const PaintedGroup> group;
+  ScaledPoint delta;
+  ScaledBounds clip;
+};
 // A paint operation taken out of a scene with its primitive, to be inserted elsewhere later.
-using RecordedOperation = std::variant<Primitive, StartLayer, EndLayer>;
+using RecordedOperation = std::variant<Primitive, StartLayer, EndLayer, PlacedGroup>;
+
+// What a scene did since it was last cleared, for tests and benchmarks: primitives inserted one by
+// one (each given its order by the bounds tree), primitives put in order by a sort, and primitives
+// of groups copied into the finished lists.
+struct SceneWork {
+  std::size_t inserted = 0;
+  std::size_t sorted = 0;
+  std::size_t grouped = 0;
+};
 
 class BatchIterator;
 
@@ -68,15 +94,26 @@ class Scene {
   // Inserts taken operations, every primitive and layer moved by `delta` (device pixels) and its
   // content mask cut to `clip`: work recorded at one place drawn at another.
   void insert_recorded(const std::vector<RecordedOperation>& operations, ScaledPoint delta, const ScaledBounds& clip);
+  // Takes the operations from `start` on out of the log (as take_from) into a group, finished.
+  std::shared_ptr<const PaintedGroup> take_group(std::size_t start);
+  // Inserts a group moved by `delta` with its masks cut to `clip`: one rectangle, the part of the
+  // group's that the clip shows, takes the orders of the group's primitives above what it overlaps,
+  // and finish() copies them into the lists in their order, neither inserting nor sorting them
+  // again. Inside a layer, whose order every primitive takes, its primitives go in one by one.
+  void insert_group(std::shared_ptr<const PaintedGroup> group, ScaledPoint delta, const ScaledBounds& clip);
 
   // Empties the scene for the next frame, keeping the lists' capacity.
   void clear();
-  // Sorts every list by draw order (sprites then by tile id), keeping insertion order for ties.
+  // Sorts every list by draw order (sprites then by tile id), keeping insertion order for ties, and
+  // copies the primitives of its groups in among them; a scene with groups then takes no more
+  // insertions until it is cleared (one without any may take more and be finished again).
   void finish();
+  const SceneWork& work() const noexcept { return work_; }
 
   // The batch walk of a finished scene; the scene must not change while it runs.
   BatchIterator batches() const;
 
+  // The primitives drawn, by kind (once finished, those of its groups among them).
   const std::vector<Shadow>& shadows() const noexcept { return shadows_; }
   const std::vector<Quad>& quads() const noexcept { return quads_; }
   const std::vector<Path>& paths() const noexcept { return paths_; }
@@ -86,6 +123,8 @@ class Scene {
   const std::vector<ReservedPrimitive>& reserved_primitives() const noexcept { return reserved_; }
   const std::vector<PaintOperation>& paint_operations() const noexcept { return paint_operations_; }
   std::size_t paint_operation_count() const noexcept { return paint_operations_.size(); }
+  // The groups the log names, in insertion order.
+  const std::vector<PlacedGroup>& groups() const noexcept { return groups_; }
   // The number of primitives of one kind.
   std::size_t primitive_count(PrimitiveKind kind) const noexcept;
 
@@ -96,6 +135,19 @@ class Scene {
   const T& inserted(std::uint32_t index) const noexcept;
 
  private:
+  // Where a group went among the scene's own insertions, and its orders.
+  struct GroupPlace {
+    DrawOrder base = 0;  // its primitives' orders are this plus their own
+    bool shown = false;  // the clip shows some of it
+    // Own primitives of each kind inserted before it: its place among them for ties of order.
+    std::uint32_t own_before[kPrimitiveKindCount] = {};
+  };
+  // The groups' primitives of a kind copied in among the scene's own, sorted (finish).
+  template <class T>
+  void merge_groups();
+  void check_open() const;
+  // A group's primitives one by one (inside a layer).
+  void insert_flattened(const PaintedGroup& group, ScaledPoint delta, const ScaledBounds& clip);
   // Stores the primitive in its list, sets the order on the stored one and logs a copy of it: a
   // primitive is copied twice (one of them a move for a path), never into a temporary on the way.
   template <class T>
@@ -120,7 +172,20 @@ class Scene {
   // Per kind, the list position of each insertion once a sort has moved any; empty while every
   // insertion is still where it went in (nearly every list of a frame arrives in order).
   std::vector<std::uint32_t> placed_[kPrimitiveKindCount];
+  std::vector<PlacedGroup> groups_;
+  std::vector<GroupPlace> group_places_;
+  SceneWork work_;
   bool sorted_ = false;  // finish() has run and nothing was inserted since
+  // finish() put the primitives of groups into the lists: nothing more goes in until clear().
+  bool sealed_ = false;
+};
+
+// Work recorded once (a list's item) for scenes to insert whole: its primitives finished, with
+// orders from 1 among themselves, and what they cover.
+struct PaintedGroup {
+  Scene scene;
+  ScaledBounds bounds{};  // the union of its primitives' clipped rectangles, device pixels
+  DrawOrder top = 0;      // its highest order; 0 when it holds nothing
 };
 
 template <>

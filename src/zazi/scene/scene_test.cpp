@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -350,6 +352,297 @@ TEST(SceneClear, EmptiesEverythingAndRestartsPathIds) {
   EXPECT_EQ(scene.paths()[0].id, 0u);
   EXPECT_EQ(scene.paths()[0].order, 1u) << "the bounds tree is empty again";
   EXPECT_EQ(scene.quads()[0].order, 2u) << "no layer stays open";
+}
+
+// ---- groups ----------------------------------------------------------------------------------
+
+// One step of a random frame: a quad, a sprite of one of three tiles, an underline, or a layer
+// opened or closed. Each primitive carries its number in its colour, which moving keeps.
+struct Step {
+  enum Kind { Quad, Sprite, Underline, Open, Close } kind;
+  ScaledBounds bounds;
+  std::uint32_t tile = 0;
+  float id = 0;
+};
+
+std::vector<Step> random_steps(std::uint32_t seed, int n) {
+  auto next = [&seed](std::uint32_t m) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % m;
+  };
+  std::vector<Step> out;
+  std::vector<ScaledBounds> open;  // a layer's primitives lie inside it, as a text line's glyphs do
+  for (int i = 0; i < n; ++i) {
+    ScaledBounds b = rect(static_cast<float>(next(120)), static_cast<float>(next(120)),
+                          static_cast<float>(4 + next(50)), static_cast<float>(4 + next(40)));
+    if (!open.empty()) {
+      const ScaledBounds& l = open.back();
+      b.size = {px(std::min(b.size.width.value, l.size.width.value)), px(std::min(b.size.height.value, l.size.height.value))};
+      b.origin = {l.origin.x + px(static_cast<float>(next(static_cast<std::uint32_t>(l.size.width.value - b.size.width.value) + 1))),
+                  l.origin.y + px(static_cast<float>(next(static_cast<std::uint32_t>(l.size.height.value - b.size.height.value) + 1)))};
+    }
+    const std::uint32_t pick = next(10);
+    if (pick == 0 && open.size() < 2) {
+      out.push_back({Step::Open, b});
+      open.push_back(b);
+    } else if (pick == 1 && !open.empty()) {
+      out.push_back({Step::Close, {}});
+      open.pop_back();
+    } else {
+      const Step::Kind kind = pick < 5 ? Step::Quad : pick < 9 ? Step::Sprite : Step::Underline;
+      out.push_back({kind, b, next(3), static_cast<float>(out.size() + 1)});
+    }
+  }
+  for (std::size_t i = 0; i < open.size(); ++i) out.push_back({Step::Close, {}});
+  return out;
+}
+
+// The step inserted as a frame inserts it, moved by `by` and under `m`.
+void insert_step(Scene& scene, const Step& step, ScaledPoint by = {}, const ContentMask& m = kWide) {
+  ScaledBounds b = step.bounds;
+  b.origin = {b.origin.x + by.x, b.origin.y + by.y};
+  const Hsla tag{step.id, 0, 0, 1};
+  switch (step.kind) {
+    case Step::Quad: {
+      Quad q = quad(b, m);
+      q.fill = background_solid(tag);
+      scene.insert_primitive(q);
+      break;
+    }
+    case Step::Sprite: {
+      MonochromeSprite sprite = mono(b, step.tile);
+      sprite.content_mask = m;
+      sprite.color = tag;
+      scene.insert_primitive(sprite);
+      break;
+    }
+    case Step::Underline: {
+      Underline u;
+      u.bounds = b;
+      u.content_mask = m;
+      u.color = tag;
+      scene.insert_primitive(u);
+      break;
+    }
+    case Step::Open: scene.push_layer(b); break;
+    case Step::Close: scene.pop_layer(); break;
+  }
+}
+
+// Every drawn primitive by its number: where the batch walk draws it, and what it covers.
+struct Drawn {
+  std::size_t at;
+  ScaledBounds covers;
+};
+std::map<float, Drawn> drawn(const Scene& scene) {
+  std::map<float, Drawn> out;
+  std::size_t at = 0;
+  auto add = [&](const auto& p, float id) {
+    EXPECT_TRUE(out.emplace(id, Drawn{at++, bounds_intersect(p.bounds, p.content_mask.bounds)}).second) << "drawn twice";
+  };
+  BatchIterator it = scene.batches();
+  while (auto batch = it.next()) {
+    switch (batch->kind) {
+      case PrimitiveKind::Quad:
+        for (const auto& q : batch->primitives<zazi::Quad>()) add(q, q.fill.color.h);
+        break;
+      case PrimitiveKind::MonochromeSprite:
+        for (const auto& m : batch->primitives<MonochromeSprite>()) add(m, m.color.h);
+        break;
+      case PrimitiveKind::Underline:
+        for (const auto& u : batch->primitives<zazi::Underline>()) add(u, u.color.h);
+        break;
+      default: ADD_FAILURE();
+    }
+  }
+  return out;
+}
+
+bool overlap(const ScaledBounds& a, const ScaledBounds& b) {
+  return a.origin.x < b.right() && b.origin.x < a.right() && a.origin.y < b.bottom() && b.origin.y < a.bottom();
+}
+
+// The same primitives drawn, and wherever two of them overlap, in the same sequence: the same
+// pixels, whatever orders each scene gave them.
+void expect_same_drawing(const Scene& a, const Scene& b, const std::string& where) {
+  const std::map<float, Drawn> x = drawn(a), y = drawn(b);
+  ASSERT_EQ(x.size(), y.size()) << where;
+  for (const auto& [id, d] : x) {
+    auto it = y.find(id);
+    ASSERT_NE(it, y.end()) << where << ": primitive " << id;
+    EXPECT_EQ(d.covers, it->second.covers) << where << ": primitive " << id;
+  }
+  std::size_t pairs = 0;
+  for (auto p = x.begin(); p != x.end(); ++p) {
+    for (auto q = std::next(p); q != x.end(); ++q) {
+      if (!overlap(p->second.covers, q->second.covers)) continue;
+      ++pairs;
+      EXPECT_EQ(p->second.at < q->second.at, y.at(p->first).at < y.at(q->first).at)
+          << where << ": primitives " << p->first << " and " << q->first;
+    }
+  }
+  EXPECT_GT(pairs, 0u) << where;
+}
+
+// A stretch of a frame recorded once as a group and inserted whole draws what inserting its
+// primitives one by one draws, moved and cut to another clip too, among primitives before and
+// after it that overlap it, and with groups nested in it.
+TEST(SceneGroups, AGroupDrawsWhatItsPrimitivesInsertedOneByOneDraw) {
+  struct Case {
+    const char* name;
+    ScaledPoint by;
+    ContentMask clip;
+  };
+  const Case cases[] = {{"in place", {}, kWide},
+                        {"moved down", {px(0), px(17)}, kWide},
+                        {"moved up and cut", {px(0), px(-23)}, mask(0, 20, 140, 60)}};
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    const std::vector<Step> steps = random_steps(seed, 60);
+    // A stretch with its layers closed inside it, after the first third.
+    std::size_t from = steps.size() / 3, to = from;
+    for (int depth = 0; to < steps.size(); ++to) {
+      if (steps[to].kind == Step::Open) ++depth;
+      if (steps[to].kind == Step::Close && --depth < 0) break;
+      if (depth == 0 && to - from > steps.size() / 3) {
+        ++to;
+        break;
+      }
+    }
+    std::size_t outer_depth = 0;  // layers open around the stretch
+    for (std::size_t i = 0; i < from; ++i) outer_depth += steps[i].kind == Step::Open ? 1 : steps[i].kind == Step::Close ? -1 : 0;
+    for (const Case& c : cases) {
+      const std::string where = std::string(c.name) + ", seed " + std::to_string(seed);
+      // Recorded where it was drawn: under the wide mask, then taken out whole; the stretch's first
+      // half as a group of its own inside it.
+      Scene recording;
+      const std::size_t half = from + (to - from) / 2;
+      const std::size_t nested_at = recording.paint_operation_count();
+      bool nested = false;
+      for (std::size_t i = from; i < to; ++i) {
+        insert_step(recording, steps[i]);
+        int depth = 0;
+        for (std::size_t k = from; k <= i; ++k) depth += steps[k].kind == Step::Open ? 1 : steps[k].kind == Step::Close ? -1 : 0;
+        if (i + 1 >= half && depth == 0 && !nested) {
+          std::shared_ptr<const PaintedGroup> inner = recording.take_group(nested_at);
+          recording.insert_group(inner, {}, kWide.bounds);
+          nested = true;
+        }
+      }
+      const std::shared_ptr<const PaintedGroup> group = recording.take_group(0);
+      // The frame: the steps before and after one by one, the stretch as a group or one by one.
+      Scene one_by_one, grouped;
+      for (std::size_t i = 0; i < from; ++i) {
+        insert_step(one_by_one, steps[i]);
+        insert_step(grouped, steps[i]);
+      }
+      ContentMask cut_mask = c.clip;
+      for (std::size_t i = from; i < to; ++i) {
+        ContentMask m{bounds_intersect({{kWide.bounds.origin.x + c.by.x, kWide.bounds.origin.y + c.by.y}, kWide.bounds.size},
+                                       cut_mask.bounds)};
+        insert_step(one_by_one, steps[i], c.by, m);
+      }
+      grouped.insert_group(group, c.by, c.clip.bounds);
+      for (std::size_t i = to; i < steps.size(); ++i) {
+        insert_step(one_by_one, steps[i]);
+        insert_step(grouped, steps[i]);
+      }
+      one_by_one.finish();
+      grouped.finish();
+      expect_same_drawing(one_by_one, grouped, where);
+      if (outer_depth == 0) {
+        EXPECT_EQ(grouped.groups().size(), 1u) << where;
+      }
+    }
+  }
+}
+
+// A later frame that inserts the group again neither gives its primitives orders one by one nor
+// sorts them; replayed from that frame, or taken out with what surrounds it and inserted again, it
+// stays one group.
+TEST(SceneGroups, AGroupInsertedAgainIsNeitherInsertedNorSortedPrimitiveByPrimitive) {
+  Scene recording;
+  for (int i = 0; i < 200; ++i) {
+    const float x = static_cast<float>((i * 13) % 300), y = static_cast<float>((i * 7) % 200);
+    if (i % 2) recording.insert_primitive(quad(rect(x, y, 20, 10)));
+    else recording.insert_primitive(mono(rect(x, y, 8, 8), static_cast<std::uint32_t>(i % 4)));
+  }
+  const std::shared_ptr<const PaintedGroup> group = recording.take_group(0);
+  EXPECT_EQ(recording.paint_operation_count(), 0u);
+  EXPECT_TRUE(recording.quads().empty());
+
+  Scene frame;
+  frame.insert_primitive(quad(rect(0, 0, 400, 400)));  // the window's background, under the group
+  frame.insert_group(group, {px(0), px(5)}, kWide.bounds);
+  frame.insert_primitive(quad(rect(10, 10, 4, 4)));  // a caret over it
+  frame.finish();
+  EXPECT_EQ(frame.work().inserted, 2u);
+  EXPECT_EQ(frame.work().grouped, 200u);
+  EXPECT_EQ(frame.work().sorted, 0u);
+  EXPECT_EQ(frame.quads().size(), 102u);
+  EXPECT_EQ(frame.monochrome_sprites().size(), 100u);
+  EXPECT_EQ(frame.quads().front().order, 1u) << "the background below everything";
+  EXPECT_GT(frame.quads().back().order, frame.monochrome_sprites().back().order) << "the caret above the group";
+
+  Scene replayed;
+  replayed.insert_primitive(quad(rect(0, 0, 1, 1)));  // not the whole frame: replayed one entry at a time
+  replayed.replay(0, frame.paint_operation_count(), frame);
+  replayed.finish();
+  EXPECT_EQ(replayed.work().inserted, 3u);
+  EXPECT_EQ(replayed.work().grouped, 200u);
+  EXPECT_EQ(replayed.groups().size(), 1u);
+
+  Scene outer;
+  outer.insert_group(group, {}, kWide.bounds);
+  const std::vector<RecordedOperation> taken = outer.take_from(0);
+  ASSERT_EQ(taken.size(), 1u);
+  Scene again;
+  again.insert_recorded(taken, {px(0), px(5)}, kWide.bounds);
+  again.finish();
+  EXPECT_EQ(again.work().inserted, 0u);
+  EXPECT_EQ(again.groups().size(), 1u);
+  EXPECT_EQ(again.monochrome_sprites().size(), 100u);
+}
+
+// Cut to a clip, what it leaves out is not drawn; inside a layer, whose order all take, the group
+// goes in primitive by primitive.
+TEST(SceneGroups, AGroupCutToAClipOrInsideALayer) {
+  Scene recording;
+  for (int i = 0; i < 10; ++i) recording.insert_primitive(quad(rect(0, static_cast<float>(i * 20), 50, 10)));
+  const std::shared_ptr<const PaintedGroup> group = recording.take_group(0);
+  Scene cut;
+  cut.insert_group(group, {px(0), px(-40)}, rect(0, 0, 100, 50));
+  cut.finish();
+  ASSERT_EQ(cut.quads().size(), 3u) << "rows at 0, 20 and 40 after the move";
+  EXPECT_EQ(cut.quads()[2].content_mask.bounds, rect(0, 0, 100, 50));
+  Scene layered;
+  layered.push_layer(rect(0, 0, 100, 300));
+  layered.insert_group(group, {}, kWide.bounds);
+  layered.pop_layer();
+  layered.finish();
+  EXPECT_TRUE(layered.groups().empty());
+  EXPECT_EQ(layered.work().inserted, 10u);
+  for (const Quad& q : layered.quads()) EXPECT_EQ(q.order, 1u);
+}
+
+// Finished with a group, the lists hold its primitives: the scene takes nothing more until it is
+// cleared, and a later frame replays it entry by entry.
+TEST(SceneGroupsDeathTest, AFinishedSceneHoldingAGroupTakesNoMoreInsertions) {
+  Scene recording;
+  recording.insert_primitive(quad(rect(0, 0, 10, 10)));
+  const std::shared_ptr<const PaintedGroup> group = recording.take_group(0);
+  Scene frame;
+  frame.insert_group(group, {}, kWide.bounds);
+  frame.finish();
+  EXPECT_DEATH(frame.insert_primitive(quad(rect(0, 0, 5, 5))), "takes no more insertions");
+  EXPECT_DEATH(frame.insert_group(group, {}, kWide.bounds), "takes no more insertions");
+  Scene next;
+  next.replay(0, frame.paint_operation_count(), frame);
+  next.insert_primitive(quad(rect(0, 0, 5, 5)));
+  next.finish();
+  EXPECT_EQ(next.quads().size(), 2u);
+  frame.clear();
+  frame.insert_primitive(quad(rect(0, 0, 5, 5)));
+  EXPECT_EQ(frame.quads().size(), 1u);
 }
 
 TEST(SceneBackground, OpacityScalesTheFiveColours) {

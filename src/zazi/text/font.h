@@ -54,6 +54,9 @@ struct LineLayoutRun {
 struct ShapedGlyph {
   GlyphId id = 0;
   bool is_emoji = false;             // drawn as a colour sprite
+  // A mark past the stream-safe bound of its cluster (unicode.h): laid out, never drawn, so that
+  // a letter under thousands of marks draws what it shows.
+  bool hidden = false;
   geometry::Point<Pixels> position;  // relative to the line's origin on the baseline, y downwards
   std::size_t utf8_ix = 0;           // first byte of the glyph's cluster
   friend bool operator==(const ShapedGlyph&, const ShapedGlyph&) = default;

@@ -133,7 +133,7 @@ std::optional<geometry::Point<Pixels>> LineBox::position_from_utf8_ix(std::size_
     y += segs[k].height;
     ++k;
   }
-  geometry::Point<Pixels> p{state->x_for_utf8_ix(i) - segs[k].x, y};
+  geometry::Point<Pixels> p{state->x_in_segment(k, i), y};
   XLOG_DEBUG(kBoxTarget, "segment, position=(" + std::to_string(p.x.value) + ", " + std::to_string(p.y.value) + ")");
   return p;
 }
@@ -146,11 +146,11 @@ PositionHeight LineBox::segment_position(std::size_t i) const {
     if (end >= i) {
       if (segs[k].len == 0) return {{Pixels(0), y}, segs[k].height};
       if (i == end && k + 1 < segs.size()) {
-        Pixels x = state->x_for_utf8_ix(i) - state->x_for_utf8_ix(segs[k + 1].utf8_ix);
-        XLOG_DEBUG(kBoxTarget, "next segment, x=" + std::to_string(state->x_for_utf8_ix(i).value));
+        Pixels x = state->x_in_segment(k + 1, i) - state->x_in_segment(k + 1, segs[k + 1].utf8_ix);
+        XLOG_DEBUG(kBoxTarget, "next segment, x=" + std::to_string(x.value));
         return {{x, y + segs[k].height}, segs[k + 1].height};
       }
-      Pixels x = state->x_for_utf8_ix(i) - state->x_for_utf8_ix(segs[k].utf8_ix);
+      Pixels x = state->x_in_segment(k, i) - state->x_in_segment(k, segs[k].utf8_ix);
       XLOG_DEBUG(kBoxTarget, "segment, utf8_ix=" + std::to_string(i) + ", x=" + std::to_string(x.value));
       return {{x, y}, segs[k].height};
     }
@@ -170,7 +170,7 @@ std::optional<std::size_t> LineBox::utf8_ix_for_position(Pixels x, Pixels y) con
   }
   std::size_t start = segs[k].utf8_ix, end = segment_end(*state, k);
   if (x < Pixels(0)) return start;
-  auto ix = state->utf8_ix_for_x(segs[k].x + x);
+  auto ix = state->utf8_ix_in_segment(k, x);
   if (!ix) return start;
   return std::clamp(*ix, start, end);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "xlog/log.h"
+#include "zazi/text/long_line.h"
 
 namespace zazi {
 
@@ -12,27 +13,6 @@ namespace {
 
 constexpr std::string_view kTarget = "zazi::line::line_box::line_box";
 constexpr float kSubpixelVariants = 4.0f;
-
-// The glyphs of segment i: (run, first glyph, end glyph) for each glyph run it touches.
-struct GlyphRange {
-  std::size_t run, begin, end;
-};
-
-std::vector<GlyphRange> segment_glyphs(const LineBoxState& s, std::size_t i) {
-  std::vector<GlyphRange> out;
-  const auto& runs = s.layout.runs;
-  if (runs.empty()) return out;
-  const Segment& seg = s.segments[i];
-  bool last = i + 1 >= s.segments.size();
-  std::size_t end_run = last ? runs.size() - 1 : s.segments[i + 1].run_ix;
-  for (std::size_t r = seg.run_ix; r <= end_run && r < runs.size(); ++r) {
-    if (runs[r].is_element()) continue;
-    std::size_t begin = r == seg.run_ix ? seg.glyph_ix : 0;
-    std::size_t end = (!last && r == s.segments[i + 1].run_ix) ? s.segments[i + 1].glyph_ix : runs[r].glyphs.size();
-    if (begin < end) out.push_back({r, begin, end});
-  }
-  return out;
-}
 
 // Index of the style run that holds a byte (the last one past the end) and where that run starts;
 // none without style runs.
@@ -65,6 +45,10 @@ class StyleRunCursor {
   std::optional<std::size_t> found_;
   std::size_t start_ = 0;
 };
+
+bool truncated_row(const std::vector<std::optional<std::size_t>>& truncate_ixes, std::size_t i) {
+  return !truncate_ixes.empty() && truncate_ixes[i].has_value();
+}
 
 struct VerticalMetrics {
   Pixels baseline_offset, underline_offset, strikethrough_offset;
@@ -195,9 +179,10 @@ void TextPainter::paint_underline(geometry::Point<Pixels> origin, Pixels width, 
 
 std::size_t segment_count_fitting_glyphs(const LineBoxState& state, std::size_t segment, Pixels limit) {
   std::size_t count = 0;
-  Pixels start_x = state.segments[segment].x;
-  for (const auto& range : segment_glyphs(state, segment)) {
-    const GlyphRun& run = state.layout.runs[range.run];
+  const SegmentGlyphs glyphs = state.segment_glyphs(segment, Pixels(0), limit);
+  Pixels start_x = glyphs.origin_x;
+  for (const auto& range : glyphs.ranges) {
+    const GlyphRun& run = glyphs.layout->runs[range.run];
     for (std::size_t g = range.begin; g < range.end; ++g) {
       // The last glyph of a run ends where the run ends.
       Pixels right = g + 1 < run.glyphs.size() ? run.glyphs[g + 1].position.x : run.end_x();
@@ -266,12 +251,27 @@ tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& bo
         continue;
       }
       if (top * k >= mask_bottom) break;
-      const std::vector<GlyphRange> ranges = segment_glyphs(s, i);
       // A row wholly above the mask is skipped: its glyphs reach a font's bounding box below its
-      // top, its decorations less than two line heights.
+      // top, its decorations less than two line heights. A long line's row is shaped only if its
+      // top may reach into the mask, and only where the mask's width lies over it.
+      if (s.long_line) {
+        Pixels declared;
+        for (const LineLayoutRun& run : s.long_line->runs()) {
+          declared = std::max({declared, painter.text_system().font_bounding_box(run.font_id, run.font_size).size.height,
+                               run.line_height * 2.0f});
+        }
+        if ((top + declared) * k <= mask_top) continue;
+      }
+      const Pixels mask_left = painter.content_mask.bounds.origin.x * (1.0f / k) - origin.x;
+      const Pixels mask_right = mask_left + painter.content_mask.bounds.size.width * (1.0f / k);
+      const SegmentGlyphs glyphs = options.align == TextAlign::Left && !truncated_row(truncate_ixes, i)
+                                       ? s.segment_glyphs(i, mask_left - s.layout.height * 4.0f,
+                                                          mask_right + s.layout.height * 4.0f)
+                                       : s.segment_glyphs(i);
+      const auto& ranges = glyphs.ranges;
       Pixels reach;
       for (const auto& range : ranges) {
-        const GlyphRun& run = s.layout.runs[range.run];
+        const GlyphRun& run = glyphs.layout->runs[range.run];
         reach = std::max({reach, painter.text_system().font_bounding_box(run.font_id, run.font_size).size.height,
                           run.line_height * 2.0f});
       }
@@ -281,13 +281,13 @@ tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& bo
       std::size_t keep = truncated ? *truncate_ixes[i] : 0;
       std::size_t passed = 0;
       auto aligned = [&](Pixels glyph_x) {
-        Pixels x = glyph_x - seg.x;
+        Pixels x = glyph_x - glyphs.origin_x;
         if (options.align == TextAlign::Center) x = (x * 2.0f + options.available_width - seg.width) * 0.5f;
         if (options.align == TextAlign::Right) x = x + options.available_width - seg.width;
         return x + origin.x;
       };
       for (const auto& range : ranges) {
-        const GlyphRun& run = s.layout.runs[range.run];
+        const GlyphRun& run = glyphs.layout->runs[range.run];
         auto metrics = vertical_metrics(run);
         Pixels baseline = top + metrics.baseline_offset;
         auto bbox = painter.text_system().font_bounding_box(run.font_id, run.font_size);
@@ -342,7 +342,7 @@ tl::expected<void, Error> line_box_paint(TextPainter& painter, const LineBox& bo
             }
           }
           ++passed;
-          if (!paintable) continue;
+          if (!paintable || glyph.hidden) continue;
           geometry::Bounds<Pixels> glyph_box{{x, top}, bbox.size};
           ScaledBounds glyph_device{{glyph_box.origin.x * k, glyph_box.origin.y * k},
                                     {glyph_box.size.width * k, glyph_box.size.height * k}};

@@ -9,6 +9,7 @@
 
 #include "xlog/test_capture.h"
 #include "zazi/text/text_test_support.h"
+#include "zazi/text/unicode.h"
 
 namespace zazi {
 namespace {
@@ -392,6 +393,35 @@ TEST_F(LineBoxPaintTest, DecorationsCoverTheirStyleRuns) {
   // Underline below the baseline (30.75 - 20 = 10.75 from the top), strikethrough above it.
   EXPECT_GT(underline.bounds.origin.y.value, 10.75f);
   EXPECT_LT(strike.bounds.origin.y.value, 10.75f);
+}
+
+// A letter under more marks than a cluster takes (the stream-safe bound of the text system's
+// clusters) draws the letter and the marks its cluster was shaped with; the marks past them are
+// laid out and drawn by nothing. A cluster within the bound draws every mark.
+TEST_F(LineBoxPaintTest, ALetterDrawsAtMostTheMarksItsClusterWasShapedWith) {
+  // Sprites drawn and glyphs laid out for "a", `marks` acute accents and "b".
+  auto paint = [&](std::size_t marks) {
+    std::string text = "a";
+    for (std::size_t i = 0; i < marks; ++i) text += "\xCC\x81";
+    text += "b";
+    scene_.clear();
+    auto b = box(text, {run(text.size())});
+    EXPECT_TRUE(line_box_paint(*painter_, b, {px(0), px(0)}, left()));
+    std::size_t glyphs = 0;
+    for (const GlyphRun& r : b.state->layout.runs) glyphs += r.glyphs.size();
+    return std::pair(scene_.monochrome_sprites().size(), glyphs);
+  };
+  const auto [bound, bound_glyphs] = paint(text::kMaxClusterTrail);
+  EXPECT_EQ(bound, bound_glyphs) << "within the bound every glyph is drawn";
+  for (std::size_t marks : {1u, 12u}) {
+    const auto [sprites, glyphs] = paint(marks);
+    EXPECT_EQ(sprites, glyphs) << marks;
+  }
+  for (std::size_t marks : {31u, 100u, 20000u}) {
+    const auto [sprites, glyphs] = paint(marks);
+    EXPECT_EQ(sprites, bound) << marks << " marks draw what the bound's do";
+    EXPECT_GE(glyphs + 1, marks + 2) << "every mark keeps its glyph in the layout";
+  }
 }
 
 }  // namespace

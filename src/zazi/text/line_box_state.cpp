@@ -4,6 +4,7 @@
 #include <string>
 
 #include "xlog/log.h"
+#include "zazi/text/long_line.h"
 
 namespace zazi {
 
@@ -121,6 +122,7 @@ LineBoxState empty_line_box_state(Pixels line_height, std::optional<SpanElementL
 
 Pixels LineBoxState::x_for_utf8_ix(std::size_t utf8_ix) const {
   XLOG_DEBUG("zazi::line::line", "utf8_ix=" + std::to_string(utf8_ix));
+  if (long_line) return Pixels(static_cast<float>(long_line->x_of(utf8_ix).value_or(long_line->width())));
   for (const auto& run : layout.runs) {
     if (run.is_element()) continue;
     for (const auto& g : run.glyphs) {
@@ -133,6 +135,7 @@ Pixels LineBoxState::x_for_utf8_ix(std::size_t utf8_ix) const {
 
 std::optional<std::size_t> LineBoxState::utf8_ix_for_x(Pixels x) const {
   if (x < Pixels(0)) return std::nullopt;
+  if (long_line) return long_line->utf8_ix_at(x.value);
   if (x > layout.width) return layout.len;
   for (const auto& run : layout.runs) {
     if (run.is_element()) continue;
@@ -142,6 +145,58 @@ std::optional<std::size_t> LineBoxState::utf8_ix_for_x(Pixels x) const {
     }
   }
   return layout.len;
+}
+
+Pixels LineBoxState::x_in_segment(std::size_t segment, std::size_t utf8_ix) const {
+  if (!long_line || segment >= segments.size() || segment >= long_line->segment_x.size()) {
+    return x_for_utf8_ix(utf8_ix) - (segment < segments.size() ? segments[segment].x : Pixels(0));
+  }
+  // Differences of far positions on the unwrapped line are taken in double: a line of megabytes is
+  // tens of millions of pixels long.
+  const double x = long_line->x_of(utf8_ix).value_or(long_line->width());
+  return Pixels(static_cast<float>(x - long_line->segment_x[segment]));
+}
+
+std::optional<std::size_t> LineBoxState::utf8_ix_in_segment(std::size_t segment, Pixels x) const {
+  if (!long_line || segment >= segments.size() || segment >= long_line->segment_x.size()) {
+    return utf8_ix_for_x((segment < segments.size() ? segments[segment].x : Pixels(0)) + x);
+  }
+  const double at = long_line->segment_x[segment] + x.value;
+  if (at < 0) return std::nullopt;
+  return long_line->utf8_ix_at(at);
+}
+
+SegmentGlyphs LineBoxState::segment_glyphs(std::size_t segment) const {
+  return segment_glyphs(segment, Pixels(std::numeric_limits<float>::lowest()), Pixels(std::numeric_limits<float>::max()));
+}
+
+SegmentGlyphs LineBoxState::segment_glyphs(std::size_t i, Pixels from, Pixels to) const {
+  SegmentGlyphs out;
+  if (i >= segments.size()) return out;
+  const Segment& seg = segments[i];
+  if (long_line && i < long_line->segment_x.size()) {
+    auto made = std::make_shared<LineLayout>(
+        long_line->visual_line(seg.utf8_ix, seg.utf8_ix + seg.len, long_line->segment_x[i], from.value, to.value));
+    for (std::size_t r = 0; r < made->runs.size(); ++r) {
+      if (!made->runs[r].glyphs.empty()) out.ranges.push_back({r, 0, made->runs[r].glyphs.size()});
+    }
+    out.layout = made.get();
+    out.made = std::move(made);
+    return out;
+  }
+  out.layout = &layout;
+  out.origin_x = seg.x;
+  const auto& runs = layout.runs;
+  if (runs.empty()) return out;
+  bool last = i + 1 >= segments.size();
+  std::size_t end_run = last ? runs.size() - 1 : segments[i + 1].run_ix;
+  for (std::size_t r = seg.run_ix; r <= end_run && r < runs.size(); ++r) {
+    if (runs[r].is_element()) continue;
+    std::size_t begin = r == seg.run_ix ? seg.glyph_ix : 0;
+    std::size_t end = (!last && r == segments[i + 1].run_ix) ? segments[i + 1].glyph_ix : runs[r].glyphs.size();
+    if (begin < end) out.ranges.push_back({r, begin, end});
+  }
+  return out;
 }
 
 }  // namespace zazi

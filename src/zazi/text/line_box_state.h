@@ -2,6 +2,7 @@
 // One paragraph line laid out (its glyph runs with room made for inline elements) and divided into
 // visual lines (segments) by wrapping. States are immutable once built and shared.
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -35,6 +36,19 @@ struct Segment {
 };
 
 struct LineCacheKey;
+class LongLine;
+
+// The glyphs of one visual line: stretches [begin, end) of runs of `layout` (the line's own, or
+// one made for the visual line of a long line), each glyph's x less `origin_x` from its start.
+struct SegmentGlyphs {
+  struct Range {
+    std::size_t run, begin, end;
+  };
+  std::shared_ptr<const LineLayout> made;
+  const LineLayout* layout = nullptr;
+  xstd::SmallVector<Range, 2> ranges;
+  Pixels origin_x;
+};
 
 struct LineBoxState {
   LineLayout layout;
@@ -46,12 +60,22 @@ struct LineBoxState {
   // The key the line box cache keeps this state under (none outside the cache), so that a text
   // holding its states can keep them cached.
   std::shared_ptr<const LineCacheKey> cache_key;
+  // A line laid out in pieces (long_line.h): its layout holds no runs and its segments' x are 0;
+  // the glyphs of a visual line are shaped when asked for.
+  std::shared_ptr<const LongLine> long_line;
 
   // The x of the glyph that starts exactly at the index; the layout width when none does.
   Pixels x_for_utf8_ix(std::size_t utf8_ix) const;
   // None for x < 0; the text length past the layout's width; otherwise the first glyph whose right
   // edge lies beyond x.
   std::optional<std::size_t> utf8_ix_for_x(Pixels x) const;
+  // The same with x from the start of visual line `segment`.
+  Pixels x_in_segment(std::size_t segment, std::size_t utf8_ix) const;
+  std::optional<std::size_t> utf8_ix_in_segment(std::size_t segment, Pixels x) const;
+  // The glyphs of visual line `segment`; of a long line only those of its pieces that reach into
+  // [from, to) from the visual line's start.
+  SegmentGlyphs segment_glyphs(std::size_t segment) const;
+  SegmentGlyphs segment_glyphs(std::size_t segment, Pixels from, Pixels to) const;
 };
 
 // Makes room for inline elements: each element becomes an element run at its byte, and every later

@@ -7,6 +7,7 @@
 #include "xlog/log.h"
 #include "xstd/fatal.h"
 #include "zazi/text/line_box.h"
+#include "zazi/text/long_line.h"
 
 namespace zazi {
 
@@ -193,12 +194,17 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
     return state;
   }
   XLOG_DEBUG("zazi::line::line_box_state_cache", "compute line box state, line_cache_key=" + debug_string(query));
-  LineLayout layout = platform_->layout_line(text, runs);
-  if (element_layouts) layout = line_layout(std::move(layout), *element_layouts);
-  LineBoxState state = line_box_state_new(std::move(layout));
-  if (wrap_width) line_box_state_wrap(state, text, *wrap_width, line_clamp, overflow_wrap);
   auto key = std::make_shared<LineCacheKey>();
   key->text = xstd::SharedString(text);
+  LineBoxState state;
+  if (text.size() > kLongLineBytes && !element_layouts) {
+    state = long_line_box_state(platform_, key->text, runs, wrap_width, line_clamp, overflow_wrap);
+  } else {
+    LineLayout layout = platform_->layout_line(text, runs);
+    if (element_layouts) layout = line_layout(std::move(layout), *element_layouts);
+    state = line_box_state_new(std::move(layout));
+    if (wrap_width) line_box_state_wrap(state, text, *wrap_width, line_clamp, overflow_wrap);
+  }
   key->line_layout_runs.assign(runs.begin(), runs.end());
   if (element_layouts) key->span_element_layouts = *element_layouts;
   key->wrap_width = wrap_width;

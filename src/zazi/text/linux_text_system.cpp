@@ -89,6 +89,7 @@ struct Item {
   std::size_t face;  // face that shows it
   hb_script_t script;
   bool rtl;
+  bool hidden = false;  // marks past their cluster's bound (laid out, not drawn)
 };
 
 struct Level {
@@ -1161,12 +1162,43 @@ struct Shaper {
     std::size_t first = items.size();
     std::size_t run = 0, run_end = runs.empty() ? 0 : runs[0].len;
     auto* ufuncs = hb_unicode_funcs_get_default();
+    bool after_capped = false;  // the cluster before ended at the bound, with marks still to come
     for (std::size_t i = level.start; i < level.end;) {
       while (run + 1 < runs.size() && i >= run_end) run_end += runs[++run].len;
       while (run > 0 && i < run_end - runs[run].len) run_end -= runs[run--].len;
+      // Printable ASCII followed by ASCII is a cluster of one character each, which the run's own
+      // face shows when it has it: taken into the item before as the walk below would take them,
+      // without its work per cluster (a long line is mostly such).
+      if (items.size() > first && !items.back().hidden && items.back().run == run &&
+          items.back().face == ts.entries_[runs[run].font_id.value].face) {
+        Item& last = items.back();
+        const std::size_t limit = run + 1 < runs.size() ? std::min(level.end, run_end) : level.end;
+        std::size_t j = i;
+        while (j < limit) {
+          const auto b = static_cast<unsigned char>(text[j]);
+          if (b < 0x20 || b >= 0x7F) break;
+          if (j + 1 < text.size() && static_cast<unsigned char>(text[j + 1]) >= 0x80) break;
+          if (!ts.covers(last.face, b)) break;
+          const bool letter = (b | 0x20) >= 'a' && (b | 0x20) <= 'z';
+          if (letter && last.script != HB_SCRIPT_LATIN) {
+            if (last.script != HB_SCRIPT_COMMON) break;
+            last.script = HB_SCRIPT_LATIN;
+          }
+          ++j;
+        }
+        if (j > i) {
+          last.end = j;
+          i = j;
+          after_capped = false;
+          continue;
+        }
+      }
       auto cluster = text::next_cluster(text, i);
+      const std::size_t whole_end = cluster.end;
       cluster.end = std::min(cluster.end, level.end);
       if (run + 1 < runs.size()) cluster.end = std::min(cluster.end, run_end);
+      const bool hidden = after_capped && text::continues_cluster(cluster.base);
+      after_capped = cluster.capped && cluster.end == whole_end;
       const FontEntry& entry = ts.entries_[runs[run].font_id.value];
       std::size_t face = ts.face_for_cluster(entry, text, cluster);
       char32_t b = cluster.base;
@@ -1175,7 +1207,7 @@ struct Shaper {
       bool neutral = script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN;
       // A cluster on no base is shaped apart: in one buffer with the marks before it, the shaper
       // would treat them all as one cluster again.
-      if (items.size() > first && !text::continues_cluster(b)) {
+      if (items.size() > first && !text::continues_cluster(b) && !items.back().hidden) {
         Item& last = items.back();
         bool same_script = neutral || last.script == HB_SCRIPT_COMMON || last.script == script;
         if (last.run == run && last.face == face && same_script) {
@@ -1185,7 +1217,7 @@ struct Shaper {
           continue;
         }
       }
-      items.push_back({cluster.start, cluster.end, run, face, neutral ? HB_SCRIPT_COMMON : script, level.rtl});
+      items.push_back({cluster.start, cluster.end, run, face, neutral ? HB_SCRIPT_COMMON : script, level.rtl, hidden});
       i = cluster.end;
     }
     if (level.rtl) std::reverse(items.begin() + static_cast<std::ptrdiff_t>(first), items.end());
@@ -1240,6 +1272,7 @@ struct Shaper {
         glyph.position = {Pixels(pen + positions[g].x_offset * scale), Pixels(-positions[g].y_offset * scale)};
         glyph.utf8_ix = infos[g].cluster;
         glyph.is_emoji = colour_glyphs && ts.glyph_is_emoji(face, glyph.id);
+        glyph.hidden = item.hidden;
         glyphs.push_back(glyph);
         pen += positions[g].x_advance * scale;
       }

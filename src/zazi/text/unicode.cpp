@@ -45,7 +45,8 @@ Cluster next_cluster(std::string_view text, std::size_t i) noexcept {
   if (first.ch < 0x20 || first.ch == 0x7F) return cluster;
   bool after_joiner = false;
   bool flag_open = is_regional_indicator(first.ch);
-  for (std::size_t trail = 0; cluster.end < text.size() && trail < kMaxClusterTrail; ++trail) {
+  std::size_t trail = 0;
+  for (; cluster.end < text.size() && trail < kMaxClusterTrail; ++trail) {
     auto next = decode_utf8(text, cluster.end);
     char32_t c = next.ch;
     if (after_joiner) {
@@ -71,6 +72,8 @@ Cluster next_cluster(std::string_view text, std::size_t i) noexcept {
     }
     cluster.end += next.len;
   }
+  cluster.capped = trail == kMaxClusterTrail && cluster.end < text.size() &&
+                   continues_cluster(decode_utf8(text, cluster.end).ch);
   return cluster;
 }
 

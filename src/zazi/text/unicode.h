@@ -42,6 +42,9 @@ struct Cluster {
   std::size_t end;
   char32_t base;
   bool emoji;  // shown in colour: an emoji pictograph, a flag, or a sequence asking for colour
+  // Ended by the bound below with characters of the cluster still to come: those begin a cluster
+  // on no base.
+  bool capped = false;
 };
 
 // No cluster takes more than this many characters after its base: as in Unicode's stream-safe

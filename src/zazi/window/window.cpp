@@ -258,7 +258,7 @@ std::vector<Hitbox> Window::take_hitboxes(std::size_t mark) {
   return out;
 }
 
-std::vector<RecordedOperation> Window::take_painted(std::size_t mark) { return next_frame_.scene.take_from(mark); }
+std::shared_ptr<const PaintedGroup> Window::take_painted(std::size_t mark) { return next_frame_.scene.take_group(mark); }
 
 void Window::insert_recorded(std::span<const Hitbox> hitboxes, geometry::Point<Pixels> offset) {
   const ScaledBounds clip = content_mask().bounds;
@@ -269,8 +269,8 @@ void Window::insert_recorded(std::span<const Hitbox> hitboxes, geometry::Point<P
   }
 }
 
-void Window::insert_recorded(const std::vector<RecordedOperation>& painted, geometry::Point<Pixels> offset) {
-  next_frame_.scene.insert_recorded(painted, scale_point(offset), scaled_content_mask().bounds);
+void Window::insert_recorded(const std::shared_ptr<const PaintedGroup>& painted, geometry::Point<Pixels> offset) {
+  next_frame_.scene.insert_group(painted, scale_point(offset), scaled_content_mask().bounds);
 }
 
 void Window::reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const MovedHitboxes* moved) {
@@ -334,7 +334,7 @@ void Window::reuse_prepaint_at(const MarkRange<PrepaintMark>& range, const Moved
 
 void Window::reuse_paint(const MarkRange<PaintMark>& range) { reuse_paint_at(range, nullptr); }
 void Window::reuse_paint_moved(const MarkRange<PaintMark>& range, geometry::Point<Pixels> offset,
-                               const std::vector<RecordedOperation>& painted, geometry::Point<Pixels> recorded_offset) {
+                               const std::shared_ptr<const PaintedGroup>& painted, geometry::Point<Pixels> recorded_offset) {
   if (range.start.input_handlers != range.end.input_handlers) xstd::fatal("moved reuse of a range with input handlers");
   const MovedPainted moved{offset, &painted, recorded_offset};
   reuse_paint_at(range, &moved);

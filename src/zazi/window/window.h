@@ -375,14 +375,15 @@ class Window {
   void reuse_prepaint_moved(const MarkRange<PrepaintMark>& range, geometry::Point<Pixels> offset,
                             std::span<const Hitbox> hitboxes, geometry::Point<Pixels> recorded_offset);
   void reuse_paint_moved(const MarkRange<PaintMark>& range, geometry::Point<Pixels> offset,
-                         const std::vector<RecordedOperation>& painted, geometry::Point<Pixels> recorded_offset);
+                         const std::shared_ptr<const PaintedGroup>& painted, geometry::Point<Pixels> recorded_offset);
   // Work drawn under a wider mask than it shows: what it registered and painted since `mark` is
-  // taken out, for later frames to move, and inserted again at once cut to the current mask.
+  // taken out, for later frames to move, and inserted again at once cut to the current mask. What
+  // it painted becomes a group of the scene: moved, it is neither inserted nor sorted again.
   bool can_take_painted() const noexcept { return next_frame_.scene.can_take(); }
   std::vector<Hitbox> take_hitboxes(std::size_t mark);
-  std::vector<RecordedOperation> take_painted(std::size_t mark);
+  std::shared_ptr<const PaintedGroup> take_painted(std::size_t mark);
   void insert_recorded(std::span<const Hitbox> hitboxes, geometry::Point<Pixels> offset);
-  void insert_recorded(const std::vector<RecordedOperation>& painted, geometry::Point<Pixels> offset);
+  void insert_recorded(const std::shared_ptr<const PaintedGroup>& painted, geometry::Point<Pixels> offset);
   // Replaces the content mask for f (not cut to the enclosing one).
   template <class F>
   decltype(auto) with_replaced_content_mask(const ContentMask& mask, F&& f) {
@@ -560,7 +561,7 @@ class Window {
   };
   struct MovedPainted {
     geometry::Point<Pixels> offset;
-    const std::vector<RecordedOperation>* painted;
+    const std::shared_ptr<const PaintedGroup>* painted;
     geometry::Point<Pixels> recorded_offset;
   };
   // Without `moved`, the range as the rendered frame has it.

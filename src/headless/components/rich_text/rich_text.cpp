@@ -266,12 +266,6 @@ using geometry::Pixels;
 
 bool g_build_every_block = false;
 
-// How far from the band visible in the last frame a block's box must lie to be left out: a wheel
-// turn or a short jump in one frame still lands on blocks built.
-Pixels left_out_margin(const RichTextBlocks& b) {
-  return std::max(Pixels(1024.0f), b.visible_bottom - b.visible_top);
-}
-
 // A top-level block in a column box of its own (so its margins lie inside), or, with no child,
 // the box of a run of left-out blocks at the height they had.
 struct RichTextBlockBox {
@@ -340,7 +334,7 @@ bool rich_text_block_kind(RichTextTagKind kind) {
 }
 
 RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last, const RichTextMarkups& markups,
-                                     RichTextStyleCallback style)
+                                     RichTextStyleCallback style, std::optional<RichTextBand> band)
     : blocks(std::make_shared<RichTextBlocks>()) {
   blocks->markups = markups;
   blocks->style = style;
@@ -359,9 +353,10 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
   if (same == 0) return;
   last_ = std::move(last);
   stable_limit_ = same;
-  const Pixels margin = left_out_margin(*last_);
-  low_ = last_->visible_top - margin;
-  high_ = last_->visible_bottom + margin;
+  const RichTextBand around = band.value_or(RichTextBand{last_->visible_top, last_->visible_bottom});
+  const Pixels margin = std::max(Pixels(1024.0f), around.bottom - around.top);
+  low_ = around.top - margin;
+  high_ = around.bottom + margin;
 }
 
 const RichTextBlockRecord* RichTextBlockPlan::far_block(std::size_t first) {
@@ -400,6 +395,24 @@ zazi::AnyElement rich_text_left_out_box(const std::shared_ptr<RichTextBlocks>& b
   return zazi::into_element(std::move(box));
 }
 
+RichTextBand rich_text_shown_band(geometry::Bounds<Pixels> bounds, const zazi::Window& window) {
+  const Pixels top = bounds.origin.y;
+  const geometry::Bounds<Pixels> mask = window.content_mask().bounds;
+  const Pixels from = std::max(mask.origin.y, top) - top;
+  const Pixels to = std::min(mask.origin.y + mask.size.height, top + bounds.size.height) - top;
+  return {from, std::max(from, to)};
+}
+
+bool rich_text_left_out_in(const std::shared_ptr<RichTextBlocks>& blocks, RichTextBand band) {
+  if (!blocks) return false;
+  for (const RichTextBlockRecord& r : blocks->records) {
+    // A left-out block's record keeps the last frame's place, from the element's top: the blocks
+    // before it are unchanged, so it lies there still.
+    if (r.left_out && r.bottom > band.top && r.top < band.bottom) return true;
+  }
+  return false;
+}
+
 void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_ptr<RichTextBlocks>& blocks,
                             geometry::Bounds<geometry::Pixels> bounds, zazi::EntityId entity, zazi::Window& window) {
   if (!blocks) return;
@@ -408,11 +421,9 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
     r.top = r.top - top;
     r.bottom = r.bottom - top;
   }
-  const geometry::Bounds<Pixels> mask = window.content_mask().bounds;
-  const Pixels visible_top = std::max(mask.origin.y, top) - top;
-  const Pixels visible_bottom = std::min(mask.origin.y + mask.size.height, top + bounds.size.height) - top;
-  blocks->visible_top = visible_top;
-  blocks->visible_bottom = std::max(visible_bottom, visible_top);
+  const RichTextBand shown = rich_text_shown_band(bounds, window);
+  blocks->visible_top = shown.top;
+  blocks->visible_bottom = shown.bottom;
   blocks->width = bounds.size.width;
   blocks->placed = true;
   bool left_out = false, left_out_in_view = false;

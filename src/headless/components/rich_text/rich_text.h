@@ -244,13 +244,18 @@ SharedString rich_text_code_block_text(const CodeBlockTag& tag, std::string_view
 std::string_view rich_text_shown(const std::optional<SharedString>& text, const RichTextRange& range,
                                  std::string_view markdown);
 
+// A band of the element from its top: what a frame shows of it.
+struct RichTextBand {
+  geometry::Pixels top{0}, bottom{0};
+};
+
 // Which blocks of a build are left out: those whose markups are unchanged since the last frame
 // placed them (stable in the same store, the same style) and whose boxes then lay more than a
-// margin away from what was visible.
+// margin away from what was visible, or from `band` when given (what this frame shows).
 class RichTextBlockPlan {
  public:
   RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last, const RichTextMarkups& markups,
-                    RichTextStyleCallback style);
+                    RichTextStyleCallback style, std::optional<RichTextBand> band = std::nullopt);
   // The last frame's record of the block whose tag is markup `first` when it is to be left out.
   // Called in markup order.
   const RichTextBlockRecord* far_block(std::size_t first);
@@ -270,8 +275,12 @@ zazi::AnyElement rich_text_block_box(const std::shared_ptr<RichTextBlocks>& bloc
 // A box of the height the run of left-out blocks had (records of the last frame, consecutive).
 zazi::AnyElement rich_text_left_out_box(const std::shared_ptr<RichTextBlocks>& blocks,
                                         std::span<const RichTextBlockRecord* const> run);
+// What the frame shows of the element: the content mask's band over its bounds, from its top.
+RichTextBand rich_text_shown_band(geometry::Bounds<geometry::Pixels> bounds, const zazi::Window& window);
+// Whether a block the build left out lies in the band (the view jumped since the last frame).
+bool rich_text_left_out_in(const std::shared_ptr<RichTextBlocks>& blocks, RichTextBand band);
 // After the child's prepaint: the boxes become offsets from the element's top, the visible band is
-// taken, and the build is kept for the next; a left-out block now visible, or a new width, asks
+// taken, and the build is kept for the next; a left-out block still visible, or a new width, asks
 // for another frame, which builds it.
 void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_ptr<RichTextBlocks>& blocks,
                             geometry::Bounds<geometry::Pixels> bounds, zazi::EntityId entity, zazi::Window& window);
@@ -283,7 +292,8 @@ template <class C>
 std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateCell& state_cell,
                                                             const RichTextRenderers<typename C::Node>& r,
                                                             zazi::App& app,
-                                                            std::shared_ptr<RichTextBlocks>* built_blocks = nullptr) {
+                                                            std::shared_ptr<RichTextBlocks>* built_blocks = nullptr,
+                                                            std::optional<RichTextBand> band = std::nullopt) {
   SharedString markdown;
   RichTextMarkups markups;
   RichTextStyleCallback style;
@@ -298,7 +308,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
   // Blocks get boxes only for an element, and not while its width changes from frame to frame (a
   // resize), when no block is left out and the boxes would only cost.
   const bool boxes = built_blocks && !(last_blocks && last_blocks->width_changed);
-  RichTextBlockPlan plan(boxes ? std::move(last_blocks) : nullptr, markups, style);
+  RichTextBlockPlan plan(boxes ? std::move(last_blocks) : nullptr, markups, style, band);
   if (!r.root) xstd::fatal("rich text components should not be empty");
   typename C::Node root = (*r.root)(app);
   if (style) C::refine_style(root, style);
@@ -466,7 +476,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
 
 // The element a RichText view renders: built anew in every request_layout, but for the blocks far
 // from what the last frame showed of it, whose boxes keep their heights (a long reply costs a frame
-// what its part in view costs).
+// what its part in view costs); built again at prepaint when the frame shows one of those.
 template <class C>
 struct RichTextElement {
   struct Built {
@@ -497,7 +507,21 @@ struct RichTextElement {
                         Built& built, zazi::Window& window, zazi::App& app) {
     zazi::Hitbox hitbox = window.insert_hitbox(bounds);
     zazi::window_make_focusable(window, state->borrow()->focus_handle.id());
-    built.child.prepaint(window, app);
+    // The view jumped onto blocks the build left out (they lay far from the last frame's band):
+    // built again for the band this frame shows, and laid out in the place the first build's child
+    // has (the blocks left out either way keep their heights), so that no frame shows them empty.
+    const RichTextBand band = rich_text_shown_band(bounds, window);
+    if (rich_text_left_out_in(built.blocks, band)) {
+      const RichTextRenderers<typename C::Node> r = *renderers->borrow();
+      std::shared_ptr<RichTextBlocks> blocks;
+      auto [child, layout] = build_rich_text<C>(state, r, app, &blocks, band);
+      using AS = geometry::AvailableSpace;
+      child.layout_as_root({AS::definite(bounds.size.width), AS::min_content()}, window, app);
+      built = Built{std::move(child), std::move(layout), std::move(blocks)};
+      built.child.prepaint_at(bounds.origin, window, app);
+    } else {
+      built.child.prepaint(window, app);
+    }
     rich_text_place_blocks(state, built.blocks, bounds, entity, window);
     rich_text_prepaint(state, built.layout, bounds, window);
     return hitbox;

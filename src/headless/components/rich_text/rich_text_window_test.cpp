@@ -595,6 +595,33 @@ TEST(RichTextFarBlocks, ScrolledWheelByWheelAndByJumpsTheFramesAreThoseOfEveryBl
   }
 }
 
+// Jumps of 1,500 px, down the text and back up, one frame each (as a scrollbar dragged fast): the
+// first frame after each shows what the build of every block shows, none of its blocks empty.
+TEST(RichTextFarBlocks, EachFrameOfAJumpingViewIsThatOfEveryBlockBuilt) {
+  FarBlocks f(long_text(300)), every(long_text(300));
+  auto jump = [](FarBlocks& b, float offset) {
+    (*b.state)->set_logical_scroll_top(zazi::ListOffset{0, geometry::Pixels(offset)});
+    b.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    b.t->w->frame();
+    return b.frame();
+  };
+  f.settle();
+  ASSERT_GT(f.left_out(), 250u);
+  std::vector<float> offsets;
+  for (float offset = 1500; offset <= 12000; offset += 1500) offsets.push_back(offset);
+  for (float offset = 10500; offset >= 0; offset -= 1500) offsets.push_back(offset);
+  for (float offset : offsets) {
+    const zazi::RgbaImage shown = jump(f, offset);
+    EXPECT_GT(f.left_out(), 150u) << offset;
+    rich_text_build_every_block(true);
+    const zazi::RgbaImage expected = jump(every, offset);
+    rich_text_build_every_block(false);
+    const zazi::ImageDifference d = zazi::compare_images(shown, expected, 0);
+    EXPECT_TRUE(d.same_size) << offset;
+    EXPECT_EQ(d.pixels_over_tolerance, 0u) << "at " << offset << " px: largest channel difference " << d.max_channel_difference;
+  }
+}
+
 TEST(RichTextFarBlocks, ATextGrowingAtItsEndWhileShownThereDrawsAsEveryBlockBuilt) {
   const std::string text = long_text(240);
   FarBlocks f(text.substr(0, text.size() / 2));

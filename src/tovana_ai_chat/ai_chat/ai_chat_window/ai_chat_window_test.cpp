@@ -29,6 +29,7 @@
 #include "zazi/elements/window_root.h"
 #include "zazi/elements/list.h"
 #include "zazi/renderer/golden_test_support.h"
+#include "zazi/window/window_focus.h"
 
 namespace tovana_ai_chat::testing {
 namespace {
@@ -432,6 +433,43 @@ TEST_F(ChatWindow, AThreadScrolledStepByStepShowsWhatDrawingEveryRowShows) {
     EXPECT_EQ(d.pixels_over_tolerance, 0u) << "step " << step << ": largest channel difference " << d.max_channel_difference;
   }
   EXPECT_TRUE(shows("question")) << texts();
+}
+
+// A reply of a letter under 20,000 marks and a paragraph, on screen while only the composer's
+// caret blinks: the letter draws the marks its cluster was shaped with, and each blink's frame
+// neither draws the reply again nor inserts or sorts its primitives one by one.
+TEST_F(ChatWindow, ABlinkingCaretBesideALetterUnderThousandsOfMarksLeavesTheReplyAsItWas) {
+  std::string reply = "\"a";
+  for (int i = 0; i < 20000; ++i) reply += "\xCC\x81";
+  reply += "\\n\\n";
+  for (int i = 0; i < 10; ++i) reply += "Every word of this paragraph is drawn, line after line, under the letter. ";
+  reply += "\"";
+  const std::int64_t id = store_conversation("Marks", false, 1, reply);
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  auto s = state();
+  (void)app.update_window(handle, [&](zazi::Window& window, zazi::App& a) {
+    zazi::window_focus(window, tovana_ui::kit_text_area_focus_handle(s.read(a).message_text_area->read(a)).id());
+  });
+  settle();
+  ASSERT_TRUE(shows("Every word")) << texts();
+  ASSERT_TRUE(shows("a\xCC\x81\xCC\x81")) << "the letter is in view";
+  for (int blink = 0; blink < 4; ++blink) {
+    const std::size_t presented = control().presented_frames;
+    app.t.advance_clock(500ms);
+    app.t.run_until_parked();
+    frame();
+    ASSERT_GT(control().presented_frames, presented) << "blink " << blink << " drew no frame";
+    const auto [work, sprites] = *app.update_window(handle, [](zazi::Window& window, zazi::App&) {
+      const zazi::Scene& scene = window.rendered_frame().scene;
+      return std::pair(scene.work(), scene.monochrome_sprites().size());
+    });
+    EXPECT_LT(sprites, 6000u) << "blink " << blink << ": the marks past the letter's cluster are not drawn";
+    EXPECT_GT(work.grouped, 600u) << "blink " << blink << ": the reply's paragraph, moved whole";
+    EXPECT_LT(work.inserted * 2, work.grouped) << "blink " << blink << ": " << work.inserted << " inserted";
+  }
 }
 
 // Each delta of a streaming reply is one frame: the reply's view takes the new text before the
