@@ -203,8 +203,8 @@ std::vector<DirectThreadWithMessages> direct_load(Direct& db, std::int64_t conve
                    reinterpret_cast<const char*>(sqlite3_column_text(s, 2)), text_column(s, 3), int_column(s, 4)});
   });
   for (auto& entry : out) {
-    for (const DirectMessage& m : all) {
-      if (m.thread_id == entry.thread.id) entry.messages.push_back(m);
+    for (DirectMessage& m : all) {
+      if (m.thread_id == entry.thread.id) entry.messages.push_back(std::move(m));
     }
   }
   return out;
