@@ -193,10 +193,11 @@ Corpus one_text(std::string name, std::string text) {
 struct Side {
   const char* name;
   std::function<Visit(const std::string&)> parse;
-  Stats seconds;
+  Stats seconds, cpu;
   Visit visit;
   void run(const Corpus& corpus) {
     Visit total;
+    const double cpu_start = process_cpu_ms();
     seconds.add(::seconds([&] {
       for (const std::string& doc : corpus.documents) {
         Visit v = parse(doc);
@@ -204,6 +205,7 @@ struct Side {
         total.text_bytes += v.text_bytes;
       }
     }));
+    cpu.add((process_cpu_ms() - cpu_start) / 1e3);
     visit = total;
   }
 };
@@ -221,6 +223,7 @@ void compare(const Corpus& corpus, int rounds) {
   for (Side& side : sides) {
     side.run(corpus);
     side.seconds.samples.clear();
+    side.cpu.samples.clear();
   }
   for (int r = 0; r < rounds; ++r) {
     for (std::size_t k = 0; k < std::size(sides); ++k) sides[r % 2 ? std::size(sides) - 1 - k : k].run(corpus);
@@ -229,13 +232,14 @@ void compare(const Corpus& corpus, int rounds) {
   std::printf("%s (%zu documents, %zu bytes; %d rounds after a warm-up, the order turned round each round; %s)\n",
               corpus.name.c_str(), corpus.documents.size(), corpus.bytes, rounds, load_average().c_str());
   for (const Side& side : sides) {
-    std::printf("  %-34s at the min time %8.1f MB/s, at the median %8.1f MB/s  (%zu events)\n", side.name,
-                mb / side.seconds.min(), mb / side.seconds.median(), side.visit.events);
+    std::printf("  %-34s at the min time %8.1f MB/s, at the median %8.1f MB/s; by CPU time %8.1f MB/s (median)  (%zu events)\n",
+                side.name, mb / side.seconds.min(), mb / side.seconds.median(), mb / side.cpu.median(), side.visit.events);
   }
   const Stats& ours = sides[0].seconds;
   const Stats& theirs = sides[1].seconds;
-  std::printf("  ours / md4c speed, medians: %.2f, mins: %.2f (target >= 1); every extension: %.2f\n",
-              theirs.median() / ours.median(), theirs.min() / ours.min(), theirs.median() / sides[2].seconds.median());
+  std::printf("  ours / md4c speed, medians: %.2f, mins: %.2f, CPU time medians: %.2f (target >= 1); every extension: %.2f\n",
+              theirs.median() / ours.median(), theirs.min() / ours.min(), sides[1].cpu.median() / sides[0].cpu.median(),
+              theirs.median() / sides[2].seconds.median());
 }
 
 }  // namespace
