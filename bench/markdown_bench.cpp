@@ -215,10 +215,10 @@ void compare(const Corpus& corpus, int rounds) {
   // One parser per option set, each reset per document, as a converter keeps one.
   xcommonmark::Parser parser, parser_all;
   Side sides[] = {
-      {"xcommonmark, same extensions", [&](const std::string& t) { return parse_ours(parser, t, comparable()); }, {}, {}},
-      {"md4c", [](const std::string& t) { return parse_md4c(t); }, {}, {}},
+      {"xcommonmark, same extensions", [&](const std::string& t) { return parse_ours(parser, t, comparable()); }, {}, {}, {}},
+      {"md4c", [](const std::string& t) { return parse_md4c(t); }, {}, {}, {}},
       {"xcommonmark, every extension",
-       [&](const std::string& t) { return parse_ours(parser_all, t, xcommonmark::Options::all()); }, {}, {}},
+       [&](const std::string& t) { return parse_ours(parser_all, t, xcommonmark::Options::all()); }, {}, {}, {}},
   };
   for (Side& side : sides) {
     side.run(corpus);
