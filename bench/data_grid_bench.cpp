@@ -1,7 +1,8 @@
-// Frames of the headless data grid on the headless window (render, layout, prepaint, paint, the
-// scene's finish; no GPU work), against the same virtualised grid in headless Chromium (visible rows
-// and cells as absolutely positioned divs recycled by a scroll handler, every head cell built),
-// interleaved round by round in one run:
+// Frames of the headless data grid on the headless window, each what a user's frame pays (render,
+// layout, prepaint, paint, then presented through the window's frame path and rasterised by the
+// offscreen renderer on Mesa's llvmpipe, a round's last frame waited for), against the same
+// virtualised grid in headless Chromium (visible rows and cells as absolutely positioned divs
+// recycled by a scroll handler, every head cell built), interleaved round by round in one run:
 //   down:     100,000 rows × 10 columns (2 pinned) scrolled down 37 px per frame;
 //   sideways: 1,000 rows × 200 columns (1 pinned) scrolled sideways 37 px per frame;
 //   resize:   the first unpinned column of the first grid dragged by one pixel per frame;
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "load_average.h"
 #include "headless/components/data_grid/data_grid.h"
 #include "headless/components/virtual_list/virtual_list.h"
 #include "zazi/elements/test_events.h"
@@ -193,11 +195,14 @@ int main(int argc, char** argv) {
   const int rounds = args.rounds, frames = args.frames;
   const bool chromium = args.chromium;
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  // The offscreen renderer on Mesa's software rasteriser, as the golden tests draw.
+  setenv("EGL_PLATFORM", "surfaceless", 0);
+  setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
 
   WindowTestApp w;
   BenchGrid tall, wide;
   auto open_grid = [&](BenchGrid& g, std::size_t rows, int value_columns, bool second_pinned) {
-    AnyWindowHandle handle = w.open(
+    w.open(
         [&g, rows, value_columns, second_pinned](Window&, App& app) {
           if (!g.grid) g.create(app, rows, value_columns, second_pinned);
           return fixed(div().child(*g.grid), kWidth, kHeight);
@@ -205,10 +210,10 @@ int main(int argc, char** argv) {
         kWidth, kHeight);
     HeadlessWindowControl* control = &w.windows.last();
     control->request_frame();
-    return std::make_pair(handle, control);
+    return control;
   };
-  auto [tall_window, tall_control] = open_grid(tall, 100'000, 8, true);
-  auto [wide_window, wide_control] = open_grid(wide, 1'000, 199, false);
+  HeadlessWindowControl* tall_control = open_grid(tall, 100'000, 8, true);
+  HeadlessWindowControl* wide_control = open_grid(wide, 1'000, 199, false);
 
   // A VirtualList of 20 px items in a 600 px column, scrolled to its middle.
   std::optional<ScrollHandle> small_handle, large_handle;
@@ -236,23 +241,23 @@ int main(int argc, char** argv) {
         },
         300, kHeight);
   };
-  AnyWindowHandle small_list = open_list(1'000, small_handle);
-  AnyWindowHandle large_list = open_list(100'000, large_handle);
+  open_list(1'000, small_handle);
+  HeadlessWindowControl* small_list = &w.windows.last();
+  open_list(100'000, large_handle);
+  HeadlessWindowControl* large_list = &w.windows.last();
 
-  auto draw = [&](AnyWindowHandle handle) {
-    w.update_window(handle, [&](Window& window, App& app) {
-      window.refresh();
-      window_draw(window, app);
-      element_arena_clear();
-    });
-  };
-  // Each scenario's frames from the same start; the counts are those of the last frame.
-  auto scroll_frames = [&](BenchGrid& g, AnyWindowHandle handle, bool sideways, Counts& last, TimedSide& side) {
+  // A whole frame through the platform's frame request, as the window's own would run: drawn
+  // afresh, presented, its scene handed to the renderer's thread.
+  auto draw = [&](HeadlessWindowControl* control) { control->request_frame({true, true}); };
+  // Each scenario's frames from the same start, the untimed first one rasterised before the clock
+  // starts; the counts are those of the last frame.
+  auto scroll_frames = [&](BenchGrid& g, HeadlessWindowControl* handle, bool sideways, Counts& last, TimedSide& side) {
     w.t.update([&](App& app) {
       g.state(app).row_scroll_handle->borrow()->base_handle.set_offset({px(0), px(0)});
       g.state(app).horizontal_scroll_handle.set_offset({px(0), px(0)});
     });
     draw(handle);
+    zazi::finish_all_renderers();
     time_steps(side, frames, [&](int f) {
       w.t.update([&](App& app) {
         const Pixels by = px(-kStep * static_cast<float>(f + 1));
@@ -270,17 +275,19 @@ int main(int argc, char** argv) {
     tall_control->simulate_input(test::move_to(245, 16));
     tall_control->simulate_input(test::press_at(245, 16));
     tall_control->simulate_input(test::move_to(255, 16, MouseButton::Left));
-    draw(tall_window);
+    draw(tall_control);
+    zazi::finish_all_renderers();
     time_steps(side, frames, [&](int f) {
       tall_control->simulate_input(test::move_to(260.0f + static_cast<float>(f % 2), 16, MouseButton::Left));
       tall.counts = {};
-      draw(tall_window);
+      draw(tall_control);
       last = tall.counts;
     });
     tall_control->simulate_input(test::release_at(260, 16));
   };
-  auto list_frames = [&](AnyWindowHandle handle, TimedSide& side) {
+  auto list_frames = [&](HeadlessWindowControl* handle, TimedSide& side) {
     draw(handle);
+    zazi::finish_all_renderers();
     time_steps(side, frames, [&](int) { draw(handle); });
   };
 
@@ -303,21 +310,34 @@ int main(int argc, char** argv) {
     // script, its pooled rows and cells and the browser's caches there.
     TimedSide ignored;
     std::string unused;
-    scroll_frames(tall, tall_window, false, down_counts, ignored);
+    scroll_frames(tall, tall_control, false, down_counts, ignored);
     theirs(1, ignored, unused);
-    scroll_frames(wide, wide_window, true, sideways_counts, ignored);
+    scroll_frames(wide, wide_control, true, sideways_counts, ignored);
     theirs(2, ignored, unused);
     resize_frames(resize_counts, ignored);
     theirs(3, ignored, unused);
     list_frames(small_list, ignored);
     list_frames(large_list, ignored);
   }
+  // A window whose renderer did not start (or whose frames fail) would time frames that skip the
+  // raster: no figure then.
+  for (HeadlessWindowControl* c : {tall_control, wide_control, small_list, large_list}) {
+    if (!c->renderer) {
+      std::fprintf(stderr, "bench_data_grid: a window has no offscreen renderer (EGL surfaceless on llvmpipe)\n");
+      return 1;
+    }
+    if (auto failed = c->last_draw_error()) {
+      std::fprintf(stderr, "bench_data_grid: a frame failed: %s\n", failed->debug_text().c_str());
+      return 1;
+    }
+  }
+  std::printf("%s at the start\n", load_average().c_str());
   TimedSide down, sideways, resize, small, large, c_down, c_sideways, c_resize;
   std::string d_down, d_sideways, d_resize;
   for (int round = 0; round < rounds; ++round) {
-    scroll_frames(tall, tall_window, false, down_counts, down);
+    scroll_frames(tall, tall_control, false, down_counts, down);
     theirs(1, c_down, d_down);
-    scroll_frames(wide, wide_window, true, sideways_counts, sideways);
+    scroll_frames(wide, wide_control, true, sideways_counts, sideways);
     theirs(2, c_sideways, d_sideways);
     resize_frames(resize_counts, resize);
     theirs(3, c_resize, d_resize);
@@ -356,5 +376,6 @@ int main(int argc, char** argv) {
   print_side("ours", large, "frame");
   std::printf("  ratio (100k / 1k, medians): wall %.3f, cpu %.3f (target <= 1.2)\n",
               large.wall.median() / small.wall.median(), large.cpu.median() / small.cpu.median());
+  std::printf("%s at the end\n", load_average().c_str());
   return 0;
 }

@@ -50,6 +50,7 @@
 #include <vector>
 
 #include "http_client/io_wait.h"
+#include "load_average.h"
 #include "network_http_client/network_http_client.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
@@ -529,8 +530,8 @@ int main(int argc, char** argv) {
       }
     }
     auto min_of = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    std::printf("%s, %d repetitions (the transfer thread took over %zu times)\n", s.name, reps,
-                client->transfer_thread_turns() - turns);
+    std::printf("%s, %d repetitions (the transfer thread took over %zu times; %s)\n", s.name, reps,
+                client->transfer_thread_turns() - turns, load_average().c_str());
     std::vector<double> pooled;
     for (const Side& side : sides) pooled.insert(pooled.end(), side.ms.begin(), side.ms.end());
     double split = mode_split(pooled);

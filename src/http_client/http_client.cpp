@@ -1,7 +1,9 @@
 #include "http_client/http_client.h"
 #include "http_client/request_method.h"
 
+#include <array>
 #include <cctype>
+#include <string_view>
 
 #include <curl/curl.h>
 
@@ -42,13 +44,19 @@ bool is_valid_header_value(std::string_view value) noexcept {
 
 namespace {
 
-bool is_token_char(unsigned char c) {
-  if (std::isalnum(c)) return true;
-  for (char t : std::string_view("!#$%&'*+-.^_`|~")) {
-    if (c == static_cast<unsigned char>(t)) return true;
-  }
-  return false;
+// The token characters of HTTP (letters, digits and "!#$%&'*+-.^_`|~"), looked up by byte: every
+// request's method and header names go through it.
+constexpr std::array<bool, 256> make_token_chars() {
+  std::array<bool, 256> table{};
+  for (int c = 'a'; c <= 'z'; ++c) table[c] = true;
+  for (int c = 'A'; c <= 'Z'; ++c) table[c] = true;
+  for (int c = '0'; c <= '9'; ++c) table[c] = true;
+  for (char c : std::string_view("!#$%&'*+-.^_`|~")) table[static_cast<unsigned char>(c)] = true;
+  return table;
 }
+constexpr std::array<bool, 256> kTokenChars = make_token_chars();
+
+bool is_token_char(unsigned char c) { return kTokenChars[c]; }
 
 bool is_token(std::string_view text) {
   bool ok = !text.empty();

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -56,9 +57,34 @@ constexpr std::size_t kSpareInboxes = 4;
 constexpr std::size_t kSmallInbox = 64 << 10;
 // Easy handles of ended transfers kept, reset, for the next ones.
 constexpr std::size_t kSpareHandles = 8;
+// Parsed URLs kept for the next transfers to the same URL.
+constexpr std::size_t kParsedUrls = 16;
 constexpr int kStallsOfASlowTransfer = 3;
 constexpr long kDefaultRedirects = 10;
 constexpr long kAlwaysRedirects = 100;
+
+// curl's reading of an environment variable: an empty value counts as none.
+std::optional<std::string> environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || value[0] == '\0') return std::nullopt;
+  return std::string(value);
+}
+
+// The proxy curl would take from the environment for a URL of `scheme` ("http" or "https"): the
+// scheme's own variable ("http_proxy"; the upper-case form only for other schemes, as curl
+// reads it), else "all_proxy" or "ALL_PROXY"; "" for none.
+std::string environment_proxy(std::string_view scheme) {
+  const std::string lower = std::string(scheme) + "_proxy";
+  std::optional<std::string> proxy = environment(lower.c_str());
+  if (!proxy && scheme != "http") {
+    std::string upper = lower;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    proxy = environment(upper.c_str());
+  }
+  if (!proxy) proxy = environment("all_proxy");
+  if (!proxy) proxy = environment("ALL_PROXY");
+  return proxy.value_or("");
+}
 
 void global_init() {
   static std::once_flag once;
@@ -71,6 +97,21 @@ void global_init() {
 
 // One exchange: shared by the send future / body reader (any thread) and the transfer thread.
 class Engine;
+
+// A URL parsed once and handed to curl as a URL handle: curl parses a URL text anew at every
+// transfer (about as much work as the rest of a small exchange), and only copies a parsed one.
+using ParsedUrl = std::shared_ptr<CURLU>;
+
+// What a handle holds of its last plain transfer's own options: the parsed URL it was given (kept
+// alive as long as the handle may read it; none when it was given the text), and the time limit
+// and redirect options, which the next plain transfer sets only where they differ.
+struct HeldOptions {
+  ParsedUrl parsed;
+  bool set = false;
+  bool streamed = false;
+  bool follow = false;
+  long max_redirects = 0;
+};
 
 struct Transfer {
   ~Transfer();
@@ -101,6 +142,7 @@ struct Transfer {
   Clock::time_point last_byte;
   bool upload_paused = false;
   bool plain = false;  // a plain GET (Engine::is_plain)
+  HeldOptions held_options;  // what the handle holds of its last transfer (set_transfer_options)
   // Without a lock per piece of the body: the head went out, and bytes came since the time limits
   // were last looked at (last_byte is then set once per round).
   bool head_published = false;
@@ -143,6 +185,15 @@ class Engine : public std::enable_shared_from_this<Engine> {
  public:
   explicit Engine(Options options) : options_(std::move(options)) {
     for (const std::string& entry : options_.resolve) resolve_list_ = curl_slist_append(resolve_list_, entry.c_str());
+    // Curl looks the proxy variables up again for every transfer (five or more scans of the
+    // environment for a request without a proxy). When http and https URLs, and so every
+    // redirect, would take the same proxy, the client reads them once, here, and hands curl the
+    // answer; otherwise curl reads them per transfer as before.
+    std::string http = environment_proxy("http");
+    if (http == environment_proxy("https")) {
+      fixed_proxy_ = std::move(http);
+      fixed_no_proxy_ = environment("no_proxy").value_or(environment("NO_PROXY").value_or(""));
+    }
   }
   ~Engine() {
     {
@@ -297,6 +348,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   struct SpareHandle {
     CURL* easy;
     bool plain;
+    HeldOptions held;
   };
 
   void queue(std::function<void()> command, bool summon) { enqueue(commands_, std::move(command), summon); }
@@ -495,9 +547,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
     transfer->owner = this;
     transfer->plain = is_plain(*transfer);
     if (handle.plain && transfer->plain) {
+      transfer->held_options = std::move(handle.held);
       set_transfer_options(*transfer);
     } else {
-      if (handle.plain) curl_easy_reset(easy);
+      if (handle.plain) curl_easy_reset(easy);  // which drops the URL handle it held
       configure(*transfer);
     }
     transfer->started = Clock::now();
@@ -512,6 +565,40 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
   }
 
+  // The URL as a parsed handle when curl would take the text (parsed as curl parses it), the same
+  // handle for the same text; the text itself otherwise, for curl to refuse as it would.
+  void set_url(Transfer& t) {
+    ParsedUrl parsed = parsed_url(t.url);
+    if (parsed && parsed == t.held_options.parsed) return;
+    if (parsed) {
+      // Without its last URL text the handle reads the URL from the new parsed one.
+      curl_easy_setopt(t.easy, CURLOPT_URL, nullptr);
+      curl_easy_setopt(t.easy, CURLOPT_CURLU, parsed.get());
+    } else {
+      if (t.held_options.parsed) curl_easy_setopt(t.easy, CURLOPT_CURLU, nullptr);
+      curl_easy_setopt(t.easy, CURLOPT_URL, t.url.c_str());
+    }
+    t.held_options.parsed = std::move(parsed);
+  }
+
+  ParsedUrl parsed_url(const std::string& url) {
+    for (std::size_t i = 0; i < parsed_urls_.size(); ++i) {
+      if (parsed_urls_[i].first != url) continue;
+      if (i > 0) std::rotate(parsed_urls_.begin(), parsed_urls_.begin() + static_cast<std::ptrdiff_t>(i),
+                             parsed_urls_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+      return parsed_urls_.front().second;
+    }
+    ParsedUrl parsed(curl_url(), [](CURLU* u) { curl_url_cleanup(u); });
+    // The flags curl parses a URL text of a transfer with.
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) !=
+                       CURLUE_OK) {
+      return nullptr;
+    }
+    if (parsed_urls_.size() == kParsedUrls) parsed_urls_.pop_back();
+    parsed_urls_.emplace(parsed_urls_.begin(), url, parsed);
+    return parsed;
+  }
+
   // A GET without a body, headers of its own or a peer filter: its options differ from another
   // plain GET's only in the ones set_transfer_options sets.
   static bool is_plain(const Transfer& t) {
@@ -524,11 +611,18 @@ class Engine : public std::enable_shared_from_this<Engine> {
   void set_transfer_options(Transfer& t) {
     CURL* easy = t.easy;
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
-    curl_easy_setopt(easy, CURLOPT_URL, t.url.c_str());
+    set_url(t);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error_buffer);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, t.streamed ? 0L : static_cast<long>(options_.time_limit.count()));
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t.follow ? 1L : 0L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, t.max_redirects);
+    HeldOptions& held = t.held_options;
+    if (!held.set || held.streamed != t.streamed) {
+      curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, t.streamed ? 0L : static_cast<long>(options_.time_limit.count()));
+    }
+    if (!held.set || held.follow != t.follow) curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, t.follow ? 1L : 0L);
+    if (!held.set || held.max_redirects != t.max_redirects) curl_easy_setopt(easy, CURLOPT_MAXREDIRS, t.max_redirects);
+    held.set = true;
+    held.streamed = t.streamed;
+    held.follow = t.follow;
+    held.max_redirects = t.max_redirects;
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
   }
@@ -550,6 +644,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
       curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     }
     if (resolve_list_ != nullptr) curl_easy_setopt(easy, CURLOPT_RESOLVE, resolve_list_);
+    if (fixed_proxy_) {
+      curl_easy_setopt(easy, CURLOPT_PROXY, fixed_proxy_->c_str());
+      curl_easy_setopt(easy, CURLOPT_NOPROXY, fixed_no_proxy_.c_str());
+    }
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Engine::on_header);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Engine::on_write);
     curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBuffer);
@@ -635,7 +733,12 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     std::size_t colon = trimmed.find(':');
     if (colon == std::string_view::npos) return n;
-    t.parsing_headers.emplace_back(std::string(xstd::trim_ascii(trimmed.substr(0, colon))), std::string(xstd::trim_ascii(trimmed.substr(colon + 1))));
+    // The line is trimmed at both ends already: the name only at its end, the value at its start.
+    std::string_view name = trimmed.substr(0, colon);
+    while (!name.empty() && xstd::is_ascii_space(static_cast<unsigned char>(name.back()))) name.remove_suffix(1);
+    std::string_view value = trimmed.substr(colon + 1);
+    while (!value.empty() && xstd::is_ascii_space(static_cast<unsigned char>(value.front()))) value.remove_prefix(1);
+    t.parsing_headers.emplace_back(std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple(value));
     return n;
   }
 
@@ -794,8 +897,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // A reused handle skips the set-up of a fresh one and keeps its receive buffer; connections
   // belong to the multi handle either way.
   SpareHandle take_handle() {
-    if (spare_handles_.empty()) return {curl_easy_init(), false};
-    SpareHandle spare = spare_handles_.back();
+    if (spare_handles_.empty()) return {curl_easy_init(), false, {}};
+    SpareHandle spare = std::move(spare_handles_.back());
     spare_handles_.pop_back();
     return spare;
   }
@@ -809,12 +912,14 @@ class Engine : public std::enable_shared_from_this<Engine> {
           curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);  // the transfer's own, about to go
         } else {
           curl_easy_reset(easy);
+          t.held_options = {};
         }
-        spare_handles_.push_back({easy, t.plain});
+        spare_handles_.push_back({easy, t.plain, std::move(t.held_options)});
       } else {
         curl_easy_cleanup(easy);
       }
     }
+    t.held_options = {};
     if (t.header_list != nullptr) curl_slist_free_all(std::exchange(t.header_list, nullptr));
   }
 
@@ -853,6 +958,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   Options options_;
   curl_slist* resolve_list_ = nullptr;
+  // The environment's proxy for every URL ("" for none) and its exceptions, when one holds for all.
+  std::optional<std::string> fixed_proxy_;
+  std::string fixed_no_proxy_;
   CURLM* multi_ = nullptr;
   std::thread thread_;
   std::mutex mutex_;
@@ -876,6 +984,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::vector<std::vector<char>> spare_inboxes_;
   std::vector<zazi::Waker> round_wakers_;
   std::vector<SpareHandle> spare_handles_;  // the driver's
+  // URLs parsed for curl, the latest used first (the driver's). A handle given one holds it too
+  // until it is reset or cleaned up, which the destructor does to every handle first.
+  std::vector<std::pair<std::string, ParsedUrl>> parsed_urls_;
 
 };
 

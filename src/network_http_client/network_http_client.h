@@ -3,7 +3,8 @@
 // future may be polled on any thread. A thread that may wait on sockets (http_client/io_wait.h: the
 // runtime's workers) runs the transfers itself while nobody else does, so a quick exchange costs no
 // hand-off; everything else is run by a transfer thread of the client's own, summoned when needed.
-// HTTP/1.1 and HTTP/2, TLS against the system roots, proxies from the environment, no compressed
+// HTTP/1.1 and HTTP/2, TLS against the system roots, proxies from the environment (as the client
+// is made, when one proxy holds for http and https alike; else at each transfer), no compressed
 // encodings requested, connections pooled across requests.
 //
 // Time limits: connecting and receiving the response head must finish within `time_limit` of the

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "http_client/io_wait.h"
 #include "network_http_client/test_server.h"
@@ -502,6 +504,34 @@ TEST_P(NetworkClient, RedirectRules) {
   }
 }
 
+// A reused handle keeps the URL it was given (parsed once) while curl follows redirects from it:
+// the same URL asked again starts from itself, whatever the rule, not from where it led.
+TEST_P(NetworkClient, AUrlAskedAgainAfterItsRedirectsStartsFromItself) {
+  struct Case {
+    std::optional<RedirectRule> rule;
+    int status;  // 0: a request error
+  } cases[] = {
+      {RedirectRule::always(), 200}, {RedirectRule::limit(1), 0}, {RedirectRule::never(), 302},
+      {std::nullopt, 200},           {RedirectRule::limit(2), 200}, {RedirectRule::never(), 302},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "request " << index++);
+    auto response = get(client, "/hop/2", c.rule);
+    if (c.status == 0) {
+      EXPECT_FALSE(response.has_value());
+      continue;
+    }
+    ASSERT_TRUE(response.has_value()) << response.error().message();
+    EXPECT_EQ(response->status, c.status);
+    if (c.status == 302) {
+      EXPECT_EQ(http_client::header_value(response->headers, "Location"), std::optional<std::string_view>("/hop/1"));
+    } else {
+      EXPECT_EQ(body_text(*response), "end");
+    }
+  }
+}
+
 TEST_P(NetworkClient, ErrorsShowTheUrlWithoutItsQuery) {
   // Nothing listens on port 1.
   auto response = block_on(client->http_client_get("http://127.0.0.1:1/v1/x?key=SECRET-KEY", AsyncBody::empty(), false));
@@ -743,6 +773,54 @@ TEST(NetworkClientProxy, ProxyFromTheEnvironmentCarriesPlainRequests) {
   ASSERT_TRUE(response.has_value()) << response.error().message();
   EXPECT_EQ(body_text(*response), "proxied");
   EXPECT_EQ(proxy.request().rfind("GET http://example.invalid/models HTTP/1.1\r\n", 0), 0u) << proxy.request();
+}
+
+// The proxy variables set aside for a test and put back after it.
+class ProxyEnvironment {
+ public:
+  ProxyEnvironment() {
+    for (const char* name : kNames) {
+      if (const char* v = std::getenv(name)) saved_.emplace_back(name, v);
+      ::unsetenv(name);
+    }
+  }
+  ~ProxyEnvironment() {
+    for (const char* name : kNames) ::unsetenv(name);
+    for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+  }
+
+ private:
+  static constexpr const char* kNames[] = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy",
+                                           "ALL_PROXY",  "no_proxy",    "NO_PROXY"};
+  std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+// One proxy for http and https alike is read as the client is made and handed to curl, with the
+// hosts the environment exempts from it.
+TEST(NetworkClientProxy, OneProxyForEverySchemeCarriesRequestsExceptTheExemptHosts) {
+  ProxyEnvironment environment;
+  {
+    RawServer proxy("HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\nproxied");
+    ::setenv("all_proxy", proxy.url("").c_str(), 1);
+    auto client = NetworkHttpClient::create();
+    auto response = block_on(client->http_client_get("http://example.invalid/models", AsyncBody::empty(), false));
+    ASSERT_TRUE(response.has_value()) << response.error().message();
+    EXPECT_EQ(body_text(*response), "proxied");
+    EXPECT_EQ(proxy.request().rfind("GET http://example.invalid/models HTTP/1.1\r\n", 0), 0u) << proxy.request();
+  }
+  RawServer proxy("HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\nproxied");
+  RawServer direct("HTTP/1.1 200 OK\r\nContent-Length: 6\r\nConnection: close\r\n\r\ndirect");
+  ::setenv("ALL_PROXY", proxy.url("").c_str(), 1);
+  ::unsetenv("all_proxy");
+  ::setenv("NO_PROXY", "127.0.0.1", 1);
+  auto client = NetworkHttpClient::create();
+  auto proxied = block_on(client->http_client_get("http://example.invalid/other", AsyncBody::empty(), false));
+  ASSERT_TRUE(proxied.has_value()) << proxied.error().message();
+  EXPECT_EQ(body_text(*proxied), "proxied");
+  auto response = block_on(client->http_client_get(direct.url("/models"), AsyncBody::empty(), false));
+  ASSERT_TRUE(response.has_value()) << response.error().message();
+  EXPECT_EQ(body_text(*response), "direct");
+  EXPECT_EQ(proxy.request().find("/models"), std::string::npos) << proxy.request();
 }
 
 TEST_P(NetworkClient, TrustsTheGivenAuthorityAndRefusesUnknownOnes) {

@@ -21,10 +21,19 @@ constexpr std::string_view kLeftDouble = "\xE2\x80\x9C", kRightDouble = "\xE2\x8
 constexpr std::string_view kEnDash = "\xE2\x80\x93", kEmDash = "\xE2\x80\x94", kEllipsis = "\xE2\x80\xA6";
 constexpr std::string_view kReplacementText = "\xEF\xBF\xBD";
 
+// Whether `s` holds `a` or `b`, in one pass: find_first_of looks every byte up in its set with a
+// call of its own, which costs more than the rest of a link's parse.
+bool holds_either(std::string_view s, char a, char b) {
+  for (char c : s) {
+    if (c == a || c == b) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string_view Parser::Impl::decode_escapes(std::string_view s) {
-  if (s.find_first_of("\\&") == std::string_view::npos) return s;
+  if (!holds_either(s, '\\', '&')) return s;
   std::string& out = scratch_string();
   append_unescaped(s, out);
   return own(out);
@@ -370,7 +379,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         }
         flush(i);
         std::string_view content = s.substr(j, close - j);
-        bool needs_copy = content.find_first_of("\r\n") != std::string_view::npos ||
+        bool needs_copy = holds_either(content, '\r', '\n') ||
                           (sc.in_table && content.find("\\|") != std::string_view::npos);
         if (needs_copy) {
           std::string& t = scratch_string();

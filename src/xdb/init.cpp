@@ -1,5 +1,7 @@
 #include "xdb/init.h"
 
+#include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #include "xlog/log.h"
@@ -11,6 +13,14 @@ namespace xdb {
 bool is_utf8(std::string_view s) {
   std::size_t i = 0;
   while (i < s.size()) {
+    // Stored text is mostly ASCII: eight bytes at a time while none has its high bit.
+    while (i + 8 <= s.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, sizeof word);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= s.size()) break;
     auto c = static_cast<unsigned char>(s[i]);
     std::size_t n;
     std::uint32_t cp;

@@ -76,5 +76,23 @@ TEST(Utf8, AcceptsWellFormedAndRejectsMalformedText) {
   for (const auto& c : cases) EXPECT_EQ(is_utf8(c.text), c.ok) << ::testing::PrintToString(c.text);
 }
 
+// Long ASCII runs are checked a word at a time: a sequence is judged the same at every offset
+// from a word's start and near the text's end, good or bad.
+TEST(Utf8, JudgesASequenceTheSameAtEveryOffsetInLongText) {
+  const std::pair<std::string, bool> sequences[] = {
+      {"\xc3\xa9", true}, {"\xf0\x9f\x98\x80", true}, {"\xc3", false}, {"\xed\xa0\x80", false}, {"\xff", false},
+  };
+  for (const auto& [sequence, ok] : sequences) {
+    for (std::size_t before = 0; before < 20; ++before) {
+      for (std::size_t after : {0u, 1u, 7u, 8u, 9u, 17u}) {
+        const std::string text = std::string(before, 'a') + sequence + std::string(after, 'b');
+        EXPECT_EQ(is_utf8(text), ok) << ::testing::PrintToString(text);
+      }
+    }
+  }
+  EXPECT_TRUE(is_utf8(std::string(1000, 'x')));
+  EXPECT_FALSE(is_utf8(std::string(1000, 'x') + "\x80"));
+}
+
 }  // namespace
 }  // namespace xdb

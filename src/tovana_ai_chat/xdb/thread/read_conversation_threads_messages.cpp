@@ -40,10 +40,11 @@ DbResult<std::vector<ThreadWithMessages>> read_conversation_threads_messages(::x
 
   std::vector<ThreadWithMessages> out;
   out.reserve(threads->size());
+  // Each message belongs to one thread: it is moved, not copied, into that thread's list.
   for (auto& t : *threads) {
     ThreadWithMessages entry{std::move(t), {}};
-    for (const auto& m : *messages) {
-      if (m.thread_id == entry.thread.id) entry.messages.push_back(m);
+    for (auto& m : *messages) {
+      if (m.thread_id == entry.thread.id) entry.messages.push_back(std::move(m));
     }
     out.push_back(std::move(entry));
   }
