@@ -139,8 +139,10 @@ class ChromiumDriver {
   pid_t child_ = -1;
 };
 
-// CPU time (user + system, milliseconds) the processes below `root` have used so far, `root`
-// itself left out: for a page driver, every process of the browser it started.
+// CPU time (milliseconds) the processes below `root` have used so far, `root` itself left out: for
+// a page driver, every process of the browser it started. Each process's CPU clock, to the
+// nanosecond (the /proc ticks of 10 ms are the fallback): a sample of a few frames of 1-2 ms each
+// is no longer quantised by the tick.
 inline double descendant_cpu_ms(pid_t root) {
   std::map<pid_t, pid_t> parent;
   std::map<pid_t, double> cpu;
@@ -162,7 +164,13 @@ inline double descendant_cpu_ms(pid_t root) {
       for (int i = 0; i < 9; ++i) fields >> skip;
       fields >> utime >> stime;
       parent[pid] = static_cast<pid_t>(ppid);
-      cpu[pid] = static_cast<double>(utime + stime) * tick_ms;
+      clockid_t clock = 0;
+      timespec t{};
+      if (clock_getcpuclockid(pid, &clock) == 0 && clock_gettime(clock, &t) == 0) {
+        cpu[pid] = static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+      } else {
+        cpu[pid] = static_cast<double>(utime + stime) * tick_ms;
+      }
     }
     closedir(proc);
   }

@@ -1,7 +1,9 @@
 // The chat window on the headless window (render, layout, prepaint, paint, the scene's finish and the
-// offscreen renderer's draw on Mesa's software driver, each frame drawn on the renderer's thread
-// while the next is built and handed to its rasteriser as a window's present hands it, so that its
-// rasterising is part of the CPU time) over a real store,
+// renderer's draw on Mesa's software driver, each frame drawn on the renderer's thread while the next
+// is built) presenting on a real X11 window of the server at DISPLAY as the program's windows do (its
+// rasterising and its present, what changed written to the server, are part of the CPU time; the
+// X server's CPU is printed beside it; --offscreen: the offscreen renderer instead, whose frame ends
+// handed to its rasteriser, and so without DISPLAY) over a real store,
 // its sidebar folded, one conversation open with one thread of 1,000 messages (user questions and
 // markdown replies: paragraphs with bold and inline code, every third reply a list, every fifth a
 // fenced code block):
@@ -16,8 +18,8 @@
 //           conversation notified), each followed by a frame; the frames of the last tenth against
 //           those of the first, per repetition.
 //   --floor: also, interleaved round by round with the scroll, two frames at each of its positions:
-//           "present", the renderer alone (the last frame's scene presented again on Mesa's software
-//           driver and waited for, with no layout, prepaint or paint), and "still", a whole frame
+//           "present", the renderer alone (the last frame's scene presented again and waited for,
+//           with no layout, prepaint or paint: the renderer finds it unchanged), and "still", a whole frame
 //           drawn again with nothing changed and waited for (no view notified: what the window
 //           caches replays, and so do the rows the column drew and that the pointer does not
 //           hover; the rest is built, laid out, prepainted and painted again); with --chromium,
@@ -26,7 +28,7 @@
 //           before; and "whole frames", the scroll with the renderer drawing every pixel of
 //           every frame instead of keeping what the last frame showed.
 // Chromium is driven by bench/chat_window_chromium.cjs.
-//   bench_chat_window [--rounds N] [--frames F] [--chromium] [--deltas D] [--streams S] [--floor]
+//   bench_chat_window [--rounds N] [--frames F] [--chromium] [--deltas D] [--streams S] [--floor] [--offscreen]
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -35,12 +37,17 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "process_support.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
 #include "zazi/elements/list.h"
 #include "zazi/window/window_internal.h"
 
 using namespace tovana_ai_chat;
 using namespace tovana_ai_chat::testing;
+
+// chat_window_x11.cpp: a renderer presenting on a new X11 window, and the X server's process.
+tl::expected<std::unique_ptr<zazi::Renderer>, zazi::Error> x11_window_renderer(zazi::DeviceSize size);
+pid_t x_server_pid();
 
 namespace {
 
@@ -241,12 +248,21 @@ class Bench : public ChatWindowTest {
   int main(int argc, char** argv) {
     const auto [rounds, frames, chromium] = parse_chromium_bench_args(argc, argv, {7, 50});
     int deltas = 20000, streams = 2;
-    bool floor = false;
+    bool floor = false, offscreen = false;
     for (int i = 1; i < argc; ++i) {
       if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
       else if (!std::strcmp(argv[i], "--streams") && i + 1 < argc) streams = std::atoi(argv[++i]);
       else if (!std::strcmp(argv[i], "--floor")) floor = true;
+      else if (!std::strcmp(argv[i], "--offscreen")) offscreen = true;
     }
+    if (!offscreen && !std::getenv("DISPLAY")) {
+      std::fprintf(stderr, "bench_chat_window: no DISPLAY (run under dbus-run-session -- scripts/with-services, or --offscreen)\n");
+      return 2;
+    }
+    if (!offscreen) app.windows.renderer_factory = x11_window_renderer;
+    const pid_t x_server = offscreen ? 0 : x_server_pid();
+    std::printf("present: %s\n", offscreen ? "offscreen (the frame handed to the rasteriser)"
+                                           : "a real X11 window (what changed written to the X server)");
     if (deltas < 10) {
       // The stream is judged by its first and last tenth, which fewer deltas leave empty.
       std::fprintf(stderr, "bench_chat_window: --deltas must be at least 10\n");
@@ -268,19 +284,24 @@ class Bench : public ChatWindowTest {
     // Back to the end, untimed, and that frame rasterised (reading it back waits for the driver)
     // before the clock starts, as the page waits two frames after its own jump: a round neither
     // pays for the jump's full frame nor for what an earlier case left queued.
+    // (A window's frame is rasterised and presented once its renderer's thread is done with it.)
     auto to_end = [&] {
       send(zazi::test::wheel_pixels(x, y, -1e6f));
       frame();
-      (void)control().renderer->read_pixels();
+      if (offscreen) (void)control().renderer->read_pixels();
+      else (void)control().renderer->finish();
     };
     auto drawn = [&] { (void)control().renderer->finish(); };
+    Stats x_server_cpu;  // a scroll frame's, each round
     BenchCase scroll{"scroll "};
     scroll.ours = [&](TimedSide& side) {
       to_end();
+      const double server_start = x_server > 0 ? process_cpu_clock_ms(x_server) : 0;
       time_steps(side, frames, [&](int) {
         control().simulate_input(zazi::test::wheel_pixels(x, y, kStep));
         frame();
       });
+      if (x_server > 0) x_server_cpu.add((process_cpu_clock_ms(x_server) - server_start) / frames);
     };
 
     ChromiumSide browser;
@@ -349,6 +370,10 @@ class Bench : public ChatWindowTest {
     if (chromium) std::printf("chromium after a round: %s", browser.describe().c_str());
     std::printf("scroll: %zu messages, %d frames of %.0f px a round, %d rounds:\n", kMessages, frames, kStep, rounds);
     print_comparison(cases[0], "frame", browser.version());
+    if (!x_server_cpu.samples.empty()) {
+      std::printf("  the X server's CPU a scroll frame (besides ours): min %.3f ms, median %.3f ms\n", x_server_cpu.min(),
+                  x_server_cpu.median());
+    }
     if (floor) {
       std::printf("floor: at each scroll position, the scene presented again alone, and the frame drawn again unchanged; the scroll drawing every row:\n");
       print_side("present", cases[1].mine, "frame");

@@ -2,6 +2,7 @@
 // What the benchmarks of whole processes share: a monotonic clock to stamp a child's start and its
 // frames with, and a child's CPU time, context switches and resident memory read from /proc.
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -20,7 +21,17 @@ inline double monotonic_ms() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// CPU ticks and context switches of every thread of `pid`.
+// The CPU time of every thread `pid` ran, those that ended included, to the nanosecond (the
+// scheduler's own account, through the process's CPU clock); negative when it cannot be read.
+inline double process_cpu_clock_ms(pid_t pid) {
+  clockid_t clock = 0;
+  timespec t{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0) return -1;
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// CPU time (the process's CPU clock; else its threads' ticks) and context switches of every
+// thread of `pid`.
 struct ProcessCounters {
   double cpu_ms = 0;
   long switches = 0;
@@ -29,6 +40,7 @@ struct ProcessCounters {
 
 inline ProcessCounters read_counters(pid_t pid) {
   ProcessCounters c;
+  const double clock_ms = process_cpu_clock_ms(pid);
   const double tick_ms = 1000.0 / static_cast<double>(sysconf(_SC_CLK_TCK));
   std::filesystem::path task = std::filesystem::path("/proc") / std::to_string(pid) / "task";
   std::error_code error;
@@ -53,6 +65,7 @@ inline ProcessCounters read_counters(pid_t pid) {
       }
     }
   }
+  if (clock_ms >= 0) c.cpu_ms = clock_ms;
   return c;
 }
 

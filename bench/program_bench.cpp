@@ -1,16 +1,25 @@
 // The chat program as a user starts it (the Release build, a fresh process on fresh folders, X11 under
 // Xvfb, Mesa's llvmpipe), against the bare zazi window program (one window, one box, the same size
 // and environment), in one run (run under dbus-run-session and scripts/with-services):
-//   first-frame  process start (before exec) to the first frame drawn and presented, as the
-//                TOVANA_PROFILE=1 "frame duration" line of each side reports it; the chat program
-//                with a store of 1,000 conversations (made with the program's own schema), a warm
-//                shader cache on both sides; interleaved A, B, A, B ...; min and median.
+//   first-frame  process start (before exec) to the first frame on the screen (the root window's
+//                pixels at 16 points of the window's place first differ from before it mapped);
+//                the chat program with a store of 1,000 conversations (made with the program's own
+//                schema), a warm shader cache on both sides; interleaved A, B, A, B ...; min and median.
+//   start        the same, warm and cold in one run: warm as above, cold a first start (fresh
+//                shader cache on both sides, the chat program on fresh folders); each side's CPU
+//                by then (every thread).
 //   idle         resident memory once the window is open and nothing is drawn any more, by kind of
 //                mapping, the bare window's beside it; interleaved rounds.
+//   memory       anonymous memory with the window open and idle, the chat program's (at 0 and
+//                10,000 stored conversations) less the bare window's; interleaved rounds.
+//   frame-cost   in the real window, the process CPU (every thread, the process's CPU clock) of a
+//                caret blink in an empty conversation's focused composer, of idle seconds with it
+//                focused, and of a one-notch scroll of a stored conversation of 60 messages.
 //   streams      a stored conversation of three threads on three LM Studio models (a loopback fake
 //                server), opened and sent one message through XTest: three replies of 2,000 deltas
 //                at 100 a second each, streamed at once; every frame's duration while they stream,
-//                p50, p99, the longest and the number over 16.7 ms.
+//                from its start until presented and rasterised ("frame presented"), p50, p99, the
+//                longest and the number over 16.7 ms.
 //   hostile      one conversation of one LM Studio thread, sent one message whose reply is (a) a
 //                10 MB table in 4 KiB deltas, (b) 100,000 one-byte deltas a second for 10 s, or (c)
 //                1 MB of combining marks on one letter, while a key is typed into the composer once
@@ -19,8 +28,8 @@
 //                ended (TOVANA_PROFILE), SIGTERM after the end and, in a run of its own, a moment
 //                into the reply (the time to the process's end and its status), and the reply in the
 //                store afterwards. The figures are printed beside their targets.
-//   bench_program [all|first-frame|idle|streams|hostile] [--samples N] [--rounds N] [--deltas N]
-//                 [--case table|tiny|marks]... [--old-program PATH]
+//   bench_program [all|first-frame|start|idle|memory|frame-cost|streams|hostile] [--samples N]
+//                 [--rounds N] [--deltas N] [--case table|tiny|marks]... [--old-program PATH]
 //   --old-program adds another build of the chat program (an earlier one, say) as one more side of
 //   first-frame, idle and hostile, started from its own copy of the same store and interleaved with
 //   the rest.
@@ -39,6 +48,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -61,9 +71,12 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// program_bench_x11.cpp: the root window's pixels at some points, and in a rectangle.
+// program_bench_x11.cpp: the root window's pixels at some points, and in a rectangle; the keyboard
+// focus given to a window; a notch of the wheel.
 std::vector<unsigned long> screen_pixels(const std::vector<std::pair<int, int>>& points);
 std::vector<unsigned long> screen_rect(int x, int y, int width, int height);
+void focus_window(std::uint64_t window);
+void wheel_notch(bool down);
 
 namespace {
 
@@ -145,6 +158,11 @@ class Child {
     std::lock_guard lock(mutex_);
     return frames_;
   }
+  // The same frames from their start until presented and rasterised on the renderer's thread.
+  std::vector<FrameRecord> presented() const {
+    std::lock_guard lock(mutex_);
+    return presented_;
+  }
   std::string log() const {
     std::lock_guard lock(mutex_);
     return log_;
@@ -194,9 +212,12 @@ class Child {
       for (std::size_t nl; (nl = pending.find('\n')) != std::string::npos; pending.erase(0, nl + 1)) {
         std::string_view line(pending.data(), nl);
         constexpr std::string_view kFrame = "frame duration: ";
+        constexpr std::string_view kPresented = "frame presented: ";
         std::lock_guard lock(mutex_);
         if (line.starts_with(kFrame)) {
           if (auto ms = duration_ms(line.substr(kFrame.size()))) frames_.push_back({now, *ms});
+        } else if (line.starts_with(kPresented)) {
+          if (auto ms = duration_ms(line.substr(kPresented.size()))) presented_.push_back({now, *ms});
         } else if (log_.size() < (1 << 20)) {
           log_.append(line).append("\n");
         }
@@ -212,6 +233,7 @@ class Child {
   std::thread reader_;
   mutable std::mutex mutex_;
   std::vector<FrameRecord> frames_;
+  std::vector<FrameRecord> presented_;
   std::string log_;
 };
 
@@ -629,7 +651,7 @@ int run_streams(int rounds, int deltas) {
     const ProcessCounters after = read_counters(chat->pid());
     auto memory = memory_breakdown(chat->pid());
     std::vector<double> durations;
-    for (const FrameRecord& r : chat->frames()) {
+    for (const FrameRecord& r : chat->presented()) {
       if (r.at_ms >= from) durations.push_back(r.duration_ms);
     }
     if (durations.empty()) {
@@ -875,6 +897,183 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
   const std::size_t pieces = (c.deltas.size() + c.deltas_per_piece - 1) / c.deltas_per_piece + (c.deltas.size() % c.deltas_per_piece == 0);
   HostileRun run;
   Folders f = sample_folders(store_template, server.base_url());
+
+// ---- start, warm and cold ----
+
+// Start to first frame of both sides, warm (a shader cache kept from a first run; the chat
+// program on a store of 1,000 conversations) and cold (a first start: an empty shader cache, the
+// chat program on fresh folders), all four interleaved; each side's CPU by its first frame.
+int run_start(int samples, const std::optional<fs::path>& store_template, const std::string& base) {
+  std::printf("== start to first frame, warm and cold, load %s\n", load_average().c_str());
+  struct Kind {
+    Side side;
+    bool cold = false;
+    std::string label;
+  };
+  std::vector<Kind> kinds;
+  for (bool cold : {false, true}) {
+    for (const Side& side : sides()) {
+      kinds.push_back({side, cold, side.label + (cold ? ", cold" : ", warm")});
+      if (cold) kinds.back().side.stored = false;
+    }
+  }
+  std::vector<Side> warm_sides;
+  for (const Kind& k : kinds) {
+    if (!k.cold) warm_sides.push_back(k.side);
+  }
+  warm(warm_sides, store_template, base);
+  for (Kind& k : kinds) {
+    if (k.cold) continue;
+    for (const Side& w : warm_sides) {
+      if (w.label == k.side.label) k.side.cache = w.cache;
+    }
+  }
+  std::map<std::string, Stats> to_frame, cpu;
+  for (int i = 0; i < samples; ++i) {
+    for (Kind& k : kinds) {
+      if (k.cold) k.side.cache = fresh_folder("cold-cache");
+      Folders f = sample_folders(k.side.chat && k.side.stored ? store_template : std::nullopt, base);
+      const std::vector<unsigned long> before = screen_before();
+      auto child = start_side(k.side, f);
+      auto frame = first_presented_ms(*child, before);
+      if (!frame) {
+        std::fprintf(stderr, "%s: no first frame\n%s\n", k.label.c_str(), child->log().c_str());
+        return 1;
+      }
+      const ProcessCounters counters = read_counters(child->pid());
+      to_frame[k.label].add(*frame - child->started_ms());
+      cpu[k.label].add(counters.cpu_ms);
+    }
+  }
+  for (const Kind& k : kinds) {
+    std::printf("  %-22s start to first frame min %.1f ms, median %.1f ms; CPU by then min %.1f ms, median %.1f ms\n",
+                k.label.c_str(), to_frame[k.label].min(), to_frame[k.label].median(), cpu[k.label].min(),
+                cpu[k.label].median());
+  }
+  for (const char* temperature : {"warm", "cold"}) {
+    const std::string chat = std::string("chat program, ") + temperature, bare = std::string("bare window, ") + temperature;
+    const double ratio = to_frame[chat].median() / to_frame[bare].median();
+    std::printf("  %s: chat / bare median %.2fx, min %.2fx (target <= 2x: %s)\n", temperature, ratio,
+                to_frame[chat].min() / to_frame[bare].min(), ratio <= 2.0 ? "met" : "NOT met");
+  }
+  std::printf("  load %s\n", load_average().c_str());
+  return 0;
+}
+
+// ---- anonymous memory at 0 and 10,000 conversations ----
+
+// `n` conversations of one thread with a question and a reply each.
+std::string conversations_sql(int n) {
+  std::string sql = thousand_conversations_sql();
+  const std::string from = "WHERE i < 1000", to = "WHERE i < " + std::to_string(n);
+  sql.replace(sql.find(from), from.size(), to);
+  return sql;
+}
+
+int run_memory(int rounds, const std::string& base) {
+  std::printf("== anonymous memory with the window open and idle, load %s\n", load_average().c_str());
+  auto ten_thousand = make_store_template("ten-thousand", base, conversations_sql(10000));
+  if (!ten_thousand) return 1;
+  // A store the program made and left empty: no conversation.
+  auto empty = make_store_template("empty", base, "SELECT 1;");
+  if (!empty) return 1;
+  struct Memory {
+    Side side;
+    std::optional<fs::path> store;
+  };
+  std::vector<Memory> all{{{"bare window", false, {}}, std::nullopt},
+                          {{"chat, 0 conversations", true, {}}, empty},
+                          {{"chat, 10,000 conversations", true, {}}, ten_thousand}};
+  for (Memory& m : all) {
+    std::vector<Side> one{m.side};
+    warm(one, m.store, base);
+    m.side.cache = one[0].cache;
+  }
+  std::map<std::string, Stats> anon, rss;
+  for (int round = 0; round < rounds; ++round) {
+    for (Memory& m : all) {
+      Folders f = sample_folders(m.store, base);
+      const auto before = screen_before();
+      auto child = start_side(m.side, f);
+      if (!first_presented_ms(*child, before)) {
+        std::fprintf(stderr, "%s: no first frame\n%s\n", m.side.label.c_str(), child->log().c_str());
+        return 1;
+      }
+      child->wait_quiet(3s);
+      std::this_thread::sleep_for(2s);
+      auto memory = memory_breakdown(child->pid());
+      anon[m.side.label].add(static_cast<double>(memory["(anonymous pages in all)"]) / 1024.0);
+      rss[m.side.label].add(static_cast<double>(resident_kb(memory)) / 1024.0);
+      std::printf("  round %d %-27s anonymous %.1f MB (RSS %.1f MB)\n", round + 1, m.side.label.c_str(),
+                  anon[m.side.label].samples.back(), rss[m.side.label].samples.back());
+    }
+  }
+  const std::string bare = "bare window";
+  std::printf("  bare window anonymous min %.1f MB, median %.1f MB\n", anon[bare].min(), anon[bare].median());
+  for (const char* chat : {"chat, 0 conversations", "chat, 10,000 conversations"}) {
+    const double over = anon[chat].median() - anon[bare].median();
+    std::printf("  %-27s anonymous min %.1f MB, median %.1f MB; less the bare window's (medians) %.1f MB (target <= 12 MB: %s)\n",
+                chat, anon[chat].min(), anon[chat].median(), over, over <= 12.0 ? "met" : "NOT met");
+  }
+  std::printf("  load %s\n", load_average().c_str());
+  return 0;
+}
+
+// ---- frames that change little, in the real window ----
+
+// One conversation of one thread of `n` messages: questions and replies of three paragraphs.
+std::string long_conversation_sql(int n) {
+  std::string sql =
+      "BEGIN;INSERT INTO conversations (id, name, provider_id, is_temporary) VALUES (1, 'Long conversation', 'lm-studio', 0);"
+      "INSERT INTO threads (id, conversation_id, provider_id, model_id) VALUES (1, 1, 'lm-studio', 'openai/gpt-oss-20b');";
+  for (int i = 0; i < n; ++i) {
+    std::string text;
+    if (i % 2 == 0) {
+      text = "Question " + std::to_string(i / 2) + ": how do I sort a list of words by their length, the longest first?";
+    } else {
+      for (int p = 0; p < 3; ++p) {
+        text += "Use the **sorted** function with a key, for instance `sorted(words, key=len, reverse=True)`, which "
+                "returns a new list and leaves the old one as it was; paragraph " + std::to_string(p) + ".\n\n";
+      }
+    }
+    sql += "INSERT INTO messages (thread_id, role, content) VALUES (1, '" + std::string(i % 2 == 0 ? "User" : "Assistant") +
+           "', " + sql_text(text_content(text)) + ");";
+  }
+  return sql + "COMMIT;";
+}
+
+// The process's CPU and its drawn frames over a stretch of time.
+struct Stretch {
+  double cpu_ms = 0;
+  std::size_t frames = 0;
+  double seconds = 0;
+};
+Stretch measure_stretch(Child& child, const std::function<void()>& during) {
+  const double cpu = read_counters(child.pid()).cpu_ms, at = monotonic_ms();
+  const std::size_t frames = child.frames().size();
+  during();
+  return {read_counters(child.pid()).cpu_ms - cpu, child.frames().size() - frames, (monotonic_ms() - at) / 1000.0};
+}
+
+// Until a frame is drawn after `frames` (at most `patience`).
+bool wait_frame(Child& child, std::size_t frames, std::chrono::milliseconds patience) {
+  const double end = monotonic_ms() + static_cast<double>(patience.count());
+  while (monotonic_ms() < end && child.running()) {
+    if (child.frames().size() > frames) return true;
+    std::this_thread::sleep_for(2ms);
+  }
+  return false;
+}
+
+// One side's figures: a caret blink's frame, the idle seconds around it and a one-notch scroll.
+struct FrameCost {
+  Stats blink, idle, scroll_frame, scroll_notch, frames_per_notch;
+};
+
+// One round of the frame costs of the chat program at `program`; false (said) when it failed.
+bool frame_cost_round(e2e::X11User& x, const std::string& program, const fs::path& cache, const fs::path& store_template,
+                      const std::string& base, FrameCost& cost) {
+  Folders f = sample_folders(store_template, base);
   const auto before = screen_before();
   auto chat = start_chat(f, cache, program);
   if (!first_presented_ms(*chat, before)) {
@@ -997,6 +1196,64 @@ double max_of(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_e
 
 int run_hostile(int rounds, const std::vector<std::string>& only) {
   std::printf("== replies of hostile size and shape, a key typed into the composer once a second; load %s\n",
+    return false;
+  }
+  chat->wait_quiet(2s);
+  std::vector<e2e::TopWindow> windows = x.windows_of(chat->pid());
+  if (windows.empty()) {
+    std::fprintf(stderr, "the chat program's window was not found\n");
+    return false;
+  }
+  focus_window(windows.back().id);
+  // A new conversation, its composer clicked: the caret blinks. The pointer then leaves the
+  // window's controls alone, and input is over a second before the stretch starts.
+  click(x, 89, 24);
+  chat->wait_quiet(500ms);
+  click(x, 450, 312);
+  x.move_pointer(450, 150);
+  std::this_thread::sleep_for(2s);
+  const Stretch blinking = measure_stretch(*chat, [] { std::this_thread::sleep_for(10s); });
+  if (blinking.frames == 0) {
+    std::fprintf(stderr, "the caret did not blink (no frame in 10 s)\n%s\n", chat->log().c_str());
+    return false;
+  }
+  cost.blink.add(blinking.cpu_ms / static_cast<double>(blinking.frames));
+  cost.idle.add(blinking.cpu_ms / blinking.seconds);
+  // The stored conversation, opened from the sidebar, which folds again; a click on the column's
+  // blank left edge takes the focus from the composer (no caret blinks), and the pointer rests
+  // over the column.
+  click(x, 44, 24);
+  chat->wait_quiet(1s);
+  click(x, 150, 120);
+  chat->wait_quiet(1s);
+  click(x, 44, 24);
+  chat->wait_quiet(1s);
+  click(x, 20, 300);
+  x.move_pointer(450, 250);
+  chat->wait_quiet(1500ms);
+  std::vector<double> notches, frames;
+  for (int i = 0; i < 20; ++i) {
+    const std::size_t drawn = chat->frames().size();
+    // Each notch's whole cost: its frames, and the window's presents in the second after input.
+    const Stretch notch = measure_stretch(*chat, [&] {
+      wheel_notch(false);
+      wait_frame(*chat, drawn, 2s);
+      std::this_thread::sleep_for(1200ms);
+    });
+    notches.push_back(notch.cpu_ms);
+    frames.push_back(static_cast<double>(notch.frames));
+  }
+  std::sort(notches.begin(), notches.end());
+  std::sort(frames.begin(), frames.end());
+  const double median_notch = notches[notches.size() / 2], median_frames = frames[frames.size() / 2];
+  cost.scroll_notch.add(median_notch);
+  cost.frames_per_notch.add(median_frames);
+  cost.scroll_frame.add(median_notch / std::max(1.0, median_frames));
+  return true;
+}
+
+int run_frame_cost(int rounds, const std::string& base) {
+  std::printf("== frames that change little in the real window (process CPU of every thread), load %s\n",
               load_average().c_str());
   auto x = e2e::X11User::connect();
   if (!x) {
@@ -1067,6 +1324,35 @@ int run_hostile(int rounds, const std::vector<std::string>& only) {
       }
     }
   }
+  auto store_template = make_store_template("long-conversation", base, long_conversation_sql(60));
+  if (!store_template) return 1;
+  std::vector<std::pair<std::string, std::string>> programs{{"chat program", TOVANA_PROGRAM}};
+  if (!g_old_program.empty()) programs.emplace_back("old chat", g_old_program);
+  std::map<std::string, FrameCost> costs;
+  std::map<std::string, fs::path> caches;
+  for (const auto& [label, program] : programs) caches[label] = fresh_folder("warm-cache");
+  for (int round = 0; round < rounds; ++round) {
+    for (const auto& [label, program] : programs) {
+      FrameCost& c = costs[label];
+      if (!frame_cost_round(*x, program, caches[label], *store_template, base, c)) return 1;
+      std::printf("  round %d %-12s caret blink %.2f ms a frame, idle with the composer focused %.1f ms a second; "
+                  "one-notch scroll %.2f ms (median of 20, %.0f frames each: %.2f ms a frame)\n",
+                  round + 1, label.c_str(), c.blink.samples.back(), c.idle.samples.back(), c.scroll_notch.samples.back(),
+                  c.frames_per_notch.samples.back(), c.scroll_frame.samples.back());
+    }
+  }
+  for (const auto& [label, program] : programs) {
+    const FrameCost& c = costs[label];
+    std::printf("  %s:\n", label.c_str());
+    std::printf("    caret blink: min %.2f, median %.2f ms of process CPU a frame (target <= 3 ms: %s)\n", c.blink.min(),
+                c.blink.median(), c.blink.median() <= 3.0 ? "met" : "NOT met");
+    std::printf("    one-notch scroll: min %.2f, median %.2f ms a frame (%.2f / %.2f ms a notch with the second of "
+                "presents after it, %.0f frames) (target <= 3 ms: %s)\n",
+                c.scroll_frame.min(), c.scroll_frame.median(), c.scroll_notch.min(), c.scroll_notch.median(),
+                c.frames_per_notch.median(), c.scroll_frame.median() <= 3.0 ? "met" : "NOT met");
+    std::printf("    idle with the composer focused: min %.1f, median %.1f ms a second (target <= 5 ms: %s)\n", c.idle.min(),
+                c.idle.median(), c.idle.median() <= 5.0 ? "met" : "NOT met");
+  }
   std::printf("  load %s\n", load_average().c_str());
   return 0;
 }
@@ -1103,6 +1389,16 @@ int main(int argc, char** argv) {
     if (!store_template) result = 1;
     if (!result && (mode == "all" || mode == "first-frame")) result = run_first_frame(samples, store_template, server.base_url());
     if (!result && (mode == "all" || mode == "idle")) result = run_idle(rounds, store_template, server.base_url());
+  }
+  if (!result && (mode == "all" || mode == "start" || mode == "memory" || mode == "frame-cost")) {
+    vendor_server::VendorServer server;
+    server.route("GET", "/api/v0/models", vendor_server::load_transcript("models_lm_studio_three.json"));
+    if (mode == "all" || mode == "start") {
+      auto store_template = make_store_template("thousand", server.base_url(), thousand_conversations_sql());
+      result = store_template ? run_start(samples, store_template, server.base_url()) : 1;
+    }
+    if (!result && (mode == "all" || mode == "memory")) result = run_memory(rounds, server.base_url());
+    if (!result && (mode == "all" || mode == "frame-cost")) result = run_frame_cost(rounds, server.base_url());
   }
   if (!result && (mode == "all" || mode == "streams")) result = run_streams(std::max(1, rounds - 1), deltas);
   if (!result && (mode == "all" || mode == "hostile")) result = run_hostile(std::max(1, rounds - 2), cases);

@@ -4,6 +4,9 @@
 // of their own, so mapping alone changes nothing).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <cstdint>
 
 #include <utility>
 #include <vector>
@@ -46,4 +49,22 @@ std::vector<unsigned long> screen_rect(int x, int y, int width, int height) {
   }
   XDestroyImage(image);
   return out;
+}
+
+// Gives a top-level window the keyboard focus, as a window manager does for the window picked.
+void focus_window(std::uint64_t window) {
+  Display* d = display();
+  if (!d) return;
+  XSetInputFocus(d, static_cast<::Window>(window), RevertToParent, CurrentTime);
+  XSync(d, False);
+}
+
+// One notch of the pointer's wheel where the pointer is: down the page, or up it.
+void wheel_notch(bool down) {
+  Display* d = display();
+  if (!d) return;
+  const unsigned button = down ? 5 : 4;
+  XTestFakeButtonEvent(d, button, True, CurrentTime);
+  XTestFakeButtonEvent(d, button, False, CurrentTime);
+  XSync(d, False);
 }

@@ -1,10 +1,12 @@
 // One frame of a tree of real `Div`s (10,000 boxes by default) on the headless window: request
-// layout, prepaint, paint, the scene's finish and the present (the offscreen draw, waited for with
-// glFinish), against a frame in which nothing changed (the tree sits under a cached view, which
-// replays its previous frame), and against the same tree as an HTML page in headless Chromium with
-// a forced relayout per frame (style, layout and paint), interleaved round by round in one run after
-// a warm-up round of each. Each side's CPU time per frame is printed: this thread's for ours, every
-// Chromium process's for theirs. Chromium is driven by bench/window_chromium.cjs.
+// layout, prepaint, paint, the scene's finish and the present (the offscreen draw on the renderer's
+// thread, each frame's waited for until the driver finished drawing it), against a frame in which
+// nothing changed (the tree sits under a cached view, which replays its previous frame), and
+// against the same tree as an HTML page in headless Chromium with a forced relayout per frame
+// (style, layout and paint), interleaved round by round in one run after a warm-up round of each.
+// Each side's CPU time per frame is printed: every thread of this process for ours (the renderer's
+// and the driver's included), every Chromium process's for theirs. Chromium is driven by
+// bench/window_chromium.cjs.
 //   bench_window [--rounds N] [--frames F] [--chromium] [--elements N]
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +21,6 @@
 
 #include "bench_support.h"
 #include "zazi/elements/div.h"
-#include "zazi/renderer/gl.h"
 #include "zazi/window/headless/window_test_support.h"
 #include "zazi/window/window_internal.h"
 
@@ -62,12 +63,6 @@ AnyElement tree() {
                           .extend_children(std::move(rows)));
 }
 
-double thread_cpu_ms() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
-
 std::string html_page() {
   std::string html =
       "<!doctype html><html><head><style>body{margin:0} #root{width:1000px;display:flex;"
@@ -104,21 +99,21 @@ int main(int argc, char** argv) {
   AnyWindowHandle cached =
       w.open([&](Window&, App&) { return AnyView::cached(*inner, StyleRefinement{}).into_element(); }, 1000, 1000);
 
-  // Wall and this thread's CPU time per frame.
+  // Wall and the process's CPU time per frame, each frame drawn to its end by the driver.
   auto time_frames = [&](AnyWindowHandle handle, bool refresh) {
     auto start = std::chrono::steady_clock::now();
-    double cpu = thread_cpu_ms();
+    double cpu = process_cpu_ms();
     for (int f = 0; f < frames; ++f) {
       w.update_window(handle, [&](Window& window, App& app) {
         if (refresh) window.refresh();
         window_draw(window, app);
         window_present(window);
-        glFinish();
         element_arena_clear();
       });
+      finish_all_renderers();
     }
     double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return std::pair(wall / frames, (thread_cpu_ms() - cpu) / frames);
+    return std::pair(wall / frames, (process_cpu_ms() - cpu) / frames);
   };
 
   ChromiumDriver driver;

@@ -11,6 +11,8 @@
 #include "syntax/syntax_chunk_iter.h"
 #include "xlog/log.h"
 #include "xstd/fatal.h"
+#include "xstd/str.h"
+#include "zazi/app/app.h"
 
 namespace syntax {
 
@@ -45,14 +47,15 @@ namespace {
 std::atomic<std::uint64_t> next_generation{1};
 }  // namespace
 
-SyntaxManager::SyntaxManager(SyntaxTheme theme, SyntaxRegistry registry)
-    : theme_(std::move(theme)), registry_(std::move(registry)), generation_(next_generation++) {}
+SyntaxManager::SyntaxManager(SyntaxTheme theme, SyntaxRegistry registry, SyntaxCompile compile)
+    : theme_(std::move(theme)), registry_(std::move(registry)), generation_(next_generation++), compile_(compile) {}
 
-tl::expected<SyntaxManager, std::string> SyntaxManager::create(const SyntaxTheme& theme) {
+tl::expected<SyntaxManager, std::string> SyntaxManager::create(const SyntaxTheme& theme, SyntaxCompile compile) {
   XLOG_DEBUG(kTarget, "syntax theme=" + debug_string(theme));
+  if (compile == SyntaxCompile::OnFirstUse) return SyntaxManager(theme, {}, compile);
   auto registry = build_syntax_registry(theme);
   if (!registry) return tl::unexpected(registry.error());
-  return SyntaxManager(theme, std::move(*registry));
+  return SyntaxManager(theme, std::move(*registry), compile);
 }
 
 tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager, const SyntaxTheme& theme) {
@@ -69,9 +72,7 @@ tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager,
 tl::expected<SyntaxRegistry, std::string> build_syntax_registry(const SyntaxTheme& theme) {
   std::vector<LanguageSyntax> built;
   for (const RegisteredLanguage& entry : registered_languages()) {
-    std::string key = language_key(entry.language);
-    const std::string query = highlight_query(key);
-    auto syntax = compile_language_syntax(std::move(key), query, entry.entry_point(), theme);
+    auto syntax = compile_registered_language(language_key(entry.language), theme);
     if (!syntax) return tl::unexpected(syntax.error());
     built.push_back(std::move(*syntax));
   }
@@ -81,6 +82,64 @@ tl::expected<SyntaxRegistry, std::string> build_syntax_registry(const SyntaxThem
     registry.emplace(std::move(key), std::move(s));
   }
   return registry;
+}
+
+tl::expected<LanguageSyntax, std::string> compile_registered_language(std::string_view key, const SyntaxTheme& theme) {
+  for (const RegisteredLanguage& entry : registered_languages()) {
+    std::string name = language_key(entry.language);
+    if (name != key) continue;
+    const std::string query = highlight_query(name);
+    return compile_language_syntax(std::move(name), query, entry.entry_point(), theme);
+  }
+  return tl::unexpected(xstd::str("no registered language ", key));
+}
+
+bool syntax_language_pending(const SyntaxManager& manager, std::string_view key) {
+  if (manager.compile_ != SyntaxCompile::OnFirstUse || manager.registry_.contains(std::string(key))) return false;
+  const auto languages = registered_languages();
+  return std::any_of(languages.begin(), languages.end(),
+                     [&](const RegisteredLanguage& entry) { return language_key(entry.language) == key; });
+}
+
+void add_syntax_language(SyntaxManager& manager, LanguageSyntax syntax) {
+  if (manager.registry_.contains(syntax.name)) return;
+  set_language_syntax_theme(syntax, manager.theme_);
+  std::string key = syntax.name;
+  manager.registry_.emplace(std::move(key), std::move(syntax));
+  // Code blocks keep their runs under the generation: those drawn plain take the highlights now.
+  manager.generation_ = next_generation++;
+}
+
+namespace {
+
+zazi::Future<tl::expected<LanguageSyntax, std::string>> compile_language(std::string key) {
+  co_return compile_registered_language(key, SyntaxTheme{});
+}
+
+zazi::Future<void> add_when_compiled(zazi::AsyncApp cx, zazi::Task<tl::expected<LanguageSyntax, std::string>> compile) {
+  tl::expected<LanguageSyntax, std::string> compiled = co_await compile;
+  auto added = cx.update([&](zazi::App& app) {
+    if (!compiled) {
+      XLOG_ERROR(kTarget, "compiling a language's highlight query: " + compiled.error());
+      return;
+    }
+    if (!app.has_global<SyntaxManager>()) return;
+    add_syntax_language(app.global_mut<SyntaxManager>(), std::move(*compiled));
+    app.refresh_windows();
+  });
+  (void)added;  // an App released meanwhile wants no highlights
+}
+
+}  // namespace
+
+void request_syntax_language(zazi::App& app, std::string_view key) {
+  if (!app.has_global<SyntaxManager>()) return;
+  const SyntaxManager& manager = app.global<SyntaxManager>();
+  if (!syntax_language_pending(manager, key) || !manager.requested_.emplace(key).second) return;
+  zazi::Task<tl::expected<LanguageSyntax, std::string>> compile =
+      app.background_executor().spawn(compile_language(std::string(key)));
+  app.spawn([compile = std::move(compile)](zazi::AsyncApp& cx) mutable { return add_when_compiled(cx, std::move(compile)); })
+      .detach();
 }
 
 namespace {

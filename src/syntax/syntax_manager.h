@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <tl/expected.hpp>
@@ -17,6 +18,10 @@
 #include "syntax/language_syntax.h"
 #include "syntax/syntax_theme.h"
 #include "xstd/type_name.h"
+
+namespace zazi {
+class App;
+}
 
 namespace syntax {
 
@@ -39,10 +44,17 @@ struct StreamedHighlights {
   std::size_t extends = 0;
 };
 
+// When a manager compiles its languages' highlight queries: all of them as it is made, or each when
+// a code block of that language first asks for it, off the main thread (`request_syntax_language`;
+// the block is drawn plain until then). Compiling the 21 takes longer than a first frame may.
+enum class SyntaxCompile : std::uint8_t { AtCreation, OnFirstUse };
+
 class SyntaxManager {
  public:
-  // Logs the theme, builds the registry for it and keeps a copy of the theme.
-  static tl::expected<SyntaxManager, std::string> create(const SyntaxTheme& theme);
+  // Logs the theme, builds the registry for it (empty until asked, on first use) and keeps a copy
+  // of the theme.
+  static tl::expected<SyntaxManager, std::string> create(const SyntaxTheme& theme,
+                                                         SyntaxCompile compile = SyntaxCompile::AtCreation);
 
   SyntaxManager(SyntaxManager&&) noexcept = default;
   SyntaxManager& operator=(SyntaxManager&&) noexcept = default;
@@ -55,6 +67,9 @@ class SyntaxManager {
 
  private:
   friend tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager, const SyntaxTheme& theme);
+  friend bool syntax_language_pending(const SyntaxManager& manager, std::string_view key);
+  friend void request_syntax_language(zazi::App& app, std::string_view key);
+  friend void add_syntax_language(SyntaxManager& manager, LanguageSyntax syntax);
   friend StreamedHighlights syntax_highlights_streamed(const SyntaxManager& manager, std::string_view name,
                                                        const ropex::Rope& rope);
   friend std::shared_ptr<const std::vector<HighlightSpan>> syntax_highlights_shared(
@@ -64,7 +79,7 @@ class SyntaxManager {
   static StreamedHighlights highlights(const SyntaxManager& manager, std::string_view name, const ropex::Rope& rope,
                                        std::size_t start, std::size_t end);
 
-  SyntaxManager(SyntaxTheme theme, SyntaxRegistry registry);
+  SyntaxManager(SyntaxTheme theme, SyntaxRegistry registry, SyntaxCompile compile);
 
   struct CachedHighlights {
     std::string name;
@@ -86,6 +101,9 @@ class SyntaxManager {
   SyntaxTheme theme_;
   SyntaxRegistry registry_;
   std::uint64_t generation_ = 0;
+  SyntaxCompile compile_ = SyntaxCompile::AtCreation;
+  // On first use: the languages whose compiling was started (main thread only).
+  mutable std::unordered_set<std::string> requested_;
   // The spans of code blocks highlighted lately, so that an unchanged block is not parsed again on
   // every frame. Main thread only, like the manager itself.
   mutable std::vector<CachedHighlights> cache_;
@@ -99,6 +117,19 @@ tl::expected<void, std::string> set_syntax_manager_theme(SyntaxManager& manager,
 
 // The 21 languages, compiled in registry order; the first failure is the result.
 tl::expected<SyntaxRegistry, std::string> build_syntax_registry(const SyntaxTheme& theme);
+
+// One registered language compiled against `theme` (any thread); an error for a key that is not
+// registered.
+tl::expected<LanguageSyntax, std::string> compile_registered_language(std::string_view key, const SyntaxTheme& theme);
+// Whether `key` is a registered language that a manager compiling on first use has not compiled.
+bool syntax_language_pending(const SyntaxManager& manager, std::string_view key);
+// For a pending language of the App's manager: compiles it on the background executor, then on
+// the main thread adds it to the manager the App holds by then and draws the windows again. Once a
+// language; nothing for one compiled or unknown.
+void request_syntax_language(zazi::App& app, std::string_view key);
+// Adds a compiled language (unless one of its name is there), its captures styled in the manager's
+// theme; results kept before are not reused under the new generation.
+void add_syntax_language(SyntaxManager& manager, LanguageSyntax syntax);
 
 // The styled stretches of rope[start, end) in the language registered as `name`, parsed from the whole
 // rope; an unregistered name gives none. Results are kept for unchanged texts. A whole text that

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "zazi/renderer/renderer.h"
 #include "zazi/renderer/test_scenes.h"
@@ -26,6 +27,144 @@ void paint(Scene& scene) {
   scene.insert_primitive(rounded);
   scene.insert_primitive(quad(rect(30, 20, 28, 24), rgb(0.9f, 0.2f, 0.1f, 0.6f)));
   scene.finish();
+}
+
+// The window's pixels as the server has them, opaque.
+RgbaImage window_pixels(Display* display, Window window, int width, int height) {
+  XSync(display, False);
+  RgbaImage out{width, height, std::vector<std::uint8_t>(static_cast<std::size_t>(width * height * 4))};
+  XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return out;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      unsigned long p = XGetPixel(image, x, y);
+      std::uint8_t* px = &out.pixels[static_cast<std::size_t>((y * width + x) * 4)];
+      px[0] = static_cast<std::uint8_t>((p & image->red_mask) >> 16);
+      px[1] = static_cast<std::uint8_t>((p & image->green_mask) >> 8);
+      px[2] = static_cast<std::uint8_t>(p & image->blue_mask);
+      px[3] = 255;
+    }
+  }
+  XDestroyImage(image);
+  return out;
+}
+
+Window mapped_window(Display* display, int x, int y, int width, int height) {
+  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height), 0, 0, 0);
+  XSelectInput(display, window, StructureNotifyMask);
+  XMapWindow(display, window);
+  for (XEvent event;;) {
+    XMaskEvent(display, StructureNotifyMask, &event);
+    if (event.type == MapNotify && event.xmap.window == window) break;
+  }
+  return window;
+}
+
+// A frame of a window that changes a little from one to the next: rows scrolled within a column, a
+// caret, a badge that comes and goes; opaque throughout.
+struct Step {
+  float scroll = 0;
+  bool caret = false;
+  bool badge = false;
+};
+constexpr int kStepWidth = 200, kStepHeight = 128;
+Scene step_scene(const Step& step) {
+  Scene scene;
+  scene.insert_primitive(quad(rect(0, 0, kStepWidth, kStepHeight), rgb(0.97f, 0.97f, 0.96f)));
+  scene.insert_primitive(shadow(rect(150, 20, 36, 24), 6, 0, 0, 2, rgb(0, 0, 0, 0.3f), 4));
+  scene.insert_primitive(quad(rect(150, 20, 36, 24), rgb(1, 1, 1)));
+  const ContentMask column{rect(8, 16, 130, 100)};
+  for (int row = 0; row < 16; ++row) {
+    const float y = -20 + static_cast<float>(row) * 14 + step.scroll;
+    Quad bubble = quad(rect(12, y, 70 + static_cast<float>(row % 4) * 12, 10), rgb(0.2f + 0.05f * static_cast<float>(row % 5), 0.5f, 0.8f), column);
+    if (row % 3 == 0) {
+      bubble.border_widths = edges(1, 1, 1, 1);
+      bubble.border_color = rgb(0.1f, 0.1f, 0.1f);
+      bubble.corner_radii = corners(3, 3, 3, 3);
+    }
+    scene.insert_primitive(bubble);
+    if (row % 4 == 1) scene.insert_primitive(underline(rect(14, y + 11, 40, 1), rgb(0.1f, 0.2f, 0.6f), 1, false, column));
+  }
+  if (step.caret) scene.insert_primitive(quad(rect(150, 60, 2, 14), rgb(0.1f, 0.1f, 0.1f)));
+  if (step.badge) {
+    Quad badge = quad(rect(160, 96, 28, 16), rgb(0.9f, 0.2f, 0.1f));
+    badge.corner_radii = corners(8, 8, 8, 8);
+    scene.insert_primitive(badge);
+  }
+  scene.finish();
+  return scene;
+}
+
+// A window is handed only what changed from one frame to the next (the server moves what was
+// scrolled; nothing when nothing changed), through the server (the software driver's windows) and
+// through the driver's own present onto a back buffer it keeps: every frame shows what the whole
+// frame drawn afresh shows. A window that lost its pixels is handed the whole frame, even unchanged.
+TEST(X11Window, PresentingOnlyWhatChangedShowsTheWholeFrame) {
+  const char* display_name = std::getenv("DISPLAY");
+  if (display_name == nullptr || *display_name == '\0') GTEST_SKIP() << "needs an X server (scripts/test starts Xvfb)";
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  auto whole = Renderer::create_offscreen({kStepWidth, kStepHeight});
+  ASSERT_TRUE(whole.has_value()) << whole.error().debug_text();
+  (*whole)->set_frame_reuse(false);
+  auto expected = [&](const Scene& scene) {
+    EXPECT_TRUE((*whole)->draw(scene).has_value());
+    RgbaImage image = *(*whole)->read_pixels();
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+    return image;
+  };
+  const std::vector<Step> steps = {{0, false, false},   {0, true, false},    {0, false, false}, {-7, false, false},
+                                   {-14, false, true},  {-21, true, true},   {-21, true, true}, {-14, true, false},
+                                   {-14, false, false}, {-35, false, false}, {-28, true, true}};
+  for (bool through_driver : {false, true}) {
+    SCOPED_TRACE(through_driver ? "the driver's present" : "written to the server");
+    Window window = mapped_window(display, 0, 0, kStepWidth, kStepHeight);
+    {
+      auto renderer = Renderer::create_for_window(display, window, {kStepWidth, kStepHeight}, false);
+      ASSERT_TRUE(renderer.has_value()) << renderer.error().debug_text();
+      if (through_driver) (*renderer)->present_through_driver_for_testing();
+      auto show = [&](const Scene& scene) {
+        ASSERT_TRUE((*renderer)->submit(scene).has_value());
+        ASSERT_TRUE((*renderer)->finish().has_value());
+      };
+      for (std::size_t i = 0; i < steps.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Scene scene = step_scene(steps[i]);
+        show(scene);
+        const ImageDifference difference = compare_images(window_pixels(display, window, kStepWidth, kStepHeight), expected(scene), 2);
+        EXPECT_EQ(difference.pixels_over_tolerance, 0u) << "largest difference " << difference.max_channel_difference;
+      }
+      if (!through_driver) {
+        // The scrolls moved the column's pixels on the server: each copy answers, here with nothing
+        // left to expose.
+        XEvent event;
+        XSync(display, False);
+        EXPECT_TRUE(XCheckTypedWindowEvent(display, window, NoExpose, &event));
+        while (XCheckTypedWindowEvent(display, window, NoExpose, &event)) {
+        }
+      }
+      // The server drops what the window shows; told so, the next present gives it all back.
+      const Scene last = step_scene(steps.back());
+      XClearArea(display, window, 0, 0, 0, 0, False);
+      (*renderer)->window_contents_lost();
+      show(last);
+      const ImageDifference difference = compare_images(window_pixels(display, window, kStepWidth, kStepHeight), expected(last), 2);
+      EXPECT_EQ(difference.pixels_over_tolerance, 0u) << "after the window lost its pixels";
+      if (!through_driver) {
+        // A window over part of the column: a scroll copies pixels the server does not have, and
+        // says so (the window then takes the frame whole).
+        Window cover = mapped_window(display, 0, 60, 60, 40);
+        show(step_scene({-42, false, false}));
+        XSync(display, False);
+        XEvent event;
+        EXPECT_TRUE(XCheckTypedWindowEvent(display, window, GraphicsExpose, &event));
+        XDestroyWindow(display, cover);
+      }
+    }
+    XDestroyWindow(display, window);
+  }
+  XCloseDisplay(display);
 }
 
 // Both ways a window gets its context: made for it, or the one started when the display opened,

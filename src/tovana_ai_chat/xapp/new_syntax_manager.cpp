@@ -14,7 +14,8 @@ syntax::SyntaxManager syntax_manager_or_die(tl::expected<syntax::SyntaxManager, 
 syntax::SyntaxManager new_syntax_manager() {
   const syntax::SyntaxTheme& theme = syntax::find_syntax_theme_or_die(syntax::syntax_themes(), kStartSyntaxThemeName,
                                                                       "syntax theme github light should be present");
-  return syntax_manager_or_die(syntax::SyntaxManager::create(theme));
+  // Each language's query is compiled when a code block of it first shows, not before the window.
+  return syntax_manager_or_die(syntax::SyntaxManager::create(theme, syntax::SyntaxCompile::OnFirstUse));
 }
 
 }  // namespace tovana_ai_chat

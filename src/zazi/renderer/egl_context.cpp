@@ -279,7 +279,51 @@ tl::expected<void, Error> EglContext::attach_x11_window(unsigned long window) {
   if (auto ok = make_current(); !ok) return ok;
   // Pacing comes from the frame pacing thread; presenting never waits for a vertical blank.
   eglSwapInterval(display_, 0);
+  // A frame changes a little of the window: the present copies and hands over only that where the
+  // driver says what the back buffer holds, or keeps it across presents.
+  const char* extensions = eglQueryString(display_, EGL_EXTENSIONS);
+  partial_update_ = has_extension(extensions, "EGL_KHR_partial_update");
+  buffer_age_ = partial_update_ || has_extension(extensions, "EGL_EXT_buffer_age");
+  if (partial_update_) {
+    set_damage_region_ = reinterpret_cast<PFNEGLSETDAMAGEREGIONKHRPROC>(eglGetProcAddress("eglSetDamageRegionKHR"));
+  }
+  if (has_extension(extensions, "EGL_KHR_swap_buffers_with_damage")) {
+    swap_with_damage_ =
+        reinterpret_cast<PFNEGLSWAPBUFFERSWITHDAMAGEKHRPROC>(eglGetProcAddress("eglSwapBuffersWithDamageKHR"));
+  } else if (has_extension(extensions, "EGL_EXT_swap_buffers_with_damage")) {
+    swap_with_damage_ =
+        reinterpret_cast<PFNEGLSWAPBUFFERSWITHDAMAGEKHRPROC>(eglGetProcAddress("eglSwapBuffersWithDamageEXT"));
+  }
+  if (!buffer_age_) {
+    EGLint surface_type = 0;
+    eglGetConfigAttrib(display_, config_, EGL_SURFACE_TYPE, &surface_type);
+    EGLint behaviour = 0;
+    preserved_ = (surface_type & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) != 0 &&
+                 eglSurfaceAttrib(display_, surface_, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) &&
+                 eglQuerySurface(display_, surface_, EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED;
+    (void)eglGetError();  // a refused attribute leaves its error behind
+  }
   return {};
+}
+
+int EglContext::back_buffer_age() const {
+  if (surface_ == EGL_NO_SURFACE) return 0;
+  if (buffer_age_) {
+    EGLint age = 0;
+    if (!eglQuerySurface(display_, surface_, EGL_BUFFER_AGE_EXT, &age)) {
+      (void)eglGetError();
+      return 0;
+    }
+    return age;
+  }
+  return preserved_ ? 1 : 0;
+}
+
+void EglContext::set_damage_region(std::span<const SurfaceRect> region) {
+  if (set_damage_region_ == nullptr || surface_ == EGL_NO_SURFACE || region.empty()) return;
+  static_assert(sizeof(SurfaceRect) == 4 * sizeof(EGLint));
+  auto* rects = const_cast<EGLint*>(reinterpret_cast<const EGLint*>(region.data()));
+  if (!set_damage_region_(display_, surface_, rects, static_cast<EGLint>(region.size()))) (void)eglGetError();
 }
 
 void EglContext::release_current() {
@@ -302,9 +346,19 @@ tl::expected<void, Error> EglContext::make_current() {
   return {};
 }
 
-tl::expected<void, Error> EglContext::swap_buffers() {
+tl::expected<void, Error> EglContext::swap_buffers() { return swap_buffers({}); }
+
+tl::expected<void, Error> EglContext::swap_buffers(std::span<const SurfaceRect> damage) {
   if (surface_ == EGL_NO_SURFACE) return {};
-  if (!eglSwapBuffers(display_, surface_)) return tl::unexpected(Error(egl_error_text()));
+  bool swapped = false;
+  if (swap_with_damage_ != nullptr && !damage.empty()) {
+    static_assert(sizeof(SurfaceRect) == 4 * sizeof(EGLint));
+    swapped = swap_with_damage_(display_, surface_, reinterpret_cast<const EGLint*>(damage.data()),
+                                static_cast<EGLint>(damage.size()));
+  } else {
+    swapped = eglSwapBuffers(display_, surface_);
+  }
+  if (!swapped) return tl::unexpected(Error(egl_error_text()));
   return {};
 }
 

@@ -3,6 +3,7 @@
 // platform) or bound to an X11 window's EGL surface. Contexts ask for reset notification
 // (robust access, lose-context-on-reset) and fall back to a plain context when the driver has none.
 #include <memory>
+#include <span>
 #include <string>
 
 #include <tl/expected.hpp>
@@ -13,6 +14,11 @@
 typedef struct _XDisplay Display;
 
 namespace zazi {
+
+// A rectangle of a window surface, in GL's rows (bottom-up), as EGL's damage lists take them.
+struct SurfaceRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
 
 class EglContext {
  public:
@@ -44,6 +50,19 @@ class EglContext {
 
   tl::expected<void, Error> make_current();
   tl::expected<void, Error> swap_buffers();
+  // Presents the back buffer, telling the driver that only `damage` changed since the last
+  // present where it can be told (all of it when empty).
+  tl::expected<void, Error> swap_buffers(std::span<const SurfaceRect> damage);
+
+  // What the back buffer holds when a frame begins (the context current on the window's
+  // surface): 1 the last frame presented, n the frame presented n - 1 before it, 0 nothing known.
+  // The driver's buffer age where it tells it; 1 on a surface that keeps its back buffer across a
+  // present (asked for wherever the config allows it); else 0.
+  int back_buffer_age() const;
+  // Whether the driver's present can be told what changed.
+  bool presents_damage() const { return swap_with_damage_ != nullptr; }
+  // Tells the driver the part of the back buffer the frame will draw, where it asks to know.
+  void set_damage_region(std::span<const SurfaceRect> region);
 
   bool has_window_surface() const { return surface_ != EGL_NO_SURFACE; }
   // Whether glGetGraphicsResetStatus reports real resets on this context.
@@ -58,6 +77,12 @@ class EglContext {
   EGLSurface surface_ = EGL_NO_SURFACE;
   EGLConfig config_ = nullptr;
   bool reset_notification_ = false;
+  // Of the window surface.
+  bool buffer_age_ = false;
+  bool partial_update_ = false;
+  bool preserved_ = false;
+  PFNEGLSWAPBUFFERSWITHDAMAGEKHRPROC swap_with_damage_ = nullptr;
+  PFNEGLSETDAMAGEREGIONKHRPROC set_damage_region_ = nullptr;
   bool x11_ = false;
   Display* x_display_ = nullptr;
   unsigned long visual_id_ = 0;

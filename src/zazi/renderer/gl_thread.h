@@ -2,9 +2,7 @@
 // The thread a renderer's OpenGL context is current on. Every GL call of the renderer and of its
 // atlas runs here, in the order it was asked for: a frame's drawing goes on while the main thread
 // builds the next one, and work asked for later (an atlas upload, a read-back) waits for it.
-#include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -36,8 +34,6 @@ class GlThread {
   std::condition_variable wake_;
   std::condition_variable done_;
   std::deque<std::function<void()>> queue_;
-  std::atomic<std::uint64_t> posted_{0};  // work queued so far, read without the lock
-  std::atomic<std::uint64_t> ran_{0};     // and how much of it has run
   bool busy_ = false;
   bool stop_ = false;
   std::thread thread_;

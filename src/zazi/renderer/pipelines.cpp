@@ -1,5 +1,6 @@
 #include "zazi/renderer/pipelines.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -210,6 +211,95 @@ tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead
     return tl::unexpected(Error(error));
   }
   return pipelines;
+}
+
+tl::expected<void, Error> build_common_programs(RenderPipelines& pipelines, const std::atomic<bool>* enough) {
+  for (PipelineState* pipeline : {&pipelines.quad, &pipelines.monochrome_sprite, &pipelines.shadow, &pipelines.underline}) {
+    for (ProgramVariant variant : {ProgramVariant::Fill, ProgramVariant::Simple, ProgramVariant::Full}) {
+      if (enough && enough->load()) return {};
+      if (auto built = ensure_program(*pipeline, variant); !built) return tl::unexpected(built.error());
+    }
+  }
+  return {};
+}
+
+void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* enough) {
+  constexpr GLsizei kSide = 16;
+  // The frame target's format (the renderer's), and the atlas's two kinds of texture.
+  GLuint target = 0, target_color = 0;
+  glGenTextures(1, &target_color);
+  glBindTexture(GL_TEXTURE_2D, target_color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  glGenFramebuffers(1, &target);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target_color, 0);
+  GLuint atlas[2] = {0, 0};
+  glGenTextures(2, atlas);
+  for (int kind = 0; kind < 2; ++kind) {
+    glBindTexture(GL_TEXTURE_2D, atlas[kind]);
+    glTexImage2D(GL_TEXTURE_2D, 0, kind == 0 ? GL_R8 : GL_RGBA8, kSide, kSide, 0, kind == 0 ? GL_RED : GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  }
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+    glViewport(0, 0, kSide, kSide);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    const float globals[8] = {0, 0, 0, 0, static_cast<float>(kSide), static_cast<float>(kSide), 0, 0};
+    glBindBuffer(GL_UNIFORM_BUFFER, pipelines.global_params);
+    glBufferData(GL_UNIFORM_BUFFER, sizeof globals, globals, GL_DYNAMIC_DRAW);
+    struct Step {
+      PipelineState* pipeline;
+      ProgramVariant variant;
+      GLuint texture;
+      bool nearest;
+    };
+    // What frames draw most, first: boxes, text, shadows, links' underlines; then the rest.
+    const Step steps[] = {{&pipelines.quad, ProgramVariant::Simple, 0, false},
+                          {&pipelines.quad, ProgramVariant::Fill, 0, false},
+                          {&pipelines.monochrome_sprite, ProgramVariant::Full, atlas[0], false},
+                          {&pipelines.shadow, ProgramVariant::Full, 0, false},
+                          {&pipelines.underline, ProgramVariant::Full, 0, false},
+                          {&pipelines.monochrome_sprite, ProgramVariant::Full, atlas[0], true},
+                          {&pipelines.quad, ProgramVariant::Full, 0, false},
+                          {&pipelines.shadow, ProgramVariant::Simple, 0, false},
+                          {&pipelines.polychrome_sprite, ProgramVariant::Full, atlas[1], false},
+                          {&pipelines.polychrome_sprite, ProgramVariant::Full, atlas[1], true}};
+    std::vector<std::uint8_t> instance;
+    // Drawn with the clip planes on (most of a frame), then off (scissored runs).
+    for (const bool planes : {true, false}) {
+      for (GLenum plane = 0; plane < 4; ++plane) {
+        if (planes) glEnable(GL_CLIP_DISTANCE0 + plane);
+        else glDisable(GL_CLIP_DISTANCE0 + plane);
+      }
+      for (const Step& step : steps) {
+        if (enough && enough->load()) break;
+        PipelineState& pipeline = *step.pipeline;
+        if (*program_slot(pipeline, step.variant).first == 0) continue;
+        // A zeroed instance draws nothing, but its draw sets every state up as a visible one does.
+        instance.assign(pipeline.stride, 0);
+        if (!update_instance_buffer(pipeline, instance.data(), 1)) continue;
+        if (!bind_pipeline(pipeline, pipelines, step.texture, step.variant, step.nearest)) continue;
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+      }
+    }
+    for (GLenum plane = 0; plane < 4; ++plane) glDisable(GL_CLIP_DISTANCE0 + plane);
+  }
+  glFinish();
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &target);
+  glDeleteTextures(1, &target_color);
+  glDeleteTextures(2, atlas);
+  (void)gl::take_error_text();
 }
 
 void release_unshared_objects(RenderPipelines& pipelines) {

@@ -75,6 +75,20 @@ enum class ProgramsAhead { All, FirstFrame, AtFirstUse };
 // programs not built by then are built at their first use.
 tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead = ProgramsAhead::FirstFrame,
                                                              const std::atomic<bool>* enough = nullptr);
+// Builds, on the current context, the programs not built yet that a window of boxes, text, links
+// and shadows draws with (quads, text, underlines, shadows; not images or paths), the cheapest
+// first; stops once `enough` is set (from another thread). The first failure is the result.
+tl::expected<void, Error> build_common_programs(RenderPipelines& pipelines, const std::atomic<bool>* enough = nullptr);
+
+// Draws with the programs built, one state after another as frames draw with them, on the current
+// context: onto a target of the frame's format, blended as each pipeline blends, with the clip
+// planes on and off, sprites from textures of the atlas's formats sampled both ways. The software
+// driver compiles the code of each such state when a context first draws with it (tenths of a
+// second, for a window's first frame), for that context only; a frame on this context finds it
+// compiled. Paths are left out (their target is large and few frames draw any). Stops once
+// `enough` is set (from another thread).
+void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* enough = nullptr);
+
 // Pipelines built on one context of a share group, for another: `release_unshared_objects` deletes
 // what only the building context sees (the vertex array) while it is current, and
 // `make_unshared_objects` makes it again on the context now current.

@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -17,6 +20,7 @@
 #include <span>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -34,6 +38,7 @@
 #include "zazi/renderer/occlusion.h"
 #include "zazi/renderer/pipelines.h"
 #include "zazi/renderer/rendering_params.h"
+#include "zazi/renderer/x11_image_present.h"
 #include "zazi/scene/scene.h"
 
 namespace zazi {
@@ -120,6 +125,20 @@ bool all_on_texel_centres(std::span<const Sprite> sprites) {
   return std::all_of(sprites.begin(), sprites.end(), [](const Sprite& sprite) { return on_texel_centres(sprite); });
 }
 
+// Whether two scenes hold the same primitives, byte for byte, in the same order (scenes with
+// paths are taken as different): then they draw the same pixels.
+bool same_primitives(const Scene& a, const Scene& b) {
+  if (!a.paths().empty() || !b.paths().empty()) return false;
+  auto same = [](const auto& x, const auto& y) {
+    using T = typename std::decay_t<decltype(x)>::value_type;
+    static_assert(std::is_trivially_copyable_v<T>);
+    return x.size() == y.size() && (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(T)) == 0);
+  };
+  return same(a.quads(), b.quads()) && same(a.monochrome_sprites(), b.monochrome_sprites()) &&
+         same(a.shadows(), b.shadows()) && same(a.underlines(), b.underlines()) &&
+         same(a.polychrome_sprites(), b.polychrome_sprites()) && same(a.reserved_primitives(), b.reserved_primitives());
+}
+
 const char* reset_reason(GLenum status) {
   switch (status) {
     case GL_GUILTY_CONTEXT_RESET: return "the context caused a GPU reset";
@@ -170,13 +189,24 @@ void start_driver(StartedDriver& started, unsigned long visual) {
     XLOG_DEBUG(kTarget, xstd::str("Building programs ahead: ", builder.error().message()));
     return;
   }
-  if ((*builder)->make_current()) {
-    if (auto made = create_render_pipelines(ProgramsAhead::FirstFrame, &started.enough)) {
-      started.pipelines = std::move(*made);
-      release_unshared_objects(*started.pipelines);
+  // Each step's programs are built on the second context, then drawn with once on the window's
+  // (an offscreen frame of their states, which the software driver compiles for the context that
+  // draws): boxes and text first, then the rest; a window that comes takes what is done.
+  for (const bool first_frame : {true, false}) {
+    if (started.enough || !(*builder)->make_current()) break;
+    if (first_frame) {
+      if (auto made = create_render_pipelines(ProgramsAhead::FirstFrame, &started.enough)) {
+        started.pipelines = std::move(*made);
+        release_unshared_objects(*started.pipelines);
+      }
+    } else if (started.pipelines && !build_common_programs(*started.pipelines, &started.enough)) {
+      XLOG_DEBUG(kTarget, "Building programs ahead failed; they are built at their first use");
     }
     glFinish();  // the programs are whole before another context uses them
     (*builder)->release_current();
+    if (!started.pipelines || started.enough || !started.context->make_current()) break;
+    if (make_unshared_objects(*started.pipelines)) warm_pipeline_states(*started.pipelines, &started.enough);
+    started.context->release_current();
   }
   started.builder = std::move(*builder);
 }
@@ -255,6 +285,16 @@ struct Renderer::Impl {
   std::uint64_t last_atlas_generation = 0;
   GlobalParams last_globals{};
   bool reuse_frames = true;
+  // A window's: what each of the last presents changed, newest last, so that a back buffer that
+  // holds an older frame is brought up to date by copying only those; and whether the window lost
+  // what it showed (the next present hands over the whole frame).
+  std::deque<std::vector<PixelRect>> presented_changes;
+  std::atomic<bool> window_lost{false};
+  // A software driver's window: frames are shown by writing what changed to the server, which the
+  // driver's own present cannot be told (it sends the whole window); none: the driver presents.
+  std::unique_ptr<X11ImagePresent> image_present;
+  bool driver_present = false;  // a test's choice: the driver presents even then
+  std::vector<std::uint32_t> present_pixels;
   GLuint path_msaa_buffer = 0;    // 4-sample path target
   GLuint path_msaa_color = 0;
   GLuint path_resolve_buffer = 0; // its single-sample resolve, read by the path sprites
@@ -280,6 +320,12 @@ struct Renderer::Impl {
   int next_pending = 0;
   std::optional<FrameRecord> caller_spare;
   bool caller_reuse = true;
+  // The caller's side: the scene handed over last (in `pending`) is what the target shows, drawn
+  // at this size and atlas generation, unless the drawing failed; a scene the same as it is not
+  // drawn again (a window presents its last frame again often, after input).
+  bool handed_shows = false;
+  DeviceSize handed_size;
+  std::uint64_t handed_generation = 0;
   tl::expected<void, Error> pending_result;
   std::function<void(Error, bool)> failed_frame;
   // Last: it is the first to go, and runs what is queued before the rest goes.
@@ -330,6 +376,15 @@ struct Renderer::Impl {
 
   bool make_current() { return context && context->make_current().has_value(); }
 
+  // A window on a software driver that cannot be told what changed is shown by writing the
+  // changes to the server.
+  void use_image_present(const std::string& renderer_name) {
+    image_present.reset();
+    if (offscreen || driver_present || context->presents_damage()) return;
+    if (!gpu_specs_from({}, renderer_name, {}, {}).is_software_emulated) return;
+    image_present = X11ImagePresent::create(x_display, x_window);
+  }
+
   void drop_builder_context() {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     // As the driver's start: no short-lived thread for LeakSanitizer's tracer to trip on.
@@ -354,6 +409,7 @@ struct Renderer::Impl {
   }
 
   void delete_targets() {
+    presented_changes.clear();
     delete_color_target(frame_buffer, frame_color);
     delete_color_target(other_buffer, other_color);
     last_frame.reset();
@@ -859,21 +915,110 @@ struct Renderer::Impl {
       // no rasteriser.
       if (draws) glFlush();
     } else {
-      use_scissor(nullptr);
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_buffer);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-      copy_rows({0, 0, target.width, target.height}, 0);
-      bind_frame_target();
-      if (std::string error = gl::take_error_text(); !error.empty()) {
-        return tl::unexpected(Error(xstd::str("Showing the frame failed: ", error)));
+      std::vector<PixelRect> changed;
+      if (plan.full) {
+        changed.push_back({0, 0, target.width, target.height});
+      } else {
+        changed = plan.damage;
+        if (plan.move) changed.push_back(plan.move->region);
       }
-      if (auto ok = context->swap_buffers(); !ok) {
-        return tl::unexpected(std::move(ok).error().context("Presenting the window surface failed"));
-      }
+      if (auto ok = present(std::move(changed), plan.full ? std::nullopt : plan.move, plan.damage); !ok) return ok;
     }
     last_frame = std::move(record);
     last_atlas_generation = generation;
     last_globals = globals;
+    return {};
+  }
+
+  // Shows the frame on the window: copies onto the back buffer what it lacks of the frame (what
+  // this frame changed, and what the frames presented since the one it holds changed; everything
+  // when the driver does not say what it holds) and presents it, telling the driver what changed.
+  // A frame that changed nothing is not presented, unless the window lost what it showed.
+  // `move` and `drawn` say how the changes came: a region moved, and rectangles drawn after it.
+  tl::expected<void, Error> present(std::vector<PixelRect> changed, const std::optional<RegionMove>& move,
+                                    const std::vector<PixelRect>& drawn) {
+    constexpr std::size_t kPresentHistory = 4;
+    const PixelRect all{0, 0, target.width, target.height};
+    for (PixelRect& r : changed) r = intersect(r, all);
+    std::erase_if(changed, [](const PixelRect& r) { return r.empty(); });
+    const bool lost = window_lost.exchange(false);
+    if (changed.empty() && !lost) return {};
+    if (image_present) {
+      if (lost) return put_changes({all}, std::nullopt);
+      // The window shows the last frame: a moved region moves there too, and only what was drawn
+      // after the move is written.
+      if (move) return put_changes(drawn, move);
+      return put_changes(std::move(changed), std::nullopt);
+    }
+    const int age = context->back_buffer_age();
+    std::vector<PixelRect> copy;
+    if (age <= 0 || static_cast<std::size_t>(age) - 1 > presented_changes.size()) {
+      copy.push_back(all);
+    } else {
+      copy = changed;
+      for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(age); ++i) {
+        const std::vector<PixelRect>& earlier = presented_changes[presented_changes.size() - 1 - i];
+        copy.insert(copy.end(), earlier.begin(), earlier.end());
+      }
+      if (copy.size() > kMaxDamageRects) copy = merge_damage(std::move(copy));
+    }
+    auto surface_rects = [&](const std::vector<PixelRect>& rects) {
+      std::vector<SurfaceRect> out;
+      for (const PixelRect& r : rects) out.push_back({r.left, target.height - r.bottom, r.right - r.left, r.bottom - r.top});
+      return out;
+    };
+    context->set_damage_region(surface_rects(copy));
+    use_scissor(nullptr);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_buffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    for (const PixelRect& r : copy) copy_rows(r, 0);
+    bind_frame_target();
+    if (std::string error = gl::take_error_text(); !error.empty()) {
+      presented_changes.clear();
+      return tl::unexpected(Error(xstd::str("Showing the frame failed: ", error)));
+    }
+    // A window that lost its pixels takes them all.
+    if (lost) changed = {all};
+    if (auto ok = context->swap_buffers(surface_rects(changed)); !ok) {
+      presented_changes.clear();
+      return tl::unexpected(std::move(ok).error().context("Presenting the window surface failed"));
+    }
+    presented_changes.push_back(std::move(changed));
+    if (presented_changes.size() > kPresentHistory) presented_changes.pop_front();
+    return {};
+  }
+
+  // Writes the rectangles of the frame to the window, after moving the region there: the server
+  // keeps what the window showed.
+  tl::expected<void, Error> put_changes(std::vector<PixelRect> rects, const std::optional<RegionMove>& move) {
+    if (move) {
+      const PixelRect& r = move->region;
+      const PixelRect kept = intersect(r, PixelRect{r.left, r.top + move->dy, r.right, r.bottom + move->dy});
+      image_present->move(kept.left, kept.top, kept.right - kept.left, kept.bottom - kept.top, move->dy);
+    }
+    if (rects.size() > kMaxDamageRects) rects = merge_damage(std::move(rects));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_buffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    for (const PixelRect& r : rects) {
+      const int width = r.right - r.left, height = r.bottom - r.top;
+      const std::size_t row = static_cast<std::size_t>(width);
+      present_pixels.resize(row * static_cast<std::size_t>(height));
+      // The frame's bytes as the window keeps them: blue, green, red and alpha from the low byte.
+      glReadPixels(r.left, target.height - r.bottom, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
+                   present_pixels.data());
+      // GL's rows run bottom-up.
+      for (int y = 0; y < height / 2; ++y) {
+        std::swap_ranges(present_pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)),
+                         present_pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y + 1)),
+                         present_pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height - 1 - y)));
+      }
+      image_present->put(r.left, r.top, width, height, present_pixels);
+    }
+    image_present->flush();
+    bind_frame_target();
+    if (std::string error = gl::take_error_text(); !error.empty()) {
+      return tl::unexpected(Error(xstd::str("Showing the frame failed: ", error)));
+    }
     return {};
   }
 
@@ -993,7 +1138,11 @@ Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 
 void finish_all_renderers() {
   std::lock_guard lock(g_live_mutex);
-  for (Renderer::Impl* impl : live_renderers()) impl->gl.wait();
+  for (Renderer::Impl* impl : live_renderers()) {
+    impl->gl.run([impl] {
+      if (impl->make_current()) glFinish();
+    });
+  }
 }
 
 Renderer::~Renderer() {
@@ -1026,6 +1175,7 @@ tl::expected<void, Error> build_on_gl_thread(Renderer::Impl& impl, DeviceSize si
   std::string renderer_name = name != nullptr ? reinterpret_cast<const char*>(name) : "unknown";
   XLOG_INFO(kTarget, xstd::str("Using GPU: ", renderer_name));
   keep_heap_for_software_rendering(renderer_name);
+  impl.use_image_present(renderer_name);
   return {};
 }
 
@@ -1102,6 +1252,7 @@ tl::expected<std::unique_ptr<Renderer>, Error> Renderer::create_offscreen(Device
 
 tl::expected<void, Error> Renderer::resize(DeviceSize size) {
   Impl& impl = *impl_;
+  if (size != impl.asked) impl.handed_shows = false;
   impl.asked = size;
   tl::expected<void, Error> resized;
   impl.gl.run([&] {
@@ -1124,6 +1275,7 @@ DeviceSize Renderer::size() const { return impl_->asked; }
 
 tl::expected<void, Error> Renderer::draw(const Scene& scene) {
   Impl& impl = *impl_;
+  impl.handed_shows = false;
   impl.gl.wait();
   impl.pending_result = {};
   impl.frame_textures = impl.atlas->texture_names();
@@ -1134,20 +1286,37 @@ tl::expected<void, Error> Renderer::draw(const Scene& scene) {
 
 tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   Impl& impl = *impl_;
+  const std::uint64_t generation = impl.atlas->generation();
+  if (impl.handed_shows && impl.caller_reuse && !impl.window_lost && impl.asked == impl.handed_size &&
+      generation == impl.handed_generation && same_primitives(scene, impl.pending[impl.next_pending ^ 1])) {
+    impl.gl.wait();
+    if (impl.pending_result) return {};
+  }
   // Copied and recorded while the frame before is drawn (from the other copy).
   Scene& next = impl.pending[impl.next_pending];
   impl.next_pending ^= 1;
   next = scene;
   std::optional<FrameRecord> record =
       Impl::record_of(next, impl.asked, impl.caller_reuse, std::exchange(impl.caller_spare, std::nullopt));
-  const std::uint64_t generation = impl.atlas->generation();
   impl.gl.wait();
+  impl.handed_shows = true;
+  impl.handed_size = impl.asked;
+  impl.handed_generation = generation;
   tl::expected<void, Error> earlier = std::exchange(impl.pending_result, {});
   impl.caller_spare = std::exchange(impl.spare_record, std::nullopt);
   impl.frame_textures = impl.atlas->texture_names();
-  impl.gl.post([&impl, &next, record = std::move(record), generation]() mutable {
+  // Profiled, a frame drawn in a frame step tells how long it took from the step's start until it
+  // was presented and rasterised: what the user waits for.
+  std::optional<std::chrono::steady_clock::time_point> started;
+  if (profiling_enabled()) started = frame_step_started();
+  impl.gl.post([&impl, &next, record = std::move(record), generation, started]() mutable {
     impl.pending_result = impl.draw_frame(next, std::move(record), generation);
     if (!impl.pending_result && impl.failed_frame) impl.failed_frame(impl.pending_result.error(), impl.lost);
+    if (started) {
+      if (impl.make_current()) glFinish();
+      const std::string line = "frame presented: " + short_duration_text(std::chrono::steady_clock::now() - *started) + "\n";
+      std::fwrite(line.data(), 1, line.size(), stderr);
+    }
   });
   return earlier;
 }
@@ -1178,6 +1347,7 @@ bool Renderer::context_lost() const { return impl_->lost; }
 
 tl::expected<void, Error> Renderer::recreate() {
   Impl& impl = *impl_;
+  impl.handed_shows = false;
   tl::expected<void, Error> recreated;
   // The atlas's textures and every GL object die with the old context. The atlas is emptied here,
   // not on the GL thread: painting holds the atlas's lock while it waits for that thread.
@@ -1216,11 +1386,24 @@ bool Renderer::handle_device_lost() {
 }
 
 void Renderer::simulate_context_reset_for_testing() {
+  impl_->handed_shows = false;
   impl_->gl.run([&] { impl_->simulate_reset = true; });
+}
+
+void Renderer::window_contents_lost() { impl_->window_lost = true; }
+
+void Renderer::present_through_driver_for_testing() {
+  impl_->handed_shows = false;
+  impl_->gl.run([&] {
+    impl_->driver_present = true;
+    impl_->image_present.reset();
+    impl_->last_frame.reset();
+  });
 }
 
 void Renderer::set_frame_reuse(bool reuse) {
   impl_->caller_reuse = reuse;
+  impl_->handed_shows = false;
   impl_->gl.run([&] {
     impl_->reuse_frames = reuse;
     if (!reuse) impl_->last_frame.reset();

@@ -60,7 +60,8 @@ class Renderer {
   tl::expected<void, Error> resize(DeviceSize size);
   DeviceSize size() const;
 
-  // Draws the scene and presents it. Nothing is presented when it fails: a scene with more
+  // Draws the scene and presents it: a window is handed only what changed since the frame before
+  // (nothing when nothing did). Nothing is presented when it fails: a scene with more
   // primitives than the driver can hold ("scene too large: ..."), a scene naming atlas textures that
   // are gone, or a context that was reset (reported to the frame pacing thread as well).
   tl::expected<void, Error> draw(const Scene& scene);
@@ -94,6 +95,14 @@ class Renderer {
   // Whether a frame keeps the pixels of the last one that it would draw the same (on unless
   // turned off): off, every frame is drawn whole.
   void set_frame_reuse(bool reuse);
+
+  // A window's pixels were dropped (an expose): the next present hands over the whole frame, even
+  // one that changed nothing (which is otherwise not presented). Any thread.
+  void window_contents_lost();
+
+  // Test hook: a window on a software driver is shown through the driver's present (copying the
+  // changes onto its back buffer) instead of writing them to the server; the next frame is drawn whole.
+  void present_through_driver_for_testing();
 
   // Offscreen targets only: the last drawn frame, rows top to bottom.
   tl::expected<RgbaImage, Error> read_pixels();

@@ -165,6 +165,29 @@ TEST(Renderer, BoxKeepsItsDevicePixelsAcrossResizes) {
   }
 }
 
+// A scene handed over again as it was is not drawn again (the target shows it), but the target
+// made again (a resize there and back) takes it drawn afresh.
+TEST(Renderer, ASceneHandedOverAgainIsDrawnAgainOnlyOnATargetMadeAgain) {
+  auto renderer = offscreen({32, 16});
+  ASSERT_TRUE(renderer);
+  Scene scene;
+  scene.insert_primitive(quad(rect(2, 2, 4, 4), rgb(1, 0, 0)));
+  scene.finish();
+  auto shown = [&] {
+    EXPECT_TRUE(renderer->finish().has_value());
+    auto image = renderer->read_pixels();
+    return image ? pixel(*image, 3, 3) : std::array<int, 4>{};
+  };
+  ASSERT_TRUE(renderer->submit(scene).has_value());
+  EXPECT_EQ(shown(), (std::array<int, 4>{255, 0, 0, 255}));
+  ASSERT_TRUE(renderer->submit(scene).has_value());
+  EXPECT_EQ(shown(), (std::array<int, 4>{255, 0, 0, 255}));
+  ASSERT_TRUE(renderer->resize({16, 32}).has_value());
+  ASSERT_TRUE(renderer->resize({32, 16}).has_value());
+  ASSERT_TRUE(renderer->submit(scene).has_value());
+  EXPECT_EQ(shown(), (std::array<int, 4>{255, 0, 0, 255})) << "the target made again is drawn";
+}
+
 TEST(Renderer, GpuInfoNamesTheDriver) {
   auto renderer = offscreen({4, 4});
   ASSERT_TRUE(renderer);

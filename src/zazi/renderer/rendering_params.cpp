@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "xlog/log.h"
 
@@ -88,11 +89,19 @@ std::string short_duration_text(std::chrono::nanoseconds duration) {
   return text + suffix;
 }
 
+namespace {
+thread_local std::optional<std::chrono::steady_clock::time_point> step_started;
+}  // namespace
+
+std::optional<std::chrono::steady_clock::time_point> frame_step_started() { return step_started; }
+
 void measure_frame_step(std::string_view label, const std::function<tl::expected<void, Error>()>& step,
                         std::source_location location) {
   const bool profiling = profiling_enabled();
   auto start = std::chrono::steady_clock::now();
+  const std::optional<std::chrono::steady_clock::time_point> outer = std::exchange(step_started, start);
   tl::expected<void, Error> outcome = step();
+  step_started = outer;
   if (!outcome) {
     xlog::log_error_at_location(location.file_name(), location.line(), outcome.error().debug_text());
   }

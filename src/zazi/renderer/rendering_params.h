@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <source_location>
 #include <string>
 #include <string_view>
@@ -39,5 +40,7 @@ std::string short_duration_text(std::chrono::nanoseconds duration);
 // "<label>: <duration>\n" to standard error, also when the step failed.
 void measure_frame_step(std::string_view label, const std::function<tl::expected<void, Error>()>& step,
                         std::source_location location = std::source_location::current());
+// When the frame step running on this thread began; none outside one.
+std::optional<std::chrono::steady_clock::time_point> frame_step_started();
 
 }  // namespace zazi

@@ -170,6 +170,10 @@ zazi::Div CodeBlock::render(zazi::Window& window, zazi::App& app) && {
     base.font_size = zazi::FixedLength(geometry::Rems(0.75f));
     base.font_family = xstd::SharedString::from_static("Lilex");
     if (text_color) base.color = color::rgba_to_hsla(*text_color);
+    // A language not compiled yet is drawn plain, and highlighted once its query is compiled.
+    if (const std::string key = syntax::fence_language_key(syntax_name->view()); syntax::syntax_language_pending(manager, key)) {
+      syntax::request_syntax_language(app, key);
+    }
     const BlockRuns got = block_runs(manager, syntax_name->view(), text, base);
     RunsMemo& memo = *got.memo;
     code.runs = memo.runs;

@@ -211,6 +211,60 @@ TEST(CodeBlockRender, TheBodyTakesTheCodeThemesGroundAndTheCodeLaysOutIntoTheHan
   }
 }
 
+// A manager that compiles each language when it is first needed: the first frame draws the block
+// plain and leaves the language to the background; once it is compiled the window draws again,
+// highlighted as under a manager that compiled every language at its start.
+TEST(CodeBlockRender, ALanguageCompiledOnFirstUseIsDrawnPlainFirstAndHighlightedAfter) {
+  struct Shown {
+    std::vector<std::vector<zazi::SpanStyleRun>> frames;
+    std::unique_ptr<zazi::test::HeadlessElementWindow> window;
+  };
+  auto show = [](Shown& shown, syntax::SyntaxCompile compile) {
+    shown.window = std::make_unique<zazi::test::HeadlessElementWindow>(
+        [&shown, compile](zazi::Window& window, zazi::App& app) {
+          if (!app.has_global<syntax::SyntaxManager>()) {
+            app.set_global(*syntax::SyntaxManager::create(syntax::github_light_theme(), compile));
+          }
+          CodeBlock block;
+          block.text = xstd::SharedString("def f(a):\n    return a + 1  # one\n");
+          block.syntax_name = xstd::SharedString("python");
+          zazi::Div div = std::move(block).render(window, app);
+          const zazi::Span* text = div.children[1].downcast<zazi::Div>()->children[0].downcast<zazi::Span>();
+          shown.frames.push_back(text->runs.value_or(std::vector<zazi::SpanStyleRun>{}));
+          return zazi::into_element(std::move(div));
+        },
+        300, 100);
+  };
+  auto colours = [](const std::vector<zazi::SpanStyleRun>& runs) {
+    std::set<std::string> out;
+    for (const zazi::SpanStyleRun& r : runs) out.insert(r.span_style && r.span_style->color ? color::debug_string(*r.span_style->color) : "");
+    return out.size();
+  };
+  Shown eager;
+  show(eager, syntax::SyntaxCompile::AtCreation);
+  ASSERT_EQ(eager.frames.size(), 1u);
+  ASSERT_GE(colours(eager.frames.back()), 3u);
+
+  Shown lazy;
+  show(lazy, syntax::SyntaxCompile::OnFirstUse);
+  auto pending = [&] {
+    return lazy.window->app.t.update(
+        [](zazi::App& app) { return syntax::syntax_language_pending(app.global<syntax::SyntaxManager>(), "python"); });
+  };
+  ASSERT_EQ(lazy.frames.size(), 1u);
+  EXPECT_EQ(colours(lazy.frames.back()), 1u) << "drawn plain while the query is not compiled";
+  EXPECT_TRUE(pending()) << "the frame left the compiling to the background";
+  lazy.window->frame();
+  EXPECT_TRUE(pending()) << "nothing compiles it until the background runs";
+
+  lazy.window->app.t.run_until_parked();
+  EXPECT_FALSE(pending());
+  const std::size_t before = lazy.frames.size();
+  lazy.window->frame();
+  ASSERT_GT(lazy.frames.size(), before) << "the compiled language draws the window again";
+  EXPECT_EQ(styles_by_byte(lazy.frames.back()), styles_by_byte(eager.frames.back()));
+}
+
 // What a layout shows: each line box with its wrap points, size and painted runs.
 std::string layout_digest(const zazi::SpanLayout& layout) {
   const auto state = layout.borrow();

@@ -51,6 +51,8 @@ class X11WindowRenderer {
   virtual void on_failed_frame(std::function<void(Error, bool context_lost)> handler) { (void)handler; }
   // Waits until the last frame is drawn.
   virtual void finish() {}
+  // The server dropped what the window showed: the next frame is presented whole.
+  virtual void contents_lost() {}
   virtual std::shared_ptr<PlatformAtlas> sprite_atlas() = 0;
   virtual tl::expected<GpuSpecs, Error> gpu_info() = 0;
   // True from a draw that found the GPU context reset until `recover` succeeds.

@@ -23,9 +23,16 @@ struct X11FramePacer::Shared {
   bool frame_task_queued = false;
   std::weak_ptr<FrameDemand> demand;
   std::chrono::steady_clock::time_point last_trim;  // main thread
+  std::size_t free_base = 0;  // the heap's free bytes after the last trim or at their lowest since, main thread
 };
 
 namespace {
+
+// A rest gives the heap back to the system when it holds this much more free memory than after the
+// last trim (or than at its lowest since): work that freed memory gives it back, while a caret
+// blinking at rest does not trim at every blink (the trim's walk of the heap, and the next frame
+// faulting the pages in again, cost each blink about as much as drawing the caret).
+constexpr std::size_t kTrimFreedBytes = 4u << 20;
 
 Future<void> run_body(std::function<void()> body) {
   body();
@@ -130,7 +137,13 @@ void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
       if (auto demand = shared->demand.lock();
           demand && demand->empty() && now - shared->last_trim >= std::chrono::seconds(1)) {
         shared->last_trim = now;
-        malloc_trim(0);
+        const std::size_t free = mallinfo2().fordblks;
+        if (free >= shared->free_base + kTrimFreedBytes) {
+          malloc_trim(0);
+          shared->free_base = mallinfo2().fordblks;
+        } else {
+          shared->free_base = std::min(shared->free_base, free);
+        }
       }
     });
   };

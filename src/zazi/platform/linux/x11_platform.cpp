@@ -32,6 +32,7 @@ class GlWindowRenderer final : public X11WindowRenderer {
   }
   void on_failed_frame(std::function<void(Error, bool)> handler) override { renderer_->on_failed_frame(std::move(handler)); }
   void finish() override { (void)renderer_->finish(); }
+  void contents_lost() override { renderer_->window_contents_lost(); }
   std::shared_ptr<PlatformAtlas> sprite_atlas() override { return renderer_->sprite_atlas(); }
   tl::expected<GpuSpecs, Error> gpu_info() override { return renderer_->gpu_info(); }
   bool context_lost() const override { return renderer_->context_lost(); }

@@ -174,6 +174,15 @@ void X11WindowCore::handle_event(XEvent& event) {
     case Expose:
       // The server dropped what the window showed: the last frame must be presented again.
       if (event.xexpose.count == 0 && !minimized) {
+        if (renderer) renderer->contents_lost();
+        run_void_slot(*this, &WindowCallbacks::request_frame, FrameRequest{true, false});
+      }
+      break;
+    case GraphicsExpose:
+      // A scroll moved pixels within the window that the server did not have (another window
+      // covered them): what the window shows is not the frame.
+      if (event.xgraphicsexpose.count == 0 && !minimized) {
+        if (renderer) renderer->contents_lost();
         run_void_slot(*this, &WindowCallbacks::request_frame, FrameRequest{true, false});
       }
       break;

@@ -184,7 +184,8 @@ HeadlessWindows::HeadlessWindows(TestPlatform& platform) : platform_(platform) {
     control->title = params.titlebar && params.titlebar->title ? *params.titlebar->title : "";
     control->raw_handle = windows_.size() + 1;
     control->tabs = std::exchange(tabs_for_next_open, std::nullopt);
-    auto renderer = Renderer::create_offscreen(device_size(control->content_size, control->scale_factor));
+    const DeviceSize size = device_size(control->content_size, control->scale_factor);
+    auto renderer = renderer_factory ? renderer_factory(size) : Renderer::create_offscreen(size);
     if (!renderer) return tl::unexpected(std::move(renderer.error()).context("Creating the offscreen renderer"));
     control->renderer = std::move(*renderer);
     windows_.push_back(control);

@@ -93,6 +93,9 @@ class HeadlessWindows {
   std::optional<Error> fail_next_open;
   // The next window opened reports this tab group (taken by that opening).
   std::optional<std::vector<WindowTab>> tabs_for_next_open;
+  // Makes the renderer of each window opened from now on (a benchmark's, presenting on a real
+  // window); unset, the offscreen renderer.
+  std::function<tl::expected<std::unique_ptr<Renderer>, Error>(DeviceSize)> renderer_factory;
 
  private:
   TestPlatform& platform_;
