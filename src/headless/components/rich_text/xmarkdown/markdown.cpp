@@ -566,6 +566,7 @@ MarkdownConversion::Found MarkdownConversion::found_points(const C& c, const xco
     if (!at || !p) return std::nullopt;
     Resume r;
     r.utf8_ix = p.start();
+    r.read_from = p.read_from();
     r.markup_ix = at->markup_ix;
     r.rich_text_ix = at->rich_text_ix;
     r.valid = true;
@@ -803,7 +804,7 @@ void MarkdownConversion::close_fence(std::size_t close_start, std::size_t close_
   // The block's source ends before the closing line's line feed.
   stable.emplace_back(tag_end(RichTextTagKind::CodeBlock, {before_end(close_end - 1), r0 + len}));
   Resume next;
-  next.utf8_ix = close_end;
+  next.utf8_ix = next.read_from = close_end;
   next.markup_ix = resume_.markup_ix + 2;
   next.rich_text_ix = r0 + len + 1;
   next.valid = true;

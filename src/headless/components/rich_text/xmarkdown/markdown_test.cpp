@@ -669,6 +669,55 @@ TEST(MarkdownConversionCorpus, RandomDeltasOverTheExamplesEqualWholeConversions)
   expect_random_deltas(corpus);
 }
 
+// What a delta makes the conversion read, as work_for tells a caller that moves large conversions
+// off the frame: the bytes after the last point, a place inside a long paragraph's content too,
+// never the whole of a long block.
+TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
+  struct Case {
+    const char* name;
+    std::string (*make)();
+  };
+  const Case cases[] = {
+      {"a paragraph of links on one line",
+       [] {
+         std::string out;
+         for (int i = 0; out.size() < 8000; ++i) out += "[l" + std::to_string(i) + "](http://e.x/" + std::to_string(i) + ") ";
+         return out;
+       }},
+      {"a paragraph of emphasis and code over many lines",
+       [] {
+         std::string out;
+         while (out.size() < 8000) out += "some *words* and `code` here\n";
+         return out;
+       }},
+      {"a table", [] {
+         std::string out = "| a | b |\n|---|---|\n";
+         while (out.size() < 8000) out += "| *x* | `y` |\n";
+         return out;
+       }},
+      {"a quote", [] {
+         std::string out;
+         while (out.size() < 8000) out += "> quoted **words**\n";
+         return out;
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.make();
+    MarkdownConversion conversion;
+    SharedString growing;
+    std::size_t most = 0;
+    for (std::size_t at = 0; at < text.size(); at += 16) {
+      SharedString next = growing;
+      next.append(std::string_view(text).substr(at, 16));
+      if (at > 1000) most = std::max(most, conversion.work_for(next));
+      growing = next;
+      conversion.convert(growing);
+    }
+    EXPECT_LT(most, 1000u) << c.name;
+    EXPECT_EQ(conversion.markups(), markdown_to_rich_text(growing.view())) << c.name;
+  }
+}
+
 // Copies of one text share its bytes until one of them grows past the other: a copy that grew
 // differently, or a shorter one, is another text, never taken for the one before.
 TEST(MarkdownConversion, CopiesOfOneTextThatGrowApartConvertAsTheirOwnText) {
