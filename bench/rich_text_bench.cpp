@@ -17,14 +17,15 @@
 // CPU time per frame (every thread of this process; every process of the browser) and the browser's
 // version.
 //   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium] [--code-only] [--redraw-only]
-//                   [--floor] [--no-frames] [--shapes-only] [--shape NAME] [--whole]
+//                   [--floor] [--no-frames] [--shapes-only] [--shape NAME [--repeat N]] [--whole]
 // (--code-only: the code block's stream alone, for a profile of it; --redraw-only: the redraw of the
 // final reply alone, without the streams before it; --floor: also what the least work costs right
 // after each frame, before the conversion: an empty timed region, one load of memory no frame
 // touches, and a conversion of the delta's bytes on their own, beside the time a delta may take (the
 // stream's conversions then find the parser warm, so their total is not the figure);
 // --no-frames: the streams without the frames, with the parser's code and data kept warm;
-// --shapes-only: the one-block shapes alone; --shape NAME: that shape alone at 100 KB, for a profile;
+// --shapes-only: the one-block shapes alone; --shape NAME: that shape alone at 100 KB, for a profile
+// (--repeat N: streamed N times, so that a profile sees the conversion over the program's start);
 // --whole: one whole conversion of each shape at 1 MB and 10 MB, its time and the peak bytes it
 // allocates, counted by this program's operator new, and the bytes its markups keep)
 #include <malloc.h>
@@ -184,6 +185,8 @@ struct Page {
 
 struct StreamFigures {
   double convert_total_ms = 0;
+  std::size_t bytes_read = 0;  // what the conversions read, over all deltas (MarkdownConversion::work_for)
+  std::size_t kinds[5] = {};   // how they converted, by MarkdownConversion::Kind
   Stats convert_once;
   Stats delta_frame, unchanged_frame, frame_ratio;
   Stats empty_region, cold_load, delta_alone;  // --floor, in microseconds
@@ -247,9 +250,11 @@ StreamFigures stream(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowCon
     grown.append(delta_bytes);
     w.t.update([&](App& app) {
       page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>& cx) {
+        f.bytes_read += r.conversion->work_for(grown);
         const auto start = Clock::now();
         headless::rich_text_set_markdown(r, grown);
         f.convert_total_ms += ms_since(start);
+        ++f.kinds[static_cast<int>(r.conversion->last_kind())];
         cx.notify();
       });
     });
@@ -308,6 +313,11 @@ void stream_shapes(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowContr
     std::printf("  %-20s all deltas %9.1f ms, one conversion of the final text %7.2f ms (min %.2f): ratio %5.2f (<= %g)%s\n",
                 shape.name, f.convert_total_ms, f.convert_once.median(), f.convert_once.min(), ratio, bound,
                 ratio <= bound ? "" : "  OVER");
+    if (only) {
+      std::printf("    bytes read %.2f a byte; conversions unchanged %zu, full %zu, tail %zu, fence %zu, text %zu\n",
+                  static_cast<double>(f.bytes_read) / text.size(), f.kinds[0], f.kinds[1], f.kinds[2], f.kinds[3],
+                  f.kinds[4]);
+    }
   }
 }
 
@@ -352,6 +362,7 @@ int main(int argc, char** argv) {
   bool redraw_only = false;
   bool shapes_only = false;
   const char* only_shape = nullptr;
+  int repeat = 1;
   StreamOptions stream_options;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
@@ -361,6 +372,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--no-frames")) stream_options.frames = false;
     else if (!std::strcmp(argv[i], "--shapes-only")) shapes_only = true;
     else if (!std::strcmp(argv[i], "--shape") && i + 1 < argc) only_shape = argv[++i];
+    else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--whole")) {
       whole_conversions();
       return 0;
@@ -392,7 +404,9 @@ int main(int argc, char** argv) {
   const std::string reply = xcommonmark::hostile::chat_text(kBytes);
   const std::string code = code_block_text(kBytes);
   if (only_shape) {
-    stream_shapes(w, handle, control, page, kBytes, 16, stream_options, stream_options.frames ? 5 : 3, only_shape);
+    for (int r = 0; r < repeat; ++r) {
+      stream_shapes(w, handle, control, page, kBytes, 16, stream_options, stream_options.frames ? 5 : 3, only_shape);
+    }
     return 0;
   }
   if (!code_only && !redraw_only) {

@@ -573,6 +573,12 @@ bool Parser::resume_at_end(std::uint8_t which) const {
 bool Parser::resume_failed() const { return impl_->resume_broken; }
 
 std::size_t ResumePoint::start() const noexcept { return state_ ? state_->start : 0; }
+std::size_t ResumePoint::read_from() const noexcept {
+  if (!state_) return 0;
+  // The block pass reads the point's line from where its end is still to be found.
+  if (state_->inline_from == SIZE_MAX) return state_->start;
+  return std::min(state_->inline_from, std::max(state_->start, state_->line_scan_from));
+}
 std::size_t ResumePoint::links() const noexcept { return state_ ? state_->links : 0; }
 std::size_t ResumePoint::footnotes() const noexcept { return state_ ? state_->footnotes : 0; }
 bool ResumePoint::between_top_level_blocks() const noexcept {

@@ -152,6 +152,9 @@ class ResumePoint {
   ResumePoint() = default;
   explicit operator bool() const noexcept { return state_ != nullptr; }
   std::size_t start() const noexcept;
+  // Where a parse resumed from it first reads: its place in a paragraph's inline content, when it
+  // has one, else its line start.
+  std::size_t read_from() const noexcept;
   // The definitions known before the point: the first links and footnotes of the parse's.
   std::size_t links() const noexcept;
   std::size_t footnotes() const noexcept;

@@ -131,6 +131,19 @@ RichTextMarkup RichTextMarkups::grown_markup(std::size_t i) const {
 
 RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep,
                                         std::vector<RichTextMarkup> stable, std::vector<RichTextMarkup> tail) {
+  std::shared_ptr<const std::vector<RichTextMarkup>> t;
+  if (!tail.empty()) t = std::make_shared<const std::vector<RichTextMarkup>>(std::move(tail));
+  return extend(base, keep, std::span<RichTextMarkup>(stable), std::move(t));
+}
+
+RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep,
+                                        std::vector<RichTextMarkup> stable,
+                                        std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
+  return extend(base, keep, std::span<RichTextMarkup>(stable), std::move(tail));
+}
+
+RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep, std::span<RichTextMarkup> stable,
+                                        std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
   RichTextMarkups out;
   keep = std::min(keep, base.size());
   if (base.stable_ && keep <= base.stable_count_ && base.stable_->size() == keep) {
@@ -158,14 +171,6 @@ RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t
   }
   for (RichTextMarkup& m : stable) out.stable_->push(std::move(m));
   out.stable_count_ = out.stable_->size();
-  if (!tail.empty()) out.tail_ = std::make_shared<const std::vector<RichTextMarkup>>(std::move(tail));
-  return out;
-}
-
-RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep,
-                                        std::vector<RichTextMarkup> stable,
-                                        std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
-  RichTextMarkups out = extend(base, keep, std::move(stable), std::vector<RichTextMarkup>());
   if (tail && !tail->empty()) out.tail_ = std::move(tail);
   return out;
 }

@@ -382,6 +382,9 @@ class RichTextMarkups {
   // The same with a tail list that the caller keeps and may fill again once no list shares it.
   static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, std::vector<RichTextMarkup> stable,
                                 std::shared_ptr<const std::vector<RichTextMarkup>> tail);
+  // The same, moving the stable markups out of the caller's list (no list of their own).
+  static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, std::span<RichTextMarkup> stable,
+                                std::shared_ptr<const std::vector<RichTextMarkup>> tail);
   // The list with its stable markup `index` read as `markup` instead: a table's tag, whose row
   // count is known once its rows have gone to the store.
   void patch(std::size_t index, RichTextMarkup markup);

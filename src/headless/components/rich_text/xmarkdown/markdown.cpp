@@ -566,6 +566,7 @@ MarkdownConversion::Found MarkdownConversion::found_points(const C& c, const xco
     if (!at || !p) return std::nullopt;
     Resume r;
     r.utf8_ix = p.start();
+    r.read_from = p.read_from();
     r.markup_ix = at->markup_ix;
     r.rich_text_ix = at->rich_text_ix;
     r.valid = true;
@@ -803,7 +804,7 @@ void MarkdownConversion::close_fence(std::size_t close_start, std::size_t close_
   // The block's source ends before the closing line's line feed.
   stable.emplace_back(tag_end(RichTextTagKind::CodeBlock, {before_end(close_end - 1), r0 + len}));
   Resume next;
-  next.utf8_ix = close_end;
+  next.utf8_ix = next.read_from = close_end;
   next.markup_ix = resume_.markup_ix + 2;
   next.rich_text_ix = r0 + len + 1;
   next.valid = true;
@@ -852,28 +853,24 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   take_points(found, from.markup_ix, *tail, all, from.before);
 
   const std::size_t local = resume_.markup_ix - from.markup_ix;
-  std::size_t keep = from.markup_ix;
-  if (local != 0) {
-    // The blocks that ended go to the store; the last one's markups stay where they were built.
-    // A few at a time: a request past the allocator's small sizes first merges every small block
-    // freed since the last one, and a frame between deltas frees many.
-    constexpr std::size_t kBatch = std::max<std::size_t>(1, 1000 / sizeof(RichTextMarkup));
-    for (std::size_t at = 0; at < local; at += kBatch) {
-      const std::size_t to = std::min(local, at + kBatch);
-      std::vector<RichTextMarkup> part(std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(at)),
-                                       std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(to)));
-      markups_ = RichTextMarkups::extend(markups_, keep, std::move(part), std::vector<RichTextMarkup>());
-      keep += to - at;
-    }
-    tail->erase(tail->begin(), tail->begin() + static_cast<std::ptrdiff_t>(local));
+  // The blocks that ended go to the store, moved out of the list they were built in (no list of
+  // their own to allocate); the last one's markups stay where they were built.
+  std::shared_ptr<std::vector<RichTextMarkup>> rest = tail;
+  if (local != 0 && local == tail->size()) {
+    rest.reset();
+  } else if (local != 0) {
+    rest = free_tail();
+    rest->assign(std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(local)),
+                 std::make_move_iterator(tail->end()));
   }
-  if (c.has_code_block()) {
+  if (c.has_code_block() && rest) {
     // A code block's markup holds its drawn layout: kept here, it would outlive the frames that
     // show it and be freed by the next refill instead of by its last reader.
-    std::erase(tails_, tail);
+    std::erase(tails_, rest);
   }
-  markups_ = RichTextMarkups::extend(markups_, keep, {},
-                                     std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(tail)));
+  markups_ = RichTextMarkups::extend(markups_, from.markup_ix, std::span<RichTextMarkup>(tail->data(), local),
+                                     std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
+  if (local != 0) tail->clear();
   if (c.table_patch) {
     // The open table's tag went to the store before its last rows arrived: read with its count.
     RichTextMarkup tag = markups_[c.table_patch->first];

@@ -69,7 +69,7 @@ class MarkdownConversion {
     }
     if (converted_ && resume_.valid && markdown.size() > markdown_.size() &&
         (markdown.data() == markdown_.data() || markdown.view().substr(0, markdown_.size()) == markdown_.view())) {
-      return markdown.size() - std::min(resume_.utf8_ix, markdown.size());
+      return markdown.size() - std::min(resume_.read_from, markdown.size());
     }
     return markdown.size();
   }
@@ -93,6 +93,7 @@ class MarkdownConversion {
  private:
   struct Resume {
     std::size_t utf8_ix = 0;       // the point's line start (or its place in a paragraph)
+    std::size_t read_from = 0;     // where a conversion from it first reads (its place in a paragraph)
     std::size_t markup_ix = 0;     // the first markup after it
     std::uint64_t rich_text_ix = 0;
     bool valid = false;

@@ -440,11 +440,29 @@ TEST(ParseHtmlLength, AFailedAttributeLeavesTheClassSize) {
 // or a new copy of every prefix (a caller that rebuilds its text), which must be compared.
 enum class Feed { InPlace, Copies };
 
+// The whole conversions of a text's prefixes, each made once: the streams of one text in several
+// feeds or seeds compare many of the same prefixes, and a conversion costs far more than a compare.
+class WholeConversions {
+ public:
+  explicit WholeConversions(std::string_view text) : text_(text), at_(text.size() + 1) {}
+  const RichTextMarkups& of(std::size_t bytes) {
+    if (!at_[bytes]) at_[bytes] = markdown_to_rich_text(text_.substr(0, bytes));
+    return *at_[bytes];
+  }
+
+ private:
+  std::string_view text_;
+  std::vector<std::optional<RichTextMarkups>> at_;
+};
+
 // Feeds `text` in deltas of the sizes `next()` gives (cut back to a character boundary) and checks
-// each prefix against a conversion of its own. Returns how often each path ran.
+// each prefix against a conversion of its own (from `wholes` when given, which must be of `text`).
+// Returns how often each path ran.
 template <class Next>
 std::array<std::size_t, 5> stream(std::string_view text, Next&& next, const std::string& name,
-                                  Feed feed = Feed::InPlace) {
+                                  Feed feed = Feed::InPlace, WholeConversions* wholes = nullptr) {
+  std::optional<WholeConversions> own;
+  if (!wholes) wholes = &own.emplace(text);
   MarkdownConversion conversion;
   std::array<std::size_t, 5> kinds{};
   SharedString growing;
@@ -460,7 +478,7 @@ std::array<std::size_t, 5> stream(std::string_view text, Next&& next, const std:
     at = to;
     const RichTextMarkups& got = conversion.convert(growing);
     ++kinds[static_cast<std::size_t>(conversion.last_kind())];
-    RichTextMarkups whole = markdown_to_rich_text(growing.view());
+    const RichTextMarkups& whole = wholes->of(growing.size());
     if (!(got == whole)) {
       ADD_FAILURE() << name << ": prefix of " << growing.size() << " bytes differs\n--- streamed\n"
                     << debug_string(got) << "--- whole\n"
@@ -477,6 +495,7 @@ std::size_t count(const std::array<std::size_t, 5>& k, K kind) { return k[static
 
 TEST(MarkdownConversion, ChatCorpusDeltaByDeltaEqualsWholeConversions) {
   const std::string corpus = xcommonmark::hostile::chat_text(6000);
+  WholeConversions wholes(corpus);
   for (Feed feed : {Feed::InPlace, Feed::Copies}) {
     std::uint32_t seed = 7;
     auto sizes = [&] {
@@ -484,7 +503,7 @@ TEST(MarkdownConversion, ChatCorpusDeltaByDeltaEqualsWholeConversions) {
       return static_cast<std::size_t>(1 + (seed >> 16) % 40);
     };
     const std::string name = feed == Feed::InPlace ? "chat corpus, in place" : "chat corpus, copies";
-    auto kinds = stream(corpus, sizes, name, feed);
+    auto kinds = stream(corpus, sizes, name, feed, &wholes);
     // The corpus repeats one reference definition: only the deltas that change what it reads
     // convert in full.
     EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Text), 8 * count(kinds, K::Full)) << name;
@@ -497,11 +516,15 @@ TEST(MarkdownConversion, ExamplesInSmallDeltasEqualWholeConversions) {
   std::vector<xcommonmark::testing::Example> all = xcommonmark::testing::commonmark_examples();
   for (const auto& ex : xcommonmark::testing::gfm_examples()) all.push_back(ex);
   ASSERT_GT(all.size(), 1300u);
-  for (Feed feed : {Feed::InPlace, Feed::Copies}) {
-    std::size_t n = 0;
-    for (const auto& ex : all) {
-      stream(ex.markdown, [&n] { return 1 + n++ % 3; },
-             "example " + std::to_string(ex.number) + (feed == Feed::InPlace ? ", in place" : ", copies"), feed);
+  // Each feed cuts every example as it would alone: the sizes run on across the examples.
+  std::size_t n[2] = {0, 0};
+  for (const auto& ex : all) {
+    WholeConversions wholes(ex.markdown);
+    for (Feed feed : {Feed::InPlace, Feed::Copies}) {
+      std::size_t& k = n[feed == Feed::InPlace ? 0 : 1];
+      stream(ex.markdown, [&k] { return 1 + k++ % 3; },
+             "example " + std::to_string(ex.number) + (feed == Feed::InPlace ? ", in place" : ", copies"), feed,
+             &wholes);
       if (HasFailure()) return;
     }
   }
@@ -549,10 +572,11 @@ See the [docs][d] and the notes[^n]. Term
 )";
 
 TEST(MarkdownConversion, ChatReplyInEverySizeOfDeltaEqualsWholeConversions) {
+  WholeConversions wholes(kChatReply);
   for (Feed feed : {Feed::InPlace, Feed::Copies}) {
     for (std::size_t step : {1u, 3u, 7u, 20u, 64u}) {
       const std::string name = "chat reply, step " + std::to_string(step) + (feed == Feed::InPlace ? ", in place" : ", copies");
-      auto kinds = stream(kChatReply, [step] { return step; }, name, feed);
+      auto kinds = stream(kChatReply, [step] { return step; }, name, feed, &wholes);
       EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Fence), count(kinds, K::Full)) << name;
     }
   }
@@ -570,14 +594,15 @@ std::vector<std::size_t> seeded_cuts(std::size_t bytes, std::uint32_t seed) {
 // Feeds `text` in place, cut at `cuts`, and compares the markups with a conversion of the prefix
 // after every delta, or every `sample`-th delta and the last. Returns the first prefix that
 // differs (empty when none does).
-std::string stream_cuts(std::string_view text, const std::vector<std::size_t>& cuts, std::size_t sample) {
+std::string stream_cuts(std::string_view text, const std::vector<std::size_t>& cuts, std::size_t sample,
+                        WholeConversions& wholes) {
   MarkdownConversion conversion;
   SharedString growing;
   for (std::size_t k = 0; k < cuts.size(); ++k) {
     growing.append(text.substr(growing.size(), cuts[k] - growing.size()));
     const RichTextMarkups& got = conversion.convert(growing);
     if (k % sample != 0 && k + 1 < cuts.size()) continue;
-    const RichTextMarkups whole = markdown_to_rich_text(growing.view());
+    const RichTextMarkups& whole = wholes.of(growing.size());
     if (!(got == whole)) {
       return "prefix of " + std::to_string(growing.size()) + " bytes\n--- streamed\n" + debug_string(got) +
              "--- whole\n" + debug_string(whole) + "--- text\n" + std::string(growing.view());
@@ -586,18 +611,25 @@ std::string stream_cuts(std::string_view text, const std::vector<std::size_t>& c
   return {};
 }
 
-// Each text of `corpus` in 20 seeds of random deltas of 1 to 64 bytes: the markups after a delta
-// equal one conversion of that prefix. To stay within seconds under the sanitizers, a text over
-// 500 bytes is compared at every delta of its first seed and at every eighth delta (and the last)
-// of the others, and a seed that cuts a text where an earlier seed did is skipped.
-void expect_random_deltas(const std::vector<std::pair<std::string, std::string>>& corpus) {
+// Each text of `corpus` in 20 seeds of random deltas of 1 to 64 bytes (`seeds` for a text that
+// another test already compares at every delta): the markups after a delta equal one conversion of
+// that prefix. To stay within seconds under the sanitizers, a text over 500 bytes is compared at
+// every delta of its first seed and at every eighth delta (and the last) of the others, and a seed
+// that cuts a text where an earlier seed did is skipped.
+void expect_random_deltas(const std::vector<std::pair<std::string, std::string>>& corpus,
+                          const std::vector<std::pair<std::string, std::uint32_t>>& seeds = {}) {
   for (const auto& [name, text] : corpus) {
     std::vector<std::vector<std::size_t>> seen;
-    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+    WholeConversions wholes(text);
+    std::uint32_t last_seed = 20;
+    for (const auto& [n, count] : seeds) {
+      if (n == name) last_seed = count;
+    }
+    for (std::uint32_t seed = 1; seed <= last_seed; ++seed) {
       std::vector<std::size_t> cuts = seeded_cuts(text.size(), seed);
       if (std::find(seen.begin(), seen.end(), cuts) != seen.end()) continue;
       const std::size_t sample = text.size() > 500 && seed > 1 ? 8 : 1;
-      const std::string failure = stream_cuts(text, cuts, sample);
+      const std::string failure = stream_cuts(text, cuts, sample, wholes);
       ASSERT_TRUE(failure.empty()) << name << ", seed " << seed << ", " << failure;
       seen.push_back(std::move(cuts));
     }
@@ -620,7 +652,9 @@ TEST(MarkdownConversionCorpus, RandomDeltasOverTheFixturesEqualWholeConversions)
   std::sort(corpus.begin(), corpus.end());
   corpus.emplace_back("chat corpus", xcommonmark::hostile::chat_text(6000));
   corpus.emplace_back("chat reply", kChatReply);
-  expect_random_deltas(corpus);
+  // The chat corpus is compared at every delta of two feeds by ChatCorpusDeltaByDelta: a few
+  // seeds add its other cuts.
+  expect_random_deltas(corpus, {{"chat corpus", 5}});
 }
 
 TEST(MarkdownConversionCorpus, RandomDeltasOverTheExamplesEqualWholeConversions) {
@@ -633,6 +667,55 @@ TEST(MarkdownConversionCorpus, RandomDeltasOverTheExamplesEqualWholeConversions)
   }
   ASSERT_GT(corpus.size(), 1300u);
   expect_random_deltas(corpus);
+}
+
+// What a delta makes the conversion read, as work_for tells a caller that moves large conversions
+// off the frame: the bytes after the last point, a place inside a long paragraph's content too,
+// never the whole of a long block.
+TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
+  struct Case {
+    const char* name;
+    std::string (*make)();
+  };
+  const Case cases[] = {
+      {"a paragraph of links on one line",
+       [] {
+         std::string out;
+         for (int i = 0; out.size() < 8000; ++i) out += "[l" + std::to_string(i) + "](http://e.x/" + std::to_string(i) + ") ";
+         return out;
+       }},
+      {"a paragraph of emphasis and code over many lines",
+       [] {
+         std::string out;
+         while (out.size() < 8000) out += "some *words* and `code` here\n";
+         return out;
+       }},
+      {"a table", [] {
+         std::string out = "| a | b |\n|---|---|\n";
+         while (out.size() < 8000) out += "| *x* | `y` |\n";
+         return out;
+       }},
+      {"a quote", [] {
+         std::string out;
+         while (out.size() < 8000) out += "> quoted **words**\n";
+         return out;
+       }},
+  };
+  for (const Case& c : cases) {
+    const std::string text = c.make();
+    MarkdownConversion conversion;
+    SharedString growing;
+    std::size_t most = 0;
+    for (std::size_t at = 0; at < text.size(); at += 16) {
+      SharedString next = growing;
+      next.append(std::string_view(text).substr(at, 16));
+      if (at > 1000) most = std::max(most, conversion.work_for(next));
+      growing = next;
+      conversion.convert(growing);
+    }
+    EXPECT_LT(most, 1000u) << c.name;
+    EXPECT_EQ(conversion.markups(), markdown_to_rich_text(growing.view())) << c.name;
+  }
 }
 
 // Copies of one text share its bytes until one of them grows past the other: a copy that grew
