@@ -4,18 +4,25 @@
 // lists and math; a third row runs ours with every extension on. Then the hostile shapes at one
 // and two times their size, ours with every extension on and md4c beside: the ratio of the two
 // times (2 means linear).
-//   bench_markdown [rounds]
+// Last, the shapes of outside text that once cost seconds (emphasis closers followed by a closer of
+// another kind, for each delimiter; wide table heads over short rows; the reply of "see: " and
+// "!"s), ours with every extension on, at 10 KB, 100 KB and 1 MB: time, the heap's peak bytes, and
+// the 1 MB / 100 KB ratio (see sized_sweep.h).
+//   bench_markdown [rounds] [--shapes-only]
 #include <md4c.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_support.h"
+#include "sized_sweep.h"
 #include "xcommonmark/hostile.h"
 #include "xcommonmark/parser.h"
 
@@ -101,8 +108,25 @@ void compare(const char* what, const std::string& text, int rounds) {
 
 }  // namespace
 
+// The shapes of outside text, timed at three sizes.
+bool sized_shapes(int rounds) {
+  std::vector<sized_sweep::Shape> shapes;
+  for (const auto& shape : xcommonmark::hostile::sized_shapes()) shapes.push_back({shape.name, shape.make});
+  shapes.push_back({"'see: ' then '!' run (a reply)", [](std::size_t b) { return "see: " + std::string(b - 5, '!'); }});
+  shapes.push_back({"chat-style corpus", [](std::size_t b) { return xcommonmark::hostile::chat_text(b); }, false});
+  // One parser, reset for each call as a converter keeps one; a new one before each peak.
+  auto parser = std::make_unique<xcommonmark::Parser>();
+  return sized_sweep::sweep(
+      "markdown, every extension on", shapes,
+      [&](const std::string& text) { parse_ours(*parser, text, xcommonmark::Options::all()); }, rounds,
+      [&] { parser = std::make_unique<xcommonmark::Parser>(); });
+}
+
 int main(int argc, char** argv) {
-  const int rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+  const int rounds = argc > 1 && argv[1][0] != '-' ? std::atoi(argv[1]) : 9;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--shapes-only")) return sized_shapes(std::max(5, rounds / 2)) ? 0 : 1;
+  }
   compare("chat-style corpus, 1 MiB", xcommonmark::hostile::chat_text(1 << 20), rounds);
   compare("chat-style corpus, 10 MB", xcommonmark::hostile::chat_text(10 * 1000 * 1000), std::max(3, rounds / 3));
 
@@ -133,4 +157,5 @@ int main(int argc, char** argv) {
                 shape.name, one.size(), t1.median() * 1e3, t2.min() / t1.min(), t2.median() / t1.median(),
                 m1.median() * 1e3, m2.min() / m1.min(), m2.median() / m1.median());
   }
+  sized_shapes(std::max(5, rounds / 2));
 }

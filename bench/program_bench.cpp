@@ -11,10 +11,19 @@
 //                server), opened and sent one message through XTest: three replies of 2,000 deltas
 //                at 100 a second each, streamed at once; every frame's duration while they stream,
 //                p50, p99, the longest and the number over 16.7 ms.
-//   bench_program [all|first-frame|idle|streams] [--samples N] [--rounds N] [--deltas N]
-//                 [--old-program PATH]
+//   hostile      one conversation of one LM Studio thread, sent one message whose reply is (a) a
+//                10 MB table in 4 KiB deltas, (b) 100,000 one-byte deltas a second for 10 s, or (c)
+//                1 MB of combining marks on one letter, while a key is typed into the composer once
+//                a second: the time from each key to the frame that shows it (the composer's pixels
+//                on the screen), peak RSS (VmHWM) against the idle program's, the frames after (c)
+//                ended (TOVANA_PROFILE), SIGTERM after the end and, in a run of its own, a moment
+//                into the reply (the time to the process's end and its status), and the reply in the
+//                store afterwards. The figures are printed beside their targets.
+//   bench_program [all|first-frame|idle|streams|hostile] [--samples N] [--rounds N] [--deltas N]
+//                 [--case table|tiny|marks]... [--old-program PATH]
 //   --old-program adds another build of the chat program (an earlier one, say) as one more side of
-//   first-frame and idle, started from its own copy of the same store and interleaved with the rest.
+//   first-frame, idle and hostile, started from its own copy of the same store and interleaved with
+//   the rest.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -52,8 +61,9 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// program_bench_x11.cpp: the root window's pixels at some points.
+// program_bench_x11.cpp: the root window's pixels at some points, and in a rectangle.
 std::vector<unsigned long> screen_pixels(const std::vector<std::pair<int, int>>& points);
+std::vector<unsigned long> screen_rect(int x, int y, int width, int height);
 
 namespace {
 
@@ -142,9 +152,14 @@ class Child {
   bool running() {
     if (ended_) return false;
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) ended_ = true;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      ended_ = true;
+      status_ = status;
+    }
     return !ended_;
   }
+  // The wait status once the process has ended.
+  int status() const { return status_; }
   // Until no frame was drawn for `quiet` (at most `patience`): the window has settled.
   void wait_quiet(std::chrono::milliseconds quiet, std::chrono::seconds patience = 30s) {
     const double end = monotonic_ms() + static_cast<double>(std::chrono::milliseconds(patience).count());
@@ -190,6 +205,7 @@ class Child {
   }
 
   pid_t pid_ = -1;
+  int status_ = 0;
   int fd_ = -1;
   double started_ms_ = 0;
   bool ended_ = false;
@@ -641,14 +657,430 @@ int run_streams(int rounds, int deltas) {
   return 0;
 }
 
+// ---- replies of hostile size and shape ----------------------------------------------------------
+
+// One conversation of one thread on the first model.
+std::string one_thread_sql() {
+  return "BEGIN;INSERT INTO conversations (id, name, provider_id, is_temporary) VALUES (1, 'One model', 'lm-studio', 0);"
+         "INSERT INTO threads (conversation_id, provider_id, model_id) VALUES (1, 'lm-studio', " + sql_text(kModels[0]) +
+         ");COMMIT;";
+}
+
+std::string chat_chunk(const std::string* content) {
+  xjson::Writer w;
+  w.begin_object().key("id").string("chatcmpl-bench").key("object").string("chat.completion.chunk");
+  w.key("created").i64(1700000000).key("model").string(kModels[0]).key("choices").begin_array().begin_object();
+  w.key("index").i64(0).key("delta").begin_object();
+  if (content) w.key("content").string(*content);
+  w.end_object().key("finish_reason");
+  if (content) {
+    w.null();
+  } else {
+    w.string("stop");
+  }
+  w.end_object().end_array().end_object();
+  return "data: " + std::move(w).str() + "\n\n";
+}
+
+struct HostileCase {
+  std::string name;   // on the command line
+  std::string label;  // in the figures
+  std::string text;   // the whole reply
+  std::vector<std::string> deltas;
+  std::size_t deltas_per_piece = 1;
+  std::chrono::milliseconds pause{1};
+  bool frames_after = false;  // the frames after the reply ended are held to the budget
+};
+
+// (a) a table of 10 MB (inline markup in its cells) in 4 KiB deltas.
+HostileCase big_table() {
+  HostileCase c{"table", "(a) a 10 MB table in 4 KiB deltas, as fast as the program reads",
+                "| # | name | note |\n|---|---|---|\n", {}};
+  c.pause = std::chrono::milliseconds(0);
+  for (int row = 0; c.text.size() < (std::size_t{10} << 20); ++row) {
+    c.text += "| " + std::to_string(row) + " | cell **" + std::to_string(row % 97) + "** of row | `code` and *more* text |\n";
+  }
+  for (std::size_t at = 0; at < c.text.size(); at += 4096) c.deltas.push_back(c.text.substr(at, 4096));
+  return c;
+}
+
+// (b) 100,000 one-byte deltas a second for 10 s: a hundred to a piece, a piece a millisecond. The
+// text is prose in paragraphs of two sentences: what is hostile here is the rate, not the shape.
+HostileCase tiny_deltas() {
+  HostileCase c{"tiny", "(b) 100,000 one-byte deltas a second for 10 s", {}, {}};
+  const std::string words = "The quick brown fox jumps over the lazy dog, and then again. It runs on.\n\n";
+  for (std::size_t i = 0; i < 1'000'000; ++i) c.text += words[i % words.size()];
+  for (char ch : c.text) c.deltas.emplace_back(1, ch);
+  c.deltas_per_piece = 100;
+  return c;
+}
+
+// (c) 1 MB of combining marks on one letter, in deltas of 4 KiB that split no mark.
+HostileCase combining_marks() {
+  HostileCase c{"marks", "(c) 1 MB of combining marks on one letter", "a", {}};
+  c.frames_after = true;
+  const std::string mark = "\xcc\x81";  // U+0301
+  while (c.text.size() + mark.size() <= (std::size_t{1} << 20)) c.text += mark;
+  c.deltas.push_back(c.text.substr(0, 4095));
+  for (std::size_t at = 4095; at < c.text.size(); at += 4096) c.deltas.push_back(c.text.substr(at, 4096));
+  return c;
+}
+
+vendor_server::Reply hostile_reply(const HostileCase& c, std::shared_ptr<vendor_server::StreamGroup> group) {
+  vendor_server::Reply reply;
+  std::string piece;
+  std::size_t in_piece = 0;
+  for (const std::string& d : c.deltas) {
+    piece += chat_chunk(&d);
+    if (++in_piece == c.deltas_per_piece) {
+      reply.pieces.push_back(std::move(piece));
+      piece.clear();
+      in_piece = 0;
+    }
+  }
+  piece += chat_chunk(nullptr) + "data: [DONE]\n\n";
+  reply.pieces.push_back(std::move(piece));
+  reply.pause = c.pause;
+  reply.keep_rate = true;
+  reply.group = std::move(group);
+  return reply;
+}
+
+long status_kb(pid_t pid, const char* field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  }
+  return 0;
+}
+
+// The assistant reply's text in the store (the sqlite3 shell reads it); none when it has none.
+std::optional<std::string> stored_reply(const fs::path& store) {
+  std::string command = "sqlite3 -batch -noheader '" + store.string() +
+                        "' \"SELECT content FROM messages WHERE role = 'Assistant' ORDER BY id DESC LIMIT 1\"";
+  FILE* out = popen(command.c_str(), "r");
+  if (!out) return std::nullopt;
+  std::string json;
+  char buffer[1 << 16];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) json.append(buffer, n);
+  pclose(out);
+  while (!json.empty() && json.back() == '\n') json.pop_back();
+  auto value = xjson::parse(json, xjson::DuplicateKeys::Keep);
+  if (!value) return std::nullopt;
+  if (value->is_string()) return value->as_string();
+  if (!value->is_array()) return std::nullopt;
+  std::string text;
+  for (const xjson::Value& part : value->as_array()) {
+    if (!part.is_object()) continue;
+    for (const auto& [k, v] : part.as_object()) {
+      if (k == "text" && v.is_string()) text += v.as_string();
+    }
+  }
+  return text;
+}
+
+std::size_t differing(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) n += a[i] != b[i];
+  return n;
+}
+
+// Where a typed character shows: the rows of the window that typing changes, found by typing one,
+// and how many pixels a keystroke changes there against the caret's blinking alone.
+struct ComposerBand {
+  int y = 0, height = 0;
+  std::size_t threshold = 0;
+  std::size_t typed = 0, blink = 0;
+  std::vector<unsigned long> grab() const { return screen_rect(0, y, kWidth, height); }
+};
+
+std::optional<ComposerBand> find_composer_band(e2e::X11User& x, Child& chat) {
+  const auto before = screen_rect(0, 0, kWidth, kHeight);
+  x.type("W");
+  chat.wait_quiet(300ms, 5s);
+  std::this_thread::sleep_for(100ms);
+  const auto after = screen_rect(0, 0, kWidth, kHeight);
+  int top = kHeight, bottom = -1;
+  for (int row = 0; row < kHeight; ++row) {
+    for (int col = 0; col < kWidth; ++col) {
+      const std::size_t i = static_cast<std::size_t>(row) * kWidth + static_cast<std::size_t>(col);
+      if (before[i] == after[i]) continue;
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
+    }
+  }
+  if (bottom < 0) return std::nullopt;
+  ComposerBand band;
+  band.y = std::max(0, top - 24);
+  band.height = std::min(kHeight, bottom + 25) - band.y;
+  // The change a keystroke makes there, against what the caret's blinking alone changes.
+  auto a = band.grab();
+  x.type("W");
+  chat.wait_quiet(300ms, 5s);
+  std::this_thread::sleep_for(100ms);
+  band.typed = differing(a, band.grab());
+  auto last = band.grab();
+  for (int i = 0; i < 30; ++i) {
+    std::this_thread::sleep_for(50ms);
+    auto now = band.grab();
+    band.blink = std::max(band.blink, differing(last, now));
+    last = std::move(now);
+  }
+  if (band.typed <= band.blink + 4) return std::nullopt;
+  band.threshold = band.blink + (band.typed - band.blink) / 2;
+  x.key("BackSpace");
+  x.key("BackSpace");
+  chat.wait_quiet(300ms, 5s);
+  return band;
+}
+
+struct HostileRun {
+  std::vector<double> keystroke_ms;  // per keystroke; a keystroke whose frame never came counts as the wait
+  std::size_t keystrokes_lost = 0;
+  double streamed_s = 0;
+  double deltas_per_s = 0;
+  double idle_rss_mb = 0, peak_rss_mb = 0;
+  std::vector<double> frames_after_ms;  // frames after the reply ended (cases with frames_after)
+  double settle_s = -1;                 // from the reply's end to the last slow frame; -1: not within the limit
+  std::optional<double> sigterm_ms;     // to the end of the process; none: it did not end within the patience
+  int exit_status = -1;
+  std::size_t stored_bytes = 0;
+  bool stored_whole = false, stored_prefix = false;
+  std::size_t sent_bytes_at_sigterm = 0;
+};
+
+// Types one character and waits for the frame that shows it; the time from the key to the screen.
+std::optional<double> keystroke_to_frame(e2e::X11User& x, const ComposerBand& band, std::chrono::seconds patience) {
+  const auto before = band.grab();
+  const double at = monotonic_ms();
+  x.type("W");
+  const double end = at + static_cast<double>(std::chrono::milliseconds(patience).count());
+  while (monotonic_ms() < end) {
+    if (differing(before, band.grab()) >= band.threshold) return monotonic_ms() - at;
+    std::this_thread::sleep_for(1ms);
+  }
+  return std::nullopt;
+}
+
+// One run of a case: the program opens its conversation, sends, and the reply streams while a key
+// is typed into the composer once a second. With `sigterm_after_ms` the process gets SIGTERM that
+// long after the reply began, else once the reply has ended and the window settled.
+std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x, vendor_server::VendorServer& server,
+                                           const fs::path& store_template, const fs::path& cache, const std::string& program,
+                                           std::optional<double> sigterm_after_ms, std::chrono::seconds limit) {
+  auto group = std::make_shared<vendor_server::StreamGroup>(1);
+  server.route_first_when("POST", "/v1/chat/completions", vendor_server::body_model_is(kModels[0]), hostile_reply(c, group));
+  const std::size_t pieces = (c.deltas.size() + c.deltas_per_piece - 1) / c.deltas_per_piece + (c.deltas.size() % c.deltas_per_piece == 0);
+  HostileRun run;
+  Folders f = sample_folders(store_template, server.base_url());
+  const auto before = screen_before();
+  auto chat = start_chat(f, cache, program);
+  if (!first_presented_ms(*chat, before)) {
+    std::fprintf(stderr, "no first frame:\n%s\n", chat->log().c_str());
+    return std::nullopt;
+  }
+  chat->wait_quiet(2s, 10s);
+  run.idle_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmRSS")) / 1024.0;
+  // The sidebar toggle, the conversation's row, the composer's text area.
+  for (auto [px, py] : {std::pair{44, 24}, std::pair{150, 120}, std::pair{600, 499}}) {
+    click(x, px, py);
+    chat->wait_quiet(1s, 5s);
+    std::this_thread::sleep_for(300ms);
+  }
+  x.type("Hello");
+  chat->wait_quiet(500ms, 5s);
+  auto band = find_composer_band(x, *chat);
+  if (!band) {
+    std::fprintf(stderr, "typing showed nowhere on the screen (the clicks missed the composer?)\n");
+    return std::nullopt;
+  }
+  x.key("Return");
+  const double sent = monotonic_ms();
+  while (group->joined() < 1 && monotonic_ms() - sent < 15000 && chat->running()) std::this_thread::sleep_for(5ms);
+  if (group->joined() < 1) {
+    std::fprintf(stderr, "the message did not go out\n%s\n", chat->log().c_str());
+    return std::nullopt;
+  }
+  const double began = monotonic_ms();
+  const double deadline = began + static_cast<double>(std::chrono::milliseconds(limit).count());
+  std::optional<double> streamed_at;
+  double last_key = 0;
+  auto type_once_a_second = [&] {
+    if (monotonic_ms() - last_key < 1000) return;
+    last_key = monotonic_ms();
+    const double left = std::max(1.0, deadline - monotonic_ms());
+    auto ms = keystroke_to_frame(x, *band, std::chrono::seconds(static_cast<long>(std::min(60'000.0, left) / 1000) + 1));
+    if (ms) {
+      run.keystroke_ms.push_back(*ms);
+    } else {
+      ++run.keystrokes_lost;
+      run.keystroke_ms.push_back(monotonic_ms() - last_key);
+    }
+  };
+  auto note_streamed = [&] {
+    if (!streamed_at && group->rounds_written() >= pieces) {
+      streamed_at = monotonic_ms();
+      run.streamed_s = (*streamed_at - began) / 1000.0;
+      run.deltas_per_s = static_cast<double>(c.deltas.size()) / run.streamed_s;
+    }
+  };
+  auto sigterm = [&] {
+    run.sent_bytes_at_sigterm = std::min(c.text.size(), group->rounds_written() * c.deltas_per_piece * (c.deltas.empty() ? 0 : c.deltas[0].size()));
+    run.peak_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmHWM")) / 1024.0;
+    const double at = monotonic_ms();
+    kill(chat->pid(), SIGTERM);
+    while (chat->running() && monotonic_ms() - at < 10000) std::this_thread::sleep_for(1ms);
+    if (!chat->running()) {
+      run.sigterm_ms = monotonic_ms() - at;
+      run.exit_status = WIFEXITED(chat->status()) ? WEXITSTATUS(chat->status()) : 128 + WTERMSIG(chat->status());
+    }
+    if (run.exit_status != 0) {
+      const std::string log = chat->log();
+      std::fprintf(stderr, "the program ended with status %d; the end of its log:\n%s\n", run.exit_status,
+                   log.substr(log.size() > 4000 ? log.size() - 4000 : 0).c_str());
+    }
+    chat->stop(SIGKILL);
+  };
+  if (sigterm_after_ms) {
+    while (monotonic_ms() - began < *sigterm_after_ms && chat->running()) {
+      note_streamed();
+      std::this_thread::sleep_for(1ms);
+    }
+    sigterm();
+  } else {
+    // Until the reply has ended, then until no frame over the budget came for 3 s (the window is
+    // done with it), typing all along. A case whose frames after the end are measured waits 2 s
+    // after the end instead (the last update's frame), then types for 5 s.
+    while (chat->running() && monotonic_ms() < deadline) {
+      note_streamed();
+      if (streamed_at && c.frames_after) {
+        if (monotonic_ms() - *streamed_at > 2000) break;
+      } else if (streamed_at) {
+        double slow = *streamed_at;
+        for (const FrameRecord& r : chat->frames()) {
+          if (r.at_ms >= *streamed_at && r.duration_ms > kFrameBudgetMs) slow = std::max(slow, r.at_ms);
+        }
+        if (monotonic_ms() - slow > 3000) {
+          run.settle_s = (slow - *streamed_at) / 1000.0;
+          break;
+        }
+      }
+      type_once_a_second();
+      std::this_thread::sleep_for(5ms);
+    }
+    if (c.frames_after && streamed_at) {
+      // The frames after the reply ended: keystrokes and the caret's blinking only.
+      const double from = monotonic_ms();
+      const double until = from + 5000;
+      while (monotonic_ms() < until && chat->running()) {
+        type_once_a_second();
+        std::this_thread::sleep_for(5ms);
+      }
+      for (const FrameRecord& r : chat->frames()) {
+        if (r.at_ms >= from) run.frames_after_ms.push_back(r.duration_ms);
+      }
+    }
+    sigterm();
+  }
+  group->abandon();
+  if (auto text = stored_reply(f.store())) {
+    run.stored_bytes = text->size();
+    run.stored_whole = *text == c.text;
+    run.stored_prefix = c.text.compare(0, text->size(), *text) == 0;
+  }
+  return run;
+}
+
+double max_of(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+int run_hostile(int rounds, const std::vector<std::string>& only) {
+  std::printf("== replies of hostile size and shape, a key typed into the composer once a second; load %s\n",
+              load_average().c_str());
+  auto x = e2e::X11User::connect();
+  if (!x) {
+    std::fprintf(stderr, "no X server with XTest at DISPLAY\n");
+    return 1;
+  }
+  vendor_server::VendorServer server;
+  server.route("GET", "/api/v0/models", vendor_server::load_transcript("models_lm_studio_three.json"));
+  server.route("POST", "/v1/chat/completions", vendor_server::load_transcript("not_found_404.txt"));
+  server.route_when("POST", "/v1/chat/completions", vendor_server::body_contains(kTitlePrompt),
+                    vendor_server::load_transcript("lm_studio_title.sse"));
+  auto store_template = make_store_template("one-thread", server.base_url(), one_thread_sql());
+  if (!store_template) return 1;
+  fs::path cache = fresh_folder("warm-cache");
+  std::vector<std::pair<std::string, std::string>> programs{{"this build", TOVANA_PROGRAM}};
+  if (!g_old_program.empty()) programs.emplace_back("old build", g_old_program);
+  std::vector<HostileCase (*)()> makers{&big_table, &tiny_deltas, &combining_marks};
+  // SIGTERM at these moments after the reply began, one a round, round robin.
+  const double moments_ms[] = {300, 1500, 4000};
+  for (auto make : makers) {
+    const HostileCase c = make();
+    if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
+    std::printf("-- %s: %zu bytes in %zu deltas\n", c.label.c_str(), c.text.size(), c.deltas.size());
+    for (int round = 0; round < rounds; ++round) {
+      for (const auto& [side, program] : programs) {
+        auto full = run_hostile_case(c, *x, server, *store_template, cache, program, std::nullopt, std::chrono::seconds(300));
+        if (!full) return 1;
+        const double reply_mb = static_cast<double>(c.text.size()) / (1 << 20);
+        const double rss_target = full->idle_rss_mb + 4 * reply_mb + 100;
+        const double longest_key = max_of(full->keystroke_ms);
+        const std::string key_target = c.frames_after ? "" : longest_key <= 100 ? " (target <= 100 ms: met)" : " (target <= 100 ms: NOT met)";
+        const std::string lost = full->keystrokes_lost ? ", " + std::to_string(full->keystrokes_lost) + " not shown within the wait" : "";
+        char settled[96] = "";
+        if (!c.frames_after) {
+          std::snprintf(settled, sizeof settled, full->settle_s < 0 ? "; no quiet 3 s within the limit"
+                                                                     : "; the last frame over 16.7 ms came %.1f s after the end",
+                        full->settle_s);
+        }
+        std::printf("  round %d %s: streamed in %.1f s (%.0f deltas/s); keystroke to frame: %zu samples, median %.0f ms, "
+                    "longest %.0f ms%s%s%s\n",
+                    round + 1, side.c_str(), full->streamed_s, full->deltas_per_s, full->keystroke_ms.size(),
+                    full->keystroke_ms.empty() ? 0.0 : percentile(full->keystroke_ms, 50), longest_key, key_target.c_str(),
+                    lost.c_str(), settled);
+        std::printf("    peak RSS %.1f MB, idle %.1f MB: target <= %.1f MB (idle + 4 x %.1f MB + 100 MB): %s\n", full->peak_rss_mb,
+                    full->idle_rss_mb, rss_target, reply_mb, full->peak_rss_mb <= rss_target ? "met" : "NOT met");
+        if (c.frames_after) {
+          const double longest = max_of(full->frames_after_ms);
+          std::printf("    frames from 2 s after the reply ended, 5 s of typing: %zu, median %.2f ms, longest %.2f ms "
+                      "(target every one <= %.1f ms: %s)\n",
+                      full->frames_after_ms.size(),
+                      full->frames_after_ms.empty() ? 0.0 : percentile(full->frames_after_ms, 50), longest, kFrameBudgetMs,
+                      !full->frames_after_ms.empty() && longest <= kFrameBudgetMs ? "met" : "NOT met");
+        }
+        std::printf("    SIGTERM after the end: exit status %d in %s (target 0 within 1 s: %s); store holds %zu of %zu bytes, "
+                    "the whole reply: %s\n",
+                    full->exit_status, full->sigterm_ms ? (std::to_string(*full->sigterm_ms).substr(0, 6) + " ms").c_str() : "> 10 s",
+                    full->exit_status == 0 && full->sigterm_ms && *full->sigterm_ms <= 1000 ? "met" : "NOT met", full->stored_bytes,
+                    c.text.size(), full->stored_whole ? "yes" : "NO");
+        const double moment = moments_ms[round % 3];
+        auto cut = run_hostile_case(c, *x, server, *store_template, cache, program, moment, std::chrono::seconds(60));
+        if (!cut) return 1;
+        std::printf("    SIGTERM %.1f s into the reply: exit status %d in %s (target 0 within 1 s: %s); store holds %zu bytes "
+                    "(a prefix of the reply: %s; the server had sent about %zu)\n",
+                    moment / 1000, cut->exit_status,
+                    cut->sigterm_ms ? (std::to_string(*cut->sigterm_ms).substr(0, 6) + " ms").c_str() : "> 10 s",
+                    cut->exit_status == 0 && cut->sigterm_ms && *cut->sigterm_ms <= 1000 ? "met" : "NOT met", cut->stored_bytes,
+                    cut->stored_prefix ? "yes" : "NO", cut->sent_bytes_at_sigterm);
+      }
+    }
+  }
+  std::printf("  load %s\n", load_average().c_str());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::string mode = argc > 1 ? argv[1] : "all";
   bool child = false;
   int samples = 10, rounds = 3, deltas = 2000;
+  std::vector<std::string> cases;
   for (int i = 2; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--child")) child = true;
+    else if (!std::strcmp(argv[i], "--case") && i + 1 < argc) cases.emplace_back(argv[++i]);
     else if (!std::strcmp(argv[i], "--samples") && i + 1 < argc) samples = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc) rounds = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
@@ -673,6 +1105,7 @@ int main(int argc, char** argv) {
     if (!result && (mode == "all" || mode == "idle")) result = run_idle(rounds, store_template, server.base_url());
   }
   if (!result && (mode == "all" || mode == "streams")) result = run_streams(std::max(1, rounds - 1), deltas);
+  if (!result && (mode == "all" || mode == "hostile")) result = run_hostile(std::max(1, rounds - 2), cases);
   std::error_code error;
   fs::remove_all(g_root, error);
   return result;

@@ -31,3 +31,19 @@ std::vector<unsigned long> screen_pixels(const std::vector<std::pair<int, int>>&
   }
   return out;
 }
+
+// The root window's pixel values in a rectangle, row by row; empty without an X server.
+std::vector<unsigned long> screen_rect(int x, int y, int width, int height) {
+  std::vector<unsigned long> out;
+  Display* d = display();
+  if (!d) return out;
+  XImage* image = XGetImage(d, DefaultRootWindow(d), x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            AllPlanes, ZPixmap);
+  if (!image) return out;
+  out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int row = 0; row < height; ++row) {
+    for (int col = 0; col < width; ++col) out.push_back(XGetPixel(image, col, row));
+  }
+  XDestroyImage(image);
+  return out;
+}

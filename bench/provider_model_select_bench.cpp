@@ -1,6 +1,7 @@
 // The model picker's refilter per keystroke: 1,000 provider-model rows of three providers, the
 // query typed one character at a time ("gpt-4o-mini" and back to empty), each keystroke one run
-// of the select's filter (search texts, scores, the stable sort and the current pair's place).
+// of the select's filter from nothing (its rows, scores, the stable sort and the current pair's
+// place).
 // Prints the median and minimum time per keystroke over the rounds.
 // Then the kit rich text's set_markdown handed an unchanged 1 MiB text (equal bytes in another
 // buffer, as a message view gets its markdown every frame) against a memcmp of the same two
@@ -13,7 +14,11 @@
 // of matching rows (the select's list is not virtualised either), then forces style and layout
 // and waits for the next frame; interleaved round by round, both sides' wall and CPU time per
 // keystroke, with the browser's version. Chromium is driven by bench/provider_model_select_chromium.cjs.
-//   bench_provider_model_select [--rounds N] [--chromium]
+// First of all, the select over 50,000 models (a list at the size cap's scale): a keystroke until
+// its rows are drawn, and the memory over the idle program.
+//   bench_provider_model_select [--rounds N] [--chromium] [--large-only] [--models N (50,000)]
+#include <malloc.h>
+
 #include <chrono>
 #include <cstring>
 #include <cstdio>
@@ -23,6 +28,7 @@
 #include <vector>
 
 #include "ai/provider/catalogue.h"
+#include "ai_ui/provider_model_filter.h"
 #include "ai_ui/provider_model_select.h"
 #include "headless/components/popper/popper_root.h"
 #include "bench_support.h"
@@ -142,7 +148,7 @@ struct Picker {
   zazi::test::HeadlessElementWindow w;
 
   Picker(const std::vector<ai::ProviderModelItem>& items, std::optional<xstd::SharedString> provider_id,
-         std::optional<xstd::SharedString> model_id)
+         std::optional<xstd::SharedString> model_id, bool open_now = true)
       : provider(std::move(provider_id)),
         model(std::move(model_id)),
         w([this](zazi::Window&, zazi::App&) { return build(); }, 400, 600) {
@@ -157,10 +163,13 @@ struct Picker {
     *ready = true;
     w.with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
     w.frame();
+    if (open_now) open();
+  }
+  ~Picker() { zazi::element_arena_clear(); }
+  void open() {
     w.press(20, 16);
     w.release(20, 16);
   }
-  ~Picker() { zazi::element_arena_clear(); }
 
   zazi::AnyElement build() {
     if (!*ready) return zazi::into_element(zazi::Empty{});
@@ -188,13 +197,128 @@ struct Picker {
     else w.control().simulate_input(zazi::KeyDownEvent{*zazi::keystroke_parse("backspace"), false});
     w.frame();
   }
+  // A keystroke, then whatever main-thread work it left for later (a filter continued in slices)
+  // and the frame that shows its rows.
+  void keystroke_settled(std::optional<char> c) {
+    keystroke(c);
+    w.app.t.run_until_parked();
+    w.frame();
+  }
 };
+
+// The resident and the peak resident bytes of this process, and the heap's bytes in use.
+struct Resident {
+  double mb = 0, peak_mb = 0, heap_mb = 0;
+};
+Resident resident() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  Resident r;
+  const struct mallinfo2 m = mallinfo2();
+  r.heap_mb = static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+  while (std::getline(in, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) r.mb = std::atof(line.c_str() + 6) / 1024.0;
+    if (line.rfind("VmHWM:", 0) == 0) r.peak_mb = std::atof(line.c_str() + 6) / 1024.0;
+  }
+  return r;
+}
+
+std::string load_average() {
+  std::ifstream in("/proc/loadavg");
+  std::string one, five, fifteen;
+  in >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
+
+// A served list at the size cap's scale: 50,000 models of three providers, each an id, a name and a
+// description of 50 bytes apiece (7.5 MB of text). The program idle with the list against the
+// same after opening the select and typing "gpt-4o-min" and erasing it (20 keystrokes, each
+// until its rows are shown), three rounds: the keystrokes' median and the memory over the idle
+// program, and the resident bytes before the list for context.
+void large_list(const ai::HttpClientHandle& client, int rounds, int models) {
+  const Resident start = resident();
+  const ai::ProviderKind kinds[] = {ai::ProviderKind::OpenAI, ai::ProviderKind::Anthropic, ai::ProviderKind::OpenRouter};
+  const char* stems[] = {"gpt-4o-mini", "claude-sonnet", "llama-3.1-instruct", "mistral-large", "gemini-flash"};
+  std::vector<std::shared_ptr<const ai::Provider>> providers;
+  for (ai::ProviderKind k : kinds) providers.push_back(std::make_shared<const ai::Provider>(ai::catalogue_provider(k, client)));
+  auto fifty = [](std::string s) {
+    s.resize(50, '-');
+    return s;
+  };
+  std::vector<ai::ProviderModelItem> items;
+  std::size_t list_bytes = 0;
+  const int kModels = models;
+  items.reserve(kModels);
+  for (int i = 0; i < kModels; ++i) {
+    ai::LanguageModel m;
+    const std::string stem = std::string(stems[i % 5]) + "-" + std::to_string(i);
+    m.id = xstd::SharedString(fifty("vendor/" + stem));
+    m.name = xstd::SharedString(fifty(stem + " preview"));
+    m.description = xstd::SharedString(fifty("The " + stem + " model, served by the vendor"));
+    m.input_modalities = {ai::Modality::Text};
+    m.output_modalities = {ai::Modality::Text};
+    m.is_enabled = i % 7 != 0;
+    list_bytes += m.id.size() + m.name.size() + m.description->size();
+    items.emplace_back(ai::ProviderModel(std::move(m)), providers[static_cast<std::size_t>(i % 3)]);
+  }
+  Picker big(items, ai::provider_id(items[10].provider()), ai::model_id(items[10].model()), false);
+  std::vector<ai::ProviderModelItem>().swap(items);  // the list's entities hold it from here on
+  big.w.frame();
+  const Resident idle = resident();
+  const auto open_start = std::chrono::steady_clock::now();
+  big.open();
+  const double open_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - open_start).count();
+  const Resident opened = resident();
+  if (!big.opened()) {
+    std::fprintf(stderr, "the select over 50,000 models did not open\n");
+    return;
+  }
+  const std::string typed = "gpt-4o-min";
+  Stats per_key, typing, erasing;
+  std::size_t rows_typed = 0;
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t i = 0; i < typed.size() * 2; ++i) {
+      const bool typing_now = i < typed.size();
+      const auto t0 = std::chrono::steady_clock::now();
+      big.keystroke_settled(typing_now ? std::optional(typed[i]) : std::nullopt);
+      zazi::finish_all_renderers();
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+      per_key.add(ms);
+      (typing_now ? typing : erasing).add(ms);
+      if (i + 1 == typed.size()) rows_typed = big.rows_shown();
+    }
+  }
+  const Resident after = resident();
+  const double list_mb = static_cast<double>(list_bytes) / (1024.0 * 1024.0);
+  std::printf("select over %d models, %.2f MB of ids, names and descriptions (load %s):\n", kModels, list_mb,
+              load_average().c_str());
+  std::printf("  open: %.1f ms; \"%s\" typed: %zu rows, erased: %zu rows\n", open_ms, typed.c_str(), rows_typed,
+              big.rows_shown());
+  std::printf("  keystroke until its rows are drawn, %zu keystrokes (typing and erasing) x %d rounds: median %.2f ms, min %.2f ms"
+              " (typing median %.2f ms, erasing median %.2f ms) (target: median <= 50 ms)\n",
+              typed.size() * 2, rounds, per_key.median(), per_key.min(), typing.median(), erasing.median());
+  std::printf("  resident: %.1f MB before the list, %.1f MB idle with the list, %.1f MB open, %.1f MB after typing, peak %.1f MB\n",
+              start.mb, idle.mb, opened.mb, after.mb, after.peak_mb);
+  std::printf("  over the idle program: %.1f MB now, %.1f MB at the peak = %.2fx the list's bytes (target <= 4x)\n",
+              after.mb - idle.mb, after.peak_mb - idle.mb, (after.peak_mb - idle.mb) / list_mb);
+  std::printf("  heap in use: %.1f MB idle with the list, %.1f MB open, %.1f MB after typing\n", idle.heap_mb, opened.heap_mb,
+              after.heap_mb);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   const auto args = parse_chromium_bench_args(argc, argv, {21, 1});
   const ai::HttpClientHandle client = std::make_shared<http_client::NoopHttpClient>();
+  // First, while the process is small: its resident bytes are the figure.
+  int models = 50000;
+  bool large_only = false;
+  for (int i = 1; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--large-only")) large_only = true;
+    if (!std::strcmp(argv[i], "--models") && i + 1 < argc) models = std::atoi(argv[++i]);
+  }
+  large_list(client, 3, models);
+  if (large_only) return 0;
   const ai::ProviderKind kinds[] = {ai::ProviderKind::OpenAI, ai::ProviderKind::Anthropic, ai::ProviderKind::OpenRouter};
   const char* stems[] = {"gpt-4o-mini", "claude-sonnet", "llama-3.1-instruct", "mistral-large", "gemini-flash"};
   std::vector<ai::ProviderModelItem> items;
@@ -215,9 +339,17 @@ int main(int argc, char** argv) {
   for (int round = 0; round < args.rounds; ++round) {
     for (const std::string& q : queries) {
       const auto start = std::chrono::steady_clock::now();
-      const ai_ui::FilteredProviderModels f = ai_ui::filter_provider_models(items, q, provider, model);
+      // A filter that has seen no query before, over the whole list at once.
+      ai_ui::ProviderModelFilter filter;
+      for (const ai::ProviderModelItem& item : items) filter.add(item);
+      filter.advance(q, SIZE_MAX);
+      std::optional<std::size_t> selected;
+      for (std::size_t i = 0; i < filter.result().size() && !selected; ++i) {
+        const ai::ProviderModelItem& item = items[filter.result()[i].position];
+        if (ai::provider_id(item.provider()) == *provider && ai::model_id(item.model()) == *model) selected = i;
+      }
       per_key.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-      kept += f.items.size();
+      kept += filter.result().size() + (selected ? 1 : 0);
     }
   }
   std::printf("1000 rows, %zu keystrokes a round, %d rounds (%zu rows kept in all)\n", queries.size(), args.rounds, kept);

@@ -2,6 +2,11 @@
 // rasteriser, as the golden frames draw), one frame after each delta:
 //   reply: a 100 KB chat reply (the parser's chat-style corpus) in 5,000 deltas;
 //   code:  one 100 KB fenced code block in 5,000 deltas (highlighted as it grows);
+//   shapes: 100 KB replies that are one long block each (a table of 3 and of 6 columns with inline
+//   markup, a list, a nested list, a quote, a paragraph of links) and the chat reply, in 16-byte
+//   deltas, the conversion's total against one conversion of the final text (<= 3 without frames,
+//   <= 5 with a frame after each delta); then the same shapes at 1 MB in 4 KiB deltas, without
+//   frames (<= 3);
 // for each, the conversion's total time over all deltas against one conversion of the final text
 // (its median over several conversions spread through the stream, so that both sides see the same
 // load), and each delta's frame against a redraw of the same text unchanged right after it (the ratio of
@@ -12,16 +17,24 @@
 // CPU time per frame (every thread of this process; every process of the browser) and the browser's
 // version.
 //   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium] [--code-only] [--redraw-only]
-//                   [--floor] [--no-frames]
+//                   [--floor] [--no-frames] [--shapes-only] [--shape NAME] [--whole]
 // (--code-only: the code block's stream alone, for a profile of it; --redraw-only: the redraw of the
 // final reply alone, without the streams before it; --floor: also what the least work costs right
 // after each frame, before the conversion: an empty timed region, one load of memory no frame
 // touches, and a conversion of the delta's bytes on their own, beside the time a delta may take (the
 // stream's conversions then find the parser warm, so their total is not the figure);
-// --no-frames: the streams without the frames, with the parser's code and data kept warm)
+// --no-frames: the streams without the frames, with the parser's code and data kept warm;
+// --shapes-only: the one-block shapes alone; --shape NAME: that shape alone at 100 KB, for a profile;
+// --whole: one whole conversion of each shape at 1 MB and 10 MB, its time and the peak bytes it
+// allocates, counted by this program's operator new, and the bytes its markups keep)
+#include <malloc.h>
+
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -41,6 +54,47 @@
 using namespace zazi;
 using geometry::px;
 using Clock = std::chrono::steady_clock;
+
+// Every allocation of the program counted, for --whole's peak bytes (operator new on malloc, so
+// that free is its match).
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+std::atomic<std::size_t> g_live_bytes{0}, g_peak_bytes{0};
+void count_alloc(void* p) {
+  if (!p) return;
+  const std::size_t live = g_live_bytes.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+  std::size_t peak = g_peak_bytes.load(std::memory_order_relaxed);
+  while (live > peak && !g_peak_bytes.compare_exchange_weak(peak, live, std::memory_order_relaxed)) {
+  }
+}
+void count_free(void* p) {
+  if (p) g_live_bytes.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+}
+
+void* operator new(std::size_t n) {
+  void* p = std::malloc(n == 0 ? 1 : n);
+  if (!p) throw std::bad_alloc();
+  count_alloc(p);
+  return p;
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, std::align_val_t a) {
+  void* p = std::aligned_alloc(static_cast<std::size_t>(a), (n + static_cast<std::size_t>(a) - 1) / static_cast<std::size_t>(a) * static_cast<std::size_t>(a));
+  if (!p) throw std::bad_alloc();
+  count_alloc(p);
+  return p;
+}
+void* operator new[](std::size_t n, std::align_val_t a) { return operator new(n, a); }
+void operator delete(void* p) noexcept {
+  count_free(p);
+  std::free(p);
+}
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::align_val_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -64,6 +118,47 @@ std::string code_block_text(std::size_t bytes) {
   }
   return out + "```\n";
 }
+
+// Replies that are one long block each, `bytes` long.
+std::string table_text(std::size_t bytes, int columns) {
+  std::string out = "|";
+  for (int c = 0; c < columns; ++c) out += " h" + std::to_string(c) + " |";
+  out += "\n|";
+  for (int c = 0; c < columns; ++c) out += "---|";
+  out += "\n";
+  const char* cells[] = {" *x* ", " **y** ", " `z` ", " w ", " [l](u) ", " ~~s~~ "};
+  for (int row = 0; out.size() < bytes; ++row) {
+    out += "|";
+    for (int c = 0; c < columns; ++c) out += std::string(cells[(row + c) % 6]) + "|";
+    out += "\n";
+  }
+  return out;
+}
+std::string repeated_lines(std::size_t bytes, const std::vector<std::string>& lines) {
+  std::string out;
+  for (std::size_t i = 0; out.size() < bytes; ++i) out += lines[i % lines.size()];
+  return out;
+}
+std::string links_paragraph(std::size_t bytes) {
+  std::string out;
+  for (int i = 0; out.size() < bytes; ++i) out += "[l" + std::to_string(i) + "](http://e.x/" + std::to_string(i) + ") ";
+  return out + "\n";
+}
+
+struct Shape {
+  const char* name;
+  std::string (*make)(std::size_t bytes);
+};
+const Shape kShapes[] = {
+    {"table, 3 columns", [](std::size_t b) { return table_text(b, 3); }},
+    {"table, 6 columns", [](std::size_t b) { return table_text(b, 6); }},
+    {"list", [](std::size_t b) { return repeated_lines(b, {"- item with *some* words\n"}); }},
+    {"nested list",
+     [](std::size_t b) { return repeated_lines(b, {"- one *a*\n", "  - two `b`\n", "    - three c\n", "  - four d\n"}); }},
+    {"quote", [](std::size_t b) { return repeated_lines(b, {"> quoted line with **words**\n"}); }},
+    {"paragraph of links", links_paragraph},
+    {"chat reply", xcommonmark::hostile::chat_text},
+};
 
 // A rich text of the test component set in the window's width, in a root whose width a redraw
 // may change by one pixel.
@@ -123,7 +218,7 @@ constexpr int kOnceSamples = 9;
 // Streams `text` in `deltas` steps: converts the grown text (timed), draws (timed), draws again
 // unchanged (timed); every so often, one conversion of the whole final text (timed).
 StreamFigures stream(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowControl& control, Page& page,
-                     const std::string& text, int deltas, StreamOptions options) {
+                     const std::string& text, int deltas, StreamOptions options, std::size_t step_bytes = 0) {
   StreamFigures f;
   w.t.update([&](App& app) {
     page.rich->update(app, [](BenchRichText& r, Context<BenchRichText>&) {
@@ -132,7 +227,10 @@ StreamFigures stream(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowCon
     });
   });
   control.request_frame();
-  const std::size_t step = (text.size() + static_cast<std::size_t>(deltas) - 1) / static_cast<std::size_t>(deltas);
+  if (step_bytes != 0) deltas = static_cast<int>((text.size() + step_bytes - 1) / step_bytes);
+  const std::size_t step =
+      step_bytes != 0 ? step_bytes
+                      : (text.size() + static_cast<std::size_t>(deltas) - 1) / static_cast<std::size_t>(deltas);
   const int once_every = std::max(1, deltas / kOnceSamples);
   int delta = 0;
   // Grown in place, as a chat message keeps the reply that streams into it.
@@ -191,6 +289,48 @@ void print_stream(const char* name, std::size_t bytes, int deltas, const StreamF
               f.frame_ratio.min(), f.frame_ratio.median(), f.delta_frame.median() / f.unchanged_frame.median());
 }
 
+// Each shape at `bytes` in deltas of `step` bytes: the conversion's total against one conversion of
+// the final text, and the bound it must keep.
+void stream_shapes(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowControl& control, Page& page,
+                   std::size_t bytes, std::size_t step, StreamOptions options, double bound, const char* only = nullptr) {
+  double load = 0;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  std::printf("shapes at %zu bytes in %zu-byte deltas, %s (load average %.1f):\n", bytes, step,
+              options.frames ? "a frame after each delta" : "no frames", load);
+  for (const Shape& shape : kShapes) {
+    if (only && std::strcmp(only, shape.name) != 0) continue;
+    const std::string text = shape.make(bytes);
+    const StreamFigures f = stream(w, handle, control, page, text, 0, options, step);
+    const double ratio = f.convert_total_ms / f.convert_once.median();
+    std::printf("  %-20s all deltas %9.1f ms, one conversion of the final text %7.2f ms (min %.2f): ratio %5.2f (<= %g)%s\n",
+                shape.name, f.convert_total_ms, f.convert_once.median(), f.convert_once.min(), ratio, bound,
+                ratio <= bound ? "" : "  OVER");
+  }
+}
+
+// One whole conversion of each shape at 1 MB and 10 MB: the time, the peak bytes allocated over
+// what was live before, and the bytes the markups keep.
+void whole_conversions() {
+  std::printf("whole conversions (markdown_to_rich_text), Release:\n");
+  for (std::size_t bytes : {std::size_t{1000 * 1000}, std::size_t{10 * 1000 * 1000}}) {
+    for (const Shape& shape : kShapes) {
+      const std::string text = shape.make(bytes);
+      const std::size_t before = g_live_bytes.load();
+      g_peak_bytes.store(before);
+      const auto start = Clock::now();
+      headless::RichTextMarkups markups = headless::markdown_to_rich_text(text);
+      const double ms = ms_since(start);
+      const std::size_t peak = g_peak_bytes.load() - before, kept = g_live_bytes.load() - before;
+      std::printf("  %-20s %9zu bytes: %8.1f ms, peak %7.1f MB (%5.1f bytes a byte), kept %7.1f MB, %zu markups\n",
+                  shape.name, text.size(), ms, peak / 1e6, static_cast<double>(peak) / text.size(), kept / 1e6,
+                  markups.size());
+    }
+  }
+}
+
 std::string html_page(const std::string& markdown) {
   xcommonmark::Options options;
   options.tables = options.strikethrough = options.task_lists = options.footnotes = options.smart_punctuation = true;
@@ -210,6 +350,8 @@ int main(int argc, char** argv) {
   int deltas = 5000;
   bool code_only = false;
   bool redraw_only = false;
+  bool shapes_only = false;
+  const char* only_shape = nullptr;
   StreamOptions stream_options;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
@@ -217,6 +359,12 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--redraw-only")) redraw_only = true;
     else if (!std::strcmp(argv[i], "--floor")) stream_options.floor = true;
     else if (!std::strcmp(argv[i], "--no-frames")) stream_options.frames = false;
+    else if (!std::strcmp(argv[i], "--shapes-only")) shapes_only = true;
+    else if (!std::strcmp(argv[i], "--shape") && i + 1 < argc) only_shape = argv[++i];
+    else if (!std::strcmp(argv[i], "--whole")) {
+      whole_conversions();
+      return 0;
+    }
   }
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   setenv("EGL_PLATFORM", "surfaceless", 0);
@@ -243,6 +391,17 @@ int main(int argc, char** argv) {
 
   const std::string reply = xcommonmark::hostile::chat_text(kBytes);
   const std::string code = code_block_text(kBytes);
+  if (only_shape) {
+    stream_shapes(w, handle, control, page, kBytes, 16, stream_options, stream_options.frames ? 5 : 3, only_shape);
+    return 0;
+  }
+  if (!code_only && !redraw_only) {
+    stream_shapes(w, handle, control, page, kBytes, 16, stream_options, stream_options.frames ? 5 : 3);
+    StreamOptions no_frames = stream_options;
+    no_frames.frames = false;
+    stream_shapes(w, handle, control, page, 10 * kBytes, 4096, no_frames, 3);
+    if (shapes_only) return 0;
+  }
   if (!code_only && !redraw_only) {
     const StreamFigures reply_figures = stream(w, handle, control, page, reply, deltas, stream_options);
     print_stream("reply", reply.size(), deltas, reply_figures);

@@ -1,6 +1,8 @@
 #include "ai_ui/provider_model_select.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -10,6 +12,7 @@
 #include "radix_themes/components/xstyle.h"
 #include "tovana_ui/components/popper_content.h"
 #include "xfuzzy/fuzzy.h"
+#include "zazi/app/weak_app.h"
 #include "zazi/elements/tooltip.h"
 
 namespace ai_ui {
@@ -100,20 +103,32 @@ tovana_ui::SelectItem provider_model_row(const ai::ProviderModelItem& item, cons
 
 using RowSource = headless::SelectRowSource<tovana_ui::SelectItem>;
 
-// What one open popup keeps between its refilters. Each row's search text, look and width key are
-// taken once per list of item entities: a row changes by a new entity in the list (as the app's
-// lists do), not by an update of its entity in place. The results of the queries typed are kept
-// as a chain, each query extending the one before by whole characters: a longer query scores
-// only what the one it extends kept (no text outside that matches it), and a query typed back
-// (a backspace) finds its result again.
-class PopupRows {
+// What one open popup keeps between its refilters. Each row's look and width are taken once per
+// list of item entities: a row changes by a new entity in the list (as the app's lists do), not by
+// an update of its entity in place. A row's width key is its model's name as the list holds it,
+// and what else its width depends on (icon, modalities, reasoning mark) is a small number shared
+// by the rows alike. The filter scores a query over several turns of the main thread when the list
+// is long; the rows of the query before stay until the new query's are complete.
+class PopupRows : public std::enable_shared_from_this<PopupRows> {
  public:
-  explicit PopupRows(ProviderModelSelectInputs inputs) : inputs_(std::move(inputs)) {}
+  PopupRows(ProviderModelSelectInputs inputs, zazi::WeakEntity<tovana_ui::KitSelectContent> popup,
+            zazi::WeakEntity<headless::TextField> field)
+      : inputs_(std::move(inputs)), popup_(std::move(popup)), field_(std::move(field)) {}
 
-  void fill(tovana_ui::KitSelectContent& popup, const zazi::Entity<headless::TextField>& search_field, zazi::App& app) {
+  // At a change of the search text (`text_changed`) the rows are made again once the query's
+  // result is complete; a later turn that goes on with the filtering makes them only if they are
+  // not the query's already (a focus moved meanwhile stays).
+  void fill(tovana_ui::KitSelectContent& popup, const zazi::Entity<headless::TextField>& search_field, zazi::App& app,
+            bool text_changed = true, std::size_t budget = ProviderModelFilter::kBudgetBytes) {
     const SharedString query = headless::text_field_state(search_field.read(app))->text;
-    take_list(app);
-    const std::vector<ScoredPosition>& kept = result_for(query.view());
+    if (take_list(app)) shown_.reset();
+    if (!filter_.advance(query.view(), budget)) {
+      continue_later(app);
+      return;
+    }
+    if (!text_changed && shown_ == query.view()) return;
+    shown_ = query.str();
+    const std::vector<ScoredPosition>& kept = filter_.result();
 
     std::optional<std::size_t> selected_ix;
     for (std::size_t i = 0; i < kept.size() && !current_.empty(); ++i) {
@@ -136,7 +151,8 @@ class PopupRows {
         auto positions = std::make_shared<std::vector<std::size_t>>();
         positions->reserve(kept.size());
         for (const ScoredPosition& k : kept) {
-          rows.push_back(rows_[k.position]);
+          const std::uint32_t look = looks_[k.position];
+          rows.push_back({(look & kDisabled) != 0, filter_.model_name(k.position), look & ~kDisabled});
           positions->push_back(k.position);
         }
         headless::select_content_set_rows(
@@ -155,59 +171,61 @@ class PopupRows {
   }
 
  private:
-  struct Step {
-    std::string query;
-    std::vector<ScoredPosition> kept;
-  };
+  // The rest of a query's filtering, at the next turn of the main thread (a frame may come first).
+  void continue_later(zazi::App& app) {
+    if (continuing_) return;
+    continuing_ = true;
+    app.spawn([weak = weak_from_this()](zazi::WeakApp& a) { return resume(a, weak); }).detach();
+  }
+  static zazi::Future<void> resume(zazi::WeakApp app, std::weak_ptr<PopupRows> weak) {
+    if (auto self = weak.lock()) {
+      (void)app.update([&](zazi::App& a) {
+        self->continuing_ = false;
+        auto popup = self->popup_.upgrade();
+        auto field = self->field_.upgrade();
+        if (!popup || !field) return;
+        a.update_entity(*popup, [&](tovana_ui::KitSelectContent& content, zazi::Context<tovana_ui::KitSelectContent>& cx) {
+          self->fill(content, *field, a, false);
+          cx.notify();
+        });
+      });
+    }
+    co_return;
+  }
 
-  // The list's rows, read again when its entities are not the ones read before.
-  void take_list(zazi::App& app) {
+  // The list's rows, read again when its entities are not the ones read before (true then).
+  bool take_list(zazi::App& app) {
     const ai::ProviderModelItemList& list = inputs_.list.read(app);
     if (items_ && std::equal(list.items.begin(), list.items.end(), items_->begin(), items_->end(),
                              [](const auto& a, const auto& b) { return a.entity_id() == b.entity_id(); })) {
-      return;
+      return false;
     }
     items_ = std::make_shared<const std::vector<zazi::Entity<ai::ProviderModelItem>>>(list.items);
-    texts_.assign(list.items.size(), std::string());
-    rows_.clear();
-    rows_.reserve(list.items.size());
+    filter_.clear();
+    looks_.clear();
+    looks_.reserve(list.items.size());
     current_.clear();
     for (std::size_t i = 0; i < list.items.size(); ++i) {
       const ai::ProviderModelItem& item = list.items[i].read(app);
-      provider_model_search_text(item, texts_[i]);
-      rows_.push_back({!ai::model_is_enabled(item.model()), width_key(item)});
+      filter_.add(item);
+      looks_.push_back(width_variant(item) | (ai::model_is_enabled(item.model()) ? 0 : kDisabled));
       if (inputs_.provider_id && inputs_.model_id && ai::provider_id(item.provider()) == inputs_.provider_id->view() &&
           ai::model_id(item.model()) == inputs_.model_id->view()) {
         current_.push_back(i);
       }
     }
-    steps_.clear();
+    return true;
   }
 
-  const std::vector<ScoredPosition>& result_for(std::string_view query) {
-    // The chain's last step whose query this one is or extends; the rest goes.
-    std::size_t keep = steps_.size();
-    while (keep > 0 && steps_[keep - 1].query != query && !xfuzzy::query_narrows(steps_[keep - 1].query, query)) --keep;
-    steps_.resize(keep);
-    if (!steps_.empty() && steps_.back().query == query) return steps_.back().kept;
-    std::vector<std::size_t> candidates;
-    if (steps_.empty()) {
-      candidates.resize(texts_.size());
-      for (std::size_t i = 0; i < candidates.size(); ++i) candidates[i] = i;
-    } else {
-      for (const ScoredPosition& k : steps_.back().kept) candidates.push_back(k.position);
-      std::sort(candidates.begin(), candidates.end());
-    }
-    steps_.push_back({std::string(query), fuzzy_filter_texts(texts_, candidates, query)});
-    return steps_.back().kept;
-  }
-
-  // One string per distinct width key: a list of many rows alike holds few.
-  SharedString width_key(const ai::ProviderModelItem& item) {
+  // What a row's width depends on besides its name, as a number: rows alike in name and number are
+  // measured once.
+  std::uint32_t width_variant(const ai::ProviderModelItem& item) {
+    RowData data = row_data(item);
+    data.name = SharedString();
     scratch_.clear();
-    append_row_width_key(scratch_, row_data(item));
-    auto it = width_keys_.find(scratch_);
-    if (it == width_keys_.end()) it = width_keys_.emplace(scratch_, SharedString(scratch_)).first;
+    append_row_width_key(scratch_, data);
+    auto it = variants_.find(scratch_);
+    if (it == variants_.end()) it = variants_.emplace(scratch_, static_cast<std::uint32_t>(variants_.size() + 1)).first;
     return it->second;
   }
 
@@ -217,13 +235,18 @@ class PopupRows {
   };
 
   ProviderModelSelectInputs inputs_;
+  zazi::WeakEntity<tovana_ui::KitSelectContent> popup_;
+  zazi::WeakEntity<headless::TextField> field_;
   std::shared_ptr<const std::vector<zazi::Entity<ai::ProviderModelItem>>> items_;
-  std::vector<std::string> texts_;
-  std::vector<RowSource::Row> rows_;
+  ProviderModelFilter filter_;  // also holds each row's name, its width key
+  // Each row's width variant, with kDisabled set for a model that is not enabled.
+  static constexpr std::uint32_t kDisabled = 1u << 31;
+  std::vector<std::uint32_t> looks_;
   std::vector<std::size_t> current_;  // the rows of the current pair, ascending
-  std::vector<Step> steps_;
-  std::unordered_map<std::string, SharedString, Hash, std::equal_to<>> width_keys_;
+  std::unordered_map<std::string, std::uint32_t, Hash, std::equal_to<>> variants_;
   std::string scratch_;
+  std::optional<std::string> shown_;  // the query whose rows the popup holds
+  bool continuing_ = false;
 };
 
 }  // namespace
@@ -281,23 +304,11 @@ tovana_ui::SelectTrigger provider_model_select_trigger(const ai::ProviderModelIt
   return tovana_ui::SelectTrigger{xstd::DefaultOption(radix_themes::SelectTrigger{std::move(button), std::nullopt})};
 }
 
-FilteredProviderModels filter_provider_models(std::span<const ai::ProviderModelItem> items, std::string_view query,
-                                              const std::optional<SharedString>& provider_id,
-                                              const std::optional<SharedString>& model_id) {
-  FilteredProviderModels out;
-  out.items = fuzzy_filter_items(items, query);
-  std::optional<std::string_view> pid, mid;
-  if (provider_id) pid = provider_id->view();
-  if (model_id) mid = model_id->view();
-  if (const ai::ProviderModelItem* found = ai::find_provider_model_by_ids(out.items, pid, mid)) {
-    out.selected_ix = static_cast<std::size_t>(found - out.items.data());
-  }
-  return out;
-}
-
 void filter_select_entries(tovana_ui::KitSelectContent& popup, const ProviderModelSelectInputs& inputs,
                            const zazi::Entity<headless::TextField>& search_field, zazi::App& app) {
-  PopupRows(inputs).fill(popup, search_field, app);
+  // All at once: this popup has no turn of its own to go on in.
+  std::make_shared<PopupRows>(inputs, zazi::WeakEntity<tovana_ui::KitSelectContent>(), search_field.downgrade())
+      ->fill(popup, search_field, app, true, SIZE_MAX);
 }
 
 zazi::Entity<tovana_ui::KitSelectContent> provider_model_select_popup(ProviderModelSelectInputs inputs,
@@ -313,7 +324,7 @@ zazi::Entity<tovana_ui::KitSelectContent> provider_model_select_popup(ProviderMo
   app.update_entity(popup, [&](tovana_ui::KitSelectContent& p, zazi::Context<tovana_ui::KitSelectContent>&) {
     tovana_ui::select_content_set_focus_handle(p, focus);
   });
-  auto shared = std::make_shared<PopupRows>(std::move(inputs));
+  auto shared = std::make_shared<PopupRows>(std::move(inputs), popup.downgrade(), field.downgrade());
   // The field is the emitter: a strong handle of it here would keep it, and the popup, for good.
   app.subscribe(field, [weak_popup = popup.downgrade(), weak_field = field.downgrade(), shared](
                            const headless::TextInputEvent& e, zazi::App& a) {

@@ -42,15 +42,6 @@ void trigger_label_style(zazi::StyleRefinement& s, float gap);
 // accent, Soft; at least 12 rem wide.
 tovana_ui::SelectTrigger provider_model_select_trigger(const ai::ProviderModelItem* current, float gap);
 
-// The rows for `query` (the fuzzy filter) and the place of the current pair among them.
-struct FilteredProviderModels {
-  std::vector<ai::ProviderModelItem> items;
-  std::optional<std::size_t> selected_ix;
-};
-FilteredProviderModels filter_provider_models(std::span<const ai::ProviderModelItem> items, std::string_view query,
-                                              const std::optional<SharedString>& provider_id,
-                                              const std::optional<SharedString>& model_id);
-
 // What one popup was opened with.
 struct ProviderModelSelectInputs {
   std::optional<SharedString> provider_id;
@@ -60,16 +51,18 @@ struct ProviderModelSelectInputs {
 };
 
 // Rebuilds the popup's entries from the search field's text: the rows (or the empty content),
-// the selected row, the look, the minimum width and the top section with the search field. Runs
-// inside an update of the popup.
+// the selected row, the look, the minimum width and the top section with the search field, the
+// whole list filtered at once. Runs inside an update of the popup.
 void filter_select_entries(tovana_ui::KitSelectContent& popup, const ProviderModelSelectInputs& inputs,
                            const zazi::Entity<headless::TextField>& search_field, zazi::App& app);
 
 // A new popup: the search field ("Search models…", size 1) holding the popup's focus, the rows
 // for the empty query, and a rebuild at each text change. The field's subscription holds the
-// popup weakly. Its rows are made only when drawn; each row's search text, look and width key
-// are taken once per list of item entities (a row changes by a new entity in the list, not by an
-// update of its entity in place), and a longer query is scored only over what the shorter kept.
+// popup weakly. Its rows are made only when drawn; each row's look and width key are taken once
+// per list of item entities (a row changes by a new entity in the list, not by an update of its
+// entity in place), sharing the list's strings; a longer query is scored only over what the
+// shorter kept, and a long list is scored a budget at a time (ProviderModelFilter), over several
+// turns of the main thread, the rows of the query before shown until the new ones are complete.
 zazi::Entity<tovana_ui::KitSelectContent> provider_model_select_popup(ProviderModelSelectInputs inputs,
                                                                       zazi::Window& window, zazi::App& app);
 

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "ai/provider/catalogue.h"
+#include "ai_ui/provider_model_filter.h"
 #include "headless/components/popper/popper_root.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "zazi/elements/component.h"
@@ -35,41 +36,6 @@ ai::ProviderModelItem row(ai::ProviderKind kind, std::string name, bool enabled 
   m.is_enabled = enabled;
   if (description) m.description = SharedString(*description);
   return ai::ProviderModelItem(ai::ProviderModel(m), ai::catalogue_provider(kind, fake_client()));
-}
-
-std::vector<std::string> names(const std::vector<ai::ProviderModelItem>& items) {
-  std::vector<std::string> out;
-  for (const auto& item : items) out.push_back(ai::model_name(item.model()).str());
-  return out;
-}
-
-TEST(ProviderModelFilter, KeepsOrMatchesAndMarksTheCurrentPair) {
-  const std::vector<ai::ProviderModelItem> items = {
-      row(ai::ProviderKind::OpenAI, "gpt-4o"), row(ai::ProviderKind::Anthropic, "claude-sonnet"),
-      row(ai::ProviderKind::OpenAI, "gpt-5"), row(ai::ProviderKind::Anthropic, "claude-haiku")};
-  const SharedString openai = ai::provider_id(items[0].provider());
-  struct Case {
-    const char* query;
-    std::optional<SharedString> provider;
-    std::optional<SharedString> model;
-    std::vector<std::string> rows;
-    std::optional<std::size_t> selected;
-  };
-  const std::vector<Case> cases = {
-      {"", openai, SharedString("gpt-5"), {"gpt-4o", "claude-sonnet", "gpt-5", "claude-haiku"}, 2},
-      {"gpt", openai, SharedString("gpt-5"), {"gpt-4o", "gpt-5"}, 1},
-      {"openai gpt", openai, SharedString("gpt-4o"), {"gpt-4o", "gpt-5"}, 0},
-      {"anthropic", openai, SharedString("gpt-4o"), {"claude-sonnet", "claude-haiku"}, std::nullopt},
-      {"zzz", openai, SharedString("gpt-4o"), {}, std::nullopt},
-      {"", openai, SharedString("gpt-6"), {"gpt-4o", "claude-sonnet", "gpt-5", "claude-haiku"}, std::nullopt},
-      {"", openai, std::nullopt, {"gpt-4o", "claude-sonnet", "gpt-5", "claude-haiku"}, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.query);
-    const FilteredProviderModels f = filter_provider_models(items, c.query, c.provider, c.model);
-    EXPECT_EQ(names(f.items), c.rows);
-    EXPECT_EQ(f.selected_ix, c.selected);
-  }
 }
 
 TEST(ProviderModelSelect, ModalityIconsAndTheReasoningMark) {
@@ -108,7 +74,7 @@ std::string name_of(std::size_t i) { return "model-" + std::to_string(i) + (i ==
 // popup opens at a press on the trigger.
 class SelectWindow {
  public:
-  explicit SelectWindow(std::size_t count, std::string current_model = "model-3",
+  explicit SelectWindow(std::size_t count, std::optional<std::string> current_model = "model-3",
                         std::string (*name)(std::size_t) = name_of) {
     auto ready = std::make_shared<bool>(false);
     w = std::make_unique<zazi::test::HeadlessElementWindow>(
@@ -143,7 +109,7 @@ class SelectWindow {
       }
       list = app.new_entity<ai::ProviderModelItemList>([&](auto&) { return ai::ProviderModelItemList{std::move(items)}; });
     });
-    this->current_model = SharedString(current_model);
+    if (current_model) this->current_model = SharedString(*current_model);
     *ready = true;
     w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
     w->frame();
@@ -189,19 +155,36 @@ class SelectWindow {
     chosen.clear();
     return out;
   }
-  // The same from the filter over the list's items.
+  // The same from a filter that sees the whole list and this query alone; the current pair's place
+  // among its rows.
   std::pair<std::vector<std::string>, std::optional<std::size_t>> expected(std::string_view query) {
     return w->app.t.update([&](zazi::App& app) {
       std::vector<ai::ProviderModelItem> items;
       for (const auto& e : list->read(app).items) items.push_back(e.read(app));
-      const FilteredProviderModels f = filter_provider_models(items, query, provider_id, current_model);
+      ProviderModelFilter filter;
+      for (const auto& item : items) filter.add(item);
+      EXPECT_TRUE(filter.advance(query, SIZE_MAX));
+      std::vector<ai::ProviderModelItem> kept;
       std::vector<std::string> out;
-      for (const auto& item : f.items) {
+      for (const ScoredPosition& k : filter.result()) {
+        const ai::ProviderModelItem& item = items[k.position];
+        kept.push_back(item);
         out.push_back((ai::model_is_enabled(item.model()) ? "" : "-") + ai::provider_id(item.provider()).str() + "/" +
                       ai::model_id(item.model()).str());
       }
-      return std::pair(out, f.selected_ix);
+      std::optional<std::size_t> selected;
+      std::optional<std::string_view> model;
+      if (current_model) model = current_model->view();
+      if (const ai::ProviderModelItem* found = ai::find_provider_model_by_ids(kept, provider_id.view(), model)) {
+        selected = static_cast<std::size_t>(found - kept.data());
+      }
+      return std::pair(out, selected);
     });
+  }
+  // Whatever main-thread work is queued (a filter going on over a long list), then a frame.
+  void settle() {
+    w->app.t.run_until_parked();
+    w->frame();
   }
 
   zazi::RgbaImage frame() {
@@ -227,7 +210,7 @@ class SelectWindow {
   std::unique_ptr<zazi::test::HeadlessElementWindow> w;
   std::optional<zazi::Entity<ai::ProviderModelItemList>> list;
   SharedString provider_id;
-  SharedString current_model;
+  std::optional<SharedString> current_model;
   zazi::WeakEntity<tovana_ui::KitSelectContent> popup;
   std::vector<std::string> chosen;
 };
@@ -250,6 +233,30 @@ TEST(ProviderModelSelectWindow, TypingRefiltersAtEachKeystrokeOverAThousandModel
   t.type("x");
   EXPECT_EQ(t.rows(), 0u);
   EXPECT_EQ(t.with_state([](const auto& s, zazi::App&) { return s.entries.size(); }), 1u) << "the empty content";
+}
+
+// The rows hold the list's strings, not copies: each row's width key is its model's name, the
+// same bytes, and rows of one look (here: of one provider) share their variant.
+TEST(ProviderModelSelectWindow, RowsShareTheListsNames) {
+  SelectWindow t(50);
+  t.open();
+  const auto names = t.w->app.t.update([&](zazi::App& app) {
+    std::vector<const char*> out;
+    for (const auto& e : t.list->read(app).items) out.push_back(ai::model_name(e.read(app).model()).data());
+    return out;
+  });
+  t.with_state([&](const auto& s, zazi::App&) {
+    EXPECT_EQ(s.row_source.rows.size(), names.size());
+    for (std::size_t i = 0; i < s.row_source.rows.size() && i < names.size(); ++i) {
+      if (!s.row_source.rows[i].width_key) {
+        ADD_FAILURE() << "row " << i << " has no width key";
+        break;
+      }
+      EXPECT_EQ(s.row_source.rows[i].width_key->data(), names[i]) << "row " << i;
+      EXPECT_EQ(s.row_source.rows[i].width_variant, s.row_source.rows[i % 2].width_variant) << "row " << i;
+    }
+    return 0;
+  });
 }
 
 // Short names of a few letters, many alike: queries tie often, and a longer query's ties stand in
@@ -301,6 +308,91 @@ TEST(ProviderModelSelectWindow, TypingErasingAndRetypingShowTheFiltersRows) {
     EXPECT_TRUE(current_shown) << "the current pair among the rows, not first";
     EXPECT_EQ(none_shown, c.name == name_of) << "\"4x\" finds nothing";
   }
+}
+
+std::string four_names(std::size_t i) {
+  static const char* const names[] = {"gpt-4o", "claude-sonnet", "gpt-5", "claude-haiku"};
+  return names[i % 4];
+}
+
+// The popup's rows for a query and the current pair's place among them: OpenAI's gpt-4o and gpt-5,
+// Anthropic's claude-sonnet (disabled) and claude-haiku.
+TEST(ProviderModelSelectWindow, KeepsOrMatchesAndMarksTheCurrentPair) {
+  struct Case {
+    const char* query;
+    std::optional<std::string> model;
+    std::vector<std::string> models;
+    std::optional<std::size_t> selected;
+  };
+  const std::vector<Case> cases = {
+      {"", "gpt-5", {"gpt-4o", "claude-sonnet", "gpt-5", "claude-haiku"}, 2},
+      {"gpt", "gpt-5", {"gpt-4o", "gpt-5"}, 1},
+      {"openai gpt", "gpt-4o", {"gpt-4o", "gpt-5"}, 0},
+      {"anthropic", "gpt-4o", {"claude-sonnet", "claude-haiku"}, std::nullopt},
+      {"zzz", "gpt-4o", {}, std::nullopt},
+      {"", "gpt-6", {"gpt-4o", "claude-sonnet", "gpt-5", "claude-haiku"}, std::nullopt},
+      {"", std::nullopt, {"gpt-4o", "claude-sonnet", "gpt-5", "claude-haiku"}, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.query);
+    SelectWindow t(4, c.model, four_names);
+    t.open();
+    t.type(c.query);
+    std::vector<std::string> models;
+    for (const std::string& shown : t.shown()) models.push_back(shown.substr(shown.find('/') + 1));
+    EXPECT_EQ(models, c.models);
+    EXPECT_EQ(t.with_state([](const auto& s, zazi::App&) { return s.selected_ix; }), c.selected);
+    EXPECT_EQ(t.expected(c.query).second, c.selected);
+  }
+}
+
+// Names of 100 bytes: 3,000 rows hold more search text than one turn of the filter scores.
+std::string long_name_of(std::size_t i) {
+  std::string name = "model-" + std::to_string(i) + "-";
+  name.resize(100, 'x');
+  return name;
+}
+
+// Over a long list a keystroke's filtering goes on over later turns of the main thread; until it
+// is done the rows of the query before stay, and keystrokes that come meanwhile go on from it.
+TEST(ProviderModelSelectWindow, ALongListIsFilteredOverSeveralTurnsWhileTheRowsBeforeStay) {
+  SelectWindow t(3000, long_name_of(2990), long_name_of);
+  t.open();
+  ASSERT_EQ(t.rows(), 3000u);
+  t.type("9");
+  EXPECT_EQ(t.rows(), 3000u) << "the empty query's rows, until the new ones are complete";
+  t.settle();
+  auto [rows, selected] = t.expected("9");
+  EXPECT_EQ(t.rows(), rows.size());
+  EXPECT_LT(rows.size(), 3000u);
+  EXPECT_EQ(t.shown(), rows);
+  // Two keystrokes, no turn between them; then one back.
+  t.type("99");
+  t.settle();
+  std::tie(rows, selected) = t.expected("999");
+  EXPECT_EQ(t.shown(), rows);
+  EXPECT_FALSE(selected);
+  EXPECT_EQ(t.with_state([](const auto& s, zazi::App&) { return s.selected_ix; }), selected);
+  t.key("backspace");
+  t.settle();
+  std::tie(rows, selected) = t.expected("99");
+  EXPECT_EQ(t.shown(), rows);
+  ASSERT_TRUE(selected) << "OpenAI's model-2990 is among them";
+  EXPECT_EQ(t.with_state([](const auto& s, zazi::App&) { return s.selected_ix; }), selected);
+  // A query left unfinished, then erased back to one found before: its rows come at once, and the
+  // turn that went on with the unfinished one leaves the focus moved meanwhile.
+  t.key("backspace");
+  t.key("backspace");
+  ASSERT_EQ(t.rows(), 3000u) << "the empty query, found again at once";
+  t.type("x");
+  t.key("backspace");
+  EXPECT_EQ(t.rows(), 3000u);
+  t.key("down");
+  const auto focused = t.with_state([](const auto& s, zazi::App&) { return s.focused_ix; });
+  ASSERT_TRUE(focused);
+  t.settle();
+  EXPECT_EQ(t.with_state([](const auto& s, zazi::App&) { return s.focused_ix; }), focused);
+  EXPECT_EQ(t.rows(), 3000u);
 }
 
 TEST(ProviderModelSelectWindow, ArrowsSkipDisabledRowsWhoseTooltipIsTheirDescription) {
@@ -454,6 +546,72 @@ class CountingSelect {
   std::shared_ptr<std::size_t> builds = std::make_shared<std::size_t>(0);
   zazi::test::HeadlessElementWindow w;
 };
+
+// A kit select of `count` rows made when drawn, each its own width key (names of several
+// lengths): the rows built to open it and to draw a frame.
+class CountingRowSelect {
+ public:
+  explicit CountingRowSelect(std::size_t count)
+      : w([this, count](zazi::Window&, zazi::App&) {
+          if (!*ready) return zazi::into_element(zazi::Empty{});
+          return zazi::into_element(zazi::div().child(
+              headless::popper_root<tovana_ui::KitSelectContent>("CountingRows")
+                  .anchor(headless::trigger_popper_anchor())
+                  .trigger(zazi::div().child(zazi::component(tovana_ui::select_trigger_new("CountingTrigger", "Rows"))))
+                  .content([this, count](zazi::Window&, zazi::App& app) {
+                    auto popup = tovana_ui::kit_select_content_new<tovana_ui::SelectItem>(app);
+                    app.update_entity(popup, [&](tovana_ui::KitSelectContent& p, zazi::Context<tovana_ui::KitSelectContent>&) {
+                      std::vector<headless::SelectRowSource<tovana_ui::SelectItem>::Row> rows;
+                      for (std::size_t i = 0; i < count; ++i) {
+                        rows.push_back({false, SharedString(name(i)), static_cast<std::uint32_t>(i % 3)});
+                      }
+                      auto built = builds;
+                      headless::select_content_set_rows(*p.state->borrow_mut(), std::move(rows), [built](std::size_t ix, zazi::App&) {
+                        ++*built;
+                        tovana_ui::SelectItem item = tovana_ui::select_item_with_id(static_cast<std::uint64_t>(ix));
+                        return tovana_ui::select_item_content(
+                            std::move(item), std::make_shared<const std::function<zazi::Children(zazi::Window&, zazi::App&)>>(
+                                                 [ix](zazi::Window&, zazi::App&) {
+                                                   zazi::Children c;
+                                                   c.push_back(zazi::into_element(zazi::div().child(SharedString(name(ix)))));
+                                                   return c;
+                                                 }));
+                      });
+                    });
+                    return std::optional(popup);
+                  })));
+        },
+        400, 600) {
+    w.app.t.update([](zazi::App& app) { tovana_ui::kit_init(app); });
+    *ready = true;
+    w.with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    w.frame();
+    w.press(20, 16);
+    w.release(20, 16);
+  }
+  static std::string name(std::size_t i) { return "row " + std::to_string(i) + std::string(i % 17, 'w'); }
+  std::size_t builds_per_frame(float y) {
+    *builds = 0;
+    w.move(60, y);
+    return *builds;
+  }
+
+  std::shared_ptr<bool> ready = std::make_shared<bool>(false);
+  std::shared_ptr<std::size_t> builds = std::make_shared<std::size_t>(0);
+  zazi::test::HeadlessElementWindow w;
+};
+
+// Rows of two hundred keys are all measured once; of ten thousand, only those of the longest keys
+// and the longest of each variant: the popup opens without building every row.
+TEST(ProviderModelSelectWindow, AnOpenSelectOfManyKeysMeasuresOnlyItsLongestRows) {
+  CountingRowSelect some(200);
+  EXPECT_GE(*some.builds, 200u);
+  CountingRowSelect many(10000);
+  EXPECT_GT(*many.builds, 0u);
+  EXPECT_LT(*many.builds, 200u) << "the longest keys and the rows in view, not 10,000";
+  EXPECT_LT(many.builds_per_frame(120), 40u);
+  EXPECT_EQ(many.builds_per_frame(160), many.builds_per_frame(120)) << "the widest is not measured again each frame";
+}
 
 TEST(ProviderModelSelectWindow, AnOpenSelectOfKeyedRowsBuildsOnlyTheRowsInView) {
   CountingSelect keyed(1000, true);

@@ -2,7 +2,9 @@
 // A component's state kept by the window between frames: an entity created from `initial` the
 // first frame the key is drawn (in the current element-id scope) and handed back on every later
 // frame; the view drawing it draws again when it notifies. Two users of one key in one frame would
-// silently share it, so a debug build stops on the second.
+// silently share it, so a debug build stops on the second. An element that is only measured (a
+// list measures a row at request_layout and again at prepaint) claims nothing: what it finds is
+// the drawn element's own.
 #include <string>
 
 #include "xstd/fatal.h"
@@ -32,7 +34,7 @@ namespace headless {
 template <xstd::Named S>
 zazi::Entity<S> keyed_entity_state(zazi::Window& window, zazi::ElementId key, zazi::App& app, S initial) {
 #ifndef NDEBUG
-  window.with_element_id(key, [](const zazi::GlobalElementId& id, zazi::Window& w) {
+  if (!window.measuring()) window.with_element_id(key, [](const zazi::GlobalElementId& id, zazi::Window& w) {
     w.with_element_state<detail::KeyClaim<S>>(id, [](std::optional<detail::KeyClaim<S>> kept, zazi::Window&) {
       if (kept && kept->drawn_in.is_valid()) {
         xstd::fatal(std::string("two components keep one ") + std::string(xstd::type_name<S>()) +

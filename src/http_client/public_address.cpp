@@ -34,6 +34,8 @@ bool is_public_v6(const unsigned char* b) {
   if (all_zero(b, 10) && ((b[10] == 0 && b[11] == 0) || (b[10] == 0xff && b[11] == 0xff))) {
     return is_public_v4(v4_at(b + 12));
   }
+  // ::ffff:0:0:0/96, the IPv4-translated addresses of stateless translation (SIIT).
+  if (all_zero(b, 8) && b[8] == 0xff && b[9] == 0xff && b[10] == 0 && b[11] == 0) return is_public_v4(v4_at(b + 12));
   static constexpr unsigned char kNat64[] = {0x00, 0x64, 0xff, 0x9b};
   if (std::memcmp(b, kNat64, 4) == 0) {
     if (all_zero(b + 4, 8)) return is_public_v4(v4_at(b + 12));
@@ -45,6 +47,10 @@ bool is_public_v6(const unsigned char* b) {
     }
   }
   if (b[0] == 0x20 && b[1] == 0x02) return is_public_v4(v4_at(b + 2));  // 6to4
+  // Teredo (2001::/32) tunnels to a peer its address only obscures; 2001:db8::/32 is for
+  // documentation and routed nowhere public.
+  if (b[0] == 0x20 && b[1] == 0x01 && b[2] == 0x00 && b[3] == 0x00) return false;
+  if (b[0] == 0x20 && b[1] == 0x01 && b[2] == 0x0d && b[3] == 0xb8) return false;
   if ((b[0] & 0xfe) == 0xfc) return false;                                // unique local
   if (b[0] == 0xfe && (b[1] & 0xc0) == 0x80) return false;                // link-local
   if (b[0] == 0xfe && (b[1] & 0xc0) == 0xc0) return false;                // site-local

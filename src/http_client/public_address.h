@@ -9,8 +9,9 @@
 namespace http_client {
 
 // One textual address (IPv4 dotted or IPv6). IPv6 forms that carry an IPv4 address (compatible
-// ::a.b.c.d, mapped ::ffff:a.b.c.d, NAT64 64:ff9b::/96 and 64:ff9b:1::/48, 6to4 2002::/16) are
-// judged by that address. Anything that is not an address is not public.
+// ::a.b.c.d, mapped ::ffff:a.b.c.d, translated ::ffff:0:a.b.c.d, NAT64 64:ff9b::/96 and
+// 64:ff9b:1::/48, 6to4 2002::/16) are judged by that address; Teredo 2001::/32 and the
+// documentation prefix 2001:db8::/32 are not public. Anything that is not an address is not public.
 bool is_public_address(std::string_view ip);
 
 // True when every address `host` (a name, or an address in brackets) resolves to is public.

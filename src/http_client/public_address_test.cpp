@@ -51,6 +51,17 @@ TEST(PublicAddress, EachFormIsJudgedByTheAddressItReaches) {
       {"2002:a9fe:a9fe::1", false},
       {"2002:c0a8:101::1", false},
       {"2002:808:808::1", true},
+      // Translated (SIIT): the last 32 bits.
+      {"::ffff:0:127.0.0.1", false},
+      {"::ffff:0:a00:1", false},
+      {"::ffff:0:8.8.8.8", true},
+      // Teredo and documentation, whatever follows; the rest of 2001::/16 stays public.
+      {"2001::1", false},
+      {"2001:0:4136:e378:8000:63bf:3fff:fdd2", false},
+      {"2001:db8::1", false},
+      {"2001:db8:ffff::8.8.8.8", false},
+      {"2001:4860:4860::8888", true},
+      {"2001:1::1", true},
       // Site-local, long deprecated, still routed only inside a site.
       {"fec0::1", false},
       {"feff::1", false},
@@ -64,6 +75,8 @@ TEST(PublicAddress, NamesAreJudgedByEveryAddressTheyResolveTo) {
   EXPECT_FALSE(host_resolves_to_public_addresses("[::ffff:127.0.0.1]"));
   EXPECT_FALSE(host_resolves_to_public_addresses("[64:ff9b::7f00:1]"));
   EXPECT_TRUE(host_resolves_to_public_addresses("[2002:808:808::1]"));
+  EXPECT_FALSE(host_resolves_to_public_addresses("[::ffff:0:7f00:1]"));
+  EXPECT_FALSE(host_resolves_to_public_addresses("[2001:db8::1]"));
 }
 
 }  // namespace

@@ -764,7 +764,13 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     if (!t.refused_peer.empty()) return finish(t, "connection to " + t.refused_peer + " refused: not a public address");
     std::string text = curl_easy_strerror(code);
-    if (t.error_buffer[0] != '\0') text = xstd::str(text, ": ", t.error_buffer);
+    if (t.error_buffer[0] != '\0') {
+      // The library's detail often ends with the reason already given: say it once.
+      std::string_view detail(t.error_buffer);
+      const std::string tail = ": " + text;
+      if (detail.size() > tail.size() && detail.ends_with(tail)) detail.remove_suffix(tail.size());
+      if (detail != text) text = xstd::str(text, ": ", detail);
+    }
     finish(t, text);
   }
 
@@ -922,8 +928,9 @@ std::size_t Engine::on_read(char* buffer, std::size_t size, std::size_t count, v
 
 namespace {
 
+// The reason first, then where: a text shown cut (a toast) still says what went wrong.
 std::string request_error(const Transfer& t, const std::string& description) {
-  return xstd::str("Request error, error sending request for url (", http_client::redact_url(t.url), "): ", description);
+  return xstd::str("Request error, ", description, " (", http_client::redact_url(t.url), ")");
 }
 
 // The response body: reads the bytes the transfer buffers. A copying read takes them from the inbox

@@ -507,8 +507,11 @@ TEST_P(NetworkClient, ErrorsShowTheUrlWithoutItsQuery) {
   auto response = block_on(client->http_client_get("http://127.0.0.1:1/v1/x?key=SECRET-KEY", AsyncBody::empty(), false));
   ASSERT_FALSE(response.has_value());
   const std::string& message = response.error().message();
-  EXPECT_EQ(message.rfind("Request error, ", 0), 0u);
-  EXPECT_NE(message.find("http://127.0.0.1:1/v1/x"), std::string::npos) << message;
+  // The reason first, said once, then the address.
+  EXPECT_EQ(message.rfind("Request error, Couldn't connect to server", 0), 0u) << message;
+  EXPECT_EQ(message.find("Couldn't connect to server", 1 + message.find("Couldn't connect to server")), std::string::npos)
+      << message;
+  EXPECT_NE(message.find(" (http://127.0.0.1:1/v1/x)"), std::string::npos) << message;
   EXPECT_EQ(message.find("SECRET"), std::string::npos) << message;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "headless/components/popper/overlay_actions.h"
+#include "headless/components/popper/popper_backdrop.h"
 #include "radix_themes/components/button/button.h"
 #include "radix_themes/components/xstyle.h"
 #include "radix_themes/test_support.h"
@@ -56,6 +57,7 @@ class Frame {
         width, height, theme_, [&](zazi::App& app) {
           if (setup) setup(app);
           zazi::bind_keys(app, headless::overlay_key_bindings());
+          app.set_global(headless::PopperElements());  // what headless_init installs
         });
     w->with_window([](zazi::Window& window, zazi::App&) {
       auto loaded = syntax::load_code_fonts(*window.text_system());

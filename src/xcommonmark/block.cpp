@@ -126,6 +126,8 @@ bool Parser::Impl::ends_with_blank(std::uint32_t n) const {
         x.type != Block::DefinitionListDefinition) {
       return false;
     }
+    // A block opened before the resume point knows how its children before it ended.
+    if (x.last_child == kNone && x.prior_children) return x.prior_last_blank;
     n = x.last_child;
   }
   return false;
@@ -150,6 +152,10 @@ std::uint32_t Parser::Impl::add_block(Block type, std::size_t start) {
     nodes[prev].next = n;
     x.prev = prev;
   } else {
+    if (p.prior_children && (p.blank_after || p.prior_last_blank)) {
+      if (p.type == Block::List || p.type == Block::DefinitionList) p.loose = true;
+      if (p.type == Block::Item || p.type == Block::DefinitionListDefinition) nodes[p.parent].loose = true;
+    }
     p.first_child = n;
   }
   p.last_child = n;
@@ -231,7 +237,8 @@ void Parser::Impl::hide_paragraphs(std::uint32_t item, bool hidden) {
 }
 
 void Parser::Impl::close_paragraph(std::uint32_t n) {
-  if (nodes[n].line_count > 0 && text[lines[nodes[n].first_line].start] == '[') {
+  // A paragraph opened before the resume point holds no definitions (or it would not be one).
+  if (nodes[n].line_count > 0 && !nodes[n].context && text[lines[nodes[n].first_line].start] == '[') {
     std::size_t used = extract_definitions(n);
     nodes[n].first_line += static_cast<std::uint32_t>(used);
     nodes[n].line_count -= static_cast<std::uint32_t>(used);
@@ -384,10 +391,25 @@ void Parser::Impl::close_table(std::uint32_t n) {
   std::size_t columns = table_alignments[nodes[n].number].second;
   std::vector<std::pair<std::size_t, std::size_t>>& cells = cells_scratch;
   std::uint32_t prev_row = kNone;
+  // A row short of cells is padded with empty ones; a wide head over many short rows would make
+  // columns x rows of them out of a few bytes. Once the padding passes a few cells per byte of
+  // the table so far, the table ends before that row and the rows left read as a paragraph.
+  constexpr std::size_t kPaddedCellsPerByte = 4;
+  std::size_t padded = 0;
+  std::uint32_t kept = count;
   for (std::uint32_t k = 0; k < count; ++k) {
     Line row = lines[first + k];
+    split_table_row(text, row.start, row.end, cells);
+    if (k > 0 && cells.size() < columns) {
+      padded += columns - cells.size();
+      if (padded > kPaddedCellsPerByte * (row.eol_end() - nodes[n].start)) {
+        kept = k;
+        break;
+      }
+    }
     auto r = static_cast<std::uint32_t>(nodes.size());
-    nodes.emplace_back(k == 0 ? Block::TableHead : Block::TableRow, n, row.start, row.eol_end(), 0, 0);
+    nodes.emplace_back(k == 0 && !nodes[n].context ? Block::TableHead : Block::TableRow, n, row.start, row.eol_end(), 0,
+                       0);
     Node& rn = nodes.back();
     rn.open = false;
     rn.prev = prev_row;
@@ -398,7 +420,6 @@ void Parser::Impl::close_table(std::uint32_t n) {
     }
     nodes[n].last_child = r;
     prev_row = r;
-    split_table_row(text, row.start, row.end, cells);
     std::uint32_t prev_cell = kNone;
     for (std::size_t c = 0; c < columns; ++c) {
       std::size_t s = c < cells.size() ? cells[c].first : row.end;
@@ -426,6 +447,27 @@ void Parser::Impl::close_table(std::uint32_t n) {
   Node& t = nodes[n];
   t.line_count = 0;
   if (t.last_child != kNone) t.end = std::max(t.end, nodes[t.last_child].end);
+  if (kept == count) return;
+  // The rows cut off: a closed paragraph right after the table (its parent's last child, as the
+  // table was), which then reads like any other.
+  t.end = t.end_blank = nodes[t.last_child].end;
+  auto p = static_cast<std::uint32_t>(nodes.size());
+  nodes.emplace_back(Block::Paragraph, t.parent, lines[first + kept].start, lines[first + count - 1].eol_end(),
+                     t.opened_line, first + kept);
+  Node& para = nodes.back();
+  Node& table = nodes[n];
+  para.open = false;
+  para.line_count = count - kept;
+  para.blank_after = table.blank_after;
+  para.prev = n;
+  para.next = table.next;
+  if (para.next != kNone) {
+    nodes[para.next].prev = p;
+  } else {
+    nodes[para.parent].last_child = p;
+  }
+  table.next = p;
+  close_paragraph(p);
 }
 
 bool Parser::Impl::container_continues(std::uint32_t n) {
@@ -449,7 +491,7 @@ bool Parser::Impl::container_continues(std::uint32_t n) {
     case Block::DefinitionListDefinition:
       find_nonspace();
       if (blank) {
-        if (x.first_child == kNone) return false;
+        if (x.first_child == kNone && !x.prior_children) return false;
         advance_to_nonspace();
         x.end_blank = eol_end;
         return true;
@@ -839,6 +881,10 @@ void Parser::Impl::process_line() {
         term = kNone;
       } else {
         std::uint32_t last = nodes[container].last_child;
+        // A paragraph before the resume point that this line would make a term.
+        if (last == kNone && nodes[container].prior_children && nodes[container].prior_last_type == Block::Paragraph) {
+          resume_broken = true;
+        }
         if (last != kNone && nodes[last].type == Block::Paragraph && !nodes[last].open && nodes[container].blank_after &&
             open.back() == container) {
           term = last;
@@ -851,6 +897,8 @@ void Parser::Impl::process_line() {
         std::uint32_t dl;
         if (term != kNone) {
           Node& p = nodes[term];
+          if (p.context) resume_broken = true;
+          p.moved = true;
           std::uint32_t parent = p.parent;
           if (p.open) {
             p.open = false;
@@ -865,6 +913,10 @@ void Parser::Impl::process_line() {
             par.first_child = kNone;
           }
           std::uint32_t before = nodes[parent].last_child;
+          if (before == kNone && nodes[parent].prior_children &&
+              nodes[parent].prior_last_type == Block::DefinitionList) {
+            resume_broken = true;
+          }
           bool blank_between = nodes[parent].blank_after;
           if (before != kNone && nodes[before].type == Block::DefinitionList) {
             dl = before;
@@ -1099,17 +1151,24 @@ void Parser::Impl::parse_blocks() {
   nodes[0].type = Block::Document;
   nodes[0].start = begin;
   open.push_back(0);
-  if (begin == 0 && (options.yaml_metadata || options.plus_metadata) && !text.empty()) parse_metadata();
+  if (from) {
+    build_context();
+  } else if (begin == 0 && (options.yaml_metadata || options.plus_metadata) && !text.empty()) {
+    parse_metadata();
+  }
   const char* data = text.data();
   std::size_t size = text.size();
   std::size_t at = begin;
+  // Resumed inside a long line's content: no line ending stands before that place.
+  std::size_t skip = from ? std::clamp(from->line_scan_from, at, size) : at;
   // Most texts have no carriage return at all: then one search per line finds its end.
-  const bool any_cr = at < size && std::memchr(data + at, '\r', size - at) != nullptr;
+  const bool any_cr = skip < size && std::memchr(data + skip, '\r', size - skip) != nullptr;
   while (at < size) {
     // A line ends at "\n", "\r\n" or a lone "\r".
-    const char* nl = static_cast<const char*>(std::memchr(data + at, '\n', size - at));
+    const std::size_t look = std::max(at, skip);
+    const char* nl = static_cast<const char*>(std::memchr(data + look, '\n', size - look));
     std::size_t stop = nl ? static_cast<std::size_t>(nl - data) : size;
-    const void* cr = any_cr ? std::memchr(data + at, '\r', stop - at) : nullptr;
+    const void* cr = any_cr ? std::memchr(data + look, '\r', stop - look) : nullptr;
     if (cr) {
       std::size_t r = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
       line_end = r;
@@ -1119,13 +1178,301 @@ void Parser::Impl::parse_blocks() {
       eol_end = nl ? stop + 1 : size;
     }
     line_start = at;
+    const std::size_t captured = ring_count;
+    if (track_resume) capture(at);
     process_line();
+    // A carriage return that ends the text may still be followed by its line feed.
+    if (ring_count != captured) settle_capture(ring[captured % kRing], eol_end > line_end && data[eol_end - 1] == '\n');
     ++line_number;
     at = eol_end;
+  }
+  if (track_resume) {
+    // After a last complete line, the next line's start is a point too.
+    if (size > begin && data[size - 1] == '\n') {
+      const std::size_t captured = ring_count;
+      capture(size);
+      if (ring_count != captured) settle_capture(ring[captured % kRing], true);
+    }
+    if (nodes[open.back()].type == Block::Paragraph) track_leaf = open.back();
   }
   while (open.size() > 1) {
     close_block(open.back());
     open.pop_back();
+  }
+  if (from) check_context();
+  if (track_resume) choose_points();
+}
+
+// ---- resume points ----
+
+namespace {
+
+// Whether the paragraph whose text starts at `at` may still begin with a link reference
+// definition: it starts with "[" and the label's end is not yet followed by anything but ":".
+bool may_define(std::string_view text, std::size_t at) {
+  if (at >= text.size() || text[at] != '[') return false;
+  for (std::size_t i = at + 1; i < text.size() && i - at <= 1001; ++i) {
+    const char c = text[i];
+    if (c == '\\') {
+      ++i;
+    } else if (c == '[') {
+      return false;
+    } else if (c == ']') {
+      return i + 1 >= text.size() || text[i + 1] == ':';
+    }
+  }
+  return at + 1001 >= text.size();
+}
+
+}  // namespace
+
+void Parser::Impl::capture(std::size_t at) {
+  // Deep nesting is left to the points around it; the text's start is no point where front
+  // matter may open there (it is read there alone).
+  if (open.size() > 33 || (at == 0 && !text.empty() && (text[0] == '-' || text[0] == '+'))) return;
+  // Resumed inside a paragraph's content: a point before that place is behind this parse.
+  if (from && from->inline_from != SIZE_MAX && at <= from->inline_from) return;
+  for (std::size_t k = 1; k < open.size(); ++k) {
+    const Block t = nodes[open[k]].type;
+    const bool tip = k + 1 == open.size();
+    if (t == Block::BlockQuote || t == Block::List || t == Block::Item) continue;
+    if (tip && (t == Block::Paragraph || t == Block::Table)) continue;
+    return;
+  }
+  ResumeState& r = ring[ring_count % kRing];
+  ++ring_count;
+  r.kind = ResumeState::Kind::Invalid;
+  r.start = at;
+  r.chain.clear();
+  r.dirty.clear();
+  r.alignments.clear();
+  r.links = link_order.size();
+  r.footnotes = footnote_labels.size();
+  r.inline_from = SIZE_MAX;
+  r.new_paragraph = false;
+  r.paragraph_start = 0;
+  r.line_scan_from = at;
+  r.nodes_before = nodes.size();
+  r.paragraph = r.table = kNone;
+  for (std::uint32_t n : open) {
+    Node x = nodes[n];
+    if (x.last_child != kNone && (r.chain.size() + 1 == open.size() || open[r.chain.size() + 1] != x.last_child)) {
+      x.prior_children = true;
+      x.prior_last_blank = ends_with_blank(x.last_child);
+      x.prior_last_type = nodes[x.last_child].type;
+    }
+    // The original's place in this parse, to tell its events apart.
+    x.tag = n;
+    r.chain.push_back(x);
+    r.dirty.push_back(std::find(dirty.begin(), dirty.end(), n) != dirty.end() ? 1 : 0);
+  }
+  const std::uint32_t tip = open.back();
+  const Node& t = nodes[tip];
+  if (t.type == Block::Paragraph) {
+    r.paragraph = tip;
+    r.paragraph_lines = t.line_count;
+    r.paragraph_line = lines[t.first_line + t.line_count - 1];
+    if (may_define(text, lines[t.first_line].start)) r.paragraph = kNone;  // stays Invalid
+    r.kind = ResumeState::Kind::Invalid;  // settled once the line is read
+  } else if (t.type == Block::Table) {
+    r.table = tip;
+    const auto [first, count] = table_alignments[t.number];
+    r.alignments.assign(alignment_list.begin() + static_cast<std::ptrdiff_t>(first),
+                        alignment_list.begin() + static_cast<std::ptrdiff_t>(first + count));
+    r.kind = ResumeState::Kind::Container;
+  } else {
+    r.kind = ResumeState::Kind::Container;
+  }
+}
+
+void Parser::Impl::settle_capture(ResumeState& r, bool complete) {
+  const std::uint32_t tip = r.chain.back().tag;
+  if (r.kind == ResumeState::Kind::Container) {
+    // A paragraph that this line opens right in the tip may hold the point of its inline content.
+    if (nodes.size() > r.nodes_before && nodes[r.nodes_before].type == Block::Paragraph &&
+        nodes[r.nodes_before].parent == tip && nodes[r.nodes_before].line_count > 0) {
+      r.paragraph = static_cast<std::uint32_t>(r.nodes_before);
+      r.paragraph_start = lines[nodes[r.paragraph].first_line].start;
+    }
+  } else if (r.paragraph != kNone) {
+    const Node& p = nodes[r.paragraph];
+    if (p.type != Block::Paragraph || p.moved) {
+      r.paragraph = kNone;
+    } else if (p.line_count == r.paragraph_lines + 1 && lines[p.first_line + p.line_count - 1].eol_end() == eol_end) {
+      r.kind = ResumeState::Kind::ContinuedParagraph;
+      r.paragraph_line_ix = p.first_line + p.line_count - 1;
+    } else if (p.line_count == r.paragraph_lines && !p.open && (complete || nodes.size() > r.nodes_before)) {
+      // Closed by this line: a complete one, or one that opened a block (an item's marker), which
+      // more bytes of it do not undo; should they, the parse resumed here sees the paragraph
+      // gain the line.
+      r.kind = ResumeState::Kind::ClosedParagraph;
+    }
+  }
+  if (r.kind != ResumeState::Kind::Invalid &&
+      (r.chain.size() == 1 || (r.chain.size() == 2 && r.kind == ResumeState::Kind::ClosedParagraph))) {
+    top = r;
+    has_top = true;
+  }
+}
+
+bool Parser::Impl::still_valid(const ResumeState& r) const {
+  switch (r.kind) {
+    case ResumeState::Kind::Invalid: return false;
+    case ResumeState::Kind::Container: return true;
+    case ResumeState::Kind::ClosedParagraph:
+    case ResumeState::Kind::ContinuedParagraph: {
+      const Node& p = nodes[r.paragraph];
+      if (p.type != Block::Paragraph || p.moved) return false;
+      if (r.kind == ResumeState::Kind::ClosedParagraph) return p.line_count == r.paragraph_lines;
+      return r.paragraph_line_ix >= p.first_line && r.paragraph_line_ix < p.first_line + p.line_count;
+    }
+  }
+  return false;
+}
+
+std::shared_ptr<ResumeState> Parser::Impl::new_point(const ResumeState& r) {
+  for (std::shared_ptr<ResumeState>& p : point_pool) {
+    if (p.use_count() == 1) {
+      *p = r;
+      return p;
+    }
+  }
+  auto p = std::make_shared<ResumeState>(r);
+  if (point_pool.size() < 8) point_pool.push_back(p);
+  return p;
+}
+
+void Parser::Impl::choose_points() {
+  auto point = [&](const ResumeState& r) {
+    auto out = new_point(r);
+    // The lists as the events before the point show them: loose for good once loose.
+    for (Node& x : out->chain) {
+      if (x.type == Block::List) x.loose = nodes[x.tag].loose;
+    }
+    return out;
+  };
+  deep_point.reset();
+  top_point.reset();
+  for (std::size_t k = 0; k < std::min(ring_count, kRing); ++k) {
+    const ResumeState& r = ring[(ring_count - 1 - k) % kRing];
+    if (r.kind != ResumeState::Kind::ContinuedParagraph && still_valid(r)) {
+      deep_point = point(r);
+      break;
+    }
+  }
+  if (has_top && still_valid(top)) top_point = point(top);
+  if (!deep_point) deep_point = top_point;
+}
+
+void Parser::Impl::choose_inline_point(std::size_t b) {
+  const Node& p = nodes[track_leaf];
+  if (p.type != Block::Paragraph || p.moved || may_define(text, lines[p.first_line].start)) return;
+  for (std::size_t k = 0; k < std::min(ring_count, kRing); ++k) {
+    const ResumeState& r = ring[(ring_count - 1 - k) % kRing];
+    if (deep_point && r.start < deep_point->start) break;
+    bool fits = false;
+    if (r.kind == ResumeState::Kind::ContinuedParagraph && r.paragraph == track_leaf && still_valid(r)) {
+      fits = b >= lines[r.paragraph_line_ix].start;
+    } else if (r.kind == ResumeState::Kind::Container && r.paragraph == track_leaf) {
+      fits = b > r.paragraph_start && lines[p.first_line].start == r.paragraph_start;
+    }
+    if (!fits) continue;
+    auto out = new_point(r);
+    for (Node& x : out->chain) {
+      if (x.type == Block::List) x.loose = nodes[x.tag].loose;
+    }
+    out->inline_from = b;
+    out->new_paragraph = r.kind == ResumeState::Kind::Container;
+    const Line& line = lines[out->new_paragraph ? p.first_line : r.paragraph_line_ix];
+    out->line_scan_from = b <= line.end ? b : r.start;
+    deep_point = std::move(out);
+    deep_passed = false;
+    return;
+  }
+  // Resumed inside this paragraph's content: the same blocks, a later place in it.
+  const ResumeState* f = from_state.get();
+  if (!f || f->inline_from == SIZE_MAX || b <= f->inline_from || (deep_point && deep_point->start > f->start)) return;
+  const std::uint32_t expected = static_cast<std::uint32_t>(f->new_paragraph ? f->chain.size() : f->chain.size() - 1);
+  if (track_leaf != expected) return;
+  auto out = new_point(*f);
+  // The same line as before when the last place was on it and this one is too.
+  if (out->line_scan_from != f->start) {
+    const Line& line = lines[f->new_paragraph ? nodes[track_leaf].first_line : nodes[track_leaf].first_line + 1];
+    out->line_scan_from = b <= line.end ? b : f->start;
+  }
+  out->inline_from = b;
+  deep_point = std::move(out);
+  deep_passed = false;
+}
+
+void Parser::Impl::build_context() {
+  const ResumeState& r = *from;
+  Node& doc = nodes[0];
+  doc.blank_after = r.chain[0].blank_after;
+  doc.prior_children = r.chain[0].prior_children;
+  doc.prior_last_blank = r.chain[0].prior_last_blank;
+  doc.prior_last_type = r.chain[0].prior_last_type;
+  doc.context = true;
+  if (r.dirty[0]) dirty.push_back(0);
+  for (std::size_t k = 1; k < r.chain.size(); ++k) {
+    Node x = r.chain[k];
+    const auto n = static_cast<std::uint32_t>(nodes.size());
+    x.parent = n - 1;
+    x.prev = x.next = x.first_child = x.last_child = kNone;
+    x.tag = kNone;
+    x.context = true;
+    x.skip_start = x.moved = x.hidden = false;
+    x.open = true;
+    x.opened_line = UINT32_MAX;
+    x.first_line = static_cast<std::uint32_t>(lines.size());
+    x.line_count = 0;
+    if (x.type == Block::Paragraph) {
+      lines.push_back(r.paragraph_line);
+      x.line_count = 1;
+    } else if (x.type == Block::Table) {
+      x.number = static_cast<std::uint32_t>(table_alignments.size());
+      table_alignments.emplace_back(alignment_list.size(), r.alignments.size());
+      alignment_list.insert(alignment_list.end(), r.alignments.begin(), r.alignments.end());
+    }
+    if (k + 1 < r.chain.size()) {
+      // Its last child is the next open block: what it had before that reads as nothing.
+      x.prior_children = false;
+    }
+    nodes.push_back(x);
+    nodes[n - 1].first_child = nodes[n - 1].last_child = n;
+    open.push_back(n);
+    if (r.dirty[k]) dirty.push_back(n);
+  }
+}
+
+void Parser::Impl::check_context() {
+  const ResumeState& r = *from;
+  for (std::size_t k = 1; k < r.chain.size(); ++k) {
+    if (r.chain[k].type == Block::List && nodes[k].loose != r.chain[k].loose) resume_broken = true;
+  }
+  const auto tip = static_cast<std::uint32_t>(r.chain.size() - 1);
+  const bool paragraph_tip = r.chain.back().type == Block::Paragraph;
+  if (paragraph_tip) {
+    const Node& p = nodes[tip];
+    if (p.type != Block::Paragraph || p.moved) {
+      resume_broken = true;
+    } else if (r.inline_from == SIZE_MAX) {
+      if (p.line_count != 1) resume_broken = true;
+    } else if (p.line_count < 2 || r.inline_from < lines[p.first_line + 1].start ||
+               r.inline_from > lines[p.first_line + p.line_count - 1].eol_end()) {
+      resume_broken = true;
+    }
+  }
+  if (r.inline_from != SIZE_MAX && r.new_paragraph) {
+    const std::uint32_t first = tip + 1;
+    if (paragraph_tip || first >= nodes.size() || nodes[first].type != Block::Paragraph || nodes[first].moved ||
+        nodes[first].parent != tip || nodes[first].line_count == 0 ||
+        lines[nodes[first].first_line].start != r.paragraph_start ||
+        r.inline_from > lines[nodes[first].first_line + nodes[first].line_count - 1].eol_end()) {
+      resume_broken = true;
+    } else {
+      nodes[first].skip_start = true;
+    }
   }
 }
 

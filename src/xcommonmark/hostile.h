@@ -100,4 +100,36 @@ inline const std::vector<Shape>& shapes() {
   return all;
 }
 
+// Shapes made to a size in bytes, whose work must grow with that size and no faster: the tests
+// count the parser's steps and events at two sizes, the benchmark times them at 10 KB, 100 KB and
+// 1 MB.
+struct SizedShape {
+  const char* name;
+  std::string (*make)(std::size_t bytes);
+};
+
+// Openers, then as many closers, each followed by a closer of another kind.
+inline std::string openers_then_closers(std::string_view opener, std::string_view closer, std::size_t bytes) {
+  const std::size_t k = bytes / (opener.size() + closer.size());
+  return repeat(opener, k) + repeat(closer, k) + "\n";
+}
+// A head of `columns` cells over one-cell rows, up to `bytes`.
+inline std::string wide_head_short_rows(std::size_t columns, std::size_t bytes) {
+  std::string out = repeat("|a", columns) + "|\n" + repeat("|-", columns) + "|\n";
+  if (out.size() < bytes) out += repeat("|a\n", (bytes - out.size()) / 3);
+  return out;
+}
+
+inline const std::vector<SizedShape>& sized_shapes() {
+  static const std::vector<SizedShape> all = {
+      {"'*a ' then 'a*_ '", [](std::size_t b) { return openers_then_closers("*a ", "a*_ ", b); }},
+      {"'_a ' then 'a_* '", [](std::size_t b) { return openers_then_closers("_a ", "a_* ", b); }},
+      {"'~a ' then 'a~_ '", [](std::size_t b) { return openers_then_closers("~a ", "a~_ ", b); }},
+      {"'**a ' then 'a**_ '", [](std::size_t b) { return openers_then_closers("**a ", "a**_ ", b); }},
+      {"200-cell head, 1-cell rows", [](std::size_t b) { return wide_head_short_rows(200, b); }},
+      {"bytes/100-cell head, 1-cell rows", [](std::size_t b) { return wide_head_short_rows(b / 100, b); }},
+  };
+  return all;
+}
+
 }  // namespace xcommonmark::hostile

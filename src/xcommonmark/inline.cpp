@@ -7,6 +7,7 @@
 #include "xcommonmark/chars.h"
 #include "xcommonmark/internal.h"
 #include "xcommonmark/scan.h"
+#include "xstd/work_count.h"
 
 namespace xcommonmark {
 
@@ -39,10 +40,16 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   const Node& leaf_node = nodes[node];
   sc.in_table = leaf_node.type == Block::TableCell;
   if (leaf_node.line_count == 0) return;
+  // A paragraph that a resume point lies in goes on from the point's place: opened before the
+  // point, its first line is the one above the point (not content).
+  const bool resumed = (leaf_node.context || leaf_node.skip_start) && context_inline_from != SIZE_MAX;
+  if (leaf_node.context && (!resumed || leaf_node.line_count < 2)) return;
   if (sc.in_table) {
     leaf.copied = false;
     leaf.base = leaf_node.start;
     leaf.buf = text.substr(leaf_node.start, leaf_node.end - leaf_node.start);
+  } else if (leaf_node.context) {
+    leaf_text(leaf_node.first_line + 1, leaf_node.line_count - 1, leaf);
   } else {
     leaf_text(leaf_node.first_line, leaf_node.line_count, leaf);
   }
@@ -108,9 +115,14 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       sc.delim_head = d;
     }
     sc.delim_tail = d;
+    if (can_open) ++sc.open_delims;
+    ++sc.live_delims;
+    sc.unsettled = true;
   };
   auto remove_delim = [&](std::uint32_t d) {
     auto& x = sc.delims[d];
+    if (x.can_open) --sc.open_delims;
+    --sc.live_delims;
     if (x.prev != kNone) {
       sc.delims[x.prev].next = x.next;
     } else {
@@ -131,12 +143,18 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       default: return 4;
     }
   };
-  auto process_emphasis = [&](std::uint32_t bottom) {
+  // `keep_openers`: the openers left unmatched stay on the stack for later closers.
+  auto process_emphasis = [&](std::uint32_t bottom, bool keep_openers = false) {
     std::uint32_t cur = bottom == kNone ? sc.delim_head : sc.delims[bottom].next;
     if (cur == kNone) return;  // most leaves have no delimiter at all
+    // The lowest opener each kind of closer may still look at, as a position: delimiters are
+    // numbered in text order, so a floor stays right when the delimiter it names is removed (a
+    // floor kept by identity is passed over then, and the walk goes to the bottom every time).
     std::array<std::uint32_t, 30> openers_bottom;
     openers_bottom.fill(bottom);
+    auto above = [](std::uint32_t o, std::uint32_t floor) { return floor == kNone || o > floor; };
     while (cur != kNone) {
+      xstd::count_work();
       auto& c = sc.delims[cur];
       if (!c.can_close) {
         cur = c.next;
@@ -144,7 +162,9 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       }
       std::size_t key = static_cast<std::size_t>(char_index(c.c)) * 6 + (c.orig % 3) * 2 + (c.can_open ? 1 : 0);
       std::uint32_t found = kNone;
-      for (std::uint32_t o = c.prev; o != kNone && o != bottom && o != openers_bottom[key]; o = sc.delims[o].prev) {
+      for (std::uint32_t o = c.prev; o != kNone && above(o, bottom) && above(o, openers_bottom[key]);
+           o = sc.delims[o].prev) {
+        xstd::count_work();
         auto& od = sc.delims[o];
         if (od.c != c.c || !od.can_open) continue;
         if (c.c == '*' || c.c == '_') {
@@ -205,6 +225,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       }
     }
     // What is left above the bottom is text.
+    if (keep_openers) return;
     std::uint32_t d = bottom == kNone ? sc.delim_head : sc.delims[bottom].next;
     while (d != kNone) {
       std::uint32_t after = sc.delims[d].next;
@@ -226,12 +247,30 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   };
 
   const bool footnotes = options.footnotes;
-  std::size_t i = 0, text_start = 0;
+  std::size_t i = resumed ? scan_from(node) : 0, text_start = i;
+  // The paragraph open at the text's end: the last place after which a longer text's inline
+  // content reads the same as it would on its own (nothing before it open that a later byte may
+  // close: a bracket, a delimiter that may open, a code or math run or "<" left unclosed).
+  const bool track = node == track_leaf;
+  std::size_t safe = SIZE_MAX;
+  bool poisoned = false;
+  // A construct that ends the text so far may still grow (a closing backtick run, a shortcut
+  // reference that a "(" makes a link): only one that a byte follows.
+  // With no bracket open, the closers so far may be matched now, as the pass at the end would: no
+  // enclosing link can form around them any more. Openers left unmatched keep a place unsafe.
+  auto candidate = [&](std::size_t at) {
+    if (!track || poisoned || at >= n || !sc.brackets.empty()) return;
+    if (sc.open_delims != 0 && sc.unsettled && sc.live_delims <= 64) {
+      process_emphasis(kNone, true);
+      sc.unsettled = false;
+    }
+    if (sc.open_delims == 0) safe = at;
+  };
   auto flush = [&](std::size_t end) {
     if (end > text_start) append(InlineKind::Text, text_start, end);
   };
 
-  if (options.task_lists && leaf_node.type == Block::Paragraph && leaf_node.parent != kNone &&
+  if (i == 0 && !leaf_node.context && options.task_lists && leaf_node.type == Block::Paragraph && leaf_node.parent != kNone &&
       nodes[leaf_node.parent].type == Block::Item && nodes[leaf_node.parent].first_child == node && n >= 4 &&
       s[0] == '[' && (s[1] == ' ' || s[1] == 'x' || s[1] == 'X') && s[2] == ']' && is_space_or_tab(s[3])) {
     std::uint32_t k = append(InlineKind::TaskListMarker, 0, 3);
@@ -262,6 +301,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         i = after;
         while (i < n && is_space_or_tab(s[i])) ++i;
         text_start = i;
+        candidate(i);
         break;
       }
       case '\\': {
@@ -272,6 +312,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           i = after;
           while (i < n && is_space_or_tab(s[i])) ++i;
           text_start = i;
+          candidate(i);
         } else if (i + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(s[i + 1]))) {
           flush(i);
           own_text(s.substr(i + 1, 1), i, i + 2);
@@ -323,6 +364,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           }
         }
         if (close == std::string_view::npos) {
+          poisoned = true;
           i = j;
           break;
         }
@@ -354,6 +396,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         std::uint32_t k = append(InlineKind::Code, i, close + len);
         inlines[k].text = content;
         i = text_start = close + len;
+        candidate(i);
         break;
       }
       case '$': {
@@ -409,6 +452,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           }
         }
         if (close == std::string_view::npos) {
+          poisoned = true;
           i = j;
           break;
         }
@@ -416,6 +460,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         std::uint32_t k = append(len == 1 ? InlineKind::InlineMath : InlineKind::DisplayMath, i, close + len);
         inlines[k].text = s.substr(j, close - j);
         i = text_start = close + len;
+        candidate(i);
         break;
       }
       case '*':
@@ -500,6 +545,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
             std::uint32_t k = append(InlineKind::FootnoteReference, i, j + 1);
             inlines[k].text = s.substr(i + 2, j - i - 2);
             i = text_start = j + 1;
+            candidate(i);
             break;
           }
         }
@@ -597,11 +643,15 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           }
         }
         if (!found) {
+          // Later bytes may still close a destination or label begun here.
+          if (j >= n || s[j] == '(' || s[j] == '[') poisoned = true;
           sc.brackets.pop_back();
           sc.link_floor = std::min(sc.link_floor, sc.brackets.size());
           ++i;
           break;
         }
+        // A shortcut whose inline destination or full label did not close may still become one.
+        if (info.type == LinkType::Shortcut && j < n && (s[j] == '(' || s[j] == '[')) poisoned = true;
         flush(i);
         auto li = static_cast<std::uint32_t>(links.size());
         links.push_back(info);
@@ -619,6 +669,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         sc.brackets.pop_back();
         if (!b.image) sc.link_floor = sc.brackets.size();
         i = text_start = end;
+        candidate(i);
         break;
       }
       case '<': {
@@ -647,6 +698,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           inlines[z].tag = TagKind::Link;
           inlines[z].link = li;
           i = text_start = end;
+          candidate(i);
           break;
         }
         end = scan_html_tag(s, i, sc.memo);
@@ -655,8 +707,11 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           std::uint32_t k = append(InlineKind::InlineHtml, i, end);
           inlines[k].text = s.substr(i, end - i);
           i = text_start = end;
+          candidate(i);
           break;
         }
+        // Neither yet: a later byte may still close it, unless a blank follows the "<".
+        if (i + 1 >= n || !(is_space_or_tab(s[i + 1]) || is_line_end(s[i + 1]))) poisoned = true;
         ++i;
         break;
       }
@@ -686,6 +741,21 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   }
   flush(n);
   process_emphasis(kNone);
+  if (track && safe != SIZE_MAX) {
+    track_buf = safe;
+    choose_inline_point(leaf.source(safe));
+  }
+}
+
+std::size_t Parser::Impl::scan_from(std::uint32_t) const {
+  const std::size_t b = context_inline_from;
+  if (!leaf.copied) return b < leaf.base ? 0 : std::min(b - leaf.base, leaf.buf.size());
+  std::size_t at = 0;
+  for (const LeafText::Segment& seg : leaf.segments) {
+    if (seg.src_start > b) break;
+    at = seg.buf_start + std::min(b - seg.src_start, seg.length);
+  }
+  return std::min(at, leaf.buf.size());
 }
 
 }  // namespace xcommonmark

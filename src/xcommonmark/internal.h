@@ -65,6 +65,16 @@ struct Node {
   bool fenced = false;       // CodeBlock
   bool hidden = false;       // a paragraph of a tight list item or definition: no events of its own
   bool ordered = false;      // List
+  // Parsing from a resume point: opened before it (its start was read by the parse before), a
+  // paragraph opened right at it whose start and first inline content were read before, the
+  // children a context block had before the point (their last one's type and whether it ended with
+  // a blank line).
+  bool context = false;
+  bool skip_start = false;
+  bool prior_children = false;
+  bool prior_last_blank = false;
+  bool moved = false;  // a paragraph taken out of its parent as a definition list's terms
+  Block prior_last_type = Block::Document;
   std::uint8_t level = 0;    // Heading; HtmlBlock: its start condition 1 to 7
   char marker = 0;           // List: bullet or delimiter; fenced CodeBlock: fence character
   AlertKind alert = AlertKind::None;
@@ -102,6 +112,36 @@ struct LeafText {
   std::size_t source(std::size_t p) const;
   // The source range of the line ending at buf[p].
   std::pair<std::size_t, std::size_t> line_end(std::size_t p) const;
+};
+
+// What a parse needs to go on from a line start inside the last top-level block (see ResumePoint):
+// the document and the blocks open there as they were, and what they hold that the next lines read.
+struct ResumeState {
+  enum class Kind : std::uint8_t { Invalid, Container, ClosedParagraph, ContinuedParagraph };
+  std::size_t start = 0;
+  std::vector<Node> chain;  // the document, then the open blocks, outermost first
+  std::vector<std::uint8_t> dirty;  // per chain block: a blank line set its blank_after
+  // An open paragraph at the tip: its last line before the point (a table's header row to be).
+  Line paragraph_line{0, 0, 0, 0};
+  std::vector<Alignment> alignments;  // an open table at the tip: its columns
+  std::size_t links = 0, footnotes = 0;
+  // Where the inline content of the paragraph that the point lies in goes on (SIZE_MAX: the
+  // point is between blocks); `new_paragraph`: a paragraph that the line at `start` opens in the
+  // tip, whose content starts at `paragraph_start`.
+  std::size_t inline_from = SIZE_MAX;
+  bool new_paragraph = false;
+  std::size_t paragraph_start = 0;
+  // Where the point's line may first end: the place in its content when that lies on the line
+  // at `start` (no line ending before it), so that a long line is not searched again.
+  std::size_t line_scan_from = 0;
+
+  // In the parse that found it.
+  Kind kind = Kind::Invalid;
+  std::size_t nodes_before = 0;       // blocks made before the point
+  std::uint32_t paragraph = kNone;    // the tip paragraph, or the one opened at the point
+  std::uint32_t paragraph_lines = 0;  // its line count at the point
+  std::uint32_t paragraph_line_ix = 0;  // ContinuedParagraph: the point's line in `lines`
+  std::uint32_t table = kNone;
 };
 
 struct LinkDefinition {
@@ -216,6 +256,38 @@ struct Parser::Impl {
   std::size_t rule_fail_at = 0;
   detail::ScanMemo scan_memo_;
 
+  // ---- resume points ----
+  bool track_resume = false;
+  const detail::ResumeState* from = nullptr;  // the point this parse started at, for the block pass
+  std::shared_ptr<const detail::ResumeState> from_state;  // the same, kept for the walk
+  bool resume_broken = false;
+  static constexpr std::size_t kRing = 8;
+  std::array<detail::ResumeState, kRing> ring;  // the last line starts' states
+  std::size_t ring_count = 0;
+  detail::ResumeState top;  // the last start of a top-level block
+  bool has_top = false;
+  std::shared_ptr<detail::ResumeState> deep_point, top_point;
+  // Copies of points that no caller holds any more are filled again rather than made anew.
+  std::vector<std::shared_ptr<detail::ResumeState>> point_pool;
+  std::shared_ptr<detail::ResumeState> new_point(const detail::ResumeState& r);
+  // The walk's place against the points: each one's first event is marked once.
+  bool deep_passed = false, top_passed = false;
+  std::uint32_t track_leaf = detail::kNone;  // the paragraph open at the text's end
+  std::size_t track_buf = SIZE_MAX;  // its last safe inline place, in its leaf text
+  bool leaf_done = false;            // the walk has left that paragraph's content
+  std::size_t context_inline_from = SIZE_MAX;  // the point's place in a paragraph's inline content
+  void capture(std::size_t at);
+  void settle_capture(detail::ResumeState& r, bool complete);
+  bool still_valid(const detail::ResumeState& r) const;
+  void choose_points();
+  void choose_inline_point(std::size_t source_pos);
+  std::size_t scan_from(std::uint32_t node) const;
+  void build_context();
+  void check_context();
+  bool before_point(const detail::ResumeState& r, const Event& e, std::uint32_t node, bool inline_event,
+                    std::size_t inline_start) const;
+  void mark(Event& e, std::uint32_t node, bool inline_event, std::size_t inline_start);
+
   void parse_blocks();
   bool parse_metadata();
   void process_line();
@@ -272,7 +344,8 @@ struct Parser::Impl {
   };
   std::unordered_map<std::uint32_t, HeadingAttributes> heading_info;
 
-  void reset(std::string_view text, Options options, std::size_t start, const Definitions* before);
+  void reset(std::string_view text, Options options, std::size_t start, const Definitions* before,
+             const detail::ResumeState* context);
   std::optional<Event> next();
 
   // Tags with data live here (addresses stay put); tags without data are shared constants.
@@ -315,6 +388,9 @@ struct Parser::Impl::InlineScratch {
   bool dollars_scanned = false;
   std::string tmp;
   bool in_table = false;
+  std::size_t open_delims = 0;  // delimiters on the stack that may open
+  std::size_t live_delims = 0;  // delimiters on the stack
+  bool unsettled = false;       // a delimiter came since the closers were last matched
 
   void clear() {
     delims.clear();
@@ -324,6 +400,8 @@ struct Parser::Impl::InlineScratch {
     memo.clear();
     backticks_scanned = false;
     dollars_scanned = false;
+    open_delims = live_delims = 0;
+    unsettled = false;
   }
 };
 

@@ -51,10 +51,23 @@ std::string& Parser::Impl::scratch_string() {
   return scratch_text;
 }
 
-void Parser::Impl::reset(std::string_view new_text, Options new_options, std::size_t start, const Definitions* before) {
+void Parser::Impl::reset(std::string_view new_text, Options new_options, std::size_t start, const Definitions* before,
+                         const ResumeState* context) {
   text = new_text;
   options = new_options;
+  from = context;
+  if (context) start = context->start;
   begin = std::min(start, text.size());
+  resume_broken = false;
+  ring_count = 0;
+  has_top = false;
+  deep_point.reset();
+  top_point.reset();
+  deep_passed = top_passed = false;
+  track_leaf = kNone;
+  track_buf = SIZE_MAX;
+  leaf_done = false;
+  context_inline_from = context ? context->inline_from : SIZE_MAX;
   chunk_index = 0;
   chunk_used = 0;
   nodes.clear();
@@ -95,6 +108,7 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
     for (unsigned char c : std::string_view("'\".-")) special_bytes[c] = true;
   }
   parse_blocks();
+  from = nullptr;  // the caller's: read by the block pass alone
   current = nodes[0].first_child;
   phase = current == kNone ? Phase::Done : Phase::Enter;
 }
@@ -384,6 +398,13 @@ bool Parser::Impl::line_event(Event& e) {
     e.start = l.start;
     e.end = end;
     e.payload.text = text.substr(l.start, end - l.start);
+    if (x.type == Block::CodeBlock && l.eol_length > 0 && text[l.end] == '\r') {
+      // A code line ends in a line feed, whatever ended it in the source.
+      std::string& t = scratch_string();
+      t.assign(text.substr(l.start, l.end - l.start));
+      t += '\n';
+      e.payload.text = own(t);
+    }
     return true;
   }
   return false;
@@ -413,11 +434,17 @@ std::optional<Event> Parser::Impl::next() {
       case Phase::Content:
         if (content_inline) {
           while (content_cursor != kNone) {
-            if (inline_event(content_cursor, e)) return e;
+            const std::size_t at = inlines[content_cursor].start;
+            if (inline_event(content_cursor, e)) {
+              mark(e, current, true, at);
+              return e;
+            }
           }
         } else if (line_event(e)) {
+          mark(e, current, false, 0);
           return e;
         }
+        if (current == track_leaf) leaf_done = true;
         phase = Phase::Exit;
         break;
       case Phase::Enter: {
@@ -428,6 +455,7 @@ std::optional<Event> Parser::Impl::next() {
           e.start = x.start;
           e.end = x.end;
           phase = Phase::Exit;
+          mark(e, n, false, 0);
           return e;
         }
         if (x.type == Block::Heading && options.heading_attributes && x.line_count > 0) prepare_heading(n);
@@ -436,11 +464,12 @@ std::optional<Event> Parser::Impl::next() {
         } else {
           phase = enter_content(n) ? Phase::Content : Phase::Exit;
         }
-        if (!x.hidden) {
+        if (!x.hidden && !x.context && !x.skip_start) {
           e.kind = EventKind::Start;
           e.start = x.start;
           e.end = std::max(x.start, x.end);
           e.payload.tag = block_tag(n);
+          mark(e, n, false, 0);
           return e;
         }
         break;
@@ -461,6 +490,7 @@ std::optional<Event> Parser::Impl::next() {
           e.start = x.start;
           e.end = std::max(x.start, x.end);
           e.payload.tag = block_tag(n);
+          mark(e, n, false, 0);
           return e;
         }
         break;
@@ -471,20 +501,82 @@ std::optional<Event> Parser::Impl::next() {
   }
 }
 
-Parser::Parser() : impl_(std::make_unique<Impl>()) { impl_->reset({}, Options{}, 0, nullptr); }
+bool Parser::Impl::before_point(const ResumeState& r, const Event& e, std::uint32_t node, bool inline_event,
+                                std::size_t inline_start) const {
+  if (r.inline_from != SIZE_MAX) {
+    // Inside the paragraph's inline content: what starts before the place in its leaf text.
+    if (leaf_done) return false;
+    if (inline_event && node == track_leaf) return inline_start < track_buf;
+    return true;
+  }
+  if (e.kind == EventKind::End && !inline_event) {
+    for (const Node& x : r.chain) {
+      if (x.tag == node) return false;  // open at the point: it ends after it
+    }
+  }
+  // A table's rows are made when it closes: the rows before the point are those above it.
+  const Node& x = nodes[node];
+  if (x.type == Block::TableCell) return nodes[x.parent].start < r.start;
+  if (x.type == Block::TableRow || x.type == Block::TableHead) return x.start < r.start;
+  return node < r.nodes_before;
+}
+
+void Parser::Impl::mark(Event& e, std::uint32_t node, bool inline_event, std::size_t inline_start) {
+  e.resume = 0;
+  if (deep_point && !deep_passed && !before_point(*deep_point, e, node, inline_event, inline_start)) {
+    e.resume |= kResumeDeep;
+    deep_passed = true;
+  }
+  if (top_point && !top_passed && !before_point(*top_point, e, node, inline_event, inline_start)) {
+    e.resume |= kResumeTop;
+    top_passed = true;
+  }
+}
+
+Parser::Parser() : impl_(std::make_unique<Impl>()) { impl_->reset({}, Options{}, 0, nullptr, nullptr); }
 
 Parser::Parser(std::string_view text, Options options) : impl_(std::make_unique<Impl>()) {
-  impl_->reset(text, options, 0, nullptr);
+  impl_->reset(text, options, 0, nullptr, nullptr);
 }
 
 Parser::~Parser() = default;
 Parser::Parser(Parser&&) noexcept = default;
 Parser& Parser::operator=(Parser&&) noexcept = default;
 
-void Parser::reset(std::string_view text, Options options) { impl_->reset(text, options, 0, nullptr); }
+void Parser::reset(std::string_view text, Options options) {
+  impl_->from_state.reset();
+  impl_->reset(text, options, 0, nullptr, nullptr);
+}
 
 void Parser::reset(std::string_view text, Options options, std::size_t start, const Definitions& before) {
-  impl_->reset(text, options, start, &before);
+  impl_->from_state.reset();
+  impl_->reset(text, options, start, &before, nullptr);
+}
+
+void Parser::reset(std::string_view text, Options options, const ResumePoint& from, const Definitions& before) {
+  impl_->from_state = from.state_;
+  impl_->reset(text, options, 0, &before, from.state_.get());
+}
+
+void Parser::set_track_resume(bool track) { impl_->track_resume = track; }
+
+ResumePoint Parser::resume_point(std::uint8_t which) const {
+  ResumePoint p;
+  p.state_ = which == kResumeTop ? impl_->top_point : impl_->deep_point;
+  return p;
+}
+
+bool Parser::resume_at_end(std::uint8_t which) const {
+  return which == kResumeTop ? impl_->top_point && !impl_->top_passed : impl_->deep_point && !impl_->deep_passed;
+}
+
+bool Parser::resume_failed() const { return impl_->resume_broken; }
+
+std::size_t ResumePoint::start() const noexcept { return state_ ? state_->start : 0; }
+std::size_t ResumePoint::links() const noexcept { return state_ ? state_->links : 0; }
+std::size_t ResumePoint::footnotes() const noexcept { return state_ ? state_->footnotes : 0; }
+bool ResumePoint::between_top_level_blocks() const noexcept {
+  return state_ && state_->chain.size() == 1 && state_->inline_from == SIZE_MAX;
 }
 
 std::optional<Event> Parser::next() { return impl_->next(); }

@@ -17,6 +17,10 @@
 
 namespace xcommonmark {
 
+namespace detail {
+struct ResumeState;
+}
+
 struct Options {
   bool tables = false;
   bool footnotes = false;
@@ -116,6 +120,9 @@ struct Event {
     std::string_view text;
     bool checked = false;
   } payload;
+  // With resume points asked for: this event is the first that a parse resumed at the point
+  // (kResumeDeep, kResumeTop) yields; the events before it are those of the text before the point.
+  std::uint8_t resume = 0;
 
   const Tag& tag() const { return *payload.tag; }
   std::string_view text() const { return payload.text; }
@@ -132,6 +139,30 @@ struct Definitions {
   std::vector<std::string> footnotes;  // labels as written
 };
 
+inline constexpr std::uint8_t kResumeDeep = 1;  // the last point, as deep in the last block as it goes
+inline constexpr std::uint8_t kResumeTop = 2;   // the start of the last top-level block
+
+// A place inside a text from which a parse of a longer text that extends it may go on: a line start,
+// the blocks open there (for a paragraph open there, also where its inline content goes on), and
+// the definitions known before it. What the longer text adds can still change what stood before
+// the point in a few ways (a setext underline, a table's delimiter row, a definition list's ":",
+// a list turned loose); a parse resumed there sees that and says so (Parser::resume_failed).
+class ResumePoint {
+ public:
+  ResumePoint() = default;
+  explicit operator bool() const noexcept { return state_ != nullptr; }
+  std::size_t start() const noexcept;
+  // The definitions known before the point: the first links and footnotes of the parse's.
+  std::size_t links() const noexcept;
+  std::size_t footnotes() const noexcept;
+  // Whether nothing is open at the point: it starts a top-level block.
+  bool between_top_level_blocks() const noexcept;
+
+ private:
+  friend class Parser;
+  std::shared_ptr<const detail::ResumeState> state_;
+};
+
 class Parser {
  public:
   Parser();
@@ -145,8 +176,22 @@ class Parser {
   // Parses text[start..] as a document of its own (start must be a top-level block boundary),
   // knowing the definitions of the text before it; ranges stay offsets into the whole text.
   void reset(std::string_view text, Options options, std::size_t start, const Definitions& before);
+  // Parses the text from a resume point that a parse of a shorter text gave (`before`: the
+  // definitions before it): the events are those that the whole text gives from the point's
+  // event on, unless resume_failed() says otherwise once the events are read.
+  void reset(std::string_view text, Options options, const ResumePoint& from, const Definitions& before);
+  // Whether this parse marks resume points on its events (kResumeDeep, kResumeTop) and keeps them:
+  // set before reset.
+  void set_track_resume(bool track);
 
   std::optional<Event> next();
+
+  // After the last event: the resume points found (empty when none), whether a point lies after
+  // every event (none of them marked), and whether a parse resumed from a point found that
+  // the text after it changed what came before it (its events then do not count).
+  ResumePoint resume_point(std::uint8_t which) const;
+  bool resume_at_end(std::uint8_t which) const;
+  bool resume_failed() const;
 
   // The definitions known so far: those handed in by reset, then those of this text in order.
   Definitions definitions() const;

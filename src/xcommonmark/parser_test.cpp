@@ -462,6 +462,36 @@ TEST(Events, Extensions) { expect_tables(kExtensions, std::size(kExtensions)); }
 
 TEST(Events, TextsCutOffMidStream) { expect_tables(kCutOffs, std::size(kCutOffs)); }
 
+// CommonMark's line ending rule: a code block's lines end in a line feed, whether the source ended
+// them with CRLF or a lone CR; the ranges still cover the source's line endings.
+const EventCase kCodeLineEndings[] = {
+    {"fenced code, CRLF", "```\r\nc\r\nd\r\n```\r\n", R"ev(
+Start:CodeBlock 0 14 kind=fenced info=""
+Text 5 8 text="c\n"
+Text 8 11 text="d\n"
+End:CodeBlock 0 14 kind=fenced info=""
+)ev"},
+    {"fenced code, lone CR", "```\rc\r```\r", R"ev(
+Start:CodeBlock 0 9 kind=fenced info=""
+Text 4 6 text="c\n"
+End:CodeBlock 0 9 kind=fenced info=""
+)ev"},
+    {"indented code, CRLF, the last line without one", "    a\r\n    b", R"ev(
+Start:CodeBlock 4 12 kind=indented info=""
+Text 4 7 text="a\n"
+Text 11 12 text="b"
+End:CodeBlock 4 12 kind=indented info=""
+)ev"},
+    {"indented code, lone CR", "    a\r    b\r", R"ev(
+Start:CodeBlock 4 12 kind=indented info=""
+Text 4 6 text="a\n"
+Text 10 12 text="b\n"
+End:CodeBlock 4 12 kind=indented info=""
+)ev"},
+};
+
+TEST(Events, CodeLinesEndInALineFeed) { expect_tables(kCodeLineEndings, std::size(kCodeLineEndings)); }
+
 TEST(Events, ExtensionsStayOffUnlessAsked) {
   // With every option off, the extension syntax is ordinary CommonMark.
   EXPECT_EQ(event_table("~~a~~ $x$ [^1] don't", Options{}), R"ev(

@@ -17,6 +17,7 @@
 #include "xcommonmark/test_examples.h"
 #include "xstd/test_temp_dir.h"
 #include "xstd/utf8.h"
+#include "xstd/work_count.h"
 
 namespace xcommonmark {
 namespace {
@@ -114,6 +115,54 @@ TEST(Hostile, NestingIsKeptNotCut) {
   EXPECT_EQ(check_events(hostile::list_markers(1), Options::all()).depth, 20000u);
   EXPECT_EQ(check_events(hostile::nested_images(1), Options::all()).depth, 10001u);
   EXPECT_GE(check_events(hostile::nested_emphasis(1), Options::all()).depth, 10001u);
+}
+
+// Work counted, not timed: the parser's steps (a Debug build counts them) and its events stay
+// within a few per byte of input, at two sizes ten times apart. The smaller size goes first: a
+// shape that is quadratic fails there, before the larger takes long.
+void expect_linear(const hostile::SizedShape& shape) {
+  constexpr std::uint64_t kPerByte = 8;
+  for (std::size_t n : {20000u, 200000u}) {
+    const std::string text = shape.make(n);
+    ASSERT_GE(text.size(), n * 9 / 10) << shape.name;
+    xstd::work_count_reset();
+    std::uint64_t events = 0;
+    Parser p(text, Options::all());
+    while (p.next()) ++events;
+    ASSERT_LE(xstd::work_count() + events, kPerByte * text.size()) << shape.name << " at " << n << " bytes";
+  }
+}
+
+TEST(Hostile, WorkGrowsLinearlyWithTheInput) {
+  ASSERT_TRUE(xstd::kWorkCounted) << "the test build counts the parser's steps";
+  for (const auto& shape : hostile::sized_shapes()) expect_linear(shape);
+}
+
+TEST(Hostile, AWideHeadOverShortRowsEndsTheTableAndKeepsTheRestAsText) {
+  // 29 cells padded in each row of three bytes: the budget of four a byte of the table holds for
+  // 29 rows, then the rest is one paragraph.
+  std::string text = hostile::wide_head_short_rows(30, 0) + hostile::repeat("|a\n", 60);
+  Parser p(text, Options::all());
+  std::size_t rows = 0, paragraphs = 0, text_bytes = 0;
+  while (auto e = p.next()) {
+    if (e->kind == EventKind::Start && e->tag().kind == TagKind::TableRow) ++rows;
+    if (e->kind == EventKind::Start && e->tag().kind == TagKind::Paragraph) ++paragraphs;
+    if (e->kind == EventKind::Text) text_bytes += e->text().size();
+  }
+  EXPECT_EQ(rows, 29u);
+  EXPECT_EQ(paragraphs, 1u);
+  // Every "a" is still there: the head's 30, and one a row whether table row or paragraph line.
+  EXPECT_GE(text_bytes, 30u + 60u);
+  // A table of rows that each lack a cell or two stays whole.
+  std::string narrow = "| a | b | c |\n|---|---|---|\n" + hostile::repeat("| x |\n", 200);
+  Parser q(narrow, Options::all());
+  rows = paragraphs = 0;
+  while (auto e = q.next()) {
+    if (e->kind == EventKind::Start && e->tag().kind == TagKind::TableRow) ++rows;
+    if (e->kind == EventKind::Start && e->tag().kind == TagKind::Paragraph) ++paragraphs;
+  }
+  EXPECT_EQ(rows, 200u);
+  EXPECT_EQ(paragraphs, 0u);
 }
 
 std::vector<std::string> event_lines(Parser& p) {

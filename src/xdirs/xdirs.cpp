@@ -1,5 +1,8 @@
 #include "xdirs/xdirs.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdlib>
 #include <system_error>
 
@@ -43,14 +46,30 @@ const std::filesystem::path& config_dir(std::string_view name) {
 }
 
 tl::expected<void, std::string> ensure_dir(const std::filesystem::path& dir) {
+  // One folder at a time from the top, so that every folder made here gets 0700.
+  std::filesystem::path at;
+  for (const std::filesystem::path& part : dir) {
+    at /= part;
+    if (::mkdir(at.c_str(), 0700) == 0) continue;
+    const int error = errno;
+    // A part that cannot be made may still exist (a root, a folder of another owner).
+    std::error_code ec;
+    if (!std::filesystem::is_directory(at, ec)) {
+      return tl::unexpected(xstd::os_error_text(error == EEXIST ? ENOTDIR : error));
+    }
+  }
   std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return tl::unexpected(xstd::os_error_text(ec));
-  // create_directories reports success for an existing non-folder on some paths: check.
   if (!std::filesystem::is_directory(dir, ec)) {
     return tl::unexpected(xstd::os_error_text(std::make_error_code(std::errc::not_a_directory)));
   }
   return {};
+}
+
+void make_owner_only(const std::filesystem::path& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return;
+  if ((st.st_mode & 077) == 0) return;
+  ::chmod(path.c_str(), st.st_mode & 07700);
 }
 
 AppDirs::AppDirs(std::filesystem::path data_dir)
@@ -62,6 +81,10 @@ AppDirs::AppDirs(std::filesystem::path data_dir)
 const std::filesystem::path& AppDirs::db_path() {
   std::call_once(db_once_, [&] {
     if (auto made = ensure_dir(db_dir_); !made) xstd::fatal(xstd::str("db dir should be created: ", made.error()));
+    make_owner_only(data_dir_);
+    make_owner_only(db_dir_);
+    // SQLite gives a new journal the store's own mode, so the store goes first.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) make_owner_only(db_path_.string() + suffix);
   });
   return db_path_;
 }
@@ -71,6 +94,8 @@ const std::filesystem::path& AppDirs::files_dir() {
     if (auto made = ensure_dir(files_dir_); !made) {
       xstd::fatal(xstd::str("files dir should be created: ", made.error()));
     }
+    make_owner_only(data_dir_);
+    make_owner_only(files_dir_);
   });
   return files_dir_;
 }

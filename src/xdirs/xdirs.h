@@ -7,7 +7,9 @@
 //   cache:  <cache home>/tovana-ai-chat/ (the GL driver's compiled shaders)
 // A relative XDG value is ignored, as the XDG rules say. Missing homes are fatal; folders are
 // created when first needed ("db" with the store path, "files" at its first use; the config
-// folder by whoever writes the config file, through ensure_dir).
+// folder by whoever writes the config file, through ensure_dir). The program's folders are
+// owner-only (0700) and its files too (0600): created so, and tightened at their first use in a
+// run when an earlier one left them open.
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -31,8 +33,14 @@ std::filesystem::path data_dir(std::string_view name);
 // Fatal "Config directory must exist" without a home.
 const std::filesystem::path& config_dir(std::string_view name);
 
-// Creates `dir` and its missing parents; an existing folder is fine. The error is the system's.
+// Creates `dir` and its missing parents, each with owner-only access (0700), as the XDG rules ask
+// of folders an application creates; an existing folder is fine and left as it is. The error is
+// the system's.
 tl::expected<void, std::string> ensure_dir(const std::filesystem::path& dir);
+
+// Takes group and other access away from an existing file or folder (a symbolic link's target);
+// the owner's bits stay. Nothing to do for a path that does not exist; a failure is ignored.
+void make_owner_only(const std::filesystem::path& path);
 
 // The application's folders under one data folder. Thread-safe; each path is computed once.
 class AppDirs {
@@ -40,9 +48,10 @@ class AppDirs {
   explicit AppDirs(std::filesystem::path data_dir);
   const std::filesystem::path& data_dir() const { return data_dir_; }
   const std::filesystem::path& db_dir() const { return db_dir_; }
-  // Creates db_dir on first use; fatal "db dir should be created: <error>".
+  // Creates db_dir on first use (the data folder, the db folder and the store's files made
+  // owner-only); fatal "db dir should be created: <error>".
   const std::filesystem::path& db_path();
-  // Creates the folder on first use; fatal "files dir should be created: <error>".
+  // Creates the folder on first use (made owner-only); fatal "files dir should be created: <error>".
   const std::filesystem::path& files_dir();
 
  private:

@@ -1,5 +1,7 @@
 #include "xdirs/xdirs.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -93,6 +95,77 @@ TEST(Xdirs, ExistingFilesFolderKeepsItsContents) {
   std::ofstream(tmp.path() / "files" / "keep.txt") << "kept";
   AppDirs dirs(tmp.path());
   EXPECT_TRUE(fs::exists(dirs.files_dir() / "keep.txt"));
+}
+
+// Sets the process's file mode mask for one test: the modes below must not depend on the caller's.
+class Umask {
+ public:
+  explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+  ~Umask() { ::umask(old_); }
+
+ private:
+  mode_t old_;
+};
+
+mode_t mode_of(const fs::path& p) {
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+// Folders the program makes are 0700 however many are missing; its folders and store files left
+// open by an earlier run lose group and other access at first use, and the owner's bits stay.
+TEST(Xdirs, FoldersAreMadeOwnerOnlyAndEarlierOnesTightened) {
+  Umask mask(022);
+  TempDir tmp;
+  const fs::path data = tmp.path() / "share" / "Tovana-AI-Chat";
+  AppDirs fresh(data);
+  fresh.db_path();
+  fresh.files_dir();
+  for (const fs::path& p : {tmp.path() / "share", data, data / "db", data / "files"}) {
+    EXPECT_EQ(mode_of(p), 0700u) << p;
+  }
+
+  const fs::path old = tmp.path() / "old";
+  fs::create_directories(old / "db");
+  fs::create_directories(old / "files");
+  for (const char* f : {"db/main.sqlite", "db/main.sqlite-wal", "db/main.sqlite-shm", "db/main.sqlite-journal"}) {
+    std::ofstream(old / f) << "x";
+    ::chmod((old / f).c_str(), 0644);
+  }
+  ::chmod(old.c_str(), 0755);
+  ::chmod((old / "db").c_str(), 0775);
+  ::chmod((old / "files").c_str(), 0757);
+  std::ofstream(old / "files" / "other.txt") << "x";  // inside files/ nothing is touched
+  ::chmod((old / "files" / "other.txt").c_str(), 0644);
+  AppDirs earlier(old);
+  earlier.db_path();
+  earlier.files_dir();
+  struct Case {
+    const char* path;
+    mode_t mode;
+  };
+  for (const Case& c : {Case{"", 0700}, Case{"db", 0700}, Case{"files", 0700}, Case{"db/main.sqlite", 0600},
+                        Case{"db/main.sqlite-wal", 0600}, Case{"db/main.sqlite-shm", 0600},
+                        Case{"db/main.sqlite-journal", 0600}, Case{"files/other.txt", 0644}}) {
+    EXPECT_EQ(mode_of(old / c.path), c.mode) << c.path;
+  }
+}
+
+TEST(Xdirs, MakeOwnerOnlyDropsGroupAndOtherBitsOnly) {
+  TempDir tmp;
+  struct Case {
+    mode_t before, after;
+  };
+  for (const Case& c : {Case{0644, 0600}, Case{0777, 0700}, Case{0400, 0400}, Case{0604, 0600}, Case{0750, 0700}}) {
+    const fs::path p = tmp.path() / ("f" + std::to_string(c.before));
+    std::ofstream(p) << "x";
+    ::chmod(p.c_str(), c.before);
+    make_owner_only(p);
+    EXPECT_EQ(mode_of(p), c.after) << std::oct << c.before;
+  }
+  make_owner_only(tmp.path() / "missing");  // nothing to do
+  EXPECT_FALSE(fs::exists(tmp.path() / "missing"));
 }
 
 TEST(XdirsDeath, PlainFileWhereAFolderShouldBeIsFatal) {

@@ -25,9 +25,10 @@ namespace {
 
 constexpr std::size_t kRemoteChunk = 8 * 1024;
 
-// Creates (or truncates) `path` and writes every byte; on failure removes what it created.
+// Creates (or truncates) `path` and writes every byte; on failure removes what it created. A new
+// file is the owner's only: attachments and pictures of the user's conversations.
 tl::expected<void, Error> write_all(const fs::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) return tl::unexpected(Error(xstd::os_error_text(errno)));
   std::size_t done = 0;
   int error = 0;

@@ -195,6 +195,15 @@ TEST(WriteFile, CopyFileCopiesOrReportsTheMissingSource) {
   ASSERT_TRUE(copied.has_value());
   EXPECT_EQ(copied->file_type, FileType::Jpg);
   EXPECT_EQ(read_file(copied->path), jpeg_bytes());
+  // The copy of an attachment is the owner's only, whatever the source's mode and the umask.
+  const mode_t mask = ::umask(022);
+  auto again = block_on(xfile::copy_file(dir.path() / "source.dat", new_file_stem(dir.path())));
+  ::umask(mask);
+  ASSERT_TRUE(again.has_value());
+  struct stat st;
+  ASSERT_EQ(::stat(again->path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  fs::remove(again->path);
   auto missing = block_on(xfile::copy_file(dir.path() / "gone.dat", new_file_stem(dir.path())));
   ASSERT_FALSE(missing.has_value());
   EXPECT_NE(missing.error().message().find("No such file or directory"), std::string::npos);

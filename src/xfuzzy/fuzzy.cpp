@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+
+#include "xstd/work_count.h"
 #include <vector>
 
 namespace xfuzzy {
@@ -11,12 +13,12 @@ constexpr std::int64_t kNone = std::numeric_limits<std::int64_t>::min() / 4;
 
 enum class CharClass : std::uint8_t { Separator, Lower, Upper, Digit, Other };
 
-// Code points of a UTF-8 text into `out`; a malformed byte stands for itself. ASCII bytes are
-// their own code points, so an ASCII text needs no decoding.
+// The first kScoredCharacters code points of a UTF-8 text into `out`; a malformed byte stands for
+// itself. ASCII bytes are their own code points, so an ASCII text needs no decoding.
 void decode(std::string_view s, std::vector<char32_t>& out) {
   out.clear();
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size();) {
+  out.reserve(std::min(s.size(), kScoredCharacters));
+  for (std::size_t i = 0; i < s.size() && out.size() < kScoredCharacters;) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
       out.push_back(b);
@@ -132,6 +134,7 @@ std::optional<std::int64_t> Matcher::score(std::string_view text_utf8, std::stri
     // The previous row is none before lo[i - 1], so the walk starts right after it.
     std::int64_t gapped = kNone;
     std::fill(row.begin(), row.end(), kNone);
+    xstd::count_work(n);  // the fill, and the walk within it
     for (std::size_t j = lo[i - 1] + 1; j <= hi[i]; ++j) {
       if (gapped != kNone) gapped += weights_.gap_extension;
       if (j >= 2 && prev[j - 2] != kNone) gapped = std::max(gapped, prev[j - 2] + weights_.gap_start);

@@ -6,6 +6,7 @@
 //
 //   xfuzzy::Matcher matcher;                         // smart case, default weights
 //   std::optional<std::int64_t> s = matcher.score("OpenAI gpt-4o", "gpt4");
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -32,6 +33,10 @@ enum class CaseMode : std::uint8_t {
   Respect,
 };
 
+// A text or a query is scored on its first this many characters (code points): a pasted query or a
+// long row costs at most this squared.
+inline constexpr std::size_t kScoredCharacters = 1024;
+
 class Matcher {
  public:
   explicit Matcher(Weights weights = {}, CaseMode case_mode = CaseMode::Smart)
@@ -39,7 +44,8 @@ class Matcher {
 
   // The best alignment's score of `query` in `text`; none when the query is not a subsequence of
   // the text. The empty query matches every text with score 0. Both are UTF-8; letters outside
-  // ASCII match only themselves.
+  // ASCII match only themselves. Characters past the first kScoredCharacters of either are not
+  // read.
   std::optional<std::int64_t> score(std::string_view text, std::string_view query) const;
 
  private:

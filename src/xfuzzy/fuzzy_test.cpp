@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "xstd/work_count.h"
 
 namespace xfuzzy {
 namespace {
@@ -188,6 +193,51 @@ TEST(FuzzyMatcher, ALongerQueryNarrowsOnlyByWholeCharacters) {
     EXPECT_TRUE(matcher.score(text, shorter)) << '"' << shorter << "\" / \"" << longer << "\" in \"" << text << '"';
   }
   EXPECT_GT(checked, 100u);
+}
+
+// A pasted query or a long row costs at most a bounded table: the first kScoredCharacters of each
+// are scored, the rest is not read.
+TEST(FuzzyMatcher, ScoresTheFirstCharactersOfALongTextOrQuery) {
+  const Matcher matcher;
+  const std::string head(kScoredCharacters, 'x');
+  EXPECT_FALSE(matcher.score(head + "gpt", "gpt")) << "a match past the scored characters is none";
+  EXPECT_TRUE(matcher.score(head.substr(1) + "gpt", "g"));
+  EXPECT_FALSE(matcher.score(head.substr(1) + "gpt", "gp"));
+  const std::string a(kScoredCharacters, 'a');
+  EXPECT_EQ(matcher.score(a + "b", a + "zzz"), matcher.score(a, a));
+  // Whole characters are counted: one fewer "é" fits before the match than bytes would say.
+  std::string wide;
+  for (std::size_t i = 0; i + 1 < kScoredCharacters; ++i) wide += "\xC3\xA9";
+  EXPECT_TRUE(matcher.score(wide + "g", "g"));
+  EXPECT_FALSE(matcher.score(wide + "xg", "g"));
+}
+
+// Work counted, not timed (a Debug build counts the scoring table's cells): text x query of "a"
+// runs cost no more at 200 KB than the bound, nor than at 20 KB; and so do the files that took
+// seconds.
+TEST(FuzzyMatcher, WorkIsBoundedByTheScoredCharacters) {
+  ASSERT_TRUE(xstd::kWorkCounted) << "the test build counts the matcher's steps";
+  const std::uint64_t bound = kScoredCharacters * kScoredCharacters;
+  const Matcher matcher;
+  for (std::size_t n : {20000u, 200000u}) {
+    xstd::work_count_reset();
+    EXPECT_TRUE(matcher.score(std::string(n, 'a'), std::string(n / 2, 'a')));
+    ASSERT_LE(xstd::work_count(), bound) << n;
+    xstd::work_count_reset();
+    EXPECT_TRUE(matcher.score(std::string(n, 'a'), "aaaa"));
+    ASSERT_LE(xstd::work_count(), 4 * kScoredCharacters) << n;
+  }
+  const std::filesystem::path dir = std::filesystem::path(TOVANA_SOURCE_DIR) / "tests/fixtures/hostile-text";
+  auto read = [&](const char* name) {
+    std::ifstream in(dir / name, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  };
+  const std::string text = read("fuzzy-text-a-100KB.txt"), query = read("fuzzy-query-a-50KB.txt");
+  ASSERT_EQ(text.size(), 100000u);
+  ASSERT_EQ(query.size(), 50000u);
+  xstd::work_count_reset();
+  EXPECT_TRUE(matcher.score(text, query));
+  EXPECT_LE(xstd::work_count(), bound);
 }
 
 }  // namespace

@@ -24,7 +24,10 @@ using Backend = std::variant<SystemStore, FileStore>;
 
 static zazi::Future<VoidResult> create_or_update_job(Backend backend, std::string key, std::string user, std::string secret) {
   auto job = xruntime::blocking([backend, key, user, secret]() -> VoidResult {
-    if (const auto* file = std::get_if<FileStore>(&backend)) return file_create_or_update(file->path, key, user, secret);
+    if (const auto* file = std::get_if<FileStore>(&backend)) {
+      if (file->before_each) file->before_each();
+      return file_create_or_update(file->path, key, user, secret);
+    }
     XLOG_DEBUG(kTarget, xstd::str("create_or_update, url=", key));
     return write_credentials(key, user, secret);
   });
@@ -34,7 +37,10 @@ static zazi::Future<VoidResult> create_or_update_job(Backend backend, std::strin
 
 static zazi::Future<ReadResult> read_job(Backend backend, std::string key) {
   auto job = xruntime::blocking([backend, key]() -> ReadResult {
-    if (const auto* file = std::get_if<FileStore>(&backend)) return file_read(file->path, key);
+    if (const auto* file = std::get_if<FileStore>(&backend)) {
+      if (file->before_each) file->before_each();
+      return file_read(file->path, key);
+    }
     XLOG_DEBUG(kTarget, xstd::str("read, url=", key));
     return read_credentials(key);
   });
@@ -44,7 +50,10 @@ static zazi::Future<ReadResult> read_job(Backend backend, std::string key) {
 
 static zazi::Future<VoidResult> delete_job(Backend backend, std::string key) {
   auto job = xruntime::blocking([backend, key]() -> VoidResult {
-    if (const auto* file = std::get_if<FileStore>(&backend)) return file_delete(file->path, key);
+    if (const auto* file = std::get_if<FileStore>(&backend)) {
+      if (file->before_each) file->before_each();
+      return file_delete(file->path, key);
+    }
     XLOG_DEBUG(kTarget, xstd::str("delete, url=", key));
     return delete_credentials(key);
   });

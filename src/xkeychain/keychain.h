@@ -6,6 +6,7 @@
 // Every operation runs on the IoRuntime (spawn_io) and returns its Task; nothing here blocks the
 // main thread. Log records carry the entry key only, never a secret.
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,8 @@ struct SystemStore {
 struct FileStore {
   std::filesystem::path path;
   std::string service;
+  // Runs on the blocking thread before each operation: a test holds the store with it.
+  std::function<void()> before_each;
 };
 
 using VoidResult = tl::expected<void, Error>;
@@ -40,8 +43,9 @@ using ReadResult = tl::expected<std::optional<Credential>, Error>;
 class Keychain {
  public:
   static Keychain system(std::string_view service = kServiceName) { return Keychain(SystemStore{std::string(service)}); }
-  static Keychain file(std::filesystem::path path, std::string_view service = kServiceName) {
-    return Keychain(FileStore{std::move(path), std::string(service)});
+  static Keychain file(std::filesystem::path path, std::string_view service = kServiceName,
+                       std::function<void()> before_each = {}) {
+    return Keychain(FileStore{std::move(path), std::string(service), std::move(before_each)});
   }
 
   std::string entry_key(std::string_view url) const;

@@ -3,6 +3,8 @@
 #include <libsecret/secret.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "xstd/str.h"
 
@@ -40,19 +42,37 @@ struct ListFree {
 }  // namespace
 
 tl::expected<void, Error> write_credentials(std::string_view key, std::string_view user, std::string_view secret) {
+  return write_credentials_in(SECRET_COLLECTION_DEFAULT, key, user, secret);
+}
+
+tl::expected<void, Error> write_credentials_in(const char* collection, std::string_view key, std::string_view user,
+                                               std::string_view secret) {
   std::string target = target_of(key);
   std::string user_text(user);
   GError* error = nullptr;
-  // One item per target: drop any earlier one (it may carry another user name).
-  secret_password_clear_sync(schema(), nullptr, &error, "target", target.c_str(), nullptr);
-  if (error != nullptr) return tl::unexpected(service_error(error));
+  // Stored first: a failed store leaves the earlier credential as it was.
   SecretValue* value = secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "application/octet-stream");
-  gboolean stored = secret_password_store_binary_sync(schema(), SECRET_COLLECTION_DEFAULT, target.c_str(), value, nullptr,
-                                                      &error, "target", target.c_str(), "user", user_text.c_str(),
-                                                      nullptr);
+  gboolean stored = secret_password_store_binary_sync(schema(), collection, target.c_str(), value, nullptr, &error,
+                                                      "target", target.c_str(), "user", user_text.c_str(), nullptr);
   secret_value_unref(value);
   if (error != nullptr) return tl::unexpected(service_error(error));
   if (!stored) return tl::unexpected(Error(xstd::str("Secret Service error: could not store ", target)));
+  // One item per target: the store replaced the item of the same user name; drop any other.
+  std::unique_ptr<GList, ListFree> items(secret_password_search_sync(schema(), SECRET_SEARCH_ALL, nullptr, &error,
+                                                                     "target", target.c_str(), nullptr));
+  if (error != nullptr) return tl::unexpected(service_error(error));
+  std::vector<std::string> others;
+  for (GList* at = items.get(); at != nullptr; at = at->next) {
+    GHashTable* attributes = secret_retrievable_get_attributes(static_cast<SecretRetrievable*>(at->data));
+    if (attributes == nullptr) continue;
+    const char* other = static_cast<const char*>(g_hash_table_lookup(attributes, "user"));
+    if (other != nullptr && user_text != other) others.emplace_back(other);
+    g_hash_table_unref(attributes);
+  }
+  for (const std::string& other : others) {
+    secret_password_clear_sync(schema(), nullptr, &error, "target", target.c_str(), "user", other.c_str(), nullptr);
+    if (error != nullptr) return tl::unexpected(service_error(error));
+  }
   return {};
 }
 

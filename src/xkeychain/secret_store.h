@@ -25,8 +25,13 @@ struct Credential {
 
 inline constexpr std::string_view kTargetPrefix = "vud:url=";
 
-// Stores (replacing any item for the same target) the user name and secret bytes.
+// Stores (replacing any item for the same target) the user name and secret bytes. The new item is
+// stored before the others are removed, so a failure keeps the earlier credential.
 tl::expected<void, Error> write_credentials(std::string_view key, std::string_view user, std::string_view secret);
+// The same into `collection` (an alias or a collection's object path); the one above uses the
+// default collection.
+tl::expected<void, Error> write_credentials_in(const char* collection, std::string_view key, std::string_view user,
+                                               std::string_view secret);
 // The stored user name and secret; a key never written is an error, not absent.
 tl::expected<std::optional<Credential>, Error> read_credentials(std::string_view key);
 // Removes the item; a key never written is an error.

@@ -75,6 +75,20 @@ TEST_F(SecretStore, WritingAgainReplacesUserAndSecret) {
   EXPECT_FALSE(delete_credentials(key).has_value()) << "only one item existed";
 }
 
+// The new item is stored before the earlier one goes: a store that fails keeps the old credential.
+TEST_F(SecretStore, AFailedStoreKeepsTheEarlierCredential) {
+  std::string key = fresh_key("store-first");
+  ASSERT_TRUE(write_credentials(key, "Bearer", "old").has_value());
+  auto failed = write_credentials_in("/org/freedesktop/secrets/collection/tovana_missing", key, "other", "new");
+  ASSERT_FALSE(failed.has_value()) << "a collection that does not exist takes nothing";
+  EXPECT_EQ(failed.error().message().rfind("Secret Service error: ", 0), 0u) << failed.error().message();
+  auto read = read_credentials(key);
+  ASSERT_TRUE(read.has_value() && read->has_value()) << (read ? "absent" : read.error().message());
+  EXPECT_EQ((*read)->user, "Bearer");
+  EXPECT_EQ(std::string((*read)->secret.begin(), (*read)->secret.end()), "old");
+  ASSERT_TRUE(delete_credentials(key).has_value());
+}
+
 TEST_F(SecretStore, MissingEntriesAreErrorsNamingTheTarget) {
   std::string key = fresh_key("never-written");
   auto read = read_credentials(key);

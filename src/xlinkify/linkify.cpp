@@ -1,6 +1,10 @@
 #include "xlinkify/linkify.h"
 
+#include <algorithm>
+#include <array>
 #include <optional>
+
+#include "xstd/work_count.h"
 
 namespace xlinkify {
 
@@ -79,24 +83,34 @@ class Finder {
   }
 
   std::size_t trim_end(std::size_t start, std::size_t e) const {
+    // Opening minus closing brackets of each kind in start..e, counted once: a trimmed closer
+    // only raises its own kind's balance by one.
+    std::array<std::ptrdiff_t, 3> balance{};
+    for (std::size_t k = start; k < e; ++k) {
+      xstd::count_work();
+      switch (s_[k]) {
+        case '(': ++balance[0]; break;
+        case ')': --balance[0]; break;
+        case '[': ++balance[1]; break;
+        case ']': --balance[1]; break;
+        case '{': ++balance[2]; break;
+        case '}': --balance[2]; break;
+        default: break;
+      }
+    }
     for (;;) {
+      xstd::count_work();
       if (e <= start) return e;
       char c = s_[e - 1];
       if (c == '.' || c == ',' || c == ':' || c == ';' || c == '!' || c == '?' || c == '\'' || c == '*') {
         --e;
         continue;
       }
-      char open = c == ')' ? '(' : c == ']' ? '[' : c == '}' ? '{' : 0;
-      if (open) {
-        int balance = 0;
-        for (std::size_t k = start; k < e; ++k) {
-          if (s_[k] == open) ++balance;
-          if (s_[k] == c) --balance;
-        }
-        if (balance < 0) {
-          --e;
-          continue;
-        }
+      const int kind = c == ')' ? 0 : c == ']' ? 1 : c == '}' ? 2 : -1;
+      if (kind >= 0 && balance[static_cast<std::size_t>(kind)] < 0) {
+        ++balance[static_cast<std::size_t>(kind)];
+        --e;
+        continue;
       }
       return e;
     }
@@ -143,12 +157,27 @@ class Finder {
              c == '%' || c == '&' || c == '\'' || c == '*' || c == '+' || c == '/' || c == '=' || c == '?' ||
              c == '^' || c == '_' || c == '{' || c == '|' || c == '}' || c == '~' || c == '-';
     };
+    if (i >= local_from_ && i < local_end_) {
+      // Inside the local part scanned before: it ends at the same place, with the same host.
+      if (s_[i] == '.' || !local_ok_) return std::nullopt;
+      return local_host_end_;
+    }
     std::size_t j = i;
-    while (j < s_.size() && local_char(s_[j])) ++j;
-    if (j == i || j >= s_.size() || s_[j] != '@' || s_[i] == '.' || s_[j - 1] == '.') return std::nullopt;
-    Host h = host(j + 1);
-    if (h.labels < 2) return std::nullopt;
-    return h.end;
+    while (j < s_.size() && local_char(s_[j])) {
+      xstd::count_work();
+      ++j;
+    }
+    if (j == i) return std::nullopt;
+    local_from_ = i;
+    local_end_ = j;
+    local_ok_ = false;
+    if (j < s_.size() && s_[j] == '@' && s_[j - 1] != '.') {
+      Host h = host(j + 1);
+      local_ok_ = h.labels >= 2;
+      local_host_end_ = h.end;
+    }
+    if (s_[i] == '.' || !local_ok_) return std::nullopt;
+    return local_host_end_;
   }
 
   std::optional<std::size_t> bare_url(std::size_t i) const {
@@ -164,12 +193,17 @@ class Finder {
         while (j < s_.size() && ascii_digit(s_[j])) ++j;
       }
     }
-    if (j < s_.size() && (s_[j] == '/' || s_[j] == '?' || s_[j] == '#')) return path_end(j) > j ? path_end(j) : j;
+    if (j < s_.size() && (s_[j] == '/' || s_[j] == '?' || s_[j] == '#')) return std::max(path_end(j), j);
     return j;
   }
 
   std::string_view s_;
   Options o_;
+  // The last local part of an e-mail address scanned, local_from_..local_end_: every boundary
+  // inside it reads the same run to the same "@" or its absence ("!" x 100,000 scanned once, not
+  // once per "!"), and whether the host after it holds.
+  mutable std::size_t local_from_ = 0, local_end_ = 0, local_host_end_ = 0;
+  mutable bool local_ok_ = false;
 };
 
 }  // namespace

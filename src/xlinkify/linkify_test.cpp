@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
+
+#include "xlinkify/hostile.h"
+#include "xstd/work_count.h"
 
 namespace xlinkify {
 namespace {
@@ -52,13 +58,66 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"scheme_only_is_nothing", "https:// is empty", {}},
         Case{"after_colon", "link:https://a.example", {"https://a.example"}},
         Case{"inside_host_not_restarted", "sub.example.com/a.b", {"sub.example.com/a.b"}},
-        Case{"quote_ends_address", "\"https://a.example/x\"", {"https://a.example/x"}}),
+        Case{"quote_ends_address", "\"https://a.example/x\"", {"https://a.example/x"}},
+        Case{"closers_of_each_kind_trimmed", "https://a.example/(x))] ok", {"https://a.example/(x)"}},
+        Case{"closers_and_stops_trimmed", "(https://a.example/x).).", {"https://a.example/x"}},
+        Case{"balanced_braces_kept", "x.yz/{a}[b]} ok", {"x.yz/{a}[b]"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Emails, FoundWhenAskedWithDottedDomain) {
   Options o{.urls = true, .emails = true, .url_must_have_scheme = true, .international = true};
   EXPECT_EQ(found("mail a.b+c@ex.example.com or x@localhost, see https://e.example", o),
             (std::vector<std::string>{"mail:a.b+c@ex.example.com", "https://e.example"}));
+}
+
+TEST(Emails, EveryStartInsideOneLocalPartReadsTheSameAddress) {
+  Options o{.urls = true, .emails = true, .url_must_have_scheme = true, .international = true};
+  EXPECT_EQ(found("!.a@ex.example (.b@ex.example) !!c@ex !d@ex.example", o),
+            (std::vector<std::string>{"mail:!.a@ex.example", "mail:!d@ex.example"}));
+  EXPECT_EQ(found("#a#a#a@b.example #a#a", o), (std::vector<std::string>{"mail:#a#a#a@b.example"}));
+}
+
+// Work counted, not timed: the finder's steps (a Debug build counts them) stay within a few per
+// byte, at two sizes ten times apart, the smaller first.
+const Options kEverything{.urls = true, .emails = true, .url_must_have_scheme = false, .international = true};
+constexpr std::uint64_t kStepsPerByte = 8;
+
+void expect_linear(const hostile::SizedShape& shape) {
+  for (std::size_t n : {20000u, 200000u}) {
+    const std::string text = shape.make(n);
+    for (const Options& o : {Options{}, kWeb, kEverything}) {
+      xstd::work_count_reset();
+      find_links(text, o);
+      ASSERT_LE(xstd::work_count(), kStepsPerByte * text.size()) << shape.name << " at " << n << " bytes";
+    }
+  }
+}
+
+TEST(Hostile, WorkGrowsLinearlyWithTheText) {
+  ASSERT_TRUE(xstd::kWorkCounted) << "the test build counts the finder's steps";
+  for (const auto& shape : hostile::sized_shapes()) expect_linear(shape);
+}
+
+TEST(Hostile, TheFilesThatTookSecondsTakeAFewStepsAByte) {
+  const std::filesystem::path dir = std::filesystem::path(TOVANA_SOURCE_DIR) / "tests/fixtures/hostile-text";
+  struct File {
+    const char* name;
+    std::vector<std::string> links;
+  };
+  const File files[] = {
+      {"linkify-bang-100KB.txt", {}},
+      {"linkify-close-parens-100KB.txt", {"http://x.y/"}},
+      {"reply-bang-with-colon-100KB.md", {}},
+  };
+  for (const File& f : files) {
+    std::ifstream in(dir / f.name, std::ios::binary);
+    ASSERT_TRUE(in) << f.name;
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GE(text.size(), 100000u) << f.name;
+    xstd::work_count_reset();
+    EXPECT_EQ(found(text, Options{}), f.links) << f.name;
+    EXPECT_LE(xstd::work_count(), kStepsPerByte * text.size()) << f.name;
+  }
 }
 
 TEST(SchemeRequired, BareHostsIgnored) {

@@ -15,8 +15,12 @@ namespace xruntime {
 
 namespace detail {
 
+// The runtime closes its queued work when it stops, as the App goes: the completion then stays
+// pending and goes with the background executor, and so does whoever awaits it.
 template <class T>
 zazi::Future<T> completion(zazi::Task<T> job) {
+  bool stopped = false;
+  co_await zazi::poll_fn([&](const zazi::Waker& waker) { return job.poll_unless_closed(waker, stopped); });
   if constexpr (std::is_void_v<T>) {
     co_await job;
   } else {

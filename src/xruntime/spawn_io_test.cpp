@@ -133,6 +133,19 @@ TEST_F(SpawnIo, DetachedTaskRunsToCompletion) {
   ASSERT_TRUE(pump_until(t, [&] { return finished.load() && dropped.load(); }));
 }
 
+TEST_F(SpawnIo, DetachedTaskStillWaitingWhenTheAppGoesIsDroppedWithTheRuntime) {
+  // A writer that waits for more work when the App goes: the runtime closes it unfinished, and
+  // the completion on the background executor must not take that for an awaited cancelled task.
+  std::atomic<bool> started{false}, dropped{false}, finished{false};
+  t.update([&](zazi::App& app) { spawn_io(app, slow(&started, &dropped, &finished, 30s)).detach(); });
+  t.run_until_parked();
+  ASSERT_TRUE(wait_for(started));
+  t.drop_app();
+  t.run_until_parked();
+  EXPECT_TRUE(wait_for(dropped));
+  EXPECT_FALSE(finished.load());
+}
+
 TEST_F(SpawnIo, ContinuationOfAnAlreadyFinishedTaskRunsOnTheNextTurn) {
   int seen = 0;
   t.update([&](zazi::App& app) {

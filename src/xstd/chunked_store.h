@@ -3,9 +3,10 @@
 // reserved whole when its first item arrives and filled by push, so an item is built once, where it
 // stays, and no chunk is built ahead of its items. A reference to an item holds until the item is
 // dropped, however the store grows, so lists that share a store can read their prefix of it while
-// a longer list appends.
+// a longer list appends. A fork shares the full chunks of a prefix with the store it came from.
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <utility>
 #include <vector>
@@ -21,13 +22,13 @@ class ChunkedStore {
 
   std::size_t size() const noexcept { return size_; }
   bool empty() const noexcept { return size_ == 0; }
-  const T& operator[](std::size_t i) const { return chunks_[i / Chunk][i % Chunk]; }
+  const T& operator[](std::size_t i) const { return (*chunks_[i / Chunk])[i % Chunk]; }
   const T& back() const { return (*this)[size_ - 1]; }
 
   template <class... A>
   const T& emplace(A&&... args) {
-    if (size_ % Chunk == 0) chunks_.emplace_back().reserve(Chunk);
-    const T& item = chunks_.back().emplace_back(std::forward<A>(args)...);
+    if (size_ % Chunk == 0) chunks_.emplace_back(std::make_shared<std::vector<T>>())->reserve(Chunk);
+    const T& item = chunks_.back()->emplace_back(std::forward<A>(args)...);
     ++size_;
     return item;
   }
@@ -39,10 +40,24 @@ class ChunkedStore {
     if (n >= size_) return;
     chunks_.resize((n + Chunk - 1) / Chunk);
     if (n % Chunk != 0) {
-      std::vector<T>& last = chunks_.back();
+      // A chunk that a fork shares stays as it is.
+      if (chunks_.back().use_count() > 1) chunks_.back() = std::make_shared<std::vector<T>>(*chunks_.back());
+      std::vector<T>& last = *chunks_.back();
       while (last.size() > n % Chunk) last.pop_back();
     }
     size_ = n;
+  }
+
+  // A store of the first `n` items: the full chunks shared (no item of theirs changes again), the
+  // rest copied.
+  ChunkedStore fork(std::size_t n) const {
+    ChunkedStore out;
+    n = std::min(n, size_);
+    const std::size_t full = n / Chunk;
+    out.chunks_.assign(chunks_.begin(), chunks_.begin() + static_cast<std::ptrdiff_t>(full));
+    out.size_ = full * Chunk;
+    for (std::size_t i = out.size_; i < n; ++i) out.push((*this)[i]);
+    return out;
   }
 
   // Calls f with each stretch of the first `count` items that lie side by side in memory, in order.
@@ -50,11 +65,11 @@ class ChunkedStore {
   void for_each_stretch(std::size_t count, F&& f) const {
     count = std::min(count, size_);
     for (std::size_t at = 0; at < count; at += Chunk)
-      f(std::span<const T>(chunks_[at / Chunk].data(), std::min(Chunk, count - at)));
+      f(std::span<const T>(chunks_[at / Chunk]->data(), std::min(Chunk, count - at)));
   }
 
  private:
-  std::vector<std::vector<T>> chunks_;
+  std::vector<std::shared_ptr<std::vector<T>>> chunks_;
   std::size_t size_ = 0;
 };
 

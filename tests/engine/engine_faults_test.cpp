@@ -83,13 +83,17 @@ TEST_F(EngineTest, QuittingLeavesTheShownReplyInTheStore) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(pool->is_closed());
   pool = *::xdb::open_database(dir.file("main.sqlite"));
-  // The store holds what the window showed when quitting began, as one consistent text.
+  // The store holds at least what the window showed when quitting began (the deltas that arrived
+  // but were not shown yet too), as one consistent text of whole deltas.
   auto stored = stored_contents(ids[0]).at(1);
   ASSERT_TRUE(stored);
   auto content = ai::content_from_json(*stored);
   ASSERT_TRUE(content);
   std::string text = content->as_text()->str();
-  EXPECT_EQ(text, shown);
+  EXPECT_EQ(text.rfind(shown, 0), 0u);
+  std::string whole;
+  for (int i = 0; whole.size() < text.size(); ++i) whole += "q" + std::to_string(i) + " ";
+  EXPECT_EQ(text, whole);
 }
 
 // The child half of the kill test: streams a slow reply into the store named by the environment

@@ -10,6 +10,7 @@
 #include "engine_fixture.h"
 #include "tovana_ai_chat/xai_chat/attachment/attachments.h"
 #include "tovana_ai_chat/xai_chat/store_row_writes.h"
+#include "tovana_ai_chat/xai_chat/thread/content_writes.h"
 #include "tovana_ai_chat/xdb/message/create_message.h"
 #include "xstd/str.h"
 
@@ -207,8 +208,75 @@ TEST_F(WindowOpsTest, ATemporaryConversationOpenedFromTheSidebarStaysTemporary) 
       t, [&] { return count("SELECT count(*) FROM conversations WHERE id = " + std::to_string(stale)) == 0; }));
   EXPECT_EQ(count("SELECT count(*) FROM conversations WHERE id = " + std::to_string(conversation_id)), 1);
   // Clicking it again does nothing: no load, no deletion.
+  const std::uint64_t loads = t.read(window).load_generation;
   t.update([&](zazi::App& app) { open_conversation_preview(app, window, conversation_id); });
-  EXPECT_EQ(t.read(window).load_generation, 1u);
+  EXPECT_EQ(t.read(window).load_generation, loads);
+}
+
+// "Save as permanent" on a sidebar row makes that row's conversation permanent; the open one only
+// when it is that row.
+TEST_F(WindowOpsTest, SaveAsPermanentChangesTheRowsConversationOnly) {
+  open_stored(true);
+  const std::int64_t open_id = conversation_id;
+  std::int64_t other = 0;
+  {
+    auto c = pool->acquire();
+    other = *tovana_ai_chat::xdb::create_conversation(c->get(), std::nullopt, true);
+  }
+  t.update([&](zazi::App& app) {
+    ConversationPreview p;
+    p.id = other;
+    p.is_temporary = true;
+    window.read(app).conversation_preview_vec_entity.push(app, app.new_entity<ConversationPreview>([&](auto&) { return p; }));
+    update_conversation_is_temporary(app, window, other, false);
+  });
+  ASSERT_TRUE(xruntime::testing::pump_until(t, [&] { return writes_done(); }));
+  EXPECT_TRUE(t.read(t.read(window).conversation).is_temporary) << "the open conversation stays temporary";
+  const auto temporary = [&](std::int64_t id) {
+    return count("SELECT count(*) FROM conversations WHERE is_temporary AND id = " + std::to_string(id));
+  };
+  EXPECT_EQ(temporary(other), 0);
+  EXPECT_EQ(temporary(open_id), 1);
+  const auto preview_temporary = [&](std::int64_t id) {
+    return t.update([&](zazi::App& app) -> std::optional<bool> {
+      for (const auto& p : window.read(app).conversation_preview_vec_entity.read(app)) {
+        if (p.read(app).id == id) return p.read(app).is_temporary;
+      }
+      return std::nullopt;
+    });
+  };
+  EXPECT_EQ(preview_temporary(other), std::optional(false));
+  EXPECT_EQ(preview_temporary(open_id), std::optional(true));
+  // On the open conversation's own row both change.
+  t.update([&](zazi::App& app) { update_conversation_is_temporary(app, window, open_id, false); });
+  ASSERT_TRUE(xruntime::testing::pump_until(t, [&] { return writes_done(); }));
+  EXPECT_FALSE(t.read(t.read(window).conversation).is_temporary);
+  EXPECT_EQ(temporary(open_id), 0);
+}
+
+// Edit waits for the reply: Save is refused while the reply is awaited or streams in.
+TEST_F(WindowOpsTest, EditsAreRefusedWhileTheReplyIsAwaitedOrStreaming) {
+  open_stored();
+  const auto edit = [&](std::int64_t id) {
+    return t.update([&](zazi::App& app) { return save_message_edits(app, window, thread_id, id, {{0, xstd::SharedString("edited")}}); });
+  };
+  t.update([&](zazi::App& app) {
+    auto list = window.read(app).conversation.read(app).thread_vec_entity.read(app)[0].read(app).message_vec_entity;
+    list.read(app)[1].update(app, [](Message& m, auto&) { m.async_status = AsyncStatus::Awaiting; });
+  });
+  EXPECT_FALSE(edit(reply_id)) << "awaited";
+  auto slot = std::make_shared<ContentWriteSlot>(reply_id);
+  t.update([&](zazi::App& app) {
+    auto list = window.read(app).conversation.read(app).thread_vec_entity.read(app)[0].read(app).message_vec_entity;
+    list.read(app)[1].update(app, [](Message& m, auto&) { m.async_status = AsyncStatus::Completed; });
+    app.global<ChatEngine>().content_writes->add(slot);
+  });
+  EXPECT_FALSE(edit(reply_id)) << "streaming";
+  EXPECT_EQ(messages(0)[1].content, ai::Content::text(xstd::SharedString("hello")));
+  t.update([&](zazi::App& app) { app.global<ChatEngine>().content_writes->remove(slot.get()); });
+  EXPECT_TRUE(edit(reply_id)) << "done";
+  ASSERT_TRUE(xruntime::testing::pump_until(t, [&] { return writes_done(); }));
+  EXPECT_EQ(stored_contents(thread_id).at(1), "\"edited\"");
 }
 
 TEST_F(WindowOpsTest, ASecondSendWhileTheFirstIsCreatingIsIgnored) {

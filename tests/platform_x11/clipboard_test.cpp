@@ -251,7 +251,9 @@ TEST_F(ClipboardTest, PicturesAreOfferedAsPngAndABrokenOneLeavesTheOwner) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     zazi::ClipboardImage image{c.format, image_fixture(c.file), 0};
+    xlog::testing::LogCapture log("zazi::platform::linux::clipboard=warn");
     platform_->write_to_clipboard(zazi::ClipboardItem{{image}});
+    EXPECT_TRUE(log.messages("WARN").empty()) << "a picture that converts is no failure";
     auto listed = while_pumping([&] { return peer.read(clipboard, peer.atom("TARGETS")); });
     ASSERT_TRUE(listed);
     std::vector<std::string> names;
@@ -285,12 +287,13 @@ TEST_F(ClipboardTest, PicturesAreOfferedAsPngAndABrokenOneLeavesTheOwner) {
   for (const Refused& r : refused) {
     SCOPED_TRACE(r.what);
     peer.serve(clipboard, {{utf8, {utf8, 8, bytes_of("kept")}}});
-    xlog::testing::LogCapture log("zazi::platform::linux::clipboard=error");
+    xlog::testing::LogCapture log("zazi::platform::linux::clipboard=warn");
     if (!r.decoders) zazi::set_clipboard_png_converter(nullptr);
     platform_->write_to_clipboard(zazi::ClipboardItem{{r.image}});
     zazi::install_clipboard_png_converter();
     EXPECT_EQ(XGetSelectionOwner(dpy(), client().atoms().clipboard), peer.window());
     EXPECT_EQ(log.messages("ERROR").size(), 1u);
+    EXPECT_TRUE(log.messages("WARN").empty());
     auto still = platform_->read_from_clipboard();
     peer.stop();
     ASSERT_TRUE(still);

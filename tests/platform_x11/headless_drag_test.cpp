@@ -9,6 +9,7 @@
 #include "headless/components/data_grid/data_grid.h"
 #include "headless/components/menu/menu_content.h"
 #include "headless/components/popper/overlay_actions.h"
+#include "headless/components/popper/popper_backdrop.h"
 #include "headless/components/popper/popper_root.h"
 #include "headless/components/resizable/resizable.h"
 #include "headless/components/slider/slider.h"
@@ -34,7 +35,10 @@ class HeadlessDragTest : public X11AppTest {
     if (!platform_) return;
     if (!xtest_available(*platform_)) GTEST_SKIP() << "no XTest";
     // The thumb's tooltip comes up while the pointer rests on it.
-    update([](App& app) { app.set_global(headless::TooltipElements{}); });
+    update([](App& app) {
+      app.set_global(headless::TooltipElements{});
+      app.set_global(headless::PopperElements());  // what headless_init installs
+    });
     start_frame_pacing(*platform_);
   }
   void TearDown() override {

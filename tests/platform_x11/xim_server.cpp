@@ -1,5 +1,6 @@
 #include "xim_server.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,7 +45,15 @@ bool XimServer::wait_for(bool up) {
 
 bool XimServer::start() {
   char* argv[] = {const_cast<char*>(kPath), nullptr};
-  if (::posix_spawn(&pid_, kPath, nullptr, nullptr, argv, environ) != 0) return false;
+  // Not on the test's output: a server left behind by a test that died would hold ctest's pipe
+  // open, and ctest would wait for it until the test's time-out.
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  ::posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const int spawned = ::posix_spawn(&pid_, kPath, &actions, nullptr, argv, environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return false;
   return wait_for(true);
 }
 

@@ -2,6 +2,11 @@
 // written), the loopback vendor server for the model lists, and a configuration folder of the test.
 #include <gmock/gmock.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <thread>
+
 #include "ai/provider/stream_language_request.h"
 #include "settings_fixture.h"
 #include "tovana_ai_chat/xkeychain/api_key_entry.h"
@@ -211,6 +216,35 @@ TEST_F(ProviderSettings, AFailedListKeepsTheSavedBaseAndToastsItsOwnText) {
   EXPECT_THAT(config_with(server_.base_url()), HasSubstr(server_.base_url()));
 }
 
+// A server that answers the list with a page, or with JSON that says why: the toast gives the status
+// and the server's message, never the raw body.
+TEST_F(ProviderSettings, AFailedListToastsTheStatusAndTheServersMessageNotItsBody) {
+  struct Case {
+    std::string content_type;
+    std::string body;
+    std::string toast;
+  } cases[] = {
+      {"text/html", "<!DOCTYPE html>\n<html><head><title>Error</title></head><body><pre>Cannot GET /api/v0/models</pre></body></html>\n",
+       "LM Studio request models error: 404 Not Found"},
+      {"application/json", R"({"error":"Unexpected endpoint or method.","code":"not_found","status":404})",
+       "LM Studio request models error: 404 Not Found: Unexpected endpoint or method."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.content_type);
+    vendor_server::Reply reply;
+    reply.status = 404;
+    reply.content_type = c.content_type;
+    reply.pieces = {c.body};
+    reply.chunked = false;
+    server_.route("GET", "/api/v0/models", reply);
+    t_.update([&](zazi::App& app) { app.update_entity(toaster_, [](Toaster& t, auto&) { t.toasts.clear(); }); });
+    auto& s = subsection(ProviderKind::LMStudio);
+    type(s, true, server_.base_url());
+    ASSERT_FALSE(save(s));
+    EXPECT_EQ(toasts(), std::vector<std::string>{c.toast});
+  }
+}
+
 TEST_F(ProviderSettings, ResetOfAKeyThatWasNeverStoredIsACheckWithoutToast) {
   auto& s = subsection(ProviderKind::GoogleAI);
   hold_key(ProviderKind::GoogleAI, "g-key");
@@ -245,6 +279,85 @@ TEST_F(ProviderSettings, ResetDeletesAStoredKeyAndAFailedDeleteKeepsIt) {
   EXPECT_FALSE(stored(base).has_value());
   EXPECT_FALSE(key_of(ProviderKind::Vercel).has_value());
   EXPECT_EQ(status(s), SubsectionStatus::Completed);
+}
+
+// A keychain whose operations wait until the test lets them go, the latest first: two that are
+// in flight at once land in the opposite order.
+class HeldKeychain {
+ public:
+  void hold() {
+    std::unique_lock lock(mutex_);
+    const int me = ++arrived_;
+    waiting_.push_back(me);
+    released_.wait(lock, [&] { return open_.count(me) > 0; });
+    std::erase(waiting_, me);
+  }
+  void release_latest() {
+    std::lock_guard lock(mutex_);
+    if (waiting_.empty()) return;
+    open_.insert(waiting_.back());
+    released_.notify_all();
+  }
+  void release_all() {
+    std::lock_guard lock(mutex_);
+    open_.insert(waiting_.begin(), waiting_.end());
+    released_.notify_all();
+  }
+  int arrived() {
+    std::lock_guard lock(mutex_);
+    return arrived_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  int arrived_ = 0;
+  std::vector<int> waiting_;
+  std::set<int> open_;
+};
+
+// Save, then Reset at once: the Reset is the user's last word, whatever order the keychain would
+// answer two operations in flight.
+TEST_F(ProviderSettings, SaveThenResetAtOnceEndsWithoutAKey) {
+  auto held = std::make_shared<HeldKeychain>();
+  struct ReleaseAtEnd {
+    std::shared_ptr<HeldKeychain> held;
+    ~ReleaseAtEnd() { held->release_all(); }
+  } release_at_end{held};
+  t_.update([&](zazi::App& app) {
+    app.set_global<xkeychain::Keychain>(
+        xkeychain::Keychain::file(keychain_file_, xkeychain::kServiceName, [held] { held->hold(); }));
+  });
+  auto& s = subsection(ProviderKind::OpenAI);
+  type(s, false, "sk-late");
+  auto saved = std::make_shared<std::optional<EngineResult<void>>>();
+  auto reset_done = std::make_shared<std::optional<EngineResult<void>>>();
+  t_.update([&](zazi::App& app) {
+    auto save_task = save_provider_subsection(app, s, toaster_);
+    auto reset_task = reset_provider_subsection(app, s, toaster_);
+    app.spawn([t = std::move(save_task), saved](zazi::WeakApp&) mutable -> zazi::Future<void> { *saved = co_await t; })
+        .detach();
+    app.spawn([t = std::move(reset_task), reset_done](zazi::WeakApp&) mutable -> zazi::Future<void> {
+         *reset_done = co_await t;
+       })
+        .detach();
+  });
+  for (int round = 0; round < 20 && !(saved->has_value() && reset_done->has_value()); ++round) {
+    // Long enough for every operation that is in flight to reach the keychain.
+    for (int i = 0; i < 10; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      t_.run_until_parked();
+    }
+    held->release_latest();
+  }
+  ASSERT_TRUE(saved->has_value() && reset_done->has_value()) << "held operations: " << held->arrived();
+  EXPECT_TRUE(saved->value());
+  EXPECT_TRUE(reset_done->value());
+  EXPECT_EQ(held->arrived(), 2);
+  EXPECT_FALSE(stored(base_of(ProviderKind::OpenAI)).has_value());
+  EXPECT_FALSE(key_of(ProviderKind::OpenAI).has_value());
+  EXPECT_FALSE(key_field_disabled(s));
+  EXPECT_EQ(text_of(s, false), "");
 }
 
 TEST_F(ProviderSettings, ResetOfABaseRewritesTheFileAndPutsTheDefaultBack) {

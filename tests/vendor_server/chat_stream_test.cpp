@@ -154,7 +154,9 @@ TEST_F(ChatStream, FailedRepliesTable) {
       {ai::ProviderKind::Anthropic, "m", "/v1/messages", "unknown_599.txt", "599 <unknown status code>"},
       {ai::ProviderKind::XAI, "Grok4", "/v1/chat/completions", "string_error_400.json",
        "Model grok-9 does not exist or you do not have access to it."},
-      {ai::ProviderKind::OpenRouter, "m", "/api/v1/chat/completions", "string_error_400.json", "400 Bad Request"},
+      // The other form: the status, then the server's message.
+      {ai::ProviderKind::OpenRouter, "m", "/api/v1/chat/completions", "string_error_400.json",
+       "400 Bad Request: Model grok-9 does not exist or you do not have access to it."},
       {ai::ProviderKind::GoogleAI, "gemini-2.0-flash", "/v1beta/models/gemini-2.0-flash:streamGenerateContent",
        "google_error_400.json", "API key not valid. Please pass a valid API key."},
       {ai::ProviderKind::GoogleAI, "gemini-2.0-flash", "/v1beta/models/gemini-2.0-flash:streamGenerateContent",
@@ -204,7 +206,62 @@ TEST_F(ChatStream, OllamaGenerationAndModelList) {
 
   server_.route("POST", "/api/generate", load_transcript("ollama_model_missing.json"));
   EXPECT_EQ(run(p, request("nope")),
-            std::vector<std::string>{R"(failed:{"error":"model \"nope\" not found, try pulling it first"})" "\n"});
+            std::vector<std::string>{R"(failed:404 Not Found: model "nope" not found, try pulling it first)"});
+}
+
+// A body that stops before its vendor's end mark: what arrived, then the cut, one case per format.
+TEST_F(ChatStream, ACutStreamEndsWithTheErrorAfterItsText) {
+  auto chat_chunk = [](const std::string& text) {
+    return "data: {\"id\":\"c\",\"object\":\"chat.completion.chunk\",\"created\":1,\"model\":\"m\",\"choices\":"
+           "[{\"index\":0,\"delta\":{\"content\":\"" + text + "\"},\"finish_reason\":null}]}\n\n";
+  };
+  auto anthropic_delta = [](const std::string& text) {
+    return "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":"
+           "{\"type\":\"text_delta\",\"text\":\"" + text + "\"}}\n\n";
+  };
+  auto google_chunk = [](const std::string& text) {
+    return "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"" + text + "\"}],\"role\":\"model\"},\"index\":0}]}\r\n\r\n";
+  };
+  auto ollama_line = [](const std::string& text) {
+    return "{\"model\":\"llama3.2\",\"response\":\"" + text + "\",\"done\":false}\n";
+  };
+  struct Case {
+    std::string name;
+    ai::ProviderKind kind;
+    std::string model;
+    std::string path;
+    std::vector<std::string> pieces;
+  } cases[] = {
+      {"OpenAI format", ai::ProviderKind::OpenAI, "gpt-5", "/v1/chat/completions",
+       {chat_chunk("Second part, "), chat_chunk("and then")}},
+      {"OpenRouter", ai::ProviderKind::OpenRouter, "a/b", "/api/v1/chat/completions",
+       {chat_chunk("Second part, "), chat_chunk("and then")}},
+      {"Anthropic", ai::ProviderKind::Anthropic, "claude-haiku-4-5", "/v1/messages",
+       {"event: message_start\ndata: {\"type\":\"message_start\",\"message\":{\"id\":\"m\",\"type\":\"message\","
+        "\"role\":\"assistant\",\"model\":\"c\",\"content\":[]}}\n\n",
+        anthropic_delta("Second part, "), anthropic_delta("and then")}},
+      {"Google", ai::ProviderKind::GoogleAI, "gemini-2.5-pro", "/v1beta/models/gemini-2.5-pro:streamGenerateContent",
+       {google_chunk("Second part, "), google_chunk("and then")}},
+      {"Ollama", ai::ProviderKind::Ollama, "llama3.2", "/api/generate", {ollama_line("Second part, "), ollama_line("and then")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    vendor_server::Reply reply;
+    reply.pieces = c.pieces;
+    reply.content_type = c.kind == ai::ProviderKind::Ollama ? "application/x-ndjson" : "text/event-stream";
+    server_.route("POST", c.path, reply);
+    ai::Provider p = c.kind == ai::ProviderKind::Ollama ? ai::ollama_provider(client_) : provider(c.kind);
+    if (c.kind == ai::ProviderKind::Ollama) ai::set_provider_api_base(p, ai::SharedString(server_.base_url()));
+    auto elements = run(p, request(c.model));
+    ASSERT_FALSE(elements.empty());
+    EXPECT_EQ(elements.back(), "error:the reply ended before the server finished it");
+    std::string text;
+    for (std::size_t i = 0; i + 1 < elements.size(); ++i) {
+      ASSERT_TRUE(elements[i].starts_with("text:")) << elements[i];
+      text += elements[i].substr(5);
+    }
+    EXPECT_EQ(text, "Second part, and then");
+  }
 }
 
 TEST_F(ChatStream, OllamaServerGone) {

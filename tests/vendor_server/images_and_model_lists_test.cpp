@@ -249,11 +249,11 @@ TEST_F(VendorRequests, ModelListFailuresAndEmptyLists) {
 
   server_.route("GET", "/api/v1/models", load_transcript("not_found_404.txt"));
   EXPECT_EQ(rows(block_on(ai::request_models(provider(ai::ProviderKind::OpenRouter)))),
-            "failed:OpenRouter request models error: 404 Not Found " + body_of("not_found_404.txt"));
+            "failed:OpenRouter request models error: 404 Not Found: 404 page not found");
 
   server_.route("GET", "/v1/models", load_transcript("open_ai_error_401.json"));
   std::string denied = rows(block_on(ai::request_models(provider(ai::ProviderKind::PublicAICo, "pk"))));
-  EXPECT_EQ(denied.rfind("failed:publicai.co request models error: 401 Unauthorized {", 0), 0u) << denied;
+  EXPECT_EQ(denied.rfind("failed:publicai.co request models error: 401 Unauthorized: ", 0), 0u) << denied;
 
   server_.route("GET", "/api/v0/models", load_transcript("models_empty.json"));
   server_.route("GET", "/api/v1/models", load_transcript("models_empty.json"));

@@ -250,17 +250,23 @@ struct VendorServer::Impl {
     }
     auto pieces = std::make_shared<std::vector<std::string>>(std::move(reply.pieces));
     auto pause = reply.pause;
+    const bool keep_rate = reply.keep_rate;
     if (auto group = reply.group) {
-      res.set_chunked_content_provider(reply.content_type, [pieces, pause, group](std::size_t, httplib::DataSink& sink) {
+      res.set_chunked_content_provider(reply.content_type, [pieces, pause, keep_rate, group](std::size_t, httplib::DataSink& sink) {
         std::optional<std::size_t> index = group->join(kGroupPatience);
         if (!index) return false;
         bool complete = true;
+        const auto start = std::chrono::steady_clock::now();
         for (std::size_t k = 0; k < pieces->size() && complete; ++k) {
           complete = group->wait_turn(*index, k);
           if (!complete) break;
           complete = sink.write((*pieces)[k].data(), (*pieces)[k].size());
           group->written(*index);
-          std::this_thread::sleep_for(pause);
+          if (keep_rate) {
+            std::this_thread::sleep_until(start + pause * static_cast<long>(k + 1));
+          } else {
+            std::this_thread::sleep_for(pause);
+          }
         }
         group->ended(*index);
         if (complete) sink.done();
@@ -268,10 +274,16 @@ struct VendorServer::Impl {
       });
       return;
     }
-    res.set_chunked_content_provider(reply.content_type, [pieces, pause](std::size_t, httplib::DataSink& sink) {
+    res.set_chunked_content_provider(reply.content_type, [pieces, pause, keep_rate](std::size_t, httplib::DataSink& sink) {
+      const auto start = std::chrono::steady_clock::now();
+      long k = 0;
       for (const std::string& p : *pieces) {
         if (!sink.write(p.data(), p.size())) return false;
-        std::this_thread::sleep_for(pause);
+        if (keep_rate) {
+          std::this_thread::sleep_until(start + pause * ++k);
+        } else {
+          std::this_thread::sleep_for(pause);
+        }
       }
       sink.done();
       return true;

@@ -31,6 +31,9 @@ struct Reply {
   std::vector<std::string> pieces;
   bool chunked = true;
   std::chrono::milliseconds pause{2};  // between pieces
+  // Piece k goes out at k pauses after the first, however long the sleeps and writes took, so the
+  // rate holds on a loaded machine (else each pause follows the write before it).
+  bool keep_rate = false;
   // Streams sent together with others (chunked replies only); none: on its own.
   std::shared_ptr<StreamGroup> group;
 

@@ -187,7 +187,7 @@ TEST(ImageRequest, ReplyFailures) {
   const Case cases[] = {
       {ProviderKind::OpenAI, "dall-e-3", 400, R"({"error":{"message":"Your prompt was rejected"}})", "Your prompt was rejected"},
       {ProviderKind::XAI, "grok-2-image-1212", 401, "<html>no</html>", "401 Unauthorized"},
-      {ProviderKind::GoogleAI, "gemini-2.0-flash", 429, R"({"error":"quota"})", "429 Too Many Requests"},
+      {ProviderKind::GoogleAI, "gemini-2.0-flash", 429, R"({"error":"quota"})", "429 Too Many Requests: quota"},
       {ProviderKind::Stability, "ultra", 402, R"({"error":{"message":"insufficient credits"}})", "insufficient credits"},
       {ProviderKind::HuggingFace, "m/x", 503, "", "503 Service Unavailable"},
       {ProviderKind::OpenAI, "dall-e-3", 302, "", "302 Found"},

@@ -77,7 +77,7 @@ zazi::Future<tl::expected<std::vector<Record>, AppError>> fetch_list(HttpClientH
   if (success && truncated) co_return tl::unexpected(AppError(label + " request models error: " + model_list_too_large_error()));
   if (log_body) XLOG_TRACE(kLMStudioTarget, "body=" + *text);
   if (!success) {
-    co_return tl::unexpected(AppError(label + " request models error: " + status_display_text(status) + " " + *text));
+    co_return tl::unexpected(AppError(label + " request models error: " + status_failure_text(status, *text)));
   }
   auto records = decode(*text);
   if (!records) {

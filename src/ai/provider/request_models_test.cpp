@@ -154,10 +154,20 @@ TEST(RequestModels, Failures) {
     const char* cause;  // empty: none expected
   };
   const Case cases[] = {
-      {ProviderKind::LMStudio, 404, "", "LM Studio request models error: 404 Not Found ", ""},
-      {ProviderKind::PublicAICo, 401, R"({"error":"bad key"})",
-       R"(publicai.co request models error: 401 Unauthorized {"error":"bad key"})", ""},
-      {ProviderKind::OpenRouter, 599, "down", "OpenRouter request models error: 599 <unknown status code> down", ""},
+      {ProviderKind::LMStudio, 404, "", "LM Studio request models error: 404 Not Found", ""},
+      // The server's own message, not its raw body.
+      {ProviderKind::PublicAICo, 401, R"({"error":"bad key"})", "publicai.co request models error: 401 Unauthorized: bad key",
+       ""},
+      {ProviderKind::LMStudio, 404, R"j({"error":"Unexpected endpoint or method. (GET /api/v0/models)","code":"not_found"})j",
+       "LM Studio request models error: 404 Not Found: Unexpected endpoint or method. (GET /api/v0/models)", ""},
+      {ProviderKind::OpenRouter, 500, R"({"error":{"message":"No route\nat line 2","code":500}})",
+       "OpenRouter request models error: 500 Internal Server Error: No route", ""},
+      // A page or JSON without a message says nothing more than the status.
+      {ProviderKind::LMStudio, 404, "<!DOCTYPE html>\n<html><head><title>404</title></head><body>Not Found</body></html>",
+       "LM Studio request models error: 404 Not Found", ""},
+      {ProviderKind::LMStudio, 404, R"({"detail":"nothing here"})", "LM Studio request models error: 404 Not Found", ""},
+      {ProviderKind::OpenRouter, 599, "down", "OpenRouter request models error: 599 <unknown status code>: down", ""},
+      {ProviderKind::OpenRouter, 404, "404 Not Found\n", "OpenRouter request models error: 404 Not Found", ""},
       {ProviderKind::OpenRouter, 200, "<html>", "OpenRouter request models error", "expected value"},
       {ProviderKind::LMStudio, 200, R"({"data":[)" + lm_entry("a", "model", "llm") + R"(,{"id":"b"}]})",
        "LM Studio request models error", "missing field `object`"},
@@ -215,11 +225,17 @@ TEST(RequestModels, ListsAndErrorBodiesAreReadToTheirLimits) {
     ASSERT_FALSE(rows);
     EXPECT_NE(rows.error().message().find("the model list is larger than 8388608 bytes"), std::string::npos)
         << rows.error().message();
-    f.client->reply(500, std::string(1 << 20, 'e'));
+    // Text past the limit would show as the server's line: it is never read.
+    f.client->reply(500, std::string(1 << 20, ' ') + "past the limit");
     auto failed = run(request_models(f.provider(kind)));
     ASSERT_FALSE(failed);
-    EXPECT_LE(failed.error().message().size(), kErrorBodyLimit + 100);
-    EXPECT_GE(failed.error().message().size(), kErrorBodyLimit);
+    EXPECT_EQ(failed.error().message().find("past the limit"), std::string::npos) << failed.error().message();
+    EXPECT_NE(failed.error().message().find("500 Internal Server Error"), std::string::npos) << failed.error().message();
+    // A failed reply shows at most one bounded line of it.
+    f.client->reply(500, std::string(1 << 20, 'e'));
+    auto long_line = run(request_models(f.provider(kind)));
+    ASSERT_FALSE(long_line);
+    EXPECT_LE(long_line.error().message().size(), 400u);
   }
 }
 

@@ -106,11 +106,13 @@ TEST(StreamLanguageRequest, EachVendorReachesItsPathWithItsHeaders) {
        {{"Authorization", "Bearer sk-1"}}, kOpenAIReply, "text:Hi"},
       {"Anthropic", [](HttpClientHandle c) { return Provider(anthropic_provider(c)); }, "claude-haiku-4-5", "/v1/messages",
        {{"anthropic-version", "2023-06-01"}, {"x-api-key", "sk-1"}},
-       "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Hi\"}}\n",
+       "event: content_block_delta\ndata: {\"type\":\"content_block_delta\",\"index\":0,\"delta\":{\"type\":\"text_delta\",\"text\":\"Hi\"}}\n"
+       "event: message_stop\ndata: {\"type\":\"message_stop\"}\n",
        "text:Hi"},
       {"GoogleAI", [](HttpClientHandle c) { return Provider(google_ai_provider(c)); }, "gemini-2.5-pro",
        "/v1beta/models/gemini-2.5-pro:streamGenerateContent?alt=sse", {{"x-goog-api-key", "sk-1"}},
-       "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Hi\"}],\"role\":\"model\"}}]}\n", "text:Hi"},
+       "data: {\"candidates\":[{\"content\":{\"parts\":[{\"text\":\"Hi\"}],\"role\":\"model\"},\"finishReason\":\"STOP\"}]}\n",
+       "text:Hi"},
   };
   for (const Case& c : cases) {
     auto client = std::make_shared<FakeClient>(200, c.reply);
@@ -201,7 +203,21 @@ TEST(StreamLanguageRequest, StatusBoundariesAndErrorBodies) {
       {[](HttpClientHandle c) { return Provider(open_ai_provider(c)); }, "o1", 404, "404 Not Found", "failed:404 Not Found"},
       {[](HttpClientHandle c) { return Provider(x_ai_provider(c)); }, "Grok3", 400, R"({"error":"Bad model"})", "failed:Bad model"},
       {[](HttpClientHandle c) { return Provider(x_ai_provider(c)); }, "Grok3", 400, R"({"error":{"message":"nested"}})",
-       "failed:400 Bad Request"},
+       "failed:400 Bad Request: nested"},
+      // LM Studio's string form meets an OpenAI-format body: the status, then the server's message.
+      {[](HttpClientHandle c) { return Provider(lm_studio_provider(c)); }, "m", 500,
+       R"j({"error":{"message":"Model crashed while loading (out of memory)","type":"server_error"}})j",
+       "failed:500 Internal Server Error: Model crashed while loading (out of memory)"},
+      {[](HttpClientHandle c) { return Provider(lm_studio_provider(c)); }, "m", 404,
+       "<!DOCTYPE html>\n<html><body><h1>Not Found</h1></body></html>", "failed:404 Not Found"},
+      {[](HttpClientHandle c) { return Provider(anthropic_provider(c)); }, "m", 529,
+       R"({"type":"error","error":{"type":"overloaded_error","message":"Overloaded"}})", "failed:Overloaded"},
+      {[](HttpClientHandle c) { return Provider(google_ai_provider(c)); }, "gemini-2.5-pro", 503, R"({"error":"busy"})",
+       "failed:response error, status=503 Service Unavailable: busy"},
+      {[](HttpClientHandle c) { return Provider(ollama_provider(c)); }, "llama3", 404,
+       R"({"error":"model 'llama3' not found, try pulling it first"})",
+       "failed:404 Not Found: model 'llama3' not found, try pulling it first"},
+      {[](HttpClientHandle c) { return Provider(ollama_provider(c)); }, "llama3", 502, "", "failed:502 Bad Gateway"},
       {[](HttpClientHandle c) { return Provider(lm_studio_provider(c)); }, "m", 500, R"({"error":"model not loaded"} x)",
        "failed:500 Internal Server Error"},
       {[](HttpClientHandle c) { return Provider(google_ai_provider(c)); }, "gemini-2.5-pro", 400,

@@ -233,12 +233,13 @@ tl::expected<void, zazi::Error> write_app_config_file(const std::filesystem::pat
   // Through a symbolic link the file it names is replaced, and the link stays.
   const std::filesystem::path target = final_target(path);
   const std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return tl::unexpected(io_error("failed to create folder", folder, ec.value()));
+  if (auto made = xdirs::ensure_dir(folder); !made) {
+    return tl::unexpected(zazi::Error(xstd::str("failed to create folder ", folder.string(), ": ", made.error())));
+  }
 
+  // Owner-only, as every file of the program: the window's places and the local servers' bases.
   const std::filesystem::path temporary = folder / temporary_name();
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return tl::unexpected(io_error("failed to create", temporary, errno));
   auto fail = [&](std::string_view what, const std::filesystem::path& where) {
     int err = errno;
@@ -301,6 +302,9 @@ void remove_stale_app_config_temporaries(const std::filesystem::path& folder, st
 AppConfigState load_app_config_state(std::string_view app_id) {
   if (!xdirs::config_home()) return AppConfigState{};
   const std::filesystem::path path = app_config_state_path(app_id);
+  // An earlier run may have left them readable by others.
+  xdirs::make_owner_only(path.parent_path());
+  xdirs::make_owner_only(path);
   remove_stale_app_config_temporaries(path.parent_path());
   const std::filesystem::path target = final_target(path);
   if (target.parent_path() != path.parent_path()) remove_stale_app_config_temporaries(target.parent_path());

@@ -296,6 +296,27 @@ std::vector<std::string> folder_names(const fs::path& folder) {
   return names;
 }
 
+mode_t mode_of(const fs::path& p) {
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) return 0;
+  return st.st_mode & 07777;
+}
+
+// The file and its folder are the owner's only: made so (the file is the temporary file renamed
+// into place, its mode unchanged), and tightened at start when an earlier run left them open.
+TEST_F(ConfigHome, TheFileAndItsFolderAreOwnerOnly) {
+  const mode_t mask = ::umask(022);
+  ASSERT_TRUE(write_app_config_state(kAppIdentifier, full_record()).has_value());
+  EXPECT_EQ(mode_of(config_file().parent_path()), 0700u);
+  EXPECT_EQ(mode_of(config_file()), 0600u);
+  ::chmod(config_file().parent_path().c_str(), 0755);
+  ::chmod(config_file().c_str(), 0644);
+  EXPECT_EQ(load_in_app(), full_record());
+  EXPECT_EQ(mode_of(config_file().parent_path()), 0700u);
+  EXPECT_EQ(mode_of(config_file()), 0600u);
+  ::umask(mask);
+}
+
 TEST_F(ConfigHome, AnUnreadableFileIsIgnoredWithItsReasonLoggedAndLeftAsItIs) {
   struct Case {
     const char* name;

@@ -104,8 +104,8 @@ int main() {
     // then do the App's globals go, the runtime among them.
     platform->dispatcher()->shutdown();
   }
-  // While the App went away, other threads may still have handed closed tasks to the main thread;
-  // running them destroys their futures here, on the thread they belong to.
+  // While the App went away, other threads may still have handed tasks to the main thread;
+  // dropping them destroys their futures here, on the thread they belong to, without polling them.
   platform->dispatcher()->drain_main_queue();
 
   pthread_kill(signal_thread.native_handle(), SIGUSR1);

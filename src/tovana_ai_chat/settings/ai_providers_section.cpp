@@ -22,7 +22,7 @@ zazi::Entity<AIProvidersSection> new_ai_providers_section(zazi::App& app, float 
     const ai::Provider& p = provider.read(app);
     std::optional<SettingsField> base, key;
     if (ai::provider_is_local(p)) base = new_settings_text_field(window, app, kApiBasePlaceholder);
-    if (ai::provider_requires_api_key(p)) key = new_settings_text_field(window, app, kApiKeyPlaceholder);
+    if (ai::provider_requires_api_key(p)) key = new_settings_secret_field(window, app, kApiKeyPlaceholder);
     ProviderSubsectionView view{
         new_provider_subsection(app, provider, base ? std::optional(base->access) : std::nullopt,
                                 key ? std::optional(key->access) : std::nullopt),

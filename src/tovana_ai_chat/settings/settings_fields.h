@@ -20,6 +20,9 @@ struct SettingsField {
 
 // A one-line field with the placeholder.
 std::optional<SettingsField> new_settings_text_field(zazi::Window& window, zazi::App& app, std::string_view placeholder);
+// A one-line field for a secret: masked (one "*" per byte, no copy or cut) while it is editable;
+// read-only, it shows the program's own text as it is.
+std::optional<SettingsField> new_settings_secret_field(zazi::Window& window, zazi::App& app, std::string_view placeholder);
 // A multi-line area of five rows with the placeholder.
 std::optional<SettingsField> new_settings_text_area(zazi::Window& window, zazi::App& app, std::string_view placeholder);
 

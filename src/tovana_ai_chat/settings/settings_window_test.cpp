@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "tovana_ai_chat/settings/settings_window_test_support.h"
+#include "tovana_ai_chat/xapp/word_key_bindings.h"
 #include "tovana_ai_chat/xdb/prompt/builtin_prompts.h"
+#include "zazi/elements/scrollbar_state.h"
 
 namespace tovana_ai_chat::settings {
 namespace {
@@ -211,6 +213,62 @@ TEST_F(SettingsWindowViews, ThePromptTableFollowsTheListAndTheSearch) {
   EXPECT_EQ(row_names()[0], "Zebra");
 }
 
+// At the window's default size every column, the actions last, lies inside the grid and clear of
+// its vertical scrollbar.
+TEST_F(SettingsWindowViews, AtTheDefaultSizeThePromptTableFitsBesideItsScrollbar) {
+  open_tab("Prompts");
+  const auto grid = w.all_bounds("DataGrid");
+  ASSERT_EQ(grid.size(), 1u);
+  const float inner_right = grid[0].origin.x.value + grid[0].size.width.value - 1.0f - zazi::kScrollbarThickness.value;
+  for (const char* column : {"Head:name", "Head:content", "Head:actions"}) {
+    const auto head = w.all_bounds(column);
+    ASSERT_EQ(head.size(), 1u) << column;
+    EXPECT_LE(head[0].origin.x.value + head[0].size.width.value, inner_right) << column;
+  }
+  for (const auto& button : w.all_bounds("DeletePrompt")) {
+    EXPECT_LE(button.origin.x.value + button.size.width.value, inner_right);
+  }
+}
+
+// The start-up's word keys in a field (the prompts' search field): ctrl-left and ctrl-right move by
+// word, with shift they select as far.
+TEST_F(SettingsWindowViews, CtrlArrowsMoveAndSelectByWordInAField) {
+  w.app.t.update([](zazi::App& a) { zazi::bind_keys(a, word_key_bindings()); });
+  open_tab("Prompts");
+  const auto button = w.all_bounds("NewPrompt");
+  ASSERT_FALSE(button.empty());
+  w.click({button[0].origin.x.value + button[0].size.width.value + 80, button[0].origin.y.value + 10});
+  auto text = [&] {
+    return w.app.t.update([&](zazi::App& a) {
+      const SettingsWindow& sw = a.read_entity(root(a));
+      return a.read_entity(a.read_entity(sw.content).prompts_section).search_text_field->access.text(a);
+    });
+  };
+  w.type("alpha beta gamma");
+  ASSERT_EQ(text(), "alpha beta gamma");
+  struct Step {
+    const char* keys;
+    const char* typed;
+    const char* text;
+  } steps[] = {
+      {"ctrl-left", "X", "alpha beta Xgamma"},
+      {"ctrl-right", "Y", "alpha beta XgammaY"},
+      {"ctrl-shift-left", "Z", "alpha beta Z"},
+      {"ctrl-left ctrl-left ctrl-shift-right", "W", "alpha W Z"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.keys);
+    std::string_view keys = step.keys;
+    while (!keys.empty()) {
+      const std::size_t space = keys.find(' ');
+      w.key(keys.substr(0, space));
+      keys = space == std::string_view::npos ? std::string_view() : keys.substr(space + 1);
+    }
+    w.type(step.typed);
+    EXPECT_EQ(text(), step.text);
+  }
+}
+
 TEST_F(SettingsWindowViews, TypingInTheSearchFieldNarrowsTheTableByNameWithSmartCase) {
   open_tab("Prompts");
   const std::vector<std::string> all = row_names();
@@ -272,6 +330,44 @@ TEST_F(SettingsWindowViews, ASavedKeyLocksTheFieldUntilReset) {
   w.run_store();
   EXPECT_EQ(key(), std::nullopt);
   EXPECT_EQ(field_text(), "") << "empty and editable again";
+}
+
+// A typed key is laid out as one "*" per byte, and neither copy nor cut reach the clipboard; the
+// placeholder and the stored-key sentence are no secrets and are laid out as they are.
+TEST_F(SettingsWindowViews, ATypedKeyIsMaskedAndCannotBeCopied) {
+  open_tab("AI Providers");
+  w.click("OpenAI");
+  // What OpenAI's key field laid out at the last frame.
+  const auto laid_out = [&] {
+    return w.app.t.update([&](zazi::App& a) {
+      const SettingsWindow& sw = a.read_entity(root(a));
+      const AIProvidersSection& s = a.read_entity(a.read_entity(sw.content).ai_providers_section);
+      auto field = zazi::AnyEntity(s.subsections[0].api_key_field->view.entity()).downcast<tovana_ui::TextField>();
+      const auto state = tovana_ui::kit_text_field_state(field->read(a));
+      return state->layout_key ? state->layout_key->shown.str() : std::string("<not laid out>");
+    });
+  };
+  const auto saves = w.all_bounds("Save");
+  ASSERT_FALSE(saves.empty());
+  EXPECT_EQ(laid_out(), kApiKeyPlaceholder);
+  w.click({saves[0].origin.x.value - 100, saves[0].origin.y.value - 24});
+  w.type("sk-secret");
+  EXPECT_EQ(laid_out(), "*********");
+  w.app.t.platform().write_to_clipboard(zazi::ClipboardItem::from_string("before"));
+  for (const char* k : {"ctrl-c", "ctrl-x"}) {
+    w.key("ctrl-a");
+    w.key(k);
+    auto item = w.app.t.platform().read_from_clipboard();
+    ASSERT_TRUE(item && item->text());
+    EXPECT_EQ(*item->text(), "before") << k;
+  }
+  EXPECT_EQ(laid_out(), "*********") << "cut left the text";
+  w.click("Save");
+  w.run_store();
+  EXPECT_EQ(laid_out(), kApiKeyStoredText);
+  w.click("Rest");
+  w.run_store();
+  EXPECT_EQ(laid_out(), kApiKeyPlaceholder) << "empty again: the placeholder shows";
 }
 
 TEST_F(SettingsWindowViews, NewPromptDrawerCreatesOnCreateAndNothingOnCancelOrEscape) {

@@ -2,6 +2,7 @@
 
 #include "http_client/public_address.h"
 #include "tovana_ai_chat/xai_chat/thread/content_writes.h"
+#include "tovana_ai_chat/xai_chat/thread/reply_stream.h"
 
 namespace tovana_ai_chat {
 
@@ -26,6 +27,7 @@ void install_chat_engine(zazi::App& app, ChatEngine engine) {
   }
   engine.content_writes = std::make_shared<ContentWriteRegistry>();
   engine.streaming = std::make_shared<StreamingConversations>();
+  engine.replies = std::make_shared<StreamingReplies>();
   auto writes = engine.content_writes;
   app.set_global(std::move(engine));
   // Replies still streaming at quit: their newest content is written before the store closes.
@@ -44,6 +46,32 @@ void StreamingConversations::add(std::int64_t conversation_id, int delta) {
   int& n = counts_[conversation_id];
   n += delta;
   if (n <= 0) counts_.erase(conversation_id);
+}
+
+void StreamingReplies::add(Entry entry) {
+  std::lock_guard lock(mutex_);
+  entries_.push_back(std::move(entry));
+}
+
+void StreamingReplies::remove(const ReplyHandOver* hand) {
+  std::lock_guard lock(mutex_);
+  std::erase_if(entries_, [&](const Entry& e) {
+    auto h = e.hand.lock();
+    return !h || h.get() == hand;
+  });
+}
+
+std::size_t StreamingReplies::cancel_where(const std::function<bool(const Entry&)>& match) {
+  std::vector<std::shared_ptr<ReplyHandOver>> cancelled;
+  {
+    std::lock_guard lock(mutex_);
+    for (const Entry& e : entries_) {
+      if (!match(e)) continue;
+      if (auto h = e.hand.lock()) cancelled.push_back(std::move(h));
+    }
+  }
+  for (auto& h : cancelled) h->cancel();
+  return cancelled.size();
 }
 
 }  // namespace tovana_ai_chat

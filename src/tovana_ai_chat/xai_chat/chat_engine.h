@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <tl/expected.hpp>
 
@@ -59,6 +60,28 @@ class StreamingConversations {
   std::map<std::int64_t, int> counts_;
 };
 
+class ReplyHandOver;
+
+// The replies whose requests run now, by their message, thread and conversation: deleting one of
+// these cancels the request at once.
+class StreamingReplies {
+ public:
+  struct Entry {
+    std::int64_t conversation_id = 0;
+    std::int64_t thread_id = 0;
+    std::int64_t message_id = 0;
+    std::weak_ptr<ReplyHandOver> hand;
+  };
+  void add(Entry entry);
+  void remove(const ReplyHandOver* hand);
+  // Cancels the replies whose entry matches; how many.
+  std::size_t cancel_where(const std::function<bool(const Entry&)>& match);
+
+ private:
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
 struct ChatEngine {
   std::filesystem::path files_dir;
   std::shared_ptr<http_client::HttpClient> http_client;
@@ -68,6 +91,7 @@ struct ChatEngine {
   // The engine's own state, made by install_chat_engine for its App; copies share it.
   std::shared_ptr<ContentWriteRegistry> content_writes;
   std::shared_ptr<StreamingConversations> streaming;
+  std::shared_ptr<StreamingReplies> replies;
 };
 
 // Installs the engine global with fresh state of its own (an earlier engine's state is not

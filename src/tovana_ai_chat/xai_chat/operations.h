@@ -61,9 +61,12 @@ void open_conversation_preview(zazi::App& app, const zazi::Entity<AIChatWindowSt
 // ("Unable to rename conversation" when it fails). The name is stored as typed.
 void rename_conversation(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t conversation_id,
                          xstd::SharedString name);
+// Whether a message may be edited: not while its reply is awaited or streams in (the stream would
+// write over the edit).
+bool is_message_editable(const zazi::App& app, const Message& message);
 // The edit drawer's Save: each field's text into the message (notified), then the content into the
 // store ("Unable to save message" when it fails). False, changing nothing, when the thread or the
-// message is no longer open.
+// message is no longer open, or the message is not editable.
 bool save_message_edits(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t thread_id,
                         std::int64_t message_id, const std::vector<MessageEditField>& edits);
 
@@ -97,5 +100,11 @@ std::optional<zazi::Entity<Thread>> find_open_thread(const zazi::App& app, const
 
 // Whether the App's engine is streaming a reply of the conversation now.
 bool conversation_is_streaming(const zazi::App& app, std::int64_t conversation_id);
+
+// Deleting a message, thread or conversation ends the requests of its replies still running: each
+// response is dropped at once (closing its connection) and nothing more of it is stored.
+void cancel_message_reply(zazi::App& app, std::int64_t message_id);
+void cancel_thread_replies(zazi::App& app, std::int64_t thread_id);
+void cancel_conversation_replies(zazi::App& app, std::int64_t conversation_id);
 
 }  // namespace tovana_ai_chat

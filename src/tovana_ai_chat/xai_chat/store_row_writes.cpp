@@ -56,7 +56,13 @@ zazi::Future<void> finish(zazi::Task<EngineResult<void>> job, std::string key, s
 }
 
 void start(zazi::App& app, StoreRowWrite write, std::source_location location) {
-  auto job = store_task(app, std::move(write.job));
+  // The store stays open until the write is done: one started as the program quits still lands.
+  auto hold = std::make_shared<std::optional<xdb::MainDb::Hold>>(app.global<xdb::MainDb>().hold());
+  auto job = store_task(app, [job = std::move(write.job), hold](::xdb::Pool& pool) {
+    EngineResult<void> result = job(pool);
+    hold->reset();
+    return result;
+  });
   app.spawn([job = std::move(job), key = std::move(write.key), toaster = std::move(write.toaster),
              text = std::move(write.failure_toast), location](zazi::AsyncApp& cx) mutable {
        return finish(std::move(job), std::move(key), std::move(toaster), std::move(text), location, cx);

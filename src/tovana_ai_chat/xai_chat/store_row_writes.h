@@ -3,6 +3,7 @@
 // one write at a time: a write asked for while one is in flight waits, and a newer one replaces it,
 // so the row always ends with the last change and a burst of changes costs two writes. A failed
 // write that no newer write follows is logged and shown as its toast; the entities keep the change.
+// A write keeps the store open until it has run, so one started while quitting still lands.
 #include <functional>
 #include <optional>
 #include <source_location>

@@ -14,6 +14,7 @@
 #include "tovana_ai_chat/xapp/install_app_actions.h"
 #include "tovana_ai_chat/xapp/new_syntax_manager.h"
 #include "tovana_ai_chat/xapp/send_actions.h"
+#include "tovana_ai_chat/xapp/word_key_bindings.h"
 #include "tovana_ai_chat/xapp/test_inspector.h"
 #include "tovana_ai_chat/xdb/init.h"
 #include "tovana_ui/window_root.h"
@@ -112,6 +113,7 @@ zazi::Entity<AppState> app_start(zazi::App& app, StartUp start_up) {
   app.on_app_quit([](zazi::App& app) { return xdb::close_main_db_on_quit(app); }).detach();
 
   zazi::bind_keys(app, send_key_bindings());
+  zazi::bind_keys(app, word_key_bindings());
   zazi::set_menus(app, app_menus());
   zazi::set_app_asset_source(app, std::make_shared<AppAssetManager>());
 

@@ -1,6 +1,7 @@
 // The program itself: it opens its chat window and the store, loads the prompts, and ends
 // cleanly through its quit path on SIGTERM and SIGINT, whenever during start-up the signal comes.
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -98,6 +99,7 @@ class ProgramRun {
     if (pid_ != 0) return;
     int fd = ::open(log.c_str(), O_WRONLY | O_APPEND);
     ::dup2(fd, 2);
+    ::umask(022);  // the usual one: the modes the program gives its files must not come from it
     ::setenv("HOME", root.c_str(), 1);
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
@@ -262,6 +264,71 @@ TEST_F(ProgramWithoutDisplay, EndsWithStatusOneAndSaysWhy) {
   ASSERT_TRUE(WIFEXITED(*status)) << run.log();
   EXPECT_EQ(WEXITSTATUS(*status), 1) << run.log();
   EXPECT_THAT(run.log(), testing::HasSubstr("Unable to open the display"));
+}
+
+// What the program keeps is its owner's only: every folder and file it makes (the data folder,
+// "db", "files", the store and its journals), and at a second start whatever an earlier run (or
+// another program) left open, the configuration file and its folder too.
+class ProgramFiles : public ProgramFixture, public testing::Test {
+ protected:
+  void SetUp() override {
+    if (!fs::exists(program_path())) GTEST_SKIP() << "program not built: " << program_path();
+    x_server_.emplace();
+    ASSERT_FALSE(x_server_->display().empty()) << "no private X server (Xvfb) could be started";
+    make_root();
+  }
+  void TearDown() override { remove_root(); }
+  static mode_t mode_of(const fs::path& p) {
+    struct stat st;
+    if (::stat(p.c_str(), &st) != 0) return 0;
+    return st.st_mode & 07777;
+  }
+  // The modes of the program's paths while it runs, "missing" for none.
+  std::vector<std::string> modes_while_running() {
+    ProgramRun run(root_, root_ / "log.txt", x_server_->display());
+    EXPECT_TRUE(run.started());
+    EXPECT_TRUE(run.wait_for_log(kPromptsLoaded)) << run.log();
+    std::vector<std::string> out;
+    for (const fs::path& p : paths()) {
+      std::ostringstream text;
+      text << p.lexically_relative(root_).string() << " ";
+      if (fs::exists(p)) {
+        text << std::oct << mode_of(p);
+      } else {
+        text << "missing";
+      }
+      out.push_back(text.str());
+    }
+    run.signal(SIGTERM);
+    EXPECT_TRUE(run.wait_for_end()) << run.log();
+    return out;
+  }
+  std::vector<fs::path> paths() const {
+    const fs::path data = root_ / "data" / "Tovana-AI-Chat";
+    return {root_ / "data", data, data / "db", data / "files", store_path(), fs::path(store_path().string() + "-wal"),
+            fs::path(store_path().string() + "-shm"), root_ / "config" / "tovana-ai-chat",
+            root_ / "config" / "tovana-ai-chat" / "app_config.json"};
+  }
+};
+
+TEST_F(ProgramFiles, EveryFolderAndFileIsTheOwnersOnly) {
+  using testing::ElementsAre;
+  EXPECT_THAT(modes_while_running(),
+              ElementsAre("data 700", "data/Tovana-AI-Chat 700", "data/Tovana-AI-Chat/db 700",
+                          "data/Tovana-AI-Chat/files 700", "data/Tovana-AI-Chat/db/main.sqlite 600",
+                          "data/Tovana-AI-Chat/db/main.sqlite-wal 600", "data/Tovana-AI-Chat/db/main.sqlite-shm 600",
+                          "config/tovana-ai-chat missing", "config/tovana-ai-chat/app_config.json missing"));
+  // Left open by someone else: the next start takes group and other access away again.
+  fs::create_directories(root_ / "config" / "tovana-ai-chat");
+  std::ofstream(root_ / "config" / "tovana-ai-chat" / "app_config.json") << "{}";
+  for (const fs::path& p : paths()) {
+    if (fs::exists(p)) ::chmod(p.c_str(), fs::is_directory(p) ? 0755 : 0644);
+  }
+  EXPECT_THAT(modes_while_running(),
+              ElementsAre("data 755", "data/Tovana-AI-Chat 700", "data/Tovana-AI-Chat/db 700",
+                          "data/Tovana-AI-Chat/files 700", "data/Tovana-AI-Chat/db/main.sqlite 600",
+                          "data/Tovana-AI-Chat/db/main.sqlite-wal 600", "data/Tovana-AI-Chat/db/main.sqlite-shm 600",
+                          "config/tovana-ai-chat 700", "config/tovana-ai-chat/app_config.json 600"));
 }
 
 // A quit while start-up is still under way: the tasks still running are cancelled, the store's

@@ -154,9 +154,21 @@ zazi::Task<void> spawn_main_db_init(zazi::App& app, std::function<std::filesyste
   return app.foreground_executor().spawn(await_task(std::move(opened)));
 }
 
+namespace {
+
+// Runs while the App quits (its quit futures are awaited inside App::shutdown, which keeps it).
+zazi::Future<void> close_when_awaited(zazi::App* app) {
+  zazi::Task<void> closing = xruntime::spawn_io(*app, app->global<MainDb>().close());
+  co_await closing;
+}
+
+}  // namespace
+
 zazi::Future<void> close_main_db_on_quit(zazi::App& app) {
   if (!app.has_global<MainDb>()) return await_task(zazi::Task<void>::ready());
-  return await_task(xruntime::spawn_io(app, app.global<MainDb>().close()));
+  // Started when first awaited, after every quit callback has run and the windows are gone: the
+  // last writes they start hold the store by then, and the close waits for them.
+  return close_when_awaited(&app);
 }
 
 }  // namespace tovana_ai_chat::xdb

@@ -71,7 +71,8 @@ class MainDb {
 // stops the program early; it returns at once.
 zazi::Task<void> spawn_main_db_init(zazi::App& app, std::function<std::filesystem::path()> location);
 
-// The quit callback's work: closes the App's store on the I/O runtime; the future awaits that.
+// The quit callback's work: closes the App's store on the I/O runtime, started when the future is
+// first awaited (after the other quit callbacks and the windows' release), and awaits that.
 // Nothing to do without a store.
 zazi::Future<void> close_main_db_on_quit(zazi::App& app);
 

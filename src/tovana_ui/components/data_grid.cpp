@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "radix_themes/components/xstyle.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "zazi/window/any_view.h"
 
@@ -71,7 +72,17 @@ zazi::Div prompt_table_cell(zazi::Div cell, std::size_t row, const headless::Col
   }
   const radix_themes::CellValue* value =
       column.ix < r.values.size() && r.values[column.ix] ? &*r.values[column.ix] : nullptr;
-  return xrender_cell(std::move(cell), row, column, value, app);
+  if (!value) return xrender_cell(std::move(cell), row, column, value, app);
+  // A name or a content longer than its column ends with "…" at the column's edge: the text sits
+  // in a box of the cell's width that may not grow with it.
+  zazi::Div line = zazi::div().style([](zazi::StyleRefinement& s) {
+    radix_themes::truncate_text_style(s);
+    s.size.width = geometry::fraction_length(1.0f);
+    s.min_size.width = geometry::Length(geometry::Pixels(0));
+  });
+  line = xrender_cell(std::move(line), row, column, value, app);
+  if (!line.children.empty()) cell.children.push_back(zazi::into_element(std::move(line)));
+  return cell;
 }
 
 }  // namespace tovana_ui

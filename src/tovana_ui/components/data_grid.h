@@ -71,7 +71,8 @@ struct TableRow {
 using PromptRowActions = std::function<std::vector<zazi::AnyElement>(std::int64_t prompt_id, zazi::Window&, zazi::App&)>;
 
 // A row at or past the end: the cell unchanged. The row-number column: xrender_ix_cell. The
-// "actions" column: the row's actions, centred. Any other: xrender_cell with the row's value.
+// "actions" column: the row's actions, centred. Any other: xrender_cell with the row's value, on one
+// line that ends with "…" where the column cuts it.
 zazi::Div prompt_table_cell(zazi::Div cell, std::size_t row, const headless::Column& column,
                             std::span<const TableRow> rows, const PromptRowActions& actions, zazi::Window& window,
                             zazi::App& app);

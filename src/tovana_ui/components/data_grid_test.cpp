@@ -54,6 +54,19 @@ std::optional<std::string> text_of_cell(const zazi::Div& d) {
   return std::string(t->element().text.view());
 }
 
+// The text of a cell whose text sits in one line box that cuts it with "…"; "<not cut>" when the
+// box does not.
+std::optional<std::string> text_of_text_cell(const zazi::Div& d) {
+  if (d.children.empty()) return std::nullopt;
+  const auto* line = d.children.back().downcast<zazi::Div>();
+  if (!line || d.children.size() != 1) return "<not one line box>";
+  const zazi::StyleRefinement& s = line->interactivity.base_style;
+  const bool cuts = s.text && s.text->white_space == zazi::WhiteSpace::Nowrap && s.text->text_overflow &&
+                    s.text->text_overflow->ellipsis.view() == "\u2026" && s.overflow.x == zazi::Overflow::Hidden;
+  if (!cuts) return "<not cut>";
+  return text_of_cell(*line);
+}
+
 // The ids of the popper roots among the cell's children.
 std::vector<std::string> trigger_ids(const zazi::Div& d) {
   std::vector<std::string> out;
@@ -142,7 +155,9 @@ TEST(KitDataGrid, PromptTableCells) {
         EXPECT_EQ(trigger_ids(cell), c.triggers);
         EXPECT_EQ(cell.interactivity.base_style.justify_content, zazi::AlignContent::Center);
       } else {
-        EXPECT_EQ(text_of_cell(cell), c.text);
+        // The row numbers as they are; a name or a content in a line that ends with "…" where the
+        // column cuts it.
+        EXPECT_EQ(c.column == 0 ? text_of_cell(cell) : text_of_text_cell(cell), c.text);
         if (!c.text) {
           EXPECT_TRUE(cell.children.empty());
         }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 #include "tabler_icons/tabler_icon.h"
@@ -19,6 +20,7 @@
 #include "tovana_ui/xtheme/theme.h"
 #include "xlog/test_capture.h"
 #include "zazi/app/test_app.h"
+#include "zazi/elements/img.h"
 #include "zazi/elements/img_assets.h"
 #include "zazi/text/text_test_support.h"
 #include "zazi/window/window_layer.h"
@@ -113,6 +115,71 @@ TEST(AddressRouting, OpeningHandsThePlatformOnlyWhatIsAllowedAndLogsOneRecordPer
   EXPECT_EQ(t.platform().opened_paths(), std::vector<fs::path>{fs::canonical(f.files / "sub dir" / "a.png")});
   EXPECT_EQ(logs.messages("ERROR").size(), 2u);
   EXPECT_FALSE(logs.contains("cookie"));  // the address itself is not logged
+}
+
+// The pictures a reply names, drawn frame after frame: a path outside the files folder by its text
+// never reaches the file system; one inside is asked off the main thread once (a missing one at
+// most once a second); a link inside that leads out is refused after its one look.
+TEST(RichTextPictures, TheFileSystemIsAskedOnlyForPathsInsideAndAMissOnceASecond) {
+  FilesFolder f;
+  zazi::TestApp t;
+  std::mutex mutex;
+  std::vector<fs::path> asked;
+  t.update([&](zazi::App& app) {
+    kit_init(app);
+    zazi::set_app_image_loading(app, nullptr, f.files);
+    set_picture_file_check(app, [&](const fs::path& file, const fs::path& root) {
+      {
+        std::lock_guard lock(mutex);
+        asked.push_back(file);
+      }
+      return check_picture_file(file, root);
+    });
+  });
+  auto asks = [&] {
+    std::lock_guard lock(mutex);
+    return asked;
+  };
+  // One frame of every picture; whether each came with its picture.
+  const std::vector<std::string> urls = {
+      "file:///etc/hostname",
+      f.url(f.root / "secret.txt"),
+      "file://" + (f.files / ".." / "secret.txt").string(),
+      f.url(f.files / "none.png"),
+      "file://" + (f.files / "sub%20dir" / "a.png").string(),
+      f.url(f.files / "link.txt"),
+  };
+  auto frame = [&] {
+    std::vector<bool> shown;
+    t.update([&](zazi::App& app) {
+      for (const std::string& url : urls) {
+        headless::ImageTag tag;
+        tag.url = xstd::SharedString(url);
+        radix_themes::RichTextComponent node = image_tag_renderer(tag, app);
+        const zazi::Div& box = std::get<radix_themes::LeafDiv>(node).div;
+        shown.push_back(!box.children.empty() && box.children.front().downcast<zazi::Img>() != nullptr);
+      }
+    });
+    t.run_until_parked();
+    return shown;
+  };
+  const fs::path missing = f.files / "none.png", picture = f.files / "sub dir" / "a.png", link = f.files / "link.txt";
+  EXPECT_EQ(frame(), std::vector<bool>(6, false)) << "nothing is shown before the file system answered";
+  EXPECT_EQ(asks(), (std::vector<fs::path>{missing, picture, link}));
+  for (int i = 0; i < 5; ++i) {
+    t.advance_clock(std::chrono::milliseconds(150));
+    EXPECT_EQ(frame(), (std::vector<bool>{false, false, false, false, true, false}));
+  }
+  EXPECT_EQ(asks().size(), 3u) << "no path is asked again within a second";
+  t.advance_clock(std::chrono::milliseconds(300));
+  frame();
+  EXPECT_EQ(asks(), (std::vector<fs::path>{missing, picture, link, missing})) << "only the miss, after a second";
+  // The missing file is written: the next look after a second finds it.
+  FilesFolder::write(missing, "png");
+  t.advance_clock(std::chrono::seconds(1));
+  frame();
+  EXPECT_EQ(frame()[3], true);
+  EXPECT_EQ(asks().size(), 5u);
 }
 
 TEST(LocalImageFile, OnlyExistingFilesInsideTheFilesFolderUpTo64MiB) {

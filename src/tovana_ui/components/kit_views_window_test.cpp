@@ -13,6 +13,7 @@
 #include "syntax/syntax_manager.h"
 #include "syntax/syntax_themes.h"
 #include "tovana_ui/components/kit_views_page_test_support.h"
+#include "tovana_ui/components/menu.h"
 #include "tovana_ui/components/rich_text.h"
 #include "tovana_ui/components/sidebar.h"
 #include "tovana_ui/components/toast.h"
@@ -214,7 +215,7 @@ TEST(KitSidebarWindow, ADragTo420StoresItOnceAndTheNextFoldStartsThere) {
   int notified = 0;
   auto observed = t.w.update([&](zazi::App& app) { return app.observe(*t.width, [&](zazi::App&) { ++notified; }); });
   t.w.press(300, 150);
-  for (float x : {304.0f, 350.0f, 400.0f, 420.0f}) t.w.move(x, 150);
+  for (float x : {304.0f, 350.0f, 400.0f, 420.0f}) t.w.send(zazi::test::move_to(x, 150, zazi::MouseButton::Left));
   EXPECT_EQ(notified, 0);
   t.w.release(420, 150);
   EXPECT_FLOAT_EQ(t.stored_width(), 420.0f);
@@ -258,6 +259,39 @@ TEST(KitThemeToggleWindow, OnSystemWithADarkWindowAClickStoresLight) {
   EXPECT_EQ(w.app.t.read(*state).app_theme_mode, AppThemeMode::Light);
   EXPECT_EQ(w.app.t.read(*state).theme_mode, ThemeMode::Light);
   EXPECT_EQ(theme_toggle_icon(w.app.t.read(*state)), tabler_icons::TablerIcon::Sun);
+}
+
+// The light/dark toggle inside a bar that listens for clicks: the toggle's click flips the
+// appearance and goes no further; a click beside it reaches the bar.
+TEST(KitThemeToggleWindow, TheToggleButtonsClickGoesNoFurther) {
+  std::optional<zazi::Entity<ThemeState>> state;
+  int bar_clicks = 0;
+  KitViewWindow w(
+      [&](zazi::Window&, zazi::App& app) {
+        return zazi::into_element(
+            zazi::div()
+                .with_id(zazi::ElementId("Bar"))
+                .on_click([&](const zazi::ClickEvent&, zazi::Window&, zazi::App&) { ++bar_clicks; })
+                .style([](zazi::StyleRefinement& st) {
+                  st.size.width = geometry::fraction_length(1.0f);
+                  st.size.height = geometry::Length(geometry::Pixels(48));
+                })
+                .child(zazi::component(theme_mode_toggle_button(app, *state))));
+      },
+      [&] {
+        KitViewOptions o;
+        o.stored_theme_mode = AppThemeMode::Light;
+        o.theme_state_out = &state;
+        return o;
+      }());
+  w.frame();
+  w.click(12, 12);
+  EXPECT_EQ(w.app.t.read(*state).app_theme_mode, AppThemeMode::Dark);
+  EXPECT_EQ(bar_clicks, 0);
+  w.frame();
+  w.click(300, 24);  // beside the button: the bar hears it
+  EXPECT_EQ(bar_clicks, 1);
+  EXPECT_EQ(w.app.t.read(*state).app_theme_mode, AppThemeMode::Dark);
 }
 
 // ---- rich text ------------------------------------------------------------------------------------
@@ -416,6 +450,33 @@ INSTANTIATE_TEST_SUITE_P(Frames, KitViewsGolden,
                          ::testing::Values(GoldenCase{AppThemeMode::Light, 1.0f}, GoldenCase{AppThemeMode::Light, 2.0f},
                                            GoldenCase{AppThemeMode::Dark, 1.0f}, GoldenCase{AppThemeMode::Dark, 2.0f}),
                          [](const auto& info) { return info.param.suffix(); });
+
+// A menu row's text given as a string that is gone by the time the row is drawn shows as the
+// same text given as a literal.
+TEST(KitMenuItemWindow, AChildTextFromAStringThatIsGoneDrawsAsTheLiteral) {
+  auto frame_of = [](headless::ContentBuilder content) {
+    KitViewWindow w(
+        [content](zazi::Window& window, zazi::App& app) {
+          zazi::Div row = zazi::div();
+          for (zazi::AnyElement& child : (*content)(window, app)) row.children.push_back(std::move(child));
+          return zazi::into_element(std::move(row));
+        },
+        KitViewOptions{.width = 300.0f, .height = 40.0f});
+    w.frame();
+    auto image = w.control().read_frame();
+    EXPECT_TRUE(image.has_value());
+    return image ? image->pixels : std::vector<std::uint8_t>{};
+  };
+  MenuItem from_literal = menu_item_with_children(MenuItem{}, "Rename this conversation");
+  MenuItem from_string;
+  {
+    const std::string label = std::string("Rename this ") + "conversation";
+    from_string = menu_item_with_children(MenuItem{}, xstd::SharedString(label));
+  }
+  const std::vector<std::uint8_t> expected = frame_of(from_literal.content);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_TRUE(frame_of(from_string.content) == expected);
+}
 
 }  // namespace
 }  // namespace tovana_ui

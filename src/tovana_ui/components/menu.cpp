@@ -15,8 +15,8 @@ MenuItem menu_item_content(MenuItem item, xstd::SharedString label) {
   return item;
 }
 
-MenuItem menu_item_with_children(MenuItem item, std::string_view text) {
-  item.content = text_children(xstd::SharedString::from_static(text));
+MenuItem menu_item_with_children(MenuItem item, xstd::SharedString text) {
+  item.content = text_children(std::move(text));
   return item;
 }
 

@@ -31,7 +31,7 @@ MenuItem menu_item_with_id(std::uint64_t id);
 // The label as the row's one child.
 MenuItem menu_item_content(MenuItem item, xstd::SharedString label);
 // A fixed text as the row's children ("Rename", "Delete").
-MenuItem menu_item_with_children(MenuItem item, std::string_view text);
+MenuItem menu_item_with_children(MenuItem item, xstd::SharedString text);
 MenuItem menu_item_on_click(MenuItem item, headless::EntryCallback on_click);
 zazi::AnyElement kit_menu_item_render(MenuItem& item, zazi::Window& window, zazi::App& app);
 

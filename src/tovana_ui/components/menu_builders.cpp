@@ -95,7 +95,8 @@ zazi::Entity<KitMenuContent> quick_prompt_menu_content(
   const zazi::FocusHandle focus = headless::text_field_focus_handle(field.read(app));
   zazi::Entity<KitMenuContent> menu = kit_menu_content_new<MenuItem>(app);
   app.update_entity(menu, [&](KitMenuContent& m, zazi::Context<KitMenuContent>&) {
-    XLOG_DEBUG("tovana_ui::components::menu::menu_content", "focus_handle=" + zazi::debug_string(focus.id()));
+    XLOG_DEBUG("tovana_ai_chat::ai_chat::xconversation_input::quick_prompt_button::quick_prompt_menu_content",
+               "focus_handle=" + zazi::debug_string(focus.id()));
     menu_content_set_focus_handle(m, focus);
   });
   using Rebuild = std::function<void(KitMenuContent&, zazi::App&)>;

@@ -15,10 +15,19 @@
 
 namespace tovana_ui {
 
-// What a picture's address came to, kept per address: a stat per image and frame would touch the
-// disk while a reply streams. A missing file is asked again (it may be written later).
+// What a picture's address came to, kept per address: the file system is asked off the main
+// thread, once per address (a missing file again after kMissingPictureRecheck, it may be written
+// later), and only for a path that lies inside the files folder by its text.
 struct RichTextImageChecks {
-  std::unordered_map<std::string, std::optional<std::filesystem::path>> checked;
+  struct Entry {
+    enum class State : std::uint8_t { Pending, Found, Missing, Refused } state = State::Pending;
+    std::filesystem::path file;  // Found: the resolved file
+    zazi::Instant asked_at;      // Missing: when the file system said so
+  };
+  std::filesystem::path files_dir;            // the folder `root` belongs to
+  std::optional<std::filesystem::path> root;  // its canonical form; none when it does not resolve
+  std::unordered_map<std::string, Entry> checked;
+  PictureFileCheck check = check_picture_file;
 };
 
 }  // namespace tovana_ui
@@ -33,13 +42,6 @@ namespace {
 
 constexpr const char* kRichTextTarget = "tovana_ui::components::rich_text::rich_text";
 
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
-}
-
 bool starts_with_ci(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -52,55 +54,115 @@ bool starts_with_ci(std::string_view text, std::string_view prefix) {
 
 constexpr std::string_view kFileScheme = "file://";
 
-std::optional<std::filesystem::path> file_of(std::string_view url) {
-  if (!starts_with_ci(url, kFileScheme)) return std::nullopt;
-  std::string path = replace_all(std::string(url.substr(kFileScheme.size())), "%20", " ");
-  if (path.empty() || path.front() != '/') return std::nullopt;  // relative, or a host part
-  return std::filesystem::path(path);
+// `path` lies below `root`, component by component.
+bool below(const std::filesystem::path& root, const std::filesystem::path& path) {
+  auto [root_end, path_end] = std::mismatch(root.begin(), root.end(), path.begin(), path.end());
+  return root_end == root.end() && path_end != path.end();
 }
 
-// The resolved file when it lies inside the resolved files folder (links and ".." followed).
-std::optional<std::filesystem::path> inside_files(const std::filesystem::path& file, const std::filesystem::path& files_dir,
-                                                  bool* missing) {
+// The path by its text alone (".." taken away) when it lies below the canonical files folder;
+// nothing touches the disk.
+std::optional<std::filesystem::path> lexically_inside(const std::filesystem::path& file, const std::filesystem::path& root) {
+  if (root.empty() || !file.is_absolute()) return std::nullopt;
+  std::filesystem::path normal = file.lexically_normal();
+  if (!below(root, normal)) return std::nullopt;
+  return normal;
+}
+
+std::optional<std::filesystem::path> canonical_folder(const std::filesystem::path& files_dir) {
   if (files_dir.empty()) return std::nullopt;
   std::error_code ec;
-  const std::filesystem::path root = std::filesystem::canonical(files_dir, ec);
+  std::filesystem::path root = std::filesystem::canonical(files_dir, ec);
   if (ec) return std::nullopt;
-  const std::filesystem::path target = std::filesystem::canonical(file, ec);
-  if (ec) {
-    if (missing) *missing = true;
-    return std::nullopt;
-  }
-  auto [root_end, target_end] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
-  if (root_end != root.end() || target_end == target.end()) return std::nullopt;
+  return root;
+}
+
+// The resolved file when it lies inside the resolved files folder (links and ".." followed); a
+// path outside by its text is refused before the disk is asked.
+std::optional<std::filesystem::path> inside_files(const std::filesystem::path& file, const std::filesystem::path& files_dir) {
+  std::optional<std::filesystem::path> root = canonical_folder(files_dir);
+  if (!root) return std::nullopt;
+  std::optional<std::filesystem::path> normal = lexically_inside(file, *root);
+  if (!normal) return std::nullopt;
+  std::error_code ec;
+  std::filesystem::path target = std::filesystem::canonical(*normal, ec);
+  if (ec || !below(*root, target)) return std::nullopt;
   return target;
+}
+
+RichTextImageChecks& checks_of(zazi::App& app) {
+  if (!app.has_global<RichTextImageChecks>()) app.set_global(RichTextImageChecks{});
+  return app.global_mut<RichTextImageChecks>();
+}
+
+zazi::Future<PictureFile> run_picture_check(PictureFileCheck check, std::filesystem::path file, std::filesystem::path root) {
+  co_return check(file, root);
+}
+
+// Keeps what the file system said; a picture found is drawn by every window from the next frame.
+zazi::Future<void> keep_picture_check(zazi::AsyncApp cx, zazi::Task<PictureFile> asked, std::string key) {
+  PictureFile found = co_await asked;
+  auto kept = cx.update([&](zazi::App& app) {
+    RichTextImageChecks& checks = checks_of(app);
+    auto it = checks.checked.find(key);
+    if (it == checks.checked.end()) return;
+    using State = RichTextImageChecks::Entry::State;
+    switch (found.kind) {
+      case PictureFile::Kind::Found:
+        it->second.state = State::Found;
+        it->second.file = std::move(found.path);
+        app.refresh_windows();
+        break;
+      case PictureFile::Kind::Missing:
+        it->second.state = State::Missing;
+        it->second.asked_at = app.background_executor().now();
+        break;
+      case PictureFile::Kind::Refused: it->second.state = State::Refused; break;
+    }
+  });
+  if (!kept) XLOG_DEBUG(kRichTextTarget, "a picture was checked after the app was released");
 }
 
 // A local picture inside the files folder goes to the image element as a path (loaded once, in
 // the background); anything else has no source: its box stays empty, nothing is read or fetched and
-// nothing is logged.
+// nothing is logged. Until the file system has answered, the box stays empty too.
 std::optional<zazi::ImageSource> image_source_of(std::string_view url, zazi::App& app) {
   if (!starts_with_ci(url, kFileScheme)) return std::nullopt;
-  if (!app.has_global<RichTextImageChecks>()) app.set_global(RichTextImageChecks{});
-  auto& checks = app.global_mut<RichTextImageChecks>().checked;
-  const std::string key(url);
-  auto it = checks.find(key);
-  if (it == checks.end()) {
-    bool missing = false;
-    std::optional<std::filesystem::path> file;
-    if (auto asked = file_of(url)) {
-      if (auto inside = inside_files(*asked, zazi::app_image_services(app).files_dir, &missing)) {
-        std::error_code ec;
-        const bool regular = std::filesystem::is_regular_file(*inside, ec);
-        const std::uintmax_t size = regular ? std::filesystem::file_size(*inside, ec) : 0;
-        if (regular && !ec && size <= kMaxRichTextImageBytes) file = std::move(*inside);
-      }
-    }
-    if (missing) return std::nullopt;
-    it = checks.emplace(key, std::move(file)).first;
+  RichTextImageChecks& checks = checks_of(app);
+  const std::filesystem::path& files_dir = zazi::app_image_services(app).files_dir;
+  if (checks.files_dir != files_dir || (!checks.root && !files_dir.empty())) {
+    // The folder itself, once: it was made at start-up.
+    if (checks.files_dir != files_dir) checks.checked.clear();
+    checks.files_dir = files_dir;
+    checks.root = canonical_folder(files_dir);
   }
-  if (!it->second) return std::nullopt;
-  return zazi::ImageSource(zazi::ImagePath{*it->second});
+  using State = RichTextImageChecks::Entry::State;
+  const std::string key(url);
+  auto [it, created] = checks.checked.try_emplace(key);
+  RichTextImageChecks::Entry& entry = it->second;
+  if (created) {
+    std::optional<std::filesystem::path> asked = radix_themes::file_url_path(url);
+    std::optional<std::filesystem::path> inside = asked && checks.root ? lexically_inside(*asked, *checks.root) : std::nullopt;
+    if (!inside) {
+      entry.state = State::Refused;
+      return std::nullopt;
+    }
+    entry.file = std::move(*inside);
+  }
+  const zazi::Instant now = app.background_executor().now();
+  const bool ask = created || (entry.state == State::Missing && now - entry.asked_at >= kMissingPictureRecheck);
+  if (ask) {
+    entry.state = State::Pending;
+    zazi::Task<PictureFile> asked =
+        app.background_executor().spawn(run_picture_check(checks.check, entry.file, *checks.root));
+    app.spawn([asked = std::move(asked), key](zazi::AsyncApp& cx) mutable {
+         return keep_picture_check(cx, std::move(asked), std::move(key));
+       })
+        .detach();
+    return std::nullopt;
+  }
+  if (entry.state != State::Found) return std::nullopt;
+  return zazi::ImageSource(zazi::ImagePath{entry.file});
 }
 
 // The picture, or an empty box of the same style.
@@ -163,24 +225,41 @@ ImageForm image_form(const std::optional<xstd::SharedString>& class_name) {
   return ImageForm::Large;
 }
 
-std::optional<std::filesystem::path> local_image_file(std::string_view url, const std::filesystem::path& files_dir) {
-  auto asked = file_of(url);
-  if (!asked) return std::nullopt;
-  auto inside = inside_files(*asked, files_dir, nullptr);
-  if (!inside) return std::nullopt;
+PictureFile check_picture_file(const std::filesystem::path& file, const std::filesystem::path& root) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(*inside, ec)) return std::nullopt;
-  const std::uintmax_t size = std::filesystem::file_size(*inside, ec);
-  if (ec || size > kMaxRichTextImageBytes) return std::nullopt;
-  return inside;
+  const std::filesystem::path target = std::filesystem::canonical(file, ec);
+  if (ec) return {PictureFile::Kind::Missing, {}};
+  if (!below(root, target)) return {PictureFile::Kind::Refused, {}};
+  if (!std::filesystem::is_regular_file(target, ec)) return {PictureFile::Kind::Refused, {}};
+  const std::uintmax_t size = std::filesystem::file_size(target, ec);
+  if (ec || size > kMaxRichTextImageBytes) return {PictureFile::Kind::Refused, {}};
+  return {PictureFile::Kind::Found, target};
+}
+
+void set_picture_file_check(zazi::App& app, PictureFileCheck check) {
+  RichTextImageChecks& checks = checks_of(app);
+  checks.check = std::move(check);
+  checks.checked.clear();
+}
+
+std::optional<std::filesystem::path> local_image_file(std::string_view url, const std::filesystem::path& files_dir) {
+  auto asked = radix_themes::file_url_path(url);
+  if (!asked) return std::nullopt;
+  std::optional<std::filesystem::path> root = canonical_folder(files_dir);
+  if (!root) return std::nullopt;
+  std::optional<std::filesystem::path> inside = lexically_inside(*asked, *root);
+  if (!inside) return std::nullopt;
+  PictureFile found = check_picture_file(*inside, *root);
+  if (found.kind != PictureFile::Kind::Found) return std::nullopt;
+  return std::move(found.path);
 }
 
 OpenTarget route_address(std::string_view url, const std::filesystem::path& files_dir) {
   for (std::string_view web : {"http://", "https://", "mailto:"}) {
     if (starts_with_ci(url, web) && url.size() > web.size()) return {AddressRoute::Browser, {}};
   }
-  if (auto file = file_of(url)) {
-    if (auto inside = inside_files(*file, files_dir, nullptr)) return {AddressRoute::SystemFile, std::move(*inside)};
+  if (auto file = radix_themes::file_url_path(url)) {
+    if (auto inside = inside_files(*file, files_dir)) return {AddressRoute::SystemFile, std::move(*inside)};
   }
   return {};
 }
@@ -274,7 +353,7 @@ void rich_text_set_markdown(zazi::App& app, const zazi::Entity<RichText>& view, 
   zazi::Entity<radix_themes::RichText> inner = v.rich_text;
   headless::RichTextStateCell state = v.state;
   inner.update(app, [&](radix_themes::RichText& r, zazi::Context<radix_themes::RichText>& cx) {
-    headless::rich_text_set_markdown(r, std::move(markdown));
+    headless::rich_text_set_markdown(r, markdown, cx);
     cx.notify();
   });
   state->borrow_mut()->selectable = true;

@@ -10,8 +10,10 @@
 // Opening an address: web and mail addresses go to the platform's browser; a "file://" address
 // opens with the desktop's handler only when its real path lies inside the files folder; anything
 // else opens nothing and leaves one error record.
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -53,9 +55,25 @@ ImageForm image_form(const std::optional<xstd::SharedString>& class_name);
 // Pictures larger than this are never read.
 inline constexpr std::uintmax_t kMaxRichTextImageBytes = 64u << 20;
 
-// The file a "file://" address names ("%20" read as a space), resolved, when it is an existing
-// regular file inside `files_dir` of at most kMaxRichTextImageBytes; nothing otherwise (no other
-// scheme, no files folder, a link or ".." leading out, a missing or larger file).
+// What a picture's file is, once the file system was asked.
+struct PictureFile {
+  enum class Kind : std::uint8_t { Found, Missing, Refused } kind = Kind::Missing;
+  std::filesystem::path path;  // Found: the resolved file
+};
+// Resolves `file`, which lies inside `root` (the canonical files folder) by its text: with links
+// followed it must stay inside `root` and be a regular file of at most kMaxRichTextImageBytes.
+// Missing when it does not exist (yet). It may block: the pictures run it on the background
+// executor.
+PictureFile check_picture_file(const std::filesystem::path& file, const std::filesystem::path& root);
+using PictureFileCheck = std::function<PictureFile(const std::filesystem::path& file, const std::filesystem::path& root)>;
+// Replaces the check (and forgets what it said); tests count the file-system calls with it.
+void set_picture_file_check(zazi::App& app, PictureFileCheck check);
+// A missing picture is not asked for again before this has passed.
+inline constexpr std::chrono::seconds kMissingPictureRecheck{1};
+
+// The file a "file://" address names (every %XX decoded), resolved, when it is an existing regular
+// file inside `files_dir` of at most kMaxRichTextImageBytes; nothing otherwise (no other scheme, no
+// files folder, a path outside by its text, a link or ".." leading out, a missing or larger file).
 std::optional<std::filesystem::path> local_image_file(std::string_view url, const std::filesystem::path& files_dir);
 
 // Where an address opens.

@@ -61,8 +61,9 @@ Button theme_mode_toggle_button(const zazi::App& app, const zazi::Entity<ThemeSt
   b->role = ColorRole::Gray;
   b->variant = ButtonVariant::Ghost;
   b->base.children.push_back(zazi::into_element(tabler_icons::tabler_icon(theme_toggle_icon(s))));
-  b->base.interactivity.on_click([state](const zazi::ClickEvent&, zazi::Window&, zazi::App& a) {
+  b->base.interactivity.on_click([state](const zazi::ClickEvent&, zazi::Window& w, zazi::App& a) {
     change_binary_app_theme_mode(state, a);
+    w.stop_propagation();
   });
   return button_with_tooltip_text(std::move(b), theme_toggle_tooltip(s));
 }

@@ -57,8 +57,10 @@ int main(int argc, char** argv) {
   while (std::getline(in, line)) {
     if (parse_line(line, name, value)) entities.emplace_back(name, value);
   }
-  if (entities.size() < 2000) {
-    std::fprintf(stderr, "entities_gen: only %zu entities in %s\n", entities.size(), argv[1]);
+  // HTML names exactly this many; any other count is a package this table was not made from.
+  constexpr std::size_t kHtmlEntities = 2125;
+  if (entities.size() != kHtmlEntities) {
+    std::fprintf(stderr, "entities_gen: %zu entities in %s, not %zu\n", entities.size(), argv[1], kHtmlEntities);
     return 1;
   }
   std::sort(entities.begin(), entities.end());

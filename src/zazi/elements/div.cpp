@@ -6,6 +6,11 @@
 
 namespace zazi {
 
+AnyElement div_into_element(Div&& div) {
+  if (div.interactivity.element_id) return AnyElement::emplace<WindowElement<IdentifiedDiv>>(IdentifiedDiv{std::move(div)});
+  return AnyElement::emplace<WindowElement<Div>>(std::move(div));
+}
+
 std::optional<ImageCacheHandle> Div::provided_cache(Window& window, App& app) {
   if (!asset_cache_provider) return std::nullopt;
   return asset_cache_provider(window, app);

@@ -264,6 +264,29 @@ struct Div {
   }
 };
 
+// The element a Div becomes, once given an id, when it goes into the frame: it lays out, prepaints
+// and paints as the Div it holds, but is an element type of its own (a downcast to Div finds none).
+struct IdentifiedDiv {
+  using RequestLayoutState = Div::RequestLayoutState;
+  using PrepaintState = Div::PrepaintState;
+
+  Div div;
+
+  std::optional<ElementId> id() const { return div.id(); }
+  std::pair<LayoutId, RequestLayoutState> request_layout(const std::optional<UniqueElementId>& id, Window& window,
+                                                         App& app) {
+    return div.request_layout(id, window, app);
+  }
+  PrepaintState prepaint(const std::optional<UniqueElementId>& id, Bounds<Pixels> bounds, RequestLayoutState& children,
+                         Window& window, App& app) {
+    return div.prepaint(id, bounds, children, window, app);
+  }
+  void paint(const std::optional<UniqueElementId>& id, Bounds<Pixels> bounds, RequestLayoutState& children,
+             PrepaintState& hitbox, Window& window, App& app) {
+    div.paint(id, bounds, children, hitbox, window, app);
+  }
+};
+
 inline Div div() { return Div{}; }
 inline Div div_with_interactivity(Interactivity interactivity) { return Div(std::move(interactivity)); }
 

@@ -302,13 +302,13 @@ TEST_F(DivTest, ChildrenFromRangesAndOptionalValuesKeepTheirOrder) {
     Div d = div().extend_children(five, [](int i) { return div().with_id(ElementId(i)); });
     EXPECT_EQ(d.children.size(), 5u);
     EXPECT_EQ(d.children.capacity(), 8u) << "reserved once, at the next power of two";
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(d.children[i].downcast<Div>()->interactivity.element_id, ElementId(i + 1));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(d.children[i].downcast<IdentifiedDiv>()->div.interactivity.element_id, ElementId(i + 1));
     Div two = div().extend_children(std::vector<int>{7, 8}, [](int i) { return div().with_id(ElementId(i)); });
     EXPECT_TRUE(two.children.is_inline());
     std::optional<Div> none, some = div().with_id(ElementId("x"));
     Div with_optional = div().child(none).child(std::move(some)).child(none);
     ASSERT_EQ(with_optional.children.size(), 1u);
-    EXPECT_EQ(with_optional.children[0].downcast<Div>()->interactivity.element_id, ElementId("x"));
+    EXPECT_EQ(with_optional.children[0].downcast<IdentifiedDiv>()->div.interactivity.element_id, ElementId("x"));
     (void)app;
   });
 }
@@ -558,7 +558,7 @@ TEST_F(DivTest, BuildersHandBackTheDivTheyWereCalledOn) {
   Div row = div();
   for (int i = 0; i < 5; ++i) row = std::move(row).child(div().with_id(ElementId(i)));
   ASSERT_EQ(row.children.size(), 5u);
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(row.children[i].downcast<Div>()->interactivity.element_id, ElementId(i));
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(row.children[i].downcast<IdentifiedDiv>()->div.interactivity.element_id, ElementId(i));
   Div&& same = std::move(row).style([](StyleRefinement& s) { s.opacity = 0.5f; });
   EXPECT_EQ(&same, &row);
   EXPECT_EQ(row.interactivity.base_style.opacity, 0.5f);
@@ -566,11 +566,11 @@ TEST_F(DivTest, BuildersHandBackTheDivTheyWereCalledOn) {
   Div named = div().with_id(ElementId("named")).style([](StyleRefinement& s) { s.text.emplace().color = red(); });
   Div parent = div().child(named).child(named);
   ASSERT_EQ(parent.children.size(), 2u);
-  Div* first = parent.children[0].downcast<Div>();
+  Div* first = &parent.children[0].downcast<IdentifiedDiv>()->div;
   first->interactivity.base_style.text->color = blue();
   EXPECT_EQ(named.interactivity.element_id, ElementId("named")) << "a named child is copied, not moved";
   EXPECT_EQ(named.interactivity.base_style.text->color, red()) << "the copy owns its own text refinement";
-  EXPECT_EQ(parent.children[1].downcast<Div>()->interactivity.base_style.text->color, red());
+  EXPECT_EQ(parent.children[1].downcast<IdentifiedDiv>()->div.interactivity.base_style.text->color, red());
 }
 
 // The style kept from request_layout points into the frame's arena: it belongs to the element

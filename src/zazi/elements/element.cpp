@@ -3,9 +3,10 @@
 namespace zazi {
 
 Size<Pixels> measure_element(AnyElement& element, Size<geometry::AvailableSpace> space, Window& window, App& app) {
-  if (auto* measurable = dynamic_cast<MeasurableObject*>(&element.object()))
-    return measurable->measure(space, window, app);
-  return element.layout_as_root(space, window, app);
+  return window.while_measuring([&](Window& w) {
+    if (auto* measurable = dynamic_cast<MeasurableObject*>(&element.object())) return measurable->measure(space, w, app);
+    return element.layout_as_root(space, w, app);
+  });
 }
 
 void enter_view_prepaint(Window& window, EntityId view) {

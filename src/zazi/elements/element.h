@@ -78,6 +78,10 @@ AnyElement text_element(xstd::SharedString text);
 template <class V>
 struct EntityElement;
 
+struct Div;
+// A Div with an id goes in as an IdentifiedDiv (div.h), one without as itself.
+AnyElement div_into_element(Div&& div);
+
 namespace detail {
 template <class E>
 struct entity_view {};
@@ -99,6 +103,12 @@ AnyElement into_element(Arg&& arg) {
         EntityElement<typename detail::entity_view<E>::type>{E(std::forward<Arg>(arg))}));
   } else if constexpr (std::is_same_v<E, AnyElement>) {
     return E(std::forward<Arg>(arg));
+  } else if constexpr (std::is_same_v<E, Div>) {
+    if constexpr (std::is_rvalue_reference_v<Arg&&> && !std::is_const_v<std::remove_reference_t<Arg>>) {
+      return div_into_element(std::move(arg));
+    } else {
+      return div_into_element(E(arg));
+    }
   } else if constexpr (std::is_same_v<E, xstd::SharedString>) {
     return text_element(E(std::forward<Arg>(arg)));
   } else if constexpr (std::is_same_v<E, std::string>) {

@@ -41,9 +41,15 @@ TEST_F(AnyElementTest, PrepaintReportsTheFirstFocusedSubtreeOnly) {
 TEST_F(AnyElementTest, DowncastGivesTheElementValueOfItsOwnTypeOnly) {
   with_app([&](App&) {
     AnyElement d = into_element(div().with_id(ElementId("x")));
-    ASSERT_NE(d.downcast<Div>(), nullptr);
-    EXPECT_EQ(d.downcast<Div>()->interactivity.element_id, ElementId("x"));
+    EXPECT_EQ(d.downcast<Div>(), nullptr) << "a Div given an id is an IdentifiedDiv";
+    ASSERT_NE(d.downcast<IdentifiedDiv>(), nullptr);
+    EXPECT_EQ(d.downcast<IdentifiedDiv>()->div.interactivity.element_id, ElementId("x"));
     EXPECT_EQ(d.downcast<Deferred>(), nullptr);
+    AnyElement plain = into_element(div());
+    EXPECT_NE(plain.downcast<Div>(), nullptr);
+    EXPECT_EQ(plain.downcast<IdentifiedDiv>(), nullptr);
+    const Div kept = div().with_id(ElementId("y"));
+    EXPECT_NE(into_element(kept).downcast<IdentifiedDiv>(), nullptr) << "a copy goes in the same way";
     AnyElement deferred_one = into_element(deferred(into_element(div())));
     EXPECT_NE(deferred_one.downcast<Deferred>(), nullptr);
     EXPECT_EQ(deferred_one.downcast<Div>(), nullptr);

@@ -102,10 +102,15 @@ class TaskCellBase : public WakeTarget {
 template <class T>
 class TaskCell : public TaskCellBase {
  public:
-  // Handle poll: moves the output into `out` when the task has completed.
-  bool poll_output(const Waker& waker, std::optional<StoredOutput<T>>& out) {
+  // Handle poll: moves the output into `out` when the task has completed. With `closed` given, a
+  // task closed without output sets it and stays pending instead of being fatal.
+  bool poll_output(const Waker& waker, std::optional<StoredOutput<T>>& out, bool* closed = nullptr) {
     Waker replaced;
     std::unique_lock lock(this->mutex_);
+    if (closed != nullptr && this->closed_ && !this->completed_) {
+      *closed = true;
+      return false;
+    }
     if (this->poll_handle_locked(waker, replaced) == Poll::Pending) return false;
     if (!output_.has_value()) fatal_task_output_taken();
     out.emplace(std::move(*output_));
@@ -233,6 +238,15 @@ class [[nodiscard]] Task {
     if (value_.has_value()) return true;
     if (cell_ == nullptr) detail::fatal_task_output_taken();
     if (!cell_->poll_output(waker, value_)) return false;
+    std::exchange(cell_, nullptr)->detach_handle();
+    return true;
+  }
+  // As `poll`, for a waiter that may outlive the task's executor: a task closed without output
+  // sets `closed` and stays pending (nothing will wake the waiter) instead of being fatal.
+  bool poll_unless_closed(const Waker& waker, bool& closed) {
+    if (value_.has_value()) return true;
+    if (cell_ == nullptr) detail::fatal_task_output_taken();
+    if (!cell_->poll_output(waker, value_, &closed)) return false;
     std::exchange(cell_, nullptr)->detach_handle();
     return true;
   }

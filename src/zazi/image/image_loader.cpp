@@ -1,9 +1,12 @@
 #include "zazi/image/image_loader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "color/color.h"
@@ -99,11 +102,31 @@ bool inside_folder(const std::filesystem::path& folder, const std::filesystem::p
   return root_end == root.end() && target_end != target.end();
 }
 
+// A regular file of at most kImageFileLimit bytes, judged on the opened file itself (a FIFO or a
+// device opens without waiting and is refused; one that grows is read no further than the limit).
 tl::expected<std::vector<std::uint8_t>, std::string> read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return tl::unexpected("cannot open " + path.string() + ": " + std::strerror(errno));
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return tl::unexpected("cannot read " + path.string());
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return tl::unexpected("cannot open " + path.string() + ": " + std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return tl::unexpected("cannot read " + path.string() + ": " + std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return tl::unexpected(path.string() + " is not a regular file");
+  if (static_cast<std::uintmax_t>(info.st_size) > kImageFileLimit) {
+    return tl::unexpected(path.string() + " is larger than " + std::to_string(kImageFileLimit) + " bytes");
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+  std::size_t got = 0;
+  while (got < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return tl::unexpected("cannot read " + path.string() + ": " + std::strerror(errno));
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
   return bytes;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The two image loaders: one decodes an in-memory image, the other fetches or reads an image
 // resource and decodes it. Both are futures; the asset logger wraps either and logs its failure.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +26,8 @@ inline constexpr float kSvgImageScale = 2.0f;
 inline constexpr int kImageRedirectLimit = 5;
 // The bytes an image fetch reads, as the page fetcher: a longer body is refused, not decoded.
 inline constexpr std::size_t kImageFetchLimit = 2u << 20;
+// A picture read from a path is a regular file of at most this many bytes.
+inline constexpr std::uintmax_t kImageFileLimit = 64u << 20;
 
 struct ImageUri {
   xstd::SharedString uri;

@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <deque>
 #include <filesystem>
@@ -385,6 +388,39 @@ TEST_F(LoaderFixture, PathsOnlyInsideTheFilesFolder) {
   EXPECT_FALSE(load(ImagePath{files / "inner/link.png"}).has_value());
   auto absent = load(ImagePath{files / "inner/none.png"});
   EXPECT_EQ(absent.error().kind, ImageCacheError::Kind::Io);
+}
+
+// What a path reads is bounded as the kit's pictures are: a regular file of at most 64 MiB. A FIFO
+// is refused at once (no writer is waited for), and so is a folder.
+TEST_F(LoaderFixture, APathReadsOnlyARegularFileOfAtMost64MiB) {
+  const std::filesystem::path big = files / "inner/big.png";
+  {
+    const int fd = ::open(big.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kImageFileLimit) + 1), 0);  // sparse: nothing is written
+    ::close(fd);
+  }
+  ASSERT_EQ(::mkfifo((files / "inner/pipe.png").c_str(), 0600), 0);
+  std::filesystem::create_directories(files / "inner/folder.png");
+  struct Case {
+    std::filesystem::path path;
+    std::string error;
+  } cases[] = {
+      {big, "is larger than 67108864 bytes"},
+      {files / "inner/pipe.png", "is not a regular file"},
+      {files / "inner/folder.png", "is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    auto result = load(ImagePath{c.path});
+    ASSERT_FALSE(result.has_value()) << c.path;
+    EXPECT_EQ(result.error().kind, ImageCacheError::Kind::Io) << c.path;
+    EXPECT_NE(result.error().message.find(c.error), std::string::npos) << result.error().message;
+  }
+  // A picture of the limit's size is read (and then fails as a picture, not as a file).
+  std::filesystem::resize_file(big, kImageFileLimit);
+  auto exact = load(ImagePath{big});
+  ASSERT_FALSE(exact.has_value());
+  EXPECT_NE(exact.error().kind, ImageCacheError::Kind::Io) << exact.error().message;
 }
 
 TEST_F(LoaderFixture, EmbeddedAssetsAndTheLogLine) {

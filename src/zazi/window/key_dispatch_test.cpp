@@ -235,6 +235,37 @@ TEST_F(KeyDispatchTest, TheOutcomeOfEachKeystrokeSaysWhetherItIsTyped) {
   }
 }
 
+// A prefix bound on its own too: the key that breaks the sequence replays the prefix's action
+// once, and is then dispatched (and typed) once on its own, whatever the replay did with the
+// propagation.
+TEST_F(KeyDispatchTest, APrefixBoundOnItsOwnRunsOnceWhenTheSequenceBreaks) {
+  bind("ctrl-k", std::make_unique<Lone>());
+  bind("ctrl-k ctrl-c", std::make_unique<Chord>());
+  bind("ctrl-s", std::make_unique<Save>());
+  on_action(0, type_id<Lone>(), "lone");
+  on_action(0, type_id<Chord>(), "chord");
+  on_action(0, type_id<Save>(), "save");
+  struct Case {
+    const char* name;
+    std::vector<std::pair<const char*, bool>> keys;  // keystroke, expected propagate
+    std::vector<std::string> log;
+  } cases[] = {
+      {"broken by a letter",
+       {{"ctrl-k", false}, {"a", true}},
+       {"lone0 capture", "lone0 bubble", "key0 capture down a", "key1 capture down a", "key2 capture down a",
+        "key2 bubble down a", "key1 bubble down a", "key0 bubble down a"}},
+      {"completed", {{"ctrl-k", false}, {"ctrl-c", false}}, {"chord0 capture", "chord0 bubble"}},
+      {"broken by a binding",
+       {{"ctrl-k", false}, {"ctrl-s", false}},
+       {"lone0 capture", "lone0 bubble", "save0 capture", "save0 bubble"}},
+  };
+  for (const Case& c : cases) {
+    for (const auto& [key, propagate] : c.keys) EXPECT_EQ(press(key).propagate, propagate) << c.name << ": " << key;
+    EXPECT_EQ(take_log(), c.log) << c.name;
+    EXPECT_FALSE(window_has_pending_keystrokes(window)) << c.name;
+  }
+}
+
 TEST_F(KeyDispatchTest, MovingFocusDropsPendingInputUnreplayed) {
   bind("ctrl-k ctrl-c", std::make_unique<Chord>());
   press("ctrl-k");

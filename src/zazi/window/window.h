@@ -271,6 +271,18 @@ class Window {
   }
 
   const GlobalElementId& element_id_stack() const noexcept { return element_id_stack_; }
+  // f(Window&) for an element laid out on its own only to be measured: what it claims meanwhile
+  // belongs to the element drawn from the same build.
+  template <class F>
+  decltype(auto) while_measuring(F&& f) {
+    ++measure_depth_;
+    struct Pop {
+      std::size_t& depth;
+      ~Pop() { --depth; }
+    } pop{measure_depth_};
+    return f(*this);
+  }
+  bool measuring() const noexcept { return measure_depth_ > 0; }
   // The innermost pushed image cache, or null; valid until the next push or pop.
   const ImageCacheHandle* current_image_cache() const noexcept {
     return image_cache_stack_.empty() ? nullptr : &image_cache_stack_.back();
@@ -533,6 +545,7 @@ class Window {
   std::vector<TextStyleRefinement> text_style_stack_;
   std::vector<EntityId> rendered_view_stack_;
   std::vector<ImageCacheHandle> image_cache_stack_;
+  std::size_t measure_depth_ = 0;
   EntityIdSet dirty_views_;
   EntityIdSet notified_views_;
   std::uint64_t frame_index_ = 0;

@@ -41,8 +41,11 @@ History<Item> history_new(HistoryInstant now) {
 
 // A push exactly one interval after the previous one stays in its group (the comparison is strict),
 // and the interval runs from the previous push, so a steady run of edits is one group however long.
+// A push is a new edit: what was undone before it can no longer be redone (its ranges are of a
+// text that is gone).
 template <class Item>
 void history_push(History<Item>& h, Item item, HistoryInstant now) {
+  h.redo_stack.clear();
   if (!h.group_interval || now - h.last_push_at > *h.group_interval) ++h.group_id;
   h.last_push_at = now;
   if (!h.undo_stack.empty() && h.undo_stack.size() >= h.max_undo) h.undo_stack.erase(h.undo_stack.begin());

@@ -93,14 +93,17 @@ TEST(History, UndoAndRedoMoveWholeGroupsInEditOrder) {
   EXPECT_NE(t.h.undo_stack[1].group_id, t.h.undo_stack[2].group_id);
 }
 
-TEST(History, APushAfterAnUndoLeavesTheRedoStack) {
+TEST(History, APushAfterAnUndoClearsTheRedoStack) {
   Typing t;
   t.type("a", 0ms);
+  t.type("b", 5000ms);
   ASSERT_TRUE(history_undo_step(t.h));
-  t.type("x", 5000ms);
-  EXPECT_EQ(t.h.redo_stack.size(), 1u);
-  EXPECT_EQ(texts(history_redo_step(t.h)), "a");
-  EXPECT_EQ(t.h.undo_stack.size(), 2u);
+  ASSERT_TRUE(history_undo_step(t.h));
+  ASSERT_EQ(t.h.redo_stack.size(), 2u);
+  t.type("x", 9000ms);
+  EXPECT_TRUE(t.h.redo_stack.empty());
+  EXPECT_EQ(texts(history_redo_step(t.h)), "none");
+  EXPECT_EQ(texts(history_undo_group(t.h)), "x");
 }
 
 TEST(History, TheUndoStackKeepsTheNewestThousand) {

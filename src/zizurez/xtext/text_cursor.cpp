@@ -24,7 +24,7 @@ void run_step(TextCursor& c, Step step, std::uint64_t epoch, zazi::Context<TextC
   if (step == Step::Resume) {
     // Even a void resume ends the pause: the caret shows its phase until the next pause.
     c.paused = false;
-    if (c.epoch == epoch && !c.disabled && c.focused) flip(c, epoch, cx);
+    if (c.epoch == epoch && !c.disabled && c.focused && !c.held) flip(c, epoch, cx);
     return;
   }
   if (c.epoch == epoch && text_cursor_blink_allowed(c)) flip(c, epoch, cx);
@@ -55,7 +55,7 @@ void text_cursor_reset(TextCursor& c) {
   c.preferred_position_x = Pixels(0);
 }
 
-bool text_cursor_blink_allowed(const TextCursor& c) { return !c.paused && !c.disabled && c.focused; }
+bool text_cursor_blink_allowed(const TextCursor& c) { return !c.paused && !c.disabled && c.focused && !c.held; }
 
 void text_cursor_show(TextCursor& c, zazi::Context<TextCursor>& cx) {
   c.visible = true;
@@ -70,6 +70,20 @@ void text_cursor_pause(TextCursor& c, zazi::Context<TextCursor>& cx) {
   cx.notify();
 }
 
+void text_cursor_set_held(TextCursor& c, bool held, zazi::Context<TextCursor>& cx) {
+  if (c.held == held) return;
+  c.held = held;
+  if (held) {
+    // Every step already scheduled finds another epoch and ends its chain.
+    ++c.epoch;
+    const bool was_shown = c.visible || c.paused;
+    c.visible = true;
+    if (!was_shown) cx.notify();
+    return;
+  }
+  text_cursor_show(c, cx);
+}
+
 zazi::PositionHeight text_cursor_position_height(const TextCursor& c) { return {c.position, c.height}; }
 
 std::string debug_string(const zazi::PositionHeight& ph) {
@@ -78,7 +92,7 @@ std::string debug_string(const zazi::PositionHeight& ph) {
 }
 
 void text_cursor_paint(const TextCursor& c, zazi::Window& window) {
-  if (!(c.paused || c.visible) || c.disabled || !c.focused) return;
+  if (!(c.paused || c.visible || c.held) || c.disabled || !c.focused) return;
   if (xlog::enabled(xlog::Level::Debug, kTarget)) {
     XLOG_DEBUG(kTarget, "paint, parent_position=" + geometry::debug_string(c.parent_position) +
                             ", position_height=" + debug_string(text_cursor_position_height(c)));

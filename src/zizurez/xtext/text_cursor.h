@@ -43,6 +43,8 @@ struct TextCursor {
   bool paused = false;          // drawn whatever the phase
   bool focused = false;
   bool disabled = false;
+  // Its window is inactive: drawn, and not blinking until released.
+  bool held = false;
   // Read by the owner when it repositions the caret: the new x also becomes the preferred x.
   bool update_preferred_x = false;
   // The caret moved and must be scrolled into view; the owner's scroll step reads and clears it.
@@ -57,6 +59,9 @@ bool text_cursor_blink_allowed(const TextCursor& cursor);
 void text_cursor_show(TextCursor& cursor, zazi::Context<TextCursor>& cx);
 // Holds the caret visible and schedules the end of the pause; always notifies.
 void text_cursor_pause(TextCursor& cursor, zazi::Context<TextCursor>& cx);
+// Holds the caret shown with no blinking step pending (while its window is inactive), or lets it
+// go and blink again; notifies when that changes what is drawn.
+void text_cursor_set_held(TextCursor& cursor, bool held, zazi::Context<TextCursor>& cx);
 // One 1.5 px quad of the caret's height at parent_position + position, when focused, enabled and
 // (paused or visible).
 void text_cursor_paint(const TextCursor& cursor, zazi::Window& window);

@@ -25,8 +25,13 @@ void set_text_cursor_update_preferred_x(zazi::App& app, const zazi::Entity<TextC
 
 void update_text_cursor_position(zazi::App& app, const zazi::Entity<TextCursor>& cursor,
                                  std::span<const zazi::LineBox> boxes) {
+  update_text_cursor_position(app, cursor, boxes, app.read_entity(cursor).utf8_ix);
+}
+
+void update_text_cursor_position(zazi::App& app, const zazi::Entity<TextCursor>& cursor,
+                                 std::span<const zazi::LineBox> boxes, std::size_t laid_out_ix) {
   app.update_entity(cursor, [&](TextCursor& c, zazi::Context<TextCursor>&) {
-    if (auto found = zazi::line_boxes_position_for_utf8_ix(boxes, c.utf8_ix)) {
+    if (auto found = zazi::line_boxes_position_for_utf8_ix(boxes, laid_out_ix)) {
       c.position = found->position;
       c.height = found->height;
       if (c.update_preferred_x) c.preferred_position_x = found->position.x;
@@ -47,6 +52,10 @@ bool take_text_cursor_scroll_request(zazi::App& app, const zazi::Entity<TextCurs
 
 void restart_text_cursor_blink(zazi::App& app, const zazi::Entity<TextCursor>& cursor) {
   app.update_entity(cursor, [](TextCursor& c, zazi::Context<TextCursor>& cx) { text_cursor_show(c, cx); });
+}
+
+void hold_text_cursor(zazi::App& app, const zazi::Entity<TextCursor>& cursor, bool held) {
+  app.update_entity(cursor, [held](TextCursor& c, zazi::Context<TextCursor>& cx) { text_cursor_set_held(c, held, cx); });
 }
 
 void pause_text_cursor_blink(zazi::App& app, const zazi::Entity<TextCursor>& cursor) {

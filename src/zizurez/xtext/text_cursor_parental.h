@@ -20,9 +20,15 @@ void set_text_cursor_update_preferred_x(zazi::App& app, const zazi::Entity<TextC
 // an index no box holds leaves both.
 void update_text_cursor_position(zazi::App& app, const zazi::Entity<TextCursor>& cursor,
                                  std::span<const zazi::LineBox> boxes);
+// The same for boxes that lay out another text than the caret's (a mask): `laid_out_ix` is the
+// caret's index in that text.
+void update_text_cursor_position(zazi::App& app, const zazi::Entity<TextCursor>& cursor,
+                                 std::span<const zazi::LineBox> boxes, std::size_t laid_out_ix);
 // Whether a scroll into view was asked for; the request is cleared.
 bool take_text_cursor_scroll_request(zazi::App& app, const zazi::Entity<TextCursor>& cursor);
 void restart_text_cursor_blink(zazi::App& app, const zazi::Entity<TextCursor>& cursor);
+// text_cursor_set_held in an update of the caret.
+void hold_text_cursor(zazi::App& app, const zazi::Entity<TextCursor>& cursor, bool held);
 void pause_text_cursor_blink(zazi::App& app, const zazi::Entity<TextCursor>& cursor);
 void paint_text_cursor_in_input(zazi::App& app, const zazi::Entity<TextCursor>& cursor, bool focused, bool disabled,
                                 geometry::Point<Pixels> parent_position, zazi::Window& window);

@@ -21,7 +21,7 @@ std::string google_ai_response_error_message(std::uint16_t status, const BodyTex
   if (auto r = decode_google_ai_response_error(body.bytes)) {
     message = r->error.message.str();
   } else {
-    message = "response error, status=" + status_display_text(status);
+    message = with_cause("response error, status=" + status_display_text(status), server_error_message(body.bytes));
   }
   XLOG_ERROR("ai::provider::google_ai::response_error",
              "response_error=" + response_error_debug_form(ErrorBodyForm::ResponseError, message));

@@ -5,6 +5,7 @@
 #include "ai/provider/xresponse/async_body_source.h"
 #include "ai/provider/xresponse/response_error.h"
 #include "http_client/http_client.h"
+#include "xlog/log.h"
 
 namespace ai::ollama {
 
@@ -26,6 +27,7 @@ tl::expected<GenerateResponse, xjson::Error> GenerateResponse::decode_json(const
   xjson::ObjectReader r(v, "struct GenerateResponse", xjson::ObjectReader::Form::ObjectOnly);
   GenerateResponse g;
   g.response = r.optional<std::string>("response");
+  g.done = r.optional<bool>("done");
   return r.finish(std::move(g));
 }
 
@@ -48,7 +50,26 @@ void parse_line(std::string_view line, std::vector<GenerateResponse>& out) {
 
 }  // namespace
 
+namespace {
+
+bool has_done(const std::vector<GenerateResponse>& batch) {
+  for (const GenerateResponse& g : batch) {
+    if (g.done.value_or(false)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 StreamPoll GenerateStream::poll_next(const zazi::Waker& waker) {
+  StreamPoll p = poll_objects(waker);
+  if (p.state != StreamPoll::State::End || finished_) return p;
+  finished_ = true;
+  XLOG_WARN("ai::provider::ollama::ollama_generate", "Reply ended without its end mark");
+  return StreamPoll::of(tl::unexpected(AppError(std::string(kReplyCutShort))));
+}
+
+StreamPoll GenerateStream::poll_objects(const zazi::Waker& waker) {
   for (;;) {
     if (overlong_) {
       overlong_ = false;
@@ -67,6 +88,7 @@ StreamPoll GenerateStream::poll_next(const zazi::Waker& waker) {
       if (pending_.empty()) return StreamPoll::end();
       parse_line(pending_, batch);
       pending_.clear();
+      if (has_done(batch)) finished_ = true;
       return StreamPoll::of(ollama_stream_item(std::move(batch)));
     }
     // Lines are parsed where they are; only the start of an unfinished one is kept. Only the new
@@ -100,6 +122,7 @@ StreamPoll GenerateStream::poll_next(const zazi::Waker& waker) {
       start += take + 1;
     }
     if (body_) body_->consume(got.size());
+    if (has_done(batch)) finished_ = true;
     // A piece that completes no line yields nothing yet.
     if (whole_line) return StreamPoll::of(ollama_stream_item(std::move(batch)));
   }
@@ -124,7 +147,7 @@ zazi::Future<tl::expected<ResponseStream, AppError>> ollama_generate_stream(cons
     AsyncBodySource body(std::move(response->body));
     BodyText text = co_await read_body(body, kErrorBodyLimit);
     if (text.error) co_return Result(tl::unexpected(AppError(std::move(*text.error))));
-    co_return Result(tl::unexpected(AppError(std::move(text.bytes))));
+    co_return Result(tl::unexpected(AppError(status_failure_text(response->status, text.bytes))));
   }
   co_return Result(ResponseStream(std::make_unique<GenerateStream>(body_source(std::move(response->body)))));
 }
@@ -162,7 +185,7 @@ zazi::Future<tl::expected<std::vector<LocalModel>, AppError>> ollama_list_local_
   AsyncBodySource body(std::move(response->body));
   BodyText text = co_await read_body(body, success ? kModelListLimit : kErrorBodyLimit);
   if (text.error) co_return Result(tl::unexpected(AppError(std::move(*text.error))));
-  if (!success) co_return Result(tl::unexpected(AppError(std::move(text.bytes))));
+  if (!success) co_return Result(tl::unexpected(AppError(status_failure_text(response->status, text.bytes))));
   if (text.truncated) co_return Result(tl::unexpected(AppError(model_list_too_large_error())));
   auto models = xjson::from_json<LocalModels>(text.bytes, xjson::DuplicateKeys::Keep);
   if (!models) co_return Result(tl::unexpected(AppError(models.error().to_string())));

@@ -26,6 +26,7 @@ std::string ollama_url(std::string_view base_url, std::string_view path);
 
 struct GenerateResponse {
   std::optional<std::string> response;
+  std::optional<bool> done;  // true on the last object of a generation
   static tl::expected<GenerateResponse, xjson::Error> decode_json(const xjson::Value& v);
 };
 
@@ -38,7 +39,8 @@ StreamElement ollama_stream_item(GenerateBatch batch);
 
 // The generation objects of a body, one per line. A line that does not parse contributes nothing; a
 // line split across pieces waits for its end. A line longer than the limit ends the body with the
-// line reader's error, after the lines that came before it.
+// line reader's error, after the lines that came before it. A body that ends before an object with
+// `"done": true` came yields the error kReplyCutShort, then the end.
 class GenerateStream final : public ResponseStreamSource {
  public:
   explicit GenerateStream(std::unique_ptr<ByteSource> body, std::size_t max_line_bytes = LineReader::kMaxLineBytes)
@@ -49,11 +51,14 @@ class GenerateStream final : public ResponseStreamSource {
   std::size_t held_bytes() const noexcept { return pending_.capacity(); }
 
  private:
+  StreamPoll poll_objects(const zazi::Waker& waker);
+
   std::unique_ptr<ByteSource> body_;
   std::string pending_;       // the start of a line whose end has not come yet
   std::size_t max_line_bytes_;
   bool overlong_ = false;     // the error is still to be given
   bool ended_ = false;
+  bool finished_ = false;     // the last object came (or the cut was reported)
 };
 
 // POSTs the request as JSON to base + "api/generate" and awaits the head. Errors: the transport

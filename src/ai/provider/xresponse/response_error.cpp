@@ -9,7 +9,26 @@ namespace ai {
 
 namespace {
 constexpr std::string_view kTarget = "ai::provider::xresponse::response_error::response_error_from_http_response";
+
+// A server's message in a toast: its first line, at most this many bytes.
+constexpr std::size_t kServerMessageLimit = 300;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The first non-blank line of `text`, trimmed and bounded; none when there is none.
+std::optional<std::string> first_line(std::string_view text) {
+  std::size_t begin = 0;
+  while (begin < text.size() && is_blank(text[begin])) ++begin;
+  std::size_t end = text.find_first_of("\r\n", begin);
+  if (end == std::string_view::npos) end = text.size();
+  while (end > begin && is_blank(text[end - 1])) --end;
+  if (end == begin) return std::nullopt;
+  std::string_view line = text.substr(begin, end - begin);
+  if (line.size() <= kServerMessageLimit) return std::string(line);
+  return std::string(line.substr(0, xstd::utf8_whole_length(line.substr(0, kServerMessageLimit)))) + "\u2026";
 }
+
+}  // namespace
 
 tl::expected<ResponseError, xjson::Error> ResponseError::decode_json(const xjson::Value& v) {
   xjson::ObjectReader r(v, "struct ResponseError");
@@ -110,6 +129,53 @@ std::string response_error_debug_form(ErrorBodyForm form, std::string_view messa
   return out;
 }
 
+std::optional<std::string> server_error_message(std::string_view body) {
+  if (!is_valid_utf8(body)) return std::nullopt;
+  auto value = xjson::parse(body, xjson::DuplicateKeys::Keep);
+  if (!value || !value->is_object()) return std::nullopt;
+  const xjson::Value* error = value->find("error");
+  if (!error) return std::nullopt;
+  if (error->is_string()) return first_line(error->as_string());
+  if (!error->is_object()) return std::nullopt;
+  const xjson::Value* message = error->find("message");
+  if (!message || !message->is_string()) return std::nullopt;
+  return first_line(message->as_string());
+}
+
+std::string with_cause(std::string text, const std::optional<std::string>& cause) {
+  if (cause && !cause->empty()) {
+    text += ": ";
+    text += *cause;
+  }
+  return text;
+}
+
+std::string status_failure_text(std::uint16_t status, std::string_view body) {
+  std::optional<std::string> cause = server_error_message(body);
+  if (!cause && is_valid_utf8(body)) {
+    std::size_t at = 0;
+    while (at < body.size() && is_blank(body[at])) ++at;
+    // JSON without a message and markup (an HTML error page) say nothing a line of a toast can.
+    const bool plain = at < body.size() && body[at] != '<' && body[at] != '{' && body[at] != '[';
+    if (plain) {
+      std::string_view rest = body.substr(at);
+      const std::size_t line_end = rest.find_first_of("\r\n");
+      // Only a body of one line: a longer text is a page, not a message.
+      if (line_end == std::string_view::npos || rest.find_first_not_of(" \t\r\n", line_end) == std::string_view::npos) {
+        cause = first_line(rest);
+      }
+    }
+  }
+  return status_with_cause(status, cause);
+}
+
+std::string status_with_cause(std::uint16_t status, std::optional<std::string> cause) {
+  std::string text = status_display_text(status);
+  // A message that only repeats the status ("Not Found", "404 Not Found") adds nothing.
+  if (cause && (*cause == text || *cause == status_reason_phrase(status))) cause.reset();
+  return with_cause(std::move(text), cause);
+}
+
 std::string response_error_message(std::uint16_t status, const BodyText& body, ErrorBodyForm form) {
   // Bytes that are not UTF-8 count as an empty body.
   std::string_view text = is_valid_utf8(body.bytes) ? std::string_view(body.bytes) : std::string_view();
@@ -123,7 +189,7 @@ std::string response_error_message(std::uint16_t status, const BodyText& body, E
       if (auto r = xjson::decode<ResponseStringError>(*value)) message = r->message().str(), decoded = true;
     }
   }
-  if (!decoded) message = status_display_text(status);
+  if (!decoded) message = status_with_cause(status, server_error_message(text));
   XLOG_ERROR(kTarget, "response_error=" + response_error_debug_form(form, message) + ", body=" + error_body_log_text(text));
   return message;
 }

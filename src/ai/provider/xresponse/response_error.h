@@ -3,6 +3,7 @@
 // and {"error": M}. A body that does not read falls back to the status in display form ("404 Not
 // Found", "599 <unknown status code>").
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -40,9 +41,22 @@ std::string status_display_text(std::uint16_t status);
 // ResponseError { error: Error { message: "M" } } / ResponseStringError { error: "M" }.
 std::string response_error_debug_form(ErrorBodyForm form, std::string_view message);
 
-// The message of a failed reply's body in the given form; the status display text when the body
-// (read until a failure, if any) does not decode or is not UTF-8. Writes the error record
-// "response_error=<debug form>, body=<body>".
+// The server's own message in a failed reply's body, bounded to a line, when the body is JSON that
+// has one: "error.message" (the OpenAI, Anthropic and Google form) or a string "error" (Ollama's).
+std::optional<std::string> server_error_message(std::string_view body);
+// What a failed reply's status says, then what went wrong: "<status display>: <server message>";
+// a body that is not JSON but one plain line of text gives that line. Markup, a blank body and
+// JSON without a message give the status alone.
+std::string status_failure_text(std::uint16_t status, std::string_view body);
+// The status display text, then ": " and the cause unless it only repeats the status.
+std::string status_with_cause(std::uint16_t status, std::optional<std::string> cause);
+// `text`, then ": " and the cause when there is one.
+std::string with_cause(std::string text, const std::optional<std::string>& cause);
+
+// The message of a failed reply's body in the given form; when the body (read until a failure, if
+// any) does not decode or is not UTF-8, the status display text followed by the server's message
+// in the other form, if it has one. Writes the error record "response_error=<debug form>,
+// body=<body>".
 std::string response_error_message(std::uint16_t status, const BodyText& body, ErrorBodyForm form);
 
 // A failed reply's body as a log record shows it: at most kErrorBodyLogLimit bytes, then "…" and

@@ -20,14 +20,19 @@ TEST(ResponseError, MessageTable) {
       {400, R"({"error":{"message":"M","code":"c"}})", F::ResponseError, "M"},
       {400, R"( {"error":{"message":""}} )", F::ResponseError, ""},
       {401, R"({"error":{"message":null}})", F::ResponseError, "401 Unauthorized"},
-      {401, R"({"error":"text"})", F::ResponseError, "401 Unauthorized"},
+      // A body in the other form: the status, then the server's message, bounded to a line.
+      {401, R"({"error":"text"})", F::ResponseError, "401 Unauthorized: text"},
+      {500, R"j({"error":{"message":"Model crashed while loading (out of memory)"}})j", F::ResponseStringError,
+       "500 Internal Server Error: Model crashed while loading (out of memory)"},
+      {500, "{\"error\":\"  Traceback:\\n  line 1\\n\"}", F::ResponseError, "500 Internal Server Error: Traceback:"},
+      {500, R"({"error":{"message":"\n\n"}})", F::ResponseStringError, "500 Internal Server Error"},
       {429, "<html>slow down</html>", F::ResponseError, "429 Too Many Requests"},
       {500, "", F::ResponseError, "500 Internal Server Error"},
       {400, R"({"error":"M"})", F::ResponseStringError, "M"},
       {400, R"({"error":"M"}x)", F::ResponseStringError, "400 Bad Request"},
       {400, R"(["M"])", F::ResponseStringError, "M"},
       {400, R"(["M","N"])", F::ResponseStringError, "400 Bad Request"},
-      {400, R"({"error":{"message":"M"}})", F::ResponseStringError, "400 Bad Request"},
+      {400, R"({"error":{"message":"M"}})", F::ResponseStringError, "400 Bad Request: M"},
       {599, "not json", F::ResponseError, "599 <unknown status code>"},
       {404, "404 Not Found", F::ResponseStringError, "404 Not Found"},
   };
@@ -35,6 +40,38 @@ TEST(ResponseError, MessageTable) {
     testing::LogCapture quiet("off");
     EXPECT_EQ(response_error_message(c.status, BodyText{c.body, std::nullopt}, c.form), c.message) << c.body;
   }
+}
+
+// A server's message is bounded to a line: its first line, at most 300 bytes (whole characters).
+TEST(ResponseError, ServerMessagesAreBoundedToALine) {
+  const std::string long_text = std::string(299, 'a') + "\u00e9tail";
+  struct Case {
+    std::string body;
+    std::optional<std::string> message;
+  } cases[] = {
+      {R"({"error":{"message":"first\r\nsecond"}})", "first"},
+      {R"({"error":"  padded  "})", "padded"},
+      {"{\"error\":\"" + long_text + "\"}", std::string(299, 'a') + "\u2026"},
+      {R"({"error":{"code":1}})", std::nullopt},
+      {R"({"message":"top level"})", std::nullopt},
+      {R"(["error"])", std::nullopt},
+      {"not json", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(server_error_message(c.body), c.message) << c.body;
+  struct Failure {
+    std::uint16_t status;
+    std::string body;
+    std::string text;
+  } failures[] = {
+      {404, R"({"error":"Not Found","message":"Route GET:/api/v0/models not found"})", "404 Not Found"},
+      {404, R"({"error":"model gone"})", "404 Not Found: model gone"},
+      {404, "<html><body>Not Found</body></html>", "404 Not Found"},
+      {404, "  plain reason \n", "404 Not Found: plain reason"},
+      {404, "line one\nline two", "404 Not Found"},
+      {502, "", "502 Bad Gateway"},
+      {500, "{\"ok\":false}", "500 Internal Server Error"},
+  };
+  for (const Failure& f : failures) EXPECT_EQ(status_failure_text(f.status, f.body), f.text) << f.body;
 }
 
 TEST(ResponseError, RecordShowsDebugFormAndBody) {

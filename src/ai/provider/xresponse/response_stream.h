@@ -211,6 +211,9 @@ bool is_valid_utf8(std::string_view bytes) noexcept;
 inline constexpr std::string_view kStreamLogTarget = "ai::provider::xresponse::response_stream";
 inline constexpr std::string_view kUnexpectedServerError = "Unexpected error from server";
 inline constexpr std::string_view kInvalidResponseFormat = "Unexpected error: Invalid response format";
+// The error item after what arrived when a body ends without the end mark its vendor sends (the
+// connection was cut, or the server stopped early): the text so far is not the whole reply.
+inline constexpr std::string_view kReplyCutShort = "the reply ended before the server finished it";
 
 namespace detail {
 inline const std::string& error_text(const std::string& error) { return error; }
@@ -235,10 +238,13 @@ std::optional<StreamElement> last_choice_text(Choices& choices) {
 
 // A flavour supplies:
 //   using Record = ...;
-//   static constexpr std::string_view kTarget;   // where the two error records go
+//   static constexpr std::string_view kTarget;   // where the error records go
 //   static constexpr bool kSkipDone;              // whether "[DONE]" is skipped
+//   static constexpr bool kDoneEnds;              // whether "[DONE]" is the end mark
 //   decode(std::string_view payload) -> tl::expected<Record, E>, E a text or an error with to_string()
+//   static bool ends(const Record& record);       // whether the record is the end mark
 //   static std::optional<StreamElement> element(Record&& record);   // none: the line yields nothing
+// A body that ends before its end mark came yields the error kReplyCutShort, then the end.
 template <class Flavour>
 class SseReader final : public ResponseStreamSource {
  public:
@@ -249,7 +255,11 @@ class SseReader final : public ResponseStreamSource {
       LinePoll line = lines_.next_response_line(waker);
       switch (line.state) {
         case LinePoll::State::Pending: return StreamPoll::pending();
-        case LinePoll::State::End: return StreamPoll::end();
+        case LinePoll::State::End:
+          if (finished_) return StreamPoll::end();
+          finished_ = true;
+          XLOG_WARN(Flavour::kTarget, "Reply ended without its end mark");
+          return StreamPoll::of(tl::unexpected(AppError(std::string(kReplyCutShort))));
         case LinePoll::State::Error:
           XLOG_ERROR(Flavour::kTarget, "Error from server, error=" + line.text);
           return StreamPoll::of(tl::unexpected(AppError(std::string(kUnexpectedServerError))));
@@ -258,7 +268,10 @@ class SseReader final : public ResponseStreamSource {
       std::string_view text = line.text;
       if (text.size() < 6 || text.substr(0, 6) != "data: ") continue;
       std::string_view payload = text.substr(6);
-      if (Flavour::kSkipDone && payload == "[DONE]") continue;
+      if (payload == "[DONE]") {
+        if (Flavour::kDoneEnds) finished_ = true;
+        if (Flavour::kSkipDone) continue;
+      }
       auto record = Flavour::decode(payload);
       if (!record) {
         XLOG_ERROR(Flavour::kTarget,
@@ -266,12 +279,14 @@ class SseReader final : public ResponseStreamSource {
                        ", string=" + std::string(payload));
         return StreamPoll::of(tl::unexpected(AppError(std::string(kInvalidResponseFormat))));
       }
+      if (Flavour::ends(*record)) finished_ = true;
       if (auto element = Flavour::element(std::move(*record))) return StreamPoll::of(std::move(*element));
     }
   }
 
  private:
   LineReader lines_;
+  bool finished_ = false;  // the end mark came (or the cut was reported)
 };
 
 template <class Flavour>

@@ -171,24 +171,32 @@ ResponseStream open_ai_stream(std::vector<Step> steps) {
   return box_response_stream<open_ai::StreamFlavour>(std::make_unique<ScriptedSource>(std::move(steps)));
 }
 
+// The error item of a body that ends before its end mark.
+const std::string kCut = "error:" + std::string(kReplyCutShort);
+
 TEST(SseReader, LineRulesTable) {
   const std::string chunk_hi = R"({"created":1,"model":"m","choices":[{"index":0,"delta":{"content":"Hi"}}]})";
+  const std::string done = "data: [DONE]\n";
   struct Case {
     std::string name;
     std::string body;
     std::vector<std::string> elements;
   } cases[] = {
-      {"data line", "data: " + chunk_hi + "\n", {"text:Hi"}},
-      {"crlf like lf", "data: " + chunk_hi + "\r\n\r\ndata: " + chunk_hi + "\r\n", {"text:Hi", "text:Hi"}},
-      {"last line without end", "data: " + chunk_hi, {"text:Hi"}},
-      {"done is skipped and reading goes on", "data: [DONE]\ndata: " + chunk_hi + "\n", {"text:Hi"}},
-      {"done with trailing blank is a payload", "data: [DONE] \n", {"error:Unexpected error: Invalid response format"}},
-      {"no blank after the colon", "data:" + chunk_hi + "\n", {}},
-      {"empty payload", "data: \n", {"error:Unexpected error: Invalid response format"}},
-      {"comments and events only", ": keep-alive\nevent: message\nid: 4\nretry: 10\n\n", {}},
-      {"upper-case prefix", "DATA: " + chunk_hi + "\n", {}},
-      {"short line", "data:\n", {}},
-      {"empty body", "", {}},
+      {"data line", "data: " + chunk_hi + "\n" + done, {"text:Hi"}},
+      {"crlf like lf", "data: " + chunk_hi + "\r\n\r\ndata: " + chunk_hi + "\r\ndata: [DONE]\r\n", {"text:Hi", "text:Hi"}},
+      {"last line without end", done + "data: " + chunk_hi, {"text:Hi"}},
+      {"done is skipped and reading goes on", done + "data: " + chunk_hi + "\n", {"text:Hi"}},
+      {"done with trailing blank is a payload", "data: [DONE] \n", {"error:Unexpected error: Invalid response format", kCut}},
+      {"no blank after the colon", "data:" + chunk_hi + "\n" + done, {}},
+      {"empty payload", "data: \n" + done, {"error:Unexpected error: Invalid response format"}},
+      {"comments and events only", ": keep-alive\nevent: message\nid: 4\nretry: 10\n\n" + done, {}},
+      {"upper-case prefix", "DATA: " + chunk_hi + "\n" + done, {}},
+      {"short line", "data:\n" + done, {}},
+      {"done only", done, {}},
+      // Without the end mark what arrived stays, and the cut is the last item.
+      {"cut after a text", "data: " + chunk_hi + "\n", {"text:Hi", kCut}},
+      {"cut in a line", "data: " + chunk_hi + "\ndata: {\"created\":1,", {"text:Hi", "error:Unexpected error: Invalid response format", kCut}},
+      {"empty body", "", {kCut}},
   };
   for (const Case& c : cases) {
     ResponseStream s = open_ai_stream({ScriptedSource::bytes(c.body)});
@@ -203,7 +211,7 @@ TEST(SseReader, ErrorsAreLoggedAndTheStreamGoesOn) {
                                      ScriptedSource::bytes(R"(data: {"created":1,"model":"m","choices":[{"index":0,"delta":{"content":"ok"}}]})")});
   EXPECT_EQ(drain(s), (std::vector<std::string>{"error:Unexpected error: Invalid response format",
                                                 "error:Unexpected error from server",
-                                                "error:Unexpected error from server", "text:ok"}));
+                                                "error:Unexpected error from server", "text:ok", kCut}));
   auto errors = log.messages("ERROR");
   ASSERT_EQ(errors.size(), 3u);
   EXPECT_EQ(errors[0].rfind("Invalid response format, error=", 0), 0u) << errors[0];
@@ -215,13 +223,14 @@ TEST(SseReader, ErrorsAreLoggedAndTheStreamGoesOn) {
 TEST(SseReader, ElementOnlyOnceTheWholeLineArrived) {
   const std::string line = R"(data: {"created":1,"model":"m","choices":[{"index":0,"delta":{"content":"Hi"}}]})";
   ResponseStream s = open_ai_stream({ScriptedSource::bytes(line.substr(0, 20)), ScriptedSource::pending(),
-                                     ScriptedSource::bytes(line.substr(20) + "\n")});
+                                     ScriptedSource::bytes(line.substr(20) + "\ndata: [DONE]\n")});
   EXPECT_EQ(drain(s, true), (std::vector<std::string>{"pending", "text:Hi"}));
 }
 
 TEST(SseReader, EndIsReportedAgainAfterTheEnd) {
   ResponseStream s = open_ai_stream({});
   zazi::Waker waker;
+  EXPECT_EQ(s.poll_next(waker).state, StreamPoll::State::Element);  // the cut
   EXPECT_EQ(s.poll_next(waker).state, StreamPoll::State::End);
   EXPECT_EQ(s.poll_next(waker).state, StreamPoll::State::End);
 }

@@ -9,6 +9,7 @@
 #include "zazi/app/test_app.h"
 #include "zazi/elements/component.h"
 #include "zazi/elements/headless_test_window.h"
+#include "zazi/elements/uniform_list.h"
 
 namespace headless {
 namespace {
@@ -162,6 +163,34 @@ TEST(CheckboxDeathTest, ReadingTheStateInsideItsOwnUpdateStops) {
     check.update(app, [&](CheckboxCheck&, auto&) { (void)check.read(app); });
   }),
                "cannot read headless::components::checkbox::xenum::checkbox_check::CheckboxCheck while it is already being updated");
+}
+
+// A list measures a row at request_layout and again at prepaint before it draws the visible
+// rows: the box of the first row is claimed more than once in a frame, as one component.
+TEST(Checkbox, ABoxInAMeasuredListRowIsOneComponentAndKeepsItsState) {
+  for (zazi::ListSizingBehavior sizing : {zazi::ListSizingBehavior::Infer, zazi::ListSizingBehavior::Auto}) {
+    HeadlessElementWindow w(
+        [sizing](zazi::Window&, zazi::App&) {
+          zazi::UniformList list = zazi::uniform_list(
+              zazi::ElementId("rows"), 3, [](std::size_t start, std::size_t end, zazi::Window&, zazi::App&) {
+                std::vector<zazi::AnyElement> rows;
+                for (std::size_t i = start; i < end; ++i) {
+                  rows.push_back(zazi::into_element(
+                      zazi::div().with_id(zazi::ElementId(static_cast<std::uint64_t>(i))).child(zazi::component(make(Options{})))));
+                }
+                return rows;
+              });
+          list = std::move(list).with_sizing_behavior(sizing).style([](zazi::StyleRefinement& s) {
+            s.size.width = geometry::Length(geometry::Pixels(100));
+            s.size.height = geometry::Length(geometry::Pixels(60));
+          });
+          return zazi::into_element(std::move(list));
+        },
+        100, 60);
+    EXPECT_TRUE(near(w.rgb_at(30, 30), zazi::test::kRedRgb)) << w.rgb_at(30, 30);
+    click(w);
+    EXPECT_TRUE(near(w.rgb_at(30, 30), zazi::test::kGreenRgb)) << w.rgb_at(30, 30);
+  }
 }
 
 #ifndef NDEBUG

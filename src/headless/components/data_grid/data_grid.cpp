@@ -94,14 +94,19 @@ zazi::Entity<DataGrid> new_data_grid(zazi::App& app) {
     s.render_row = default_render_row();
     s.render_head_cell = default_render_head_cell();
     s.render_cell = default_render_cell();
-    s.columns_subscription =
-        app.observe_entity_id(s.columns.entity_id(), [weak = s.columns.downgrade()](zazi::App& a) -> bool {
+    zazi::SharedCell<DataGridState> cell = zazi::new_cell(std::move(s));
+    std::weak_ptr<xstd::RefCell<DataGridState>> weak_state = cell;
+    zazi::Entity<ColumnList> columns = cell->borrow()->columns;
+    cell->borrow_mut()->columns_subscription =
+        app.observe_entity_id(columns.entity_id(), [weak = columns.downgrade(), weak_state](zazi::App& a) -> bool {
           auto list = weak.upgrade();
-          if (!list) return false;
+          auto state = weak_state.lock();
+          if (!list || !state) return false;
           reindex_columns(list->read(a), a);
+          state->borrow_mut()->column_subscriptions = observe_column_pins(*list, a);
           return true;
         });
-    return DataGrid{zazi::new_cell(std::move(s))};
+    return DataGrid{std::move(cell)};
   });
 }
 
@@ -125,9 +130,26 @@ void reindex_columns(const ColumnList& columns, zazi::App& app) {
   for (std::size_t n = 0; n < handles.size(); ++n) {
     handles[n].update(app, [&](Column& c, zazi::Context<Column>&) {
       c.ix = n;
-      if (!c.is_pinned) c.non_pinned_ix = unpinned++;
+      c.non_pinned_ix = c.is_pinned ? std::nullopt : std::optional<std::size_t>(unpinned++);
     });
   }
+}
+
+std::vector<zazi::Subscription> observe_column_pins(const zazi::Entity<ColumnList>& list, zazi::App& app) {
+  std::vector<zazi::Subscription> out;
+  for (const zazi::Entity<Column>& column : list.read(app)) {
+    out.push_back(app.observe_entity_id(
+        column.entity_id(), [weak_list = list.downgrade(), weak = column.downgrade()](zazi::App& a) -> bool {
+          auto l = weak_list.upgrade();
+          auto c = weak.upgrade();
+          if (!l || !c) return false;
+          // Numbered while unpinned and pinned since, or the other way round.
+          const Column& now = c->read(a);
+          if (now.is_pinned == now.non_pinned_ix.has_value()) reindex_columns(l->read(a), a);
+          return true;
+        }));
+  }
+  return out;
 }
 
 void report_column_widths(const DataGrid& grid, zazi::Context<DataGrid>& cx) {

@@ -95,6 +95,7 @@ struct DataGridState {
   Bounds<Pixels> head_bounds;
   std::shared_ptr<const std::function<void(zazi::StyleRefinement&)>> style_fn;  // on a copy of style
   zazi::Subscription columns_subscription;
+  std::vector<zazi::Subscription> column_subscriptions;  // one per listed column: its pin
   Pixels min_column_width{10.0f};  // set both through set_column_width_range
   Pixels max_column_width{1200.0f};
   std::uint8_t size = 2;  // row and head height: 26, 30, 32 or 40 px for 0 to 3, 26 for any other
@@ -121,7 +122,8 @@ zazi::Entity<DataGrid> new_data_grid(zazi::App& app);
 
 inline xstd::RefMut<DataGridState> data_grid_state_mut(const DataGrid& grid) { return grid.state->borrow_mut(); }
 
-// Replaces the column list; the grid numbers the columns when the list entity notifies.
+// Replaces the column list; the grid numbers the columns when the list entity notifies, and again
+// whenever a listed column's pin changes.
 void set_data_grid_columns(const DataGrid& grid, zazi::App& app, std::vector<zazi::Entity<Column>> columns);
 
 // min > max stops the program ("assertion failed: min <= max").
@@ -148,8 +150,10 @@ void store_column_bounds(const DataGrid& grid, std::size_t ix, Bounds<Pixels> bo
 // beyond the columns, are left out).
 void store_columns_bounds(const DataGrid& grid, const std::vector<std::size_t>& ixs,
                           const std::vector<Bounds<Pixels>>& bounds, zazi::App& app);
-// Numbers the columns: ix from 0, non_pinned_ix counting the unpinned ones.
+// Numbers the columns: ix from 0, non_pinned_ix counting the unpinned ones (none when pinned).
 void reindex_columns(const ColumnList& columns, zazi::App& app);
+// Observes each column of the list: one whose pin changed (through its entity) numbers them again.
+std::vector<zazi::Subscription> observe_column_pins(const zazi::Entity<ColumnList>& list, zazi::App& app);
 
 // A drag move: the proposed width is the pointer's x − 3 px − the column's current left edge;
 // then the edge auto-scroll. A drag of another grid moves nothing.

@@ -100,6 +100,32 @@ TEST_F(DataGridUpdates, ColumnsAreNumberedAmongAllAndAmongTheUnpinned) {
   EXPECT_THAT(non_pinned, ElementsAre(std::nullopt, 0u, std::nullopt, 1u));
 }
 
+TEST_F(DataGridUpdates, AColumnWhosePinChangesThroughItsEntityIsNumberedAgain) {
+  set_columns({value_column("A", 50), value_column("B", 50), value_column("C", 50, true), value_column("D", 50)});
+  const std::optional<std::size_t> none;
+  struct Case {
+    std::size_t column;
+    bool pinned;
+    std::vector<std::optional<std::size_t>> expected;
+  } cases[] = {
+      {1, true, {0u, none, none, 1u}},
+      {2, false, {0u, none, 1u, 2u}},
+      {0, true, {none, none, 0u, 1u}},
+      {1, false, {none, 0u, 1u, 2u}},
+  };
+  for (const Case& c : cases) {
+    w.t.update([&](zazi::App& app) {
+      columns[c.column].update(app, [&](Column& col, zazi::Context<Column>& cx) {
+        col.is_pinned = c.pinned;
+        cx.notify();
+      });
+    });
+    std::vector<std::optional<std::size_t>> non_pinned;
+    for (std::size_t i = 0; i < 4; ++i) non_pinned.push_back(column(i).non_pinned_ix);
+    EXPECT_EQ(non_pinned, c.expected) << "column " << c.column << (c.pinned ? " pinned" : " unpinned");
+  }
+}
+
 TEST_F(DataGridUpdates, ADragMoveSetsTheFlooredClampedWidthFromTheColumnsLeftEdge) {
   set_columns({value_column("a", 80), value_column("fixed", 60, false, false)});
   set_bounds(0, 100, 80);

@@ -8,6 +8,7 @@
 #include "headless/components/dialog/dialog_content.h"
 #include "headless/components/drawer/refine_drawer_content.h"
 #include "headless/components/popper/overlay_actions.h"
+#include "headless/components/popper/popper_backdrop.h"
 #include "headless/components/popper/popper_root.h"
 #include "headless/components/toaster/test_toast.h"
 #include "headless/components/toaster/toaster.h"
@@ -66,7 +67,10 @@ struct ModalWindow {
                   })));
             },
             width, height) {
-    w.app.t.update([](zazi::App& app) { zazi::bind_keys(app, overlay_key_bindings()); });
+    w.app.t.update([](zazi::App& app) {
+      zazi::bind_keys(app, overlay_key_bindings());
+      app.set_global(PopperElements());  // what headless_init installs
+    });
   }
   std::size_t layers() {
     return w.app.t.update([&](zazi::App& app) { return app.read_entity(*w.root).children.size(); });
@@ -257,6 +261,29 @@ TEST(ToasterWindow, TheCloseButtonsTooltipSaysCloseAfterHalfASecond) {
   EXPECT_EQ(glyphs(), 0u) << "not yet";
   m.after(1ms);
   EXPECT_EQ(glyphs(), 5u) << "C, l, o, s, e";
+}
+
+// The dismiss timer holds its toast weakly: a timed toast dismissed early is released once its exit
+// has ended, not when the timer fires.
+TEST(ToasterWindow, ATimedToastDismissedEarlyIsReleasedAtOnce) {
+  ToasterWindow m;
+  zazi::Entity<StyledToast> toast = m.add(10s, false);
+  const zazi::WeakEntity<StyledToast> weak = toast.downgrade();
+  m.w.frame();
+  m.after(200ms);
+  m.w.app.t.update([&](zazi::App& app) {
+    app.emit<DismissEvent>(toast.entity_id(), {});
+    app.notify(toast.entity_id());
+  });
+  toast = zazi::Entity<StyledToast>();
+  m.after(100ms);  // the exit run starts
+  m.after(200ms);
+  m.w.frame();
+  ASSERT_EQ(m.count(), 0u);
+  m.w.app.t.run_until_parked();
+  EXPECT_FALSE(weak.upgrade().has_value());
+  m.after(10s);  // the timer fires on a toast that is gone
+  EXPECT_EQ(m.count(), 0u);
 }
 
 TEST(ToasterWindow, ADismissedToastThatIsNotShownGoesAtOnce) {

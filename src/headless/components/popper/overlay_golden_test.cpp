@@ -12,6 +12,7 @@
 #include "headless/components/drawer/refine_drawer_content.h"
 #include "headless/components/menu/menu_content.h"
 #include "headless/components/popper/overlay_actions.h"
+#include "headless/components/popper/popper_backdrop.h"
 #include "headless/components/popper/popper_root.h"
 #include "headless/components/select/select_content.h"
 #include "headless/components/toaster/test_toast.h"
@@ -208,6 +209,7 @@ class OverlayGolden : public ::testing::TestWithParam<GoldenCase> {
     zazi::test::expect_golden_frame(w.control(), GetParam().scale == 1.0f ? name : name + "_2x");
   }
   void scale(HeadlessElementWindow& w) {
+    w.app.t.update([](zazi::App& app) { app.set_global(PopperElements()); });  // what headless_init installs
     if (GetParam().scale != 1.0f) w.control().simulate_scale_factor(GetParam().scale);
     w.frame();
   }

@@ -24,7 +24,8 @@ PopperBackdrop popper_backdrop_for(zazi::EntityId content) {
 zazi::AnyElement render_popper_backdrop(PopperBackdrop backdrop, zazi::Window& window, zazi::App& app) {
   zazi::Div div;
   div.interactivity = std::move(backdrop.interactivity);
-  if (app.has_global<PopperElements>()) div = app.global<PopperElements>().render(std::move(div), window, app);
+  // headless_init installs the renderer; a program that skipped it stops here, naming the global.
+  div = app.global<PopperElements>().render(std::move(div), window, app);
   div.interactivity.hitbox_behavior = zazi::HitboxBehavior::BlockMouse;
   const auto viewport = window.viewport_size();
   div.interactivity.base_style.size.width = geometry::Length(viewport.width);

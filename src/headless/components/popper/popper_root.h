@@ -3,7 +3,8 @@
 // button only for a Position anchor) asks the builder for a content entity, hands it the anchor it
 // shares with the root, adds it as a layer of the WindowRoot and moves focus into it. When the
 // content reports DismissCompletedEvent, focus goes back to the element that had it (or nowhere)
-// and the layer goes, releasing the content. A root whose content is still shown ignores presses.
+// and the layer goes, releasing the content; the subscription ends with the close it handled. A
+// root whose content is still shown ignores presses.
 //
 //   popper_root<MenuContent>("ConversationMenu")
 //       .anchor(position_popper_anchor())
@@ -174,12 +175,15 @@ struct PopperRoot {
     });
     std::optional<zazi::FocusHandle> previous = zazi::window_focused(window, app);
     const zazi::AnyWindowHandle handle = window.handle();
+    // One close per opening: a content its owner keeps and opens again subscribes again, and must
+    // not run the closes of its earlier openings too.
     app.subscribe_to<DismissCompletedEvent>(
            *content, [id, previous, handle](zazi::Entity<T>, const DismissCompletedEvent&, zazi::App& a) {
              auto done = zazi::update_window(a, handle, [&](zazi::Window& w, zazi::App& app2) {
                popper_detail::on_dismiss_completed(w, app2, id, previous);
              });
-             return done.has_value();
+             (void)done;
+             return false;
            })
         .detach();
     popper_detail::push_layer(window, app, id, zazi::AnyView::from(*content));

@@ -26,6 +26,8 @@ struct Record {
   std::vector<zazi::WeakEntity<Menu>> menus;
   std::vector<std::string> events;
   bool builder_empty = false;
+  bool keep = false;  // the builder hands out one menu, made at the first press
+  std::optional<zazi::Entity<Menu>> kept;
   bool disabled = false;
   PopperAnchor anchor = trigger_popper_anchor();
 };
@@ -62,7 +64,7 @@ struct MenuWindow {
   std::optional<zazi::FocusHandle> before;
   HeadlessElementWindow w;
 
-  MenuWindow()
+  explicit MenuWindow(bool popper_elements = true)
       : w(
             [rec = rec, this](zazi::Window&, zazi::App& app) {
               if (!before) before = zazi::new_focus_handle(app);
@@ -73,7 +75,12 @@ struct MenuWindow {
                                           .trigger(zazi::div().style([](auto& s) { box(s, 60, 20, zazi::test::kRed); }))
                                           .content([rec](zazi::Window&, zazi::App& a) -> std::optional<zazi::Entity<Menu>> {
                                             if (rec->builder_empty) return std::nullopt;
-                                            return new_menu(a, rec);
+                                            if (!rec->keep) return new_menu(a, rec);
+                                            if (!rec->kept) rec->kept = new_menu(a, rec);
+                                            // Shown anew, as the themed wrappers do at each opening.
+                                            auto s = a.read_entity(*rec->kept).state->borrow_mut();
+                                            s->closing = s->completion_sent = false;
+                                            return rec->kept;
                                           });
               return zazi::into_element(
                   zazi::div()
@@ -93,7 +100,11 @@ struct MenuWindow {
                       .child(zazi::div().track_focus(*before).style([](auto& s) { box(s, 20, 20, zazi::test::kBlue); })));
             },
             300, 200) {
-    w.app.t.update([](zazi::App& app) { zazi::bind_keys(app, overlay_key_bindings()); });
+    w.app.t.update([popper_elements](zazi::App& app) {
+      zazi::bind_keys(app, overlay_key_bindings());
+      // What headless_init installs; a test of a program that skipped it goes without.
+      if (popper_elements) app.set_global(PopperElements());
+    });
   }
 
   std::size_t layers() {
@@ -129,6 +140,16 @@ TEST(PopperRootWindow, OpensUnderTheTriggerTakesFocusAndEscapeCloses) {
   EXPECT_EQ(m.rec->events, (std::vector<std::string>{"completed"}));
   EXPECT_FALSE(m.focused_handle());  // nothing had focus before
   EXPECT_FALSE(m.rec->menus[0].upgrade());
+}
+
+TEST(PopperRootWindowDeathTest, ABackdropWithoutTheRendererGlobalStops) {
+  EXPECT_DEATH(
+      {
+        MenuWindow m(/*popper_elements=*/false);
+        m.w.press(20, 15);
+        m.w.frame();
+      },
+      "no global of type headless::components::popper::popper_elements::PopperElements");
 }
 
 TEST(PopperRootWindow, WhichPressesOpen) {
@@ -248,6 +269,26 @@ TEST(PopperRootWindow, OpeningAndClosingLeavesNothingBehind) {
   EXPECT_EQ(m.layers(), 0u);
   ASSERT_EQ(m.rec->menus.size(), 100u);
   for (const auto& weak : m.rec->menus) EXPECT_FALSE(weak.upgrade());
+}
+
+TEST(PopperRootWindow, AContentKeptByItsOwnerClosesOnceHoweverOftenItOpened) {
+  MenuWindow m;
+  m.rec->keep = true;
+  m.w.with_window([&](zazi::Window& win, zazi::App&) { zazi::window_focus(win, m.before->id()); });
+  m.w.frame();
+  for (int i = 0; i < 3; ++i) {
+    m.w.press(20, 15);
+    ASSERT_EQ(m.layers(), 1u) << i;
+    xlog::testing::LogCapture logs("headless=debug");
+    m.w.key_down("escape");
+    m.w.frame();
+    EXPECT_EQ(m.layers(), 0u) << i;
+    EXPECT_EQ(logs.count("on dismiss completed event, popper_content_id="), 1u) << "opening " << i;
+    EXPECT_EQ(logs.count("focus on previous element"), 1u) << "opening " << i;
+    EXPECT_TRUE(m.focused(*m.before)) << i;
+  }
+  EXPECT_EQ(m.rec->menus.size(), 1u);
+  EXPECT_EQ(m.rec->events, (std::vector<std::string>{"completed", "completed", "completed"}));
 }
 
 // The select's keyboard walk on a table of entries, with its debug records.
@@ -380,7 +421,10 @@ struct SelectRowsWindow {
             },
             300, 200) {
     rec->made = made;
-    w.app.t.update([](zazi::App& app) { zazi::bind_keys(app, overlay_key_bindings()); });
+    w.app.t.update([](zazi::App& app) {
+      zazi::bind_keys(app, overlay_key_bindings());
+      app.set_global(PopperElements());  // what headless_init installs
+    });
   }
   template <class F>
   auto with_state(F f) {

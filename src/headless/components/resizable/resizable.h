@@ -88,7 +88,8 @@ zazi::Entity<ResizableGroup> new_resizable_group(zazi::App& app, zazi::ElementId
 
 void push_resizable(ResizableGroup& group, Resizable panel);
 
-// Grows the panel records and sizes (120 px each) to `count`; never shrinks them.
+// Makes the panel records and sizes `count` long: new ones are 120 px, those past the count go
+// (and a drag of a boundary that went with them ends).
 void ensure_panel_count(ResizableGroup& group, std::size_t count);
 
 // Moves boundary ix so that panel ix gets `requested` (floored), within its limits. Growing takes

@@ -143,6 +143,8 @@ struct ResizableGroupListener {
                                                                            zazi::App& a) {
       if (phase != zazi::DispatchPhase::Bubble) return;
       group.update(a, [&](ResizableGroup& rg, zazi::Context<ResizableGroup>& cx) {
+        // The button is up, yet no mouse-up came (a broken grab): the drag is over.
+        if (e.pressed_button != zazi::MouseButton::Left) return resize_completed(rg, cx);
         if (ix >= rg.panels.size()) xstd::fatal("resizable ix should be valid");
         const geometry::Point<Pixels> origin = rg.panels[ix].bounds.origin;
         const Pixels requested = axis == Axis::Horizontal ? e.position.x - origin.x : e.position.y - origin.y;

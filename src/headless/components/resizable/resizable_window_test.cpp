@@ -19,7 +19,8 @@ using namespace std::chrono_literals;
 using geometry::Pixels;
 using zazi::test::HeadlessElementWindow;
 
-// An 800 × 100 window filled by a group of two panels, the first 300 px at the start.
+// An 800 × 100 window filled by a group of `count` panels (two at first), the first 300 px at
+// the start.
 struct Panels {
   explicit Panels(Axis axis) {
     w = std::make_unique<HeadlessElementWindow>(
@@ -34,7 +35,7 @@ struct Panels {
             Resizable first = resizable_panel_default();
             first.default_size = Pixels(300);
             push_resizable(g, std::move(first));
-            push_resizable(g, resizable_panel_default());
+            for (std::size_t i = 1; i < count; ++i) push_resizable(g, resizable_panel_default());
           });
           return zazi::into_element(*group);
         },
@@ -50,6 +51,16 @@ struct Panels {
   }
   const std::vector<zazi::CursorStyle>& cursors() { return w->app.t.platform().cursor_styles(); }
 
+  // A move with the left button held, as the platform sends them during a drag.
+  void drag(float x, float y) { w->send(zazi::test::move_to(x, y, zazi::MouseButton::Left)); }
+  void set_count(std::size_t n) {
+    count = n;
+    w->app.t.update([&](zazi::App& app) { app.notify(group->entity_id()); });
+    w->frame();
+    w->frame();
+  }
+
+  std::size_t count = 2;
   std::unique_ptr<HeadlessElementWindow> w;
   std::optional<zazi::Entity<ResizableGroup>> group;
   zazi::Subscription completed;
@@ -74,9 +85,9 @@ TEST(ResizableWindow, ADragMovesTheBoundaryAndEndsWithOneCompletion) {
   EXPECT_THAT(t.sizes(), ::testing::ElementsAre(300.0f, 500.0f));
   xlog::testing::LogCapture log("headless=debug");
   t.w->press(300, 50);
-  t.w->move(304, 50);  // the drag starts
-  t.w->move(350, 50);
-  t.w->move(400, 50);
+  t.drag(304, 50);  // the drag starts
+  t.drag(350, 50);
+  t.drag(400, 50);
   EXPECT_THAT(t.sizes(), ::testing::ElementsAre(400.0f, 400.0f));
   EXPECT_TRUE(t.events.empty()) << "nothing is reported while the boundary moves";
   t.w->release(400, 50);
@@ -88,6 +99,40 @@ TEST(ResizableWindow, ADragMovesTheBoundaryAndEndsWithOneCompletion) {
   t.w->press(600, 50);
   t.w->release(600, 50);
   EXPECT_EQ(t.events.size(), 1u) << "a release with no drag emits nothing";
+}
+
+TEST(ResizableWindow, AfterAPanelGoesADragFollowsThePointerAndReportsTheSizeItMade) {
+  Panels t(Axis::Horizontal);
+  t.set_count(3);
+  ASSERT_EQ(t.sizes().size(), 3u);
+  t.set_count(2);
+  EXPECT_EQ(t.sizes().size(), 2u) << "the records follow the panels rendered";
+  t.w->press(300, 50);
+  t.drag(304, 50);
+  t.drag(350, 50);
+  t.drag(420, 50);
+  EXPECT_THAT(t.sizes(), ::testing::ElementsAre(420.0f, 380.0f));
+  t.w->release(420, 50);
+  EXPECT_EQ(t.events, (std::vector<std::pair<std::size_t, float>>{{0, 420.0f}}));
+}
+
+TEST(ResizableWindow, ADragWhoseReleaseWasLostEndsAtTheNextMoveWithoutTheButton) {
+  Panels t(Axis::Horizontal);
+  t.w->press(300, 50);
+  t.drag(304, 50);
+  t.drag(350, 50);
+  ASSERT_THAT(t.sizes(), ::testing::ElementsAre(350.0f, 450.0f));
+  // The release went elsewhere (a broken pointer grab); the pointer then moves with no button.
+  t.w->move(500, 50);
+  t.w->move(550, 50);
+  EXPECT_THAT(t.sizes(), ::testing::ElementsAre(350.0f, 450.0f)) << "the boundary stays where the drag left it";
+  EXPECT_EQ(t.events, (std::vector<std::pair<std::size_t, float>>{{0, 350.0f}})) << "the drag ends once";
+  // A later drag elsewhere in the window leaves the boundary alone.
+  t.w->press(600, 50);
+  t.drag(650, 50);
+  t.w->release(650, 50);
+  EXPECT_THAT(t.sizes(), ::testing::ElementsAre(350.0f, 450.0f));
+  EXPECT_EQ(t.events.size(), 1u);
 }
 
 TEST(ResizableWindow, AWindowOfControlsAtRestDrawsNoFrame) {

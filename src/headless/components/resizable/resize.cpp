@@ -22,10 +22,12 @@ float extent(const Bounds<Pixels>& b, Axis axis) {
 }  // namespace
 
 void ensure_panel_count(ResizableGroup& g, std::size_t count) {
-  if (g.panels.size() >= count) return;
-  const std::size_t missing = count - g.panels.size();
-  g.panels.resize(count, PanelState{std::nullopt, Pixels(0), Pixels(0), {}});
-  g.sizes.insert(g.sizes.end(), missing, kPanelMinSize);
+  // Records of panels no longer rendered would still take their length in every resize.
+  if (g.panels.size() > count) g.panels.resize(count);
+  if (g.sizes.size() > count) g.sizes.resize(count);
+  if (g.resizing_ix && *g.resizing_ix + 1 >= count) g.resizing_ix.reset();
+  if (g.panels.size() < count) g.panels.resize(count, PanelState{std::nullopt, Pixels(0), Pixels(0), {}});
+  if (g.sizes.size() < count) g.sizes.resize(count, kPanelMinSize);
 }
 
 bool resize_resizable_group(ResizableGroup& g, std::size_t ix, Pixels requested) {

@@ -129,7 +129,7 @@ TEST(ResizeResizableGroup, ASweepOfDragsKeepsEveryPanelWithinItsLimitsAndTheGrou
   }
 }
 
-TEST(EnsurePanelCount, GrowsOnlyWithPanelsOfOneHundredAndTwentyPixels) {
+TEST(EnsurePanelCount, FollowsThePanelCountGrowingWithPanelsOfOneHundredAndTwentyPixels) {
   ResizableGroup g;
   ensure_panel_count(g, 2);
   EXPECT_THAT(sizes_of(g), ElementsAreArray({120.0f, 120.0f}));
@@ -138,9 +138,14 @@ TEST(EnsurePanelCount, GrowsOnlyWithPanelsOfOneHundredAndTwentyPixels) {
   g.sizes[0] = Pixels(300);
   ensure_panel_count(g, 3);
   EXPECT_THAT(sizes_of(g), ElementsAreArray({300.0f, 120.0f, 120.0f}));
-  ensure_panel_count(g, 1);
-  EXPECT_EQ(g.sizes.size(), 3u) << "never shrinks";
-  EXPECT_EQ(g.panels.size(), 3u);
+  g.resizing_ix = 1;
+  ensure_panel_count(g, 2);
+  EXPECT_THAT(sizes_of(g), ElementsAreArray({300.0f, 120.0f})) << "the records of panels gone go";
+  EXPECT_EQ(g.panels.size(), 2u);
+  EXPECT_EQ(g.resizing_ix, std::nullopt) << "the boundary dragged went with the last panel";
+  g.resizing_ix = 0;
+  ensure_panel_count(g, 2);
+  EXPECT_EQ(g.resizing_ix, 0u);
 }
 
 class GroupEntity : public ::testing::Test {

@@ -46,6 +46,8 @@ void copy_selection(const RichTextStateCell& cell, const RichTextLayout& layout,
   std::string text;
   {
     auto state = cell->borrow();
+    // A selection made before the text stopped being selectable is not the user's to copy now.
+    if (!state->selectable) return;
     const std::optional<zizurez::ByteRange> range = zizurez::text_selection_range(state->selection);
     // Nothing selected, or a collapsed selection: the clipboard keeps what it holds.
     if (!range || range->empty()) return;

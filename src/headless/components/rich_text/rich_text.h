@@ -105,6 +105,17 @@ struct RichTextRenderers {
   Render<> rule;
 };
 
+// A conversion that reads more than this many bytes runs on a worker thread (a stored
+// conversation's long reply, a text that is not the one before grown): a frame's budget holds
+// about that much of the slowest shape, a table (some 0.45 ms a KB in a Release build).
+inline constexpr std::size_t kRichTextConvertInFrameBytes = 32 * 1024;
+
+// A conversion running on a worker, and the newest text asked for meanwhile.
+struct RichTextConversionInFlight {
+  bool running = false;
+  std::optional<SharedString> wanted;
+};
+
 template <class C>
 struct RichText {
   using Node = typename C::Node;
@@ -112,6 +123,7 @@ struct RichText {
   std::shared_ptr<xstd::RefCell<RichTextRenderers<Node>>> renderers;
   // Converts a text that grows from where the last one stopped changing.
   std::shared_ptr<MarkdownConversion> conversion = std::make_shared<MarkdownConversion>();
+  std::shared_ptr<RichTextConversionInFlight> in_flight = std::make_shared<RichTextConversionInFlight>();
 
   zazi::Div render(zazi::Window& window, zazi::Context<RichText>& cx);
 };
@@ -146,6 +158,11 @@ void rich_text_set_markdown_and_markups(RichText<C>& rich_text, SharedString mar
 // before converts only from its last block. Answers whether it changed.
 template <class C>
 bool rich_text_set_markdown(RichText<C>& rich_text, const SharedString& markdown) {
+  // A worker converts for it now: the text waits for that conversion to land.
+  if (rich_text.in_flight->running) {
+    rich_text.in_flight->wanted = markdown;
+    return false;
+  }
   if (rich_text.state->borrow()->markdown == markdown) return false;
   const RichTextMarkups& markups = rich_text.conversion->convert(markdown);
   auto state = rich_text.state->borrow_mut();
@@ -154,6 +171,56 @@ bool rich_text_set_markdown(RichText<C>& rich_text, const SharedString& markdown
   // Assigned, not copied and moved: a list that shares the one shown touches nothing else.
   state->rich_text_markups = markups;
   return true;
+}
+
+// The conversion as a worker runs it: the converter reads the text alone (no App state).
+inline zazi::Future<RichTextMarkups> rich_text_convert_off_thread(std::shared_ptr<MarkdownConversion> conversion,
+                                                                   SharedString markdown) {
+  co_return conversion->convert(markdown);
+}
+
+template <class C>
+bool rich_text_set_markdown(RichText<C>& rich_text, const SharedString& markdown, zazi::Context<RichText<C>>& cx);
+
+template <class C>
+zazi::Future<void> rich_text_land_conversion(zazi::WeakEntity<RichText<C>> self, zazi::AsyncApp cx,
+                                             zazi::Task<RichTextMarkups> task, SharedString markdown) {
+  RichTextMarkups markups = co_await task;
+  (void)self.update(cx, [&](RichText<C>& r, zazi::Context<RichText<C>>& ecx) {
+    r.in_flight->running = false;
+    rich_text_set_markdown_and_markups(r, std::move(markdown), std::move(markups));
+    ecx.notify();
+    // The newest text asked for while it ran goes on from it.
+    if (std::optional<SharedString> wanted = std::exchange(r.in_flight->wanted, std::nullopt)) {
+      rich_text_set_markdown(r, *wanted, ecx);
+    }
+  });
+}
+
+// The same, where a conversion too large for a frame runs on a worker thread: the text and the
+// markups shown stay the last finished ones until it lands, and the view is notified then. A text
+// asked for while one runs waits for it (a newer one replaces it) and converts from its result.
+// Answers whether the markups changed now.
+template <class C>
+bool rich_text_set_markdown(RichText<C>& rich_text, const SharedString& markdown, zazi::Context<RichText<C>>& cx) {
+  RichTextConversionInFlight& flight = *rich_text.in_flight;
+  if (flight.running) {
+    flight.wanted = markdown;
+    return false;
+  }
+  if (rich_text.state->borrow()->markdown == markdown) return false;
+  if (rich_text.conversion->work_for(markdown) <= kRichTextConvertInFrameBytes) {
+    return rich_text_set_markdown(rich_text, markdown);
+  }
+  flight.running = true;
+  // The worker has the conversion to itself: nothing here converts until it lands.
+  zazi::Task<RichTextMarkups> task =
+      cx.app().background_executor().spawn(rich_text_convert_off_thread(rich_text.conversion, markdown));
+  cx.spawn([task = std::move(task), markdown](zazi::WeakEntity<RichText<C>> self, zazi::AsyncApp& app) mutable {
+      return rich_text_land_conversion<C>(std::move(self), app, std::move(task), std::move(markdown));
+    })
+      .detach();
+  return false;
 }
 
 template <class C>

@@ -52,8 +52,30 @@ RichTextMarkups::RichTextMarkups(std::vector<RichTextMarkup> markups) {
   if (!markups.empty()) tail_ = std::make_shared<const std::vector<RichTextMarkup>>(std::move(markups));
 }
 
+const RichTextMarkup& RichTextMarkups::stable_at(std::size_t i) const {
+  if (patches_) {
+    auto it = std::lower_bound(patches_->begin(), patches_->end(), i,
+                               [](const auto& p, std::size_t v) { return p.first < v; });
+    if (it != patches_->end() && it->first == i) return it->second;
+  }
+  return (*stable_)[i];
+}
+
+void RichTextMarkups::patch(std::size_t index, RichTextMarkup markup) {
+  if (index >= stable_count_) xstd::fatal("rich text markup patch out of range");
+  auto next = std::make_shared<Patches>(patches_ ? *patches_ : Patches());
+  auto it = std::lower_bound(next->begin(), next->end(), index,
+                             [](const auto& p, std::size_t v) { return p.first < v; });
+  if (it != next->end() && it->first == index) {
+    it->second = std::move(markup);
+  } else {
+    next->insert(it, {index, std::move(markup)});
+  }
+  patches_ = std::move(next);
+}
+
 RichTextMarkup RichTextMarkups::operator[](std::size_t i) const {
-  if (i < stable_count_) return (*stable_)[i];
+  if (i < stable_count_) return stable_at(i);
   const std::size_t t = i - stable_count_;
   if (!tail_ || t >= tail_->size()) xstd::fatal("rich text markup index out of range");
   if (grown() && t + 2 >= tail_->size()) return grown_markup(t);
@@ -113,9 +135,26 @@ RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t
   keep = std::min(keep, base.size());
   if (base.stable_ && keep <= base.stable_count_ && base.stable_->size() == keep) {
     out.stable_ = base.stable_;  // the store ends where this list does: it grows in place
+  } else if (base.stable_ && keep <= base.stable_count_) {
+    // A shorter prefix of the store (a stream gone back to an earlier place): its full chunks
+    // are shared.
+    out.stable_ = std::make_shared<Store>(base.stable_->fork(keep));
   } else {
     out.stable_ = std::make_shared<Store>();
     for (std::size_t i = 0; i < keep; ++i) out.stable_->push(base[i]);
+  }
+  // The patches of the markups kept; a new store holds them as read.
+  const bool same_items = base.stable_ && keep <= base.stable_count_;  // the store or a fork of it
+  if (base.patches_ && same_items) {
+    if (base.patches_->back().first < keep) {
+      out.patches_ = base.patches_;
+    } else {
+      auto kept = std::make_shared<Patches>();
+      for (const auto& p : *base.patches_) {
+        if (p.first < keep) kept->push_back(p);
+      }
+      if (!kept->empty()) out.patches_ = std::move(kept);
+    }
   }
   for (RichTextMarkup& m : stable) out.stable_->push(std::move(m));
   out.stable_count_ = out.stable_->size();
@@ -138,10 +177,18 @@ std::vector<RichTextMarkup> RichTextMarkups::to_vector() const {
   return out;
 }
 
+const RichTextMarkup& RichTextMarkups::at(std::size_t i, RichTextMarkup& scratch) const {
+  if (i < stable_count_) return stable_at(i);
+  const std::size_t t = i - stable_count_;
+  if (grown() && t + 2 >= tail_->size()) return scratch = grown_markup(t);
+  return (*tail_)[t];
+}
+
 bool operator==(const RichTextMarkups& a, const RichTextMarkups& b) {
   if (a.size() != b.size()) return false;
+  RichTextMarkup x, y;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (!(a[i] == b[i])) return false;
+    if (!(a.at(i, x) == b.at(i, y))) return false;
   }
   return true;
 }

@@ -337,6 +337,7 @@ class RichTextMarkups {
   RichTextMarkups& operator=(const RichTextMarkups& o) {
     if (stable_ != o.stable_) stable_ = o.stable_;
     stable_count_ = o.stable_count_;
+    if (patches_ != o.patches_) patches_ = o.patches_;
     if (tail_ != o.tail_) tail_ = o.tail_;
     grown_ = o.grown_;
     grown_end_ = o.grown_end_;
@@ -351,7 +352,15 @@ class RichTextMarkups {
 
   template <class F>
   void for_each(F&& f) const {
-    for (std::size_t i = 0; i < stable_count_; ++i) f((*stable_)[i]);
+    std::size_t p = 0;
+    const std::size_t patches = patches_ ? patches_->size() : 0;
+    for (std::size_t i = 0; i < stable_count_; ++i) {
+      if (p < patches && (*patches_)[p].first == i) [[unlikely]] {
+        f((*patches_)[p++].second);
+        continue;
+      }
+      f((*stable_)[i]);
+    }
     if (!tail_) return;
     // One call of f for the tail, as for the store: a large f stays inlined in both.
     const std::size_t n = tail_->size(), grown_from = grown() ? n - 2 : n;
@@ -373,6 +382,9 @@ class RichTextMarkups {
   // The same with a tail list that the caller keeps and may fill again once no list shares it.
   static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, std::vector<RichTextMarkup> stable,
                                 std::shared_ptr<const std::vector<RichTextMarkup>> tail);
+  // The list with its stable markup `index` read as `markup` instead: a table's tag, whose row
+  // count is known once its rows have gone to the store.
+  void patch(std::size_t index, RichTextMarkup markup);
   // Whether the list ends in a code block that has text, shown as its source runs: the tag and
   // its end, last.
   bool ends_in_growable_code_block() const;
@@ -416,6 +428,12 @@ class RichTextMarkups {
 
   std::shared_ptr<Store> stable_;
   std::size_t stable_count_ = 0;
+  // Stable markups read otherwise than stored, by index.
+  using Patches = std::vector<std::pair<std::size_t, RichTextMarkup>>;
+  std::shared_ptr<const Patches> patches_;
+  const RichTextMarkup& stable_at(std::size_t i) const;
+  // Markup `i` where it is stored, or made in `scratch` when it grew.
+  const RichTextMarkup& at(std::size_t i, RichTextMarkup& scratch) const;
   std::shared_ptr<const std::vector<RichTextMarkup>> tail_;
   // How far the tail's last block reaches past its markups' end: its text, and for a grown text
   // (never for a code block, whose end moves as its text does) the source position of the block's

@@ -337,6 +337,18 @@ TEST(RichTextWindow, APressOutsideClearsTheSelection) {
   EXPECT_EQ(t.selection(), std::nullopt);
 }
 
+TEST(RichTextWindow, ASelectionMadeBeforeTheTextBecameNotSelectableCopiesNothing) {
+  RichTextWindow t("alpha beta gamma");
+  t.drag(column_x(6), row_y(0), column_x(10), row_y(0));
+  ASSERT_EQ(t.selection(), (Selection{{6, 10}}));
+  t.with_state([](RichTextState& s) { s.selectable = false; });
+  t.w->frame();
+  for (const char* key : {"ctrl-c", "ctrl-shift-c"}) {
+    t.w->key_down(key);
+    EXPECT_EQ(t.clipboard_write_count(), 0u) << key;
+  }
+}
+
 TEST(RichTextWindow, NotSelectableSelectsNothingButLinksStillOpen) {
   RichTextWindow::Options o;
   o.selectable = false;

@@ -6,6 +6,7 @@
 // dismissal it reports DismissCompletedEvent once and draws nothing. T is the item type
 // (SelectItem or a themed one with the same fields).
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,9 @@ struct SelectRowSource {
   struct Row {
     bool disabled = false;
     std::optional<xstd::SharedString> width_key;
+    // What else the row's width depends on, as a number: rows alike in key and variant are
+    // measured once (a key then need not copy the row's text to tell its look apart).
+    std::uint32_t width_variant = 0;
     bool selectable() const { return !disabled; }
   };
   std::vector<Row> rows;
@@ -77,6 +81,9 @@ struct SelectContentState {
   std::unordered_map<std::string, geometry::Pixels, KeyHash, std::equal_to<>> row_widths;
   geometry::Pixels row_widths_rem{0.0f};
   std::uint8_t row_widths_step = 0;
+  // The widest of the rows made when drawn, for the rows set at `rows_generation`.
+  std::uint64_t rows_generation = 0, widest_generation = 0;
+  geometry::Pixels widest_row{0.0f};
   bool closing = false;
   bool completion_sent = false;
   std::uint8_t size_step = 1;
@@ -124,6 +131,7 @@ zazi::FocusHandle popper_focus_handle(const SelectContent<T>& select) {
 template <class T>
 void select_content_clear_items(SelectContentState<T>& s) {
   s.entries.clear();
+  ++s.rows_generation;
   s.row_source.rows.clear();
   s.row_source.build = nullptr;
   s.focused_ix.reset();
@@ -134,6 +142,7 @@ template <class T>
 void select_content_set_rows(SelectContentState<T>& s, std::vector<typename SelectRowSource<T>::Row> rows,
                              std::type_identity_t<std::function<T(std::size_t, zazi::App&)>> build) {
   select_content_clear_items(s);
+  ++s.rows_generation;
   s.row_source.rows = std::move(rows);
   s.row_source.build = std::move(build);
 }
@@ -242,6 +251,31 @@ bool select_rows_are_uniform(const SelectContentState<T>& s) {
   return true;
 }
 
+// Rows made when drawn up to this many are all measured (once per key); of a longer list only the
+// rows with the longest keys, and the longest of each variant: a row measured holds some 40 KB of
+// elements until the frame ends, and a popup over 50,000 rows must not build them all. A key's
+// text is what its row shows, so its length tells the wide rows.
+inline constexpr std::size_t kSelectRowsMeasuredWhole = 256;
+inline constexpr std::size_t kSelectLongestRowsMeasured = 32;
+
+template <class T>
+std::vector<std::size_t> select_rows_to_measure(const SelectContentState<T>& s) {
+  const auto& rows = s.row_source.rows;
+  std::vector<std::size_t> out(rows.size());
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = i;
+  if (rows.size() <= kSelectRowsMeasuredWhole) return out;
+  auto longer = [&](std::size_t a, std::size_t b) { return rows[a].width_key->size() > rows[b].width_key->size(); };
+  std::nth_element(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(kSelectLongestRowsMeasured), out.end(), longer);
+  std::unordered_map<std::uint32_t, std::size_t> longest_of_variant;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto [it, added] = longest_of_variant.emplace(rows[i].width_variant, i);
+    if (!added && longer(i, it->second)) it->second = i;
+  }
+  out.resize(kSelectLongestRowsMeasured);
+  for (const auto& [variant, ix] : longest_of_variant) out.push_back(ix);
+  return out;
+}
+
 // The widest row's own width: a key not measured before is measured once from one of its rows.
 template <class T>
 geometry::Pixels select_widest_row(SelectContentState<T>& s, const zazi::Entity<SelectContent<T>>& self,
@@ -250,12 +284,20 @@ geometry::Pixels select_widest_row(SelectContentState<T>& s, const zazi::Entity<
     s.row_widths.clear();
     s.row_widths_rem = window.rem_size();
     s.row_widths_step = s.size_step;
+    s.widest_generation = 0;
   }
+  const bool made = s.row_source.active();
+  if (made && s.widest_generation == s.rows_generation + 1) return s.widest_row;
   auto prepare = [&](T& item, std::size_t ix) { select_prepare_item(item, ix, s.selected_ix, self); };
   geometry::Pixels widest{0.0f};
-  const bool made = s.row_source.active();
-  for (std::size_t ix = 0; ix < select_entry_count(s); ++ix) {
-    const std::string_view key = made ? s.row_source.rows[ix].width_key->view() : s.entries[ix].item()->width_key->view();
+  std::string variant_key;
+  auto measure = [&](std::size_t ix) {
+    std::string_view key = made ? s.row_source.rows[ix].width_key->view() : s.entries[ix].item()->width_key->view();
+    if (made && s.row_source.rows[ix].width_variant != 0) {
+      variant_key = '\x1f' + std::to_string(s.row_source.rows[ix].width_variant) + '\x1f';
+      variant_key += key;
+      key = variant_key;
+    }
     auto it = s.row_widths.find(key);
     if (it == s.row_widths.end()) {
       T item = *select_stored_item(s, ix, app);
@@ -268,7 +310,14 @@ geometry::Pixels select_widest_row(SelectContentState<T>& s, const zazi::Entity<
       it = s.row_widths.emplace(std::string(key), width).first;
     }
     widest = geometry::max(widest, it->second);
+  };
+  if (!made) {
+    for (std::size_t ix = 0; ix < s.entries.size(); ++ix) measure(ix);
+    return widest;
   }
+  for (std::size_t ix : select_rows_to_measure(s)) measure(ix);
+  s.widest_row = widest;
+  s.widest_generation = s.rows_generation + 1;
   return widest;
 }
 

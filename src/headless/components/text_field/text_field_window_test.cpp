@@ -3,7 +3,9 @@
 // and blur, a disabled field, the wheel, and what a field does with text it cannot show.
 #include <gmock/gmock.h>
 
+#include "headless/components/text_input/text_input_layout.h"
 #include "headless/components/text_input/text_input_test_support.h"
+#include "zizurez/xtext/text_cursor_parental.h"
 #include "zazi/app/test_app.h"
 
 namespace headless {
@@ -36,6 +38,23 @@ TEST(TextFieldWindow, TypedTextGoesInAtTheCaretAndEachEditIsHeardOnceFromEach) {
   EXPECT_EQ(t.caret(), 2u);
 }
 
+TEST(TextFieldWindow, ANewEditAfterAnUndoLeavesNothingToRedo) {
+  FieldWindow t;
+  t.focus();
+  t.type("hello");
+  t.key("ctrl-z");
+  ASSERT_EQ(t.text(), "");
+  t.w->app.t.advance_clock(std::chrono::seconds(2));
+  t.type("x");
+  t.key("ctrl-y");
+  EXPECT_EQ(t.text(), "x") << "the undone text is not put back at its old range";
+  EXPECT_EQ(t.caret(), 1u);
+  t.key("ctrl-z");
+  EXPECT_EQ(t.text(), "");
+  t.key("ctrl-y");
+  EXPECT_EQ(t.text(), "x") << "what the new edit undid is redone";
+}
+
 TEST(TextFieldWindow, ACompositionIsMarkedThenCommittedAndUndoneInOneStep) {
   FieldWindow t;
   t.focus();
@@ -49,7 +68,7 @@ TEST(TextFieldWindow, ACompositionIsMarkedThenCommittedAndUndoneInOneStep) {
   EXPECT_EQ(t.text(), "abxycd");
   EXPECT_EQ(t.marked(), (ByteRange{2, 4}));
   EXPECT_EQ(t.selection(), (ByteRange{4, 4}));
-  EXPECT_EQ(t.caret(), 2u) << "the caret stays while composing";
+  EXPECT_EQ(t.caret(), 4u) << "the caret is at the end of the composition";
   EXPECT_EQ(t.handler()->marked_text_range(), (zazi::Utf16Range{2, 4}));
   t.handler()->replace_and_mark_text_in_range(std::nullopt, "xyz", std::nullopt);
   EXPECT_EQ(t.text(), "abxyzcd");
@@ -62,6 +81,111 @@ TEST(TextFieldWindow, ACompositionIsMarkedThenCommittedAndUndoneInOneStep) {
   t.key("ctrl-z");
   EXPECT_EQ(t.text(), "abcd") << "the whole composition is one undo step";
 }
+
+// Type "x", select all, then compose over the selection: the caret follows the composition (its
+// end, or the end of the selection the input method gives), never inside a character.
+TEST(TextFieldWindow, ACompositionPutsTheCaretAtItsEndOrTheSelectionItGives) {
+  const std::string e_acute = "\xC3\xA9", smile = "\xF0\x9F\x98\x80";
+  struct Case {
+    const char* name;
+    std::string composed;
+    std::optional<zazi::Utf16Range> selected;
+    std::string text;
+    ByteRange marked;
+    ByteRange selection;
+    std::size_t caret;
+  } cases[] = {
+      {"a two-byte character", e_acute, std::nullopt, e_acute, {0, 2}, {2, 2}, 2},
+      {"a selection at its start", e_acute + "b", zazi::Utf16Range{0, 0}, e_acute + "b", {0, 3}, {0, 0}, 0},
+      {"a selection over its first character", e_acute + "b", zazi::Utf16Range{0, 1}, e_acute + "b", {0, 3}, {0, 2}, 2},
+      {"a selection inside a surrogate pair lands after it", smile + "b", zazi::Utf16Range{1, 1}, smile + "b", {0, 5},
+       {4, 4}, 4},
+  };
+  for (const Case& c : cases) {
+    FieldWindow t;
+    t.focus();
+    t.type("x");
+    t.key("ctrl-a");
+    t.handler()->replace_and_mark_text_in_range(std::nullopt, c.composed, c.selected);
+    t.w->frame();
+    EXPECT_EQ(t.text(), c.text) << c.name;
+    EXPECT_EQ(t.marked(), c.marked) << c.name;
+    EXPECT_EQ(t.selection(), c.selection) << c.name;
+    EXPECT_EQ(t.caret(), c.caret) << c.name;
+    // Cancelled, the composition leaves the caret where it began.
+    t.handler()->replace_and_mark_text_in_range(std::nullopt, "", std::nullopt);
+    t.w->frame();
+    EXPECT_EQ(t.text(), "") << c.name;
+    EXPECT_EQ(t.caret(), 0u) << c.name;
+  }
+}
+
+// A masked field shows one "*" per character; a click on the k-th asterisk puts the caret before
+// the k-th character, and what is typed there keeps the text UTF-8.
+TEST(TextFieldWindow, AMaskedFieldMapsEachAsteriskToOneCharacter) {
+  FieldWindow t([](TextInputState& s) { s.masked = true; });
+  t.focus();
+  const std::string text = "a\xC3\xA9\xF0\x9F\x98\x80" "e\xCC\x81z";  // a, é, a smile, e + acute, z
+  t.handler()->replace_text_in_range(std::nullopt, text);
+  t.w->frame();
+  EXPECT_EQ(t.state([](const TextInputState& s) { return xcompute_text(s).str(); }), "*****");
+  const std::size_t starts[] = {0, 1, 3, 7, 10, 11};  // the text's index behind each asterisk
+  for (std::size_t k = 0; k < std::size(starts); ++k) {
+    t.press(k);
+    t.release_at(t.point_at(k));
+    EXPECT_EQ(t.caret(), starts[k]) << "asterisk " << k;
+    EXPECT_EQ(t.handler()->character_index_for_point(t.point_at(k)),
+              t.state([&](const TextInputState& s) { return utf8_to_utf16(s.text.view(), starts[k]); }))
+        << "asterisk " << k;
+  }
+  t.press(1);
+  t.release_at(t.point_at(1));
+  t.press(3, zazi::MouseButton::Left, 1, /*shift=*/true);
+  t.release_at(t.point_at(3));
+  EXPECT_EQ(t.selection(), (ByteRange{1, 7})) << "a shift click extends to a character's start";
+  t.press(2);
+  t.release_at(t.point_at(2));
+  t.type("q");
+  EXPECT_EQ(t.text(), "a\xC3\xA9q\xF0\x9F\x98\x80" "e\xCC\x81z");
+  // The caret is drawn at its own asterisk: after "aé" and the typed "q", the fourth.
+  EXPECT_EQ(t.state([](const TextInputState& s) { return xcompute_text(s).str(); }), "******");
+  EXPECT_EQ(t.caret(), 4u);
+  const auto cursor = t.state([](const TextInputState& s) { return s.cursor; });
+  const Pixels caret_x = t.w->app.t.read(cursor, [](const zizurez::TextCursor& c) { return c.position.x; });
+  EXPECT_EQ(caret_x, t.state([](const TextInputState& s) {
+    return zazi::line_boxes_position_for_utf8_ix(s.line_boxes, 3)->position.x;
+  }));
+}
+
+TEST(TextFieldWindow, SelectingToAnIndexInsideACharacterStopsAtItsStart) {
+  FieldWindow t;
+  t.focus();
+  t.handler()->replace_text_in_range(std::nullopt, "a\xC3\xA9" "b");
+  t.w->frame();
+  t.key("home");
+  const TextInputStateCell cell = t.cell();
+  const zazi::EntityId owner = t.component->entity_id();
+  t.w->app.t.update([&](zazi::App& app) { text_input_select_to(cell, 2, owner, app); });
+  EXPECT_EQ(t.selection(), (ByteRange{0, 1}));
+  EXPECT_EQ(t.caret(), 1u);
+  t.w->app.t.update([&](zazi::App& app) { text_input_move_cursor_to(cell, 99, owner, app); });
+  EXPECT_EQ(t.caret(), 4u) << "beyond the text: its end";
+}
+
+#ifndef NDEBUG
+TEST(TextFieldWindowDeathTest, ACaretLeftInsideACharacterStopsADebugBuild) {
+  EXPECT_DEATH(
+      {
+        FieldWindow t;
+        t.focus();
+        t.handler()->replace_text_in_range(std::nullopt, "\xC3\xA9");
+        const auto cursor = t.state([](const TextInputState& s) { return s.cursor; });
+        t.w->app.t.update([&](zazi::App& app) { zizurez::set_text_cursor_state(app, cursor, 1); });
+        t.update_state([](TextInputState&) {});
+      },
+      "text input off a character boundary after the last frame: the caret at 1 in a text of 2 bytes");
+}
+#endif
 
 TEST(TextFieldWindow, ShiftAndWordMovesSelect) {
   FieldWindow t;
@@ -414,6 +538,39 @@ TEST(TextFieldWindow, AnIdleWindowDrawsNoFrame) {
   EXPECT_FALSE(dirty());
   t.w->app.t.advance_clock(std::chrono::milliseconds(1));
   EXPECT_TRUE(dirty()) << "a focused one draws its blink";
+}
+
+// In an inactive window a focused field's caret stands still, shown; it blinks again once the
+// window is active.
+TEST(TextFieldWindow, TheCaretStopsBlinkingShownWhileTheWindowIsInactive) {
+  FieldWindow t;
+  auto dirty = [&] { return t.w->with_window([](zazi::Window& w, zazi::App&) { return w.dirty(); }).value(); };
+  const auto cursor = t.state([](const TextInputState& s) { return s.cursor; });
+  auto shown = [&] {
+    return t.w->app.t.read(cursor, [](const zizurez::TextCursor& c) { return c.visible || c.paused || c.held; });
+  };
+  t.focus();
+  t.type("ab");
+  for (bool visible_when_left : {false, true}) {
+    t.w->frame();
+    // Leave the window in either phase of the blink.
+    while (shown() != visible_when_left) {
+      t.w->app.t.advance_clock(std::chrono::milliseconds(100));
+      t.w->frame();
+    }
+    t.w->control().simulate_active(false);
+    for (int settle = 0; settle < 3 && dirty(); ++settle) t.w->frame();
+    EXPECT_FALSE(dirty());
+    for (int i = 0; i < 8; ++i) {
+      t.w->app.t.advance_clock(std::chrono::milliseconds(250));
+      EXPECT_FALSE(dirty()) << "no blink while inactive, " << 250 * (i + 1) << " ms";
+      EXPECT_TRUE(shown());
+    }
+    t.w->control().simulate_active(true);
+    t.w->frame();
+    t.w->app.t.advance_clock(std::chrono::milliseconds(500));
+    EXPECT_TRUE(dirty()) << "blinking again once active";
+  }
 }
 
 }  // namespace

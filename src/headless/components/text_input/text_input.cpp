@@ -4,6 +4,7 @@
 
 #include "headless/components/text_input/text_input_layout.h"
 #include "xlog/log.h"
+#include "xstd/fatal.h"
 #include "xstd/utf8.h"
 #include "zazi/elements/view_listener.h"
 #include "zazi/window/window.h"
@@ -109,6 +110,7 @@ bool text_input_replace(const TextInputEditor& e, std::optional<zazi::Utf16Range
     caret = applied->target.start + applied->inserted_len;
   }
   zizurez::set_text_cursor_state(app, cursor, caret);
+  text_input_check_boundaries(e.state, app, "replace_text_in_range");
   relayout_now(e.state, window);
   emit_change(e, std::move(new_text), app);
   return true;
@@ -121,13 +123,17 @@ bool text_input_replace_and_mark(const TextInputEditor& e, std::optional<zazi::U
   std::string storage;
   std::string_view inserted = as_utf8(text, storage);
   xstd::SharedString new_text;
+  zazi::Entity<TextCursor> cursor;
+  std::size_t caret = 0;
   {
     auto s = e.state->borrow_mut();
     auto applied = apply_edit(*s, range16, inserted, app);
     if (!applied) return false;
     auto selection = s->selection->borrow_mut();
+    std::size_t start = applied->target.start;
+    // The caret left where it was could stand inside the new text, or past its end.
+    caret = start;
     if (!inserted.empty()) {
-      std::size_t start = applied->target.start;
       s->marked_range = ByteRange{start, start + inserted.size()};
       ByteRange selected{start + inserted.size(), start + inserted.size()};
       if (selected16) {
@@ -137,12 +143,16 @@ bool text_input_replace_and_mark(const TextInputEditor& e, std::optional<zazi::U
       XLOG_DEBUG(kInputTarget, "utf8_range=" + zizurez::debug_string(selected));
       zizurez::text_selection_set_range(*selection, zizurez::text_selection_from_range(selected));
       zizurez::text_selection_set_reversed(*selection, false);
+      caret = selected.end;
     } else {
       s->marked_range.reset();
       zizurez::text_selection_reset(*selection);
     }
     new_text = s->text;
+    cursor = s->cursor;
   }
+  zizurez::set_text_cursor_state(app, cursor, caret);
+  text_input_check_boundaries(e.state, app, "replace_and_mark_text_in_range");
   relayout_now(e.state, window);
   emit_change(e, std::move(new_text), app);
   return true;
@@ -180,11 +190,12 @@ void text_input_select_to(const TextInputStateCell& state, std::size_t ix, zazi:
   zazi::Entity<TextCursor> cursor;
   {
     auto s = state->borrow();
-    ix = std::min(ix, s->text.size());
+    ix = char_boundary_at_or_before(s->text.view(), ix);
     cursor = s->cursor;
     auto selection = s->selection->borrow_mut();
     if (selection->range) {
-      auto found = zazi::line_boxes_position_for_utf8_ix(s->line_boxes, ix).value_or(zazi::PositionHeight{});
+      auto found = zazi::line_boxes_position_for_utf8_ix(s->line_boxes, text_input_shown_ix(*s, ix))
+                       .value_or(zazi::PositionHeight{});
       zizurez::text_selection_select_to(*selection, {ix, found.position, found.height});
     } else {
       std::size_t caret = text_input_caret(*s, app);
@@ -195,6 +206,7 @@ void text_input_select_to(const TextInputStateCell& state, std::size_t ix, zazi:
     }
   }
   zizurez::set_text_cursor_state(app, cursor, ix);
+  text_input_check_boundaries(state, app, "select_to");
   app.notify(owner);
 }
 
@@ -202,12 +214,13 @@ void text_input_move_cursor_to(const TextInputStateCell& state, std::size_t ix, 
   zazi::Entity<TextCursor> cursor;
   {
     auto s = state->borrow();
-    ix = std::min(ix, s->text.size());
+    ix = char_boundary_at_or_before(s->text.view(), ix);
     cursor = s->cursor;
     zizurez::text_selection_reset(*s->selection->borrow_mut());
   }
   zizurez::pause_text_cursor_blink(app, cursor);
   zizurez::set_text_cursor_state(app, cursor, ix);
+  text_input_check_boundaries(state, app, "move_cursor_to");
   app.notify(owner);
 }
 
@@ -215,7 +228,65 @@ std::size_t text_input_index_for_point(const TextInputState& s, geometry::Point<
   geometry::Point<Pixels> offset = s.scroll_handle.offset();
   Pixels x = point.x - s.bounds.origin.x - offset.x;
   Pixels y = point.y - s.bounds.origin.y - offset.y;
-  return std::min(zazi::line_boxes_utf8_ix_for_position(s.line_boxes, x, y), s.text.size());
+  return text_input_text_ix(s, zazi::line_boxes_utf8_ix_for_position(s.line_boxes, x, y));
+}
+
+namespace {
+// The index of the last boundary at or before ix.
+std::size_t boundary_rank(const std::vector<std::size_t>& boundaries, std::size_t ix) {
+  auto after = std::upper_bound(boundaries.begin(), boundaries.end(), ix);
+  return after == boundaries.begin() ? 0 : static_cast<std::size_t>(after - boundaries.begin()) - 1;
+}
+}  // namespace
+
+std::size_t text_input_shown_ix(const TextInputState& s, std::size_t text_ix) {
+  if (!s.masked) return text_ix;
+  const std::vector<std::size_t> text = grapheme_boundaries(s.text.view());
+  const xstd::SharedString mask = xcompute_text(s);
+  const std::vector<std::size_t> shown = grapheme_boundaries(mask.view());
+  return shown[std::min(boundary_rank(text, text_ix), shown.size() - 1)];
+}
+
+std::size_t text_input_text_ix(const TextInputState& s, std::size_t shown_ix) {
+  if (!s.masked) return char_boundary_at_or_before(s.text.view(), shown_ix);
+  const std::vector<std::size_t> text = grapheme_boundaries(s.text.view());
+  const xstd::SharedString mask = xcompute_text(s);
+  const std::vector<std::size_t> shown = grapheme_boundaries(mask.view());
+  return text[std::min(boundary_rank(shown, shown_ix), text.size() - 1)];
+}
+
+std::optional<std::string> text_input_boundary_fault(const TextInputState& s, const zazi::App& app) {
+  const std::string_view text = s.text.view();
+  if (!xstd::valid_utf8(text)) return std::string("the text is not UTF-8");
+  auto off = [&](std::size_t ix) { return ix > text.size() || !on_char_boundary(text, ix); };
+  auto range_fault = [&](std::string_view what, std::size_t start, std::size_t end) -> std::optional<std::string> {
+    if (start > end || off(start) || off(end)) {
+      return std::string(what) + " " + std::to_string(start) + ".." + std::to_string(end) + " in a text of " +
+             std::to_string(text.size()) + " bytes";
+    }
+    return std::nullopt;
+  };
+  const std::size_t caret = app.read_entity(s.cursor).utf8_ix;
+  if (off(caret)) return "the caret at " + std::to_string(caret) + " in a text of " + std::to_string(text.size()) + " bytes";
+  if (const auto& range = s.selection->borrow()->range) {
+    if (auto fault = range_fault("the selection", range->start.utf8_ix, range->end.utf8_ix)) return fault;
+  }
+  if (s.marked_range) {
+    if (auto fault = range_fault("the marked range", s.marked_range->start, s.marked_range->end)) return fault;
+  }
+  return std::nullopt;
+}
+
+void text_input_check_boundaries(const TextInputStateCell& state, const zazi::App& app, std::string_view after) {
+#ifndef NDEBUG
+  if (auto fault = text_input_boundary_fault(*state->borrow(), app)) {
+    xstd::fatal("text input off a character boundary after " + std::string(after) + ": " + *fault);
+  }
+#else
+  (void)state;
+  (void)app;
+  (void)after;
+#endif
 }
 
 // ---- the input's own handlers --------------------------------------------------------------
@@ -251,6 +322,9 @@ void text_input_on_blur(TextInput& input, zazi::Window&, zazi::Context<TextInput
 void text_input_on_window_activation(TextInput& input, zazi::Window& window, zazi::Context<TextInput>& cx) {
   XLOG_DEBUG(kLikeTarget, "on window activation");
   zazi::FocusId id = input.state->borrow()->focus_handle.id();
+  // In an inactive window the caret stands still, shown: a blink would draw two frames a second
+  // that nobody looks at.
+  zizurez::hold_text_cursor(cx, input.state->borrow()->cursor, !window.is_active());
   if (window.is_active() && zazi::window_is_focused(window, id)) focus_steps(input, cx);
 }
 

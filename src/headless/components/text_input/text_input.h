@@ -11,8 +11,11 @@
 // the text out, emits TextInputEvent::Change from the TextInput and notifies. The wrappers re-emit
 // what their TextInput emits, so a wrapper's subscriber hears each edit once, after the input's.
 //
-// Secrets: an owner marks a field that holds one `masked`; it then lays out one "*" per byte,
+// Secrets: an owner marks a field that holds one `masked`; it then lays out one "*" per character,
 // copy and cut do nothing, and no debug record of the input carries its text (lengths only).
+//
+// Every index the input keeps (the caret, both ends of the selection and of the marked range) lies
+// on a character boundary of the text; a Debug build stops when an operation leaves one elsewhere.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -105,7 +108,8 @@ struct TextInputState {
   // Decides, given the whole candidate text, whether an edit is accepted. Called while the state
   // is borrowed: it must not reach the input.
   std::function<bool(std::string_view)> filter;
-  // What a masked input lays out in place of its text; the default shows one "*" per byte.
+  // What a masked input lays out in place of its text; the default shows one "*" per character.
+  // The k-th character (grapheme) of what it gives stands for the k-th of the text.
   std::function<xstd::SharedString(const xstd::SharedString&)> mask;
   bool masked = false;
 
@@ -177,7 +181,8 @@ ByteRange edit_target_range(const TextInputState& s, std::optional<zazi::Utf16Ra
 bool text_input_replace(const TextInputEditor& e, std::optional<zazi::Utf16Range> range16, std::string_view text,
                         zazi::Window* window, zazi::App& app);
 // A composition step: the text replaces the target and becomes the marked range; the selection
-// marks the platform's position within it; the caret stays. An empty text ends the composition.
+// marks the platform's position within it (its end without one), and the caret goes to the
+// selection's end. An empty text ends the composition.
 bool text_input_replace_and_mark(const TextInputEditor& e, std::optional<zazi::Utf16Range> range16,
                                  std::string_view text, std::optional<zazi::Utf16Range> selected16,
                                  zazi::Window* window, zazi::App& app);
@@ -209,8 +214,21 @@ bool text_input_focus_in_listener(const zazi::WeakEntity<TextInput>& input, zazi
 void text_input_select_to(const TextInputStateCell& state, std::size_t ix, zazi::EntityId owner, zazi::App& app);
 // Collapses the selection and puts the caret at ix (the blinking paused). Notifies `owner`.
 void text_input_move_cursor_to(const TextInputStateCell& state, std::size_t ix, zazi::EntityId owner, zazi::App& app);
-// The byte index under a window point, over the last laid-out lines.
+// The byte index under a window point, over the last laid-out lines, on a character boundary of
+// the text (a masked input lays out its mask: the index is that of the character under the point).
 std::size_t text_input_index_for_point(const TextInputState& s, geometry::Point<Pixels> point);
+
+// Between indices of the text and of what the input lays out (the same unless masked): a text
+// index goes to the start of its character's mask, a laid-out index to the start of the
+// character it stands for.
+std::size_t text_input_shown_ix(const TextInputState& s, std::size_t text_ix);
+std::size_t text_input_text_ix(const TextInputState& s, std::size_t shown_ix);
+
+// What breaks the input's promise on its indices (the text is UTF-8; the caret, the selection's and
+// the marked range's ends lie in order on its character boundaries), or none.
+std::optional<std::string> text_input_boundary_fault(const TextInputState& s, const zazi::App& app);
+// In a Debug build, stops the program on such a fault, naming it and `after`; nothing otherwise.
+void text_input_check_boundaries(const TextInputStateCell& state, const zazi::App& app, std::string_view after);
 
 }  // namespace headless
 

@@ -51,7 +51,7 @@ void paint_lines(TextInputState& s, Point<Pixels> origin, Pixels width, zazi::Wi
 void place_selection(zizurez::TextSelection& sel, const TextInputState& s, Point<Pixels> origin) {
   if (!sel.range) return;
   for (zizurez::TextSelectionIx* end : {&sel.range->start, &sel.range->end}) {
-    if (auto found = zazi::line_boxes_position_for_utf8_ix(s.line_boxes, end->utf8_ix)) {
+    if (auto found = zazi::line_boxes_position_for_utf8_ix(s.line_boxes, text_input_shown_ix(s, end->utf8_ix))) {
       end->position = origin + found->position;
       end->height = found->height;
     }
@@ -121,7 +121,8 @@ std::monostate TextInputElement::prepaint(const std::optional<zazi::UniqueElemen
   }
   {
     auto s = state->borrow();
-    zizurez::update_text_cursor_position(app, s->cursor, s->line_boxes);
+    text_input_check_boundaries(state, app, "the last frame");
+    zizurez::update_text_cursor_position(app, s->cursor, s->line_boxes, text_input_shown_ix(*s, text_input_caret(*s, app)));
   }
   Point<Pixels> offset = xcompute_scroll_offset(state, app);
   auto s = state->borrow_mut();
@@ -209,8 +210,10 @@ std::optional<Bounds<Pixels>> text_input_bounds_for_range(const TextInputState& 
   XLOG_DEBUG(kInputTarget, "bounds_for_range");
   ByteRange bytes = utf16_range_to_utf8(s.text.view(), range16);
   if (bytes.start > bytes.end) std::swap(bytes.start, bytes.end);
-  auto start = zazi::line_boxes_position_for_utf8_ix(s.line_boxes, bytes.start).value_or(zazi::PositionHeight{});
-  auto end = zazi::line_boxes_position_for_utf8_ix(s.line_boxes, bytes.end).value_or(zazi::PositionHeight{});
+  auto start = zazi::line_boxes_position_for_utf8_ix(s.line_boxes, text_input_shown_ix(s, bytes.start))
+                   .value_or(zazi::PositionHeight{});
+  auto end = zazi::line_boxes_position_for_utf8_ix(s.line_boxes, text_input_shown_ix(s, bytes.end))
+                 .value_or(zazi::PositionHeight{});
   Pixels left = std::min(start.position.x, end.position.x), right = std::max(start.position.x, end.position.x);
   Pixels top = std::min(start.position.y, end.position.y);
   Pixels bottom = std::max(start.position.y + start.height, end.position.y + end.height);

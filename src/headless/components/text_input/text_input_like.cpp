@@ -149,6 +149,7 @@ void on_mouse_down(const TextInputEditor& e, const zazi::MouseDownEvent& event, 
       zizurez::text_selection_set_reversed(*sel, false);
     }
     zizurez::set_text_cursor_state(app, cursor, word.end);
+    text_input_check_boundaries(e.state, app, "a double click");
     app.notify(e.owner);
     return;
   }
@@ -348,6 +349,9 @@ std::optional<std::size_t> text_cursor_vertical_move(const TextInputState& s, st
   const auto& boxes = s.line_boxes;
   std::size_t rows = zazi::line_boxes_total_lines(boxes);
   if (rows == 0 || ix > s.text.size()) return std::nullopt;
+  // The rows are those of the laid-out text (a mask, when masked).
+  const xstd::SharedString shown = s.masked ? xcompute_text(s) : s.text;
+  ix = text_input_shown_ix(s, ix);
   auto row = zazi::line_boxes_line_ix_for_utf8_ix(boxes, ix);
   if (!row) return std::nullopt;
   std::ptrdiff_t wanted = static_cast<std::ptrdiff_t>(*row) + delta;
@@ -364,9 +368,9 @@ std::optional<std::size_t> text_cursor_vertical_move(const TextInputState& s, st
   std::size_t local = box.utf8_ix_for_position(preferred_x, top).value_or(segs[seg_ix].utf8_ix);
   // The end of a wrapped row is where the next one starts: stay on the row.
   if (seg_ix + 1 < segs.size() && local >= segs[seg_ix + 1].utf8_ix && local > segs[seg_ix].utf8_ix) {
-    local = previous_grapheme_boundary(s.text.view().substr(box.utf8_ix, box.len()), segs[seg_ix + 1].utf8_ix);
+    local = previous_grapheme_boundary(shown.view().substr(box.utf8_ix, box.len()), segs[seg_ix + 1].utf8_ix);
   }
-  std::size_t result = std::min(box.utf8_ix + local, s.text.size());
+  std::size_t result = text_input_text_ix(s, std::min(box.utf8_ix + local, shown.size()));
   XLOG_DEBUG(kAreaLikeTarget, "new_text_cursor_utf8_ix=" + std::to_string(result));
   return result;
 }
@@ -385,6 +389,7 @@ void move_cursor_by_lines(const TextInputEditor& e, std::ptrdiff_t delta, Window
   std::size_t to = text_cursor_vertical_move(*e.state->borrow(), from, preferred, delta).value_or(from);
   zizurez::set_text_cursor_state(app, cursor, to);
   zizurez::set_text_cursor_update_preferred_x(app, cursor, false);
+  text_input_check_boundaries(e.state, app, "a move by rows");
   app.notify(e.owner);
 }
 
@@ -398,6 +403,7 @@ void select_up_down(const TextInputEditor& e, std::ptrdiff_t direction, Window&,
   select_to(e, to, app);
   zizurez::set_text_cursor_state(app, cursor, to);
   zizurez::set_text_cursor_update_preferred_x(app, cursor, false);
+  text_input_check_boundaries(e.state, app, "a move by rows");
   app.notify(e.owner);
 }
 

@@ -164,7 +164,31 @@ ByteRange word_range_at(std::string_view t, std::size_t ix) {
   return {previous_word_end(t, ix), next_word_start(t, ix)};
 }
 
-std::string default_mask(std::string_view text) { return std::string(text.size(), '*'); }
+std::vector<std::size_t> grapheme_boundaries(std::string_view text) {
+  std::vector<std::size_t> out{0};
+  if (text.empty()) return out;
+  UErrorCode status = U_ZERO_ERROR;
+  UText* ut = utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status);
+  if (U_FAILURE(status)) xstd::fatal("a text could not be opened for grapheme breaks");
+  icu::BreakIterator& it = grapheme_iterator();
+  it.setText(ut, status);
+  for (std::int32_t b = it.next(); b != icu::BreakIterator::DONE; b = it.next()) out.push_back(static_cast<std::size_t>(b));
+  utext_close(ut);
+  if (out.back() != text.size()) out.push_back(text.size());
+  return out;
+}
+
+bool on_char_boundary(std::string_view text, std::size_t ix) {
+  return ix == text.size() || (ix < text.size() && !is_continuation(static_cast<unsigned char>(text[ix])));
+}
+
+std::size_t char_boundary_at_or_before(std::string_view text, std::size_t ix) {
+  ix = std::min(ix, text.size());
+  while (ix > 0 && !on_char_boundary(text, ix)) --ix;
+  return ix;
+}
+
+std::string default_mask(std::string_view text) { return std::string(grapheme_boundaries(text).size() - 1, '*'); }
 
 namespace {
 // Each line break ("\r\n", "\r" or "\n") as `replacement`.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "zazi/platform/platform_window.h"
 #include "zizurez/byte_range.h"
@@ -39,7 +40,15 @@ std::size_t next_word_start(std::string_view text, std::size_t ix);
 // characters it stands in.
 ByteRange word_range_at(std::string_view text, std::size_t ix);
 
-// One "*" per byte, so every index into the text is one into the mask.
+// Every extended grapheme cluster boundary of the text, from 0 to its length.
+std::vector<std::size_t> grapheme_boundaries(std::string_view text);
+// Whether ix starts a character of the (UTF-8) text or is its end.
+bool on_char_boundary(std::string_view text, std::size_t ix);
+// ix clamped to the text and moved back to the start of the character that holds it.
+std::size_t char_boundary_at_or_before(std::string_view text, std::size_t ix);
+
+// One "*" per character (grapheme) of the text: the mask shows how many characters there are, and
+// the k-th "*" stands for the k-th character.
 std::string default_mask(std::string_view text);
 // What a single-line field inserts for a pasted text: each line feed becomes one space, and a
 // carriage return before it goes with it ("a\r\nb" and "a\rb" give "a b").

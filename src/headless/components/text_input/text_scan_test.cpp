@@ -97,6 +97,7 @@ TEST(TextScan, GraphemeSteps) {
   };
   for (const Case& c : cases) {
     const auto& b = c.boundaries;
+    EXPECT_EQ(grapheme_boundaries(c.text), b) << c.name << ": all at once";
     for (std::size_t i = 0; i + 1 < b.size(); ++i) {
       EXPECT_EQ(next_grapheme_boundary(c.text, b[i]), b[i + 1]) << c.name << " from " << b[i];
       EXPECT_EQ(previous_grapheme_boundary(c.text, b[i + 1]), b[i]) << c.name << " from " << b[i + 1];
@@ -107,8 +108,26 @@ TEST(TextScan, GraphemeSteps) {
 }
 
 TEST(TextScan, MaskedAndPastedTexts) {
-  EXPECT_EQ(default_mask(""), "");
-  EXPECT_EQ(default_mask("a\xC3\xA9"), "***") << "one per byte";
+  struct Masked {
+    const char* text;
+    const char* mask;
+  };
+  for (Masked m : std::vector<Masked>{{"", ""},
+                                      {"a\xC3\xA9", "**"},
+                                      {"e\xCC\x81x", "**"},  // e and a combining acute: one character
+                                      {"\xF0\x9F\x98\x80", "*"},
+                                      {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD!", "**"}}) {  // a thumb with a skin tone
+    EXPECT_EQ(default_mask(m.text), m.mask) << "one per character: " << m.text;
+  }
+  const std::string_view e_acute = "x\xC3\xA9";
+  EXPECT_EQ(grapheme_boundaries(e_acute), (std::vector<std::size_t>{0, 1, 3}));
+  EXPECT_EQ(grapheme_boundaries(""), (std::vector<std::size_t>{0}));
+  EXPECT_TRUE(on_char_boundary(e_acute, 1));
+  EXPECT_FALSE(on_char_boundary(e_acute, 2));
+  EXPECT_TRUE(on_char_boundary(e_acute, 3));
+  EXPECT_FALSE(on_char_boundary(e_acute, 4));
+  EXPECT_EQ(char_boundary_at_or_before(e_acute, 2), 1u);
+  EXPECT_EQ(char_boundary_at_or_before(e_acute, 9), 3u);
   struct Case {
     const char* pasted;
     const char* inserted;

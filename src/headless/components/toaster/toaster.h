@@ -45,14 +45,17 @@ zazi::Div toaster_frame(ToasterPlacement placement, geometry::Pixels title_bar_h
 std::string debug_id(const zazi::ElementId& id);
 std::string debug_timeout(const std::optional<std::chrono::nanoseconds>& timeout);
 
+// Holds the toast weakly: one removed earlier is gone by the time the timer fires.
 template <class T>
-zazi::Future<void> toast_dismiss_timer(zazi::AsyncApp cx, zazi::ElementId id, zazi::Entity<T> toast,
+zazi::Future<void> toast_dismiss_timer(zazi::AsyncApp cx, zazi::ElementId id, zazi::WeakEntity<T> toast,
                                        std::chrono::nanoseconds timeout) {
   auto timer = cx.background_executor().timer(timeout);
   co_await timer;
   XLOG_DEBUG(kToasterTarget, "dismiss, toast_id=" + debug_id(id));
   auto done = cx.update([&](zazi::App& app) {
-    app.update_entity(toast, [](T&, zazi::Context<T>& tcx) {
+    auto strong = toast.upgrade();
+    if (!strong) return;
+    app.update_entity(*strong, [](T&, zazi::Context<T>& tcx) {
       tcx.template emit<DismissEvent>({});
       tcx.notify();
     });
@@ -66,8 +69,8 @@ zazi::Entity<Toaster<T>> new_toaster(zazi::App& app, ToasterPlacement placement)
   return app.new_entity<Toaster<T>>([&](zazi::Context<Toaster<T>>&) { return Toaster<T>{{}, placement}; });
 }
 
-// Takes over `toast`. The dismiss timer holds the toast until it fires; the removal subscription
-// holds the toaster weakly and ends with its first completion.
+// Takes over `toast`. The dismiss timer and the removal subscription hold the toast and the
+// toaster weakly; the subscription ends with its first completion.
 template <class T>
 void toaster_add_toast(Toaster<T>& toaster, zazi::Context<Toaster<T>>& cx, zazi::Entity<T> toast) {
   zazi::ElementId id;
@@ -81,7 +84,9 @@ void toaster_add_toast(Toaster<T>& toaster, zazi::Context<Toaster<T>>& cx, zazi:
   XLOG_DEBUG(kToasterTarget, "toast_id=" + toaster_detail::debug_id(id) + ", timeout=" + toaster_detail::debug_timeout(timeout));
   if (timeout) {
     cx.app()
-        .spawn([id, toast, t = *timeout](zazi::AsyncApp& a) { return toaster_detail::toast_dismiss_timer<T>(a, id, toast, t); })
+        .spawn([id, weak_toast = toast.downgrade(), t = *timeout](zazi::AsyncApp& a) {
+          return toaster_detail::toast_dismiss_timer<T>(a, id, weak_toast, t);
+        })
         .detach();
   }
   toaster.toast_entities.push_back(toast);

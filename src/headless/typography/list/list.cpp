@@ -19,10 +19,14 @@ xstd::SharedString list_item_marker_text(const ListItem& item) {
 }
 
 zazi::Div list_item_marker(const ListItem& item) {
+  const bool numbered = item.marker_kind != kBulletMarker;
   return zazi::div()
       .child(list_item_marker_text(item))
-      .style([](zazi::StyleRefinement& s) {
+      .style([numbered](zazi::StyleRefinement& s) {
         s.min_size.width = geometry::Length(geometry::Rems(1.0f));
+        // A bullet is narrower than its 1 rem and stands apart from the text by what is left; a
+        // number fills the rem (or more) and gets that gap of its own.
+        if (numbered) s.padding.right = zazi::DefiniteLength(geometry::Rems(0.5f));
         if (!s.text) s.text.emplace();
         s.text->white_space = zazi::WhiteSpace::Nowrap;
       });

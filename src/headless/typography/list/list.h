@@ -46,7 +46,8 @@ ListItem list_entry(const List& list, std::size_t position, zazi::AnyElement chi
 // A bullet by depth, or the number and a full stop.
 xstd::SharedString list_item_marker_text(const ListItem& item);
 
-// The marker in front of an item: at least 1 rem wide, never wrapping.
+// The marker in front of an item: at least 1 rem wide, never wrapping; a number ends 0.5 rem before
+// the item's text.
 zazi::Div list_item_marker(const ListItem& item);
 
 }  // namespace headless

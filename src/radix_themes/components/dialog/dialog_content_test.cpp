@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "headless/components/popper/overlay_actions.h"
+#include "headless/components/popper/popper_backdrop.h"
 #include "headless/components/popper/popper_root.h"
 #include "headless/components/toaster/toaster.h"
 #include "radix_themes/components/xtoaster/toast.h"
@@ -121,7 +122,10 @@ struct OverlayWindow {
           return zazi::into_element(std::move(root));
         },
         width, height);
-    w->app.t.update([](zazi::App& app) { zazi::bind_keys(app, headless::overlay_key_bindings()); });
+    w->app.t.update([](zazi::App& app) {
+      zazi::bind_keys(app, headless::overlay_key_bindings());
+      app.set_global(headless::PopperElements());  // what headless_init installs
+    });
   }
   void make(zazi::App& app) {
     if constexpr (std::is_same_v<Themed, DrawerContent>) {

@@ -25,11 +25,11 @@ const ThemeColorScale& gray_of(const Theme& theme) { return theme_gray_scale(the
 
 void one_px(std::optional<zazi::FixedLength>& width) { width = zazi::FixedLength(geometry::Pixels(1)); }
 
-std::string replace_all(std::string text, std::string_view from, std::string_view to) {
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-    text.replace(at, from.size(), to);
-  }
-  return text;
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 zazi::ImageSource placeholder_image() {
@@ -41,12 +41,39 @@ zazi::ImageSource placeholder_image() {
 // A local picture by path (the image loader keeps to the files folder and reads it once, in the
 // background); nothing from the network.
 zazi::ImageSource image_source_of(std::string_view url) {
-  constexpr std::string_view kFile = "file://";
-  if (url.substr(0, kFile.size()) != kFile) return placeholder_image();
-  return zazi::ImageSource(zazi::ImagePath{replace_all(replace_all(std::string(url), "%20", " "), kFile, "")});
+  std::optional<std::filesystem::path> path = file_url_path(url);
+  if (!path) return placeholder_image();
+  return zazi::ImageSource(zazi::ImagePath{std::move(*path)});
 }
 
 }  // namespace
+
+std::optional<std::filesystem::path> file_url_path(std::string_view url) {
+  constexpr std::string_view kFile = "file://";
+  if (url.size() < kFile.size()) return std::nullopt;
+  for (std::size_t i = 0; i < kFile.size(); ++i) {
+    char c = url[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != kFile[i]) return std::nullopt;
+  }
+  const std::string_view encoded = url.substr(kFile.size());
+  // Relative, or a host part.
+  if (encoded.empty() || encoded.front() != '/') return std::nullopt;
+  std::string path;
+  path.reserve(encoded.size());
+  for (std::size_t i = 0; i < encoded.size(); ++i) {
+    if (encoded[i] != '%') {
+      path += encoded[i];
+      continue;
+    }
+    const int high = i + 2 < encoded.size() ? hex_digit(encoded[i + 1]) : -1;
+    const int low = high >= 0 ? hex_digit(encoded[i + 2]) : -1;
+    if (low < 0 || (high == 0 && low == 0)) return std::nullopt;
+    path += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return std::filesystem::path(std::move(path));
+}
 
 void RichTextComponents::push_child(Node& node, zazi::AnyElement child) {
   std::visit(
@@ -279,14 +306,14 @@ RichTextStyles radix_rich_text_styles(const headless::RichTextStateCell& selecti
 
 zazi::Entity<RichText> radix_rich_text_new(zazi::App& app, xstd::SharedString markdown) {
   const Theme& theme = theme_of(app);
-  return app.new_entity<RichText>([&](zazi::Context<RichText>&) {
+  return app.new_entity<RichText>([&](zazi::Context<RichText>& cx) {
     RichText rich_text;
     rich_text.state = std::make_shared<xstd::RefCell<headless::RichTextState>>(
         headless::new_rich_text_state(app, xstd::SharedString(), headless::RichTextMarkups{}));
     zizurez::text_selection_set_color(rich_text.state->borrow_mut()->selection,
                                       color_scale_of(RadixColor::Theme, theme.colors).alpha(5));
     rich_text.renderers = std::make_shared<xstd::RefCell<RichTextStyles>>(radix_rich_text_styles(rich_text.state));
-    headless::rich_text_set_markdown(rich_text, std::move(markdown));
+    headless::rich_text_set_markdown(rich_text, markdown, cx);
     return rich_text;
   });
 }

@@ -5,6 +5,9 @@
 // Every style is read from the theme on each build, so a light/dark switch shows on the next frame.
 //
 //   auto reply = radix_rich_text_new(app, SharedString("# Title\n\nSome `code`."));
+#include <filesystem>
+#include <optional>
+#include <string_view>
 #include <variant>
 
 #include "headless/components/rich_text/rich_text.h"
@@ -61,6 +64,10 @@ RichTextComponent rich_text_list_item_style(zazi::App& app);
 // A "file://" picture is handed to the image element as a path, which loads it in the background
 // (inside the files folder only); any other address shows the placeholder and is never fetched.
 RichTextComponent rich_text_image_style(const headless::ImageTag& tag, zazi::App& app);
+
+// The absolute path a "file://" address names (the scheme in any case), every %XX decoded; nothing
+// for another scheme, a host or relative part, a malformed escape or an escaped NUL.
+std::optional<std::filesystem::path> file_url_path(std::string_view url);
 
 // The span callbacks.
 zazi::TextStyleRefinement rich_text_inline_code_style(zazi::App& app);

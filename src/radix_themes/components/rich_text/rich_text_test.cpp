@@ -208,6 +208,38 @@ TEST_F(Callbacks, EveryFilledSlotButEmbedAndRule) {
   EXPECT_FALSE(fresh.div || fresh.code_block || fresh.link);
 }
 
+// Every %XX of a file address is decoded (the address builder escapes every byte but letters,
+// digits, "-._~" and "/"); what is not a plain absolute path names nothing.
+TEST(FileUrlPath, DecodesEveryEscapeAndRefusesTheMalformed) {
+  struct Case {
+    std::string url;
+    std::optional<std::string> path;
+  } cases[] = {
+      {"file:///home/bj%C3%B8rn%40x%2By/files/a%20b.png", "/home/bj\u00f8rn@x+y/files/a b.png"},
+      {"FILE:///tmp/%e2%82%ac.png", "/tmp/\u20ac.png"},
+      {"file:///tmp/50%25.png", "/tmp/50%.png"},
+      {"file:///tmp/a%2Fb", "/tmp/a/b"},
+      {"file:///tmp/plain.png", "/tmp/plain.png"},
+      {"file:///tmp/bad%", std::nullopt},
+      {"file:///tmp/bad%2", std::nullopt},
+      {"file:///tmp/bad%G0", std::nullopt},
+      {"file:///tmp/nul%00.png", std::nullopt},
+      {"file://host/share/a.png", std::nullopt},
+      {"file://", std::nullopt},
+      {"https://example.com/a.png", std::nullopt},
+      {"/tmp/a.png", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::filesystem::path> got = file_url_path(c.url);
+    if (c.path) {
+      ASSERT_TRUE(got) << c.url;
+      EXPECT_EQ(got->string(), *c.path) << c.url;
+    } else {
+      EXPECT_FALSE(got) << c.url;
+    }
+  }
+}
+
 const char* const kMarkdown = R"(## A heading
 
 A paragraph with *emphasis*, **strong**, ~~strike~~, `code` and a [link](https://example.com/).
@@ -231,13 +263,14 @@ fn main() {
 
 // The radix rich text of kMarkdown in a window with the theme, the code font and a code theme.
 struct ThemedRichText {
-  explicit ThemedRichText(const golden::GoldenCase& c, float width = 420, float height = 520)
+  explicit ThemedRichText(const golden::GoldenCase& c, float width = 420, float height = 520,
+                          std::string_view markdown = kMarkdown)
       : frame(
             c,
-            [this](zazi::Window&, zazi::App& app) {
+            [this, markdown](zazi::Window&, zazi::App& app) {
               if (!rich) {
                 headless::headless_init(app);
-                rich = radix_rich_text_new(app, xstd::SharedString(std::string_view(kMarkdown)));
+                rich = radix_rich_text_new(app, xstd::SharedString(markdown));
                 rich->read(app).state->borrow_mut()->selectable = true;
               }
               return zazi::into_element(zazi::div()
@@ -289,6 +322,12 @@ class RadixRichTextGolden : public ::testing::TestWithParam<golden::GoldenCase> 
 TEST_P(RadixRichTextGolden, EveryBlockKind) {
   ThemedRichText t(GetParam());
   t.frame.check("themed_rich_text");
+}
+
+// A numbered marker stands apart from its text as a bullet does, with one digit and with two.
+TEST_P(RadixRichTextGolden, OrderedAndBulletLists) {
+  ThemedRichText t(GetParam(), 240, 190, "- Open\n- Save\n\n8. Open\n9. Save\n10. Close\n");
+  t.frame.check("themed_rich_text_lists");
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, RadixRichTextGolden, ::testing::ValuesIn(golden::kCases),

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 
 #include "headless/components/popper/overlay_actions.h"
+#include "headless/components/popper/popper_backdrop.h"
 #include "headless/components/popper/popper_root.h"
 #include "radix_themes/components/menu/menu.h"
 #include "radix_themes/test_support.h"
@@ -214,7 +215,10 @@ struct SelectWindow {
                                         .content([this](zazi::Window&, zazi::App&) { return content; }));
         },
         200, 200);
-    w->app.t.update([](zazi::App& app) { zazi::bind_keys(app, headless::overlay_key_bindings()); });
+    w->app.t.update([](zazi::App& app) {
+      zazi::bind_keys(app, headless::overlay_key_bindings());
+      app.set_global(headless::PopperElements());  // what headless_init installs
+    });
   }
   std::size_t layers() {
     return w->app.t.update([&](zazi::App& app) { return app.read_entity(*w->root).children.size(); });

@@ -2,6 +2,7 @@
 
 #include "ai_icons/ai_icon_element.h"
 #include "headless/components/popper/popper_root.h"
+#include "radix_themes/components/text_field/text_field.h"
 #include "radix_themes/components/xstyle.h"
 #include "tabler_icons/tabler_icon_element.h"
 #include "tovana_ai_chat/ai_chat/toolbar/toolbar.h"
@@ -99,7 +100,10 @@ zazi::Entity<AIChatSidebar> new_ai_chat_sidebar(zazi::App& app, const zazi::Enti
                                                 const zazi::Entity<AppState>& app_state, zazi::Window& window) {
   zazi::Entity<tovana_ui::TextField> search = tovana_ui::new_kit_text_field(window, app);
   search.update(app, [](tovana_ui::TextField& f, auto&) {
-    tovana_ui::kit_text_field_state_mut(f)->placeholder = xstd::SharedString("Search conversations…");
+    auto s = tovana_ui::kit_text_field_state_mut(f);
+    s->placeholder = xstd::SharedString("Search conversations…");
+    s->variant = static_cast<std::uint8_t>(radix_themes::TextFieldVariant::Soft);
+    s->color_role = static_cast<std::uint8_t>(radix_themes::ColorRole::Accent);  // its focus outline
   });
   return app.new_entity<AIChatSidebar>([&](zazi::Context<AIChatSidebar>& cx) {
     AIChatSidebar s;
@@ -204,9 +208,10 @@ zazi::AnyElement ConversationPreviewButton::render(zazi::Window&, zazi::App& app
   const AIChatWindowState& w = state.read(app);
   const Conversation& open = w.conversation.read(app);
   const bool is_pinned = this->is_pinned, is_temporary = this->is_temporary;
+  // Every row at every frame: ids only, never the open conversation's name.
   if (xlog::enabled(xlog::Level::Debug, kRowTarget)) {
-    XLOG_DEBUG(kRowTarget, "conversation_id=" + std::to_string(conversation_id) + ", conversation=" +
-                               (open.id == 0 ? std::string("None") : "Some(" + debug_string(open) + ")"));
+    XLOG_DEBUG(kRowTarget, "conversation_id=" + std::to_string(conversation_id) + ", open_conversation_id=" +
+                               (open.id == 0 ? std::string("None") : std::to_string(open.id)));
   }
   tovana_ui::Button b = std::move(button);
   if (name) b = button_with_tooltip(std::move(b), *name);

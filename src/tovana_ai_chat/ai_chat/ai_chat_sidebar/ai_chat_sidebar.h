@@ -53,6 +53,9 @@ ConversationPreviewButton conversation_preview_button(const zazi::App& app, cons
                                                       const zazi::Entity<AppState>& app_state,
                                                       const zazi::Entity<AIChatWindowState>& state);
 
+// The rename drawer's Name field: placeholder "Name", the accent focus outline, `name` as its text.
+zazi::Entity<tovana_ui::TextField> new_rename_name_field(zazi::App& app, zazi::Window& window,
+                                                         const std::optional<xstd::SharedString>& name);
 // The rename drawer and the delete dialog of a conversation (the delete dialog also serves the
 // title bar's delete trigger).
 std::optional<zazi::Entity<tovana_ui::DrawerContent>> open_rename_conversation_drawer(

@@ -12,13 +12,19 @@
 
 #include "ai/provider/fake_http_client_test_support.h"
 #include "network_http_client/network_http_client.h"
+#include "radix_themes/components/text_field/text_field.h"
 #include "syntax/syntax_manager.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_content/ai_chat_content.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
+#include "tovana_ai_chat/ai_chat/composer/composer_controls.h"
+#include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
+#include "tovana_ai_chat/xmodels/content/content_md.h"
+#include "tovana_ai_chat/xapp/send_actions.h"
 #include "tovana_ai_chat/xdb/conversation/update_conversation_name.h"
 #include "tovana_ai_chat/xdb/prompt/read_prompts.h"
 #include "vendor_server.h"
 #include "xkeychain/file_store.h"
+#include "xlog/test_capture.h"
 #include "tovana_ai_chat/ai_chat/threads_section/threads_section.h"
 #include "zazi/elements/window_root.h"
 #include "zazi/elements/list.h"
@@ -45,6 +51,26 @@ class ChatWindow : public ChatWindowTest {
     click(at(zazi::ElementId(static_cast<std::uint64_t>(id))));
     ASSERT_TRUE(pump([&] { return tab() == 2; }));
     settle();
+  }
+  std::int64_t stored_count(const std::string& sql) {
+    auto c = pool->acquire();
+    return c->get().fetch_one_i64(sql).value_or(-1);
+  }
+  // The glyphs drawn inside `box`.
+  std::size_t glyphs_in(const Place& box) {
+    return *app.update_window(handle, [&](zazi::Window& window, zazi::App&) {
+      std::size_t glyphs = 0;
+      for (const zazi::MonochromeSprite& sprite : window.rendered_frame().scene.monochrome_sprites()) {
+        const float x = sprite.bounds.origin.x.value + sprite.bounds.size.width.value / 2;
+        const float y = sprite.bounds.origin.y.value + sprite.bounds.size.height.value / 2;
+        if (x >= box.x && x <= box.x + box.w && y >= box.y && y <= box.y + box.h) ++glyphs;
+      }
+      return glyphs;
+    });
+  }
+  static std::size_t code_points(const std::string& text) {
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
   }
   std::size_t open_threads() {
     auto s = state();
@@ -576,6 +602,41 @@ TEST_F(ChatWindow, AHostileReplyOpensNothingReadsNothingOutsideFilesAndAsksNoSer
   EXPECT_FALSE(any_mentions("127.0.0.1")) << ::testing::PrintToString(loaded);
 }
 
+// A files folder whose path holds bytes the address builder escapes ("ø" as two bytes, "@", "+"):
+// the user's attachment chip and the reply's picture both load from it.
+TEST_F(ChatWindow, PicturesLoadFromAFilesFolderWhosePathIsEscaped) {
+  const std::filesystem::path folder = std::filesystem::path(dir.file("bj\u00f8rn@x+y")) / "files";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path chip = folder / "chip shot.png", large = folder / "large.png";
+  const std::filesystem::path still = std::filesystem::path(TOVANA_SOURCE_DIR) / "tests/fixtures/images/still.png";
+  std::filesystem::copy_file(still, chip);
+  std::filesystem::copy_file(still, large);
+  app.t.update([&](zazi::App& a) { zazi::set_app_image_loading(a, nullptr, folder); });
+  const std::string address = file_uri(large.string());
+  ASSERT_NE(address.find("bj%C3%B8rn%40x%2By"), std::string::npos) << address;
+  const std::int64_t id = store_conversation("Escaped", false, 1, stored_text("![large](" + address + ")"));
+  {
+    auto c = pool->acquire();
+    const std::string parts = "[{\"type\":\"file\",\"path\":\"" + chip.string() + "\",\"name\":\"chip shot.png\","
+                              "\"file_type\":\"PNG\"},{\"type\":\"text\",\"text\":\"see\"}]";
+    ASSERT_TRUE(c->get().execute_script("UPDATE messages SET content = '" + parts + "' WHERE content = '\"hi\"';"));
+  }
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  auto loaded = [&](const std::filesystem::path& file) {
+    return app.t.update([&](zazi::App& a) {
+      if (!a.has_global<zazi::ImageAssets>()) return false;
+      const auto& loads = a.global<zazi::ImageAssets>().state->loads;
+      auto it = loads.find("path:" + std::filesystem::canonical(file).string());
+      return it != loads.end() && it->second->result && it->second->result->has_value();
+    });
+  };
+  ASSERT_TRUE(pump([&] { return loaded(chip) && loaded(large); }))
+      << "chip " << loaded(chip) << ", large " << loaded(large);
+}
+
 TEST_F(ChatWindow, AFailingStoreShowsItsToastAsAKitToast) {
   const std::int64_t id = store_conversation("Fails");
   open();
@@ -592,6 +653,207 @@ TEST_F(ChatWindow, AFailingStoreShowsItsToastAsAKitToast) {
   EXPECT_EQ(toasts().back(), "Unable to save bookmark");
   settle();
   EXPECT_TRUE(shows("Unable to save bookmark")) << texts();
+}
+
+// The window keeps a toast's text only while the toast is there: a closed toast leaves nothing.
+TEST_F(ChatWindow, AClosedToastTakesItsTextAlong) {
+  open();
+  auto s = state();
+  app.t.update([&](zazi::App& a) {
+    show_toast(a, s.read(a).toaster, "First");
+    show_toast(a, s.read(a).toaster, "Second");
+  });
+  settle();
+  ASSERT_EQ(toasts(), (std::vector<std::string>{"First", "Second"}));
+  // What the older toast's close button does (the toasts sit under the title bar here).
+  app.t.update([&](zazi::App& a) {
+    const zazi::EntityId first = s.read(a).toaster.read(a).kit.read(a).toast_entities.at(0).entity_id();
+    a.emit<headless::DismissEvent>(first, {});
+    a.notify(first);
+  });
+  settle();
+  settle();
+  EXPECT_EQ(toasts(), std::vector<std::string>{"Second"});
+  EXPECT_FALSE(shows("First"));
+  EXPECT_TRUE(shows("Second"));
+}
+
+// A conversation load that lands after the user went to another page does not take the window
+// back: the store holds the load until the new-conversation page is open.
+TEST_F(ChatWindow, ALoadThatLandsAfterNewConversationLeavesThePageAlone) {
+  const std::int64_t id = store_conversation("Slow");
+  open();
+  wait_previews(1);
+  settle();
+  std::vector<::xdb::PooledConnection> held;  // every connection of the pool: the load waits for one
+  while (pool->size() < 10 || pool->idle() > 0) {
+    auto c = pool->acquire();
+    ASSERT_TRUE(c);
+    held.push_back(std::move(*c));
+  }
+  click(at(zazi::ElementId(static_cast<std::uint64_t>(id))));
+  click(at(zazi::ElementId("NewConversation")));
+  settle();
+  ASSERT_EQ(tab(), 1);
+  held.clear();
+  auto s = state();
+  ASSERT_TRUE(pump([&] { return pool->idle() == pool->size(); }));
+  settle();
+  EXPECT_EQ(tab(), 1);
+  EXPECT_EQ(app.t.update([&](zazi::App& a) { return s.read(a).conversation.read(a).id; }), 0);
+  // The row opens as ever afterwards.
+  open_row(id);
+  EXPECT_EQ(open_threads(), 1u);
+}
+
+// Edit is refused while the message's reply is awaited: the stream would write over it.
+TEST_F(ChatWindow, EditIsRefusedOnAnAwaitedReply) {
+  const std::int64_t id = store_conversation("Waiting");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  auto s = state();
+  app.t.update([&](zazi::App& a) {
+    const zazi::Entity<Thread> thread = s.read(a).conversation.read(a).thread_vec_entity.read(a)[0];
+    Message awaited;
+    awaited.id = 999;
+    awaited.thread_id = thread.read(a).id;
+    awaited.role = ai::MessageRole::Assistant;
+    awaited.async_status = AsyncStatus::Awaiting;
+    thread.read(a).message_vec_entity.push(a, a.new_entity<Message>([&](auto&) { return awaited; }));
+  });
+  settle();
+  const std::size_t before = layers();
+  click(last(zazi::ElementId("EditMessage")));  // the awaited reply's
+  settle();
+  EXPECT_EQ(layers(), before) << "no drawer";
+  click(at(zazi::ElementId("EditMessage"), 1));  // the answered reply's
+  settle();
+  EXPECT_EQ(layers(), before + 1) << "its drawer";
+}
+
+// Names and system prompts are the user's own text: no debug record carries them, whatever the
+// sidebar draws (every row, every frame) and whatever creating a conversation writes.
+TEST_F(ChatWindow, DebugRecordsCarryNoConversationNameAndNoSystemPrompt) {
+  const std::int64_t id = store_conversation("Name nobody logs");
+  xlog::testing::LogCapture logs("debug");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);  // the rows are drawn with this conversation open
+  settle();
+  click(at(zazi::ElementId("NewConversation")));
+  settle();
+  auto s = state();
+  app.t.update([&](zazi::App& a) {
+    s.read(a).transient_thread.update(a, [](TransientThread& t, auto&) {
+      t.settings.provider_id = xstd::SharedString("unlisted-provider");
+      t.settings.model_id = xstd::SharedString("unlisted-model");
+      t.settings.system_prompt = xstd::SharedString("Prompt nobody logs");
+    });
+    replace_composer_text(a, *s.read(a).message_text_area, xstd::SharedString("hello"));
+  });
+  settle();
+  click(at(zazi::ElementId("Send")));
+  ASSERT_TRUE(pump([&] { return tab() == 2 && !app.t.update([&](zazi::App& a) { return is_creating_conversation(a, s); }); }));
+  settle();
+  EXPECT_EQ(stored_count("SELECT count(*) FROM threads WHERE system_prompt = 'Prompt nobody logs'"), 1);
+  EXPECT_GT(logs.count(" - DEBUG - "), 100u) << "the records were written";
+  EXPECT_FALSE(logs.contains("Name nobody logs"));
+  EXPECT_FALSE(logs.contains("Prompt nobody logs"));
+  EXPECT_TRUE(logs.contains("system_prompt.len=18"));
+// Sends to LM Studio that fail: a closed port, a 500 whose JSON says why, a 404 page. Each toast
+// says what went wrong and is drawn whole.
+TEST_F(ChatWindow, ErrorToastsSayWhatWentWrongAndAreDrawnWhole) {
+  std::string closed;
+  {
+    vendor_server::VendorServer gone;
+    closed = gone.base_url();
+  }
+  vendor_server::VendorServer crashed, missing;
+  vendor_server::Reply crash;
+  crash.status = 500;
+  crash.content_type = "application/json";
+  crash.pieces = {R"j({"error":{"message":"Model crashed while loading (out of memory)","type":"server_error"}})j"};
+  crash.chunked = false;
+  crashed.route("POST", "/v1/chat/completions", crash);
+  vendor_server::Reply page;
+  page.status = 404;
+  page.content_type = "text/html";
+  page.pieces = {"<!DOCTYPE html>\n<html><head><title>Not Found</title></head><body><h1>Not Found</h1></body></html>\n"};
+  page.chunked = false;
+  missing.route("POST", "/v1/chat/completions", page);
+
+  app.t.update([](zazi::App& a) {
+    install_provider_models_compute(a);
+    zazi::bind_keys(a, send_key_bindings());
+  });
+  ChatWindowOptions options;
+  options.http_client = network_http_client::NetworkHttpClient::create();
+  open(options);
+  settle();
+  auto s = state();
+  auto lm_studio = app.t.update([&](zazi::App& a) { return app_state->read(a).lm_studio_provider; });
+  auto serve_at = [&](const std::string& base) {
+    app.t.update([&](zazi::App& a) {
+      lm_studio.update(a, [&](ai::Provider& p, zazi::Context<ai::Provider>& cx) {
+        ai::set_provider_api_base(p, xstd::SharedString(base));
+        ai::LanguageModel m;
+        m.id = m.name = xstd::SharedString(std::string("local-model"));
+        m.is_enabled = true;
+        ai::set_provider_fetched_models(p, {ai::ProviderModel(m)});
+        cx.notify();
+      });
+    });
+    settle();
+  };
+  app.t.update([&](zazi::App& a) {
+    set_content_tab(a, s, 1);
+    s.read(a).transient_thread.update(a, [](TransientThread& t, zazi::Context<TransientThread>& cx) {
+      t.settings.provider_id = xstd::SharedString(std::string("lm-studio"));
+      t.settings.model_id = xstd::SharedString(std::string("local-model"));
+      cx.notify();
+    });
+  });
+  settle();
+  struct Case {
+    std::string base;
+    std::string toast;
+  } cases[] = {
+      {closed, "Request error, Couldn't connect to server"},
+      {crashed.base_url(), "500 Internal Server Error: Model crashed while loading (out of memory)"},
+      {missing.base_url(), "404 Not Found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.base);
+    serve_at(c.base);
+    const std::size_t before = toasts().size();
+    auto area = app.t.update([&](zazi::App& a) { return *s.read(a).message_text_area; });
+    app.t.update([&](zazi::App& a) { replace_composer_text(a, area, xstd::SharedString(std::string("hello"))); });
+    settle();
+    click(last(zazi::ElementId("Send")));
+    ASSERT_TRUE(pump([&] { return toasts().size() > before; })) << ::testing::PrintToString(toasts());
+    settle();
+    const std::string shown = toasts().back();
+    EXPECT_EQ(shown.rfind(c.toast, 0), 0u) << shown;
+    // An address in it is whole: no cut falls inside one.
+    const std::size_t address = shown.find("http://");
+    if (address != std::string::npos) {
+      EXPECT_NE(shown.find(c.base + "/v1/chat/completions", address), std::string::npos) << shown;
+    }
+    // All of it is drawn: the toast's lines hold a glyph for every character but the blanks (the
+    // page's glyphs under the toast, counted once it is closed, aside).
+    const Place box = text_at(shown);
+    const std::size_t with_toast = glyphs_in(box);
+    click(last(zazi::ElementId("CloseButton")));
+    settle();
+    settle();
+    ASSERT_FALSE(shows(shown));
+    EXPECT_EQ(with_toast - glyphs_in(box),
+              code_points(shown) - static_cast<std::size_t>(std::count(shown.begin(), shown.end(), ' ')))
+        << shown;
+  }
 }
 
 TEST_F(ChatWindow, OpeningAndClosingTheOverlaysLeavesTheEntityCountAsItWas) {
@@ -634,7 +896,9 @@ TEST_F(ChatWindow, ADraggedSidebarWidthReachesTheConfigurationOnce) {
   auto observed = app.t.update([&](zazi::App& a) { return a.observe(config, [&](zazi::App&) { ++notified; }); });
   const float y = 300;
   send(zazi::test::press_at(300, y, zazi::MouseButton::Left));
-  for (int i = 1; i <= 50; ++i) send(zazi::test::move_to(300.0f + 120.0f * static_cast<float>(i) / 50.0f, y));
+  for (int i = 1; i <= 50; ++i) {
+    send(zazi::test::move_to(300.0f + 120.0f * static_cast<float>(i) / 50.0f, y, zazi::MouseButton::Left));
+  }
   EXPECT_EQ(notified, 0);
   send(zazi::test::release_at(420, y, zazi::MouseButton::Left));
   EXPECT_EQ(notified, 1);
@@ -667,7 +931,7 @@ class ChatWindowConfigFile : public ChatWindow {
     send(zazi::test::press_at(300, y, zazi::MouseButton::Left));
     for (int i = 1; i <= 50; ++i) {
       app.t.advance_clock(20ms);
-      send(zazi::test::move_to(300.0f + (x - 300.0f) * static_cast<float>(i) / 50.0f, y));
+      send(zazi::test::move_to(300.0f + (x - 300.0f) * static_cast<float>(i) / 50.0f, y, zazi::MouseButton::Left));
       // Real time for a write that the I/O runtime might have been handed.
       std::this_thread::sleep_for(1ms);
       app.t.run_until_parked();
@@ -762,6 +1026,38 @@ class ChatWindowFields : public ChatWindow {
     }
   }
 };
+
+// The looks the window's views set up: the sidebar search field soft with the accent focus
+// outline, the rename drawer's Name field with the accent focus outline, both resizable groups with
+// a 1 px transparent top border.
+TEST_F(ChatWindowFields, TheLookSettingsReadBack) {
+  open();
+  settle();
+  auto sidebar = app.t.read(view(), [](const AIChatWindow& w) { return w.sidebar; });
+  const zazi::AnyView search_view = *app.t.read(sidebar, [](const AIChatSidebar& s) { return s.search_text_field; });
+  auto search = *zazi::AnyEntity(search_view.entity()).downcast<tovana_ui::TextField>();
+  const auto accent = static_cast<std::uint8_t>(radix_themes::ColorRole::Accent);
+  app.t.update([&](zazi::App& a) {
+    auto s = tovana_ui::kit_text_field_state(search.read(a));
+    EXPECT_EQ(s->variant, static_cast<std::uint8_t>(radix_themes::TextFieldVariant::Soft));
+    EXPECT_EQ(s->color_role, accent);
+  });
+  app.update_window(handle, [&](zazi::Window& w, zazi::App& a) {
+    auto name = new_rename_name_field(a, w, xstd::SharedString(std::string("Old")));
+    auto s = tovana_ui::kit_text_field_state(name.read(a));
+    EXPECT_EQ(s->color_role, accent);
+    EXPECT_EQ(s->placeholder.str(), "Name");
+    EXPECT_EQ(s->text.str(), "Old");
+  });
+  auto st = state();
+  app.t.update([&](zazi::App& a) {
+    for (const auto& group : {st.read(a).app_window_resizable_group, st.read(a).threads_resizable_group}) {
+      const zazi::StyleRefinement& g = group.read(a).style;
+      EXPECT_EQ(g.border_widths.top, std::optional(zazi::FixedLength(geometry::Pixels(1))));
+      EXPECT_EQ(g.border_color, std::optional(zazi::Hsla{0.0f, 0.0f, 0.0f, 0.0f}));
+    }
+  });
+}
 
 TEST_F(ChatWindowFields, RenameSavesAtOnceAndCancelEscapeAndXChangeNothing) {
   const std::int64_t id = store_conversation("Old");

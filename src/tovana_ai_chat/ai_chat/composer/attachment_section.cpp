@@ -35,25 +35,31 @@ zazi::AnyElement attachment_chip(const zazi::App& app, const zazi::VecEntity<Fil
   remove->base.interactivity.on_click([list, index](const zazi::ClickEvent&, zazi::Window&, zazi::App& a) {
     remove_attachment(a, list, index);
   });
-  return zazi::into_element(zazi::div()
-                                .with_id(zazi::ElementId(xstd::SharedString(path.filename().string())))
-                                .style([=](StyleRefinement& s) {
-                                  s.display = zazi::Display::Flex;
-                                  s.flex_direction = zazi::FlexDirection::Row;
-                                  s.align_items = zazi::AlignItems::Center;
-                                  radix_themes::set_corner_radii(s, 9999.0f);
-                                  s.padding.left = zazi::DefiniteLength(geometry::Pixels(padding));
-                                  s.gap.width = s.gap.height = zazi::DefiniteLength(geometry::Pixels(gap));
-                                  radix_themes::set_shadows(s, {radix_themes::ring(ring)});
-                                })
-                                .child(zazi::div()
-                                           .style([](StyleRefinement& s) {
-                                             s.max_size.width = geometry::Length(geometry::Rems(8.0f));
-                                             s.overflow.x = s.overflow.y = geometry::Overflow::Hidden;
-                                             radix_themes::text_of(s).white_space = zazi::WhiteSpace::Nowrap;
-                                           })
-                                           .child(xstd::SharedString(label)))
-                                .child(zazi::component(std::move(remove))));
+  // The chip is named by its file, and two files of one name (from two folders) may be attached:
+  // its place in the list keeps its buttons' hover and press state its own.
+  zazi::Div chip = zazi::div()
+                       .with_id(zazi::ElementId(xstd::SharedString(path.filename().string())))
+                       .style([=](StyleRefinement& s) {
+                         s.display = zazi::Display::Flex;
+                         s.flex_direction = zazi::FlexDirection::Row;
+                         s.align_items = zazi::AlignItems::Center;
+                         radix_themes::set_corner_radii(s, 9999.0f);
+                         s.padding.left = zazi::DefiniteLength(geometry::Pixels(padding));
+                         s.gap.width = s.gap.height = zazi::DefiniteLength(geometry::Pixels(gap));
+                         radix_themes::set_shadows(s, {radix_themes::ring(ring)});
+                       })
+                       .child(zazi::div()
+                                  .style([](StyleRefinement& s) {
+                                    s.max_size.width = geometry::Length(geometry::Rems(8.0f));
+                                    s.overflow.x = s.overflow.y = geometry::Overflow::Hidden;
+                                    radix_themes::text_of(s).white_space = zazi::WhiteSpace::Nowrap;
+                                  })
+                                  .child(xstd::SharedString(label)))
+                       .child(zazi::component(std::move(remove)));
+  return zazi::into_element(
+      zazi::div()
+          .with_id(zazi::ElementId::from(zazi::ElementIdNamedInteger{"AttachmentChip", static_cast<std::uint64_t>(index)}))
+          .child(std::move(chip)));
 }
 
 }  // namespace

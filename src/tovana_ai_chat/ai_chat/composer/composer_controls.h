@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "ai/api/reasoning_effort.h"
 #include "ai_icons/ai_icon.h"
@@ -28,7 +29,8 @@ std::size_t composer_rows(const zazi::App& app, const zazi::Entity<AIChatWindowS
 float composer_card_height(std::size_t rows);
 // What puts the card in the vertical middle below the title bar.
 float input_centering_offset(float viewport_height, float title_bar_height, std::size_t rows);
-// The composers' text-area setup, run before each draw: placeholder "Your message", at most five
+// The composers' text-area setup, run before each draw: Enter left to the composer's Send, shift-enter
+// and secondary-enter (ctrl-enter) inserting a line break, placeholder "Your message", at most five
 // visible rows, no outline or fill of its own, full width with 0.5 rem side padding, tab index 10.
 void configure_composer_text_area(zazi::App& app, const zazi::Entity<tovana_ui::TextArea>& area);
 // The inner card (rounded, bordered, shadowed) that holds a composer's rows.
@@ -69,11 +71,22 @@ zazi::AnyElement new_conversation_provider_model_select(zazi::App& app, const za
 zazi::AnyElement new_conversation_reasoning_button(zazi::App& app, const zazi::Entity<AIChatWindowState>& state,
                                                    const zazi::Entity<AppState>& app_state);
 
+// A model list that arrives (a key read, a list fetched) changes no entity a drawn pill read: the
+// composer views that show the pill observe every provider and draw again on its change.
+template <class View>
+void redraw_on_provider_change(zazi::Context<View>& cx, const zazi::Entity<AppState>& app_state,
+                               std::vector<zazi::Subscription>& subscriptions) {
+  for (const zazi::Entity<ai::Provider>& provider : app_state.read(cx).provider_vec_entity.read(cx)) {
+    subscriptions.push_back(cx.observe(provider, [](View&, auto, zazi::Context<View>& c) { c.notify(); }));
+  }
+}
+
 // The conversation composer's select of its single thread's model.
 struct ProviderModelSelect {
   std::optional<std::int64_t> thread_id;
   zazi::Entity<AIChatWindowState> state;
   zazi::Entity<AppState> app_state;
+  std::vector<zazi::Subscription> subscriptions;
 
   zazi::AnyElement render(zazi::Window& window, zazi::Context<ProviderModelSelect>& cx);
 };

@@ -25,10 +25,11 @@ float input_centering_offset(float viewport_height, float title_bar_height, std:
 void configure_composer_text_area(zazi::App& app, const zazi::Entity<tovana_ui::TextArea>& area) {
   area.update(app, [](tovana_ui::TextArea& a, auto&) {
     {
-      // Plain and secondary Enter send; only shift-enter starts a new line.
+      // Enter sends (the composers' binding); shift-enter and secondary-enter start a new line.
       auto options = tovana_ui::kit_text_area_options_mut(a);
       options->enter_inserts_newline = false;
-      options->secondary_enter_inserts_newline = false;
+      options->shift_enter_inserts_newline = true;
+      options->secondary_enter_inserts_newline = true;
     }
     auto s = tovana_ui::kit_text_area_state_mut(a);
     s->placeholder = xstd::SharedString("Your message");

@@ -226,7 +226,11 @@ zazi::AnyElement ProviderModelSelect::render(zazi::Window&, zazi::Context<Provid
 
 zazi::Entity<ProviderModelSelect> new_provider_model_select(zazi::App& app, const zazi::Entity<AIChatWindowState>& state,
                                                             const zazi::Entity<AppState>& app_state) {
-  return app.new_entity<ProviderModelSelect>([&](auto&) { return ProviderModelSelect{std::nullopt, state, app_state}; });
+  return app.new_entity<ProviderModelSelect>([&](zazi::Context<ProviderModelSelect>& cx) {
+    ProviderModelSelect s{std::nullopt, state, app_state, {}};
+    redraw_on_provider_change(cx, app_state, s.subscriptions);
+    return s;
+  });
 }
 
 void provider_model_select_set_thread_id(zazi::App& app, const zazi::Entity<ProviderModelSelect>& select,

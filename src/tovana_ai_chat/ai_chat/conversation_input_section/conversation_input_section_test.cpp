@@ -12,6 +12,7 @@
 #include "ai/provider/catalogue.h"
 #include "http_client/noop_http_client.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
+#include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
 #include "tovana_ai_chat/xapp/send_actions.h"
 
 namespace tovana_ai_chat::testing {
@@ -210,7 +211,7 @@ TEST_F(ConversationComposer, AResizedWindowKeepsTheComposerAtTheBottom) {
   EXPECT_NEAR(at(zazi::ElementId("Send")).y - send.y, 160.0f, 0.5f);
 }
 
-TEST_F(ConversationComposer, EnterSendsToTheThreadShiftEnterAddsALineAndWebSearchStaysOn) {
+TEST_F(ConversationComposer, EnterSendsToTheThreadShiftAndCtrlEnterAddALineAndWebSearchStaysOn) {
   const std::int64_t id = store_conversation("Send");
   open();
   wait_previews(1);
@@ -228,7 +229,10 @@ TEST_F(ConversationComposer, EnterSendsToTheThreadShiftEnterAddsALineAndWebSearc
   key("shift-enter");
   type("two");
   EXPECT_EQ(area_text(), "one\ntwo");
-  EXPECT_EQ(thread_messages(0), 2u);
+  key("ctrl-enter");
+  type("three");
+  EXPECT_EQ(area_text(), "one\ntwo\nthree") << "ctrl-enter starts a line too";
+  EXPECT_EQ(thread_messages(0), 2u) << "neither sends";
   key("enter");
   ASSERT_TRUE(pump([&] { return thread_messages(0) == 4u; }));
   EXPECT_EQ(area_text(), "");
@@ -239,8 +243,8 @@ TEST_F(ConversationComposer, EnterSendsToTheThreadShiftEnterAddsALineAndWebSearc
   });
   // The focus stays in the text area: the next message is typed at once.
   settle();
-  type("three");
-  EXPECT_EQ(area_text(), "three");
+  type("four");
+  EXPECT_EQ(area_text(), "four");
   // An empty text area sends nothing.
   key("enter");
   settle();
@@ -251,6 +255,40 @@ TEST_F(ConversationComposer, EnterSendsToTheThreadShiftEnterAddsALineAndWebSearc
   const std::vector<std::string> shown = toasts();
   EXPECT_NE(std::find(shown.begin(), shown.end(), "Please enter a message"), shown.end());
   EXPECT_EQ(thread_messages(0), 6u);
+}
+
+// Another process holds the store's write lock: the user message reaches no row, the toast says
+// why, and the composer has its text and its chips back for the next try.
+TEST_F(ConversationComposer, ALockedStoreKeepsTheTextAndTheChipsAfterTheToast) {
+  const std::int64_t id = store_conversation("Locked");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  settle();
+  offer_model("m");
+  set_thread_model(0, "ollama", "m");
+  pick({file("notes.txt", "some notes"), file("more.txt", "more notes")});
+  ASSERT_EQ(chips(), (std::vector<std::string>{"notes.txt", "more.txt"}));
+  click(at(zazi::ElementId("Send")).x - 300, at(zazi::ElementId("Send")).y - 30);  // the text area
+  type("keep me");
+  auto lock = std::make_optional(pool->acquire());
+  ASSERT_TRUE(*lock && (**lock).get().execute_script("BEGIN IMMEDIATE"));
+  key("enter");
+  ASSERT_TRUE(pump([&] { return !toasts().empty(); }));  // after the store's busy wait
+  EXPECT_EQ(toasts(), std::vector<std::string>{"database is locked"});
+  settle();
+  EXPECT_EQ(area_text(), "keep me");
+  EXPECT_EQ(chips(), (std::vector<std::string>{"notes.txt", "more.txt"}));
+  EXPECT_EQ(thread_messages(0), 2u);
+  ASSERT_TRUE((**lock).get().execute_script("COMMIT"));
+  lock.reset();
+  // Sent again, it goes through and the composer empties.
+  key("enter");
+  ASSERT_TRUE(pump([&] { return thread_messages(0) == 4u; }));
+  settle();
+  EXPECT_EQ(area_text(), "");
+  EXPECT_TRUE(chips().empty());
 }
 
 TEST_F(ConversationComposer, OneThreadHasItsControlsTwoThreadsLeaveThemToTheColumns) {
@@ -332,6 +370,54 @@ TEST_F(ConversationComposer, PicksReplaceTheChipsRefusalsKeepThemAndChipsAreRemo
   EXPECT_EQ(toasts().size(), 2u);
 }
 
+// Two files of one name from two folders: each chip's Delete button is its own element, with its own
+// press: a press on the first released on the second is no click of either, and a click on the
+// second removes the second.
+TEST_F(ConversationComposer, TwoChipsOfOneNameKeepTheirOwnPress) {
+  const std::int64_t id = store_conversation("Same names");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  settle();
+  std::filesystem::create_directories(dir.file("one"));
+  std::filesystem::create_directories(dir.file("two"));
+  const std::filesystem::path first = std::filesystem::path(dir.file("one")) / "notes.txt";
+  const std::filesystem::path second = std::filesystem::path(dir.file("two")) / "notes.txt";
+  std::ofstream(first) << "first notes";
+  std::ofstream(second) << "second notes";
+  pick({first, second});
+  ASSERT_EQ(attached(), (std::vector<std::string>{"notes.txt", "notes.txt"}));
+  // The composer has slid to its place.
+  for (int i = 0; i < 3; ++i) settle(std::chrono::milliseconds(1000));
+  // The Delete buttons inside the attachment row, left to right.
+  const float row_top = at(zazi::ElementId("Attachment")).y, row_bottom = row_top + at(zazi::ElementId("Attachment")).h;
+  std::vector<Place> deletes;
+  for (std::size_t n = 0;; ++n) {
+    auto p = find(zazi::ElementId("Delete"), n);
+    if (!p) break;
+    if (p->cy() >= row_top && p->cy() <= row_bottom) deletes.push_back(*p);
+  }
+  ASSERT_EQ(deletes.size(), 2u);
+  std::sort(deletes.begin(), deletes.end(), [](const Place& a, const Place& b) { return a.x < b.x; });
+  send(zazi::test::move_to(deletes[0].cx(), deletes[0].cy()));
+  send(zazi::test::press_at(deletes[0].cx(), deletes[0].cy()));
+  send(zazi::test::move_to(deletes[1].cx(), deletes[1].cy(), zazi::MouseButton::Left));
+  send(zazi::test::release_at(deletes[1].cx(), deletes[1].cy()));
+  settle();
+  EXPECT_EQ(attached().size(), 2u) << "a press and a release on two buttons is no click";
+  // A click on the second removes the second file.
+  click(deletes[1]);
+  settle();
+  auto l = list();
+  const std::vector<std::string> left = app.t.update([&](zazi::App& a) {
+    std::vector<std::string> out;
+    for (const auto& f : l.read(a)) out.push_back(f.read(a).path.string());
+    return out;
+  });
+  EXPECT_EQ(left, std::vector<std::string>{first.string()});
+}
+
 TEST_F(ConversationComposer, ACaptureIsAttachedAsAFourthWithoutTheWindow) {
   const std::int64_t id = store_conversation("Capture");
   open();
@@ -369,6 +455,37 @@ TEST_F(ConversationComposer, ACaptureIsAttachedAsAFourthWithoutTheWindow) {
   click(at(zazi::ElementId("ScreenCapture")));
   ASSERT_TRUE(pump([&] { return attached().size() == 5; }));
   EXPECT_NE(attached().back(), capture);
+}
+
+// The thread's model is OpenRouter's, whose key and list arrive (as the key read and the refresh
+// store them) with the pointer outside the window: the pill shows it in the next frame.
+TEST_F(ConversationComposer, ThePillShowsTheModelInTheFrameAfterItsListArrives) {
+  app.t.update([](zazi::App& a) { install_provider_models_compute(a); });
+  const std::int64_t id = store_conversation("Pill");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  set_thread_model(0, "open-router", "qwen/qwen3-8b");
+  // The composer's slide and line are over: nothing else draws it again.
+  for (int i = 0; i < 3; ++i) settle(std::chrono::milliseconds(1000));
+  ASSERT_FALSE(shows("Qwen3 8B"));
+  control().simulate_hover(false);
+  frame();
+  auto open_router = app.t.update([&](zazi::App& a) { return app_state->read(a).open_router_provider; });
+  app.t.update([&](zazi::App& a) {
+    ai::LanguageModel m;
+    m.id = ai::SharedString(std::string("qwen/qwen3-8b"));
+    m.name = ai::SharedString(std::string("Qwen3 8B"));
+    m.is_enabled = true;
+    open_router.update(a, [&](ai::Provider& p, zazi::Context<ai::Provider>& cx) {
+      ai::set_provider_api_key(p, xstd::SharedString(std::string_view("k")));
+      ai::set_provider_fetched_models(p, {ai::ProviderModel(m)});
+      cx.notify();
+    });
+  });
+  frame();
+  EXPECT_TRUE(shows("Qwen3 8B"));
 }
 
 }  // namespace

@@ -64,13 +64,17 @@ zazi::Entity<tovana_ui::DialogContent> delete_message_dialog(zazi::App& app, con
 // One text area per text of the message as it is when the drawer opens.
 using Editors = std::vector<std::pair<std::size_t, zazi::Entity<tovana_ui::TextArea>>>;
 
-zazi::Entity<tovana_ui::DrawerContent> edit_message_drawer(zazi::App& app, zazi::Window& window,
-                                                           const zazi::Entity<AIChatWindowState>& state, std::int64_t thread_id,
-                                                           std::int64_t message_id) {
+// None while the message's reply is awaited or streams in: Save would write over the stream.
+std::optional<zazi::Entity<tovana_ui::DrawerContent>> edit_message_drawer(zazi::App& app, zazi::Window& window,
+                                                                          const zazi::Entity<AIChatWindowState>& state,
+                                                                          std::int64_t thread_id, std::int64_t message_id) {
   auto editors = std::make_shared<xstd::RefCell<Editors>>();
   std::optional<ai::Content> content;
   if (auto thread = find_open_thread(app, state.read(app), thread_id)) {
-    if (auto m = find_entity_by_id(app, thread->read(app).message_vec_entity.read(app), message_id)) content = m->read(app).content;
+    if (auto m = find_entity_by_id(app, thread->read(app).message_vec_entity.read(app), message_id)) {
+      if (!is_message_editable(app, m->read(app))) return std::nullopt;
+      content = m->read(app).content;
+    }
   }
   for (const MessageEditField& f : message_edit_fields(content)) {
     zazi::Entity<tovana_ui::TextArea> area = tovana_ui::new_kit_text_area(window, app);

@@ -73,6 +73,7 @@ zazi::Entity<NewConversationInputSection> create_new_conversation_input_section(
                      ", entity=" + std::string(xstd::type_name<NewConversationInputSection>()));
       c.notify();
     }));
+    redraw_on_provider_change(cx, app_state, v.subscriptions);
     return v;
   });
 }

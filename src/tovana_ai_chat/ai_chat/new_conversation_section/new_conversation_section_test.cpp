@@ -5,7 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "tovana_ai_chat/ai_chat/new_conversation_section/new_conversation_test_support.h"
+#include "tovana_ai_chat/model_lists/xcompute_provider_models.h"
+#include "xlog/test_capture.h"
 
 namespace tovana_ai_chat::testing {
 namespace {
@@ -44,7 +48,7 @@ TEST_F(NewConversationTest, ABlankMessageIsRefusedBeforeTheModelIsAskedFor) {
   EXPECT_EQ(text(), "hello") << "a refused Send keeps the text";
 }
 
-TEST_F(NewConversationTest, EnterSendsShiftEnterAddsALineAndEnterWhileComposingDoesNot) {
+TEST_F(NewConversationTest, EnterSendsShiftAndCtrlEnterAddALineAndEnterWhileComposingDoesNot) {
   open_page();
   choose_unlisted_model();
   focus_area();
@@ -52,6 +56,10 @@ TEST_F(NewConversationTest, EnterSendsShiftEnterAddsALineAndEnterWhileComposingD
   key("shift-enter");
   EXPECT_EQ(text(), "first\n");
   EXPECT_FALSE(creating());
+  key("ctrl-enter");
+  EXPECT_EQ(text(), "first\n\n") << "ctrl-enter starts a line too";
+  EXPECT_FALSE(creating());
+  key("backspace");
   compose("ka");
   key("enter");
   EXPECT_FALSE(creating()) << "the composition's enter is not a Send";
@@ -146,6 +154,47 @@ TEST_F(NewConversationTest, AFailedCreationKeepsTheTextAndTheSettingsWithPrivate
   EXPECT_EQ(thread_to_be().model_id, xstd::SharedString("unlisted-model"));
 }
 
+// The conversation is created, but the store refuses its first message: the toast says so and the
+// composer, now the conversation's, has the text, the attachments and web search back.
+TEST_F(NewConversationTest, AMessageTheStoreRefusesComesBackIntoTheComposer) {
+  open_page();
+  list_models();
+  choose_listed_model("open-ai", "gpt-5");
+  {
+    auto c = pool->acquire();
+    ASSERT_TRUE(c->get().execute_script(
+        "CREATE TRIGGER refuse BEFORE INSERT ON messages BEGIN SELECT RAISE(ABORT, 'refused'); END;"));
+  }
+  const std::filesystem::path notes = dir.file("notes.txt");
+  std::ofstream(notes) << "notes";
+  auto s = state();
+  app.t.update([&](zazi::App& a) {
+    s.read(a).transient_conversation.update(a, [&](TransientConversation& t, zazi::Context<TransientConversation>& cx) {
+      t.file_path_vec_entity.push(cx, cx.new_entity<FilePath>([&](auto&) { return FilePath{notes}; }));
+    });
+  });
+  click(at(zazi::ElementId("WebSearch")));
+  set_text("keep me");
+  click(at(zazi::ElementId("Send")));
+  ASSERT_TRUE(pump([&] { return !toasts().empty(); }));
+  settle();
+  EXPECT_THAT(toasts(), ElementsAre("refused"));
+  EXPECT_EQ(tab(), 2);
+  EXPECT_EQ(stored("SELECT count(*) FROM conversations"), 1);
+  EXPECT_EQ(stored("SELECT count(*) FROM messages"), 0);
+  EXPECT_EQ(text(), "keep me");
+  const TransientConversation c = composer();
+  EXPECT_EQ(c.message_content, xstd::SharedString("keep me"));
+  EXPECT_TRUE(c.is_web_search_enabled);
+  auto files = app.t.update([&](zazi::App& a) {
+    std::vector<std::filesystem::path> out;
+    for (const auto& f : c.file_path_vec_entity.read(a)) out.push_back(f.read(a).path);
+    return out;
+  });
+  EXPECT_EQ(files, std::vector<std::filesystem::path>{notes});
+  EXPECT_TRUE(find(zazi::ElementId("notes.txt"))) << "its chip";
+}
+
 TEST_F(NewConversationTest, ThePrivateAndWebSearchButtonsFlipTheirFlagsBackAndForth) {
   open_page();
   for (bool expected : {true, false}) {
@@ -235,6 +284,22 @@ TEST_F(NewConversationTest, QuickPromptsListFilterAndReplaceTheText) {
   EXPECT_FALSE(shows("Alpha two")) << "the menu closed after the choice";
 }
 
+// Opening the quick prompt menu records the search field's focus handle once, under the target of
+// the composer's quick prompt menu (the filter lets only that target's debug records through).
+TEST_F(NewConversationTest, TheQuickPromptMenuRecordsItsFocusHandleUnderItsTarget) {
+  open_page();
+  add_prompts({{"Alpha", "content of alpha"}});
+  constexpr const char* kTarget =
+      "tovana_ai_chat::ai_chat::xconversation_input::quick_prompt_button::quick_prompt_menu_content";
+  xlog::testing::LogCapture logs(std::string(kTarget) + "=debug");
+  click(at(zazi::ElementId("QuickPrompt")));
+  settle();
+  ASSERT_TRUE(shows("Alpha")) << "the menu is open";
+  const std::vector<std::string> records = logs.messages("DEBUG");
+  ASSERT_EQ(records.size(), 1u) << logs.all();
+  EXPECT_EQ(records[0].rfind("focus_handle=", 0), 0u) << records[0];
+}
+
 TEST_F(NewConversationTest, AfterSendTheFocusIsInTheTextArea) {
   open_page();
   choose_unlisted_model();
@@ -282,6 +347,26 @@ TEST_F(NewConversationTest, TheModelSelectsTooltipIsGoneWhileItsPopupIsOpen) {
     move(1, 300);
     settle();
   }
+}
+
+// LM Studio's list arrives (as the refresh stores it) while the pointer never entered the window:
+// the next frame shows the chosen model in the pill.
+TEST_F(NewConversationTest, ThePillShowsTheModelInTheFrameAfterItsListArrives) {
+  app.t.update([](zazi::App& a) { install_provider_models_compute(a); });
+  open_page();
+  choose_listed_model("lm-studio", "qwen3-8b");
+  ASSERT_FALSE(shows("Qwen3 8B"));
+  control().simulate_hover(false);
+  frame();
+  auto lm_studio = app.t.update([&](zazi::App& a) { return app_state->read(a).lm_studio_provider; });
+  app.t.update([&](zazi::App& a) {
+    lm_studio.update(a, [](ai::Provider& p, zazi::Context<ai::Provider>& cx) {
+      ai::set_provider_fetched_models(p, {ai::ProviderModel(test_language_model("qwen3-8b", "Qwen3 8B", false))});
+      cx.notify();
+    });
+  });
+  frame();
+  EXPECT_TRUE(shows("Qwen3 8B"));
 }
 
 }  // namespace

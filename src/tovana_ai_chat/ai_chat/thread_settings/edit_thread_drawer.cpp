@@ -35,6 +35,8 @@ void change_thread(zazi::App& app, const zazi::Entity<Thread>& thread, F change)
   update_thread(app, thread.read(app));
 }
 
+zazi::Future<void> nothing_to_await() { co_return; }
+
 // Text changes wait for the field's blur (or the drawer's closing) before they are written.
 void write_unwritten_text(View& view, zazi::App& app) {
   if (!view.text_unwritten) return;
@@ -142,11 +144,17 @@ std::optional<EditThreadDrawer> new_edit_thread_drawer_content(const zazi::Entit
             thread_slider_changed(v, thread_sliders()[i], e.value, c);
           }));
     }
-    // Closing the drawer while a field has focus counts as its blur.
+    // Closing the drawer while a field has focus counts as its blur; so do quitting and closing
+    // the window (the view is then released), before the store closes.
     self.subscriptions.push_back(cx.subscribe_to<headless::DismissCompletedEvent>(
         drawer, [](View& v, auto, const headless::DismissCompletedEvent&, zazi::Context<View>& c) {
           write_unwritten_text(v, c);
         }));
+    self.subscriptions.push_back(cx.app().on_app_quit([weak = cx.weak_entity()](zazi::App& a) {
+      (void)weak.update(a, [](View& v, zazi::Context<View>& c) { write_unwritten_text(v, c); });
+      return nothing_to_await();
+    }));
+    cx.app().observe_release(cx.entity(), [](View& v, zazi::App& a) { write_unwritten_text(v, a); }).detach();
     self.subscriptions.push_back(cx.observe(*thread, [](View&, auto, zazi::Context<View>& c) { c.notify(); }));
     return self;
   });

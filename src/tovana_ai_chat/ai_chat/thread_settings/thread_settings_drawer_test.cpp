@@ -4,7 +4,10 @@
 // "X"); the drawer of the thread-to-be writes nothing and its values reach the created thread.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "tovana_ai_chat/ai_chat/thread_settings/thread_settings_test_support.h"
+#include "xdb/init.h"
 
 namespace tovana_ai_chat::testing {
 namespace {
@@ -113,6 +116,48 @@ TEST_F(ThreadDrawer, ADragOverADelayedStoreEndsWithItsLastValue) {
   ASSERT_TRUE(row);
   EXPECT_EQ(row->temperature, step_value(2));
   EXPECT_EQ(open_thread()->settings.temperature, step_value(2));
+}
+
+// Quitting (the path SIGTERM and the window's closing take) with a drawer open writes its focused
+// field as its blur would, before the store closes: the next start finds the text in the row.
+TEST_F(ThreadDrawer, QuittingWritesTheFocusedFieldBeforeTheStoreCloses) {
+  // As the program does, before any window: the store closes at quit.
+  app.t.update([](zazi::App& a) {
+    a.on_app_quit([](zazi::App& q) { return tovana_ai_chat::xdb::close_main_db_on_quit(q); }).detach();
+  });
+  const auto [conversation, thread] = store_thread({});
+  open_window();
+  open_conversation(conversation);
+  open_drawer();
+  click(field_below("System prompt"));
+  type("Kept at quit");
+  EXPECT_EQ(stored(thread)->system_prompt, std::nullopt) << "the row waits for the blur";
+  app.t.update([](zazi::App& a) { a.shutdown(); });
+  // The test platform does not wait for the runtime during shutdown: real time for the write and
+  // the close, without running the main thread.
+  for (int i = 0; i < 300 && !pool->is_closed(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(pool->is_closed());
+  auto reopened = ::xdb::open_database(dir.file("main.sqlite"));
+  ASSERT_TRUE(reopened);
+  auto c = (*reopened)->acquire();
+  const ::xdb::Value id[] = {::xdb::int_value(thread)};
+  auto row = c->get().fetch_optional("SELECT system_prompt FROM threads WHERE id = ?", id);
+  ASSERT_TRUE(row && *row);
+  ASSERT_TRUE(std::holds_alternative<std::string>((*row)->at(0)));
+  EXPECT_EQ(std::get<std::string>((*row)->at(0)), "Kept at quit");
+}
+
+// Closing the window releases the drawer's view: its focused field is written as its blur would.
+TEST_F(ThreadDrawer, ClosingTheWindowWritesTheFocusedField) {
+  const auto [conversation, thread] = store_thread({});
+  open_window();
+  open_conversation(conversation);
+  open_drawer();
+  click(field_below("System prompt"));
+  type("Kept at close");
+  control().simulate_close();
+  app.t.run_until_parked();
+  EXPECT_EQ(stored(thread)->system_prompt, xstd::SharedString("Kept at close"));
 }
 
 TEST_F(ThreadDrawer, ClosingTheDrawerWritesTheFocusedField) {

@@ -1,3 +1,4 @@
+#include "radix_themes/theme.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_sidebar/ai_chat_sidebar.h"
 #include "tovana_ai_chat/ai_chat/toolbar/toolbar.h"
 #include "tovana_ai_chat/xai_chat/operations.h"
@@ -6,17 +7,27 @@
 
 namespace tovana_ai_chat {
 
+zazi::Entity<tovana_ui::TextField> new_rename_name_field(zazi::App& app, zazi::Window& window,
+                                                         const std::optional<xstd::SharedString>& name) {
+  zazi::Entity<tovana_ui::TextField> field = tovana_ui::new_kit_text_field(window, app);
+  field.update(app, [&](tovana_ui::TextField& f, zazi::Context<tovana_ui::TextField>& cx) {
+    {
+      auto s = tovana_ui::kit_text_field_state_mut(f);
+      s->placeholder = xstd::SharedString("Name");
+      s->color_role = static_cast<std::uint8_t>(radix_themes::ColorRole::Accent);  // its focus outline
+    }
+    if (name) tovana_ui::kit_text_field_set_text(f, *name, cx);
+  });
+  return field;
+}
+
 std::optional<zazi::Entity<tovana_ui::DrawerContent>> open_rename_conversation_drawer(
     zazi::App& app, zazi::Window& window, const zazi::Entity<AIChatWindowState>& state, std::int64_t conversation_id) {
   std::optional<xstd::SharedString> name;
   for (const auto& p : state.read(app).conversation_preview_vec_entity.read(app)) {
     if (p.read(app).id == conversation_id) name = p.read(app).name;
   }
-  zazi::Entity<tovana_ui::TextField> field = tovana_ui::new_kit_text_field(window, app);
-  field.update(app, [&](tovana_ui::TextField& f, zazi::Context<tovana_ui::TextField>& cx) {
-    tovana_ui::kit_text_field_state_mut(f)->placeholder = xstd::SharedString("Name");
-    if (name) tovana_ui::kit_text_field_set_text(f, *name, cx);
-  });
+  zazi::Entity<tovana_ui::TextField> field = new_rename_name_field(app, window, name);
   const zazi::WeakEntity<AIChatWindowState> weak = state.downgrade();
   return open_chat_drawer(app, [field, weak, conversation_id](const zazi::WeakEntity<tovana_ui::DrawerContent>& drawer,
                                                               zazi::Window&, zazi::App& a) {

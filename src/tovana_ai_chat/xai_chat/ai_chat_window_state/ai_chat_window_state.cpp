@@ -1,6 +1,9 @@
 #include "tovana_ai_chat/xai_chat/ai_chat_window_state/ai_chat_window_state.h"
 
+#include <algorithm>
+
 #include "tabler_icons/tabler_icon_element.h"
+#include "tovana_ai_chat/xai_chat/ai_chat_window_state/error_toast_text.h"
 #include "xlog/log.h"
 
 
@@ -33,6 +36,9 @@ zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app) {
   s.sidebar_animator = tovana_ui::sidebar_animator_new(app, s.sidebar_width);
   s.app_window_resizable_group =
       headless::new_resizable_group(app, zazi::ElementId("AppWindowResizableGroup"), headless::Axis::Horizontal);
+  for (const zazi::Entity<headless::ResizableGroup>& group : {s.threads_resizable_group, s.app_window_resizable_group}) {
+    group.update(app, [](headless::ResizableGroup& g, auto&) { chat_resizable_group_style(g.style); });
+  }
   zazi::Entity<AIChatWindowState> state = app.new_entity<AIChatWindowState>([&](auto&) { return std::move(s); });
   // Its closures read the state weakly: the state holds it.
   zazi::Entity<ConversationInputAnimator> animator = new_conversation_input_animator(app, state.downgrade());
@@ -40,7 +46,14 @@ zazi::Entity<AIChatWindowState> new_ai_chat_window_state(zazi::App& app) {
   return state;
 }
 
+void chat_resizable_group_style(zazi::StyleRefinement& s) {
+  s.border_widths.top = zazi::FixedLength(geometry::Pixels(1));
+  s.border_color = zazi::Hsla{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
 void set_content_tab(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, int tab) {
+  // The user moved on: a conversation load still pending must not take the window back.
+  window.update(app, [](AIChatWindowState& w, auto&) { ++w.load_generation; });
   window.read(app).content_tab.update(app, [tab](AIChatContentTab& t, zazi::Context<AIChatContentTab>& cx) {
     t.tab = tab;
     cx.notify();
@@ -71,6 +84,15 @@ void kit_toast_presenter(zazi::App& app, const zazi::Entity<Toaster>& toaster, c
   tovana_ui::kit_toast_set_text(app, toast, request.text);
   tovana_ui::kit_toast_set_icon(app, toast, tabler_icons::tabler_icon(request.icon));
   tovana_ui::kit_toast_set_timeout(app, toast, request.timeout);
+  // The text goes with its toast (texts of equal toasts are alike: the first one goes).
+  app.observe_release(toast, [weak = toaster.downgrade(), text = request.text](tovana_ui::Toast&, zazi::App& a) {
+       (void)weak.update(a, [&](Toaster& t, zazi::Context<Toaster>& cx) {
+         auto it = std::find(t.toasts.begin(), t.toasts.end(), text);
+         if (it == t.toasts.end()) return;
+         t.toasts.erase(it);
+         cx.notify();
+       });
+     }).detach();
   tovana_ui::kit_toaster_add_toast(app, kit, std::move(toast));
 }
 
@@ -91,7 +113,7 @@ void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::strin
 }
 
 void show_error_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, const zazi::Error& error) {
-  show_toast(app, toaster, error.message());
+  show_toast(app, toaster, error_toast_text(error));
 }
 
 }  // namespace tovana_ai_chat

@@ -23,7 +23,8 @@
 
 namespace tovana_ai_chat {
 
-// The window's toasts: the kit toaster that draws them, and the texts asked for, oldest first.
+// The window's toasts: the kit toaster that draws them, and the texts of its toasts, oldest first;
+// a text goes when its toast is released. Without a kit stack the texts asked for are kept.
 struct Toaster {
   std::vector<std::string> toasts;
   zazi::Entity<tovana_ui::KitToaster> kit;
@@ -56,7 +57,8 @@ struct AIChatWindowState {
   // tests run without one.
   std::optional<zazi::Entity<tovana_ui::TextArea>> message_text_area;
   float title_bar_height = 48.0f;
-  // Bumped by every conversation load: only the newest load applies its result.
+  // Bumped by every conversation load and every page change: only the newest load applies its
+  // result, and only while the user has not moved on.
   std::uint64_t load_generation = 0;
   // From the start of a conversation's creation until the store answered: a second one is ignored.
   bool creating_conversation = false;
@@ -72,8 +74,12 @@ struct ToastRequest {
   tabler_icons::TablerIcon icon = tabler_icons::TablerIcon::X;
 };
 
-// Sets the content tab and notifies it (also when the value stays).
+// Sets the content tab and notifies it (also when the value stays); a conversation load still
+// pending is superseded.
 void set_content_tab(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, int tab);
+// The look both resizable groups of the chat window get when they are made: a 1 px top border of a
+// fully transparent colour.
+void chat_resizable_group_style(zazi::StyleRefinement& s);
 // The composer's slide to the bottom and its widening start (once: an expanded composer stays).
 void expand_composer(zazi::App& app, const zazi::Entity<AIChatWindowState>& window);
 // Back to the composer's first steps, their start instants forgotten.
@@ -87,12 +93,14 @@ struct ToastPresenterHook {
   ToastPresenter present;
 };
 void set_toast_presenter(zazi::App& app, ToastPresenter presenter);
-// Keeps the text and adds a kit toast of it (no timeout, the close icon) to the toaster's kit.
+// Keeps the text while its kit toast lives and adds that toast (no timeout, the close icon) to the
+// toaster's kit.
 void kit_toast_presenter(zazi::App& app, const zazi::Entity<Toaster>& toaster, const ToastRequest& request);
 // The application's one way to tell the user something short: logs "toast: " and the text at debug
 // level (target "tovana_ai_chat::xtoaster"), then adds the toast. Two calls add two toasts.
 void show_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, std::string text);
-// The error's own message, without its causes.
+// What went wrong: the error's message, then its first cause, bounded to what a toast shows whole
+// (error_toast_text).
 void show_error_toast(zazi::App& app, const zazi::Entity<Toaster>& toaster, const zazi::Error& error);
 
 }  // namespace tovana_ai_chat

@@ -97,7 +97,16 @@ zazi::Task<EngineResult<std::int64_t>> create_conversation_and_threads(zazi::App
   TransientThread transient = w.transient_thread.read(app);
   std::size_t count = std::min<std::size_t>(thread_count, 3);
   auto job = store_task(app, [transient, count, is_temporary](::xdb::Pool& pool) -> EngineResult<Created> {
-    XLOG_DEBUG(kTarget, "create_conversation_and_thread, transient_thread=" + debug_string(transient));
+    // The settings hold the system prompt, the user's own text: its length at debug, itself at trace.
+    if (xlog::enabled(xlog::Level::Debug, kTarget)) {
+      const ThreadSettings& t = transient.settings;
+      XLOG_DEBUG(kTarget, xstd::str("create_conversation_and_thread, provider_id=", t.provider_id ? t.provider_id->view() : "None",
+                                    ", model_id=", t.model_id ? t.model_id->view() : "None",
+                                    ", system_prompt.len=", t.system_prompt ? t.system_prompt->size() : 0));
+    }
+    if (xlog::enabled(xlog::Level::Trace, kTarget)) {
+      XLOG_TRACE(kTarget, "create_conversation_and_thread, transient_thread=" + debug_string(transient));
+    }
     auto tx = pool.begin();
     if (!tx) return tl::unexpected(store_error(tx.error()));
     const ThreadSettings& s = transient.settings;

@@ -2,6 +2,7 @@
 
 #include "tovana_ai_chat/xai_chat/attachment/attachments.h"
 #include "tovana_ai_chat/xai_chat/chat_engine.h"
+#include "xdirs/xdirs.h"
 #include "xfile/write_file.h"
 #include "xlog/log.h"
 #include "xruntime/io_runtime.h"
@@ -17,9 +18,8 @@ constexpr const char* kTarget =
 
 zazi::Future<EngineResult<void>> make_folder(std::filesystem::path folder) {
   auto job = xruntime::blocking([folder]() -> EngineResult<void> {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return tl::unexpected(EngineError("cannot make " + folder.string() + ": " + ec.message()));
+    auto made = xdirs::ensure_dir(folder);
+    if (!made) return tl::unexpected(EngineError("cannot make " + folder.string() + ": " + made.error()));
     return {};
   });
   EngineResult<void> made = co_await job;

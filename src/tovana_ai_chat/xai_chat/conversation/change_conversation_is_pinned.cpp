@@ -34,7 +34,12 @@ void change_conversation_is_pinned(zazi::App& app, const zazi::Entity<AIChatWind
 void update_conversation_is_temporary(zazi::App& app, const zazi::Entity<AIChatWindowState>& window,
                                       std::int64_t conversation_id, bool is_temporary) {
   const AIChatWindowState& w = window.read(app);
-  w.conversation.update(app, [&](Conversation& c, auto&) { c.is_temporary = is_temporary; });
+  // The row's conversation; the open one only when it is that one.
+  w.conversation.update(app, [&](Conversation& c, zazi::Context<Conversation>& cx) {
+    if (c.id != conversation_id) return;
+    c.is_temporary = is_temporary;
+    cx.notify();
+  });
   write_store_row(app, {xstd::str("conversations/", conversation_id, "/is_temporary"),
                         statement_job([conversation_id, is_temporary](::xdb::Connection& conn) {
                           return xdb::update_conversation_is_temporary(conn, conversation_id, is_temporary);

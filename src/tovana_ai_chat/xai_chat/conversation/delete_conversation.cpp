@@ -55,6 +55,7 @@ zazi::Future<EngineResult<void>> delete_job(std::int64_t id, zazi::VecEntity<Mes
 void delete_conversation(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t conversation_id) {
   const AIChatWindowState& w = window.read(app);
   zazi::VecEntity<Message> bookmarks = w.bookmarked_message_vec_entity;
+  cancel_conversation_replies(app, conversation_id);
   w.conversation_preview_vec_entity.remove_by_id(app, conversation_id);
   app.notify(w.conversation_preview_vec_entity.entity().entity_id());
   detach_with_toast(

@@ -6,10 +6,12 @@ namespace tovana_ai_chat {
 
 namespace {
 
-zazi::Future<void> show_when_loaded(LoadTask load, zazi::Entity<AIChatWindowState> window, zazi::AsyncApp cx) {
+zazi::Future<void> show_when_loaded(LoadTask load, zazi::Entity<AIChatWindowState> window, std::uint64_t generation,
+                                    zazi::AsyncApp cx) {
   EngineResult<void> loaded = co_await load;
   auto done = cx.update([&](zazi::App& app) {
     const AIChatWindowState& w = window.read(app);
+    if (w.load_generation != generation) return;  // another load or page came after it
     if (!loaded) {
       zazi::log_task_error(std::source_location::current(), loaded.error().debug_text());
       show_toast(app, w.toaster, "Unable to open conversation");
@@ -33,8 +35,9 @@ void open_conversation_preview(zazi::App& app, const zazi::Entity<AIChatWindowSt
   delete_temporary_conversations(app, window, conversation_id);
   expand_composer(app, window);
   LoadTask load = read_conversation_thread_vec_entity(app, conversation_id, window);
-  app.spawn([load = std::move(load), window](zazi::AsyncApp& cx) mutable {
-       return show_when_loaded(std::move(load), window, cx);
+  const std::uint64_t generation = window.read(app).load_generation;  // the load's own
+  app.spawn([load = std::move(load), window, generation](zazi::AsyncApp& cx) mutable {
+       return show_when_loaded(std::move(load), window, generation, cx);
      }).detach();
 }
 

@@ -1,5 +1,7 @@
 #include "tovana_ai_chat/xai_chat/conversation/send_conversation_threads_message.h"
 
+#include <algorithm>
+
 #include "ai/debug_text.h"
 #include "tovana_ai_chat/xai_chat/conversation/send_image_model_message.h"
 #include "tovana_ai_chat/xai_chat/conversation/send_language_model_message.h"
@@ -26,17 +28,56 @@ zazi::Future<EngineResult<std::int64_t>> thread_task(zazi::Task<EngineResult<std
 }
 
 zazi::Future<EngineResult<void>> send_follow_up(zazi::Task<EngineResult<std::int64_t>> task, zazi::Entity<Toaster> toaster,
-                                                zazi::AsyncApp cx) {
+                                                std::shared_ptr<SendsLeft> left, zazi::AsyncApp cx) {
   EngineResult<std::int64_t> result = co_await task;
-  if (result) co_return EngineResult<void>{};
-  auto shown = cx.update([&](zazi::App& app) { show_error_toast(app, toaster, result.error()); });
+  auto shown = cx.update([&](zazi::App& app) {
+    if (!result) show_error_toast(app, toaster, result.error());
+    left->ended(app);
+  });
   if (!shown) zazi::log_task_error(std::source_location::current(), shown.error().debug_text());
+  if (result) co_return EngineResult<void>{};
   co_return tl::unexpected(result.error());
 }
 
 bool blank(std::string_view s) { return is_blank_text(s); }
 
 }  // namespace
+
+void put_back_into_composer(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, const ComposerTaken& taken) {
+  const AIChatWindowState& w = window.read(app);
+  const TransientConversation& composer = w.transient_conversation.read(app);
+  std::string text = taken.text;
+  if (composer.message_content && !composer.message_content->view().empty()) {
+    text += "\n";
+    text += composer.message_content->view();
+  }
+  std::vector<std::filesystem::path> since;
+  for (const auto& f : composer.file_path_vec_entity.read(app)) since.push_back(f.read(app).path);
+  w.transient_conversation.update(app, [&](TransientConversation& t, zazi::Context<TransientConversation>& cx) {
+    t.message_content = xstd::SharedString(text);
+    if (taken.web_search) t.is_web_search_enabled = *taken.web_search;
+    t.file_path_vec_entity.clear(cx);
+    for (const FilePath& f : taken.attachments) {
+      t.file_path_vec_entity.push(cx, cx.new_entity<FilePath>([&](auto&) { return f; }));
+    }
+    for (const std::filesystem::path& p : since) {
+      const bool again = std::any_of(taken.attachments.begin(), taken.attachments.end(),
+                                     [&](const FilePath& f) { return f.path == p; });
+      if (!again) t.file_path_vec_entity.push(cx, cx.new_entity<FilePath>([&](auto&) { return FilePath{p}; }));
+    }
+    cx.notify();
+  });
+  if (const auto& area = w.message_text_area) {
+    area->update(app, [&](tovana_ui::TextArea& a, zazi::Context<tovana_ui::TextArea>& cx) {
+      tovana_ui::kit_text_area_set_text(a, xstd::SharedString(text), cx);
+    });
+  }
+}
+
+void SendsLeft::ended(zazi::App& app) {
+  if (left_ == 0 || --left_ > 0 || *stored_) return;
+  if (auto window = window_.upgrade()) put_back_into_composer(app, *window, taken_);
+}
 
 std::optional<ai::ProviderModelItem> find_provider_model(const zazi::App& app, const ProviderModels& models,
                                                          const std::optional<xstd::SharedString>& provider_id,
@@ -75,10 +116,11 @@ std::vector<zazi::Task<EngineResult<std::int64_t>>> send_conversation_threads_me
     XLOG_DEBUG(kTarget, xstd::str("thread_id=", thread_id));
     zazi::Task<EngineResult<std::int64_t>> send;
     if (const ai::ImageModel* image = found->model().image()) {
-      send = send_image_model_message(app, ImageModelSend{thread_id, m.text, image->id, found->provider(), thread});
+      send = send_image_model_message(
+          app, ImageModelSend{thread_id, m.text, image->id, found->provider(), thread, m.user_message_stored});
     } else {
-      LanguageModelSend s{thread_id,     m.text,       m.web_search, found->provider(), *found->model().language(),
-                          m.attachments, thread,       m.conversation, m.toaster};
+      LanguageModelSend s{thread_id,     m.text,  m.web_search,   found->provider(), *found->model().language(),
+                          m.attachments, thread,  m.conversation, m.toaster,         m.user_message_stored};
       send = send_language_model_message(app, std::move(s));
     }
     out.push_back(app.spawn([send = std::move(send), thread](zazi::AsyncApp& cx) mutable {
@@ -100,16 +142,22 @@ bool send_conversation_message(zazi::App& app, const zazi::Entity<AIChatWindowSt
     return false;
   }
   ThreadsMessage message;
-  for (const auto& f : composer.file_path_vec_entity.read(app)) message.attachments.push_back(f.read(app).path);
+  ComposerTaken taken;
+  for (const auto& f : composer.file_path_vec_entity.read(app)) {
+    message.attachments.push_back(f.read(app).path);
+    taken.attachments.push_back(f.read(app));
+  }
   if (!composer.message_content || blank(composer.message_content->view())) {
     show_toast(app, toaster, "Please enter a message");
     return false;
   }
   message.text = composer.message_content->str();
+  taken.text = message.text;
   message.web_search = composer.is_web_search_enabled;
   message.conversation = conversation;
   message.toaster = toaster;
   message.provider_models = provider_models;
+  message.user_message_stored = std::make_shared<bool>(false);
   std::optional<zazi::Entity<tovana_ui::TextArea>> area = state.message_text_area;
   auto tasks = send_conversation_threads_message(app, message);
   if (tasks.empty()) return false;  // nothing was sent: the composer keeps the text
@@ -124,9 +172,12 @@ bool send_conversation_message(zazi::App& app, const zazi::Entity<AIChatWindowSt
     t.file_path_vec_entity.clear(cx);
     cx.notify();
   });
+  // The composer is empty while the sends run; a message no thread could store comes back.
+  auto left = std::make_shared<SendsLeft>(tasks.size(), message.user_message_stored, window_state.downgrade(),
+                                          std::move(taken));
   for (auto& task : tasks) {
-    app.spawn([task = std::move(task), toaster](zazi::AsyncApp& cx) mutable {
-         return send_follow_up(std::move(task), toaster, cx);
+    app.spawn([task = std::move(task), toaster, left](zazi::AsyncApp& cx) mutable {
+         return send_follow_up(std::move(task), toaster, left, cx);
        }).detach_with_error_log(app);
   }
   return true;

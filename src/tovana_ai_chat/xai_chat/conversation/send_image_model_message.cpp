@@ -74,6 +74,7 @@ zazi::Future<EngineResult<std::int64_t>> image_send(ImageModelSend s, zazi::Asyn
   if (!create) co_return tl::unexpected(create.error());
   EngineResult<CreatedMessages> created = co_await *create;
   if (!created) co_return tl::unexpected(created.error());
+  if (s.user_message_stored) *s.user_message_stored = true;
   auto added = cx.update([&](zazi::App& app) { add_user_assistant_messages(app, s.thread, *created); });
   if (!added) {
     zazi::log_task_error(std::source_location::current(), added.error().debug_text());

@@ -5,6 +5,7 @@
 // written (bytes, base64, https addresses the engine fetches itself); a provider's file path is
 // never read.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ai/api/content.h"
@@ -20,6 +21,8 @@ struct ImageModelSend {
   xstd::SharedString model_id;
   ai::Provider provider;
   zazi::Entity<Thread> thread;
+  // Set true (main thread) once the user message is in the store.
+  std::shared_ptr<bool> user_message_stored;
 };
 
 zazi::Task<EngineResult<std::int64_t>> send_image_model_message(zazi::App& app, ImageModelSend send);

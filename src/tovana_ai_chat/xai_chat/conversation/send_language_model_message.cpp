@@ -7,8 +7,10 @@
 #include "tovana_ai_chat/xai_chat/operations.h"
 #include "tovana_ai_chat/xai_chat/thread/compute_user_content.h"
 #include "tovana_ai_chat/xai_chat/thread/content_writes.h"
+#include "tovana_ai_chat/xai_chat/thread/reply_stream.h"
 #include "tovana_ai_chat/xdb/message/create_message.h"
 #include "xlog/log.h"
+#include "xruntime/io_runtime.h"
 #include "xruntime/spawn_io.h"
 #include "xstd/str.h"
 
@@ -54,6 +56,34 @@ tl::expected<zazi::Task<T>, EngineError> io(zazi::AsyncApp& cx, zazi::Future<T> 
   return std::move(*task);
 }
 
+// The task's output, or nothing once the reply was cancelled (the task is dropped then, and with it
+// the work it waits for).
+template <class T>
+zazi::Future<std::optional<T>> unless_cancelled(zazi::Task<T> task, std::shared_ptr<ReplyHandOver> hand) {
+  auto leaf = zazi::poll_fn([&task, &hand](const zazi::Waker& waker) -> std::optional<std::optional<T>> {
+    if (hand->cancelled_or_register(waker)) return std::optional<std::optional<T>>(std::in_place);
+    if (!task.poll(waker)) return std::nullopt;
+    return std::optional<T>(task.take());
+  });
+  std::optional<T> out = co_await leaf;
+  co_return out;
+}
+
+// While the reply's request runs, deleting its message, thread or conversation can cancel it.
+struct ReplyEntry {
+  std::shared_ptr<StreamingReplies> replies;
+  const ReplyHandOver* hand;
+  ReplyEntry(std::shared_ptr<StreamingReplies> r, StreamingReplies::Entry entry)
+      : replies(std::move(r)), hand(entry.hand.lock().get()) {
+    if (replies) replies->add(std::move(entry));
+  }
+  ~ReplyEntry() {
+    if (replies) replies->remove(hand);
+  }
+  ReplyEntry(const ReplyEntry&) = delete;
+  ReplyEntry& operator=(const ReplyEntry&) = delete;
+};
+
 // While a send runs its conversation counts as streaming (temporary conversations are then kept).
 struct StreamingMark {
   std::shared_ptr<StreamingConversations> marks;
@@ -83,17 +113,24 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
   zazi::Task<EngineResult<CreatedMessages>> create = std::move(*create_spawned);
   EngineResult<CreatedMessages> created = co_await create;
   if (!created) co_return tl::unexpected(created.error());
+  if (s.user_message_stored) *s.user_message_stored = true;
 
   // Show them.
   auto added = cx.update([&](zazi::App& app) { add_user_assistant_messages(app, s.thread, *created); });
   if (!added) zazi::log_task_error(std::source_location::current(), added.error().debug_text());
   MessageIds ids{created->user_message_id, created->assistant_message_id};
 
+  // From here on the reply can be cancelled: deleting its message, thread or conversation.
+  auto hand = std::make_shared<ReplyHandOver>();
+  ReplyEntry entry(engine.replies, {*conversation_id, s.thread_id, ids.assistant_message_id, hand});
+
   // Links, web search and attachments, stored with the user message.
   auto content_task_spawned = io(cx, user_content_job(ids, s.text, s.attachments, s.web_search, engine, store));
   if (!content_task_spawned) co_return tl::unexpected(content_task_spawned.error());
-  zazi::Task<EngineResult<std::pair<MessageIds, ai::Content>>> content_task = std::move(*content_task_spawned);
-  auto content = co_await content_task;
+  auto content_or_cancel = unless_cancelled(std::move(*content_task_spawned), hand);
+  auto content_got = co_await content_or_cancel;
+  if (!content_got) co_return s.thread_id;
+  auto& content = *content_got;
   if (!content) co_return tl::unexpected(content.error());
 
   // The user message gets its full content; the request is built from copies of the history.
@@ -112,87 +149,66 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
   if (!snapshot) co_return tl::unexpected(snapshot.error());
   auto build_spawned = io(cx, request_job(std::move(*snapshot), s.model));
   if (!build_spawned) co_return tl::unexpected(build_spawned.error());
-  zazi::Task<ai::LanguageModelRequest> build = std::move(*build_spawned);
-  ai::LanguageModelRequest request = co_await build;
+  auto build_or_cancel = unless_cancelled(std::move(*build_spawned), hand);
+  std::optional<ai::LanguageModelRequest> request = co_await build_or_cancel;
+  if (!request) co_return s.thread_id;
   // The request holds the whole history: trace level only, as the other content records.
-  if (xlog::enabled(xlog::Level::Trace, kTarget)) XLOG_TRACE(kTarget, "request=" + ai::debug_string(request));
+  if (xlog::enabled(xlog::Level::Trace, kTarget)) XLOG_TRACE(kTarget, "request=" + ai::debug_string(*request));
   XLOG_DEBUG(kTarget, xstd::str("user_message_id=", ids.user_message_id,
                                 ", assistant_message_id=", ids.assistant_message_id));
 
   // The provider request.
-  auto ask_spawned = io(cx, provider_job(std::move(s.provider), std::move(request)));
+  auto ask_spawned = io(cx, provider_job(std::move(s.provider), std::move(*request)));
   if (!ask_spawned) co_return tl::unexpected(ask_spawned.error());
-  zazi::Task<tl::expected<ai::ResponseStream, ai::AppError>> ask = std::move(*ask_spawned);
-  tl::expected<ai::ResponseStream, ai::AppError> answer = co_await ask;
-  if (!answer) {
-    auto shown = cx.update([&](zazi::App& app) { show_error_toast(app, s.toaster, answer.error()); });
+  auto ask_or_cancel = unless_cancelled(std::move(*ask_spawned), hand);
+  std::optional<tl::expected<ai::ResponseStream, ai::AppError>> answer = co_await ask_or_cancel;
+  if (!answer) co_return s.thread_id;
+  if (!*answer) {
+    auto shown = cx.update([&](zazi::App& app) { show_error_toast(app, s.toaster, answer->error()); });
     if (!shown) co_return tl::unexpected(shown.error());
     co_return s.thread_id;
   }
 
-  // The reply: each delta lands in the message at once; the store gets the newest content after
-  // each write completes, and the final content at the end.
-  ai::ResponseStream stream = std::move(*answer);
+  // The reply: read and joined on the I/O runtime, which hands the newest text to the store
+  // writer; the message takes what arrived at most once a frame.
   auto slot = std::make_shared<ContentWriteSlot>(ids.assistant_message_id);
   auto started = cx.update([&](zazi::App& app) { xruntime::spawn_io(app, run_content_writer(slot, store, engine.content_writes)).detach(); });
   if (!started) co_return tl::unexpected(started.error());
+  auto reader_spawned = io(cx, read_reply(std::move(**answer), hand, slot, engine.write_every_delta));
+  if (!reader_spawned) {
+    slot->close_with_latest();
+    co_return tl::unexpected(reader_spawned.error());
+  }
+  zazi::Task<void> reader = std::move(*reader_spawned);
   std::optional<EngineError> failure;
   for (;;) {
-    auto next = ai::next_stream_element(stream);
-    std::optional<ai::StreamElement> element = co_await next;
-    if (!element) break;
-    if (xlog::enabled(xlog::Level::Trace, kTarget)) {
-      XLOG_TRACE(kTarget, "response_stream_next=" + (*element ? ((*element)->is_text() ? "Ok(Text(" + ai::cut_text((*element)->text()) + "))"
-                                                                                        : std::string("Ok(Finish)"))
-                                                              : "Err(" + element->error().message() + ")"));
-    }
-    if (!*element) {
-      failure = element->error();
-      break;
-    }
-    if (!(*element)->is_text()) continue;
-    const std::string& delta = (*element)->text();
-    auto copy = cx.update([&](zazi::App& app) {
-      return s.thread.update(app, [&](Thread& thread, zazi::Context<Thread>& tcx) {
-        finish_message(tcx, thread, ids.assistant_message_id, delta);
-        tcx.notify();
-        return message_content_copy(tcx, thread, ids.assistant_message_id);
+    auto next = hand->take();
+    ReplyTake got = co_await next;
+    if (got.cancelled) co_return s.thread_id;  // the reader drops the response; the row goes
+    if (got.text) {
+      auto shown = cx.update([&](zazi::App& app) {
+        s.thread.update(app, [&](Thread& thread, zazi::Context<Thread>& tcx) {
+          show_reply_text(tcx, thread, ids.assistant_message_id, std::move(*got.text));
+          tcx.notify();
+        });
+        app.notify(s.conversation.entity_id());
       });
-    });
-    if (!copy) {
-      failure = copy.error();
-      break;
+      // The App is gone: the reader is dropped with this task, and the store gets what arrived.
+      if (!shown) co_return tl::unexpected(shown.error());
     }
-    if (*copy) {
-      std::uint64_t version = slot->put(std::move(**copy));
-      if (engine.write_every_delta) {
-        auto written = slot->written(version);
-        co_await written;
-      }
-    }
-    if (auto e = slot->error()) {
-      failure = *e;
-      break;
-    }
-    auto notified = cx.update([&](zazi::App& app) { app.notify(s.conversation.entity_id()); });
-    if (!notified) {
-      failure = notified.error();
-      break;
-    }
+    if (got.error && !failure) failure = std::move(got.error);
+    if (got.ended) break;
+    // Deltas that arrive meanwhile are joined by the reader.
+    auto pause = xruntime::sleep(kReplyFrameInterval);
+    co_await pause;
   }
-  stream = ai::ResponseStream();  // closes the reply
+  // The reader has handed over everything; it ends without waiting for anything.
+  std::move(reader).detach();
   // What arrived is always stored, also when the reply ended with an error.
-  auto last = cx.update([&](zazi::App& app) { return message_content_copy(app, s.thread.read(app), ids.assistant_message_id); });
-  if (last && *last) {
-    slot->close(std::move(**last));
-  } else {
-    slot->close_with_latest();
-  }
   auto final_write = slot->written(~std::uint64_t{0} >> 1);
   co_await final_write;
   if (failure) co_return tl::unexpected(*failure);
   if (auto e = slot->error()) co_return tl::unexpected(*e);
-  if (!last) co_return tl::unexpected(last.error());
   XLOG_DEBUG(kTarget, xstd::str("response_stream completed, thread_id=", s.thread_id));
   co_return s.thread_id;
 }

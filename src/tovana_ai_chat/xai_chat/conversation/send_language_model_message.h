@@ -5,6 +5,7 @@
 // send still ends with the thread id).
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,8 @@ struct LanguageModelSend {
   zazi::Entity<Thread> thread;
   zazi::Entity<Conversation> conversation;
   zazi::Entity<Toaster> toaster;
+  // Set true (main thread) once the user message is in the store.
+  std::shared_ptr<bool> user_message_stored;
 };
 
 zazi::Task<EngineResult<std::int64_t>> send_language_model_message(zazi::App& app, LanguageModelSend send);

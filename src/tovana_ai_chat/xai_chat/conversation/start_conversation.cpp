@@ -11,15 +11,16 @@ bool blank(std::string_view s) { return is_blank_text(s); }
 
 zazi::Future<EngineResult<void>> follow_up(zazi::Task<EngineResult<std::int64_t>> send, std::int64_t conversation_id,
                                            zazi::Entity<AIChatWindowState> window, ProviderModels models,
-                                           zazi::AsyncApp cx) {
+                                           std::shared_ptr<SendsLeft> left, zazi::AsyncApp cx) {
   EngineResult<std::int64_t> result = co_await send;
   auto state = cx.read_entity(window, [](const AIChatWindowState& w, zazi::App&) { return w; });
   if (!state) co_return tl::unexpected(state.error());
-  if (!result) {
-    auto shown = cx.update([&](zazi::App& app) { show_error_toast(app, state->toaster, result.error()); });
-    if (!shown) zazi::log_task_error(std::source_location::current(), shown.error().debug_text());
-    co_return tl::unexpected(result.error());
-  }
+  auto shown = cx.update([&](zazi::App& app) {
+    if (!result) show_error_toast(app, state->toaster, result.error());
+    left->ended(app);
+  });
+  if (!shown) zazi::log_task_error(std::source_location::current(), shown.error().debug_text());
+  if (!result) co_return tl::unexpected(result.error());
   auto title = cx.update([&](zazi::App& app) {
     return summarize_title_task(app, conversation_id, *result, state->conversation,
                                 state->conversation_preview_vec_entity, models);
@@ -40,9 +41,15 @@ zazi::Future<void> start(zazi::Task<EngineResult<std::int64_t>> create, zazi::En
       return;
     }
     ThreadsMessage message;
+    ComposerTaken taken;
     const TransientConversation& composer = w.transient_conversation.read(app);
-    for (const auto& f : composer.file_path_vec_entity.read(app)) message.attachments.push_back(f.read(app).path);
+    for (const auto& f : composer.file_path_vec_entity.read(app)) {
+      message.attachments.push_back(f.read(app).path);
+      taken.attachments.push_back(f.read(app));
+    }
     message.web_search = composer.is_web_search_enabled;
+    taken.web_search = composer.is_web_search_enabled;
+    taken.text = text;
     w.transient_conversation.update(app, [](TransientConversation& t, zazi::Context<TransientConversation>& tcx) {
       t.message_content.reset();
       t.is_web_search_enabled = false;
@@ -62,10 +69,15 @@ zazi::Future<void> start(zazi::Task<EngineResult<std::int64_t>> create, zazi::En
     message.conversation = w.conversation;
     message.toaster = w.toaster;
     message.provider_models = models;
+    message.user_message_stored = std::make_shared<bool>(false);
     std::int64_t conversation_id = *id;
-    for (auto& task : send_conversation_threads_message(app, message)) {
-      app.spawn([task = std::move(task), conversation_id, window, models](zazi::AsyncApp& fcx) mutable {
-           return follow_up(std::move(task), conversation_id, window, models, fcx);
+    auto tasks = send_conversation_threads_message(app, message);
+    // The new conversation's composer gets the message back when no thread could store it.
+    auto left = std::make_shared<SendsLeft>(tasks.size(), message.user_message_stored, window.downgrade(),
+                                            std::move(taken));
+    for (auto& task : tasks) {
+      app.spawn([task = std::move(task), conversation_id, window, models, left](zazi::AsyncApp& fcx) mutable {
+           return follow_up(std::move(task), conversation_id, window, models, left, fcx);
          }).detach_with_error_log(app);
     }
   });

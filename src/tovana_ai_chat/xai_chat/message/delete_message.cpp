@@ -15,6 +15,7 @@ void delete_message(zazi::App& app, const zazi::Entity<AIChatWindowState>& windo
   zazi::VecEntity<Message> list = thread->read(app).message_vec_entity;
   auto message = find_entity_by_id(app, list.read(app), message_id);
   if (!message || !is_message_deletable(message->read(app))) return;
+  cancel_message_reply(app, message_id);
   std::optional<ai::Content> content = message->read(app).content;
   std::filesystem::path files_dir = app.global<ChatEngine>().files_dir;
   auto job = store_task(app, [message_id, content, files_dir](::xdb::Pool& pool) -> EngineResult<void> {

@@ -7,6 +7,13 @@
 
 namespace tovana_ai_chat {
 
+bool is_message_editable(const zazi::App& app, const Message& message) {
+  if (message.async_status == AsyncStatus::Awaiting) return false;
+  if (!app.has_global<ChatEngine>()) return true;
+  const std::shared_ptr<ContentWriteRegistry>& writes = app.global<ChatEngine>().content_writes;
+  return !writes || !writes->writes(message.id);
+}
+
 bool save_message_edits(zazi::App& app, const zazi::Entity<AIChatWindowState>& window, std::int64_t thread_id,
                         std::int64_t message_id, const std::vector<MessageEditField>& edits) {
   constexpr const char* kTarget = "tovana_ai_chat::ai_chat::messages_section::actions_section::xedit_message_button";
@@ -14,7 +21,7 @@ bool save_message_edits(zazi::App& app, const zazi::Entity<AIChatWindowState>& w
   auto thread = find_open_thread(app, w, thread_id);
   if (!thread) return false;
   auto message = find_entity_by_id(app, thread->read(app).message_vec_entity.read(app), message_id);
-  if (!message) return false;
+  if (!message || !is_message_editable(app, message->read(app))) return false;
   for (const MessageEditField& edit : edits) {
     message->update(app, [&](Message& m, zazi::Context<Message>& cx) {
       apply_message_edit(m, edit.part_index, edit.text);

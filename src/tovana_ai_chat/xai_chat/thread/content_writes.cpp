@@ -46,6 +46,23 @@ void ContentWriteSlot::close_with_latest() {
   wake.wake();
 }
 
+void ContentWriteSlot::abandon() {
+  zazi::Waker wake;
+  std::vector<zazi::Waker> waiters;
+  {
+    std::lock_guard lock(mutex_);
+    if (closed_) return;
+    closed_ = true;
+    abandoned_ = true;
+    taken_ = version_;
+    latest_.reset();
+    wake = std::move(writer_);
+    waiters.swap(waiters_);
+  }
+  wake.wake();
+  for (auto& w : waiters) w.wake();
+}
+
 std::optional<EngineError> ContentWriteSlot::error() const {
   std::lock_guard lock(mutex_);
   return error_;
@@ -59,7 +76,7 @@ std::uint64_t ContentWriteSlot::written_version() const {
 zazi::Future<void> ContentWriteSlot::written(std::uint64_t version) {
   auto leaf = zazi::poll_fn([this, version](const zazi::Waker& waker) -> bool {
     std::lock_guard lock(mutex_);
-    if (written_ >= version || error_ || done_) return true;
+    if (written_ >= version || error_ || done_ || abandoned_) return true;
     waiters_.push_back(waker);
     return false;
   });
@@ -167,6 +184,14 @@ std::vector<std::shared_ptr<ContentWriteSlot>> ContentWriteRegistry::close_all()
   }
   for (auto& s : out) s->close_with_latest();
   return out;
+}
+
+bool ContentWriteRegistry::writes(std::int64_t message_id) {
+  std::lock_guard lock(mutex_);
+  return std::any_of(slots_.begin(), slots_.end(), [&](const std::weak_ptr<ContentWriteSlot>& w) {
+    auto s = w.lock();
+    return s && s->message_id() == message_id;
+  });
 }
 
 }  // namespace tovana_ai_chat

@@ -2,8 +2,8 @@
 // The store writes of one streamed reply: at most one write of the message's content is in flight;
 // when it completes and the content changed meanwhile, the newest content is written next. The
 // final content is always written. The writer runs on the IoRuntime with its own pooled connection
-// per write; the reply loop only hands over content copies and never waits for the disk, unless it
-// asks to (write_every_delta).
+// per write; the reply's reader only hands over the newest content (sharing its bytes) and never
+// waits for the disk, unless it asks to (write_every_delta).
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -23,12 +23,14 @@ class ContentWriteSlot {
  public:
   explicit ContentWriteSlot(std::int64_t message_id) : message_id_(message_id) {}
 
-  // Main thread: the newest content (a copy). Returns its version.
+  // The newest content. Returns its version.
   std::uint64_t put(std::optional<ai::Content> content);
-  // Main thread: the final content; the writer writes it and ends.
+  // The final content; the writer writes it and ends.
   void close(std::optional<ai::Content> content);
   // Closes with the newest content handed over (quit).
   void close_with_latest();
+  // Closes without writing again (the message is being deleted); a write in flight ends as it is.
+  void abandon();
   // The first failed write, if any.
   std::optional<EngineError> error() const;
   std::uint64_t written_version() const;
@@ -54,6 +56,7 @@ class ContentWriteSlot {
   std::uint64_t written_ = 0;
   bool closed_ = false;
   bool done_ = false;
+  bool abandoned_ = false;
   std::optional<EngineError> error_;
   zazi::Waker writer_;
   std::vector<zazi::Waker> waiters_;
@@ -79,6 +82,8 @@ class ContentWriteRegistry {
   void remove(const ContentWriteSlot* slot);
   // Closes every open slot with its newest content; returns the slots closed.
   std::vector<std::shared_ptr<ContentWriteSlot>> close_all();
+  // Whether a streamed reply is writing into the message now.
+  bool writes(std::int64_t message_id);
 
  private:
   std::mutex mutex_;

@@ -10,6 +10,7 @@ void delete_thread(zazi::App& app, const zazi::Entity<AIChatWindowState>& window
   const AIChatWindowState& w = window.read(app);
   auto thread = find_open_thread(app, w, thread_id);
   if (!thread) return;
+  cancel_thread_replies(app, thread_id);
   std::vector<ai::Content> contents;
   std::vector<std::int64_t> message_ids;
   for (const auto& m : thread->read(app).message_vec_entity.read(app)) {

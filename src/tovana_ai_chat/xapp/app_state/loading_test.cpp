@@ -124,7 +124,51 @@ TEST_F(Loading, AStoredKeyReachesItsProviderAfterTheStartUpReturned) {
   EXPECT_EQ(logs.count("ERROR"), 0u) << logs.all();
 }
 
-TEST_F(Loading, KeysFromTheSecretServiceAndOneErrorPerMissingEntry) {
+// A stored key reaches a request header: bytes that are not UTF-8, or that hold a line break or
+// another control character, are no key. Each read is one debug record naming the base only.
+TEST_F(Loading, StoredBytesThatAreNoKeyTextLeaveTheProviderWithoutAKey) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<std::string> key;
+  };
+  const Case cases[] = {
+      {"not UTF-8", std::string("\xFF" "a"), std::nullopt},
+      {"CR LF", "a\r\nb", std::nullopt},
+      {"tab", "a\tb", std::nullopt},
+      {"DEL", "a\x7F", std::nullopt},
+      {"C1 control", "a\xC2\x85", std::nullopt},
+      {"non-ASCII text", "cl\xC3\xA9", std::string("cl\xC3\xA9")},
+  };
+  const fs::path store = root_ / "keys.json";
+  auto keychain = xkeychain::Keychain::file(store, "tovana-ai-chat");
+  t_.update([&](zazi::App& app) { app.set_global<xkeychain::Keychain>(keychain); });
+  const std::string base = base_of(open_ai());
+  const zazi::Entity<ai::Provider> provider = open_ai();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(xkeychain::file_create_or_update(store, keychain.entry_key(base), "Bearer", c.bytes));
+    t_.update([&](zazi::App& app) {
+      provider.update(app, [](ai::Provider& p, auto&) { ai::set_provider_api_key(p, xstd::SharedString("earlier")); });
+    });
+    Logs logs("error,tovana_ui::xkeychain::read_api_key=debug");
+    auto done = std::make_shared<std::optional<tl::expected<void, zazi::Error>>>();
+    t_.update([&](zazi::App& app) {
+      auto task = read_api_key(provider, app);
+      app.spawn([task = std::move(task), done](zazi::WeakApp&) mutable -> zazi::Future<void> {
+           *done = co_await task;
+         })
+          .detach();
+    });
+    ASSERT_TRUE(pump_until(t_, [&] { return done->has_value(); }));
+    EXPECT_TRUE(done->value().has_value());
+    EXPECT_EQ(key_of(open_ai()), c.key);
+    EXPECT_EQ(logs.messages("DEBUG"), std::vector<std::string>{"set_api_key, api_url=" + base});
+    EXPECT_EQ(logs.count("ERROR"), 0u) << logs.all();
+  }
+}
+
+TEST_F(Loading, KeysFromTheSecretServiceAndADebugRecordPerMissingEntry) {
   if (!xkeychain::secret_service_available()) {
     const char* required = std::getenv("TOVANA_REQUIRE_KEYRING");
     if (required && std::string(required) == "1") FAIL() << "no Secret Service reachable, but TOVANA_REQUIRE_KEYRING=1";
@@ -148,13 +192,15 @@ TEST_F(Loading, KeysFromTheSecretServiceAndOneErrorPerMissingEntry) {
   ASSERT_TRUE(stored->value().has_value()) << stored->value().error().message();
 
   watch_providers();
-  Logs logs;
+  Logs logs("error,tovana_ui::xkeychain::read_api_key=debug");
   t_.update([&](zazi::App& app) { read_provider_api_keys(app, state_); });
-  ASSERT_TRUE(pump_until(t_, [&] { return key_of(open_ai()).has_value() && logs.count("ERROR") == 10; }));
+  // The other ten providers have no key: one debug record each, no error.
+  ASSERT_TRUE(pump_until(t_, [&] { return key_of(open_ai()).has_value() && logs.count("no credential stored under") == 10; }));
   t_.run_until_parked();
   EXPECT_EQ(key_of(open_ai()), secret);
   EXPECT_EQ(notified_, 1);
-  EXPECT_EQ(logs.count("read_provider_api_keys.cpp:"), 10u);
+  EXPECT_EQ(logs.count("ERROR"), 0u) << logs.all();
+  EXPECT_EQ(logs.count("set_api_key, api_url="), 11u);
   EXPECT_EQ(logs.count(secret), 0u);
 
   auto removed = std::make_shared<std::optional<xkeychain::VoidResult>>();

@@ -78,6 +78,17 @@ void finish_message(zazi::App& app, const Thread& thread, std::int64_t message_i
   });
 }
 
+void show_reply_text(zazi::App& app, const Thread& thread, std::int64_t message_id, xstd::SharedString text) {
+  zazi::EntityList<Message> list = thread.message_vec_entity.read(app);
+  auto found = find_entity_by_id(app, list, message_id);
+  if (!found) return;
+  found->update(app, [&](Message& m, zazi::Context<Message>&) {
+    m.content = ai::Content::text(std::move(text));
+    m.async_status = AsyncStatus::Completed;
+    if (xlog::enabled(xlog::Level::Trace, kTarget)) XLOG_TRACE(kTarget, "message=" + debug_string(m));
+  });
+}
+
 std::optional<std::optional<ai::Content>> message_content_copy(const zazi::App& app, const Thread& thread,
                                                                std::int64_t message_id) {
   for (const auto& m : thread.message_vec_entity.read(app)) {

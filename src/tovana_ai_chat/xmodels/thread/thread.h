@@ -37,6 +37,11 @@ std::optional<zazi::Entity<Message>> find_entity_by_id(const zazi::App& app, con
 // (debug record "message=..."). Sends no notification; an unknown id changes nothing.
 void finish_message(zazi::App& app, const Thread& thread, std::int64_t message_id, std::string_view text);
 
+// The whole text of a streamed reply so far (sharing the reader's bytes): the content of the
+// message with the id, which becomes Completed (trace record "message=..."). Sends no
+// notification; an unknown id changes nothing.
+void show_reply_text(zazi::App& app, const Thread& thread, std::int64_t message_id, xstd::SharedString text);
+
 // A copy of the content of the message with the id: absent when the message has none, nothing at
 // all when it is not in the list.
 std::optional<std::optional<ai::Content>> message_content_copy(const zazi::App& app, const Thread& thread,

@@ -106,6 +106,51 @@ tl::expected<void, zazi::Error> mark_outcome(zazi::AsyncApp& app, const zazi::En
   return outcome;
 }
 
+std::uint64_t SubsectionTurns::ask() {
+  std::lock_guard lock(mutex_);
+  return ++asked_;
+}
+
+bool SubsectionTurns::ready(std::uint64_t turn, const zazi::Waker& waker) {
+  std::lock_guard lock(mutex_);
+  if (turn <= ended_ + 1) return true;
+  for (const auto& w : waiting_) {
+    if (w.will_wake(waker)) return false;
+  }
+  waiting_.push_back(waker);
+  return false;
+}
+
+void SubsectionTurns::end(std::uint64_t turn) {
+  std::vector<zazi::Waker> wake;
+  {
+    std::lock_guard lock(mutex_);
+    // A turn dropped before it came ends out of order; the ones after it wait only for the others.
+    ended_later_.insert(turn);
+    while (ended_later_.erase(ended_ + 1) > 0) ++ended_;
+    wake.swap(waiting_);
+  }
+  for (auto& w : wake) w.wake();
+}
+
+namespace {
+
+zazi::Future<void> wait_turn(std::shared_ptr<SubsectionTurns> turns, std::uint64_t turn) {
+  SubsectionTurns* raw = turns.get();
+  auto ready = zazi::poll_fn([raw, turn](const zazi::Waker& waker) -> bool { return raw->ready(turn, waker); });
+  co_await ready;
+}
+
+}  // namespace
+
+zazi::Future<void> SubsectionTurn::wait() const { return wait_turn(turns_, turn_); }
+
+SubsectionTurn ask_subsection_turn(const zazi::App& app, const zazi::Entity<ProviderSubsectionState>& state) {
+  std::shared_ptr<SubsectionTurns> turns = state.read(app).turns;
+  const std::uint64_t turn = turns->ask();
+  return SubsectionTurn(std::move(turns), turn);
+}
+
 bool is_valid_api_base(std::string_view text) {
   std::size_t colon = text.find("://");
   if (colon == std::string_view::npos) return false;

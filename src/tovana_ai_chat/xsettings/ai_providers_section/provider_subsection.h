@@ -10,6 +10,7 @@
 //   - Save writes no key while the provider holds one (the field then shows kApiKeyStoredText),
 //     when the field's text is blank, or when it is the text last put there by the program;
 //   - only Reset deletes a key; a key that was not stored counts as deleted;
+//   - Save and Reset of one subsection run one after the other, as the user asked for them;
 //   - the status turns Completed or Failed only after the awaited result, and back to Ready
 //     kStatusMarkDuration later; a failure also shows its toast in the settings window;
 //   - a base is checked before it is set; a set or reset base notifies the provider, so the
@@ -17,7 +18,10 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +32,7 @@
 #include "tovana_ai_chat/app_state/app_state.h"
 #include "xstd/type_name.h"
 #include "zazi/app/app.h"
+#include "zazi/future/future.h"
 
 namespace tovana_ai_chat {
 
@@ -53,6 +58,41 @@ inline constexpr ai::ProviderKind kAIProvidersSectionOrder[] = {
     ai::ProviderKind::LMStudio,   ai::ProviderKind::Ollama,
 };
 
+// Save and Reset of one subsection run one at a time, in the order they were asked for, so the
+// last one the user took decides what the keychain and the provider end with. A turn is asked for
+// at the click and ends when its chain ends (or is dropped).
+class SubsectionTurns {
+ public:
+  std::uint64_t ask();
+  // Ready once every earlier turn has ended.
+  bool ready(std::uint64_t turn, const zazi::Waker& waker);
+  void end(std::uint64_t turn);
+
+ private:
+  std::mutex mutex_;
+  std::uint64_t asked_ = 0;
+  std::uint64_t ended_ = 0;  // every turn up to this one has ended
+  std::set<std::uint64_t> ended_later_;
+  std::vector<zazi::Waker> waiting_;
+};
+
+// A chain's turn: awaited before it touches anything, ended when the chain lets it go.
+class SubsectionTurn {
+ public:
+  SubsectionTurn(std::shared_ptr<SubsectionTurns> turns, std::uint64_t turn) : turns_(std::move(turns)), turn_(turn) {}
+  SubsectionTurn(SubsectionTurn&& other) noexcept : turns_(std::move(other.turns_)), turn_(other.turn_) {}
+  SubsectionTurn& operator=(SubsectionTurn&&) = delete;
+  ~SubsectionTurn() {
+    if (turns_) turns_->end(turn_);
+  }
+  // Completes once the turn has come.
+  zazi::Future<void> wait() const;
+
+ private:
+  std::shared_ptr<SubsectionTurns> turns_;
+  std::uint64_t turn_;
+};
+
 // The subsection's own state, one entity per subsection; the view draws the mark from `status`.
 struct ProviderSubsectionState {
   SubsectionStatus status = SubsectionStatus::Ready;
@@ -61,7 +101,11 @@ struct ProviderSubsectionState {
   // The text the program last put into the key field (the stored-key sentence, or empty after a
   // Reset); the user has not changed the field while it still holds it.
   std::optional<std::string> key_text_set;
+  std::shared_ptr<SubsectionTurns> turns = std::make_shared<SubsectionTurns>();
 };
+
+// The next turn of the subsection's Save and Reset chains.
+SubsectionTurn ask_subsection_turn(const zazi::App& app, const zazi::Entity<ProviderSubsectionState>& state);
 
 // A text field as the chains see it: its current text, and setting it.
 struct SubsectionField {

@@ -38,7 +38,7 @@ zazi::Future<EngineResult<void>> refresh_provider_models(zazi::AsyncApp app, zaz
   XLOG_DEBUG(kSubsectionTarget, "request_models=" + outcome_debug_form(models));
   auto applied = app.update([&](zazi::App& a) {
     if (!models) {
-      show_toast(a, toaster, models.error().message());
+      show_error_toast(a, toaster, models.error());
       return;
     }
     provider.update(a, [&](ai::Provider& p, zazi::Context<ai::Provider>& cx) {

@@ -48,7 +48,10 @@ zazi::Future<EngineResult<void>> reset_api_key(zazi::AsyncApp app, ProviderSubse
   co_return EngineResult<void>();
 }
 
-zazi::Future<EngineResult<void>> reset(zazi::AsyncApp app, ProviderSubsection s, zazi::Entity<Toaster> toaster) {
+zazi::Future<EngineResult<void>> reset(zazi::AsyncApp app, ProviderSubsection s, zazi::Entity<Toaster> toaster,
+                                       SubsectionTurn turn) {
+  auto my_turn = turn.wait();
+  co_await my_turn;
   EngineResult<void> outcome;
   if (s.api_base_field) {
     auto resetting = reset_api_base(app, s, toaster);
@@ -67,8 +70,9 @@ zazi::Task<EngineResult<void>> reset_provider_subsection(zazi::App& app, const P
                                                          const zazi::Entity<Toaster>& toaster) {
   XLOG_DEBUG(kSubsectionTarget, "reset");
   set_subsection_status(app, subsection.state, SubsectionStatus::Awaiting);
-  return app.spawn([subsection, toaster](zazi::AsyncApp& cx) mutable {
-    return reset(cx, std::move(subsection), std::move(toaster));
+  auto turn = std::make_shared<SubsectionTurn>(ask_subsection_turn(app, subsection.state));
+  return app.spawn([subsection, toaster, turn](zazi::AsyncApp& cx) mutable {
+    return reset(cx, std::move(subsection), std::move(toaster), std::move(*turn));
   });
 }
 

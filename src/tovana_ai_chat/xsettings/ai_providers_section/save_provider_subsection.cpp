@@ -73,7 +73,10 @@ zazi::Future<EngineResult<void>> save_api_key(zazi::AsyncApp app, ProviderSubsec
 }
 
 zazi::Future<EngineResult<void>> save(zazi::AsyncApp app, ProviderSubsection s, zazi::Entity<Toaster> toaster,
-                                      std::optional<std::string> base, std::optional<std::string> key) {
+                                      std::optional<std::string> base, std::optional<std::string> key,
+                                      SubsectionTurn turn) {
+  auto my_turn = turn.wait();
+  co_await my_turn;
   EngineResult<void> outcome;
   if (base) {
     auto saving = save_api_base(app, s, toaster, std::move(*base));
@@ -96,8 +99,9 @@ zazi::Task<EngineResult<void>> save_provider_subsection(zazi::App& app, const Pr
   std::optional<std::string> key = key_to_store(app, subsection);
   if (!base && !key) return zazi::Task<EngineResult<void>>::ready(EngineResult<void>());
   set_subsection_status(app, subsection.state, SubsectionStatus::Awaiting);
-  return app.spawn([subsection, toaster, base = std::move(base), key = std::move(key)](zazi::AsyncApp& cx) mutable {
-    return save(cx, std::move(subsection), std::move(toaster), std::move(base), std::move(key));
+  auto turn = std::make_shared<SubsectionTurn>(ask_subsection_turn(app, subsection.state));
+  return app.spawn([subsection, toaster, base = std::move(base), key = std::move(key), turn](zazi::AsyncApp& cx) mutable {
+    return save(cx, std::move(subsection), std::move(toaster), std::move(base), std::move(key), std::move(*turn));
   });
 }
 

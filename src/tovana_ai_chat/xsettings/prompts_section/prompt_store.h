@@ -29,6 +29,8 @@ struct PromptRow {
 
 // The table's columns, in order: the row index ("ix", pinned), the name, the content and the row's
 // edit and delete buttons ("actions"). No column is sortable or movable; every one is resizable.
+// Together they fit the section of a settings window of its default size beside the grid's
+// vertical scrollbar.
 enum class PromptColumnKind : std::uint8_t { Index, Text };
 struct PromptColumn {
   std::string_view id;
@@ -40,7 +42,7 @@ struct PromptColumn {
 inline constexpr std::array<PromptColumn, 4> kPromptColumns{{
     {"ix", "", 50.0f, PromptColumnKind::Index, true},
     {"name", "Name", 100.0f, PromptColumnKind::Text, false},
-    {"content", "Content", 230.0f, PromptColumnKind::Text, false},
+    {"content", "Content", 200.0f, PromptColumnKind::Text, false},
     {"actions", "", 100.0f, PromptColumnKind::Text, false},
 }};
 inline constexpr std::string_view kPromptSearchPlaceholder = "Search prompts…";

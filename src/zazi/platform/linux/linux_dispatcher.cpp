@@ -145,11 +145,16 @@ std::shared_ptr<Parker> LinuxDispatcher::parker() { return std::make_shared<Thre
 std::size_t LinuxDispatcher::drain_main_queue() {
   clear_event(main_event_fd_);
   std::deque<Runnable> batch;
+  bool closed;
   {
     std::lock_guard lock(main_mutex_);
     batch.swap(main_queue_);
+    closed = main_closed_;
   }
   std::size_t count = batch.size();
+  // After shutdown nothing runs: what other threads handed over is dropped here, on the main
+  // thread, which closes each task and destroys its future unpolled (what it awaits may be gone).
+  if (closed) return count;
   for (Runnable& runnable : batch) std::move(runnable).run();
   return count;
 }

@@ -32,8 +32,8 @@ class LinuxDispatcher final : public PlatformDispatcher {
 
   // The eventfd that becomes readable when main-thread runnables are queued.
   int main_queue_fd() const { return main_event_fd_; }
-  // Main thread: takes every runnable queued at this moment and runs them in order. Returns the
-  // number run.
+  // Main thread: takes every runnable queued at this moment and runs them in order; after
+  // shutdown it drops them instead (closing their tasks). Returns the number taken.
   std::size_t drain_main_queue();
   unsigned worker_count() const { return static_cast<unsigned>(workers_.size()); }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -188,6 +189,40 @@ TEST_F(LinuxDispatcherTest, ShutdownClosesTasksStillWaitingOnTimers) {
   ASSERT_TRUE(drive(*dispatcher, [&] { return true; }));
   dispatcher->shutdown();
   EXPECT_FALSE(resumed);
+}
+
+// A main-thread task still waiting when the dispatcher shut down, woken from another thread
+// afterwards (what it awaited was closed there): the last drain closes it without polling it, so
+// it never meets the closed task it awaits.
+TEST_F(LinuxDispatcherTest, AfterShutdownAWokenMainThreadTaskIsClosedNotPolled) {
+  std::mutex mutex;
+  std::optional<Runnable> held;
+  Task<void> awaited = spawn_with(
+      [&](Runnable runnable) {
+        std::lock_guard lock(mutex);
+        held.emplace(std::move(runnable));
+      },
+      []() -> Future<void> { co_return; }());
+  std::atomic<int> polls{0};
+  // Kept by the waiter's frame: gone once its future is destroyed.
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> frame = token;
+  auto waiter = [](Task<void> task, std::atomic<int>& polls, std::shared_ptr<int>) -> Future<void> {
+    polls.fetch_add(1);
+    co_await task;
+    polls.fetch_add(1);
+  };
+  foreground.spawn(waiter(std::move(awaited), polls, std::move(token))).detach();
+  ASSERT_TRUE(drive(*dispatcher, [&] { return polls.load() == 1; }));
+  dispatcher->shutdown();
+  // Dropping the unrun runnable closes the awaited task and wakes the waiter from this thread.
+  std::thread([&] {
+    std::lock_guard lock(mutex);
+    held.reset();
+  }).join();
+  dispatcher->drain_main_queue();
+  EXPECT_EQ(polls.load(), 1);
+  EXPECT_TRUE(frame.expired());
 }
 
 TEST_F(LinuxDispatcherTest, ZeroDelayDispatchAfterStillRunsThroughTheTimer) {

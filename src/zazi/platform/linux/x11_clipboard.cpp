@@ -96,10 +96,6 @@ std::optional<std::vector<X11Clipboard::Target>> X11Clipboard::targets_for(const
   }
   if (image.format == ImageFormat::Jpeg) targets.push_back({a.image_jpeg, a.image_jpeg, own});
   if (image.format == ImageFormat::Gif) targets.push_back({a.image_gif, a.image_gif, own});
-  if (image.format == ImageFormat::Webp || image.format == ImageFormat::Bmp || image.format == ImageFormat::Tiff) {
-    XLOG_WARN(kTarget, xstd::str("Clipboard unsupported image format: ", debug_name(image.format),
-                                 ", convert to PNG instead."));
-  }
   ClipboardPngConverter convert = clipboard_png_converter();
   auto png = convert ? convert(image.bytes, image.format)
                      : tl::unexpected(std::string("this program has no image decoders installed"));

@@ -126,6 +126,9 @@ struct StreamFlavour {
   using Record = ResponseStream;
   static constexpr std::string_view kTarget = kStreamLogTarget;
   static constexpr bool kSkipDone = true;
+  // The "message_stop" event ends the reply.
+  static constexpr bool kDoneEnds = false;
+  static bool ends(const Record& record) { return std::holds_alternative<MessageStop>(record); }
   static constexpr auto decode = &decode_anthropic_event;
   static std::optional<StreamElement> element(Record&& record);
 };

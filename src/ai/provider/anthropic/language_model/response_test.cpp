@@ -89,7 +89,8 @@ TEST(AnthropicEvent, ReaderTable) {
   };
   for (const Case& c : cases) {
     ai::ResponseStream s = box_response_stream<StreamFlavour>(
-        std::make_unique<testing::ScriptedSource>(std::vector{testing::ScriptedSource::bytes("data: " + c.payload + "\n")}));
+        std::make_unique<testing::ScriptedSource>(std::vector{testing::ScriptedSource::bytes(
+            "data: " + c.payload + "\nevent: message_stop\ndata: {\"type\":\"message_stop\"}\n")}));
     EXPECT_EQ(testing::drain(s), c.elements) << c.payload;
   }
 }

@@ -113,6 +113,14 @@ ai::Content google_response_content_parts(Response response) {
   return ai::content_parts(std::move(parts));
 }
 
+bool StreamFlavour::ends(const Record& record) {
+  if (!record.candidates) return false;
+  for (const Candidate& c : *record.candidates) {
+    if (c.finish_reason) return true;
+  }
+  return false;
+}
+
 std::optional<StreamElement> StreamFlavour::element(Record&& record) {
   return StreamElement(ResponseStreamItem::text(response_text(record)));
 }

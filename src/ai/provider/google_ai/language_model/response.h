@@ -79,8 +79,11 @@ ai::Content google_response_content_parts(Response response);
 struct StreamFlavour {
   using Record = Response;
   static constexpr std::string_view kTarget = "ai::provider::google_ai::language_model::response::response_stream";
-  // Google sends no end marker: "[DONE]" is a payload like any other.
+  // Google sends no "[DONE]": it is a payload like any other.
   static constexpr bool kSkipDone = false;
+  static constexpr bool kDoneEnds = false;
+  // A candidate with a finish reason ends the reply.
+  static bool ends(const Record& record);
   static constexpr auto decode = &decode_google_ai_response;
   static std::optional<StreamElement> element(Record&& record);
 };

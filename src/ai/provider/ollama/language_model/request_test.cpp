@@ -65,6 +65,9 @@ ai::ResponseStream generate_stream(std::vector<ai::testing::ScriptedSource::Step
   return ai::ResponseStream(std::make_unique<GenerateStream>(std::make_unique<ai::testing::ScriptedSource>(std::move(steps), lend)));
 }
 
+// The error item of a body that ends before an object with "done": true.
+const std::string kCut = "error:" + std::string(ai::kReplyCutShort);
+
 TEST(OllamaStream, WholeLinesOnly) {
   using S = ai::testing::ScriptedSource;
   // Three objects in one piece give one text; an object split across pieces is kept, not lost;
@@ -81,6 +84,25 @@ TEST(OllamaStream, WholeLinesOnly) {
   }
 }
 
+TEST(OllamaStream, ABodyWithoutItsLastObjectEndsWithTheCut) {
+  using S = ai::testing::ScriptedSource;
+  struct Case {
+    const char* name;
+    std::vector<S::Step> steps;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"cut", {S::bytes("{\"response\":\"a\"}\n{\"response\":\"b\",\"done\":false}\n")}, {"text:ab", kCut}},
+      {"last line without its end", {S::bytes("{\"response\":\"a\"}\n{\"response\":\"b\",\"done\":true}")}, {"text:a", "text:b"}},
+      {"empty body", {}, {kCut}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = generate_stream(c.steps, true);
+    EXPECT_EQ(ai::testing::drain(s), c.expected);
+  }
+}
+
 // A server that never ends its line must not fill the memory: past the limit the body ends with the
 // line reader's error, and what came before stays delivered. No more than the limit is ever held.
 TEST(OllamaStream, ALineLongerThanTheLimitEndsTheBodyAfterTheLinesBeforeIt) {
@@ -94,13 +116,13 @@ TEST(OllamaStream, ALineLongerThanTheLimitEndsTheBodyAfterTheLinesBeforeIt) {
   const std::vector<Case> cases = {
       {"across pieces",
        {S::bytes("{\"response\":\"a\"}\n" + x40), S::bytes(x40), S::bytes("\n{\"response\":\"b\"}\n")},
-       {"text:a", "error:stream line longer than 64 bytes"}},
+       {"text:a", "error:stream line longer than 64 bytes", kCut}},
       {"in one piece",
        {S::bytes("{\"response\":\"a\"}\n" + x40 + x40 + "\n{\"response\":\"b\"}\n")},
-       {"text:a", "error:stream line longer than 64 bytes"}},
-      {"with nothing before", {S::bytes(x40), S::bytes(x40)}, {"error:stream line longer than 64 bytes"}},
-      {"at the limit", {S::bytes("{\"response\":\"" + std::string(64 - 16, 'y') + "\"}"), S::bytes("\n")},
-       {"text:" + std::string(64 - 16, 'y')}},
+       {"text:a", "error:stream line longer than 64 bytes", kCut}},
+      {"with nothing before", {S::bytes(x40), S::bytes(x40)}, {"error:stream line longer than 64 bytes", kCut}},
+      {"at the limit", {S::bytes("{\"done\":true,\"response\":\"" + std::string(64 - 28, 'y') + "\"}"), S::bytes("\n")},
+       {"text:" + std::string(64 - 28, 'y')}},
   };
   for (const Case& c : cases) {
     for (bool lend : {false, true}) {
@@ -122,9 +144,9 @@ TEST(OllamaStream, ALineLongerThanTheLimitEndsTheBodyAfterTheLinesBeforeIt) {
 
 TEST(OllamaStream, BatchesJoinTheirTexts) {
   std::vector<GenerateResponse> batch;
-  batch.push_back({std::string("x")});
-  batch.push_back({std::nullopt});
-  batch.push_back({std::string("y")});
+  batch.push_back({std::string("x"), std::nullopt});
+  batch.push_back({std::nullopt, std::nullopt});
+  batch.push_back({std::string("y"), std::nullopt});
   EXPECT_EQ(ollama_stream_item(std::move(batch))->text(), "xy");
   EXPECT_EQ(ollama_stream_item(std::vector<GenerateResponse>{})->text(), "");
   EXPECT_EQ(ollama_stream_item(tl::unexpected(AppError("boom"))).error().message(), "boom");

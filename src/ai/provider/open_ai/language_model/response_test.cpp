@@ -64,7 +64,7 @@ TEST(OpenAIChunk, ReaderTakesTheLastChoiceOnly) {
   };
   for (const Case& c : cases) {
     ai::ResponseStream s = box_response_stream<StreamFlavour>(
-        std::make_unique<testing::ScriptedSource>(std::vector{testing::ScriptedSource::bytes("data: " + c.payload + "\n")}));
+        std::make_unique<testing::ScriptedSource>(std::vector{testing::ScriptedSource::bytes("data: " + c.payload + "\ndata: [DONE]\n")}));
     EXPECT_EQ(testing::drain(s), c.elements) << c.payload;
   }
 }

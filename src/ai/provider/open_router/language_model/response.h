@@ -67,6 +67,9 @@ struct StreamFlavour {
   using Record = ResponseStream;
   static constexpr std::string_view kTarget = kStreamLogTarget;
   static constexpr bool kSkipDone = true;
+  // "data: [DONE]" ends the reply.
+  static constexpr bool kDoneEnds = true;
+  static bool ends(const Record&) { return false; }
   static constexpr auto decode = &decode_open_router_chunk;
   static std::optional<StreamElement> element(Record&& record);
 };

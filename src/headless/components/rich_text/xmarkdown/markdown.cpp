@@ -78,10 +78,13 @@ bool may_open_metadata(std::string_view text) {
 // local), the running rich-text index, and the top-level blocks met.
 class Converter {
  public:
-  struct Block {
-    std::size_t utf8_ix;
+  using State = MarkdownConversion::ConverterState;
+  // Where a marked resume point fell: the first markup after it (in the whole list), the running
+  // index there, and what goes on across it.
+  struct Point {
     std::size_t markup_ix;
     std::uint64_t rich_text_ix;
+    State state;
   };
   struct Fence {
     std::size_t start;
@@ -92,24 +95,36 @@ class Converter {
     bool closed = false;
   };
 
-  // `from_start`: the events begin at the start of the text.
-  Converter(std::string_view source, std::uint64_t rich_text_ix, bool from_start, std::vector<RichTextMarkup>& into)
-      : out(into), source_(source), rich_text_ix_(rich_text_ix), debug_(xlog::enabled(xlog::Level::Debug, kTarget)) {
-    // A block that starts on the unfinished last line may still join the block before it (a "3"
-    // that becomes "3." continues the list above): no place to resume from.
-    if (!source.empty() && source.back() != '\n') {
-      const std::size_t nl = source.rfind('\n');
-      last_line_ = nl == std::string_view::npos ? 0 : nl + 1;
-    }
+  // `from_start`: the events begin at the start of the text; otherwise at a resume point, after
+  // the `base` markups of the whole list (the last of them `before`), in `state`.
+  Converter(std::string_view source, std::uint64_t rich_text_ix, bool from_start, std::vector<RichTextMarkup>& into,
+            std::size_t base = 0, const State* state = nullptr, const RichTextMarkup* before = nullptr)
+      : out(into), source_(source), rich_text_ix_(rich_text_ix), debug_(xlog::enabled(xlog::Level::Debug, kTarget)),
+        base_(base), before_(before) {
     // Front matter that has not closed yet may still turn the blocks after its fence into its
     // body: nothing after it is a place to resume until it closes.
     if (from_start) metadata_open_ = may_open_metadata(source);
+    if (state) {
+      depth_ = state->depth;
+      list_level_ = state->list_level;
+      table_ix_ = state->table_ix;
+      head_counter_ = state->head_counter;
+      row_counter_ = state->row_counter;
+    }
   }
 
   void event(const xcommonmark::Event& e);
+  // After the last event: the points that lie after every event.
+  void finish(const xcommonmark::Parser& parser) {
+    if (metadata_open_) return;
+    if (parser.resume_at_end(xcommonmark::kResumeDeep)) deep = point();
+    if (parser.resume_at_end(xcommonmark::kResumeTop)) top = point();
+  }
 
   std::vector<RichTextMarkup>& out;
-  std::optional<Block> last_block;
+  std::optional<Point> deep, top;
+  // A table whose tag lies before `base` ended: its tag's index and row count.
+  std::optional<std::pair<std::size_t, std::uint64_t>> table_patch;
   std::optional<Fence> last_fence;  // when the last top-level block is a fence at a line start
   std::uint64_t rich_text_ix() const { return rich_text_ix_; }
   bool has_code_block() const { return code_block_ix_.has_value(); }
@@ -127,16 +142,21 @@ class Converter {
   void cover_links(std::uint64_t start, std::uint64_t end);
   void top_level(const xcommonmark::Event& e);
 
+  Point point() const {
+    return Point{base_ + out.size(), rich_text_ix_, State{depth_, list_level_, table_ix_, head_counter_, row_counter_}};
+  }
+  // The markup before the next one: the last of `out`, or the one before the events began.
+  const RichTextMarkup* last_markup() const { return out.empty() ? before_ : &out.back(); }
+
   std::string_view source_;
   std::uint64_t rich_text_ix_;
   bool debug_;
-  std::size_t last_line_ = SIZE_MAX;
+  std::size_t base_ = 0;
+  const RichTextMarkup* before_ = nullptr;
   bool metadata_open_ = false;
-  // The kind of the last top-level block met (a rule counts as a heading).
-  std::optional<TagKind> top_kind_;
   std::size_t depth_ = 0;
   // ConverterState
-  std::optional<std::size_t> table_ix_;
+  std::optional<std::size_t> table_ix_;  // in the whole list
   std::optional<std::uint64_t> head_counter_, row_counter_, column_counter_;
   std::uint64_t list_level_ = 0;
   // Links opened and not yet ended, innermost last: the markup and whether a text was seen.
@@ -152,54 +172,32 @@ class Converter {
   std::string code_text_;
 };
 
-// Whether a block that starts on the unfinished last line `last` can never join the top-level
-// block before it, `before`: that block ends at a blank line, and the blank line is the one above.
-// A list, a footnote, an HTML block or code may go on past a blank line; a paragraph becomes a
-// definition list's term when a line starts with ":".
-bool starts_apart(std::string_view source, std::size_t last, std::optional<TagKind> before) {
-  if (!before || last < 2 || source[last - 1] != '\n') return false;
-  switch (*before) {
-    case TagKind::Paragraph: {
-      const std::size_t first = source.find_first_not_of(" \t", last);
-      if (first == std::string_view::npos || source[first] == ':') return false;
-      break;
-    }
-    case TagKind::Heading:
-    case TagKind::BlockQuote:
-    case TagKind::Table: break;
-    default: return false;
-  }
-  const std::size_t above = source.rfind('\n', last - 2);
-  const std::size_t from = above == std::string_view::npos ? 0 : above + 1;
-  return source.substr(from, last - 1 - from).find_first_not_of(" \t\r") == std::string_view::npos;
-}
-
 void Converter::top_level(const xcommonmark::Event& e) {
   if (depth_ != 0) return;
-  const std::optional<std::size_t> line = line_start_before(source_, e.start);
   last_fence.reset();
-  const std::optional<TagKind> before = top_kind_;
-  // A rule stands for a heading here: neither goes on past its line.
-  top_kind_ = e.kind == EventKind::Start ? e.tag().kind : TagKind::Heading;
-  if (!line || metadata_open_) return;  // not a place to resume
-  if (*line > last_line_ || (*line == last_line_ && !starts_apart(source_, last_line_, before))) return;
-  last_block = Block{*line, out.size(), rich_text_ix_};
-  if (e.kind == EventKind::Start && e.tag().kind == TagKind::CodeBlock &&
-      e.tag().code_block == xcommonmark::CodeBlockKind::Fenced && *line == e.start) {
-    const char f = source_[e.start];
-    std::size_t n = 0;
-    while (e.start + n < source_.size() && source_[e.start + n] == f) ++n;
-    const std::size_t eol = source_.find('\n', e.start);
-    last_fence = Fence{e.start, f, n, eol == std::string_view::npos ? source_.size() : eol + 1,
-                       SharedString(e.tag().info), false};
+  if (metadata_open_ || e.kind != EventKind::Start || e.tag().kind != TagKind::CodeBlock ||
+      e.tag().code_block != xcommonmark::CodeBlockKind::Fenced) {
+    return;
   }
+  const std::optional<std::size_t> line = line_start_before(source_, e.start);
+  if (!line || *line != e.start) return;
+  const char f = source_[e.start];
+  std::size_t n = 0;
+  while (e.start + n < source_.size() && source_[e.start + n] == f) ++n;
+  const std::size_t eol = source_.find('\n', e.start);
+  last_fence = Fence{e.start, f, n, eol == std::string_view::npos ? source_.size() : eol + 1,
+                     SharedString(e.tag().info), false};
 }
 
 void Converter::event(const xcommonmark::Event& e) {
   if (debug_) XLOG_DEBUG(kTarget, "event=" + xcommonmark::event_text(e));
+  if (e.kind == EventKind::Start && e.tag().kind == TagKind::MetadataBlock) metadata_open_ = false;
+  if (e.resume != 0 && !metadata_open_) {
+    if (e.resume & xcommonmark::kResumeDeep) deep = point();
+    if (e.resume & xcommonmark::kResumeTop) top = point();
+  }
   switch (e.kind) {
     case EventKind::Start:
-      if (e.tag().kind == TagKind::MetadataBlock) metadata_open_ = false;
       top_level(e);
       ++depth_;
       start(e);
@@ -296,7 +294,7 @@ void Converter::start(const xcommonmark::Event& e) {
       table.column_alignments.reserve(tag.alignments.size());
       for (xcommonmark::Alignment a : tag.alignments) table.column_alignments.push_back(alignment(a));
       table.rich_text_ix = at;
-      table_ix_ = out.size();
+      table_ix_ = base_ + out.size();
       head_counter_.reset();
       row_counter_.reset();
       column_counter_.reset();
@@ -344,7 +342,7 @@ void Converter::start(const xcommonmark::Event& e) {
 void Converter::end(const xcommonmark::Event& e) {
   const xcommonmark::Tag& tag = e.tag();
   const std::uint64_t r = rich_text_ix_;
-  const RichTextMarkup* prev = out.empty() ? nullptr : &out.back();
+  const RichTextMarkup* prev = last_markup();
   auto prev_end = [&](RichTextTagKind kind) -> const RichTextTagEnd* {
     const auto* p = prev ? std::get_if<RichTextTagEnd>(prev) : nullptr;
     return p && p->kind == kind ? p : nullptr;
@@ -402,14 +400,19 @@ void Converter::end(const xcommonmark::Event& e) {
     case TagKind::DefinitionList: push(tag_end(RichTextTagKind::DefinitionList, {})); break;
     case TagKind::DefinitionListTitle: push(tag_end(RichTextTagKind::DefinitionListTitle, {})); break;
     case TagKind::DefinitionListDefinition: push(tag_end(RichTextTagKind::DefinitionListDefinition, {})); break;
-    case TagKind::Table:
-      if (table_ix_ && *table_ix_ < out.size()) {
-        if (auto* t = std::get_if<RichTextTag>(&out[*table_ix_])) {
-          if (TableTag* table = t->table()) table->row_count = row_counter_ ? *row_counter_ + 1 : 1;
+    case TagKind::Table: {
+      const std::uint64_t rows = row_counter_ ? *row_counter_ + 1 : 1;
+      if (table_ix_ && *table_ix_ >= base_ && *table_ix_ - base_ < out.size()) {
+        if (auto* t = std::get_if<RichTextTag>(&out[*table_ix_ - base_])) {
+          if (TableTag* table = t->table()) table->row_count = rows;
         }
+      } else if (table_ix_ && *table_ix_ < base_) {
+        table_patch = {*table_ix_, rows};
       }
+      table_ix_.reset();
       push(tag_end(RichTextTagKind::Table, {e.end, r}));
       break;
+    }
     case TagKind::TableHead: push(tag_end(RichTextTagKind::TableHead, {e.end, r})); break;
     case TagKind::TableRow: push(tag_end(RichTextTagKind::TableRow, {e.end, r})); break;
     case TagKind::TableCell: push(tag_end(RichTextTagKind::TableCell, {e.end, r})); break;
@@ -528,10 +531,6 @@ bool same_definitions_after(const xcommonmark::Definitions& all, const xcommonma
                     all.footnotes.begin() + static_cast<std::ptrdiff_t>(footnotes));
 }
 
-bool has_definitions_after(const xcommonmark::Definitions& all, const xcommonmark::Definitions& before) {
-  return all.links.size() > before.links.size() || all.footnotes.size() > before.footnotes.size();
-}
-
 // The definitions of `all` after the first `before` links and footnotes.
 xcommonmark::Definitions definitions_after(const xcommonmark::Definitions& all, const xcommonmark::Definitions& before) {
   xcommonmark::Definitions out;
@@ -543,7 +542,6 @@ xcommonmark::Definitions definitions_after(const xcommonmark::Definitions& all, 
   return out;
 }
 
-bool empty_definitions(const xcommonmark::Definitions& d) { return d.links.empty() && d.footnotes.empty(); }
 
 // Whether the fence that the last top-level block opened is still open at the end of `text`: no
 // line after its own closes it.
@@ -560,11 +558,34 @@ bool fence_is_open(std::string_view text, const Converter::Fence& fence) {
 
 }  // namespace
 
+template <class C>
+MarkdownConversion::Found MarkdownConversion::found_points(const C& c, const xcommonmark::Parser& parser) {
+  Found found;
+  auto take = [&](const std::optional<typename C::Point>& at, std::uint8_t which) -> std::optional<Resume> {
+    xcommonmark::ResumePoint p = parser.resume_point(which);
+    if (!at || !p) return std::nullopt;
+    Resume r;
+    r.utf8_ix = p.start();
+    r.markup_ix = at->markup_ix;
+    r.rich_text_ix = at->rich_text_ix;
+    r.valid = true;
+    r.point = std::move(p);
+    r.converter = at->state;
+    return r;
+  };
+  found.deep = take(c.deep, xcommonmark::kResumeDeep);
+  found.top = take(c.top, xcommonmark::kResumeTop);
+  return found;
+}
+
 std::vector<RichTextMarkup> markdown_to_rich_text_list(std::string_view markdown) {
   xcommonmark::Parser parser(markdown, kOptions);
   std::vector<RichTextMarkup> out;
   Converter c(markdown, 0, true, out);
   while (auto e = parser.next()) c.event(*e);
+  // The list is kept as long as the text is shown: without the room its growth left (up to as
+  // much again, at some 180 bytes a markup).
+  out.shrink_to_fit();
   return out;
 }
 
@@ -579,6 +600,7 @@ const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& mar
     return markups_;
   }
   fence_line_ = SIZE_MAX;
+  if (!converted_ || !extends(markdown, markdown_)) line_scanned_ = 0;  // another text
   if (converted_ && extends(markdown, markdown_)) {
     if (grow_text(markdown)) return markups_;
     text_end_ = SIZE_MAX;
@@ -599,6 +621,21 @@ const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& mar
   return markups_;
 }
 
+std::size_t MarkdownConversion::last_line_start(std::string_view text) {
+  // Read on from where the last call stopped: a text that extends the one before has its bytes.
+  if (line_scanned_ > text.size()) line_scanned_ = 0;
+  if (line_scanned_ == 0) {
+    line_start_ = 0;
+    last_cr_ = SIZE_MAX;
+  }
+  for (std::size_t i = line_scanned_; i < text.size(); ++i) {
+    if (text[i] == '\n') line_start_ = i + 1;
+    if (text[i] == '\r') last_cr_ = i;
+  }
+  line_scanned_ = text.size();
+  return line_start_;
+}
+
 void MarkdownConversion::arm_text_growth() {
   text_end_ = SIZE_MAX;
   const std::string_view text = markdown_.view();
@@ -613,9 +650,8 @@ void MarkdownConversion::arm_text_growth() {
   if (block.rich_text_ix.utf8_ix != text.size() - 1 || end <= start || end > text.size()) return;
   if (text.find_first_not_of(' ', end) != std::string_view::npos) return;
   // On the last line, a complete one of its own: no carriage return that a line feed may follow.
-  const std::size_t nl = text.rfind('\n');
-  const std::size_t line = nl == std::string_view::npos ? 0 : nl + 1;
-  if (start < line || text.find('\r', line) != std::string_view::npos) return;
+  const std::size_t line = last_line_start(text);
+  if (start < line || (last_cr_ != SIZE_MAX && last_cr_ >= line)) return;
   // The text's last byte is inert too: a delimiter, a quote or a "$" before new bytes may open
   // or close differently than before the end of the line.
   const char last = text[end - 1];
@@ -640,35 +676,54 @@ void MarkdownConversion::arm_text_growth() {
 
 void MarkdownConversion::convert_full(const SharedString& markdown) {
   const std::string_view text = markdown.view();
+  parser_.set_track_resume(true);
   parser_.reset(text, kOptions);
   std::vector<RichTextMarkup> out;
   Converter c(text, 0, true, out);
   while (auto e = parser_.next()) c.event(*e);
+  c.finish(parser_);
   xcommonmark::Definitions all = parser_.definitions();
 
-  Resume resume;
-  if (c.last_block) resume = {c.last_block->utf8_ix, c.last_block->markup_ix, c.last_block->rich_text_ix};
-  std::vector<RichTextMarkup> stable(std::make_move_iterator(c.out.begin()),
-                                     std::make_move_iterator(c.out.begin() + static_cast<std::ptrdiff_t>(resume.markup_ix)));
-  std::vector<RichTextMarkup> tail(std::make_move_iterator(c.out.begin() + static_cast<std::ptrdiff_t>(resume.markup_ix)),
-                                   std::make_move_iterator(c.out.end()));
+  Found found = found_points(c, parser_);
+  resume_ = {};
+  top_ = {};
+  take_points(found, 0, out, all, std::nullopt);
+  const std::size_t split = resume_.valid ? resume_.markup_ix : 0;
+  std::vector<RichTextMarkup> stable(std::make_move_iterator(out.begin()),
+                                     std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(split)));
+  std::vector<RichTextMarkup> tail(std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(split)),
+                                   std::make_move_iterator(out.end()));
   markups_ = RichTextMarkups::extend(RichTextMarkups(), 0, std::move(stable), std::move(tail));
-  resume_ = resume;
   open_fence_.reset();
-  if (c.last_fence && resume.utf8_ix == c.last_fence->start && fence_is_open(text, *c.last_fence)) {
+  if (c.last_fence && resume_.valid && resume_.utf8_ix == c.last_fence->start &&
+      resume_.point.between_top_level_blocks() && fence_is_open(text, *c.last_fence)) {
     open_fence_ = OpenFence{c.last_fence->fence, c.last_fence->length, c.last_fence->content_start, c.last_fence->info};
-  }
-  if (empty_definitions(all)) {
-    defs_before_ = {};
-    defs_after_ = {};
-  } else {
-    // Which definitions stand before the resume point: the blocks before it, parsed on their own.
-    parser_.reset(text.substr(0, resume.utf8_ix), kOptions);
-    defs_before_ = parser_.definitions();
-    defs_after_ = definitions_after(all, defs_before_);
   }
   markdown_ = markdown;
   converted_ = true;
+}
+
+void MarkdownConversion::take_points(Found& found, std::size_t base, const std::vector<RichTextMarkup>& local,
+                                     const xcommonmark::Definitions& all,
+                                     const std::optional<RichTextMarkup>& before) {
+  auto fill = [&](Resume& r) {
+    r.before = r.markup_ix > base ? std::optional<RichTextMarkup>(local[r.markup_ix - base - 1]) : before;
+    if (!r.point) return;  // kept as it was
+    const std::size_t links = std::min(r.point.links(), all.links.size());
+    const std::size_t footnotes = std::min(r.point.footnotes(), all.footnotes.size());
+    r.defs_before.links.assign(all.links.begin(), all.links.begin() + static_cast<std::ptrdiff_t>(links));
+    r.defs_before.footnotes.assign(all.footnotes.begin(),
+                                   all.footnotes.begin() + static_cast<std::ptrdiff_t>(footnotes));
+    r.defs_after = definitions_after(all, r.defs_before);
+  };
+  if (found.deep) {
+    resume_ = std::move(*found.deep);
+    fill(resume_);
+  }
+  if (found.top) {
+    top_ = std::move(*found.top);
+    fill(top_);
+  }
 }
 
 std::shared_ptr<std::vector<RichTextMarkup>> MarkdownConversion::free_tail() {
@@ -747,42 +802,68 @@ void MarkdownConversion::close_fence(std::size_t close_start, std::size_t close_
   stable.emplace_back(RichTextTag::new_code_block(std::move(block)));
   // The block's source ends before the closing line's line feed.
   stable.emplace_back(tag_end(RichTextTagKind::CodeBlock, {before_end(close_end - 1), r0 + len}));
+  Resume next;
+  next.utf8_ix = close_end;
+  next.markup_ix = resume_.markup_ix + 2;
+  next.rich_text_ix = r0 + len + 1;
+  next.valid = true;
+  next.before = stable.back();
+  next.defs_before = resume_.defs_before;
   markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, std::move(stable), std::vector<RichTextMarkup>());
-  resume_ = Resume{close_end, resume_.markup_ix + 2, r0 + len + 1};
+  resume_ = next;
+  top_ = std::move(next);
   open_fence_.reset();
-  defs_after_ = {};
 }
 
 bool MarkdownConversion::convert_tail(const SharedString& markdown) {
-  if (resume_.utf8_ix == 0) return false;
+  if (!resume_.valid) return false;
+  if (convert_from(markdown, resume_)) return true;
+  // What the text added reached back past the last point: from the last top-level block's start.
+  return top_.valid && top_.utf8_ix < resume_.utf8_ix && convert_from(markdown, top_);
+}
+
+bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume& point) {
   const std::string_view text = markdown.view();
-  parser_.reset(text, kOptions, resume_.utf8_ix, defs_before_);
+  parser_.set_track_resume(true);
+  if (point.point) {
+    parser_.reset(text, kOptions, point.point, point.defs_before);
+  } else {
+    parser_.reset(text, kOptions, point.utf8_ix, point.defs_before);
+  }
   std::shared_ptr<std::vector<RichTextMarkup>> tail = free_tail();
-  Converter c(text, resume_.rich_text_ix, false, *tail);
+  Converter c(text, point.rich_text_ix, false, *tail, point.markup_ix, &point.converter,
+              point.before ? &*point.before : nullptr);
   while (auto e = parser_.next()) c.event(*e);
+  c.finish(parser_);
+  if (parser_.resume_failed()) return false;
   // Filled again, not copied: a delta makes no lists of its own.
   xcommonmark::Definitions& all = defs_all_;
   parser_.definitions(all);
   // A definition added or lost changes what references before the resume point read.
-  if (!same_definitions_after(all, defs_before_, defs_after_)) return false;
-  // No later place to resume (the block there is still on its unfinished line): the same one
-  // serves again, since what the text adds never reaches before it.
-  const Converter::Block last = c.last_block.value_or(Converter::Block{resume_.utf8_ix, 0, resume_.rich_text_ix});
+  if (!same_definitions_after(all, point.defs_before, point.defs_after)) return false;
 
-  const std::size_t local = last.markup_ix;
-  Resume next{last.utf8_ix, resume_.markup_ix + local, last.rich_text_ix};
-  std::size_t keep = resume_.markup_ix;
+  // No later point (the text read ends in a block that has none yet): the same one serves again,
+  // since what the text adds never reaches before it.
+  const bool from_top = &point == &top_;
+  Resume from = point;  // `point` is one of the two about to change
+  Found found = found_points(c, parser_);
+  if (!found.deep) found.deep = from;
+  if (!found.top && from_top) found.top = from;
+  take_points(found, from.markup_ix, *tail, all, from.before);
+
+  const std::size_t local = resume_.markup_ix - from.markup_ix;
+  std::size_t keep = from.markup_ix;
   if (local != 0) {
     // The blocks that ended go to the store; the last one's markups stay where they were built.
     // A few at a time: a request past the allocator's small sizes first merges every small block
     // freed since the last one, and a frame between deltas frees many.
     constexpr std::size_t kBatch = std::max<std::size_t>(1, 1000 / sizeof(RichTextMarkup));
-    for (std::size_t from = 0; from < local; from += kBatch) {
-      const std::size_t to = std::min(local, from + kBatch);
-      std::vector<RichTextMarkup> part(std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(from)),
+    for (std::size_t at = 0; at < local; at += kBatch) {
+      const std::size_t to = std::min(local, at + kBatch);
+      std::vector<RichTextMarkup> part(std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(at)),
                                        std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(to)));
       markups_ = RichTextMarkups::extend(markups_, keep, std::move(part), std::vector<RichTextMarkup>());
-      keep += to - from;
+      keep += to - at;
     }
     tail->erase(tail->begin(), tail->begin() + static_cast<std::ptrdiff_t>(local));
   }
@@ -793,14 +874,17 @@ bool MarkdownConversion::convert_tail(const SharedString& markdown) {
   }
   markups_ = RichTextMarkups::extend(markups_, keep, {},
                                      std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(tail)));
-  if (has_definitions_after(all, defs_before_) && next.utf8_ix > resume_.utf8_ix) {
-    parser_.reset(text.substr(0, next.utf8_ix), kOptions, resume_.utf8_ix, defs_before_);
-    defs_before_ = parser_.definitions();
-    defs_after_ = definitions_after(all, defs_before_);
+  if (c.table_patch) {
+    // The open table's tag went to the store before its last rows arrived: read with its count.
+    RichTextMarkup tag = markups_[c.table_patch->first];
+    if (auto* t = std::get_if<RichTextTag>(&tag)) {
+      if (TableTag* table = t->table()) table->row_count = c.table_patch->second;
+    }
+    markups_.patch(c.table_patch->first, std::move(tag));
   }
-  resume_ = next;
   open_fence_.reset();
-  if (c.last_fence && next.utf8_ix == c.last_fence->start && fence_is_open(text, *c.last_fence)) {
+  if (c.last_fence && resume_.utf8_ix == c.last_fence->start &&
+      (!resume_.point || resume_.point.between_top_level_blocks()) && fence_is_open(text, *c.last_fence)) {
     open_fence_ = OpenFence{c.last_fence->fence, c.last_fence->length, c.last_fence->content_start, c.last_fence->info};
   }
   markdown_ = markdown;

@@ -6,13 +6,18 @@
 //
 // A reply that streams in grows by small deltas; converting the whole text per delta costs the
 // square of its length. MarkdownConversion keeps what it needs to convert only the end of a text
-// that extends the one before: from the start of its last top-level block (later text cannot
-// change the blocks before it), or, while that block is an open code fence, from the fence's last
-// line. A text that adds or drops a link reference or footnote definition there converts in full,
-// since references anywhere may read it. Bytes that only lengthen the text ending the last
-// paragraph or heading (on its line, none that the parser or the address finder reads) move that
-// text's end and convert nothing. Delta by delta, the markups equal one conversion of the whole
-// text.
+// that extends the one before: from the parser's last resume point, a line start inside the last
+// top-level block (after a table's last complete row, at a list's last item, at a quote's last
+// child) or a place inside the inline content of the paragraph open at the end that nothing
+// before it can reach past; the blocks open there and the converter's own state go on from it.
+// Where the added text changes what came before the point after all (a setext underline, a
+// table's delimiter row, a definition list's ":", a list turned loose), the parser says so and the
+// conversion goes back to the start of the last top-level block, or converts in full. While the
+// last block is an open code fence, only the fence's last line is read. A text that adds or drops
+// a link reference or footnote definition after the point converts in full, since references
+// anywhere may read it. Bytes that only lengthen the text ending the last paragraph or heading
+// (on its line, none that the parser or the address finder reads) move that text's end and
+// convert nothing. Delta by delta, the markups equal one conversion of the whole text.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,19 +61,54 @@ class MarkdownConversion {
     return convert_other(markdown);
   }
 
+  // About how many bytes of `markdown` a conversion reads: none for the text converted last, those
+  // after the resume point for a text that extends it, all of them otherwise.
+  std::size_t work_for(const SharedString& markdown) const {
+    if (converted_ && markdown.size() == markdown_.size() && (markdown.data() == markdown_.data() || markdown.view() == markdown_.view())) {
+      return 0;
+    }
+    if (converted_ && resume_.valid && markdown.size() > markdown_.size() &&
+        (markdown.data() == markdown_.data() || markdown.view().substr(0, markdown_.size()) == markdown_.view())) {
+      return markdown.size() - std::min(resume_.utf8_ix, markdown.size());
+    }
+    return markdown.size();
+  }
+
   const RichTextMarkups& markups() const noexcept { return markups_; }
   const SharedString& markdown() const noexcept { return markdown_; }
   // How the last call converted.
   Kind last_kind() const noexcept { return last_kind_; }
-  // Where the next conversion of a longer text starts (a line start of the source).
+  // Where the next conversion of a longer text starts (the source position of its point).
   std::size_t resume_utf8_ix() const noexcept { return resume_.utf8_ix; }
+
+  // What the converter carries across a resume point: the blocks and spans open there, the list
+  // nesting and the open table.
+  struct ConverterState {
+    std::size_t depth = 0;
+    std::uint64_t list_level = 0;
+    std::optional<std::size_t> table_ix;  // the open table's tag, in the whole list
+    std::optional<std::uint64_t> head_counter, row_counter;
+  };
 
  private:
   struct Resume {
-    std::size_t utf8_ix = 0;       // the line start of the last top-level block
-    std::size_t markup_ix = 0;     // its first markup
+    std::size_t utf8_ix = 0;       // the point's line start (or its place in a paragraph)
+    std::size_t markup_ix = 0;     // the first markup after it
     std::uint64_t rich_text_ix = 0;
+    bool valid = false;
+    // Empty for the line after a closed fence: a top-level block boundary with nothing open.
+    xcommonmark::ResumePoint point;
+    ConverterState converter;
+    std::optional<RichTextMarkup> before;  // the markup right before the point, which ends read
+    xcommonmark::Definitions defs_before;  // of the text before the point
+    xcommonmark::Definitions defs_after;   // from the point on, in the last conversion
   };
+  // The points a conversion's events marked.
+  struct Found {
+    std::optional<Resume> deep, top;
+  };
+  template <class C>
+  static Found found_points(const C& converter, const xcommonmark::Parser& parser);
   // The last top-level block when it is a code fence at the start of a line that is still open.
   struct OpenFence {
     char fence = '`';
@@ -82,6 +122,11 @@ class MarkdownConversion {
   enum class FenceStep : std::uint8_t { Other, Grown, Closed };
 
   void convert_full(const SharedString& markdown);
+  bool convert_from(const SharedString& markdown, const Resume& from);
+  // Takes the points found by a conversion whose markups from `base` on are `local` (the last
+  // ones of the whole list) and whose definitions are `all`.
+  void take_points(Found& found, std::size_t base, const std::vector<RichTextMarkup>& local,
+                   const xcommonmark::Definitions& all, const std::optional<RichTextMarkup>& before);
   FenceStep convert_fence_tail(const SharedString& markdown);
   // Ends the open fence's block at its closing line [close_start, close_end) and resumes after it.
   void close_fence(std::size_t close_start, std::size_t close_end);
@@ -126,6 +171,10 @@ class MarkdownConversion {
   }
   // Sets text_end_ when the list ends in a text that inert bytes after it on its line only lengthen.
   void arm_text_growth();
+  // The start of the text's last line (after its last line feed), read from where the last call
+  // left off; last_cr_: its last carriage return.
+  std::size_t last_line_start(std::string_view text);
+  std::size_t line_scanned_ = 0, line_start_ = 0, last_cr_ = SIZE_MAX;
   // The end of the last text once `text` grew, when what it adds to the last text are spaces and
   // inert bytes only; SIZE_MAX otherwise. Blanks at the end stay outside the text, as the parser
   // leaves them outside a paragraph's last line.
@@ -167,9 +216,8 @@ class MarkdownConversion {
   bool text_in_heading_ = false;
   Kind last_kind_ = Kind::Unchanged;
   bool converted_ = false;
-  Resume resume_;
-  xcommonmark::Definitions defs_before_;  // of the text before the resume point
-  xcommonmark::Definitions defs_after_;   // new ones from the resume point on
+  Resume resume_;  // the last point
+  Resume top_;     // the start of the last top-level block, when the last point fails
   xcommonmark::Definitions defs_all_;     // the last tail's, refilled by the next one
   // The lists of the last block's markups, kept so that a delta refills one that no list of an
   // earlier text still shares instead of allocating (a frame between deltas leaves the allocator

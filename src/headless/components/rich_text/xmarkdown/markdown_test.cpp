@@ -4,8 +4,14 @@
 // examples and a chat reply; and the hostile shapes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -552,6 +558,83 @@ TEST(MarkdownConversion, ChatReplyInEverySizeOfDeltaEqualsWholeConversions) {
   }
 }
 
+// The ends of the deltas of 1 to 64 bytes that `seed` cuts `text` into.
+std::vector<std::size_t> seeded_cuts(std::size_t bytes, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<std::size_t> size(1, 64);
+  std::vector<std::size_t> cuts;
+  for (std::size_t at = 0; at < bytes;) cuts.push_back(at = std::min(bytes, at + size(random)));
+  return cuts;
+}
+
+// Feeds `text` in place, cut at `cuts`, and compares the markups with a conversion of the prefix
+// after every delta, or every `sample`-th delta and the last. Returns the first prefix that
+// differs (empty when none does).
+std::string stream_cuts(std::string_view text, const std::vector<std::size_t>& cuts, std::size_t sample) {
+  MarkdownConversion conversion;
+  SharedString growing;
+  for (std::size_t k = 0; k < cuts.size(); ++k) {
+    growing.append(text.substr(growing.size(), cuts[k] - growing.size()));
+    const RichTextMarkups& got = conversion.convert(growing);
+    if (k % sample != 0 && k + 1 < cuts.size()) continue;
+    const RichTextMarkups whole = markdown_to_rich_text(growing.view());
+    if (!(got == whole)) {
+      return "prefix of " + std::to_string(growing.size()) + " bytes\n--- streamed\n" + debug_string(got) +
+             "--- whole\n" + debug_string(whole) + "--- text\n" + std::string(growing.view());
+    }
+  }
+  return {};
+}
+
+// Each text of `corpus` in 20 seeds of random deltas of 1 to 64 bytes: the markups after a delta
+// equal one conversion of that prefix. To stay within seconds under the sanitizers, a text over
+// 500 bytes is compared at every delta of its first seed and at every eighth delta (and the last)
+// of the others, and a seed that cuts a text where an earlier seed did is skipped.
+void expect_random_deltas(const std::vector<std::pair<std::string, std::string>>& corpus) {
+  for (const auto& [name, text] : corpus) {
+    std::vector<std::vector<std::size_t>> seen;
+    for (std::uint32_t seed = 1; seed <= 20; ++seed) {
+      std::vector<std::size_t> cuts = seeded_cuts(text.size(), seed);
+      if (std::find(seen.begin(), seen.end(), cuts) != seen.end()) continue;
+      const std::size_t sample = text.size() > 500 && seed > 1 ? 8 : 1;
+      const std::string failure = stream_cuts(text, cuts, sample);
+      ASSERT_TRUE(failure.empty()) << name << ", seed " << seed << ", " << failure;
+      seen.push_back(std::move(cuts));
+    }
+  }
+}
+
+// The corpus of tests/fixtures/markdown_stream (the two shapes that once split, long tables,
+// nested lists, quotes of lists, paragraphs of links, definition lists, footnotes, references,
+// the hostile shapes at a small size, line endings, front matter) and the chat corpus.
+TEST(MarkdownConversionCorpus, RandomDeltasOverTheFixturesEqualWholeConversions) {
+  std::vector<std::pair<std::string, std::string>> corpus;
+  const std::filesystem::path dir = std::filesystem::path(TOVANA_SOURCE_DIR) / "tests/fixtures/markdown_stream";
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    corpus.emplace_back(entry.path().filename().string(), text.str());
+  }
+  ASSERT_GE(corpus.size(), 20u);
+  std::sort(corpus.begin(), corpus.end());
+  corpus.emplace_back("chat corpus", xcommonmark::hostile::chat_text(6000));
+  corpus.emplace_back("chat reply", kChatReply);
+  expect_random_deltas(corpus);
+}
+
+TEST(MarkdownConversionCorpus, RandomDeltasOverTheExamplesEqualWholeConversions) {
+  std::vector<std::pair<std::string, std::string>> corpus;
+  for (const xcommonmark::testing::Example& ex : xcommonmark::testing::commonmark_examples()) {
+    corpus.emplace_back("example " + std::to_string(ex.number), ex.markdown);
+  }
+  for (const xcommonmark::testing::Example& ex : xcommonmark::testing::gfm_examples()) {
+    corpus.emplace_back("GFM example " + std::to_string(ex.number), ex.markdown);
+  }
+  ASSERT_GT(corpus.size(), 1300u);
+  expect_random_deltas(corpus);
+}
+
 // Copies of one text share its bytes until one of them grows past the other: a copy that grew
 // differently, or a shorter one, is another text, never taken for the one before.
 TEST(MarkdownConversion, CopiesOfOneTextThatGrowApartConvertAsTheirOwnText) {
@@ -621,11 +704,11 @@ TEST(MarkdownConversion, AFenceClosedOnACompleteLineResumesAfterIt) {
   const Case cases[] = {
       {"a fence that opens the text", "```rust\nfn a() {}\n", "```\n", K::Tail, 22},
       {"text after the closing line in the same delta", "```\na\n", "```\nafter", K::Tail, 10},
-      {"code and the closing line in one delta", "Intro\n\n```\na\n", "b\n\n```\n# next\n", K::Tail, 20},
+      {"code and the closing line in one delta", "Intro\n\n```\na\n", "b\n\n```\n# next\n", K::Tail, 27},
       {"blanks after the run, three spaces before it", "~~~~ md\nx\n", "   ~~~~~ \t\nafter\n", K::Tail, 21},
       {"no code between the fences", "```\n", "```\n", K::Tail, 8},
       {"the closing line arrives in pieces", "```\na\n``", "`\n", K::Tail, 10},
-      {"a closing run on the unfinished last line", "```\na\n", "```", K::Full, 0},
+      {"a closing run on the unfinished last line", "```\na\n", "```", K::Tail, 0},
       {"a definition after the fence", "[x]\n\n```\na\n", "```\n\n[x]: /u\n", K::Full, 0},
   };
   for (const Case& c : cases) {
@@ -769,16 +852,19 @@ TEST(MarkdownConversion, FencesAndBlocksCutAnywhereEqualWholeConversions) {
   }
 }
 
-// A block on the unfinished last line is a place to resume from only when nothing it may become
-// can join the block above it.
+// The start of the unfinished last line is a place to resume from when the blocks open there are
+// known; what the line may still become (a definition's ":" after a paragraph, a paragraph's
+// next line) the resumed parse sees, and the conversion goes back where it must.
 TEST(MarkdownConversion, AnUnfinishedLineAfterABlankOneResumesWhereNothingJoins) {
   struct Case {
     const char* text;
     std::size_t resume;
+    K kind = K::Tail;  // of the longer line
   };
   const Case cases[] = {
       {"one\n\ntwo", 5},     {"# one\n\ntwo", 7},    {"> one\n\ntwo", 7},  {"one\n \t\n  two", 7},
-      {"one\n\n: two", 0},   {"- one\n\ntwo", 0},    {"one\ntwo", 0},       {"```\none\n\ntwo", 0},
+      {"one\n\n: two", 5, K::Full},  // the paragraph above is the term: back to the start
+      {"- one\n\ntwo", 7},   {"one\ntwo", 4},         {"```\none\n\ntwo", 0},
       {"***\n\ntwo", 5},     {"    one\n\n    two", 0},
   };
   for (const Case& c : cases) {
@@ -791,8 +877,10 @@ TEST(MarkdownConversion, AnUnfinishedLineAfterABlankOneResumesWhereNothingJoins)
     text.append(" *more*");
     EXPECT_EQ(conversion.convert(text), markdown_to_rich_text(text.view())) << c.text;
     if (c.resume != 0) {
-      EXPECT_EQ(conversion.last_kind(), K::Tail) << c.text;
-      EXPECT_EQ(conversion.resume_utf8_ix(), c.resume) << c.text;
+      EXPECT_EQ(conversion.last_kind(), c.kind) << c.text;
+      if (c.kind == K::Tail) {
+        EXPECT_EQ(conversion.resume_utf8_ix(), c.resume) << c.text;
+      }
     }
   }
 }
@@ -974,4 +1062,3 @@ TEST(MarkdownToRichText, HostileShapesConvert) {
 
 }  // namespace
 }  // namespace headless
-

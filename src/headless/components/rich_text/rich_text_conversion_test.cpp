@@ -1,0 +1,68 @@
+// Setting a rich text's markdown through its entity: a conversion too large for a frame runs off
+// the main thread, the last finished text and markups stay shown until it lands, and the newest
+// text asked for meanwhile is the one shown after.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "headless/components/rich_text/rich_text.h"
+#include "headless/components/rich_text/rich_text_test_component.h"
+#include "headless/components/rich_text/xmarkdown/markdown.h"
+#include "zazi/app/test_app.h"
+
+namespace headless {
+namespace {
+
+using Rich = RichText<RichTextNodes>;
+
+std::string long_table(std::size_t bytes) {
+  std::string out = "| a | b | c |\n|---|---|---|\n";
+  while (out.size() < bytes) out += "| *x* | **y** | `z` |\n";
+  return out;
+}
+
+TEST(RichTextSetMarkdown, ALargeConversionLandsLaterAndTheNewestTextWins) {
+  zazi::TestApp t;
+  auto rich = t.update([](zazi::App& app) {
+    return new_rich_text<RichTextNodes>(app, SharedString(), RichTextMarkups(), test::test_rich_text_renderers());
+  });
+  int notified = 0;
+  zazi::Subscription watch = t.update([&](zazi::App& app) { return app.observe(rich, [&](zazi::App&) { ++notified; }); });
+  auto set = [&](const SharedString& text) {
+    t.update([&](zazi::App& app) {
+      rich.update(app, [&](Rich& r, zazi::Context<Rich>& cx) { rich_text_set_markdown(r, text, cx); });
+    });
+  };
+  auto shown = [&] { return t.read(rich).state->borrow()->markdown; };
+  auto markups = [&] { return t.read(rich).state->borrow()->rich_text_markups; };
+
+  const SharedString small("# A title\n\nsome *text*\n");
+  set(small);
+  EXPECT_EQ(shown(), small) << "a small text converts at once";
+  EXPECT_EQ(markups(), markdown_to_rich_text(small.view()));
+
+  const std::string table = long_table(4 * kRichTextConvertInFrameBytes);
+  const SharedString large(table);
+  set(large);
+  EXPECT_EQ(shown(), small) << "the last finished text stays until the conversion lands";
+  EXPECT_EQ(markups(), markdown_to_rich_text(small.view()));
+  const SharedString newer(table + "\nand a paragraph after it\n");
+  set(newer);
+  EXPECT_EQ(shown(), small);
+
+  notified = 0;
+  t.run_until_parked();
+  EXPECT_EQ(shown(), newer) << "the newest text asked for is the one shown";
+  EXPECT_EQ(markups(), markdown_to_rich_text(newer.view()));
+  EXPECT_GE(notified, 1) << "the view redraws when the result lands";
+
+  // A delta after it converts in the frame, from where the worker's conversion stopped.
+  SharedString grown(newer.view());
+  grown.append("more\n");
+  set(grown);
+  EXPECT_EQ(shown(), grown);
+  EXPECT_EQ(markups(), markdown_to_rich_text(grown.view()));
+}
+
+}  // namespace
+}  // namespace headless
