@@ -763,6 +763,8 @@ TEST_F(ChatWindow, DebugRecordsCarryNoConversationNameAndNoSystemPrompt) {
   EXPECT_FALSE(logs.contains("Name nobody logs"));
   EXPECT_FALSE(logs.contains("Prompt nobody logs"));
   EXPECT_TRUE(logs.contains("system_prompt.len=18"));
+}
+
 // Sends to LM Studio that fail: a closed port, a 500 whose JSON says why, a 404 page. Each toast
 // says what went wrong and is drawn whole.
 TEST_F(ChatWindow, ErrorToastsSayWhatWentWrongAndAreDrawnWhole) {
