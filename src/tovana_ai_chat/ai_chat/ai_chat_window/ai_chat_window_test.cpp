@@ -982,6 +982,8 @@ struct ChoiceCase {
   std::string written;
 };
 
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.written; }
+
 class ChatWindowConfigChoice : public ChatWindowConfigFile, public ::testing::WithParamInterface<ChoiceCase> {};
 
 TEST_P(ChatWindowConfigChoice, ReachesTheFileHalfASecondAfterIt) {
