@@ -9,11 +9,13 @@
 
 #include "headless/components/popper/popper_root.h"
 #include "tovana_ui/components/button.h"
+#include "tovana_ui/components/data_grid.h"
 #include "tovana_ui/components/dialog.h"
 #include "tovana_ui/components/menu.h"
 #include "tovana_ui/components/select.h"
 #include "tovana_ui/components/slider.h"
 #include "tovana_ui/components/text_field.h"
+#include "tovana_ui/components/toast.h"
 #include "tovana_ui/components/tooltip.h"
 #include "tovana_ui/xtheme/theme.h"
 #include "zazi/elements/component.h"
@@ -79,6 +81,8 @@ std::vector<FatalCase> fatal_cases() {
        "not yet implemented"},
       {"Tooltip", [](zazi::Window& w, zazi::App& a) { return zazi::into_element(kit_tooltip_render(w, a)); },
        "not yet implemented"},
+      {"DataGrid", view_of<DataGrid>(&new_kit_data_grid), "not yet implemented"},
+      {"Toast", view_of<Toast>(&kit_toast_new), "not implemented"},
   };
 }
 

@@ -160,7 +160,15 @@ vendor_server::Reply streamed_reply(const std::string& model, const std::vector<
 class EndToEnd : public testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display (run under scripts/with-services)";
+#ifdef NDEBUG
+    FAIL() << "this build leaves out the program's test inspector (NDEBUG): the cases cannot watch the program";
+#endif
+    if (!std::getenv("DISPLAY")) {
+      // scripts/with-services always gives one: there a missing display is a fault, not a machine without X.
+      const char* required = std::getenv("TOVANA_REQUIRE_DISPLAY");
+      if (required && std::string(required) == "1") FAIL() << "no X display, but TOVANA_REQUIRE_DISPLAY=1";
+      GTEST_SKIP() << "no X display (run under scripts/with-services)";
+    }
     x_ = X11User::connect();
     ASSERT_TRUE(x_) << "no X server with XTest at DISPLAY";
     char pattern[] = "/tmp/e2e-XXXXXX";
@@ -449,10 +457,7 @@ TEST_F(EndToEnd, AFirstChatStreamsIsStoredAndTitledAndGoesOnAfterARestart) {
     auto window = wait_for_chat_window(p);
     ASSERT_TRUE(window);
     start_conversation(p, *window);
-    if (!p.bounds("Send")) {
-      quit(p);
-      GTEST_SKIP() << "the new-conversation page has no \"Send\" element: its composer is not built yet";
-    }
+    ASSERT_TRUE(p.bounds("Send")) << "the new-conversation page has no \"Send\" element";
     // The model.
     ASSERT_NO_FATAL_FAILURE(choose_model(p, *window, kModel, "gpt-oss-20b"));
     const bool chosen = p.wait_until([&] {
@@ -807,11 +812,7 @@ TEST_F(WithoutSessionServices, TheFileDialogReportsItsError) {
   auto window = wait_for_chat_window(p);
   ASSERT_TRUE(window);
   start_conversation(p, *window);
-  if (!p.bounds("Attachment")) {
-    quit(p);
-    GTEST_SKIP() << "the new-conversation page has no \"Attachment\" element: its composer is not built yet";
-  }
-  ASSERT_TRUE(click(p, *window, "Attachment"));
+  ASSERT_TRUE(click(p, *window, "Attachment")) << "the new-conversation page has no \"Attachment\" element";
   EXPECT_TRUE(p.wait_until([&] {
     auto shown = p.text("AIChatWindow");
     return shown && all_text(*shown).find("Unable to open the file dialog") != std::string::npos;

@@ -15,7 +15,6 @@
 #include "tovana_ai_chat/xapp/app_start.h"
 #include "xapp/action.h"
 #include "xdirs/xdirs.h"
-#include "xlog/log.h"
 #include "xstd/fatal.h"
 #include "zazi/app/app_runner.h"
 #include "zazi/image/decoders.h"
@@ -63,15 +62,7 @@ void start(zazi::App& app, const std::shared_ptr<QuitRequest>& quit_request) {
   if (!text_system) xstd::fatal("text system should start: " + text_system.error().debug_text());
   zazi::Entity<AppState> app_state = app_start(app, {network_http_client::network_http_client_new(), *text_system});
   app.spawn([quit_request](zazi::WeakApp& cx) { return quit_on_request(quit_request, cx); }).detach();
-
-  // Without its window the program would run on unseen: say why and end.
-  auto opened = open_first_window(app, app_state);
-  if (!opened) {
-    XLOG_ERROR("tovana_ai_chat", "Unable to open the chat window: " + opened.error().debug_text());
-    exit_status = 1;
-    xapp::quit(app);
-    return;
-  }
+  exit_status = open_first_window_or_quit(app, app_state);
 }
 
 }  // namespace

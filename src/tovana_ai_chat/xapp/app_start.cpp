@@ -73,6 +73,14 @@ tl::expected<zazi::AnyWindowHandle, zazi::Error> open_first_window(zazi::App& ap
   return open_ai_chat_window(app, app_state);
 }
 
+int open_first_window_or_quit(zazi::App& app, const zazi::Entity<AppState>& app_state) {
+  auto opened = open_first_window(app, app_state);
+  if (opened) return 0;
+  XLOG_ERROR("tovana_ai_chat", "Unable to open the chat window: " + opened.error().debug_text());
+  xapp::quit(app);
+  return 1;
+}
+
 zazi::Entity<AppState> app_start(zazi::App& app, StartUp start_up) {
   std::shared_ptr<http_client::HttpClient> http_client = std::move(start_up.http_client);
 

@@ -36,6 +36,11 @@ zazi::Entity<AppState> app_start(zazi::App& app, StartUp start_up);
 // when the window cannot be opened.
 tl::expected<zazi::AnyWindowHandle, zazi::Error> open_first_window(zazi::App& app, const zazi::Entity<AppState>& app_state);
 
+// The program's last start-up step: opens the first window and answers the exit status, 0; a
+// window that cannot be opened is logged, the App quits and the status is 1 (the program would
+// otherwise run on unseen).
+int open_first_window_or_quit(zazi::App& app, const zazi::Entity<AppState>& app_state);
+
 // "Tovana AI Chat" (About, the system's Services, Quit), "File" (Close Window) and an empty "Window".
 std::vector<zazi::AppMenu> app_menus();
 

@@ -2,6 +2,7 @@
 // backdrop, focus coming back, and toasts leaving on their timeout or their close button.
 #include <gmock/gmock.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "headless/components/toaster/test_toast.h"
 #include "headless/components/toaster/toaster.h"
 #include "headless/components/tooltip/tooltip_elements.h"
+#include "xlog/test_capture.h"
 #include "zazi/elements/headless_test_window.h"
 
 namespace headless {
@@ -303,6 +305,81 @@ TEST(ToasterWindow, ADismissedToastThatIsNotShownGoesAtOnce) {
   m.after(200ms);
   m.w.frame();
   EXPECT_EQ(m.count(), 5u);
+}
+
+// The toaster's records, under its own target: each addition with its id and timeout, the count
+// drawn (at most five) at each render, the timer's dismissal and the removal after the exit.
+TEST(ToasterWindow, DebugRecordsOfAdditionsRendersAndRemovals) {
+  ToasterWindow m;
+  xlog::testing::LogCapture logs("headless::components::toaster::toaster::toaster=debug");
+  m.add(1s, false);
+  m.w.frame();
+  m.after(200ms);
+  std::vector<std::string> lines = logs.lines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_THAT(lines[0], ::testing::ContainsRegex(" - DEBUG - toast_id=.+, timeout=Some\\(1\\.0s\\)"));
+  EXPECT_GT(logs.count("toast_entities.len=1"), 0u) << logs.all();
+  EXPECT_EQ(logs.count("dismiss, toast_id="), 0u);
+  m.after(800ms);  // the timeout
+  EXPECT_EQ(logs.count(" - DEBUG - dismiss, toast_id="), 1u) << logs.all();
+  m.after(200ms);  // the exit run
+  m.w.frame();
+  EXPECT_EQ(m.count(), 0u);
+  EXPECT_EQ(logs.count(" - DEBUG - on_dismiss, toast_id="), 1u) << logs.all();
+  EXPECT_TRUE(logs.lines().back().ends_with("toast_entities.len=0\n")) << logs.all();
+  logs.clear();
+  for (int i = 0; i < 7; ++i) m.add(std::nullopt, false);
+  m.w.frame();
+  EXPECT_EQ(logs.count("timeout=None"), 7u) << logs.all();
+  EXPECT_TRUE(logs.lines().back().ends_with("toast_entities.len=5\n")) << logs.all();
+  EXPECT_EQ(logs.count("toast_entities.len=6") + logs.count("toast_entities.len=7"), 0u);
+}
+
+// Six toasts of six colours, the newest five shown, oldest on top. Once one that is shown has left,
+// the list draws the newest five of the rest: the hidden oldest comes into the top row and those
+// below the removed one move up.
+TEST(ToasterWindow, AfterARemovalTheNewestFiveOfTheRestAreDrawnInOrder) {
+  const std::array<zazi::Hsla, 6> colours = {zazi::test::kRed, zazi::test::kGreen, zazi::test::kBlue, zazi::test::kYellow,
+                                             zazi::Hsla{0.5f, 1.0f, 0.5f, 1.0f}, zazi::Hsla{5.0f / 6.0f, 1.0f, 0.5f, 1.0f}};
+  const std::array<zazi::test::Rgb, 6> pixels = {zazi::test::kRedRgb,    zazi::test::kGreenRgb,
+                                                 zazi::test::kBlueRgb,   zazi::test::kYellowRgb,
+                                                 zazi::test::Rgb{0, 255, 255}, zazi::test::Rgb{255, 0, 255}};
+  struct Case {
+    std::size_t removed;
+    std::vector<std::size_t> drawn;  // top to bottom
+  };
+  for (const Case& c : {Case{1, {0, 2, 3, 4, 5}}, Case{3, {0, 1, 2, 4, 5}}, Case{5, {0, 1, 2, 3, 4}}}) {
+    SCOPED_TRACE(c.removed);
+    ToasterWindow m;
+    std::vector<zazi::Entity<StyledToast>> toasts;
+    m.w.app.t.update([&](zazi::App& app) {
+      for (const zazi::Hsla& colour : colours) {
+        zazi::Entity<StyledToast> toast =
+            test::new_styled_toast(app, "", {}, [&](ToastState& s) { box(s.style, 100, 20, colour); });
+        app.update_entity(*m.toaster, [&](Toaster<StyledToast>& t, zazi::Context<Toaster<StyledToast>>& cx) {
+          toaster_add_toast(t, cx, toast);
+        });
+        toasts.push_back(toast);
+      }
+    });
+    m.w.frame();
+    m.after(200ms);
+    // The rows, 20 px toasts 12 px apart from 8 px below the top.
+    auto row = [&](std::size_t i) { return m.w.rgb_at(250, 18 + 32 * static_cast<float>(i)); };
+    for (std::size_t i = 0; i < 5; ++i) ASSERT_TRUE(near(row(i), pixels[i + 1])) << "before, row " << i << ": " << row(i);
+    m.w.app.t.update([&](zazi::App& app) {
+      app.emit<DismissEvent>(toasts[c.removed].entity_id(), {});
+      app.notify(toasts[c.removed].entity_id());
+    });
+    m.after(100ms);  // the exit run
+    m.after(200ms);
+    m.w.frame();
+    ASSERT_EQ(m.count(), 5u);
+    m.after(200ms);  // the newcomer's entry
+    for (std::size_t i = 0; i < 5; ++i) {
+      EXPECT_TRUE(near(row(i), pixels[c.drawn[i]])) << "row " << i << ": " << row(i);
+    }
+  }
 }
 
 }  // namespace

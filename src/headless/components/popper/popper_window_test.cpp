@@ -291,6 +291,70 @@ TEST(PopperRootWindow, AContentKeptByItsOwnerClosesOnceHoweverOftenItOpened) {
   EXPECT_EQ(m.rec->events, (std::vector<std::string>{"completed", "completed", "completed"}));
 }
 
+TEST(PopperRootWindowDeathTest, ARootWithoutAnElementIdStops) {
+  MenuWindow m;
+  EXPECT_DEATH(m.w.with_window([](zazi::Window& window, zazi::App& app) {
+    PopperRoot<Menu> root = popper_root<Menu>("Unused").trigger(zazi::div()).content(
+        [](zazi::Window&, zazi::App&) { return std::optional<zazi::Entity<Menu>>(); });
+    (void)root.request_layout(std::nullopt, window, app);
+  }),
+               "element id should be set for popper root");
+}
+
+// The records of one opening and closing, each under its own target: the trigger's bounds at each
+// prepaint, the press's checks, the anchor handed over, the focus moves.
+TEST(PopperRootWindow, DebugRecordsOfAnOpeningAndItsClose) {
+  MenuWindow m;
+  m.w.with_window([&](zazi::Window& win, zazi::App&) { zazi::window_focus(win, m.before->id()); });
+  {
+    xlog::testing::LogCapture logs("headless::components::popper::popper_root::popper_root=debug");
+    m.w.frame();
+    EXPECT_EQ(logs.count("prepaint, popper_trigger_bounds="), 1u) << logs.all();
+    EXPECT_EQ(logs.count(" - DEBUG - "), 1u) << logs.all();
+  }
+  xlog::testing::LogCapture logs("headless::components::popper::popper_root::xevent=debug");
+  m.w.press(20, 15);
+  ASSERT_EQ(m.layers(), 1u);
+  m.w.key_down("escape");
+  m.w.frame();
+  ASSERT_EQ(m.layers(), 0u);
+  const std::vector<std::string> expected = {"is_disabled=false",
+                                             "is_button_right=false",
+                                             "popper_anchor=",
+                                             "focus_handle=FocusId(",
+                                             "on dismiss completed event, popper_content_id=",
+                                             "focus on previous element, focus_handle="};
+  std::vector<std::string> lines = logs.lines();
+  ASSERT_EQ(lines.size(), expected.size()) << logs.all();
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_THAT(lines[i], ::testing::HasSubstr(" - DEBUG - " + expected[i])) << i;
+  }
+  EXPECT_THAT(lines[3], ::testing::HasSubstr(", new_focus_handle="));
+}
+
+// A window closed while its overlay is shown: the content's late close finds no window and ends
+// quietly, and the deferred focus move onto a released window logs that and nothing else.
+TEST(PopperRootWindow, AReleasedWindowEndsTheCloseAndTheFocusMoveCleanly) {
+  MenuWindow m;
+  m.rec->keep = true;
+  m.w.press(20, 15);
+  ASSERT_EQ(m.layers(), 1u);
+  zazi::Entity<Menu> menu = *m.rec->kept;
+  const zazi::AnyWindowHandle handle = m.w.handle;
+  m.w.control().simulate_close();
+  ASSERT_FALSE(m.w.with_window([](zazi::Window&, zazi::App&) {}));
+  xlog::testing::LogCapture logs("debug");
+  m.w.app.t.update([&](zazi::App& app) {
+    app.emit<DismissCompletedEvent>(menu.entity_id(), {});
+    zazi::FocusHandle focus = popper_focus_handle(app.read_entity(menu));
+    popper_detail::focus_content(app, handle, std::nullopt, focus);
+  });
+  EXPECT_EQ(logs.count("on dismiss completed event"), 0u) << logs.all();
+  EXPECT_EQ(logs.count("new_focus_handle="), 0u) << logs.all();
+  EXPECT_EQ(logs.count(" - ERROR - "), 1u) << logs.all();
+  EXPECT_EQ(logs.count("window is released"), 1u) << logs.all();
+}
+
 // The select's keyboard walk on a table of entries, with its debug records.
 class SelectNavigation : public ::testing::Test {
  protected:

@@ -1,9 +1,12 @@
 // Golden frames of the chat window, light and dark at scale 1 and 2: the welcome page, the sidebar
 // with its kinds of rows, a conversation of three threads (a bubble, markdown with code, the dots of
 // an awaited reply), the temporary banner, the delete dialogs, the bookmarks drawer, the title bar of
-// each page and a toast, and three toasts stacked below the title bar, which they leave in reach.
+// each page and a toast, three toasts stacked below the title bar, which they leave in reach, the
+// rename and edit-message drawers, and the new-conversation page beside three rows with two chips.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
 #include "tovana_ai_chat/app_golden_test_support.h"
@@ -134,6 +137,53 @@ TEST_P(ChatWindowGolden, DeleteDialogsAndBookmarksDrawer) {
   click(at(zazi::ElementId("MessageBookmarkButton")));
   settle();
   check("bookmarks_drawer");
+}
+
+TEST_P(ChatWindowGolden, RenameAndEditMessageDrawers) {
+  const std::int64_t id = store_conversation("Drawers", false, 2);
+  open_here();
+  wait_previews(1);
+  expand_sidebar();
+  open_row(id);
+  // The row's menu, then its "Rename" entry, which opens the drawer in the menu's place.
+  const Place row = at(zazi::ElementId(static_cast<std::uint64_t>(id)));
+  click(row.cx(), row.cy(), zazi::MouseButton::Right);
+  settle();
+  click(text_at("Rename"));
+  settle();
+  ASSERT_TRUE(shows("Conversation")) << texts();
+  check("rename_drawer");
+  click(last(zazi::ElementId("Cancel")));
+  settle();
+  ASSERT_FALSE(shows("Cancel")) << "the rename drawer did not close";
+  click(at(zazi::ElementId("EditMessage"), 1));
+  settle();
+  move(0, 0);  // no button under the pointer
+  settle();
+  ASSERT_TRUE(shows("Message")) << texts();
+  check("edit_message_drawer");
+}
+
+TEST_P(ChatWindowGolden, NewConversationPageWithThreeRowsAndTwoChips) {
+  store_conversation("Travel plans");
+  store_conversation("Recipes");
+  store_conversation("Reading list");
+  open_here();
+  wait_previews(3);
+  expand_sidebar();
+  click(at(zazi::ElementId("Start Conversation")));
+  settle();
+  const std::filesystem::path png = dir.file("holiday-photo.png"), notes = dir.file("a-rather-long-file-name-of-notes.txt");
+  std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+  std::ofstream(notes) << "notes";
+  app.t.platform().set_paths_prompt([&](const zazi::PathPromptOptions&) {
+    return tl::expected<std::optional<std::vector<std::filesystem::path>>, zazi::Error>(std::vector{png, notes});
+  });
+  click(at(zazi::ElementId("Attachment")));
+  ASSERT_TRUE(pump([&] { return find(zazi::ElementId("holiday-photo.png")).has_value(); }));
+  move(0, 0);
+  settle();
+  check("new_page_two_chips");
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ChatWindowGolden, golden_cases(), golden_case_name);

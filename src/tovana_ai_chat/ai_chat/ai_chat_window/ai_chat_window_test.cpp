@@ -26,6 +26,9 @@
 #include "xkeychain/file_store.h"
 #include "xlog/test_capture.h"
 #include "tovana_ai_chat/ai_chat/threads_section/threads_section.h"
+#include "tovana_ai_chat/settings/settings_window.h"
+#include "tovana_ai_chat/xai_chat/operations.h"
+#include "tovana_ui/xtheme/theme_selects.h"
 #include "zazi/elements/window_root.h"
 #include "zazi/elements/list.h"
 #include "zazi/renderer/golden_test_support.h"
@@ -1006,6 +1009,137 @@ TEST_F(ChatWindowConfigFile, ADragEndedJustBeforeQuittingIsWrittenAtTheQuit) {
   app.t.update([](zazi::App& a) { a.shutdown(); });
   ASSERT_TRUE(std::filesystem::exists(config_file()));
   EXPECT_NE(file_text().find("\"ai_chat_sidebar_width\":420.0"), std::string::npos) << file_text();
+}
+
+// Each kind of choice reaches the file by the one writer: nothing 450 ms after it, the whole
+// record with the choice once 500 ms have passed.
+enum class Choice { Appearance, CodeTheme, SidebarWidth };
+
+struct ChoiceCase {
+  Choice choice;
+  std::string written;
+};
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.written; }
+
+class ChatWindowConfigChoice : public ChatWindowConfigFile, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(ChatWindowConfigChoice, ReachesTheFileHalfASecondAfterIt) {
+  unfolded();
+  ASSERT_FALSE(std::filesystem::exists(config_file()));
+  switch (GetParam().choice) {
+    case Choice::Appearance:
+      click(at(zazi::ElementId::from(
+          zazi::ElementIdNamedInteger{"ThemeMode", static_cast<std::uint64_t>(tovana_ui::ThemeMode::Light)})));
+      break;
+    case Choice::CodeTheme:  // what the dark code-theme select's "Nord" entry does
+      app.t.update([&](zazi::App& a) {
+        tovana_ui::choose_syntax_theme(chat_theme_states(a, *app_state).syntax_theme_state, tovana_ui::ThemeMode::Dark,
+                                       "Nord", a);
+      });
+      break;
+    case Choice::SidebarWidth:
+      drag_to(380);
+      break;
+  }
+  idle(450ms);
+  EXPECT_FALSE(std::filesystem::exists(config_file())) << "written before the delay";
+  app.t.advance_clock(60ms);
+  ASSERT_TRUE(pump([&] { return std::filesystem::exists(config_file()); }));
+  EXPECT_NE(file_text().find(GetParam().written), std::string::npos) << file_text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, ChatWindowConfigChoice,
+    ::testing::Values(ChoiceCase{Choice::Appearance, "\"app_theme_mode\":\"DARK\""},
+                      ChoiceCase{Choice::CodeTheme,
+                                 "\"light_syntax_theme_name\":\"Github Light\",\"dark_syntax_theme_name\":\"Nord\""},
+                      ChoiceCase{Choice::SidebarWidth, "\"ai_chat_sidebar_width\":380.0"}),
+    [](const ::testing::TestParamInfo<ChoiceCase>& info) {
+      switch (info.param.choice) {
+        case Choice::Appearance: return std::string("Appearance");
+        case Choice::CodeTheme: return std::string("CodeTheme");
+        case Choice::SidebarWidth: return std::string("SidebarWidth");
+      }
+      return std::string();
+    });
+
+// Three columns made unequal by dragging both boundaries right; with the middle one deleted the
+// two left share the width evenly again.
+TEST_F(ChatWindow, DeletingTheMiddleOfThreeWidenedThreadColumnsLeavesEqualWidths) {
+  const std::int64_t id = store_conversation("Three", false, 3);
+  open({}, false);
+  wait_previews(1);
+  auto s = state();
+  app.t.update([&](zazi::App& a) { open_conversation_preview(a, s, id); });
+  ASSERT_TRUE(pump([&] { return tab() == 2; }));
+  settle();
+  ASSERT_EQ(open_threads(), 3u);
+  const auto group = app.t.update([&](zazi::App& a) { return s.read(a).threads_resizable_group; });
+  auto widths = [&] {
+    frame();
+    return app.t.read(group, [](const headless::ResizableGroup& g) {
+      std::vector<float> out;
+      for (const headless::PanelState& p : g.panels) out.push_back(p.bounds.size.width.value);
+      return out;
+    });
+  };
+  auto drag = [&](float from, float to, float y) {
+    send(zazi::test::press_at(from, y, zazi::MouseButton::Left));
+    for (int i = 1; i <= 5; ++i) {
+      send(zazi::test::move_to(from + (to - from) * static_cast<float>(i) / 5.0f, y, zazi::MouseButton::Left));
+    }
+    send(zazi::test::release_at(to, y, zazi::MouseButton::Left));
+    settle();
+  };
+  std::vector<float> w = widths();
+  ASSERT_EQ(w.size(), 3u);
+  const float y = 300;
+  const float left = app.t.read(group, [](const headless::ResizableGroup& g) { return g.panels[0].bounds.origin.x.value; });
+  drag(left + w[0], left + w[0] + 100, y);
+  w = widths();
+  drag(left + w[0] + w[1], left + w[0] + w[1] + 100, y);
+  w = widths();
+  ASSERT_EQ(w.size(), 3u);
+  // The first 100 px wider than the last is 200 px wider.
+  ASSERT_GT(w[0], w[2] + 150) << w[0] << " " << w[1] << " " << w[2];
+  click(at(zazi::ElementId("DeleteThread"), 1));
+  settle();
+  click(last(zazi::ElementId("Delete")));
+  settle();
+  ASSERT_EQ(open_threads(), 2u);
+  settle();
+  w = widths();
+  ASSERT_EQ(w.size(), 2u);
+  EXPECT_NEAR(w[0], w[1], 1.0f);
+}
+
+// The real chat window beside the settings window: its closing clears its own handle only.
+TEST_F(ChatWindow, TheChatWindowClosingKeepsTheSettingsHandle) {
+  app.t.update([](zazi::App& a) {
+    a.set_global(OpenSettingsHook{[](zazi::App& app, const zazi::Entity<AppState>& state) {
+      const ChatThemeStates& themes = chat_theme_states(app, state);
+      settings::open_settings_window(state, settings::SettingsThemes{themes.theme_state, themes.syntax_theme_state}, app);
+    }});
+  });
+  open();
+  zazi::HeadlessWindowControl& chat = control();
+  click(at(zazi::ElementId("Settings")));
+  settle();
+  auto handles = [&] {
+    return app.t.read(*app_state, [](const AppState& a) { return std::pair(a.ai_chat_window, a.settings_window); });
+  };
+  ASSERT_EQ(app.windows.count(), 2u);
+  const auto [chat_handle, settings_handle] = handles();
+  ASSERT_EQ(chat_handle, handle);
+  ASSERT_TRUE(settings_handle);
+  EXPECT_NE(*settings_handle, handle);
+  chat.simulate_close();
+  settle();
+  const auto [chat_after, settings_after] = handles();
+  EXPECT_FALSE(chat_after) << "its own closing clears the chat window's handle";
+  EXPECT_EQ(settings_after, settings_handle);
+  EXPECT_TRUE(app.update_window(*settings_handle, [](zazi::Window&, zazi::App&) {})) << "the settings window is open";
 }
 
 TEST_F(ChatWindow, TheLightDarkToggleStoresAnExplicitAppearanceAndDarkensTheCode) {
