@@ -32,9 +32,14 @@ void push_layer(zazi::Window& window, zazi::App& app, zazi::UniqueElementId id, 
 }
 
 void on_dismiss_completed(zazi::Window& window, zazi::App& app, const zazi::UniqueElementId& id,
-                          const std::optional<zazi::FocusHandle>& previous) {
+                          const std::optional<zazi::FocusHandle>& previous, const zazi::FocusHandle& content) {
   log_debug(kEventTarget, "on dismiss completed event, popper_content_id=" + zazi::debug_string(id));
-  if (!previous) {
+  // An item that opened something which took the focus (a drawer, a dialog) leaves it there: the
+  // focus goes back only from the closing content or from nowhere.
+  const std::optional<zazi::FocusHandle> focused = zazi::window_focused(window, app);
+  if (focused && !zazi::focus_contains_focused(content, window, app)) {
+    log_debug(kEventTarget, "focus kept where it moved, focus_handle=" + zazi::debug_string(focused->id()));
+  } else if (!previous) {
     zazi::window_blur(window);
   } else {
     log_debug(kEventTarget, "focus on previous element, focus_handle=" + zazi::debug_string(previous->id()));

@@ -46,9 +46,10 @@ struct ElementState {
 zazi::Entity<zazi::WindowRoot> window_root_of(const zazi::Window& window);
 bool has_layer(const zazi::Window& window, zazi::App& app, const zazi::UniqueElementId& id);
 void push_layer(zazi::Window& window, zazi::App& app, zazi::UniqueElementId id, zazi::AnyView view);
-// Focus back to `previous` (or nowhere) and the root's layers removed.
+// Focus back to `previous` (or nowhere), unless something outside `content` took it meanwhile, and
+// the root's layers removed.
 void on_dismiss_completed(zazi::Window& window, zazi::App& app, const zazi::UniqueElementId& id,
-                          const std::optional<zazi::FocusHandle>& previous);
+                          const std::optional<zazi::FocusHandle>& previous, const zazi::FocusHandle& content);
 // Run after the press's effects: focus moves into the content.
 void focus_content(zazi::App& app, zazi::AnyWindowHandle window, std::optional<zazi::FocusHandle> previous,
                    zazi::FocusHandle content);
@@ -178,9 +179,9 @@ struct PopperRoot {
     // One close per opening: a content its owner keeps and opens again subscribes again, and must
     // not run the closes of its earlier openings too.
     app.subscribe_to<DismissCompletedEvent>(
-           *content, [id, previous, handle](zazi::Entity<T>, const DismissCompletedEvent&, zazi::App& a) {
+           *content, [id, previous, handle, content_focus](zazi::Entity<T>, const DismissCompletedEvent&, zazi::App& a) {
              auto done = zazi::update_window(a, handle, [&](zazi::Window& w, zazi::App& app2) {
-               popper_detail::on_dismiss_completed(w, app2, id, previous);
+               popper_detail::on_dismiss_completed(w, app2, id, previous, content_focus);
              });
              (void)done;
              return false;

@@ -30,6 +30,8 @@ struct Record {
   std::optional<zazi::Entity<Menu>> kept;
   bool disabled = false;
   PopperAnchor anchor = trigger_popper_anchor();
+  // What a click on an item focuses, as an item that opens a drawer does.
+  std::optional<zazi::FocusHandle> focus_on_click;
 };
 
 MenuItem item(std::shared_ptr<Record> rec, std::string name, zazi::Hsla color, bool disabled = false) {
@@ -37,7 +39,10 @@ MenuItem item(std::shared_ptr<Record> rec, std::string name, zazi::Hsla color, b
   box(i.style, 80, 20, color);
   i.highlight_style.background = zazi::Fill(zazi::test::kYellow);
   i.disabled = disabled;
-  i.on_click = [rec, name](zazi::Window&, zazi::App&) { rec->events.push_back("click " + name); };
+  i.on_click = [rec, name](zazi::Window& w, zazi::App&) {
+    rec->events.push_back("click " + name);
+    if (rec->focus_on_click) zazi::window_focus(w, rec->focus_on_click->id());
+  };
   return i;
 }
 
@@ -193,6 +198,21 @@ TEST(PopperRootWindow, FocusReturnsToTheElementFocusedBefore) {
   m.w.key_down("escape");
   m.w.frame();
   EXPECT_EQ(m.layers(), 0u);
+  EXPECT_TRUE(m.focused(*m.before));
+}
+
+// An item that opens something which takes the focus (a drawer): the menu's close leaves the focus
+// there instead of taking it back to where it was before the menu (here: nowhere).
+TEST(PopperRootWindow, FocusTakenByWhatAnItemOpenedStaysThere) {
+  MenuWindow m;
+  m.w.frame();
+  m.rec->focus_on_click = m.before;
+  m.w.press(20, 15);
+  m.w.frame();
+  m.click(15, 37);  // item "a"
+  for (int i = 0; i < 3; ++i) m.w.frame();
+  ASSERT_EQ(m.layers(), 0u);
+  EXPECT_EQ(m.rec->events, (std::vector<std::string>{"click a", "completed"}));
   EXPECT_TRUE(m.focused(*m.before));
 }
 

@@ -1255,6 +1255,14 @@ TEST_F(ChatWindowFields, RenameSavesAtOnceAndCancelEscapeAndXChangeNothing) {
     EXPECT_EQ(layers(), 0u);
     EXPECT_EQ(preview_name(id), std::optional(xstd::SharedString("Old")));
   }
+  // Opened from the row's menu, the drawer keeps the keyboard the menu's close would take back.
+  open_menu(id);
+  click(text_at("Rename"));
+  settle();
+  ASSERT_TRUE(shows("Conversation")) << texts();
+  key("escape");
+  settle();
+  EXPECT_EQ(layers(), 0u) << "escape reached the drawer without a click into it";
   open_menu(id);
   click(text_at("Rename"));
   settle();
