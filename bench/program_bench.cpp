@@ -897,6 +897,202 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
   const std::size_t pieces = (c.deltas.size() + c.deltas_per_piece - 1) / c.deltas_per_piece + (c.deltas.size() % c.deltas_per_piece == 0);
   HostileRun run;
   Folders f = sample_folders(store_template, server.base_url());
+  const auto before = screen_before();
+  auto chat = start_chat(f, cache, program);
+  if (!first_presented_ms(*chat, before)) {
+    std::fprintf(stderr, "no first frame:\n%s\n", chat->log().c_str());
+    return std::nullopt;
+  }
+  chat->wait_quiet(2s, 10s);
+  run.idle_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmRSS")) / 1024.0;
+  // The sidebar toggle, the conversation's row, the composer's text area.
+  for (auto [px, py] : {std::pair{44, 24}, std::pair{150, 120}, std::pair{600, 499}}) {
+    click(x, px, py);
+    chat->wait_quiet(1s, 5s);
+    std::this_thread::sleep_for(300ms);
+  }
+  x.type("Hello");
+  chat->wait_quiet(500ms, 5s);
+  auto band = find_composer_band(x, *chat);
+  if (!band) {
+    std::fprintf(stderr, "typing showed nowhere on the screen (the clicks missed the composer?)\n");
+    return std::nullopt;
+  }
+  x.key("Return");
+  const double sent = monotonic_ms();
+  while (group->joined() < 1 && monotonic_ms() - sent < 15000 && chat->running()) std::this_thread::sleep_for(5ms);
+  if (group->joined() < 1) {
+    std::fprintf(stderr, "the message did not go out\n%s\n", chat->log().c_str());
+    return std::nullopt;
+  }
+  const double began = monotonic_ms();
+  const double deadline = began + static_cast<double>(std::chrono::milliseconds(limit).count());
+  std::optional<double> streamed_at;
+  double last_key = 0;
+  auto type_once_a_second = [&] {
+    if (monotonic_ms() - last_key < 1000) return;
+    last_key = monotonic_ms();
+    const double left = std::max(1.0, deadline - monotonic_ms());
+    auto ms = keystroke_to_frame(x, *band, std::chrono::seconds(static_cast<long>(std::min(60'000.0, left) / 1000) + 1));
+    if (ms) {
+      run.keystroke_ms.push_back(*ms);
+    } else {
+      ++run.keystrokes_lost;
+      run.keystroke_ms.push_back(monotonic_ms() - last_key);
+    }
+  };
+  auto note_streamed = [&] {
+    if (!streamed_at && group->rounds_written() >= pieces) {
+      streamed_at = monotonic_ms();
+      run.streamed_s = (*streamed_at - began) / 1000.0;
+      run.deltas_per_s = static_cast<double>(c.deltas.size()) / run.streamed_s;
+    }
+  };
+  auto sigterm = [&] {
+    run.sent_bytes_at_sigterm = std::min(c.text.size(), group->rounds_written() * c.deltas_per_piece * (c.deltas.empty() ? 0 : c.deltas[0].size()));
+    run.peak_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmHWM")) / 1024.0;
+    const double at = monotonic_ms();
+    kill(chat->pid(), SIGTERM);
+    while (chat->running() && monotonic_ms() - at < 10000) std::this_thread::sleep_for(1ms);
+    if (!chat->running()) {
+      run.sigterm_ms = monotonic_ms() - at;
+      run.exit_status = WIFEXITED(chat->status()) ? WEXITSTATUS(chat->status()) : 128 + WTERMSIG(chat->status());
+    }
+    if (run.exit_status != 0) {
+      const std::string log = chat->log();
+      std::fprintf(stderr, "the program ended with status %d; the end of its log:\n%s\n", run.exit_status,
+                   log.substr(log.size() > 4000 ? log.size() - 4000 : 0).c_str());
+    }
+    chat->stop(SIGKILL);
+  };
+  if (sigterm_after_ms) {
+    while (monotonic_ms() - began < *sigterm_after_ms && chat->running()) {
+      note_streamed();
+      std::this_thread::sleep_for(1ms);
+    }
+    sigterm();
+  } else {
+    // Until the reply has ended, then until no frame over the budget came for 3 s (the window is
+    // done with it), typing all along. A case whose frames after the end are measured waits 2 s
+    // after the end instead (the last update's frame), then types for 5 s.
+    while (chat->running() && monotonic_ms() < deadline) {
+      note_streamed();
+      if (streamed_at && c.frames_after) {
+        if (monotonic_ms() - *streamed_at > 2000) break;
+      } else if (streamed_at) {
+        double slow = *streamed_at;
+        for (const FrameRecord& r : chat->frames()) {
+          if (r.at_ms >= *streamed_at && r.duration_ms > kFrameBudgetMs) slow = std::max(slow, r.at_ms);
+        }
+        if (monotonic_ms() - slow > 3000) {
+          run.settle_s = (slow - *streamed_at) / 1000.0;
+          break;
+        }
+      }
+      type_once_a_second();
+      std::this_thread::sleep_for(5ms);
+    }
+    if (c.frames_after && streamed_at) {
+      // The frames after the reply ended: keystrokes and the caret's blinking only.
+      const double from = monotonic_ms();
+      const double until = from + 5000;
+      while (monotonic_ms() < until && chat->running()) {
+        type_once_a_second();
+        std::this_thread::sleep_for(5ms);
+      }
+      for (const FrameRecord& r : chat->frames()) {
+        if (r.at_ms >= from) run.frames_after_ms.push_back(r.duration_ms);
+      }
+    }
+    sigterm();
+  }
+  group->abandon();
+  if (auto text = stored_reply(f.store())) {
+    run.stored_bytes = text->size();
+    run.stored_whole = *text == c.text;
+    run.stored_prefix = c.text.compare(0, text->size(), *text) == 0;
+  }
+  return run;
+}
+
+double max_of(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+
+int run_hostile(int rounds, const std::vector<std::string>& only) {
+  std::printf("== replies of hostile size and shape, a key typed into the composer once a second; load %s\n",
+              load_average().c_str());
+  auto x = e2e::X11User::connect();
+  if (!x) {
+    std::fprintf(stderr, "no X server with XTest at DISPLAY\n");
+    return 1;
+  }
+  vendor_server::VendorServer server;
+  server.route("GET", "/api/v0/models", vendor_server::load_transcript("models_lm_studio_three.json"));
+  server.route("POST", "/v1/chat/completions", vendor_server::load_transcript("not_found_404.txt"));
+  server.route_when("POST", "/v1/chat/completions", vendor_server::body_contains(kTitlePrompt),
+                    vendor_server::load_transcript("lm_studio_title.sse"));
+  auto store_template = make_store_template("one-thread", server.base_url(), one_thread_sql());
+  if (!store_template) return 1;
+  fs::path cache = fresh_folder("warm-cache");
+  std::vector<std::pair<std::string, std::string>> programs{{"this build", TOVANA_PROGRAM}};
+  if (!g_old_program.empty()) programs.emplace_back("old build", g_old_program);
+  std::vector<HostileCase (*)()> makers{&big_table, &tiny_deltas, &combining_marks};
+  // SIGTERM at these moments after the reply began, one a round, round robin.
+  const double moments_ms[] = {300, 1500, 4000};
+  for (auto make : makers) {
+    const HostileCase c = make();
+    if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
+    std::printf("-- %s: %zu bytes in %zu deltas\n", c.label.c_str(), c.text.size(), c.deltas.size());
+    for (int round = 0; round < rounds; ++round) {
+      for (const auto& [side, program] : programs) {
+        auto full = run_hostile_case(c, *x, server, *store_template, cache, program, std::nullopt, std::chrono::seconds(300));
+        if (!full) return 1;
+        const double reply_mb = static_cast<double>(c.text.size()) / (1 << 20);
+        const double rss_target = full->idle_rss_mb + 4 * reply_mb + 100;
+        const double longest_key = max_of(full->keystroke_ms);
+        const std::string key_target = c.frames_after ? "" : longest_key <= 100 ? " (target <= 100 ms: met)" : " (target <= 100 ms: NOT met)";
+        const std::string lost = full->keystrokes_lost ? ", " + std::to_string(full->keystrokes_lost) + " not shown within the wait" : "";
+        char settled[96] = "";
+        if (!c.frames_after) {
+          std::snprintf(settled, sizeof settled, full->settle_s < 0 ? "; no quiet 3 s within the limit"
+                                                                     : "; the last frame over 16.7 ms came %.1f s after the end",
+                        full->settle_s);
+        }
+        std::printf("  round %d %s: streamed in %.1f s (%.0f deltas/s); keystroke to frame: %zu samples, median %.0f ms, "
+                    "longest %.0f ms%s%s%s\n",
+                    round + 1, side.c_str(), full->streamed_s, full->deltas_per_s, full->keystroke_ms.size(),
+                    full->keystroke_ms.empty() ? 0.0 : percentile(full->keystroke_ms, 50), longest_key, key_target.c_str(),
+                    lost.c_str(), settled);
+        std::printf("    peak RSS %.1f MB, idle %.1f MB: target <= %.1f MB (idle + 4 x %.1f MB + 100 MB): %s\n", full->peak_rss_mb,
+                    full->idle_rss_mb, rss_target, reply_mb, full->peak_rss_mb <= rss_target ? "met" : "NOT met");
+        if (c.frames_after) {
+          const double longest = max_of(full->frames_after_ms);
+          std::printf("    frames from 2 s after the reply ended, 5 s of typing: %zu, median %.2f ms, longest %.2f ms "
+                      "(target every one <= %.1f ms: %s)\n",
+                      full->frames_after_ms.size(),
+                      full->frames_after_ms.empty() ? 0.0 : percentile(full->frames_after_ms, 50), longest, kFrameBudgetMs,
+                      !full->frames_after_ms.empty() && longest <= kFrameBudgetMs ? "met" : "NOT met");
+        }
+        std::printf("    SIGTERM after the end: exit status %d in %s (target 0 within 1 s: %s); store holds %zu of %zu bytes, "
+                    "the whole reply: %s\n",
+                    full->exit_status, full->sigterm_ms ? (std::to_string(*full->sigterm_ms).substr(0, 6) + " ms").c_str() : "> 10 s",
+                    full->exit_status == 0 && full->sigterm_ms && *full->sigterm_ms <= 1000 ? "met" : "NOT met", full->stored_bytes,
+                    c.text.size(), full->stored_whole ? "yes" : "NO");
+        const double moment = moments_ms[round % 3];
+        auto cut = run_hostile_case(c, *x, server, *store_template, cache, program, moment, std::chrono::seconds(60));
+        if (!cut) return 1;
+        std::printf("    SIGTERM %.1f s into the reply: exit status %d in %s (target 0 within 1 s: %s); store holds %zu bytes "
+                    "(a prefix of the reply: %s; the server had sent about %zu)\n",
+                    moment / 1000, cut->exit_status,
+                    cut->sigterm_ms ? (std::to_string(*cut->sigterm_ms).substr(0, 6) + " ms").c_str() : "> 10 s",
+                    cut->exit_status == 0 && cut->sigterm_ms && *cut->sigterm_ms <= 1000 ? "met" : "NOT met", cut->stored_bytes,
+                    cut->stored_prefix ? "yes" : "NO", cut->sent_bytes_at_sigterm);
+      }
+    }
+  }
+  std::printf("  load %s\n", load_average().c_str());
+  return 0;
+}
+
 
 // ---- start, warm and cold ----
 
@@ -1078,124 +1274,6 @@ bool frame_cost_round(e2e::X11User& x, const std::string& program, const fs::pat
   auto chat = start_chat(f, cache, program);
   if (!first_presented_ms(*chat, before)) {
     std::fprintf(stderr, "no first frame:\n%s\n", chat->log().c_str());
-    return std::nullopt;
-  }
-  chat->wait_quiet(2s, 10s);
-  run.idle_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmRSS")) / 1024.0;
-  // The sidebar toggle, the conversation's row, the composer's text area.
-  for (auto [px, py] : {std::pair{44, 24}, std::pair{150, 120}, std::pair{600, 499}}) {
-    click(x, px, py);
-    chat->wait_quiet(1s, 5s);
-    std::this_thread::sleep_for(300ms);
-  }
-  x.type("Hello");
-  chat->wait_quiet(500ms, 5s);
-  auto band = find_composer_band(x, *chat);
-  if (!band) {
-    std::fprintf(stderr, "typing showed nowhere on the screen (the clicks missed the composer?)\n");
-    return std::nullopt;
-  }
-  x.key("Return");
-  const double sent = monotonic_ms();
-  while (group->joined() < 1 && monotonic_ms() - sent < 15000 && chat->running()) std::this_thread::sleep_for(5ms);
-  if (group->joined() < 1) {
-    std::fprintf(stderr, "the message did not go out\n%s\n", chat->log().c_str());
-    return std::nullopt;
-  }
-  const double began = monotonic_ms();
-  const double deadline = began + static_cast<double>(std::chrono::milliseconds(limit).count());
-  std::optional<double> streamed_at;
-  double last_key = 0;
-  auto type_once_a_second = [&] {
-    if (monotonic_ms() - last_key < 1000) return;
-    last_key = monotonic_ms();
-    const double left = std::max(1.0, deadline - monotonic_ms());
-    auto ms = keystroke_to_frame(x, *band, std::chrono::seconds(static_cast<long>(std::min(60'000.0, left) / 1000) + 1));
-    if (ms) {
-      run.keystroke_ms.push_back(*ms);
-    } else {
-      ++run.keystrokes_lost;
-      run.keystroke_ms.push_back(monotonic_ms() - last_key);
-    }
-  };
-  auto note_streamed = [&] {
-    if (!streamed_at && group->rounds_written() >= pieces) {
-      streamed_at = monotonic_ms();
-      run.streamed_s = (*streamed_at - began) / 1000.0;
-      run.deltas_per_s = static_cast<double>(c.deltas.size()) / run.streamed_s;
-    }
-  };
-  auto sigterm = [&] {
-    run.sent_bytes_at_sigterm = std::min(c.text.size(), group->rounds_written() * c.deltas_per_piece * (c.deltas.empty() ? 0 : c.deltas[0].size()));
-    run.peak_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmHWM")) / 1024.0;
-    const double at = monotonic_ms();
-    kill(chat->pid(), SIGTERM);
-    while (chat->running() && monotonic_ms() - at < 10000) std::this_thread::sleep_for(1ms);
-    if (!chat->running()) {
-      run.sigterm_ms = monotonic_ms() - at;
-      run.exit_status = WIFEXITED(chat->status()) ? WEXITSTATUS(chat->status()) : 128 + WTERMSIG(chat->status());
-    }
-    if (run.exit_status != 0) {
-      const std::string log = chat->log();
-      std::fprintf(stderr, "the program ended with status %d; the end of its log:\n%s\n", run.exit_status,
-                   log.substr(log.size() > 4000 ? log.size() - 4000 : 0).c_str());
-    }
-    chat->stop(SIGKILL);
-  };
-  if (sigterm_after_ms) {
-    while (monotonic_ms() - began < *sigterm_after_ms && chat->running()) {
-      note_streamed();
-      std::this_thread::sleep_for(1ms);
-    }
-    sigterm();
-  } else {
-    // Until the reply has ended, then until no frame over the budget came for 3 s (the window is
-    // done with it), typing all along. A case whose frames after the end are measured waits 2 s
-    // after the end instead (the last update's frame), then types for 5 s.
-    while (chat->running() && monotonic_ms() < deadline) {
-      note_streamed();
-      if (streamed_at && c.frames_after) {
-        if (monotonic_ms() - *streamed_at > 2000) break;
-      } else if (streamed_at) {
-        double slow = *streamed_at;
-        for (const FrameRecord& r : chat->frames()) {
-          if (r.at_ms >= *streamed_at && r.duration_ms > kFrameBudgetMs) slow = std::max(slow, r.at_ms);
-        }
-        if (monotonic_ms() - slow > 3000) {
-          run.settle_s = (slow - *streamed_at) / 1000.0;
-          break;
-        }
-      }
-      type_once_a_second();
-      std::this_thread::sleep_for(5ms);
-    }
-    if (c.frames_after && streamed_at) {
-      // The frames after the reply ended: keystrokes and the caret's blinking only.
-      const double from = monotonic_ms();
-      const double until = from + 5000;
-      while (monotonic_ms() < until && chat->running()) {
-        type_once_a_second();
-        std::this_thread::sleep_for(5ms);
-      }
-      for (const FrameRecord& r : chat->frames()) {
-        if (r.at_ms >= from) run.frames_after_ms.push_back(r.duration_ms);
-      }
-    }
-    sigterm();
-  }
-  group->abandon();
-  if (auto text = stored_reply(f.store())) {
-    run.stored_bytes = text->size();
-    run.stored_whole = *text == c.text;
-    run.stored_prefix = c.text.compare(0, text->size(), *text) == 0;
-  }
-  return run;
-}
-
-double max_of(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
-
-int run_hostile(int rounds, const std::vector<std::string>& only) {
-  std::printf("== replies of hostile size and shape, a key typed into the composer once a second; load %s\n",
     return false;
   }
   chat->wait_quiet(2s);
@@ -1259,70 +1337,6 @@ int run_frame_cost(int rounds, const std::string& base) {
   if (!x) {
     std::fprintf(stderr, "no X server with XTest at DISPLAY\n");
     return 1;
-  }
-  vendor_server::VendorServer server;
-  server.route("GET", "/api/v0/models", vendor_server::load_transcript("models_lm_studio_three.json"));
-  server.route("POST", "/v1/chat/completions", vendor_server::load_transcript("not_found_404.txt"));
-  server.route_when("POST", "/v1/chat/completions", vendor_server::body_contains(kTitlePrompt),
-                    vendor_server::load_transcript("lm_studio_title.sse"));
-  auto store_template = make_store_template("one-thread", server.base_url(), one_thread_sql());
-  if (!store_template) return 1;
-  fs::path cache = fresh_folder("warm-cache");
-  std::vector<std::pair<std::string, std::string>> programs{{"this build", TOVANA_PROGRAM}};
-  if (!g_old_program.empty()) programs.emplace_back("old build", g_old_program);
-  std::vector<HostileCase (*)()> makers{&big_table, &tiny_deltas, &combining_marks};
-  // SIGTERM at these moments after the reply began, one a round, round robin.
-  const double moments_ms[] = {300, 1500, 4000};
-  for (auto make : makers) {
-    const HostileCase c = make();
-    if (!only.empty() && std::find(only.begin(), only.end(), c.name) == only.end()) continue;
-    std::printf("-- %s: %zu bytes in %zu deltas\n", c.label.c_str(), c.text.size(), c.deltas.size());
-    for (int round = 0; round < rounds; ++round) {
-      for (const auto& [side, program] : programs) {
-        auto full = run_hostile_case(c, *x, server, *store_template, cache, program, std::nullopt, std::chrono::seconds(300));
-        if (!full) return 1;
-        const double reply_mb = static_cast<double>(c.text.size()) / (1 << 20);
-        const double rss_target = full->idle_rss_mb + 4 * reply_mb + 100;
-        const double longest_key = max_of(full->keystroke_ms);
-        const std::string key_target = c.frames_after ? "" : longest_key <= 100 ? " (target <= 100 ms: met)" : " (target <= 100 ms: NOT met)";
-        const std::string lost = full->keystrokes_lost ? ", " + std::to_string(full->keystrokes_lost) + " not shown within the wait" : "";
-        char settled[96] = "";
-        if (!c.frames_after) {
-          std::snprintf(settled, sizeof settled, full->settle_s < 0 ? "; no quiet 3 s within the limit"
-                                                                     : "; the last frame over 16.7 ms came %.1f s after the end",
-                        full->settle_s);
-        }
-        std::printf("  round %d %s: streamed in %.1f s (%.0f deltas/s); keystroke to frame: %zu samples, median %.0f ms, "
-                    "longest %.0f ms%s%s%s\n",
-                    round + 1, side.c_str(), full->streamed_s, full->deltas_per_s, full->keystroke_ms.size(),
-                    full->keystroke_ms.empty() ? 0.0 : percentile(full->keystroke_ms, 50), longest_key, key_target.c_str(),
-                    lost.c_str(), settled);
-        std::printf("    peak RSS %.1f MB, idle %.1f MB: target <= %.1f MB (idle + 4 x %.1f MB + 100 MB): %s\n", full->peak_rss_mb,
-                    full->idle_rss_mb, rss_target, reply_mb, full->peak_rss_mb <= rss_target ? "met" : "NOT met");
-        if (c.frames_after) {
-          const double longest = max_of(full->frames_after_ms);
-          std::printf("    frames from 2 s after the reply ended, 5 s of typing: %zu, median %.2f ms, longest %.2f ms "
-                      "(target every one <= %.1f ms: %s)\n",
-                      full->frames_after_ms.size(),
-                      full->frames_after_ms.empty() ? 0.0 : percentile(full->frames_after_ms, 50), longest, kFrameBudgetMs,
-                      !full->frames_after_ms.empty() && longest <= kFrameBudgetMs ? "met" : "NOT met");
-        }
-        std::printf("    SIGTERM after the end: exit status %d in %s (target 0 within 1 s: %s); store holds %zu of %zu bytes, "
-                    "the whole reply: %s\n",
-                    full->exit_status, full->sigterm_ms ? (std::to_string(*full->sigterm_ms).substr(0, 6) + " ms").c_str() : "> 10 s",
-                    full->exit_status == 0 && full->sigterm_ms && *full->sigterm_ms <= 1000 ? "met" : "NOT met", full->stored_bytes,
-                    c.text.size(), full->stored_whole ? "yes" : "NO");
-        const double moment = moments_ms[round % 3];
-        auto cut = run_hostile_case(c, *x, server, *store_template, cache, program, moment, std::chrono::seconds(60));
-        if (!cut) return 1;
-        std::printf("    SIGTERM %.1f s into the reply: exit status %d in %s (target 0 within 1 s: %s); store holds %zu bytes "
-                    "(a prefix of the reply: %s; the server had sent about %zu)\n",
-                    moment / 1000, cut->exit_status,
-                    cut->sigterm_ms ? (std::to_string(*cut->sigterm_ms).substr(0, 6) + " ms").c_str() : "> 10 s",
-                    cut->exit_status == 0 && cut->sigterm_ms && *cut->sigterm_ms <= 1000 ? "met" : "NOT met", cut->stored_bytes,
-                    cut->stored_prefix ? "yes" : "NO", cut->sent_bytes_at_sigterm);
-      }
-    }
   }
   auto store_template = make_store_template("long-conversation", base, long_conversation_sql(60));
   if (!store_template) return 1;
