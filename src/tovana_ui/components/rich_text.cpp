@@ -353,8 +353,8 @@ void rich_text_set_markdown(zazi::App& app, const zazi::Entity<RichText>& view, 
   zazi::Entity<radix_themes::RichText> inner = v.rich_text;
   headless::RichTextStateCell state = v.state;
   inner.update(app, [&](radix_themes::RichText& r, zazi::Context<radix_themes::RichText>& cx) {
-    headless::rich_text_set_markdown(r, markdown, cx);
-    cx.notify();
+    // A text that waits for a conversion in flight changes nothing shown: the landing notifies.
+    if (headless::rich_text_set_markdown(r, markdown, cx)) cx.notify();
   });
   state->borrow_mut()->selectable = true;
 }

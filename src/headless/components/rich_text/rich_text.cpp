@@ -73,7 +73,7 @@ const zazi::KeyContext& rich_text_context() {
 
 RichTextState new_rich_text_state(zazi::App& app, SharedString markdown, RichTextMarkups markups) {
   return RichTextState{std::move(markdown), std::move(markups), zizurez::text_selection_new(), std::nullopt, std::nullopt,
-                       zazi::new_focus_handle(app), nullptr, nullptr, false, nullptr};
+                       zazi::new_focus_handle(app), nullptr, nullptr, false, nullptr, nullptr};
 }
 
 void rich_text_state_set_markdown(RichTextState& state, SharedString markdown, RichTextMarkups markups) {
@@ -274,8 +274,11 @@ struct RichTextBlockBox {
 
   std::shared_ptr<RichTextBlocks> blocks;
   std::size_t first_record = 0, end_record = 0;
+  bool rows = false;  // the records are a table's rows
   std::optional<zazi::AnyElement> child;
   Pixels height{0};
+
+  std::vector<RichTextBlockRecord>& records() const { return rows ? blocks->rows : blocks->records; }
 
   std::optional<zazi::ElementId> id() const { return std::nullopt; }
 
@@ -295,16 +298,17 @@ struct RichTextBlockBox {
   std::monostate prepaint(const std::optional<zazi::UniqueElementId>&, geometry::Bounds<Pixels> bounds,
                           std::monostate&, zazi::Window& window, zazi::App& app) {
     // Absolute here; the element's prepaint makes them offsets from its top.
+    std::vector<RichTextBlockRecord>& records = this->records();
     if (child) {
-      RichTextBlockRecord& r = blocks->records[first_record];
+      RichTextBlockRecord& r = records[first_record];
       r.top = bounds.origin.y;
       r.bottom = bounds.origin.y + bounds.size.height;
       child->prepaint(window, app);
     } else {
       // The run's records still hold the last frame's offsets: they keep them from the box's top.
-      const Pixels from = blocks->records[first_record].top;
+      const Pixels from = records[first_record].top;
       for (std::size_t k = first_record; k < end_record; ++k) {
-        RichTextBlockRecord& r = blocks->records[k];
+        RichTextBlockRecord& r = records[k];
         r.top = bounds.origin.y + (r.top - from);
         r.bottom = bounds.origin.y + (r.bottom - from);
       }
@@ -350,30 +354,86 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
       same = markups.stable_count() + markups.tail_size() - 2;
     }
   }
-  if (same == 0) return;
+  // With no markup known the same nothing is left out at the height it had, but rows that no
+  // frame laid out are still placed by guess from the last frame (a worker's first conversion).
   last_ = std::move(last);
   stable_limit_ = same;
   const RichTextBand around = band.value_or(RichTextBand{last_->visible_top, last_->visible_bottom});
   const Pixels margin = std::max(Pixels(1024.0f), around.bottom - around.top);
   low_ = around.top - margin;
   high_ = around.bottom + margin;
+  for (const RichTextBlockRecord& r : last_->records) old_end_ = std::max(old_end_, r.bottom);
+  // A guess for rows never laid out: what those laid out took on average, else a line's worth.
+  Pixels rows_height{0};
+  std::size_t measured = 0;
+  for (const RichTextBlockRecord& r : last_->rows) {
+    if (r.estimated) continue;
+    rows_height = rows_height + (r.bottom - r.top);
+    ++measured;
+  }
+  row_height_ = measured ? rows_height / static_cast<float>(measured) : Pixels(28.0f);
+}
+
+void RichTextBlockPlan::begin_table(std::size_t first) {
+  if (!last_) return;
+  // Where the table lay, or, new, where the text ended.
+  next_row_top_ = old_end_;
+  const std::vector<RichTextBlockRecord>& records = last_->records;
+  if (cursor_ < records.size() && records[cursor_].first == first) next_row_top_ = records[cursor_].top;
+}
+
+bool RichTextBlockPlan::far_new_row() {
+  if (!last_ || row_known_) return false;
+  const Pixels top = next_row_top_, bottom = top + row_height_;
+  next_row_top_ = bottom;
+  return bottom < low_ || top > high_;
+}
+
+const RichTextBlockRecord* RichTextBlockPlan::estimate(std::size_t first, std::size_t last) {
+  RichTextBlockRecord r{first, last, next_row_top_ - row_height_, next_row_top_};
+  r.estimated = true;
+  return &estimates_.emplace_back(r);
 }
 
 const RichTextBlockRecord* RichTextBlockPlan::far_block(std::size_t first) {
   if (!last_) return nullptr;
-  const std::vector<RichTextBlockRecord>& records = last_->records;
-  while (cursor_ < records.size() && records[cursor_].first < first) ++cursor_;
-  if (cursor_ == records.size() || records[cursor_].first != first) return nullptr;
-  const RichTextBlockRecord& r = records[cursor_];
+  return far_in(last_->records, cursor_, first);
+}
+
+const RichTextBlockRecord* RichTextBlockPlan::far_row(std::size_t first) {
+  row_known_ = false;
+  if (!last_) return nullptr;
+  const std::vector<RichTextBlockRecord>& rows = last_->rows;
+  const RichTextBlockRecord* far = far_in(rows, row_cursor_, first);
+  row_known_ = row_cursor_ < rows.size() && rows[row_cursor_].first == first;
+  if (!row_known_) return far;
+  const RichTextBlockRecord& r = rows[row_cursor_];
+  // A guessed row whose markups may since have changed is guessed again where it lay (its end
+  // found anew): its height never depended on them.
+  if (!far && r.estimated && r.last >= stable_limit_) {
+    row_known_ = false;
+    next_row_top_ = r.top;
+    return nullptr;
+  }
+  next_row_top_ = r.bottom;
+  return far;
+}
+
+const RichTextBlockRecord* RichTextBlockPlan::far_in(const std::vector<RichTextBlockRecord>& records,
+                                                     std::size_t& cursor, std::size_t first) const {
+  while (cursor < records.size() && records[cursor].first < first) ++cursor;
+  if (cursor == records.size() || records[cursor].first != first) return nullptr;
+  const RichTextBlockRecord& r = records[cursor];
   if (r.last >= stable_limit_) return nullptr;
   if (r.bottom >= low_ && r.top <= high_) return nullptr;
   return &r;
 }
 
 zazi::AnyElement rich_text_block_box(const std::shared_ptr<RichTextBlocks>& blocks, std::size_t record,
-                                     zazi::AnyElement block) {
+                                     zazi::AnyElement block, bool row) {
   RichTextBlockBox box;
   box.blocks = blocks;
+  box.rows = row;
   box.first_record = record;
   box.end_record = record + 1;
   box.child = std::move(block);
@@ -381,16 +441,18 @@ zazi::AnyElement rich_text_block_box(const std::shared_ptr<RichTextBlocks>& bloc
 }
 
 zazi::AnyElement rich_text_left_out_box(const std::shared_ptr<RichTextBlocks>& blocks,
-                                        std::span<const RichTextBlockRecord* const> run) {
+                                        std::span<const RichTextBlockRecord* const> run, bool rows) {
   RichTextBlockBox box;
   box.blocks = blocks;
-  box.first_record = blocks->records.size();
+  box.rows = rows;
+  std::vector<RichTextBlockRecord>& records = box.records();
+  box.first_record = records.size();
   for (const RichTextBlockRecord* r : run) {
     RichTextBlockRecord copy = *r;
     copy.left_out = true;
-    blocks->records.push_back(copy);
+    records.push_back(copy);
   }
-  box.end_record = blocks->records.size();
+  box.end_record = records.size();
   box.height = run.back()->bottom - run.front()->top;
   return zazi::into_element(std::move(box));
 }
@@ -405,10 +467,12 @@ RichTextBand rich_text_shown_band(geometry::Bounds<Pixels> bounds, const zazi::W
 
 bool rich_text_left_out_in(const std::shared_ptr<RichTextBlocks>& blocks, RichTextBand band) {
   if (!blocks) return false;
-  for (const RichTextBlockRecord& r : blocks->records) {
-    // A left-out block's record keeps the last frame's place, from the element's top: the blocks
-    // before it are unchanged, so it lies there still.
-    if (r.left_out && r.bottom > band.top && r.top < band.bottom) return true;
+  for (const auto* records : {&blocks->records, &blocks->rows}) {
+    for (const RichTextBlockRecord& r : *records) {
+      // A left-out block's record keeps the last frame's place, from the element's top: the blocks
+      // before it are unchanged, so it lies there still.
+      if (r.left_out && r.bottom > band.top && r.top < band.bottom) return true;
+    }
   }
   return false;
 }
@@ -417,9 +481,11 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
                             geometry::Bounds<geometry::Pixels> bounds, zazi::EntityId entity, zazi::Window& window) {
   if (!blocks) return;
   const Pixels top = bounds.origin.y;
-  for (RichTextBlockRecord& r : blocks->records) {
-    r.top = r.top - top;
-    r.bottom = r.bottom - top;
+  for (auto* records : {&blocks->records, &blocks->rows}) {
+    for (RichTextBlockRecord& r : *records) {
+      r.top = r.top - top;
+      r.bottom = r.bottom - top;
+    }
   }
   const RichTextBand shown = rich_text_shown_band(bounds, window);
   blocks->visible_top = shown.top;
@@ -427,10 +493,12 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
   blocks->width = bounds.size.width;
   blocks->placed = true;
   bool left_out = false, left_out_in_view = false;
-  for (const RichTextBlockRecord& r : blocks->records) {
-    if (!r.left_out) continue;
-    left_out = true;
-    left_out_in_view |= r.bottom > blocks->visible_top && r.top < blocks->visible_bottom;
+  for (const auto* records : {&blocks->records, &blocks->rows}) {
+    for (const RichTextBlockRecord& r : *records) {
+      if (!r.left_out) continue;
+      left_out = true;
+      left_out_in_view |= r.bottom > blocks->visible_top && r.top < blocks->visible_bottom;
+    }
   }
   bool again = left_out_in_view;  // a left-out block that came into view is built by the next frame
   {

@@ -14,6 +14,7 @@
 // RichTextStyleCallback&)` (node kinds without a style ignore it). The headless set over plain
 // nodes is rich_text_node.h.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,9 +50,12 @@ struct RichTextBlockRecord {
   std::size_t last = 0;   // the markup of its tag's end
   geometry::Pixels top{0}, bottom{0};  // its box (its margins inside), from the element's top
   bool left_out = false;
+  bool estimated = false;  // a row never laid out: its height a guess, whatever its markups
 };
 struct RichTextBlocks {
   std::vector<RichTextBlockRecord> records;
+  // The rows of top-level tables, in order: a long table's rows far from view are left out alone.
+  std::vector<RichTextBlockRecord> rows;
   // The markups built (held, so that their stores outlive the comparison with a later list's).
   RichTextMarkups markups;
   RichTextStyleCallback style;
@@ -59,6 +63,13 @@ struct RichTextBlocks {
   geometry::Pixels width{0};
   bool width_changed = false;  // from the frame before: while it changes (a resize), nothing is left out
   geometry::Pixels visible_top{0}, visible_bottom{0};
+};
+
+// The range lists of one list of markups over one text, kept for the next build of the same.
+struct RichTextRangeLists {
+  RichTextMarkups markups;
+  SharedString markdown;
+  std::shared_ptr<const std::vector<RichTextPiece>> markup_ranges, text_ranges;
 };
 
 struct RichTextState {
@@ -72,6 +83,7 @@ struct RichTextState {
   RichTextLinkClick on_link_click;  // replaces opening the link's url
   bool selectable = false;
   std::shared_ptr<const RichTextBlocks> blocks;  // of the last build prepainted
+  std::shared_ptr<const RichTextRangeLists> range_lists;  // of the last build
 };
 
 using RichTextStateCell = std::shared_ptr<xstd::RefCell<RichTextState>>;
@@ -259,22 +271,38 @@ class RichTextBlockPlan {
   // The last frame's record of the block whose tag is markup `first` when it is to be left out.
   // Called in markup order.
   const RichTextBlockRecord* far_block(std::size_t first);
+  // The same for a row of a top-level table, whose tag is markup `first`.
+  const RichTextBlockRecord* far_row(std::size_t first);
+  // A top-level table built now, whose tag is markup `first`: its rows that no frame laid out are
+  // placed after the last one known, at the rows' mean height.
+  void begin_table(std::size_t first);
+  // Whether a row that no frame laid out (`far_row` found no record of it) falls far from view
+  // where it is guessed to lie; then `estimate` makes its record once its end is known.
+  bool far_new_row();
+  const RichTextBlockRecord* estimate(std::size_t first, std::size_t last);
   std::shared_ptr<RichTextBlocks> blocks;  // this build's
 
  private:
   std::shared_ptr<const RichTextBlocks> last_;
   std::size_t stable_limit_ = 0;
-  std::size_t cursor_ = 0;
+  std::size_t cursor_ = 0, row_cursor_ = 0;
+  geometry::Pixels old_end_{0}, row_height_{0}, next_row_top_{0};
+  bool row_known_ = false;
+  std::deque<RichTextBlockRecord> estimates_;
+  const RichTextBlockRecord* far_in(const std::vector<RichTextBlockRecord>& records, std::size_t& cursor,
+                                    std::size_t first) const;
   geometry::Pixels low_{0}, high_{0};
 };
 // Whether a tag of this kind at the top level starts a block that may be left out.
 bool rich_text_block_kind(RichTextTagKind kind);
 // A top-level block's element in a box of its own, which records where it lies.
+// A row's (`row`) records itself among the rows.
 zazi::AnyElement rich_text_block_box(const std::shared_ptr<RichTextBlocks>& blocks, std::size_t record,
-                                     zazi::AnyElement block);
-// A box of the height the run of left-out blocks had (records of the last frame, consecutive).
+                                     zazi::AnyElement block, bool row = false);
+// A box of the height the run of left-out blocks (or rows) had (records of the last frame,
+// consecutive).
 zazi::AnyElement rich_text_left_out_box(const std::shared_ptr<RichTextBlocks>& blocks,
-                                        std::span<const RichTextBlockRecord* const> run);
+                                        std::span<const RichTextBlockRecord* const> run, bool rows = false);
 // What the frame shows of the element: the content mask's band over its bounds, from its top.
 RichTextBand rich_text_shown_band(geometry::Bounds<geometry::Pixels> bounds, const zazi::Window& window);
 // Whether a block the build left out lies in the band (the view jumped since the last frame).
@@ -298,12 +326,23 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
   RichTextMarkups markups;
   RichTextStyleCallback style;
   std::shared_ptr<const RichTextBlocks> last_blocks;
+  std::shared_ptr<const RichTextRangeLists> lists;
   {
     auto state = state_cell->borrow();
     markdown = state->markdown;
     markups = state->rich_text_markups;
     style = state->style;
     last_blocks = state->blocks;
+    lists = state->range_lists;
+  }
+  // Each list reads every markup: a build of the markups built before (a second build of one
+  // frame, a frame that changed something else) takes those of that build.
+  if (!lists || !lists->markups.same_list(markups) || lists->markdown.data() != markdown.data() ||
+      lists->markdown.size() != markdown.size()) {
+    lists = std::make_shared<const RichTextRangeLists>(RichTextRangeLists{
+        markups, markdown, std::make_shared<const std::vector<RichTextPiece>>(rich_text_markup_ranges(markups)),
+        std::make_shared<const std::vector<RichTextPiece>>(rich_text_text_ranges(markups, markdown.view()))});
+    state_cell->borrow_mut()->range_lists = lists;
   }
   // Blocks get boxes only for an element, and not while its width changes from frame to frame (a
   // resize), when no block is left out and the boxes would only cost.
@@ -314,8 +353,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
   if (style) C::refine_style(root, style);
 
   const std::string_view source = markdown.view();
-  RichTextComponentBuilder<C> builder(std::move(root), markdown, rich_text_markup_ranges(markups),
-                                      rich_text_text_ranges(markups, source));
+  RichTextComponentBuilder<C> builder(std::in_place, std::move(root), markdown, lists->markup_ranges, lists->text_ranges);
   if (xlog::enabled(xlog::Level::Debug, kRichTextElementTarget)) {
     XLOG_DEBUG(kRichTextElementTarget, "rich_text_markups=" + debug_string(markups));
   }
@@ -333,16 +371,33 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   std::size_t skip_to = kNone;     // the last markup of the block being left out
   std::size_t block_tag = kNone;   // the tag of the top-level block being built in a box
+  std::size_t row_tag = kNone;     // the tag of a top-level table's row being built in a box
+  bool in_table = false;           // the top-level block being built is a table
   std::vector<const RichTextBlockRecord*> run;  // left-out blocks not yet given their box
+  std::vector<const RichTextBlockRecord*> row_run;  // the same for rows of a table
   auto flush_run = [&] {
+    if (!row_run.empty()) {
+      builder.push_element(rich_text_left_out_box(plan.blocks, row_run, true));
+      row_run.clear();
+    }
     if (run.empty()) return;
     builder.push_element(rich_text_left_out_box(plan.blocks, run));
     run.clear();
   };
+  std::size_t new_row = kNone;  // the tag of a row never laid out being left out, to its end
+  std::size_t new_row_depth = 0;
   markups.for_each([&](const RichTextMarkup& m) {
     const std::size_t i = ix++;
     if (skip_to != kNone) {
       if (i == skip_to) skip_to = kNone;
+      return;
+    }
+    if (new_row != kNone) {
+      if (std::holds_alternative<RichTextTag>(m)) ++new_row_depth;
+      if (std::holds_alternative<RichTextTagEnd>(m) && new_row_depth-- == 0) {
+        row_run.push_back(plan.estimate(new_row, i));
+        new_row = kNone;
+      }
       return;
     }
     const auto* block = depth == 0 && span_depth == 0 ? std::get_if<RichTextTag>(&m) : nullptr;
@@ -355,6 +410,27 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
         return;
       }
       block_tag = i;
+      in_table = block->kind == RichTextTagKind::Table;
+      if (in_table && boxes) plan.begin_table(i);
+    }
+    // A table's row lies in its box as a block does in the element's.
+    const auto* row = in_table && boxes && depth == 1 && span_depth == 0 ? std::get_if<RichTextTag>(&m) : nullptr;
+    if (row && row->kind == RichTextTagKind::TableRow) {
+      if (const RichTextBlockRecord* far = plan.far_row(i)) {
+        builder.finish_span();
+        if (!row_run.empty() && row_run.back()->last + 1 != i) flush_run();
+        row_run.push_back(far);
+        skip_to = far->last;
+        return;
+      }
+      if (plan.far_new_row()) {
+        builder.finish_span();
+        if (!row_run.empty() && row_run.back()->last + 1 != i) flush_run();
+        new_row = i;
+        new_row_depth = 0;
+        return;
+      }
+      row_tag = i;
     }
     flush_run();
     if (std::holds_alternative<RichTextTag>(m)) ++depth;
@@ -371,6 +447,17 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
       const std::size_t record = plan.blocks->records.size();
       plan.blocks->records.push_back({block_tag, i});
       builder.pop_node([&](zazi::AnyElement e) { return rich_text_block_box(plan.blocks, record, std::move(e)); });
+    };
+    auto close_row = [&](const auto& render) {
+      if (!render) return;
+      if (row_tag == kNone || depth != 1 || builder.open_nodes() != 3) {
+        builder.pop_node();
+        return;
+      }
+      const std::size_t record = plan.blocks->rows.size();
+      plan.blocks->rows.push_back({row_tag, i});
+      row_tag = kNone;
+      builder.pop_node([&](zazi::AnyElement e) { return rich_text_block_box(plan.blocks, record, std::move(e), true); });
     };
     if (const auto* t = std::get_if<markup::Text>(&m)) {
       builder.push_text(rich_text_shown(t->text, t->rich_text_range, source), t->rich_text_range);
@@ -425,7 +512,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
         case RichTextTagKind::ListItem: close(r.list_item); break;
         case RichTextTagKind::Table: close_block(r.table); break;
         case RichTextTagKind::TableHead: close(r.table_head); break;
-        case RichTextTagKind::TableRow: close(r.table_row); break;
+        case RichTextTagKind::TableRow: close_row(r.table_row); break;
         case RichTextTagKind::TableCell: close(r.table_cell); break;
         case RichTextTagKind::Div: close(r.div); break;
         case RichTextTagKind::Image: close(r.image); break;
@@ -467,7 +554,10 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
                           (span_end->kind == RichTextSpanKind::Link && r.link);
       if (styled) builder.spans().span_builder().pop_text_style();
     }
-    if (depth == 0) block_tag = kNone;
+    if (depth == 0) {
+      block_tag = kNone;
+      in_table = false;
+    }
   });
   flush_run();
   if (built_blocks) *built_blocks = std::move(plan.blocks);

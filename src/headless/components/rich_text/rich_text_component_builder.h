@@ -56,6 +56,13 @@ class RichTextComponentBuilder {
 
   RichTextComponentBuilder(Node root, SharedString markdown, std::vector<RichTextPiece> markup_ranges,
                            std::vector<RichTextPiece> rich_text_ranges)
+      : RichTextComponentBuilder(std::in_place, std::move(root), std::move(markdown),
+                                 std::make_shared<const std::vector<RichTextPiece>>(std::move(markup_ranges)),
+                                 std::make_shared<const std::vector<RichTextPiece>>(std::move(rich_text_ranges))) {}
+  // Lists shared with an earlier build of the same markups.
+  RichTextComponentBuilder(std::in_place_t, Node root, SharedString markdown,
+                           std::shared_ptr<const std::vector<RichTextPiece>> markup_ranges,
+                           std::shared_ptr<const std::vector<RichTextPiece>> rich_text_ranges)
       : markdown_(std::move(markdown)),
         markup_ranges_(std::move(markup_ranges)),
         rich_text_ranges_(std::move(rich_text_ranges)) {
@@ -115,8 +122,7 @@ class RichTextComponentBuilder {
     zazi::AnyElement element = C::into_element(std::move(nodes_.back()));
     nodes_.clear();
     RichTextLayout layout{std::move(markdown_),
-                          std::make_shared<const std::vector<RichTextPiece>>(std::move(markup_ranges_)),
-                          std::make_shared<const std::vector<RichTextPiece>>(std::move(rich_text_ranges_)),
+                          std::move(markup_ranges_), std::move(rich_text_ranges_),
                           std::make_shared<const std::vector<RichTextSpanLayout>>(spans_.take_span_layouts()),
                           std::make_shared<const std::vector<zazi::SpanLink>>(spans_.take_span_links())};
     return {std::move(element), std::move(layout)};
@@ -127,8 +133,8 @@ class RichTextComponentBuilder {
   std::vector<Node> nodes_;
   std::size_t flattened_ = 0;  // tags past the depth limit still open
   SharedString markdown_;
-  std::vector<RichTextPiece> markup_ranges_;
-  std::vector<RichTextPiece> rich_text_ranges_;
+  std::shared_ptr<const std::vector<RichTextPiece>> markup_ranges_;
+  std::shared_ptr<const std::vector<RichTextPiece>> rich_text_ranges_;
 };
 
 }  // namespace headless

@@ -416,6 +416,12 @@ class RichTextMarkups {
   // same markups up to the tail's last two (the only ones a streamed delta grows in place).
   const void* tail_store() const noexcept { return tail_.get(); }
   std::size_t tail_size() const noexcept { return tail_ ? tail_->size() : 0; }
+  // Whether both lists are made of the same stores, counts and growth: then they hold the same
+  // markups, known without reading them.
+  bool same_list(const RichTextMarkups& o) const noexcept {
+    return stable_ == o.stable_ && stable_count_ == o.stable_count_ && patches_ == o.patches_ && tail_ == o.tail_ &&
+           tail_size() == o.tail_size() && grown_ == o.grown_ && grown_end_ == o.grown_end_;
+  }
   // The tail's markup `k` from its end (0: the last) as stored, in a list that has not grown;
   // null past the tail's start.
   const RichTextMarkup* stored_from_end(std::size_t k) const noexcept {

@@ -529,6 +529,15 @@ struct FarBlocks {
       return n;
     });
   }
+  std::size_t left_out_rows() {
+    return t->with_state([](RichTextState& s) {
+      std::size_t n = 0;
+      if (s.blocks) {
+        for (const RichTextBlockRecord& r : s.blocks->rows) n += r.left_out;
+      }
+      return n;
+    });
+  }
   // Frames until no left-out block asks for another (a jump lands among left-out blocks once).
   void settle() {
     for (int i = 0; i < 4; ++i) t->w->frame();
@@ -681,6 +690,83 @@ TEST(RichTextFarBlocks, ASelectionWhoseEndsLieInLeftOutBlocksPaintsAsEveryBlockB
   f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
   f.settle();
   f.expect_as_every_block_built("a selection across the whole text");
+}
+
+// One table of many rows (some wrapping to two or three lines, with inline markup) between two
+// paragraphs: it is a single top-level block, so only its rows can be left out.
+std::string long_table(int rows) {
+  std::string md = "Before the table.\n\n| n | text | more |\n|---|:---:|--:|\n";
+  for (int i = 0; i < rows; ++i) {
+    const std::string n = std::to_string(i);
+    md += "| " + n + " | cell **" + n + "** " + std::string(static_cast<std::size_t>(i % 4) * 12, 'w') + " | `c` *" + n + "* |\n";
+  }
+  return md + "\nAfter the table.\n";
+}
+
+TEST(RichTextFarBlocks, TheRowsOfOneLongTableFarFromViewAreLeftOutAndEachFrameIsThatOfEveryBlockBuilt) {
+  FarBlocks f(long_table(500)), every(long_table(500));
+  f.settle();
+  EXPECT_GT(f.left_out_rows(), 300u) << "rows far below the top are left out";
+  f.expect_as_every_block_built("at the top");
+  // Settled at each place, then one frame per jump of 1,500 px down and back up.
+  for (float offset : {4000.0f, 100000.0f, 900.0f}) {
+    f.scroll_to(offset);
+    EXPECT_GT(f.left_out_rows(), 300u) << offset;
+    f.expect_as_every_block_built("at " + std::to_string(offset) + " px");
+  }
+  auto jump = [](FarBlocks& b, float offset) {
+    (*b.state)->set_logical_scroll_top(zazi::ListOffset{0, geometry::Pixels(offset)});
+    b.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    b.t->w->frame();
+    return b.frame();
+  };
+  f.scroll_to(0);
+  for (float offset : {1500.0f, 3000.0f, 4500.0f, 3000.0f, 1500.0f, 0.0f}) {
+    const zazi::RgbaImage shown = jump(f, offset);
+    EXPECT_GT(f.left_out_rows(), 300u) << offset;
+    rich_text_build_every_block(true);
+    const zazi::RgbaImage expected = jump(every, offset);
+    rich_text_build_every_block(false);
+    EXPECT_EQ(zazi::compare_images(shown, expected, 0).pixels_over_tolerance, 0u) << "jumped to " << offset << " px";
+  }
+}
+
+TEST(RichTextFarBlocks, ALongTableGrowingAtItsEndWhileShownThereLeavesOutItsFarRowsAndDrawsAsEveryBlockBuilt) {
+  std::string text = long_table(400);
+  text.resize(text.size() - std::string("\nAfter the table.\n").size());
+  FarBlocks f(text.substr(0, text.size() / 2));
+  f.scroll_to(100000);
+  for (std::size_t end = text.size() / 2; end < text.size(); end += 211) {
+    f.t->set_markdown(text.substr(0, end));
+    (*f.state)->set_logical_scroll_top(zazi::ListOffset{0, geometry::Pixels(100000)});
+    f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    f.t->w->frame();
+  }
+  EXPECT_GT(f.left_out_rows(), 250u) << "the rows above the end in view are left out while it grows";
+  f.settle();
+  f.expect_as_every_block_built("at the end of the grown table");
+}
+
+// A long table that lands at once (as a conversion from a worker does, many rows in one update):
+// its rows far below the view are never laid out but given a guessed height, and the frame at the
+// top is what the build of every block shows.
+TEST(RichTextFarBlocks, ALongTableLandingAtOnceLaysOutOnlyTheRowsNearTheView) {
+  const std::string text = long_table(400);
+  FarBlocks f(text.substr(0, 400));
+  f.settle();
+  f.t->set_markdown(text);
+  f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+  f.t->w->frame();
+  const std::size_t guessed = f.t->with_state([](RichTextState& s) {
+    std::size_t n = 0;
+    if (s.blocks) {
+      for (const RichTextBlockRecord& r : s.blocks->rows) n += r.left_out && r.estimated;
+    }
+    return n;
+  });
+  EXPECT_GT(guessed, 300u) << "the rows that landed far below the view are not laid out";
+  f.settle();
+  f.expect_as_every_block_built("at the top after the table landed");
 }
 
 }  // namespace
