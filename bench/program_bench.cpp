@@ -576,6 +576,15 @@ void click(e2e::X11User& x, int px, int py) {
   x.button(false);
 }
 
+// LM Studio at the loopback fake: its three models listed, a title asked for answered, and any
+// other reply a 404 until a case routes its own first.
+void route_lm_studio(vendor_server::VendorServer& server) {
+  server.route("GET", "/api/v0/models", vendor_server::load_transcript("models_lm_studio_three.json"));
+  server.route("POST", "/v1/chat/completions", vendor_server::load_transcript("not_found_404.txt"));
+  server.route_when("POST", "/v1/chat/completions", vendor_server::body_contains(kTitlePrompt),
+                    vendor_server::load_transcript("lm_studio_title.sse"));
+}
+
 int run_streams(int rounds, int deltas) {
   std::printf("== three streams of %d deltas at 100 a second each, load %s\n", deltas, load_average().c_str());
   auto x = e2e::X11User::connect();
@@ -584,10 +593,7 @@ int run_streams(int rounds, int deltas) {
     return 1;
   }
   vendor_server::VendorServer server;
-  server.route("GET", "/api/v0/models", vendor_server::load_transcript("models_lm_studio_three.json"));
-  server.route("POST", "/v1/chat/completions", vendor_server::load_transcript("not_found_404.txt"));
-  server.route_when("POST", "/v1/chat/completions", vendor_server::body_contains(kTitlePrompt),
-                    vendor_server::load_transcript("lm_studio_title.sse"));
+  route_lm_studio(server);
   auto store_template = make_store_template("three-threads", server.base_url(), three_threads_sql());
   if (!store_template) return 1;
   fs::path cache = fresh_folder("warm-cache");
@@ -1026,10 +1032,7 @@ int run_hostile(int rounds, const std::vector<std::string>& only) {
     return 1;
   }
   vendor_server::VendorServer server;
-  server.route("GET", "/api/v0/models", vendor_server::load_transcript("models_lm_studio_three.json"));
-  server.route("POST", "/v1/chat/completions", vendor_server::load_transcript("not_found_404.txt"));
-  server.route_when("POST", "/v1/chat/completions", vendor_server::body_contains(kTitlePrompt),
-                    vendor_server::load_transcript("lm_studio_title.sse"));
+  route_lm_studio(server);
   auto store_template = make_store_template("one-thread", server.base_url(), one_thread_sql());
   if (!store_template) return 1;
   fs::path cache = fresh_folder("warm-cache");
