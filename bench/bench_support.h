@@ -139,6 +139,19 @@ class ChromiumDriver {
   pid_t child_ = -1;
 };
 
+// A text as a JSON string, as the store keeps a message's content (quotes, backslashes and line
+// feeds escaped; the benches' texts hold no other control character).
+inline std::string json_string(const std::string& s) {
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += "\\\"";
+    else if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else out.push_back(c);
+  }
+  return out + "\"";
+}
+
 // CPU time (milliseconds) the processes below `root` have used so far, `root` itself left out: for
 // a page driver, every process of the browser it started. Each process's CPU clock, to the
 // nanosecond (the /proc ticks of 10 ms are the fallback): a sample of a few frames of 1-2 ms each

@@ -125,17 +125,6 @@ std::vector<Sample> samples(std::size_t n) {
   return out;
 }
 
-std::string json_string(const std::string& s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"') out += "\\\"";
-    else if (c == '\\') out += "\\\\";
-    else if (c == '\n') out += "\\n";
-    else out.push_back(c);
-  }
-  return out + "\"";
-}
-
 // The page: the title bar's 48 px, the column between it and the composer's reserve (156 px), the
 // messages as the window draws them (the bubble at most 70 % wide on the right, replies across,
 // five 24 px action buttons under each).
