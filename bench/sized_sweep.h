@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "interleaved.h"
+
 namespace sized_sweep {
 
 inline std::size_t live_bytes = 0, peak_bytes = 0;
@@ -42,15 +44,7 @@ inline std::string load_average() {
   return one + " " + five + " " + fifteen;
 }
 
-struct Samples {
-  std::vector<double> ms;
-  double min() const { return *std::min_element(ms.begin(), ms.end()); }
-  double median() const {
-    std::vector<double> s = ms;
-    std::sort(s.begin(), s.end());
-    return s.size() % 2 ? s[s.size() / 2] : (s[s.size() / 2 - 1] + s[s.size() / 2]) / 2;
-  }
-};
+using interleaved::Samples;
 
 inline double ms_of(const std::function<void()>& f) {
   const auto t0 = std::chrono::steady_clock::now();
