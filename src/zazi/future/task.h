@@ -234,22 +234,10 @@ class [[nodiscard]] Task {
   }
 
   // Leaf protocol (used by `co_await` and by blocking waits).
-  bool poll(const Waker& waker) {
-    if (value_.has_value()) return true;
-    if (cell_ == nullptr) detail::fatal_task_output_taken();
-    if (!cell_->poll_output(waker, value_)) return false;
-    std::exchange(cell_, nullptr)->detach_handle();
-    return true;
-  }
+  bool poll(const Waker& waker) { return poll_output(waker, nullptr); }
   // As `poll`, for a waiter that may outlive the task's executor: a task closed without output
   // sets `closed` and stays pending (nothing will wake the waiter) instead of being fatal.
-  bool poll_unless_closed(const Waker& waker, bool& closed) {
-    if (value_.has_value()) return true;
-    if (cell_ == nullptr) detail::fatal_task_output_taken();
-    if (!cell_->poll_output(waker, value_, &closed)) return false;
-    std::exchange(cell_, nullptr)->detach_handle();
-    return true;
-  }
+  bool poll_unless_closed(const Waker& waker, bool& closed) { return poll_output(waker, &closed); }
   T take() {
     if (!value_.has_value()) detail::fatal_task_output_taken();
     if constexpr (std::is_void_v<T>) {
@@ -274,6 +262,14 @@ class [[nodiscard]] Task {
   void detach_with_error_log(AppLike& app, std::source_location location = std::source_location::current()) &&;
 
  private:
+  bool poll_output(const Waker& waker, bool* closed) {
+    if (value_.has_value()) return true;
+    if (cell_ == nullptr) detail::fatal_task_output_taken();
+    if (!cell_->poll_output(waker, value_, closed)) return false;
+    std::exchange(cell_, nullptr)->detach_handle();
+    return true;
+  }
+
   detail::TaskCell<T>* cell_ = nullptr;
   std::optional<StoredOutput<T>> value_;
 };
