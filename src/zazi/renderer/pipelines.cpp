@@ -325,7 +325,7 @@ void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* e
         else glDisable(GL_CLIP_DISTANCE0 + plane);
       }
     };
-    if (only) {
+    if (only && !(enough && enough->load())) {
       // The one state asked for, after the one before it; bind_pipeline builds their programs.
       use_planes(only->planes);
       for (const std::optional<std::size_t> index : {only->after, std::optional<std::size_t>(only->step)}) {

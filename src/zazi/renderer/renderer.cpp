@@ -280,23 +280,28 @@ void start_driver(StartedDriver& started, unsigned long visual) {
     XLOG_DEBUG(kTarget, xstd::str("Building programs ahead: ", builder.error().message()));
     return;
   }
-  // Each step's programs are built on the second context, then drawn with once on the window's
-  // (an offscreen frame of their states, which the software driver compiles for the context that
-  // draws): boxes and text first, then the rest; a window that comes takes what is done.
-  for (const bool first_frame : {true, false}) {
-    if (started.enough || !(*builder)->make_current()) break;
-    if (first_frame) {
-      if (auto made = create_render_pipelines(ProgramsAhead::FirstFrame, &started.enough)) {
-        started.pipelines = std::move(*made);
-        release_unshared_objects(*started.pipelines);
+  // The programs are built on the second context, then drawn with once on the window's (an
+  // offscreen frame of their states, which the software driver compiles for the context that
+  // draws); a window that comes takes what is done.
+  if ((*builder)->make_current()) {
+    if (auto made = create_render_pipelines(ProgramsAhead::FirstFrame, &started.enough)) {
+      started.pipelines = std::move(*made);
+      if (!build_common_programs(*started.pipelines, &started.enough)) {
+        XLOG_DEBUG(kTarget, "Building programs ahead failed; they are built at their first use");
       }
-    } else if (started.pipelines && !build_common_programs(*started.pipelines, &started.enough)) {
-      XLOG_DEBUG(kTarget, "Building programs ahead failed; they are built at their first use");
+      release_unshared_objects(*started.pipelines);
     }
     glFinish();  // the programs are whole before another context uses them
     (*builder)->release_current();
-    if (!started.pipelines || started.enough || !started.context->make_current()) break;
-    if (make_unshared_objects(*started.pipelines)) warm_pipeline_states(*started.pipelines, &started.enough);
+  }
+  // The states a first frame draws first, in its order (from the shader cache on a later start,
+  // a hundredth of a second each), then the rest; not while fillers compile them (the window
+  // would wait here for this thread's own compiling of a state, not for the cache).
+  if (started.pipelines && started.filling.empty() && !started.enough && started.context->make_current()) {
+    if (make_unshared_objects(*started.pipelines)) {
+      for (const WarmState& state : first_frame_warm_states()) warm_pipeline_states(*started.pipelines, &started.enough, state);
+      warm_pipeline_states(*started.pipelines, &started.enough);
+    }
     started.context->release_current();
   }
   started.builder = std::move(*builder);
