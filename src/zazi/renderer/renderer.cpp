@@ -156,6 +156,25 @@ const char* reset_reason(GLenum status) {
 
 }  // namespace
 
+// Threads joined when they go (or are replaced).
+struct JoinedThreads {
+  std::vector<std::thread> threads;
+  JoinedThreads() = default;
+  JoinedThreads(JoinedThreads&&) = default;
+  JoinedThreads& operator=(JoinedThreads&& other) {
+    join();
+    threads = std::move(other.threads);
+    return *this;
+  }
+  ~JoinedThreads() { join(); }
+  void join() {
+    for (std::thread& thread : threads) {
+      if (thread.joinable()) thread.join();
+    }
+    threads.clear();
+  }
+};
+
 // What Renderer::start_driver_for_x11 made for the first window of a connection.
 struct StartedDriver {
   Display* display = nullptr;
@@ -164,13 +183,8 @@ struct StartedDriver {
   std::unique_ptr<EglContext> context;
   std::optional<RenderPipelines> pipelines;
   std::unique_ptr<EglContext> builder;  // the context the programs were built on (after `context`: goes first)
-  std::vector<std::thread> fillers;  // see start_state_fillers
+  JoinedThreads fillers;  // see start_state_fillers
   std::vector<std::pair<WarmState, std::shared_future<void>>> filling;  // each filler's state, ready when done
-  ~StartedDriver() {
-    for (std::thread& filler : fillers) {
-      if (filler.joinable()) filler.join();
-    }
-  }
   // Set when the first window takes the driver: it waits for the program being built, not for
   // the rest (a window that draws a box needs one cheap program, a window of text and borders
   // more, which a program with more to do before its first frame finds built).
@@ -224,7 +238,7 @@ void start_state_fillers(StartedDriver& started, const std::string& driver) {
     std::shared_future<void> ready = done.get_future().share();
     try {
       // A surfaceless context: the X11 connection is the program's to use meanwhile.
-      started.fillers.emplace_back([state, fill, done = std::move(done)]() mutable {
+      started.fillers.threads.emplace_back([state, fill, done = std::move(done)]() mutable {
         pthread_setname_np(pthread_self(), "GlStateFill");
         bool drawn = false;
         if (auto context = EglContext::create_surfaceless(); context && (*context)->make_current()) {
@@ -312,7 +326,7 @@ struct TakenDriver {
   std::unique_ptr<EglContext> context;
   std::optional<RenderPipelines> pipelines;
   std::unique_ptr<EglContext> builder;
-  std::vector<std::thread> fillers;
+  JoinedThreads fillers;
   std::vector<std::pair<WarmState, std::shared_future<void>>> filling;
 };
 std::optional<TakenDriver> take_started_driver(Display* display, unsigned long window, bool transparent) {
@@ -346,13 +360,8 @@ struct Renderer::Impl {
   std::thread builder_drop;
   // The started driver's state fillers, joined with the builder's drop (or at the end), and the
   // states they compile not drawn here yet.
-  std::vector<std::thread> fillers;
+  JoinedThreads fillers;
   std::vector<std::pair<WarmState, std::shared_future<void>>> filling;
-  ~Impl() {
-    for (std::thread& filler : fillers) {
-      if (filler.joinable()) filler.join();
-    }
-  }
   std::shared_ptr<GlAtlas> atlas;
   RenderPipelines pipelines;
   std::vector<PathRasterizationVertex> path_vertices;
@@ -503,7 +512,7 @@ struct Renderer::Impl {
     try {
       builder_drop = std::thread([builder = std::move(builder_context), fillers = std::move(fillers)]() mutable {
         pthread_setname_np(pthread_self(), "GlContextDrop");
-        for (std::thread& filler : fillers) filler.join();
+        fillers.join();
         builder.reset();
       });
     } catch (const std::system_error&) {
