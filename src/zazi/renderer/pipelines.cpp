@@ -1,6 +1,7 @@
 #include "zazi/renderer/pipelines.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -223,7 +224,56 @@ tl::expected<void, Error> build_common_programs(RenderPipelines& pipelines, cons
   return {};
 }
 
-void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* enough) {
+namespace {
+
+struct WarmStep {
+  PipelineState* pipeline;
+  ProgramVariant variant;
+  GLuint texture;
+  bool nearest;
+};
+constexpr std::size_t kWarmSteps = 10;
+
+// What frames draw most, first: boxes, text, shadows, links' underlines; then the rest.
+std::array<WarmStep, kWarmSteps> warm_steps(RenderPipelines& pipelines, GLuint mono_atlas, GLuint poly_atlas) {
+  return {{{&pipelines.quad, ProgramVariant::Simple, 0, false},
+           {&pipelines.quad, ProgramVariant::Fill, 0, false},
+           {&pipelines.monochrome_sprite, ProgramVariant::Full, mono_atlas, false},
+           {&pipelines.shadow, ProgramVariant::Full, 0, false},
+           {&pipelines.underline, ProgramVariant::Full, 0, false},
+           {&pipelines.monochrome_sprite, ProgramVariant::Full, mono_atlas, true},
+           {&pipelines.quad, ProgramVariant::Full, 0, false},
+           {&pipelines.shadow, ProgramVariant::Simple, 0, false},
+           {&pipelines.polychrome_sprite, ProgramVariant::Full, poly_atlas, false},
+           {&pipelines.polychrome_sprite, ProgramVariant::Full, poly_atlas, true}}};
+}
+
+}  // namespace
+
+std::optional<std::size_t> warm_step_of(RenderPipelines& pipelines, PipelineState& pipeline, ProgramVariant variant,
+                                        bool nearest) {
+  const std::array<WarmStep, kWarmSteps> steps = warm_steps(pipelines, 0, 0);
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    // Variants a pipeline has no program of draw with the same program.
+    if (steps[i].pipeline == &pipeline && steps[i].nearest == nearest &&
+        program_slot(pipeline, steps[i].variant).first == program_slot(pipeline, variant).first) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+std::span<const WarmState> first_frame_warm_states() {
+  // Indices into the table of warm_pipeline_states: shadows, boxes off the planes, a clear of part
+  // of the frame (the driver draws it with a program of its own), boxes on the planes, text sampled
+  // both ways, underlines after text (the driver's code for them depends on what text left bound),
+  // then a shadow scissored.
+  static constexpr WarmState kStates[] = {{3, true},  {0, false}, {kScissoredClear, false}, {0, true},
+                                          {2, false}, {5, false}, {4, false, 5},               {3, false}};
+  return kStates;
+}
+
+void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* enough, std::optional<WarmState> only) {
   constexpr GLsizei kSide = 16;
   // The frame target's format (the renderer's), and the atlas's two kinds of texture.
   GLuint target = 0, target_color = 0;
@@ -257,39 +307,47 @@ void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* e
     const float globals[8] = {0, 0, 0, 0, static_cast<float>(kSide), static_cast<float>(kSide), 0, 0};
     glBindBuffer(GL_UNIFORM_BUFFER, pipelines.global_params);
     glBufferData(GL_UNIFORM_BUFFER, sizeof globals, globals, GL_DYNAMIC_DRAW);
-    struct Step {
-      PipelineState* pipeline;
-      ProgramVariant variant;
-      GLuint texture;
-      bool nearest;
-    };
-    // What frames draw most, first: boxes, text, shadows, links' underlines; then the rest.
-    const Step steps[] = {{&pipelines.quad, ProgramVariant::Simple, 0, false},
-                          {&pipelines.quad, ProgramVariant::Fill, 0, false},
-                          {&pipelines.monochrome_sprite, ProgramVariant::Full, atlas[0], false},
-                          {&pipelines.shadow, ProgramVariant::Full, 0, false},
-                          {&pipelines.underline, ProgramVariant::Full, 0, false},
-                          {&pipelines.monochrome_sprite, ProgramVariant::Full, atlas[0], true},
-                          {&pipelines.quad, ProgramVariant::Full, 0, false},
-                          {&pipelines.shadow, ProgramVariant::Simple, 0, false},
-                          {&pipelines.polychrome_sprite, ProgramVariant::Full, atlas[1], false},
-                          {&pipelines.polychrome_sprite, ProgramVariant::Full, atlas[1], true}};
+    const std::array<WarmStep, kWarmSteps> steps = warm_steps(pipelines, atlas[0], atlas[1]);
     std::vector<std::uint8_t> instance;
-    // Drawn with the clip planes on (most of a frame), then off (scissored runs).
-    for (const bool planes : {true, false}) {
+    // A zeroed instance draws nothing, but its draw sets every state up as a visible one does.
+    auto draw_step = [&](std::size_t index, bool build) {
+      const WarmStep& step = steps[index];
+      PipelineState& pipeline = *step.pipeline;
+      if (!build && *program_slot(pipeline, step.variant).first == 0) return;
+      instance.assign(pipeline.stride, 0);
+      if (!update_instance_buffer(pipeline, instance.data(), 1)) return;
+      if (!bind_pipeline(pipeline, pipelines, step.texture, step.variant, step.nearest)) return;
+      glDrawArrays(GL_TRIANGLES, 0, 6);
+    };
+    auto use_planes = [](bool planes) {
       for (GLenum plane = 0; plane < 4; ++plane) {
         if (planes) glEnable(GL_CLIP_DISTANCE0 + plane);
         else glDisable(GL_CLIP_DISTANCE0 + plane);
       }
-      for (const Step& step : steps) {
+    };
+    if (only && !(enough && enough->load())) {
+      // The one state asked for, after the one before it; bind_pipeline builds their programs.
+      use_planes(only->planes);
+      for (const std::optional<std::size_t> index : {only->after, std::optional<std::size_t>(only->step)}) {
+        if (!index) continue;
+        if (*index == kScissoredClear) {
+          glEnable(GL_SCISSOR_TEST);
+          glScissor(0, 0, kSide / 2, kSide / 2);
+          glClearColor(1, 1, 1, 1);
+          glClear(GL_COLOR_BUFFER_BIT);
+          glDisable(GL_SCISSOR_TEST);
+        } else if (*index < steps.size()) {
+          draw_step(*index, true);
+        }
+      }
+    }
+    // Drawn with the clip planes on (most of a frame), then off (scissored runs).
+    for (const bool planes : {true, false}) {
+      if (only) break;
+      use_planes(planes);
+      for (std::size_t index = 0; index < steps.size(); ++index) {
         if (enough && enough->load()) break;
-        PipelineState& pipeline = *step.pipeline;
-        if (*program_slot(pipeline, step.variant).first == 0) continue;
-        // A zeroed instance draws nothing, but its draw sets every state up as a visible one does.
-        instance.assign(pipeline.stride, 0);
-        if (!update_instance_buffer(pipeline, instance.data(), 1)) continue;
-        if (!bind_pipeline(pipeline, pipelines, step.texture, step.variant, step.nearest)) continue;
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        draw_step(index, false);
       }
     }
     for (GLenum plane = 0; plane < 4; ++plane) glDisable(GL_CLIP_DISTANCE0 + plane);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include <tl/expected.hpp>
@@ -84,10 +85,24 @@ tl::expected<void, Error> build_common_programs(RenderPipelines& pipelines, cons
 // context: onto a target of the frame's format, blended as each pipeline blends, with the clip
 // planes on and off, sprites from textures of the atlas's formats sampled both ways. The software
 // driver compiles the code of each such state when a context first draws with it (tenths of a
-// second, for a window's first frame), for that context only; a frame on this context finds it
-// compiled. Paths are left out (their target is large and few frames draw any). Stops once
-// `enough` is set (from another thread).
-void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* enough = nullptr);
+// second, for a window's first frame), for that context; a frame on this context finds it
+// compiled, and one on another context loads it from the driver's shader cache (a tenth of the
+// time) once the driver has written it there. Paths are left out (their target is large and few frames draw any). Stops once `enough`
+// is set (from another thread).
+//
+// With `only`, draws that one state, after the state `only->after` where it is given (the
+// driver's code for a state depends on what the draw before it left bound); their programs are
+// built first where they are not yet.
+inline constexpr std::size_t kScissoredClear = 100;  // a step: a clear of part of the target
+struct WarmState {
+  std::size_t step = 0;  // in the table of states, most drawn first, or kScissoredClear
+  bool planes = true;    // the clip planes on
+  std::optional<std::size_t> after = std::nullopt;  // the step drawn just before it
+};
+void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* enough = nullptr,
+                          std::optional<WarmState> only = std::nullopt);
+// The states a first frame of boxes, text, links and shadows draws with, in the order it does.
+std::span<const WarmState> first_frame_warm_states();
 
 // Pipelines built on one context of a share group, for another: `release_unshared_objects` deletes
 // what only the building context sees (the vertex array) while it is current, and
@@ -114,5 +129,9 @@ enum class ProgramVariant { Full, Simple, Fill };
 // the texture's own filter otherwise.
 tl::expected<void, Error> bind_pipeline(PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture,
                                         ProgramVariant variant = ProgramVariant::Full, bool nearest = false);
+
+// The step of warm_pipeline_states's table that draws with that program and sampling, if one does.
+std::optional<std::size_t> warm_step_of(RenderPipelines& pipelines, PipelineState& pipeline, ProgramVariant variant,
+                                        bool nearest);
 
 }  // namespace zazi

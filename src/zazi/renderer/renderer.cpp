@@ -13,7 +13,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
 #include <limits>
 #include <mutex>
 #include <optional>
@@ -149,6 +156,25 @@ const char* reset_reason(GLenum status) {
 
 }  // namespace
 
+// Threads joined when they go (or are replaced).
+struct JoinedThreads {
+  std::vector<std::thread> threads;
+  JoinedThreads() = default;
+  JoinedThreads(JoinedThreads&&) = default;
+  JoinedThreads& operator=(JoinedThreads&& other) {
+    join();
+    threads = std::move(other.threads);
+    return *this;
+  }
+  ~JoinedThreads() { join(); }
+  void join() {
+    for (std::thread& thread : threads) {
+      if (thread.joinable()) thread.join();
+    }
+    threads.clear();
+  }
+};
+
 // What Renderer::start_driver_for_x11 made for the first window of a connection.
 struct StartedDriver {
   Display* display = nullptr;
@@ -157,6 +183,8 @@ struct StartedDriver {
   std::unique_ptr<EglContext> context;
   std::optional<RenderPipelines> pipelines;
   std::unique_ptr<EglContext> builder;  // the context the programs were built on (after `context`: goes first)
+  JoinedThreads fillers;  // see start_state_fillers
+  std::vector<std::pair<WarmState, std::shared_future<void>>> filling;  // each filler's state, ready when done
   // Set when the first window takes the driver: it waits for the program being built, not for
   // the rest (a window that draws a box needs one cheap program, a window of text and borders
   // more, which a program with more to do before its first frame finds built).
@@ -169,6 +197,75 @@ std::unique_ptr<StartedDriver>& started_driver() {
   return started;
 }
 
+// A software driver compiles the code of each pipeline state for each context, one state after
+// another on the thread that draws, and keeps it in its shader cache, which every context of the
+// process reads. On a first start the states a first frame draws are compiled at once, each on a
+// context and thread of its own, and the window's first frame waits for each state's filler
+// instead of compiling it in turn (a tenth of a second each). Once all are compiled a note beside
+// the cache says so for this driver, and later starts, which find them in the cache, start none.
+void start_state_fillers(StartedDriver& started, const std::string& driver) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // No short-lived threads for LeakSanitizer's tracer (see start_driver_for_x11).
+  (void)started;
+  (void)driver;
+#else
+  if (std::getenv("MESA_SHADER_CACHE_DISABLE") != nullptr) return;  // nothing would be kept
+  struct Fill {
+    std::optional<std::filesystem::path> note;
+    std::string text;  // the driver and the states
+    std::atomic<std::size_t> left{0};
+    std::atomic<bool> failed{false};
+  };
+  auto fill = std::make_shared<Fill>();
+  if (const char* folder = std::getenv("MESA_SHADER_CACHE_DIR"); folder != nullptr && *folder != '\0') {
+    fill->note = std::filesystem::path(folder) / "first-frame-states";
+  }
+  std::ostringstream text;
+  text << driver << '\n';
+  for (const WarmState& state : first_frame_warm_states()) {
+    text << state.step << ' ' << state.planes << ' ' << (state.after ? static_cast<long long>(*state.after) : -1) << '\n';
+  }
+  fill->text = text.str();
+  if (fill->note) {
+    std::ifstream in(*fill->note, std::ios::binary);
+    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (kept == fill->text) return;
+  }
+  const std::span<const WarmState> states = first_frame_warm_states();
+  fill->left = states.size();
+  for (const WarmState& state : states) {
+    std::promise<void> done;
+    std::shared_future<void> ready = done.get_future().share();
+    try {
+      // A surfaceless context: the X11 connection is the program's to use meanwhile.
+      started.fillers.threads.emplace_back([state, fill, done = std::move(done)]() mutable {
+        pthread_setname_np(pthread_self(), "GlStateFill");
+        bool drawn = false;
+        if (auto context = EglContext::create_surfaceless(); context && (*context)->make_current()) {
+          if (auto made = create_render_pipelines(ProgramsAhead::AtFirstUse)) {
+            warm_pipeline_states(*made, nullptr, state);
+            destroy_render_pipelines(*made);
+            drawn = true;
+          }
+          glFinish();
+          (*context)->release_current();
+        }
+        done.set_value();
+        if (!drawn) fill->failed = true;
+        if (--fill->left == 0 && !fill->failed && fill->note) {
+          std::ofstream(*fill->note, std::ios::binary | std::ios::trunc) << fill->text;
+        }
+      });
+    } catch (const std::system_error&) {
+      fill->failed = true;
+      fill->left -= states.size() - started.filling.size();
+      return;
+    }
+    started.filling.emplace_back(state, std::move(ready));
+  }
+#endif
+}
+
 void start_driver(StartedDriver& started, unsigned long visual) {
   auto context = EglContext::create_for_x11_visual(started.display, visual, false);
   if (!context) {
@@ -176,9 +273,17 @@ void start_driver(StartedDriver& started, unsigned long visual) {
     return;
   }
   started.context = std::move(*context);
+  if (started.context->make_current()) {
+    const GLubyte* name = glGetString(GL_RENDERER);
+    const GLubyte* version = glGetString(GL_VERSION);
+    const std::string driver = xstd::str(name != nullptr ? reinterpret_cast<const char*>(name) : "", "\n",
+                                         version != nullptr ? reinterpret_cast<const char*>(version) : "");
+    const bool software = name != nullptr &&
+                          gpu_specs_from({}, reinterpret_cast<const char*>(name), {}, {}).is_software_emulated;
+    started.context->release_current();
+    if (software) start_state_fillers(started, driver);
+  }
   // A window that came while the driver loaded waits for nothing more.
-  if (started.enough) return;
-  if (started.context->make_current()) started.context->release_current();
   if (started.enough) return;
   // The programs are built on a second context that shares them with the window's, and which goes
   // after the window's first frame: the driver's state for compiling (some 7 MB on llvmpipe) lives
@@ -189,23 +294,28 @@ void start_driver(StartedDriver& started, unsigned long visual) {
     XLOG_DEBUG(kTarget, xstd::str("Building programs ahead: ", builder.error().message()));
     return;
   }
-  // Each step's programs are built on the second context, then drawn with once on the window's
-  // (an offscreen frame of their states, which the software driver compiles for the context that
-  // draws): boxes and text first, then the rest; a window that comes takes what is done.
-  for (const bool first_frame : {true, false}) {
-    if (started.enough || !(*builder)->make_current()) break;
-    if (first_frame) {
-      if (auto made = create_render_pipelines(ProgramsAhead::FirstFrame, &started.enough)) {
-        started.pipelines = std::move(*made);
-        release_unshared_objects(*started.pipelines);
+  // The programs are built on the second context, then drawn with once on the window's (an
+  // offscreen frame of their states, which the software driver compiles for the context that
+  // draws); a window that comes takes what is done.
+  if ((*builder)->make_current()) {
+    if (auto made = create_render_pipelines(ProgramsAhead::FirstFrame, &started.enough)) {
+      started.pipelines = std::move(*made);
+      if (!build_common_programs(*started.pipelines, &started.enough)) {
+        XLOG_DEBUG(kTarget, "Building programs ahead failed; they are built at their first use");
       }
-    } else if (started.pipelines && !build_common_programs(*started.pipelines, &started.enough)) {
-      XLOG_DEBUG(kTarget, "Building programs ahead failed; they are built at their first use");
+      release_unshared_objects(*started.pipelines);
     }
     glFinish();  // the programs are whole before another context uses them
     (*builder)->release_current();
-    if (!started.pipelines || started.enough || !started.context->make_current()) break;
-    if (make_unshared_objects(*started.pipelines)) warm_pipeline_states(*started.pipelines, &started.enough);
+  }
+  // The states a first frame draws first, in its order (from the shader cache on a later start,
+  // a hundredth of a second each), then the rest; not while fillers compile them (the window
+  // would wait here for this thread's own compiling of a state, not for the cache).
+  if (started.pipelines && started.filling.empty() && !started.enough && started.context->make_current()) {
+    if (make_unshared_objects(*started.pipelines)) {
+      for (const WarmState& state : first_frame_warm_states()) warm_pipeline_states(*started.pipelines, &started.enough, state);
+      warm_pipeline_states(*started.pipelines, &started.enough);
+    }
     started.context->release_current();
   }
   started.builder = std::move(*builder);
@@ -216,6 +326,8 @@ struct TakenDriver {
   std::unique_ptr<EglContext> context;
   std::optional<RenderPipelines> pipelines;
   std::unique_ptr<EglContext> builder;
+  JoinedThreads fillers;
+  std::vector<std::pair<WarmState, std::shared_future<void>>> filling;
 };
 std::optional<TakenDriver> take_started_driver(Display* display, unsigned long window, bool transparent) {
   std::lock_guard lock(g_started_mutex);
@@ -228,7 +340,8 @@ std::optional<TakenDriver> take_started_driver(Display* display, unsigned long w
   if (!started->context || !started->context->is_for(display, XVisualIDFromVisual(attributes.visual), false)) {
     return std::nullopt;
   }
-  TakenDriver taken{std::move(started->context), std::move(started->pipelines), std::move(started->builder)};
+  TakenDriver taken{std::move(started->context), std::move(started->pipelines), std::move(started->builder),
+                    std::move(started->fillers), std::move(started->filling)};
   started.reset();
   return taken;
 }
@@ -245,6 +358,10 @@ struct Renderer::Impl {
   std::unique_ptr<EglContext> builder_context;
   // Destroys it off the drawing thread (the driver takes milliseconds to free what it holds).
   std::thread builder_drop;
+  // The started driver's state fillers, joined with the builder's drop (or at the end), and the
+  // states they compile not drawn here yet.
+  JoinedThreads fillers;
+  std::vector<std::pair<WarmState, std::shared_future<void>>> filling;
   std::shared_ptr<GlAtlas> atlas;
   RenderPipelines pipelines;
   std::vector<PathRasterizationVertex> path_vertices;
@@ -363,6 +480,8 @@ struct Renderer::Impl {
         context = std::move(taken->context);
         started_pipelines = std::move(taken->pipelines);
         builder_context = std::move(taken->builder);
+        fillers = std::move(taken->fillers);
+        filling = std::move(taken->filling);
         started_context = true;
         return {};
       }
@@ -391,8 +510,9 @@ struct Renderer::Impl {
     builder_context.reset();
 #else
     try {
-      builder_drop = std::thread([builder = std::move(builder_context)]() mutable {
+      builder_drop = std::thread([builder = std::move(builder_context), fillers = std::move(fillers)]() mutable {
         pthread_setname_np(pthread_self(), "GlContextDrop");
+        fillers.join();
         builder.reset();
       });
     } catch (const std::system_error&) {
@@ -539,6 +659,7 @@ struct Renderer::Impl {
     if ((start + count) * kVertices > static_cast<std::size_t>(std::numeric_limits<GLint>::max())) {
       return tl::unexpected(Error(xstd::str(pipeline.label, ": ", start + count, " instances exceed one draw")));
     }
+    if (!filling.empty()) wait_for_filler(pipeline, variant, nearest);
     if (auto bound = bind_pipeline(pipeline, pipelines, texture, variant, nearest); !bound) return bound;
     // Mesa's software driver splits longer runs at 4095 vertices, which pairs triangles of
     // different rectangles and loses its one-pass rectangle path for the whole run.
@@ -548,6 +669,24 @@ struct Renderer::Impl {
       glDrawArrays(GL_TRIANGLES, static_cast<GLint>((start + done) * kVertices), static_cast<GLsizei>(part * kVertices));
     }
     return {};
+  }
+
+  // A state a filler is compiling is drawn once it is done: the driver then loads it from its cache
+  // in a fraction of the time compiling it here would take.
+  void wait_for_filler(PipelineState& pipeline, ProgramVariant variant, bool nearest) {
+    if (const std::optional<std::size_t> step = warm_step_of(pipelines, pipeline, variant, nearest)) {
+      wait_for_step(*step, planes_on);
+    }
+  }
+  // `planes` unset: either way (a clear is drawn without them).
+  void wait_for_step(std::size_t step, std::optional<bool> planes) {
+    for (auto it = filling.begin(); it != filling.end(); ++it) {
+      if (it->first.step == step && (!planes || it->first.planes == *planes)) {
+        it->second.wait();
+        filling.erase(it);
+        return;
+      }
+    }
   }
 
   void use_planes(bool on) {
@@ -740,6 +879,10 @@ struct Renderer::Impl {
           if (!damage || in_damage(ClipItem{clip_extent(quads[i]), clip_rect(quads[i].content_mask.bounds)})) {
             set_scissor(ClipRun{0, 0, ClipMode::Scissored, clear->x, clear->y, clear->width, clear->height});
             glClearColor(clear->rgb[0], clear->rgb[1], clear->rgb[2], 1.0f);
+            // A clear of all of the target needs no program.
+            const bool whole = clear->x <= 0 && clear->y <= 0 && clear->x + clear->width >= target.width &&
+                               clear->y + clear->height >= target.height;
+            if (!whole && !filling.empty()) wait_for_step(kScissoredClear, std::nullopt);
             glClear(GL_COLOR_BUFFER_BIT);
           }
           from = i + 1;
@@ -901,6 +1044,7 @@ struct Renderer::Impl {
       if (!covered) {
         use_scissor(nullptr);
         glClearColor(0, 0, 0, 0);
+        if (!filling.empty()) wait_for_step(kScissoredClear, std::nullopt);
         glClear(GL_COLOR_BUFFER_BIT);
       }
       auto ok = draw_batches(scene);

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "xlog/test_capture.h"
 #include "zazi/renderer/device_loss.h"
@@ -691,6 +693,91 @@ TEST(RenderPipelines, BuildingAheadEndsWhenToldEnough) {
     for (PipelineState* pipeline : made->all()) EXPECT_NE(pipeline->slots[0].buffer, 0u) << c.name << " " << pipeline->label;
     destroy_render_pipelines(*made);
   }
+}
+
+// One state of the warm-up, asked for alone on pipelines with nothing built, builds the programs
+// it and the state drawn before it draw with, and no other (a filler of a first start compiles that
+// state only); a clear of part of the target needs none of them.
+TEST(RenderPipelines, OneWarmStateBuildsTheProgramsItDrawsWithOnly) {
+  auto context = EglContext::create_surfaceless();
+  ASSERT_TRUE(context.has_value()) << context.error().debug_text();
+  ASSERT_TRUE((*context)->make_current().has_value());
+  struct Case {
+    const char* name;
+    WarmState state;
+    std::vector<GLuint PipelineState::*> built_quad, built_mono, built_shadow, built_underline;
+  };
+  using P = PipelineState;
+  const Case cases[] = {
+      {"bordered boxes", {0, false}, {&P::simple_program}, {}, {}, {}},
+      {"boxes on the planes", {0, true}, {&P::simple_program}, {}, {}, {}},
+      {"filled boxes", {1, true}, {&P::fill_program}, {}, {}, {}},
+      {"text", {2, false}, {}, {&P::program}, {}, {}},
+      {"blurred shadows", {3, true}, {}, {}, {&P::program}, {}},
+      {"sharp shadows", {7, false}, {}, {}, {&P::simple_program}, {}},
+      {"underlines after text", {4, false, 5}, {}, {&P::program}, {}, {&P::program}},
+      {"a clear of part of the target", {kScissoredClear, false}, {}, {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    auto made = create_render_pipelines(ProgramsAhead::AtFirstUse);
+    ASSERT_TRUE(made.has_value()) << c.name << ": " << made.error().debug_text();
+    warm_pipeline_states(*made, nullptr, c.state);
+    EXPECT_EQ(gl::take_error_text(), "") << c.name;
+    const std::pair<PipelineState*, const std::vector<GLuint P::*>*> expected[] = {
+        {&made->quad, &c.built_quad},
+        {&made->monochrome_sprite, &c.built_mono},
+        {&made->shadow, &c.built_shadow},
+        {&made->underline, &c.built_underline}};
+    for (const auto& [pipeline, built] : expected) {
+      for (GLuint P::*slot : {&P::program, &P::simple_program, &P::fill_program}) {
+        const bool wanted = std::find(built->begin(), built->end(), slot) != built->end();
+        EXPECT_EQ(pipeline->*slot != 0, wanted) << c.name << ": " << pipeline->label;
+      }
+    }
+    for (PipelineState* other : {&made->path_rasterization, &made->path_sprite, &made->polychrome_sprite}) {
+      EXPECT_EQ(other->program, 0u) << c.name << ": " << other->label;
+    }
+    destroy_render_pipelines(*made);
+  }
+}
+
+// What a batch draws with finds the warm-up's step of the same program and sampling, so a first
+// frame waits for the filler compiling it; a variant a pipeline has no program of finds the
+// program it draws with instead.
+TEST(RenderPipelines, ADrawFindsTheWarmStepOfItsProgram) {
+  auto context = EglContext::create_surfaceless();
+  ASSERT_TRUE(context.has_value()) << context.error().debug_text();
+  ASSERT_TRUE((*context)->make_current().has_value());
+  auto made = create_render_pipelines(ProgramsAhead::AtFirstUse);
+  ASSERT_TRUE(made.has_value()) << made.error().debug_text();
+  RenderPipelines& p = *made;
+  struct Case {
+    const char* name;
+    PipelineState* pipeline;
+    ProgramVariant variant;
+    bool nearest;
+    std::optional<std::size_t> step;
+  };
+  const Case cases[] = {
+      {"bordered boxes", &p.quad, ProgramVariant::Simple, false, 0},
+      {"filled boxes", &p.quad, ProgramVariant::Fill, false, 1},
+      {"boxes of every feature", &p.quad, ProgramVariant::Full, false, 6},
+      {"text", &p.monochrome_sprite, ProgramVariant::Full, false, 2},
+      {"text on texel centres", &p.monochrome_sprite, ProgramVariant::Full, true, 5},
+      {"blurred shadows", &p.shadow, ProgramVariant::Full, false, 3},
+      {"sharp shadows", &p.shadow, ProgramVariant::Simple, false, 7},
+      {"shadows asked to fill", &p.shadow, ProgramVariant::Fill, false, 7},
+      {"underlines", &p.underline, ProgramVariant::Full, false, 4},
+      {"underlines asked for less", &p.underline, ProgramVariant::Simple, false, 4},
+      {"images", &p.polychrome_sprite, ProgramVariant::Full, false, 8},
+      {"images on texel centres", &p.polychrome_sprite, ProgramVariant::Full, true, 9},
+      {"underlines on texel centres", &p.underline, ProgramVariant::Full, true, std::nullopt},
+      {"paths", &p.path_sprite, ProgramVariant::Full, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(warm_step_of(p, *c.pipeline, c.variant, c.nearest), c.step) << c.name;
+  }
+  destroy_render_pipelines(p);
 }
 
 // Programs and buffers built on a context that shares them outlive it; the vertex array, which a
