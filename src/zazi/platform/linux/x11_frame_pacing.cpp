@@ -23,7 +23,6 @@ struct X11FramePacer::Shared {
   bool frame_task_queued = false;
   std::weak_ptr<FrameDemand> demand;
   std::chrono::steady_clock::time_point last_trim;  // main thread
-  std::chrono::seconds trim_look{1};  // how long a rest waits after the last look at the heap, main thread
   std::size_t free_base = 0;  // the heap's free bytes after the last trim or at their lowest since, main thread
 };
 
@@ -34,10 +33,6 @@ namespace {
 // blinking at rest does not trim at every blink (the trim's walk of the heap, and the next frame
 // faulting the pages in again, cost each blink about as much as drawing the caret).
 constexpr std::size_t kTrimFreedBytes = 4u << 20;
-// The look at the heap walks every arena's free lists (about half a millisecond, as much as a
-// caret blink's layout): a look that found too little to give back makes the next wait twice as
-// long, up to this; a trim brings it back to a second.
-constexpr std::chrono::seconds kLongestTrimLook{8};
 
 Future<void> run_body(std::function<void()> body) {
   body();
@@ -137,19 +132,17 @@ void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
       }
       // Every window rests: the heap the frames grew goes back to the system (the software
       // driver's setting keeps it from frame to frame), from every thread's arena; at most once a
-      // second, less often while it finds nothing to give back (a caret that blinks).
+      // second, for a caret that blinks.
       auto now = std::chrono::steady_clock::now();
       if (auto demand = shared->demand.lock();
-          demand && demand->empty() && now - shared->last_trim >= shared->trim_look) {
+          demand && demand->empty() && now - shared->last_trim >= std::chrono::seconds(1)) {
         shared->last_trim = now;
         const std::size_t free = mallinfo2().fordblks;
         if (free >= shared->free_base + kTrimFreedBytes) {
           malloc_trim(0);
           shared->free_base = mallinfo2().fordblks;
-          shared->trim_look = std::chrono::seconds(1);
         } else {
           shared->free_base = std::min(shared->free_base, free);
-          shared->trim_look = std::min(2 * shared->trim_look, kLongestTrimLook);
         }
       }
     });
