@@ -16,7 +16,10 @@
 //   stream: a reply streamed into the thread (999 stored messages and the reply): D deltas, each
 //           appended to the message as the reply loop does (finish_message, the thread and the
 //           conversation notified), each followed by a frame; the frames of the last tenth against
-//           those of the first, per repetition.
+//           those of the first, per repetition; with --chromium, interleaved repetition by
+//           repetition, the same deltas appended to a reply at the end of the page's column (the
+//           bold and code pieces as their elements, a paragraph ended by a full stop and a blank
+//           line), each followed by a frame, and both sides' CPU a delta.
 //   --floor: also, interleaved round by round with the scroll, two frames at each of its positions:
 //           "present", the renderer alone (the last frame's scene presented again and waited for,
 //           with no layout, prepaint or paint: the renderer finds it unchanged), and "still", a whole frame
@@ -128,7 +131,19 @@ std::vector<Sample> samples(std::size_t n) {
 // The page: the title bar's 48 px, the column between it and the composer's reserve (156 px), the
 // messages as the window draws them (the bubble at most 70 % wide on the right, replies across,
 // five 24 px action buttons under each).
-std::string html_page(const std::vector<Sample>& messages, const std::string& regular, const std::string& bold) {
+std::string html_page(const std::vector<Sample>& messages, const std::vector<std::string>& pieces,
+                      const std::string& regular, const std::string& bold) {
+  // The stream's pieces as a script's array of strings (words, spaces, "*", "`", "." and line feeds).
+  std::string stream = "[";
+  for (const std::string& piece : pieces) {
+    stream += '"';
+    for (char ch : piece) {
+      if (ch == '\n') stream += "\\n";
+      else stream += ch;
+    }
+    stream += "\",";
+  }
+  stream += "]";
   std::string body;
   const std::string actions =
       "<div class=\"a\"><button></button><button></button><button></button><button></button><button></button></div>";
@@ -157,6 +172,7 @@ code{font-family:monospace}
 const col = document.getElementById('col');
 const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
 window.benchMeasure = async (n) => {
+  if (n < 0) return benchStream(-n);
   await document.fonts.ready;
   col.scrollTop = col.scrollHeight;
   await frame();
@@ -165,6 +181,49 @@ window.benchMeasure = async (n) => {
   const start = performance.now();
   for (let i = 0; i < n; i++) {
     col.scrollTop = end - (i + 1) * 40;
+    await frame();
+  }
+  return (performance.now() - start) / n;
+};
+// A negative n: the stream of -n deltas instead, into a reply of its own at the column's end (the
+// last stream's reply gives way first), the column kept at its end as the window keeps it.
+const benchPieces = )" + stream + R"(;
+const benchStream = async (n) => {
+  await document.fonts.ready;
+  document.getElementById('streamed')?.remove();
+  const reply = document.createElement('div');
+  reply.className = 'r';
+  reply.id = 'streamed';
+  let para = document.createElement('p');
+  reply.appendChild(para);
+  col.appendChild(reply);
+  col.scrollTop = col.scrollHeight;
+  await frame();
+  await frame();
+  const start = performance.now();
+  for (let i = 0; i < n; i++) {
+    let piece = benchPieces[i % benchPieces.length];
+    const ends = piece.endsWith('.\n\n');
+    piece = ends ? piece.slice(0, -3) : piece.slice(0, -1);
+    if (piece.startsWith('**')) {
+      const b = document.createElement('strong');
+      b.textContent = piece.slice(2, -2);
+      para.appendChild(b);
+    } else if (piece.startsWith('`')) {
+      const c = document.createElement('code');
+      c.textContent = piece.slice(1, -1);
+      para.appendChild(c);
+    } else {
+      para.appendChild(document.createTextNode(piece));
+    }
+    if (ends) {
+      para.appendChild(document.createTextNode('.'));
+      para = document.createElement('p');
+      reply.appendChild(para);
+    } else {
+      para.appendChild(document.createTextNode(' '));
+    }
+    col.scrollTop = col.scrollHeight;
     await frame();
   }
   return (performance.now() - start) / n;
@@ -258,6 +317,15 @@ class Bench : public ChatWindowTest {
       return 2;
     }
     const std::vector<Sample> messages = samples(kMessages);
+    // The stream's deltas, the same on both sides.
+    std::uint32_t seed = 4242;
+    std::vector<std::string> pieces;
+    for (int d = 0; d < deltas; ++d) {
+      std::string piece = words(seed, 1);
+      if (d % 97 == 0) piece = "**" + piece + "**";
+      else if (d % 89 == 0) piece = "`" + piece + "`";
+      pieces.push_back(d % 60 == 59 ? piece + ".\n\n" : piece + " ");
+    }
     const auto [scroll_id, scroll_thread] = store(messages, kMessages);
     (void)scroll_thread;
     open();
@@ -297,7 +365,7 @@ class Bench : public ChatWindowTest {
     if (chromium) {
       const std::string regular = browser_face(TOVANA_PLEX_SANS_DIR, "Regular"), bold = browser_face(TOVANA_PLEX_SANS_DIR, "Bold");
       const std::string page = "/tmp/tovana-chat-window-bench.html";
-      std::ofstream(page) << html_page(messages, regular, bold);
+      std::ofstream(page) << html_page(messages, pieces, regular, bold);
       if (!browser.start("chat_window_chromium.cjs", page)) return 1;
       scroll.theirs = [&](TimedSide& side) { browser.measure(side, std::to_string(frames), frames); };
     }
@@ -383,18 +451,11 @@ class Bench : public ChatWindowTest {
     const zazi::VecEntity<Message> list = app.t.read(t, [](const Thread& th) { return th.message_vec_entity; });
     const zazi::Entity<AIChatWindowState> window_state = state();
     const zazi::EntityId conversation = app.t.update([&](zazi::App& a) { return window_state.read(a).conversation.entity_id(); });
-    std::uint32_t seed = 4242;
-    std::vector<std::string> pieces;
-    for (int d = 0; d < deltas; ++d) {
-      std::string piece = words(seed, 1);
-      if (d % 97 == 0) piece = "**" + piece + "**";
-      else if (d % 89 == 0) piece = "`" + piece + "`";
-      pieces.push_back(d % 60 == 59 ? piece + ".\n\n" : piece + " ");
-    }
     std::size_t reply_bytes = 0;
     for (const std::string& p : pieces) reply_bytes += p.size();
     std::printf("stream: %d deltas (%zu bytes in all) into a thread of %zu messages, %d repetitions:\n", deltas,
                 reply_bytes, kMessages, streams);
+    Stats ours_stream_cpu, theirs_stream_cpu;  // a delta's, each repetition
     for (int rep = 0; rep < streams; ++rep) {
       const std::int64_t reply_id = 1'000'000 + rep;
       app.t.update([&](zazi::App& a) {
@@ -425,6 +486,17 @@ class Bench : public ChatWindowTest {
         wall[static_cast<std::size_t>(d)] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         cpu[static_cast<std::size_t>(d)] = process_cpu_ms() - cpu_start;
       }
+      double cpu_sum = 0;
+      for (double v : cpu) cpu_sum += v;
+      ours_stream_cpu.add(cpu_sum / deltas);
+      if (chromium) {
+        TimedSide theirs;
+        browser.measure(theirs, std::to_string(-deltas), deltas);
+        theirs_stream_cpu.add(theirs.cpu.median());
+        std::printf("  repetition %d against chromium: cpu a delta, ours %.3f ms, chromium %.3f ms (wall %.3f ms): ratio %.3f\n",
+                    rep + 1, ours_stream_cpu.samples.back(), theirs_stream_cpu.samples.back(), theirs.wall.median(),
+                    ours_stream_cpu.samples.back() / theirs_stream_cpu.samples.back());
+      }
       const std::size_t tenth = static_cast<std::size_t>(deltas) / 10;
       auto tenth_stats = [&](const std::vector<double>& v, std::size_t from) {
         Stats s;
@@ -441,6 +513,12 @@ class Bench : public ChatWindowTest {
                   "(medians): wall %.3f, cpu %.3f (target <= 1.5)\n",
                   rep + 1, first.min(), first.median(), first_mean, first_cpu.median(), last.min(), last.median(), last_mean,
                   last_cpu.median(), last.median() / first.median(), last_cpu.median() / first_cpu.median());
+    }
+    if (chromium && streams > 0) {
+      std::printf("  stream against chromium: cpu a delta, ours median %.3f ms, chromium median %.3f ms: ratio %.3f (target <= 0.5)  [%s]\n",
+                  ours_stream_cpu.median(), theirs_stream_cpu.median(), ours_stream_cpu.median() / theirs_stream_cpu.median(),
+                  browser.version().c_str());
+      std::printf("chromium after the stream: %s", browser.describe().c_str());
     }
     std::printf("ours after the stream: %s\n", describe().c_str());
     return 0;

@@ -272,8 +272,8 @@ void window_request_frame(const WeakApp& weak, AnyWindowHandle handle, FrameRequ
     });
     if (!done) log_failure(done.error());
   }
-  // Within a second of input an active window presents every refresh, so what the input changed
-  // shows at the next one.
+  // Within a second of input an active window presents at every frame request, so what the input
+  // changed shows at the next one.
   auto recent_input = [&] { return *active && std::chrono::steady_clock::now() - *last_input_time < std::chrono::seconds(1); };
   bool present = request.redraw || *needs_present || recent_input();
   // A forced frame (a recovered renderer, a forced refresh) draws everything afresh.
@@ -292,9 +292,11 @@ void window_request_frame(const WeakApp& weak, AnyWindowHandle handle, FrameRequ
     if (!done) log_failure(done.error());
   }
   // A window with nothing to draw or present asks for no more frames until something marks it.
+  // Recent input alone asks for none: what the input changed marked the window, and presenting the
+  // same frame again at every refresh showed nothing new while waking three threads each time.
   auto inv = invalidator->borrow_mut();
   inv->requesting = false;
-  if (inv->dirty || *needs_present || !next_frame_callbacks->borrow()->empty() || recent_input()) inv->ask_for_frame();
+  if (inv->dirty || *needs_present || !next_frame_callbacks->borrow()->empty()) inv->ask_for_frame();
 }
 
 }  // namespace zazi

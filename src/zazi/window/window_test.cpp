@@ -599,6 +599,22 @@ TEST(FrameRequest, PresentsForASecondAfterInputWhileActive) {
   EXPECT_EQ(control.presented_frames, presented);  // inactive and clean: nothing
 }
 
+TEST(FrameRequest, InputInAnActiveWindowAsksForOneFrameThatPresents) {
+  WindowTestApp w;
+  w.open([](Window&, App&) { return box(sized_style(10, 10)); });
+  auto& control = w.windows.last();
+  control.request_frame();
+  ASSERT_FALSE(control.frame_wanted);
+  for (int round = 0; round < 3; ++round) {
+    control.simulate_input(MouseMoveEvent{});  // changes nothing the window shows
+    EXPECT_TRUE(control.frame_wanted) << round;
+    const std::size_t presented = control.presented_frames;
+    control.request_frame();
+    EXPECT_EQ(control.presented_frames, presented + 1) << round;
+    EXPECT_FALSE(control.frame_wanted) << round << ": asked again though the same frame was shown";
+  }
+}
+
 TEST(FrameRequest, AWindowAsksForFramesOnlyWhileItHasSomethingToShow) {
   WindowTestApp w;
   int renders = 0;
