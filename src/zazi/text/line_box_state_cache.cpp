@@ -173,9 +173,10 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::shaped_state(const LineCa
 
 void LineBoxStateCache::record_shaped(const KeyPtr& key, const std::shared_ptr<const LineBoxState>& state) {
   std::lock_guard lock(shapes_lock_);
-  // The newest state stands for its line, under its own key: the one before may be gone.
-  if (auto it = shapes_.find(key); it != shapes_.end()) shapes_.erase(it);
-  shapes_.emplace(key, state);
+  // The newest state stands for its line (the one before may be gone), under the key first
+  // recorded: it tells the same shaping, and is not allocated again at every width.
+  auto [it, inserted] = shapes_.try_emplace(key, state);
+  if (!inserted) it->second = state;
   if (shapes_.size() > 2 * shapes_swept_ + 256) {
     std::erase_if(shapes_, [](const auto& entry) { return entry.second.expired(); });
     shapes_swept_ = shapes_.size();
