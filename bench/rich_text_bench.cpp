@@ -17,9 +17,11 @@
 // CPU time per frame (every thread of this process; every process of the browser) and the browser's
 // version.
 //   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium] [--code-only] [--redraw-only]
-//                   [--floor] [--no-frames] [--shapes-only] [--shape NAME [--repeat N]] [--whole]
+//                   [--floor] [--no-frames] [--shapes-only] [--shape NAME [--repeat N]] [--whole] [--distinct]
 // (--code-only: the code block's stream alone, for a profile of it; --redraw-only: the redraw of the
-// final reply alone, without the streams before it; --floor: also what the least work costs right
+// final reply alone, without the streams before it; --distinct: the redrawn reply with a numbered
+// word after every eighth space, so that no two of its lines are the same (the chat corpus repeats
+// ten blocks, whose lines the line cache shares, so it shapes each of them once for all); --floor: also what the least work costs right
 // after each frame, before the conversion: an empty timed region, one load of memory no frame
 // touches, and a conversion of the delta's bytes on their own, beside the time a delta may take (the
 // stream's conversions then find the parser warm, so their total is not the figure);
@@ -341,6 +343,27 @@ void whole_conversions() {
   }
 }
 
+double load_average() {
+  double load = 0;
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+    std::fclose(f);
+  }
+  return load;
+}
+
+// A numbered word after every eighth space.
+std::string distinct_words(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  std::size_t spaces = 0, words = 0;
+  for (char c : text) {
+    out += c;
+    if (c == ' ' && ++spaces % 8 == 0) out += "w" + std::to_string(++words) + " ";
+  }
+  return out;
+}
+
 std::string html_page(const std::string& markdown) {
   xcommonmark::Options options;
   options.tables = options.strikethrough = options.task_lists = options.footnotes = options.smart_punctuation = true;
@@ -360,6 +383,7 @@ int main(int argc, char** argv) {
   int deltas = 5000;
   bool code_only = false;
   bool redraw_only = false;
+  bool distinct = false;
   bool shapes_only = false;
   const char* only_shape = nullptr;
   int repeat = 1;
@@ -368,6 +392,7 @@ int main(int argc, char** argv) {
     if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--code-only")) code_only = true;
     else if (!std::strcmp(argv[i], "--redraw-only")) redraw_only = true;
+    else if (!std::strcmp(argv[i], "--distinct")) distinct = true;
     else if (!std::strcmp(argv[i], "--floor")) stream_options.floor = true;
     else if (!std::strcmp(argv[i], "--no-frames")) stream_options.frames = false;
     else if (!std::strcmp(argv[i], "--shapes-only")) shapes_only = true;
@@ -401,7 +426,7 @@ int main(int argc, char** argv) {
   HeadlessWindowControl& control = w.windows.last();
   control.request_frame();
 
-  const std::string reply = xcommonmark::hostile::chat_text(kBytes);
+  std::string reply = xcommonmark::hostile::chat_text(kBytes);
   const std::string code = code_block_text(kBytes);
   if (only_shape) {
     for (int r = 0; r < repeat; ++r) {
@@ -427,6 +452,7 @@ int main(int argc, char** argv) {
   if (code_only) return 0;
 
   // The final reply, redrawn with the root one pixel narrower each frame through eight widths.
+  if (distinct) reply = distinct_words(reply);
   w.t.update([&](App& app) {
     page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>&) {
       headless::rich_text_set_markdown(r, headless::SharedString(reply));
@@ -453,6 +479,17 @@ int main(int argc, char** argv) {
     }
   };
   redraws(args.frames);  // warm-up
+  // What the line cache did in one round: the lines it laid out (wrapped) and of them those it shaped.
+  auto cache_counts = [&] {
+    std::pair<std::size_t, std::size_t> counts;
+    w.update_window(handle, [&](Window& window, App&) {
+      counts = {window.line_box_cache().computed(), window.line_box_cache().shaped()};
+    });
+    return counts;
+  };
+  const auto counts_before = cache_counts();
+  redraws(args.frames);
+  const auto counts_after = cache_counts();
   Stats ours_wall, ours_cpu, theirs_wall, theirs_cpu;
   for (int round = 0; round < args.rounds; ++round) {
     const auto start = Clock::now();
@@ -472,7 +509,11 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
-  std::printf("redraw of the final reply (%d frames a round, %d rounds):\n", args.frames, args.rounds);
+  std::printf("redraw of the final reply (%zu bytes%s, %d frames a round, %d rounds; load average %.1f):\n",
+              reply.size(), distinct ? ", distinct words" : "", args.frames, args.rounds, load_average());
+  std::printf("  lines laid out per frame %.1f, of them shaped %.1f\n",
+              static_cast<double>(counts_after.first - counts_before.first) / args.frames,
+              static_cast<double>(counts_after.second - counts_before.second) / args.frames);
   std::printf("  ours     wall min %.3f, median %.3f ms; cpu min %.3f, median %.3f ms per frame\n", ours_wall.min(),
               ours_wall.median(), ours_cpu.min(), ours_cpu.median());
   if (args.chromium) {

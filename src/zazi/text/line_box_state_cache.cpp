@@ -16,9 +16,9 @@ namespace {
 void mix(std::size_t& h, std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); }
 std::size_t bits(Pixels p) { return std::bit_cast<std::uint32_t>(p.value); }
 
-std::size_t hash_parts(std::string_view text, std::span<const LineLayoutRun> runs, const SpanElementLayouts* elements,
-                       std::optional<Pixels> wrap_width, std::optional<std::size_t> clamp,
-                       std::optional<OverflowWrap> wrap) {
+// What a line's glyphs depend on: its text, its runs and its inline elements.
+std::size_t shape_hash_parts(std::string_view text, std::span<const LineLayoutRun> runs,
+                             const SpanElementLayouts* elements) {
   std::size_t h = std::hash<std::string_view>{}(text);
   mix(h, runs.size());
   for (const auto& r : runs) {
@@ -38,6 +38,13 @@ std::size_t hash_parts(std::string_view text, std::span<const LineLayoutRun> run
       mix(h, e.utf8_ix);
     }
   }
+  return h;
+}
+
+// The whole key: the shaping's and the wrapping's.
+std::size_t hash_parts(std::size_t shape_hash, std::optional<Pixels> wrap_width, std::optional<std::size_t> clamp,
+                       std::optional<OverflowWrap> wrap) {
+  std::size_t h = shape_hash;
   mix(h, wrap_width.has_value());
   if (wrap_width) mix(h, bits(*wrap_width));
   mix(h, clamp.has_value());
@@ -83,6 +90,44 @@ LineCacheQuery query_of(const LineCacheKey& k) {
           k.wrap_width, k.line_clamp, k.overflow_wrap};
 }
 
+bool same_shaping(const LineCacheQuery& a, const LineCacheQuery& b) {
+  return a.text == b.text && same_runs(a.line_layout_runs, b.line_layout_runs) &&
+         same_elements(a.span_element_layouts, b.span_element_layouts);
+}
+
+// A copy of a laid-out line with every run's glyphs in one block, as the platform lays one out.
+LineLayout copy_line_layout(const LineLayout& from) {
+  LineLayout out;
+  out.len = from.len;
+  out.width = from.width;
+  out.height = from.height;
+  std::size_t count = 0;
+  for (const GlyphRun& run : from.runs) count += run.glyphs.size();
+  std::shared_ptr<GlyphBlock> block;
+  if (count) block = std::make_shared<GlyphBlock>(count * sizeof(ShapedGlyph));
+  out.runs.reserve(from.runs.size());
+  for (const GlyphRun& run : from.runs) {
+    GlyphRun copy;
+    copy.kind = run.kind;
+    copy.glyphs = GlyphVector(run.glyphs.begin(), run.glyphs.end(), GlyphAllocator<ShapedGlyph>(block));
+    copy.run_ix = run.run_ix;
+    copy.font_id = run.font_id;
+    copy.utf8_ix = run.utf8_ix;
+    copy.len = run.len;
+    copy.font_size = run.font_size;
+    copy.ascent = run.ascent;
+    copy.descent = run.descent;
+    copy.line_height = run.line_height;
+    copy.x = run.x;
+    copy.width = run.width;
+    copy.y = run.y;
+    copy.height = run.height;
+    out.runs.push_back(std::move(copy));
+  }
+  if (block) block->seal();
+  return out;
+}
+
 }  // namespace
 
 std::string debug_string(const LineCacheQuery& k) {
@@ -109,6 +154,33 @@ bool LineBoxStateCache::Eq::operator()(const Lookup& l, const KeyPtr& key) const
   return a.text == b.text && same_runs(a.line_layout_runs, b.line_layout_runs) &&
          same_elements(a.span_element_layouts, b.span_element_layouts) && same_width(a.wrap_width, b.wrap_width) &&
          a.line_clamp == b.line_clamp && a.overflow_wrap == b.overflow_wrap;
+}
+
+bool LineBoxStateCache::ShapeEq::operator()(const KeyPtr& a, const KeyPtr& b) const {
+  return a == b || (a->shape_hash == b->shape_hash && same_shaping(query_of(*a), query_of(*b)));
+}
+bool LineBoxStateCache::ShapeEq::operator()(const Lookup& l, const KeyPtr& key) const {
+  return l.hash == key->shape_hash && same_shaping(l.query, query_of(*key));
+}
+
+std::shared_ptr<const LineBoxState> LineBoxStateCache::shaped_state(const LineCacheQuery& query,
+                                                                   std::size_t shape_hash) {
+  std::lock_guard lock(shapes_lock_);
+  auto it = shapes_.find(Lookup{query, shape_hash});
+  if (it == shapes_.end()) return nullptr;
+  return it->second.lock();
+}
+
+void LineBoxStateCache::record_shaped(const KeyPtr& key, const std::shared_ptr<const LineBoxState>& state) {
+  std::lock_guard lock(shapes_lock_);
+  // The newest state stands for its line (the one before may be gone), under the key first
+  // recorded: it tells the same shaping, and is not allocated again at every width.
+  auto [it, inserted] = shapes_.try_emplace(key, state);
+  if (!inserted) it->second = state;
+  if (shapes_.size() > 2 * shapes_swept_ + 256) {
+    std::erase_if(shapes_, [](const auto& entry) { return entry.second.expired(); });
+    shapes_swept_ = shapes_.size();
+  }
 }
 
 std::uint64_t LineBoxStateCache::next_frame_id() noexcept {
@@ -170,7 +242,8 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
                                                            std::optional<std::size_t> line_clamp,
                                                            std::optional<OverflowWrap> overflow_wrap) {
   const LineCacheQuery query{text, runs, element_layouts, wrap_width, line_clamp, overflow_wrap};
-  const Lookup lookup{query, hash_parts(text, runs, element_layouts, wrap_width, line_clamp, overflow_wrap)};
+  const std::size_t shape_hash = shape_hash_parts(text, runs, element_layouts);
+  const Lookup lookup{query, hash_parts(shape_hash, wrap_width, line_clamp, overflow_wrap)};
   {
     std::shared_lock lock(current_lock_);
     if (auto it = current_.lines.find(lookup); it != current_.lines.end()) return it->second;
@@ -197,11 +270,18 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
   auto key = std::make_shared<LineCacheKey>();
   key->text = xstd::SharedString(text);
   LineBoxState state;
+  bool shaped_here = true;
   if (text.size() > kLongLineBytes && !element_layouts) {
     state = long_line_box_state(platform_, key->text, runs, wrap_width, line_clamp, overflow_wrap);
   } else {
-    LineLayout layout = platform_->layout_line(text, runs);
-    if (element_layouts) layout = line_layout(std::move(layout), *element_layouts);
+    LineLayout layout;
+    if (auto shaped = shaped_state(query, shape_hash); shaped && !shaped->long_line) {
+      layout = copy_line_layout(shaped->layout);
+      shaped_here = false;
+    } else {
+      layout = platform_->layout_line(text, runs);
+      if (element_layouts) layout = line_layout(std::move(layout), *element_layouts);
+    }
     state = line_box_state_new(std::move(layout));
     if (wrap_width) line_box_state_wrap(state, text, *wrap_width, line_clamp, overflow_wrap);
   }
@@ -211,10 +291,13 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
   key->line_clamp = line_clamp;
   key->overflow_wrap = overflow_wrap;
   key->hash = lookup.hash;
+  key->shape_hash = shape_hash;
   state.cache_key = key;
   auto shared = std::make_shared<const LineBoxState>(std::move(state));
+  if (!shared->long_line) record_shaped(key, shared);
   std::unique_lock lock(current_lock_);
   ++computed_;
+  if (shaped_here) ++shaped_;
   current_.lines.insert_or_assign(key, shared);
   current_.used.push_back(std::move(key));
   return shared;

@@ -3,7 +3,8 @@
 // being drawn has used, and what the previous frame used (taken over on a hit, released when the
 // next frame finishes without it). What is released waits in a bounded spare, oldest out first, so
 // that a text shown again after frames without it (a popup reopened, a width changed back) finds
-// its lines still laid out.
+// its lines still laid out. A line's glyphs do not depend on the width it wraps at: a line asked
+// for at a new width takes the glyphs of any state of it still alive and only wraps them again.
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -36,6 +37,8 @@ struct LineCacheKey {
   // Of all the above, taken once: a kept key is hashed again on every keep, take-over and rehash,
   // and hashing it anew would read its whole text each time.
   std::size_t hash = 0;
+  // Of what the glyphs depend on (the text, its runs and its elements), taken once too.
+  std::size_t shape_hash = 0;
 };
 
 // The arguments of one lookup, borrowed: a hit copies nothing.
@@ -83,8 +86,10 @@ class LineBoxStateCache {
   void truncate(std::size_t n);
   // Number of keys the current frame has used: the position a caller records to reuse later.
   std::size_t used_len();
-  // Platform layouts run so far (for tests and benchmarks).
+  // States computed so far, and of them those whose line the platform shaped (the others took the
+  // glyphs of a state of the same line at another width), for tests and benchmarks.
   std::size_t computed() const { return computed_; }
+  std::size_t shaped() const { return shaped_; }
   // Entries released and kept in the spare, and their texts' bytes (for tests).
   std::size_t spare_len();
   std::size_t spare_text_bytes();
@@ -108,6 +113,22 @@ class LineBoxStateCache {
     bool operator()(const KeyPtr& a, const Lookup& b) const { return (*this)(b, a); }
   };
   using Map = std::unordered_map<KeyPtr, std::shared_ptr<const LineBoxState>, Hash, Eq>;
+  // The same keys told apart only by what shaping depends on.
+  struct ShapeHash {
+    using is_transparent = void;
+    std::size_t operator()(const KeyPtr& key) const { return key->shape_hash; }
+    std::size_t operator()(const Lookup& l) const { return l.hash; }
+  };
+  struct ShapeEq {
+    using is_transparent = void;
+    bool operator()(const KeyPtr& a, const KeyPtr& b) const;
+    bool operator()(const Lookup& a, const KeyPtr& b) const;
+    bool operator()(const KeyPtr& a, const Lookup& b) const { return (*this)(b, a); }
+  };
+  // The glyphs of a state still alive (in the cache or in a text that holds it) that shows the
+  // query's line, to wrap again instead of shaping; none when no such state lives.
+  std::shared_ptr<const LineBoxState> shaped_state(const LineCacheQuery& query, std::size_t shape_hash);
+  void record_shaped(const KeyPtr& key, const std::shared_ptr<const LineBoxState>& state);
   // keep's work with both locks held.
   void keep_locked(const LineBoxState& state);
   // Released entries, under previous_lock_. The order may still name keys taken back since, and a
@@ -134,6 +155,12 @@ class LineBoxStateCache {
   std::shared_mutex current_lock_;
   Frame current_;
   std::size_t computed_ = 0;
+  std::size_t shaped_ = 0;
+  // Every state computed, by its line's shaping, held weakly: a state lives as long as the frames
+  // or the texts that use it, and those that died are swept out once the map has doubled.
+  std::mutex shapes_lock_;
+  std::unordered_map<KeyPtr, std::weak_ptr<const LineBoxState>, ShapeHash, ShapeEq> shapes_;
+  std::size_t shapes_swept_ = 0;
   std::atomic<std::uint64_t> frame_id_;
 };
 

@@ -370,6 +370,146 @@ TEST_F(LineBoxTest, CacheKeyCoversWrapWidthAndModeButNotColour) {
   EXPECT_EQ(red[0].state.get(), black[0].state.get());
 }
 
+// A line's glyphs, the room kept for its elements and its visual lines, field by field: what a
+// state wrapped again from glyphs kept at another width must hold, as one laid out afresh does.
+void expect_same_state(const LineBoxState& got, const LineBoxState& fresh, const std::string& what) {
+  ASSERT_EQ(got.layout.runs.size(), fresh.layout.runs.size()) << what;
+  for (std::size_t r = 0; r < got.layout.runs.size(); ++r) {
+    const GlyphRun& a = got.layout.runs[r];
+    const GlyphRun& b = fresh.layout.runs[r];
+    const std::string at = what + ", run " + std::to_string(r);
+    EXPECT_EQ(a.kind, b.kind) << at;
+    EXPECT_TRUE(a.glyphs == b.glyphs) << at;
+    EXPECT_EQ(a.run_ix, b.run_ix) << at;
+    EXPECT_EQ(a.font_id, b.font_id) << at;
+    EXPECT_EQ(a.utf8_ix, b.utf8_ix) << at;
+    EXPECT_EQ(a.len, b.len) << at;
+    EXPECT_EQ(a.font_size, b.font_size) << at;
+    EXPECT_EQ(a.ascent, b.ascent) << at;
+    EXPECT_EQ(a.descent, b.descent) << at;
+    EXPECT_EQ(a.line_height, b.line_height) << at;
+    EXPECT_EQ(a.x, b.x) << at;
+    EXPECT_EQ(a.width, b.width) << at;
+    EXPECT_EQ(a.y, b.y) << at;
+    EXPECT_EQ(a.height, b.height) << at;
+  }
+  EXPECT_EQ(got.layout.len, fresh.layout.len) << what;
+  EXPECT_EQ(got.layout.width, fresh.layout.width) << what;
+  EXPECT_EQ(got.layout.height, fresh.layout.height) << what;
+  EXPECT_THAT(got.segments, ElementsAreArray(fresh.segments)) << what;
+  EXPECT_EQ(got.element_layouts, fresh.element_layouts) << what;
+  EXPECT_EQ(got.wrap_width, fresh.wrap_width) << what;
+  EXPECT_EQ(got.width, fresh.width) << what;
+  EXPECT_EQ(got.height, fresh.height) << what;
+}
+
+// A resize drag: each line laid out at width A, then B, then A again is shaped once and wrapped at
+// each width exactly as a fresh layout at that width is, whether the state shaped first is still
+// held or only the last frame's is alive.
+TEST_F(LineBoxTest, GlyphsKeptAcrossWidthsWrapAsAFreshLayout) {
+  const FontId sans = *platform_->font_id(font("IBM Plex Sans"));
+  const SpanElementLayouts element{{{{px(0), px(0)}, {px(30), px(20)}}, 4}};
+  struct Case {
+    const char* what;
+    std::string text;
+    FontId font;
+    float a, b;
+    std::optional<OverflowWrap> mode;
+    bool with_element = false;
+  };
+  const Case cases[] = {
+      {"words", "the quick brown fox jumps over the lazy dog and keeps running", sans, 180, 97, std::nullopt},
+      {"a right-to-left run among left-to-right words", "ab \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD7\xA2\xD7\x95\xD7\x9C\xD7\x9D cd ef gh", sans, 70, 41, std::nullopt},
+      {"a long word cut anywhere", "see averyveryverylongidentifierthatcannotfit here", mono_, 90, 61,
+       OverflowWrap::Anywhere},
+      {"a line of one very long word", std::string(120, 'w'), mono_, 300, 131, std::nullopt},
+      {"the same word where it may break", std::string(120, 'w'), mono_, 300, 131, OverflowWrap::BreakWord},
+      {"emoji and combining marks", "caf\x65\xCC\x81 \xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD and "
+       "\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 a\xCC\x88\xCC\x81 end", sans, 90, 47,
+       std::nullopt},
+      {"an inline element", "text with room kept for an element", sans, 120, 77, std::nullopt, true},
+  };
+  for (const Case& c : cases) {
+    for (bool held : {true, false}) {
+      const std::string what = std::string(c.what) + (held ? ", first state held" : ", only the last frame's");
+      LineBoxStateCache cache(platform_, LineCacheSpareBound{0, 0});
+      const LineLayoutRun run{c.text.size(), c.font, px(10), px(14)};
+      const SpanElementLayouts* elements = c.with_element ? &element : nullptr;
+      auto at = [&](LineBoxStateCache& in, float width) {
+        return in.get(c.text, std::span(&run, 1), elements, px(width), std::nullopt, c.mode);
+      };
+      std::shared_ptr<const LineBoxState> first;
+      for (float width : {c.a, c.b, c.a}) {
+        auto got = at(cache, width);
+        if (held && !first) first = got;
+        LineBoxStateCache fresh_cache(platform_, LineCacheSpareBound{0, 0});
+        expect_same_state(*got, *at(fresh_cache, width), what + " at " + std::to_string(width));
+        cache.finish_frame();
+      }
+      EXPECT_EQ(cache.computed(), 3u) << what;
+      EXPECT_EQ(cache.shaped(), 1u) << what;
+    }
+  }
+}
+
+// What shaping depends on tells the kept glyphs apart: another font, size, line height or element
+// shapes anew, and the state is the fresh layout's; a change of the wrapping alone does not.
+TEST_F(LineBoxTest, KeptGlyphsAreNotTakenAcrossAFontOrStyleChange) {
+  const FontId sans = *platform_->font_id(font("IBM Plex Sans"));
+  Font bold_font = font("IBM Plex Sans");
+  bold_font.weight = FontWeight{700};
+  const FontId bold = *platform_->font_id(bold_font);
+  const std::string text = "the quick brown fox jumps over the lazy dog";
+  const SpanElementLayouts narrow{{{{px(0), px(0)}, {px(10), px(10)}}, 4}};
+  const SpanElementLayouts wide{{{{px(0), px(0)}, {px(40), px(10)}}, 4}};
+  struct Style {
+    FontId font;
+    float size, line_height;
+    const SpanElementLayouts* elements;
+    std::optional<std::size_t> clamp;
+    std::optional<OverflowWrap> mode;
+  };
+  struct Case {
+    const char* what;
+    Style second;
+    std::size_t shaped;
+  };
+  const Style base{sans, 10, 14, nullptr, std::nullopt, std::nullopt};
+  const Case cases[] = {
+      {"another font", {bold, 10, 14, nullptr, std::nullopt, std::nullopt}, 2},
+      {"another size", {sans, 12, 14, nullptr, std::nullopt, std::nullopt}, 2},
+      {"another line height", {sans, 10, 18, nullptr, std::nullopt, std::nullopt}, 2},
+      {"an element added", {sans, 10, 14, &narrow, std::nullopt, std::nullopt}, 2},
+      {"the same wrapping changed", {sans, 10, 14, nullptr, 2, OverflowWrap::Anywhere}, 1},
+  };
+  for (const Case& c : cases) {
+    LineBoxStateCache cache(platform_, LineCacheSpareBound{0, 0});
+    auto get = [&](LineBoxStateCache& in, const Style& s, float width) {
+      const LineLayoutRun run{text.size(), s.font, px(s.size), px(s.line_height)};
+      return in.get(text, std::span(&run, 1), s.elements, px(width), s.clamp, s.mode);
+    };
+    auto first = get(cache, base, 150);
+    cache.finish_frame();
+    auto second = get(cache, c.second, 91);
+    LineBoxStateCache fresh(platform_, LineCacheSpareBound{0, 0});
+    expect_same_state(*second, *get(fresh, c.second, 91), c.what);
+    EXPECT_EQ(cache.shaped(), c.shaped) << c.what;
+  }
+  // Elements of another size at the same byte.
+  LineBoxStateCache cache(platform_, LineCacheSpareBound{0, 0});
+  const Style with_narrow{sans, 10, 14, &narrow, std::nullopt, std::nullopt};
+  const Style with_wide{sans, 10, 14, &wide, std::nullopt, std::nullopt};
+  auto get = [&](LineBoxStateCache& in, const Style& s, float width) {
+    const LineLayoutRun run{text.size(), s.font, px(s.size), px(s.line_height)};
+    return in.get(text, std::span(&run, 1), s.elements, px(width), s.clamp, s.mode);
+  };
+  auto kept = get(cache, with_narrow, 150);
+  auto changed = get(cache, with_wide, 91);
+  LineBoxStateCache fresh(platform_, LineCacheSpareBound{0, 0});
+  expect_same_state(*changed, *get(fresh, with_wide, 91), "an element resized");
+  EXPECT_EQ(cache.shaped(), 2u);
+}
+
 TEST_F(LineBoxTest, ReuseRangeAndTruncate) {
   wrapped("one", 100);
   wrapped("two", 100);
