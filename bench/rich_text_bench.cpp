@@ -313,6 +313,12 @@ void stream_shapes(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowContr
     std::printf("  %-20s all deltas %9.1f ms, one conversion of the final text %7.2f ms (min %.2f): ratio %5.2f (<= %g)%s\n",
                 shape.name, f.convert_total_ms, f.convert_once.median(), f.convert_once.min(), ratio, bound,
                 ratio <= bound ? "" : "  OVER");
+    if (!f.empty_region.samples.empty()) {
+      std::printf("    before each conversion (medians): an empty timed region %.3f us, one load of untouched memory "
+                  "%.3f us, the delta's bytes converted alone %.3f us; the bound leaves %.3f us a delta\n",
+                  f.empty_region.median(), f.cold_load.median(), f.delta_alone.median(),
+                  bound * f.convert_once.median() * 1000 / static_cast<double>(f.delta_alone.samples.size()));
+    }
     if (only) {
       std::printf("    bytes read %.2f a byte; conversions unchanged %zu, full %zu, tail %zu, fence %zu, text %zu\n",
                   static_cast<double>(f.bytes_read) / text.size(), f.kinds[0], f.kinds[1], f.kinds[2], f.kinds[3],
