@@ -329,6 +329,10 @@ class RichTextMarkups {
  public:
   RichTextMarkups() = default;
   explicit RichTextMarkups(std::vector<RichTextMarkup> markups);
+  // The markups of `chunks` in order, each chunk but the last kStoreChunk long, taken as the store
+  // of a list that no later text changes.
+  static constexpr std::size_t kStoreChunk = 256;
+  static RichTextMarkups from_chunks(std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> chunks);
   RichTextMarkups(const RichTextMarkups&) = default;
   RichTextMarkups(RichTextMarkups&&) noexcept = default;
   RichTextMarkups& operator=(RichTextMarkups&&) noexcept = default;
@@ -435,7 +439,7 @@ class RichTextMarkups {
 
  private:
   // Markups never move in it, so those of a list stay where they are while the store grows.
-  using Store = xstd::ChunkedStore<RichTextMarkup, 256>;
+  using Store = xstd::ChunkedStore<RichTextMarkup, kStoreChunk>;
 
   std::shared_ptr<Store> stable_;
   std::size_t stable_count_ = 0;

@@ -74,6 +74,43 @@ bool may_open_metadata(std::string_view text) {
   return true;
 }
 
+// Where a conversion puts its markups: the caller's list, or chunks of the markups store's size
+// that never move once reserved. A whole conversion of a long text fills chunks: a list grown by
+// doubling copies every markup about twice more and, once past the heap's mmap threshold, each copy
+// lands in pages the kernel must fault in afresh, and its end trim copies the whole list again.
+class MarkupOut {
+ public:
+  using Chunks = std::vector<std::shared_ptr<std::vector<RichTextMarkup>>>;
+  static constexpr std::size_t kChunk = RichTextMarkups::kStoreChunk;
+
+  MarkupOut(std::vector<RichTextMarkup>& list) : list_(&list) {}  // NOLINT: the streamed conversions pass their list
+  MarkupOut() = default;
+
+  std::size_t size() const noexcept { return list_ ? list_->size() : size_; }
+  bool empty() const noexcept { return size() == 0; }
+  RichTextMarkup& operator[](std::size_t i) { return list_ ? (*list_)[i] : (*chunks_[i / kChunk])[i % kChunk]; }
+  const RichTextMarkup& operator[](std::size_t i) const {
+    return list_ ? (*list_)[i] : (*chunks_[i / kChunk])[i % kChunk];
+  }
+  RichTextMarkup& back() { return (*this)[size() - 1]; }
+  const RichTextMarkup& back() const { return (*this)[size() - 1]; }
+  void push_back(RichTextMarkup m) {
+    if (list_) {
+      list_->push_back(std::move(m));
+      return;
+    }
+    if (size_ % kChunk == 0) chunks_.emplace_back(std::make_shared<std::vector<RichTextMarkup>>())->reserve(kChunk);
+    chunks_.back()->push_back(std::move(m));
+    ++size_;
+  }
+  Chunks take_chunks() && { return std::move(chunks_); }
+
+ private:
+  std::vector<RichTextMarkup>* list_ = nullptr;
+  Chunks chunks_;
+  std::size_t size_ = 0;
+};
+
 // One conversion over a run of events: the markups of a region of the text (indices into them are
 // local), the running rich-text index, and the top-level blocks met.
 class Converter {
@@ -97,9 +134,9 @@ class Converter {
 
   // `from_start`: the events begin at the start of the text; otherwise at a resume point, after
   // the `base` markups of the whole list (the last of them `before`), in `state`.
-  Converter(std::string_view source, std::uint64_t rich_text_ix, bool from_start, std::vector<RichTextMarkup>& into,
+  Converter(std::string_view source, std::uint64_t rich_text_ix, bool from_start, MarkupOut into,
             std::size_t base = 0, const State* state = nullptr, const RichTextMarkup* before = nullptr)
-      : out(into), source_(source), rich_text_ix_(rich_text_ix), debug_(xlog::enabled(xlog::Level::Debug, kTarget)),
+      : out(std::move(into)), source_(source), rich_text_ix_(rich_text_ix), debug_(xlog::enabled(xlog::Level::Debug, kTarget)),
         base_(base), before_(before) {
     // Front matter that has not closed yet may still turn the blocks after its fence into its
     // body: nothing after it is a place to resume until it closes.
@@ -121,7 +158,8 @@ class Converter {
     if (parser.resume_at_end(xcommonmark::kResumeTop)) top = point();
   }
 
-  std::vector<RichTextMarkup>& out;
+  MarkupOut out;
+  std::vector<RichTextMarkup> html_scratch_;  // an HTML run's markups, before they go to `out`
   std::optional<Point> deep, top;
   // A table whose tag lies before `base` ended: its tag's index and row count.
   std::optional<std::pair<std::size_t, std::uint64_t>> table_patch;
@@ -219,11 +257,10 @@ void Converter::event(const xcommonmark::Event& e) {
     }
     case EventKind::Html:
     case EventKind::InlineHtml: {
-      const std::size_t before = out.size();
-      compute_html(e.start, e.end, rich_text_ix_, e.text(), out);
-      if (debug_) {
-        for (std::size_t i = before; i < out.size(); ++i) XLOG_DEBUG(kTarget, "rich_text_markup=" + debug_string(out[i]));
-      }
+      std::vector<RichTextMarkup>& html = html_scratch_;
+      html.clear();
+      compute_html(e.start, e.end, rich_text_ix_, e.text(), html);
+      for (RichTextMarkup& m : html) push(std::move(m));
       break;
     }
     case EventKind::FootnoteReference: push(markup::FootnoteReference{}); break;
@@ -596,7 +633,10 @@ std::vector<RichTextMarkup> markdown_to_rich_text_list(std::string_view markdown
 }
 
 RichTextMarkups markdown_to_rich_text(std::string_view markdown) {
-  return RichTextMarkups(markdown_to_rich_text_list(markdown));
+  xcommonmark::Parser parser(markdown, kOptions);
+  Converter c(markdown, 0, true, MarkupOut());
+  while (auto e = parser.next()) c.event(*e);
+  return RichTextMarkups::from_chunks(std::move(c.out).take_chunks());
 }
 
 const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& markdown) {
