@@ -28,9 +28,11 @@
 // --no-frames: the streams without the frames, with the parser's code and data kept warm;
 // --shapes-only: the one-block shapes alone; --shape NAME: that shape alone at 100 KB, for a profile
 // (--repeat N: streamed N times, so that a profile sees the conversion over the program's start);
-// --whole: one whole conversion of each shape at 1 MB and 10 MB, its time and the peak bytes it
+// --whole [--whole-bytes N]: one whole conversion of each shape (or --shape's) at 100 KB, 1 MB and 10 MB (or N), its time and the peak bytes it
 // allocates, counted by this program's operator new, and the bytes its markups keep)
 #include <malloc.h>
+#include <sys/resource.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -315,6 +317,12 @@ void stream_shapes(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowContr
     std::printf("  %-20s all deltas %9.1f ms, one conversion of the final text %7.2f ms (min %.2f): ratio %5.2f (<= %g)%s\n",
                 shape.name, f.convert_total_ms, f.convert_once.median(), f.convert_once.min(), ratio, bound,
                 ratio <= bound ? "" : "  OVER");
+    if (!f.empty_region.samples.empty()) {
+      std::printf("    before each conversion (medians): an empty timed region %.3f us, one load of untouched memory "
+                  "%.3f us, the delta's bytes converted alone %.3f us; the bound leaves %.3f us a delta\n",
+                  f.empty_region.median(), f.cold_load.median(), f.delta_alone.median(),
+                  bound * f.convert_once.median() * 1000 / static_cast<double>(f.delta_alone.samples.size()));
+    }
     if (only) {
       std::printf("    bytes read %.2f a byte; conversions unchanged %zu, full %zu, tail %zu, fence %zu, text %zu\n",
                   static_cast<double>(f.bytes_read) / text.size(), f.kinds[0], f.kinds[1], f.kinds[2], f.kinds[3],
@@ -323,22 +331,43 @@ void stream_shapes(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowContr
   }
 }
 
-// One whole conversion of each shape at 1 MB and 10 MB: the time, the peak bytes allocated over
-// what was live before, and the bytes the markups keep.
-void whole_conversions() {
-  std::printf("whole conversions (markdown_to_rich_text), Release:\n");
-  for (std::size_t bytes : {std::size_t{1000 * 1000}, std::size_t{10 * 1000 * 1000}}) {
+// One whole conversion of each shape at 100 KB, 1 MB and 10 MB, three times each: the wall and
+// CPU time and the minor faults (min of the three), the peak bytes allocated over what was live
+// before, and the bytes the markups keep.
+void whole_conversions(const char* only_shape, std::size_t only_bytes) {
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::printf("whole conversions (markdown_to_rich_text), Release, load %.2f %.2f %.2f:\n", load[0], load[1], load[2]);
+  for (std::size_t bytes : {std::size_t{100 * 1000}, std::size_t{1000 * 1000}, std::size_t{10 * 1000 * 1000}}) {
+    if (only_bytes && bytes != only_bytes) continue;
     for (const Shape& shape : kShapes) {
+      if (only_shape && std::strcmp(shape.name, only_shape)) continue;
       const std::string text = shape.make(bytes);
-      const std::size_t before = g_live_bytes.load();
-      g_peak_bytes.store(before);
-      const auto start = Clock::now();
-      headless::RichTextMarkups markups = headless::markdown_to_rich_text(text);
-      const double ms = ms_since(start);
-      const std::size_t peak = g_peak_bytes.load() - before, kept = g_live_bytes.load() - before;
-      std::printf("  %-20s %9zu bytes: %8.1f ms, peak %7.1f MB (%5.1f bytes a byte), kept %7.1f MB, %zu markups\n",
-                  shape.name, text.size(), ms, peak / 1e6, static_cast<double>(peak) / text.size(), kept / 1e6,
-                  markups.size());
+      double ms = 1e30, cpu_ms = 1e30;
+      long faults = -1;
+      std::size_t peak = 0, kept = 0, count = 0;
+      for (int round = 0; round < 3; ++round) {
+        const std::size_t before = g_live_bytes.load();
+        g_peak_bytes.store(before);
+        rusage usage_before{}, usage_after{};
+        getrusage(RUSAGE_SELF, &usage_before);
+        timespec cpu_before{}, cpu_after{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_before);
+        const auto start = Clock::now();
+        headless::RichTextMarkups markups = headless::markdown_to_rich_text(text);
+        ms = std::min(ms, ms_since(start));
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_after);
+        getrusage(RUSAGE_SELF, &usage_after);
+        cpu_ms = std::min(cpu_ms, (cpu_after.tv_sec - cpu_before.tv_sec) * 1e3 + (cpu_after.tv_nsec - cpu_before.tv_nsec) / 1e6);
+        const long f = usage_after.ru_minflt - usage_before.ru_minflt;
+        faults = faults < 0 ? f : std::min(faults, f);
+        peak = g_peak_bytes.load() - before;
+        kept = g_live_bytes.load() - before;
+        count = markups.size();
+      }
+      std::printf("  %-20s %9zu bytes: wall %8.1f ms, cpu %8.1f ms, %7ld minor faults, peak %7.1f MB (%5.1f bytes a byte), kept %7.1f MB, %zu markups\n",
+                  shape.name, text.size(), ms, cpu_ms, faults, peak / 1e6, static_cast<double>(peak) / text.size(), kept / 1e6,
+                  count);
     }
   }
 }
@@ -387,6 +416,7 @@ int main(int argc, char** argv) {
   bool shapes_only = false;
   const char* only_shape = nullptr;
   int repeat = 1;
+  std::size_t whole_bytes = 0;
   StreamOptions stream_options;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
@@ -398,8 +428,9 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--shapes-only")) shapes_only = true;
     else if (!std::strcmp(argv[i], "--shape") && i + 1 < argc) only_shape = argv[++i];
     else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--whole-bytes") && i + 1 < argc) whole_bytes = std::strtoull(argv[++i], nullptr, 10);
     else if (!std::strcmp(argv[i], "--whole")) {
-      whole_conversions();
+      whole_conversions(only_shape, whole_bytes);
       return 0;
     }
   }

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "xstd/fatal.h"
+
 namespace xstd {
 
 template <class T, std::size_t Chunk>
@@ -34,6 +36,23 @@ class ChunkedStore {
   }
   void push(const T& item) { emplace(item); }
   void push(T&& item) { emplace(std::move(item)); }
+
+  // A store of `chunks`' items in order: every chunk but the last holds `Chunk` items (fatal
+  // otherwise), and none is shared with anyone who may change it. The last is reserved whole, so
+  // that the items a push adds beside its own never move them.
+  static ChunkedStore from_chunks(std::vector<std::shared_ptr<std::vector<T>>> chunks) {
+    ChunkedStore out;
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+      const std::size_t n = chunks[i]->size();
+      if (n > Chunk || (n != Chunk && i + 1 != chunks.size())) fatal("chunked store chunk of the wrong size");
+      out.size_ += n;
+    }
+    out.chunks_ = std::move(chunks);
+    // An empty last chunk would be filled past its end by the next push.
+    if (!out.chunks_.empty() && out.chunks_.back()->empty()) out.chunks_.pop_back();
+    if (!out.chunks_.empty()) out.chunks_.back()->reserve(Chunk);
+    return out;
+  }
 
   // Drops the items from `n` on (none when `n` is past the end); the chunks left empty are freed.
   void truncate(std::size_t n) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -115,6 +116,39 @@ TEST(ChunkedStoreTest, StretchesCoverTheFirstItemsInOrderSplitAtChunks) {
     for (int i = 0; i < static_cast<int>(std::min<std::size_t>(c.count, 10)); ++i) want.push_back(i);
     EXPECT_EQ(seen, want);
   }
+}
+
+// Chunks filled elsewhere become the store as they are: no item built again, a later push goes
+// on in the last chunk without moving its items, and a chunk short of a full one before the last
+// one is refused.
+TEST(ChunkedStoreTest, FromChunksTakesTheChunksAsTheyAre) {
+  auto chunk = [](int from, int to) {
+    auto c = std::make_shared<std::vector<Item>>();
+    c->reserve(kChunk);
+    for (int i = from; i < to; ++i) c->emplace_back(i);
+    return c;
+  };
+  {
+    std::vector<std::shared_ptr<std::vector<Item>>> chunks{chunk(0, 4), chunk(4, 8), chunk(8, 10)};
+    const int built = Item::built;
+    Store store = Store::from_chunks(std::move(chunks));
+    EXPECT_EQ(Item::built, built);
+    EXPECT_EQ(values(store), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    const Item* at8 = &store[8];
+    fill(store, 10, 13);
+    EXPECT_EQ(&store[8], at8);
+    EXPECT_EQ(values(store), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+  }
+  {
+    std::vector<std::shared_ptr<std::vector<Item>>> chunks{chunk(0, 4), chunk(4, 4)};
+    Store store = Store::from_chunks(std::move(chunks));
+    fill(store, 4, 6);
+    EXPECT_EQ(values(store), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  }
+  EXPECT_EQ(Store::from_chunks({}).size(), 0u);
+  EXPECT_EQ(Item::live, 0);
+  EXPECT_DEATH(Store::from_chunks({chunk(0, 3), chunk(3, 4)}), "chunk of the wrong size");
+  EXPECT_DEATH(Store::from_chunks({chunk(0, 5)}), "chunk of the wrong size");
 }
 
 }  // namespace

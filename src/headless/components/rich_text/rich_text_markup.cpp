@@ -52,6 +52,14 @@ RichTextMarkups::RichTextMarkups(std::vector<RichTextMarkup> markups) {
   if (!markups.empty()) tail_ = std::make_shared<const std::vector<RichTextMarkup>>(std::move(markups));
 }
 
+RichTextMarkups RichTextMarkups::from_chunks(std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> chunks) {
+  RichTextMarkups out;
+  if (chunks.empty()) return out;
+  out.stable_ = std::make_shared<Store>(Store::from_chunks(std::move(chunks)));
+  out.stable_count_ = out.stable_->size();
+  return out;
+}
+
 const RichTextMarkup& RichTextMarkups::stable_at(std::size_t i) const {
   if (patches_) {
     auto it = std::lower_bound(patches_->begin(), patches_->end(), i,

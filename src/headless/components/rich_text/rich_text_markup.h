@@ -329,6 +329,10 @@ class RichTextMarkups {
  public:
   RichTextMarkups() = default;
   explicit RichTextMarkups(std::vector<RichTextMarkup> markups);
+  // The markups of `chunks` in order, each chunk but the last kStoreChunk long, taken as the store
+  // of a list that no later text changes.
+  static constexpr std::size_t kStoreChunk = 256;
+  static RichTextMarkups from_chunks(std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> chunks);
   RichTextMarkups(const RichTextMarkups&) = default;
   RichTextMarkups(RichTextMarkups&&) noexcept = default;
   RichTextMarkups& operator=(RichTextMarkups&&) noexcept = default;
@@ -388,6 +392,8 @@ class RichTextMarkups {
   // The list with its stable markup `index` read as `markup` instead: a table's tag, whose row
   // count is known once its rows have gone to the store.
   void patch(std::size_t index, RichTextMarkup markup);
+  // Stable markup `index` as the list reads it (patched or stored), without a copy.
+  const RichTextMarkup& stable_markup(std::size_t index) const { return stable_at(index); }
   // Whether the list ends in a code block that has text, shown as its source runs: the tag and
   // its end, last.
   bool ends_in_growable_code_block() const;
@@ -433,7 +439,7 @@ class RichTextMarkups {
 
  private:
   // Markups never move in it, so those of a list stay where they are while the store grows.
-  using Store = xstd::ChunkedStore<RichTextMarkup, 1024>;
+  using Store = xstd::ChunkedStore<RichTextMarkup, kStoreChunk>;
 
   std::shared_ptr<Store> stable_;
   std::size_t stable_count_ = 0;

@@ -74,6 +74,43 @@ bool may_open_metadata(std::string_view text) {
   return true;
 }
 
+// Where a conversion puts its markups: the caller's list, or chunks of the markups store's size
+// that never move once reserved. A whole conversion of a long text fills chunks: a list grown by
+// doubling copies every markup about twice more and, once past the heap's mmap threshold, each copy
+// lands in pages the kernel must fault in afresh, and its end trim copies the whole list again.
+class MarkupOut {
+ public:
+  using Chunks = std::vector<std::shared_ptr<std::vector<RichTextMarkup>>>;
+  static constexpr std::size_t kChunk = RichTextMarkups::kStoreChunk;
+
+  MarkupOut(std::vector<RichTextMarkup>& list) : list_(&list) {}  // NOLINT: the streamed conversions pass their list
+  MarkupOut() = default;
+
+  std::size_t size() const noexcept { return list_ ? list_->size() : size_; }
+  bool empty() const noexcept { return size() == 0; }
+  RichTextMarkup& operator[](std::size_t i) { return list_ ? (*list_)[i] : (*chunks_[i / kChunk])[i % kChunk]; }
+  const RichTextMarkup& operator[](std::size_t i) const {
+    return list_ ? (*list_)[i] : (*chunks_[i / kChunk])[i % kChunk];
+  }
+  RichTextMarkup& back() { return (*this)[size() - 1]; }
+  const RichTextMarkup& back() const { return (*this)[size() - 1]; }
+  void push_back(RichTextMarkup m) {
+    if (list_) {
+      list_->push_back(std::move(m));
+      return;
+    }
+    if (size_ % kChunk == 0) chunks_.emplace_back(std::make_shared<std::vector<RichTextMarkup>>())->reserve(kChunk);
+    chunks_.back()->push_back(std::move(m));
+    ++size_;
+  }
+  Chunks take_chunks() && { return std::move(chunks_); }
+
+ private:
+  std::vector<RichTextMarkup>* list_ = nullptr;
+  Chunks chunks_;
+  std::size_t size_ = 0;
+};
+
 // One conversion over a run of events: the markups of a region of the text (indices into them are
 // local), the running rich-text index, and the top-level blocks met.
 class Converter {
@@ -97,9 +134,9 @@ class Converter {
 
   // `from_start`: the events begin at the start of the text; otherwise at a resume point, after
   // the `base` markups of the whole list (the last of them `before`), in `state`.
-  Converter(std::string_view source, std::uint64_t rich_text_ix, bool from_start, std::vector<RichTextMarkup>& into,
+  Converter(std::string_view source, std::uint64_t rich_text_ix, bool from_start, MarkupOut into,
             std::size_t base = 0, const State* state = nullptr, const RichTextMarkup* before = nullptr)
-      : out(into), source_(source), rich_text_ix_(rich_text_ix), debug_(xlog::enabled(xlog::Level::Debug, kTarget)),
+      : out(std::move(into)), source_(source), rich_text_ix_(rich_text_ix), debug_(xlog::enabled(xlog::Level::Debug, kTarget)),
         base_(base), before_(before) {
     // Front matter that has not closed yet may still turn the blocks after its fence into its
     // body: nothing after it is a place to resume until it closes.
@@ -121,7 +158,8 @@ class Converter {
     if (parser.resume_at_end(xcommonmark::kResumeTop)) top = point();
   }
 
-  std::vector<RichTextMarkup>& out;
+  MarkupOut out;
+  std::vector<RichTextMarkup> html_scratch_;  // an HTML run's markups, before they go to `out`
   std::optional<Point> deep, top;
   // A table whose tag lies before `base` ended: its tag's index and row count.
   std::optional<std::pair<std::size_t, std::uint64_t>> table_patch;
@@ -219,11 +257,10 @@ void Converter::event(const xcommonmark::Event& e) {
     }
     case EventKind::Html:
     case EventKind::InlineHtml: {
-      const std::size_t before = out.size();
-      compute_html(e.start, e.end, rich_text_ix_, e.text(), out);
-      if (debug_) {
-        for (std::size_t i = before; i < out.size(); ++i) XLOG_DEBUG(kTarget, "rich_text_markup=" + debug_string(out[i]));
-      }
+      std::vector<RichTextMarkup>& html = html_scratch_;
+      html.clear();
+      compute_html(e.start, e.end, rich_text_ix_, e.text(), html);
+      for (RichTextMarkup& m : html) push(std::move(m));
       break;
     }
     case EventKind::FootnoteReference: push(markup::FootnoteReference{}); break;
@@ -515,6 +552,11 @@ bool same_text(const SharedString& a, const SharedString& b) {
   return a.size() == b.size() && (same_start(a, b) || a.view() == b.view());
 }
 
+const xcommonmark::Definitions& definitions_of(const std::shared_ptr<const xcommonmark::Definitions>& d) {
+  static const xcommonmark::Definitions kNone;
+  return d ? *d : kNone;
+}
+
 // Whether the definitions of `all` after the first `before` links and footnotes are `after`.
 bool same_definitions_after(const xcommonmark::Definitions& all, const xcommonmark::Definitions& before,
                             const xcommonmark::Definitions& after) {
@@ -591,7 +633,10 @@ std::vector<RichTextMarkup> markdown_to_rich_text_list(std::string_view markdown
 }
 
 RichTextMarkups markdown_to_rich_text(std::string_view markdown) {
-  return RichTextMarkups(markdown_to_rich_text_list(markdown));
+  xcommonmark::Parser parser(markdown, kOptions);
+  Converter c(markdown, 0, true, MarkupOut());
+  while (auto e = parser.next()) c.event(*e);
+  return RichTextMarkups::from_chunks(std::move(c.out).take_chunks());
 }
 
 const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& markdown) {
@@ -688,7 +733,7 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   Found found = found_points(c, parser_);
   resume_ = {};
   top_ = {};
-  take_points(found, 0, out, all, std::nullopt);
+  take_points(found, 0, out, all, nullptr, std::nullopt);
   const std::size_t split = resume_.valid ? resume_.markup_ix : 0;
   std::vector<RichTextMarkup> stable(std::make_move_iterator(out.begin()),
                                      std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(split)));
@@ -706,16 +751,27 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
 
 void MarkdownConversion::take_points(Found& found, std::size_t base, const std::vector<RichTextMarkup>& local,
                                      const xcommonmark::Definitions& all,
+                                     std::shared_ptr<const xcommonmark::Definitions> all_shared,
                                      const std::optional<RichTextMarkup>& before) {
   auto fill = [&](Resume& r) {
     r.before = r.markup_ix > base ? std::optional<RichTextMarkup>(local[r.markup_ix - base - 1]) : before;
     if (!r.point) return;  // kept as it was
     const std::size_t links = std::min(r.point.links(), all.links.size());
     const std::size_t footnotes = std::min(r.point.footnotes(), all.footnotes.size());
-    r.defs_before.links.assign(all.links.begin(), all.links.begin() + static_cast<std::ptrdiff_t>(links));
-    r.defs_before.footnotes.assign(all.footnotes.begin(),
-                                   all.footnotes.begin() + static_cast<std::ptrdiff_t>(footnotes));
-    r.defs_after = definitions_after(all, r.defs_before);
+    if (links == all.links.size() && footnotes == all.footnotes.size()) {
+      // Every definition lies before the point (or there are none): shared, not copied per delta.
+      if (!all_shared && !(all.links.empty() && all.footnotes.empty())) {
+        all_shared = std::make_shared<const xcommonmark::Definitions>(all);
+      }
+      r.defs_before = all_shared;
+      r.defs_after.reset();
+      return;
+    }
+    auto defs_before = std::make_shared<xcommonmark::Definitions>();
+    defs_before->links.assign(all.links.begin(), all.links.begin() + static_cast<std::ptrdiff_t>(links));
+    defs_before->footnotes.assign(all.footnotes.begin(), all.footnotes.begin() + static_cast<std::ptrdiff_t>(footnotes));
+    r.defs_after = std::make_shared<const xcommonmark::Definitions>(definitions_after(all, *defs_before));
+    r.defs_before = std::move(defs_before);
   };
   if (found.deep) {
     resume_ = std::move(*found.deep);
@@ -826,10 +882,11 @@ bool MarkdownConversion::convert_tail(const SharedString& markdown) {
 bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume& point) {
   const std::string_view text = markdown.view();
   parser_.set_track_resume(true);
+  const xcommonmark::Definitions& defs_before = definitions_of(point.defs_before);
   if (point.point) {
-    parser_.reset(text, kOptions, point.point, point.defs_before);
+    parser_.reset(text, kOptions, point.point, defs_before);
   } else {
-    parser_.reset(text, kOptions, point.utf8_ix, point.defs_before);
+    parser_.reset(text, kOptions, point.utf8_ix, defs_before);
   }
   std::shared_ptr<std::vector<RichTextMarkup>> tail = free_tail();
   Converter c(text, point.rich_text_ix, false, *tail, point.markup_ix, &point.converter,
@@ -841,7 +898,12 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   xcommonmark::Definitions& all = defs_all_;
   parser_.definitions(all);
   // A definition added or lost changes what references before the resume point read.
-  if (!same_definitions_after(all, point.defs_before, point.defs_after)) return false;
+  if (!same_definitions_after(all, defs_before, definitions_of(point.defs_after))) return false;
+  // None added: the parse's definitions are those it was handed, already shared.
+  std::shared_ptr<const xcommonmark::Definitions> all_shared;
+  if (all.links.size() == defs_before.links.size() && all.footnotes.size() == defs_before.footnotes.size()) {
+    all_shared = point.defs_before;
+  }
 
   // No later point (the text read ends in a block that has none yet): the same one serves again,
   // since what the text adds never reaches before it.
@@ -850,7 +912,7 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   Found found = found_points(c, parser_);
   if (!found.deep) found.deep = from;
   if (!found.top && from_top) found.top = from;
-  take_points(found, from.markup_ix, *tail, all, from.before);
+  take_points(found, from.markup_ix, *tail, all, std::move(all_shared), from.before);
 
   const std::size_t local = resume_.markup_ix - from.markup_ix;
   // The blocks that ended go to the store, moved out of the list they were built in (no list of
@@ -873,11 +935,16 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   if (local != 0) tail->clear();
   if (c.table_patch) {
     // The open table's tag went to the store before its last rows arrived: read with its count.
-    RichTextMarkup tag = markups_[c.table_patch->first];
-    if (auto* t = std::get_if<RichTextTag>(&tag)) {
-      if (TableTag* table = t->table()) table->row_count = c.table_patch->second;
+    // Most deltas add no row, and a patch copies the list's patches: none when the count holds.
+    const auto* stored = std::get_if<RichTextTag>(&markups_.stable_markup(c.table_patch->first));
+    const TableTag* stored_table = stored ? stored->table() : nullptr;
+    if (!stored_table || stored_table->row_count != c.table_patch->second) {
+      RichTextMarkup tag = markups_[c.table_patch->first];
+      if (auto* t = std::get_if<RichTextTag>(&tag)) {
+        if (TableTag* table = t->table()) table->row_count = c.table_patch->second;
+      }
+      markups_.patch(c.table_patch->first, std::move(tag));
     }
-    markups_.patch(c.table_patch->first, std::move(tag));
   }
   open_fence_.reset();
   if (c.last_fence && resume_.utf8_ix == c.last_fence->start &&

@@ -101,8 +101,9 @@ class MarkdownConversion {
     xcommonmark::ResumePoint point;
     ConverterState converter;
     std::optional<RichTextMarkup> before;  // the markup right before the point, which ends read
-    xcommonmark::Definitions defs_before;  // of the text before the point
-    xcommonmark::Definitions defs_after;   // from the point on, in the last conversion
+    // Of the text before the point, and from the point on in the last conversion (none: empty);
+    // the points of deltas that add no definition share them.
+    std::shared_ptr<const xcommonmark::Definitions> defs_before, defs_after;
   };
   // The points a conversion's events marked.
   struct Found {
@@ -126,8 +127,10 @@ class MarkdownConversion {
   bool convert_from(const SharedString& markdown, const Resume& from);
   // Takes the points found by a conversion whose markups from `base` on are `local` (the last
   // ones of the whole list) and whose definitions are `all`.
+  // `all_shared`: the same as `all` when the caller holds it shared already.
   void take_points(Found& found, std::size_t base, const std::vector<RichTextMarkup>& local,
-                   const xcommonmark::Definitions& all, const std::optional<RichTextMarkup>& before);
+                   const xcommonmark::Definitions& all, std::shared_ptr<const xcommonmark::Definitions> all_shared,
+                   const std::optional<RichTextMarkup>& before);
   FenceStep convert_fence_tail(const SharedString& markdown);
   // Ends the open fence's block at its closing line [close_start, close_end) and resumes after it.
   void close_fence(std::size_t close_start, std::size_t close_end);
