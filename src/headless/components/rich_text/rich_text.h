@@ -65,12 +65,28 @@ struct RichTextBlocks {
   geometry::Pixels visible_top{0}, visible_bottom{0};
 };
 
+// The pieces of the stable markups of one markup store (those of [0, covered)), for both lists:
+// the lists of every later build over that store share them and add only the rest.
+struct RichTextPieceStores {
+  RichTextPieces::Store markup, text;
+  std::size_t covered = 0;
+};
+
 // The range lists of one list of markups over one text, kept for the next build of the same.
 struct RichTextRangeLists {
   RichTextMarkups markups;
   SharedString markdown;
-  std::shared_ptr<const std::vector<RichTextPiece>> markup_ranges, text_ranges;
+  std::shared_ptr<const RichTextPieces> markup_ranges, text_ranges;
+  std::shared_ptr<RichTextPieceStores> stores;
+  std::size_t covered = 0;  // the stable markups whose pieces these lists take from the stores
 };
+
+// The range lists of `markups` over `markdown`: those of `last` (an earlier build's) when they are
+// of the same markups and text; else the pieces of the stable markups that `last`'s stores hold are
+// shared, and only those of the markups after them are made.
+std::shared_ptr<const RichTextRangeLists> rich_text_range_lists(const RichTextMarkups& markups,
+                                                                const SharedString& markdown,
+                                                                std::shared_ptr<const RichTextRangeLists> last);
 
 struct RichTextState {
   SharedString markdown;
@@ -337,11 +353,8 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
   }
   // Each list reads every markup: a build of the markups built before (a second build of one
   // frame, a frame that changed something else) takes those of that build.
-  if (!lists || !lists->markups.same_list(markups) || lists->markdown.data() != markdown.data() ||
-      lists->markdown.size() != markdown.size()) {
-    lists = std::make_shared<const RichTextRangeLists>(RichTextRangeLists{
-        markups, markdown, std::make_shared<const std::vector<RichTextPiece>>(rich_text_markup_ranges(markups)),
-        std::make_shared<const std::vector<RichTextPiece>>(rich_text_text_ranges(markups, markdown.view()))});
+  if (std::shared_ptr<const RichTextRangeLists> made = rich_text_range_lists(markups, markdown, lists); made != lists) {
+    lists = std::move(made);
     state_cell->borrow_mut()->range_lists = lists;
   }
   // Blocks get boxes only for an element, and not while its width changes from frame to frame (a
