@@ -380,9 +380,8 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
     if (render) builder.pop_node();
   };
   // Where the walk is among the markups: a top-level block opens at depth 0 outside any span.
-  std::size_t ix = 0, depth = 0, span_depth = 0;
+  std::size_t depth = 0, span_depth = 0;
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t skip_to = kNone;     // the last markup of the block being left out
   std::size_t block_tag = kNone;   // the tag of the top-level block being built in a box
   std::size_t row_tag = kNone;     // the tag of a top-level table's row being built in a box
   bool in_table = false;           // the top-level block being built is a table
@@ -399,19 +398,16 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
   };
   std::size_t new_row = kNone;  // the tag of a row never laid out being left out, to its end
   std::size_t new_row_depth = 0;
-  markups.for_each([&](const RichTextMarkup& m) {
-    const std::size_t i = ix++;
-    if (skip_to != kNone) {
-      if (i == skip_to) skip_to = kNone;
-      return;
-    }
+  // A block or row left out is skipped whole: the walk reads none of its markups.
+  markups.for_each_skipping([&](const RichTextMarkup& m, const std::size_t i) -> std::size_t {
+    const std::size_t next = i + 1;
     if (new_row != kNone) {
       if (std::holds_alternative<RichTextTag>(m)) ++new_row_depth;
       if (std::holds_alternative<RichTextTagEnd>(m) && new_row_depth-- == 0) {
         row_run.push_back(plan.estimate(new_row, i));
         new_row = kNone;
       }
-      return;
+      return next;
     }
     const auto* block = depth == 0 && span_depth == 0 ? std::get_if<RichTextTag>(&m) : nullptr;
     if (block && rich_text_block_kind(block->kind)) {
@@ -419,8 +415,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
         builder.finish_span();  // text before the block stays before its box
         if (!run.empty() && run.back()->last + 1 != i) flush_run();
         run.push_back(far);
-        skip_to = far->last;
-        return;
+        return far->last + 1;
       }
       block_tag = i;
       in_table = block->kind == RichTextTagKind::Table;
@@ -433,15 +428,14 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
         builder.finish_span();
         if (!row_run.empty() && row_run.back()->last + 1 != i) flush_run();
         row_run.push_back(far);
-        skip_to = far->last;
-        return;
+        return far->last + 1;
       }
       if (plan.far_new_row()) {
         builder.finish_span();
         if (!row_run.empty() && row_run.back()->last + 1 != i) flush_run();
         new_row = i;
         new_row_depth = 0;
-        return;
+        return next;
       }
       row_tag = i;
     }
@@ -571,6 +565,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
       block_tag = kNone;
       in_table = false;
     }
+    return next;
   });
   flush_run();
   if (built_blocks) *built_blocks = std::move(plan.blocks);

@@ -406,6 +406,31 @@ class RichTextMarkups {
     }
   }
 
+  // Calls f(markup, index) in order from the first markup; f answers the index of the next one it
+  // wants (past its own): a stretch it skips is not read.
+  template <class F>
+  void for_each_skipping(F&& f) const {
+    std::size_t p = 0;
+    const std::size_t patches = patches_ ? patches_->size() : 0;
+    std::size_t i = 0;
+    while (i < stable_count_) {
+      while (p < patches && (*patches_)[p].first < i) ++p;
+      const RichTextMarkup& m = p < patches && (*patches_)[p].first == i ? (*patches_)[p].second : (*stable_)[i];
+      i = std::max(i + 1, static_cast<std::size_t>(f(m, i)));
+    }
+    if (!tail_) return;
+    const std::size_t n = tail_->size(), grown_from = grown() ? n - 2 : n;
+    RichTextMarkup grown;
+    while (i < stable_count_ + n) {
+      const std::size_t t = i - stable_count_;
+      const RichTextMarkup* m = &(*tail_)[t];
+      if (t >= grown_from) [[unlikely]] {
+        grown = grown_markup(t);
+        m = &grown;
+      }
+      i = std::max(i + 1, static_cast<std::size_t>(f(*m, i)));
+    }
+  }
   // Calls f with the stable markups [from, to) in order, then, with `tail`, every markup after
   // the stable ones.
   template <class F>
