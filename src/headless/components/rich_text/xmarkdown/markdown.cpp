@@ -702,6 +702,7 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   }
   markdown_ = markdown;
   converted_ = true;
+  release_parser_room(text.size());
 }
 
 void MarkdownConversion::take_points(Found& found, std::size_t base, const std::vector<RichTextMarkup>& local,
@@ -734,6 +735,8 @@ std::shared_ptr<std::vector<RichTextMarkup>> MarkdownConversion::free_tail() {
       // The last reader's release of its copy comes before this refill.
       std::atomic_thread_fence(std::memory_order_acquire);
       t->clear();
+      // One that once held a long stretch (a reply's first landing) keeps none of that room.
+      if (t->capacity() > kTailRoom) t->shrink_to_fit();
       return t;
     }
   }
@@ -870,7 +873,10 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   }
   markups_ = RichTextMarkups::extend(markups_, from.markup_ix, std::span<RichTextMarkup>(tail->data(), local),
                                      std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
-  if (local != 0) tail->clear();
+  if (local != 0) {
+    tail->clear();
+    if (tail->capacity() > kTailRoom) tail->shrink_to_fit();
+  }
   if (c.table_patch) {
     // The open table's tag went to the store before its last rows arrived: read with its count.
     RichTextMarkup tag = markups_[c.table_patch->first];
@@ -885,7 +891,14 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     open_fence_ = OpenFence{c.last_fence->fence, c.last_fence->length, c.last_fence->content_start, c.last_fence->info};
   }
   markdown_ = markdown;
+  release_parser_room(text.size() - std::min(from.read_from, text.size()));
   return true;
+}
+
+void MarkdownConversion::release_parser_room(std::size_t read) {
+  // The parser's nodes of a long stretch (a whole table at a reply's first landing) would stay
+  // as long as the text is shown; the next conversion starts from a resume point either way.
+  if (read > kParserRoomBytes) parser_ = xcommonmark::Parser();
 }
 
 }  // namespace headless

@@ -224,9 +224,14 @@ class MarkdownConversion {
   // earlier text still shares instead of allocating (a frame between deltas leaves the allocator
   // many small free blocks to sort through on the next large request).
   static constexpr std::size_t kTails = 4;
+  // The markups a kept tail buffer may have room for once emptied (some 1.5 MB).
+  static constexpr std::size_t kTailRoom = 16 * 1024;
   std::shared_ptr<std::vector<RichTextMarkup>> free_tail();
   std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> tails_;
   xcommonmark::Parser parser_;
+  // Past this many bytes read, a conversion leaves a fresh parser behind.
+  static constexpr std::size_t kParserRoomBytes = 1 << 20;
+  void release_parser_room(std::size_t read);
 };
 
 }  // namespace headless
