@@ -142,7 +142,11 @@ inline constexpr std::size_t kRichTextConvertInFrameBytes = 32 * 1024;
 struct RichTextConversionInFlight {
   bool running = false;
   std::optional<SharedString> wanted;
+  // While it runs: the program's end stops it (a long text's parse would hold the end).
+  zazi::Subscription stop_at_quit;
 };
+
+inline zazi::Future<void> rich_text_nothing_to_await() { co_return; }
 
 template <class C>
 struct RichText {
@@ -216,6 +220,7 @@ zazi::Future<void> rich_text_land_conversion(zazi::WeakEntity<RichText<C>> self,
   RichTextMarkups markups = co_await task;
   (void)self.update(cx, [&](RichText<C>& r, zazi::Context<RichText<C>>& ecx) {
     r.in_flight->running = false;
+    r.in_flight->stop_at_quit = {};
     rich_text_set_markdown_and_markups(r, std::move(markdown), std::move(markups));
     ecx.notify();
     // The newest text asked for while it ran goes on from it.
@@ -241,6 +246,10 @@ bool rich_text_set_markdown(RichText<C>& rich_text, const SharedString& markdown
     return rich_text_set_markdown(rich_text, markdown);
   }
   flight.running = true;
+  flight.stop_at_quit = cx.app().on_app_quit([conversion = rich_text.conversion](zazi::App&) {
+    conversion->stop();
+    return rich_text_nothing_to_await();
+  });
   // The worker has the conversion to itself: nothing here converts until it lands.
   zazi::Task<RichTextMarkups> task =
       cx.app().background_executor().spawn(rich_text_convert_off_thread(rich_text.conversion, markdown));

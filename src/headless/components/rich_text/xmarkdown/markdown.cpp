@@ -595,6 +595,10 @@ RichTextMarkups markdown_to_rich_text(std::string_view markdown) {
 }
 
 const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& markdown) {
+  if (stopped()) {
+    abandon();
+    return markups_;
+  }
   if (converted_ && same_text(markdown, markdown_)) {
     markdown_ = markdown;
     last_kind_ = Kind::Unchanged;
@@ -681,7 +685,10 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   parser_.reset(text, kOptions);
   std::vector<RichTextMarkup> out;
   Converter c(text, 0, true, out);
-  while (auto e = parser_.next()) c.event(*e);
+  while (auto e = parser_.next()) {
+    c.event(*e);
+    if (stopped()) return abandon();
+  }
   c.finish(parser_);
   xcommonmark::Definitions all = parser_.definitions();
 
@@ -837,7 +844,16 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   std::shared_ptr<std::vector<RichTextMarkup>> tail = free_tail();
   Converter c(text, point.rich_text_ix, false, *tail, point.markup_ix, &point.converter,
               point.before ? &*point.before : nullptr);
-  while (auto e = parser_.next()) c.event(*e);
+  while (auto e = parser_.next()) {
+    c.event(*e);
+    if (stopped()) {
+      // Nothing to fall back to: the end leaves no markups.
+      tail->clear();
+      if (tail->capacity() > kTailRoom) tail->shrink_to_fit();
+      abandon();
+      return true;
+    }
+  }
   c.finish(parser_);
   if (parser_.resume_failed()) return false;
   // Filled again, not copied: a delta makes no lists of its own.
@@ -893,6 +909,21 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   markdown_ = markdown;
   release_parser_room(text.size() - std::min(from.read_from, text.size()));
   return true;
+}
+
+void MarkdownConversion::abandon() {
+  // Nothing of a stopped conversion is kept: a later call would have no point to resume from.
+  parser_ = xcommonmark::Parser();
+  markups_ = RichTextMarkups();
+  markdown_ = SharedString();
+  converted_ = false;
+  resume_ = {};
+  top_ = {};
+  open_fence_.reset();
+  fence_line_ = SIZE_MAX;
+  text_end_ = SIZE_MAX;
+  line_scanned_ = 0;
+  last_kind_ = Kind::Full;
 }
 
 void MarkdownConversion::release_parser_room(std::size_t read) {
