@@ -22,14 +22,16 @@
 //                longest and the number over 16.7 ms.
 //   hostile      one conversation of one LM Studio thread, sent one message whose reply is (a) a
 //                10 MB table in 4 KiB deltas, (b) 100,000 one-byte deltas a second for 10 s, or (c)
-//                1 MB of combining marks on one letter, while a key is typed into the composer once
+//                1 MB of combining marks on one letter, or (d) a 1 MiB chat reply in 32-byte deltas,
+//                while a key is typed into the composer once
 //                a second: the time from each key to the frame that shows it (the composer's pixels
 //                on the screen), peak RSS (VmHWM) against the idle program's, the frames after (c)
-//                ended (TOVANA_PROFILE), SIGTERM after the end and, in a run of its own, a moment
+//                ended (TOVANA_PROFILE), every frame of (d) from its start and its anonymous memory
+//                after against the idle program's, SIGTERM after the end and, in a run of its own, a moment
 //                into the reply (the time to the process's end and its status), and the reply in the
 //                store afterwards. The figures are printed beside their targets.
 //   bench_program [all|first-frame|start|idle|memory|frame-cost|streams|hostile] [--samples N]
-//                 [--rounds N] [--deltas N] [--case table|tiny|marks]... [--old-program PATH]
+//                 [--rounds N] [--deltas N] [--case table|tiny|marks|reply]... [--old-program PATH]
 //   --old-program adds another build of the chat program (an earlier one, say) as one more side of
 //   first-frame, idle and hostile, started from its own copy of the same store and interleaved with
 //   the rest.
@@ -718,6 +720,7 @@ struct HostileCase {
   std::size_t deltas_per_piece = 1;
   std::chrono::milliseconds pause{1};
   bool frames_after = false;  // the frames after the reply ended are held to the budget
+  bool long_reply = false;    // every frame from the reply's start held to 50 ms, anonymous memory to idle + 4 MB a MiB
 };
 
 // (a) a table of 10 MB (inline markup in its cells) in 4 KiB deltas.
@@ -751,6 +754,27 @@ HostileCase combining_marks() {
   while (c.text.size() + mark.size() <= (std::size_t{1} << 20)) c.text += mark;
   c.deltas.push_back(c.text.substr(0, 4095));
   for (std::size_t at = 4095; at < c.text.size(); at += 4096) c.deltas.push_back(c.text.substr(at, 4096));
+  return c;
+}
+
+// (d) a chat reply of 1 MiB (paragraphs, lists, code, a table, links) in 32-byte deltas, as fast as
+// the program reads.
+HostileCase long_chat_reply() {
+  HostileCase c{"reply", "(d) a 1 MiB chat reply in 32-byte deltas, as fast as the program reads", {}, {}};
+  c.pause = std::chrono::milliseconds(0);
+  c.long_reply = true;
+  for (int part = 0; c.text.size() < (std::size_t{1} << 20); ++part) {
+    const std::string n = std::to_string(part);
+    c.text += "## Part " + n + "\n\nThe answer to *question " + n + "* needs **a few steps**, and the first one is to read "
+              "the [notes](https://example.test/notes/" + n + ") before anything else. It's longer than it looks, "
+              "so each step gets a line of its own.\n\n1. Open the file `part" + n + ".txt` and read it.\n2. Count "
+              "the words in it.\n3. Write the total down:\n   - once in the table,\n   - once in the log.\n\n"
+              "```cpp\nint count_" + n + "(std::string_view text) {\n  return std::count(text.begin(), text.end(), ' ');\n}\n```\n\n"
+              "| step | words | note |\n|---|---:|---|\n| " + n + " | " + std::to_string(part * 7 % 1000) +
+              " | done |\n\n> A note on part " + n + ": nothing here is hard.\n\n";
+  }
+  c.text.resize(std::size_t{1} << 20);
+  for (std::size_t at = 0; at < c.text.size(); at += 32) c.deltas.push_back(c.text.substr(at, 32));
   return c;
 }
 
@@ -870,6 +894,9 @@ struct HostileRun {
   double streamed_s = 0;
   double deltas_per_s = 0;
   double idle_rss_mb = 0, peak_rss_mb = 0;
+  double end_rss_mb = 0, end_anon_mb = 0;  // just before SIGTERM
+  double idle_anon_mb = 0;
+  std::vector<double> frames_from_start_ms;  // every frame from the reply's start (long_reply cases)
   std::vector<double> frames_after_ms;  // frames after the reply ended (cases with frames_after)
   double settle_s = -1;                 // from the reply's end to the last slow frame; -1: not within the limit
   std::optional<double> sigterm_ms;     // to the end of the process; none: it did not end within the patience
@@ -911,6 +938,7 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
   }
   chat->wait_quiet(2s, 10s);
   run.idle_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmRSS")) / 1024.0;
+  run.idle_anon_mb = static_cast<double>(status_kb(chat->pid(), "RssAnon")) / 1024.0;
   // The sidebar toggle, the conversation's row, the composer's text area.
   for (auto [px, py] : {std::pair{44, 24}, std::pair{150, 120}, std::pair{600, 499}}) {
     click(x, px, py);
@@ -955,8 +983,15 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
     }
   };
   auto sigterm = [&] {
+    if (c.long_reply) {
+      for (const FrameRecord& r : chat->frames()) {
+        if (r.at_ms >= began) run.frames_from_start_ms.push_back(r.duration_ms);
+      }
+    }
     run.sent_bytes_at_sigterm = std::min(c.text.size(), group->rounds_written() * c.deltas_per_piece * (c.deltas.empty() ? 0 : c.deltas[0].size()));
     run.peak_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmHWM")) / 1024.0;
+    run.end_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmRSS")) / 1024.0;
+    run.end_anon_mb = static_cast<double>(status_kb(chat->pid(), "RssAnon")) / 1024.0;
     const double at = monotonic_ms();
     kill(chat->pid(), SIGTERM);
     while (chat->running() && monotonic_ms() - at < 10000) std::this_thread::sleep_for(1ms);
@@ -1038,7 +1073,7 @@ int run_hostile(int rounds, const std::vector<std::string>& only) {
   fs::path cache = fresh_folder("warm-cache");
   std::vector<std::pair<std::string, std::string>> programs{{"this build", TOVANA_PROGRAM}};
   if (!g_old_program.empty()) programs.emplace_back("old build", g_old_program);
-  std::vector<HostileCase (*)()> makers{&big_table, &tiny_deltas, &combining_marks};
+  std::vector<HostileCase (*)()> makers{&big_table, &tiny_deltas, &combining_marks, &long_chat_reply};
   // SIGTERM at these moments after the reply began, one a round, round robin.
   const double moments_ms[] = {300, 1500, 4000};
   for (auto make : makers) {
@@ -1065,8 +1100,23 @@ int run_hostile(int rounds, const std::vector<std::string>& only) {
                     round + 1, side.c_str(), full->streamed_s, full->deltas_per_s, full->keystroke_ms.size(),
                     full->keystroke_ms.empty() ? 0.0 : percentile(full->keystroke_ms, 50), longest_key, key_target.c_str(),
                     lost.c_str(), settled);
-        std::printf("    peak RSS %.1f MB, idle %.1f MB: target <= %.1f MB (idle + 4 x %.1f MB + 100 MB): %s\n", full->peak_rss_mb,
-                    full->idle_rss_mb, rss_target, reply_mb, full->peak_rss_mb <= rss_target ? "met" : "NOT met");
+        std::printf("    peak RSS %.1f MB, idle %.1f MB: target <= %.1f MB (idle + 4 x %.1f MB + 100 MB): %s; at the end RSS %.1f MB, "
+                    "anonymous %.1f MB\n", full->peak_rss_mb, full->idle_rss_mb, rss_target, reply_mb,
+                    full->peak_rss_mb <= rss_target ? "met" : "NOT met", full->end_rss_mb, full->end_anon_mb);
+        if (c.long_reply) {
+          const double longest = max_of(full->frames_from_start_ms);
+          const auto over = std::count_if(full->frames_from_start_ms.begin(), full->frames_from_start_ms.end(),
+                                          [](double ms) { return ms > 50.0; });
+          const double anon_target = full->idle_anon_mb + 4 * reply_mb;
+          std::printf("    frames from the reply's start to 3 s after its end: %zu, median %.2f ms, longest %.2f ms, %ld over "
+                      "50 ms (target none: %s); anonymous memory after %.1f MB, idle %.1f MB: target <= %.1f MB (idle + 4 MB "
+                      "x %.2f MiB): %s\n",
+                      full->frames_from_start_ms.size(),
+                      full->frames_from_start_ms.empty() ? 0.0 : percentile(full->frames_from_start_ms, 50), longest,
+                      static_cast<long>(over), over == 0 && !full->frames_from_start_ms.empty() ? "met" : "NOT met",
+                      full->end_anon_mb, full->idle_anon_mb, anon_target, reply_mb,
+                      full->end_anon_mb <= anon_target ? "met" : "NOT met");
+        }
         if (c.frames_after) {
           const double longest = max_of(full->frames_after_ms);
           std::printf("    frames from 2 s after the reply ended, 5 s of typing: %zu, median %.2f ms, longest %.2f ms "

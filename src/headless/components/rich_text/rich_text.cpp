@@ -258,6 +258,59 @@ void rich_text_paint_selection(const RichTextStateCell& cell, zazi::Window& wind
   zizurez::text_selection_paint(cell->borrow()->selection, window);
 }
 
+std::shared_ptr<const RichTextRangeLists> rich_text_range_lists(const RichTextMarkups& markups,
+                                                                const SharedString& markdown,
+                                                                std::shared_ptr<const RichTextRangeLists> last) {
+  if (last && last->markups.same_list(markups) && last->markdown.data() == markdown.data() &&
+      last->markdown.size() == markdown.size()) {
+    return last;
+  }
+  const std::string_view source = markdown.view();
+  const std::size_t stable = markups.stable_store() ? markups.stable_count() : 0;
+  // The stores go on from the last lists' when they hold the pieces of a prefix of these stable
+  // markups and nothing was added to them since; a patch of a markup they hold may only be a
+  // table's tag, which has no piece.
+  bool go_on = last && last->stores && markups.stable_store() == last->markups.stable_store() &&
+               last->stores->covered == last->covered && last->covered <= stable;
+  if (go_on && markups.patches_store() != last->markups.patches_store()) {
+    for (const auto& [i, m] : markups.patches()) {
+      if (i >= last->covered) break;
+      const auto* tag = std::get_if<RichTextTag>(&m);
+      if (!tag || tag->kind != RichTextTagKind::Table) {
+        go_on = false;
+        break;
+      }
+    }
+  }
+  auto out = std::make_shared<RichTextRangeLists>();
+  out->markups = markups;
+  out->markdown = markdown;
+  out->stores = go_on ? last->stores : std::make_shared<RichTextPieceStores>();
+  RichTextPieceStores& stores = *out->stores;
+  std::vector<RichTextPiece> pieces;
+  markups.for_each_stable(stores.covered, stable, [&](const RichTextMarkup& m) {
+    pieces.clear();
+    rich_text_markup_pieces(m, pieces);
+    for (RichTextPiece& p : pieces) stores.markup.push(std::move(p));
+    pieces.clear();
+    rich_text_text_pieces(m, source, pieces);
+    for (RichTextPiece& p : pieces) stores.text.push(std::move(p));
+  });
+  stores.covered = std::max(stores.covered, stable);
+  out->covered = stores.covered;
+  std::vector<RichTextPiece> markup_tail, text_tail;
+  markups.for_each_after_stable([&](const RichTextMarkup& m) {
+    rich_text_markup_pieces(m, markup_tail);
+    rich_text_text_pieces(m, source, text_tail);
+  });
+  const std::shared_ptr<const RichTextPieceStores> held = out->stores;
+  out->markup_ranges = std::make_shared<const RichTextPieces>(
+      std::shared_ptr<const RichTextPieces::Store>(held, &held->markup), stores.markup.size(), std::move(markup_tail));
+  out->text_ranges = std::make_shared<const RichTextPieces>(
+      std::shared_ptr<const RichTextPieces::Store>(held, &held->text), stores.text.size(), std::move(text_tail));
+  return out;
+}
+
 // ---- blocks far from view ----------------------------------------------------------------------
 
 namespace {

@@ -65,12 +65,28 @@ struct RichTextBlocks {
   geometry::Pixels visible_top{0}, visible_bottom{0};
 };
 
+// The pieces of the stable markups of one markup store (those of [0, covered)), for both lists:
+// the lists of every later build over that store share them and add only the rest.
+struct RichTextPieceStores {
+  RichTextPieces::Store markup, text;
+  std::size_t covered = 0;
+};
+
 // The range lists of one list of markups over one text, kept for the next build of the same.
 struct RichTextRangeLists {
   RichTextMarkups markups;
   SharedString markdown;
-  std::shared_ptr<const std::vector<RichTextPiece>> markup_ranges, text_ranges;
+  std::shared_ptr<const RichTextPieces> markup_ranges, text_ranges;
+  std::shared_ptr<RichTextPieceStores> stores;
+  std::size_t covered = 0;  // the stable markups whose pieces these lists take from the stores
 };
+
+// The range lists of `markups` over `markdown`: those of `last` (an earlier build's) when they are
+// of the same markups and text; else the pieces of the stable markups that `last`'s stores hold are
+// shared, and only those of the markups after them are made.
+std::shared_ptr<const RichTextRangeLists> rich_text_range_lists(const RichTextMarkups& markups,
+                                                                const SharedString& markdown,
+                                                                std::shared_ptr<const RichTextRangeLists> last);
 
 struct RichTextState {
   SharedString markdown;
@@ -126,7 +142,11 @@ inline constexpr std::size_t kRichTextConvertInFrameBytes = 32 * 1024;
 struct RichTextConversionInFlight {
   bool running = false;
   std::optional<SharedString> wanted;
+  // While it runs: the program's end stops it (a long text's parse would hold the end).
+  zazi::Subscription stop_at_quit;
 };
+
+inline zazi::Future<void> rich_text_nothing_to_await() { co_return; }
 
 template <class C>
 struct RichText {
@@ -200,6 +220,7 @@ zazi::Future<void> rich_text_land_conversion(zazi::WeakEntity<RichText<C>> self,
   RichTextMarkups markups = co_await task;
   (void)self.update(cx, [&](RichText<C>& r, zazi::Context<RichText<C>>& ecx) {
     r.in_flight->running = false;
+    r.in_flight->stop_at_quit = {};
     rich_text_set_markdown_and_markups(r, std::move(markdown), std::move(markups));
     ecx.notify();
     // The newest text asked for while it ran goes on from it.
@@ -225,6 +246,10 @@ bool rich_text_set_markdown(RichText<C>& rich_text, const SharedString& markdown
     return rich_text_set_markdown(rich_text, markdown);
   }
   flight.running = true;
+  flight.stop_at_quit = cx.app().on_app_quit([conversion = rich_text.conversion](zazi::App&) {
+    conversion->stop();
+    return rich_text_nothing_to_await();
+  });
   // The worker has the conversion to itself: nothing here converts until it lands.
   zazi::Task<RichTextMarkups> task =
       cx.app().background_executor().spawn(rich_text_convert_off_thread(rich_text.conversion, markdown));
@@ -337,11 +362,8 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
   }
   // Each list reads every markup: a build of the markups built before (a second build of one
   // frame, a frame that changed something else) takes those of that build.
-  if (!lists || !lists->markups.same_list(markups) || lists->markdown.data() != markdown.data() ||
-      lists->markdown.size() != markdown.size()) {
-    lists = std::make_shared<const RichTextRangeLists>(RichTextRangeLists{
-        markups, markdown, std::make_shared<const std::vector<RichTextPiece>>(rich_text_markup_ranges(markups)),
-        std::make_shared<const std::vector<RichTextPiece>>(rich_text_text_ranges(markups, markdown.view()))});
+  if (std::shared_ptr<const RichTextRangeLists> made = rich_text_range_lists(markups, markdown, lists); made != lists) {
+    lists = std::move(made);
     state_cell->borrow_mut()->range_lists = lists;
   }
   // Blocks get boxes only for an element, and not while its width changes from frame to frame (a
@@ -367,9 +389,8 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
     if (render) builder.pop_node();
   };
   // Where the walk is among the markups: a top-level block opens at depth 0 outside any span.
-  std::size_t ix = 0, depth = 0, span_depth = 0;
+  std::size_t depth = 0, span_depth = 0;
   constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-  std::size_t skip_to = kNone;     // the last markup of the block being left out
   std::size_t block_tag = kNone;   // the tag of the top-level block being built in a box
   std::size_t row_tag = kNone;     // the tag of a top-level table's row being built in a box
   bool in_table = false;           // the top-level block being built is a table
@@ -386,19 +407,16 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
   };
   std::size_t new_row = kNone;  // the tag of a row never laid out being left out, to its end
   std::size_t new_row_depth = 0;
-  markups.for_each([&](const RichTextMarkup& m) {
-    const std::size_t i = ix++;
-    if (skip_to != kNone) {
-      if (i == skip_to) skip_to = kNone;
-      return;
-    }
+  // A block or row left out is skipped whole: the walk reads none of its markups.
+  markups.for_each_skipping([&](const RichTextMarkup& m, const std::size_t i) -> std::size_t {
+    const std::size_t next = i + 1;
     if (new_row != kNone) {
       if (std::holds_alternative<RichTextTag>(m)) ++new_row_depth;
       if (std::holds_alternative<RichTextTagEnd>(m) && new_row_depth-- == 0) {
         row_run.push_back(plan.estimate(new_row, i));
         new_row = kNone;
       }
-      return;
+      return next;
     }
     const auto* block = depth == 0 && span_depth == 0 ? std::get_if<RichTextTag>(&m) : nullptr;
     if (block && rich_text_block_kind(block->kind)) {
@@ -406,8 +424,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
         builder.finish_span();  // text before the block stays before its box
         if (!run.empty() && run.back()->last + 1 != i) flush_run();
         run.push_back(far);
-        skip_to = far->last;
-        return;
+        return far->last + 1;
       }
       block_tag = i;
       in_table = block->kind == RichTextTagKind::Table;
@@ -420,15 +437,14 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
         builder.finish_span();
         if (!row_run.empty() && row_run.back()->last + 1 != i) flush_run();
         row_run.push_back(far);
-        skip_to = far->last;
-        return;
+        return far->last + 1;
       }
       if (plan.far_new_row()) {
         builder.finish_span();
         if (!row_run.empty() && row_run.back()->last + 1 != i) flush_run();
         new_row = i;
         new_row_depth = 0;
-        return;
+        return next;
       }
       row_tag = i;
     }
@@ -558,6 +574,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
       block_tag = kNone;
       in_table = false;
     }
+    return next;
   });
   flush_run();
   if (built_blocks) *built_blocks = std::move(plan.blocks);

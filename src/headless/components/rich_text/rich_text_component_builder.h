@@ -57,12 +57,12 @@ class RichTextComponentBuilder {
   RichTextComponentBuilder(Node root, SharedString markdown, std::vector<RichTextPiece> markup_ranges,
                            std::vector<RichTextPiece> rich_text_ranges)
       : RichTextComponentBuilder(std::in_place, std::move(root), std::move(markdown),
-                                 std::make_shared<const std::vector<RichTextPiece>>(std::move(markup_ranges)),
-                                 std::make_shared<const std::vector<RichTextPiece>>(std::move(rich_text_ranges))) {}
+                                 std::make_shared<const RichTextPieces>(std::move(markup_ranges)),
+                                 std::make_shared<const RichTextPieces>(std::move(rich_text_ranges))) {}
   // Lists shared with an earlier build of the same markups.
   RichTextComponentBuilder(std::in_place_t, Node root, SharedString markdown,
-                           std::shared_ptr<const std::vector<RichTextPiece>> markup_ranges,
-                           std::shared_ptr<const std::vector<RichTextPiece>> rich_text_ranges)
+                           std::shared_ptr<const RichTextPieces> markup_ranges,
+                           std::shared_ptr<const RichTextPieces> rich_text_ranges)
       : markdown_(std::move(markdown)),
         markup_ranges_(std::move(markup_ranges)),
         rich_text_ranges_(std::move(rich_text_ranges)) {
@@ -133,8 +133,8 @@ class RichTextComponentBuilder {
   std::vector<Node> nodes_;
   std::size_t flattened_ = 0;  // tags past the depth limit still open
   SharedString markdown_;
-  std::shared_ptr<const std::vector<RichTextPiece>> markup_ranges_;
-  std::shared_ptr<const std::vector<RichTextPiece>> rich_text_ranges_;
+  std::shared_ptr<const RichTextPieces> markup_ranges_;
+  std::shared_ptr<const RichTextPieces> rich_text_ranges_;
 };
 
 }  // namespace headless

@@ -64,5 +64,22 @@ TEST(RichTextSetMarkdown, ALargeConversionLandsLaterAndTheNewestTextWins) {
   EXPECT_EQ(markups(), markdown_to_rich_text(grown.view()));
 }
 
+TEST(RichTextSetMarkdown, TheProgramsEndStopsAConversionOnAWorker) {
+  zazi::TestApp t;
+  auto rich = t.update([](zazi::App& app) {
+    return new_rich_text<RichTextNodes>(app, SharedString(), RichTextMarkups(), test::test_rich_text_renderers());
+  });
+  const SharedString large(long_table(4 * kRichTextConvertInFrameBytes));
+  t.update([&](zazi::App& app) {
+    rich.update(app, [&](Rich& r, zazi::Context<Rich>& cx) { rich_text_set_markdown(r, large, cx); });
+  });
+  ASSERT_TRUE(t.read(rich).in_flight->running);
+  t.update([](zazi::App& app) { app.shutdown(); });
+  t.run_until_parked();
+  const MarkdownConversion& conversion = *t.read(rich).conversion;
+  EXPECT_TRUE(conversion.markdown().empty()) << "the worker read the whole text after the end began";
+  EXPECT_EQ(conversion.markups().size(), 0u);
+}
+
 }  // namespace
 }  // namespace headless

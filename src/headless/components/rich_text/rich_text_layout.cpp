@@ -42,14 +42,14 @@ std::uint64_t offset_src(const RichTextPiece& e, std::uint64_t ix, std::string_v
 }
 
 // The last entry whose start rich-text index is at most ix (the first when all start after it).
-std::size_t entry_by_start(const std::vector<RichTextPiece>& ranges, std::uint64_t ix) {
+std::size_t entry_by_start(const RichTextPieces& ranges, std::uint64_t ix) {
   auto it = std::upper_bound(ranges.begin(), ranges.end(), ix,
                              [](std::uint64_t v, const RichTextPiece& e) { return v < e.range.start.rich_text_ix; });
   return it == ranges.begin() ? 0 : static_cast<std::size_t>(it - ranges.begin()) - 1;
 }
 
 // The last entry whose start source index is at most u (the first when all start after it).
-std::size_t entry_by_source(const std::vector<RichTextPiece>& ranges, std::uint64_t u) {
+std::size_t entry_by_source(const RichTextPieces& ranges, std::uint64_t u) {
   auto it = std::upper_bound(ranges.begin(), ranges.end(), u,
                              [](std::uint64_t v, const RichTextPiece& e) { return v < e.range.start.utf8_ix; });
   return it == ranges.begin() ? 0 : static_cast<std::size_t>(it - ranges.begin()) - 1;
@@ -71,70 +71,72 @@ std::string debug_string(const RichTextSpanLayout& layout) {
          ", rich_text_range: " + debug_string(layout.rich_text_range) + " }";
 }
 
-std::vector<RichTextPiece> rich_text_markup_ranges(const RichTextMarkups& markups) {
-  std::vector<RichTextPiece> out;
-  out.reserve(markups.size());
-  markups.for_each([&](const RichTextMarkup& m) {
-    if (const auto* t = std::get_if<markup::Text>(&m)) {
-      out.push_back({t->rich_text_range, t->text});
-    } else if (const auto* rule = std::get_if<markup::Rule>(&m)) {
-      out.push_back({rule->range, std::nullopt});
-    } else if (const auto* span = std::get_if<RichTextSpan>(&m)) {
-      if (const auto* code = span->code()) {
-        out.push_back({code->rich_text_range, code->text});
-      } else if (const RichTextIx* start = span->start()) {
-        out.push_back(at(*start));
-      }
-    } else if (const auto* end = std::get_if<RichTextSpanEnd>(&m)) {
-      if (end->kind != RichTextSpanKind::Link) out.push_back(at(end->rich_text_ix));
-    } else if (const auto* tag = std::get_if<RichTextTag>(&m)) {
-      if (const CodeBlockTag* block = tag->code_block()) {
-        // An empty block has no source extent; its (0, 0) range would break the order.
-        if (block->text_rich_text_range.start.utf8_ix != 0) out.push_back({block->text_rich_text_range, block->text});
-      } else if (const auto* heading = tag->heading()) {
-        out.push_back(at(heading->rich_text_ix));
-      } else if (tag->kind == RichTextTagKind::ListItem) {
-        out.push_back(at(tag->at()->rich_text_ix));
-      }
-    } else if (const auto* tag_end = std::get_if<RichTextTagEnd>(&m)) {
-      if (tag_end->kind == RichTextTagKind::Heading || tag_end->kind == RichTextTagKind::CodeBlock ||
-          tag_end->kind == RichTextTagKind::ListItem) {
-        out.push_back(at(tag_end->rich_text_ix));
-      }
+void rich_text_markup_pieces(const RichTextMarkup& m, std::vector<RichTextPiece>& out) {
+  if (const auto* t = std::get_if<markup::Text>(&m)) {
+    out.push_back({t->rich_text_range, t->text});
+  } else if (const auto* rule = std::get_if<markup::Rule>(&m)) {
+    out.push_back({rule->range, std::nullopt});
+  } else if (const auto* span = std::get_if<RichTextSpan>(&m)) {
+    if (const auto* code = span->code()) {
+      out.push_back({code->rich_text_range, code->text});
+    } else if (const RichTextIx* start = span->start()) {
+      out.push_back(at(*start));
     }
-  });
-  return out;
+  } else if (const auto* end = std::get_if<RichTextSpanEnd>(&m)) {
+    if (end->kind != RichTextSpanKind::Link) out.push_back(at(end->rich_text_ix));
+  } else if (const auto* tag = std::get_if<RichTextTag>(&m)) {
+    if (const CodeBlockTag* block = tag->code_block()) {
+      // An empty block has no source extent; its (0, 0) range would break the order.
+      if (block->text_rich_text_range.start.utf8_ix != 0) out.push_back({block->text_rich_text_range, block->text});
+    } else if (const auto* heading = tag->heading()) {
+      out.push_back(at(heading->rich_text_ix));
+    } else if (tag->kind == RichTextTagKind::ListItem) {
+      out.push_back(at(tag->at()->rich_text_ix));
+    }
+  } else if (const auto* tag_end = std::get_if<RichTextTagEnd>(&m)) {
+    if (tag_end->kind == RichTextTagKind::Heading || tag_end->kind == RichTextTagKind::CodeBlock ||
+        tag_end->kind == RichTextTagKind::ListItem) {
+      out.push_back(at(tag_end->rich_text_ix));
+    }
+  }
 }
 
-std::vector<RichTextPiece> rich_text_text_ranges(const RichTextMarkups& markups, std::string_view source) {
+void rich_text_text_pieces(const RichTextMarkup& m, std::string_view source, std::vector<RichTextPiece>& out) {
   static const SharedString kLineFeed("\n");
-  std::vector<RichTextPiece> out;
-  out.reserve(markups.size() / 2 + 1);
   auto line_break = [&](RichTextIx p) {
     const bool feed = p.utf8_ix < source.size() && source[p.utf8_ix] == '\n';
     out.push_back({{p, {p.utf8_ix + 1, p.rich_text_ix + 1}}, feed ? std::nullopt : std::optional(kLineFeed)});
   };
-  markups.for_each([&](const RichTextMarkup& m) {
-    if (const auto* t = std::get_if<markup::Text>(&m)) {
-      out.push_back({t->rich_text_range, t->text});
-    } else if (const auto* span = std::get_if<RichTextSpan>(&m)) {
-      if (const auto* code = span->code()) out.push_back({code->rich_text_range, code->text});
-    } else if (const auto* soft = std::get_if<markup::SoftBreak>(&m)) {
-      line_break(soft->at);
-    } else if (const auto* hard = std::get_if<markup::HardBreak>(&m)) {
-      line_break(hard->at);
-    } else if (const auto* tag = std::get_if<RichTextTag>(&m)) {
-      // Code is displayed text too: copying what is shown keeps it, and a word in it is a word.
-      const CodeBlockTag* block = tag->code_block();
-      if (block && block->text_rich_text_range.start.utf8_ix != 0) {
-        out.push_back({block->text_rich_text_range, block->text});
-      }
+  if (const auto* t = std::get_if<markup::Text>(&m)) {
+    out.push_back({t->rich_text_range, t->text});
+  } else if (const auto* span = std::get_if<RichTextSpan>(&m)) {
+    if (const auto* code = span->code()) out.push_back({code->rich_text_range, code->text});
+  } else if (const auto* soft = std::get_if<markup::SoftBreak>(&m)) {
+    line_break(soft->at);
+  } else if (const auto* hard = std::get_if<markup::HardBreak>(&m)) {
+    line_break(hard->at);
+  } else if (const auto* tag = std::get_if<RichTextTag>(&m)) {
+    // Code is displayed text too: copying what is shown keeps it, and a word in it is a word.
+    const CodeBlockTag* block = tag->code_block();
+    if (block && block->text_rich_text_range.start.utf8_ix != 0) {
+      out.push_back({block->text_rich_text_range, block->text});
     }
-  });
+  }
+}
+
+std::vector<RichTextPiece> rich_text_markup_ranges(const RichTextMarkups& markups) {
+  std::vector<RichTextPiece> out;
+  markups.for_each([&](const RichTextMarkup& m) { rich_text_markup_pieces(m, out); });
   return out;
 }
 
-std::uint64_t rich_text_ix_to_utf8_ix(const std::vector<RichTextPiece>& ranges, std::uint64_t ix,
+std::vector<RichTextPiece> rich_text_text_ranges(const RichTextMarkups& markups, std::string_view source) {
+  std::vector<RichTextPiece> out;
+  markups.for_each([&](const RichTextMarkup& m) { rich_text_text_pieces(m, source, out); });
+  return out;
+}
+
+std::uint64_t rich_text_ix_to_utf8_ix(const RichTextPieces& ranges, std::uint64_t ix,
                                       RichTextRangeBound bound, std::string_view source) {
   if (ranges.empty()) return 0;
   std::size_t k;
@@ -152,7 +154,7 @@ std::uint64_t rich_text_ix_to_utf8_ix(const std::vector<RichTextPiece>& ranges, 
   return offset_src(ranges[k], ix, source);
 }
 
-std::uint64_t utf8_ix_to_rich_text_ix(const std::vector<RichTextPiece>& ranges, std::uint64_t u, bool clamp_to_end) {
+std::uint64_t utf8_ix_to_rich_text_ix(const RichTextPieces& ranges, std::uint64_t u, bool clamp_to_end) {
   if (ranges.empty()) return 0;
   const std::size_t k = entry_by_source(ranges, u);
   const RichTextPiece& e = ranges[k];
@@ -169,7 +171,7 @@ std::uint64_t utf8_ix_to_rich_text_ix(const std::vector<RichTextPiece>& ranges, 
   return std::min(e.range.start.rich_text_ix + off, e.range.end.rich_text_ix);
 }
 
-std::uint64_t rich_text_start_side_utf8_ix(const std::vector<RichTextPiece>& ranges, std::uint64_t ix,
+std::uint64_t rich_text_start_side_utf8_ix(const RichTextPieces& ranges, std::uint64_t ix,
                                            std::string_view source) {
   if (ranges.empty()) return 0;
   const std::size_t k = entry_by_start(ranges, ix);
@@ -180,13 +182,13 @@ std::uint64_t rich_text_start_side_utf8_ix(const std::vector<RichTextPiece>& ran
   return offset_src(e, ix, source);
 }
 
-std::uint64_t rich_text_end_side_utf8_ix(const std::vector<RichTextPiece>& ranges, std::uint64_t ix,
+std::uint64_t rich_text_end_side_utf8_ix(const RichTextPieces& ranges, std::uint64_t ix,
                                          std::string_view source) {
   if (ranges.empty()) return 0;
   return offset_src(ranges[entry_by_start(ranges, ix)], ix, source);
 }
 
-std::string rich_text_range_source_slice(const std::vector<RichTextPiece>& markup_ranges, std::string_view source,
+std::string rich_text_range_source_slice(const RichTextPieces& markup_ranges, std::string_view source,
                                          std::uint64_t a, std::uint64_t b) {
   if (a > b) std::swap(a, b);
   const std::uint64_t start = rich_text_ix_to_utf8_ix(markup_ranges, a, RichTextRangeBound::End, source);
@@ -202,7 +204,7 @@ std::string rich_text_range_source_slice(const std::vector<RichTextPiece>& marku
 
 std::string rich_text_range_to_source(const RichTextLayout& layout, std::string_view source, std::uint64_t start,
                                       std::uint64_t end) {
-  const std::vector<RichTextPiece>& ranges = *layout.rich_text_ranges;
+  const RichTextPieces& ranges = *layout.rich_text_ranges;
   if (start > end) std::swap(start, end);
   if (debug_enabled()) debug("rich_text_utf8_range=" + std::to_string(start) + ".." + std::to_string(end));
   std::string out;
@@ -282,7 +284,7 @@ zazi::PositionHeight rich_text_position_for_ix(const RichTextLayout& layout, std
 std::optional<zazi::SpanLink> rich_text_link_for_point(const RichTextLayout& layout,
                                                         geometry::Point<geometry::Pixels> p) {
   const std::uint64_t ix = rich_text_ix_for_point(layout, p);
-  const std::vector<RichTextPiece>& ranges = *layout.rich_text_ranges;
+  const RichTextPieces& ranges = *layout.rich_text_ranges;
   const std::uint64_t u = rich_text_end_side_utf8_ix(ranges, ix, layout.markdown.view());
   if (debug_enabled()) {
     debug("rich_text_utf8_ix=" + std::to_string(ix) + ", utf8_ix=" + std::to_string(u) +
@@ -302,7 +304,7 @@ namespace {
 template <class IsDelimiter>
 RichTextIndexRange range_between(const RichTextLayout& layout, std::string_view source, std::uint64_t ix,
                                  IsDelimiter&& delimiter, const char* name) {
-  const std::vector<RichTextPiece>& ranges = *layout.rich_text_ranges;
+  const RichTextPieces& ranges = *layout.rich_text_ranges;
   const std::uint64_t u = std::min<std::uint64_t>(rich_text_start_side_utf8_ix(ranges, ix, source), source.size());
   if (debug_enabled()) debug("rich_text_utf8_ix=" + std::to_string(ix) + ", utf8_ix=" + std::to_string(u));
   RichTextIndexRange out;

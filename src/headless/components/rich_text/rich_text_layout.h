@@ -8,8 +8,11 @@
 // A bound that falls inside a replaced run (an entity shown as its character, typographic
 // punctuation, code shown without its delimiters) snaps to the nearer end of the run, and one that
 // falls inside a character to the nearer character boundary, so copies never split either.
+#include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +20,7 @@
 #include <vector>
 
 #include "headless/components/rich_text/rich_text_markup.h"
+#include "xstd/chunked_store.h"
 #include "zazi/elements/span.h"
 #include "zazi/elements/span_builder.h"
 
@@ -29,6 +33,70 @@ struct RichTextPiece {
   friend bool operator==(const RichTextPiece&, const RichTextPiece&) = default;
 };
 
+// A range list: the pieces of the markups stable in one markup store come first, in a store of
+// pieces shared by the lists of every later list of those markups (a streamed reply's builds add
+// only the pieces of what they added), then those of the rest.
+class RichTextPieces {
+ public:
+  using Store = xstd::ChunkedStore<RichTextPiece, 4096>;
+
+  RichTextPieces() = default;
+  explicit RichTextPieces(std::vector<RichTextPiece> pieces) : tail_(std::move(pieces)) {}
+  // The first `count` pieces of `stable`, then `tail`.
+  RichTextPieces(std::shared_ptr<const Store> stable, std::size_t count, std::vector<RichTextPiece> tail)
+      : stable_(std::move(stable)), stable_count_(count), tail_(std::move(tail)) {}
+
+  std::size_t size() const noexcept { return stable_count_ + tail_.size(); }
+  bool empty() const noexcept { return size() == 0; }
+  const RichTextPiece& operator[](std::size_t i) const {
+    return i < stable_count_ ? (*stable_)[i] : tail_[i - stable_count_];
+  }
+  const RichTextPiece& back() const { return (*this)[size() - 1]; }
+
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = RichTextPiece;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const RichTextPiece*;
+    using reference = const RichTextPiece&;
+    Iterator() = default;
+    Iterator(const RichTextPieces* list, std::size_t i) : list_(list), i_(i) {}
+    reference operator*() const { return (*list_)[i_]; }
+    pointer operator->() const { return &(*list_)[i_]; }
+    reference operator[](difference_type n) const { return (*list_)[i_ + static_cast<std::size_t>(n)]; }
+    Iterator& operator++() { ++i_; return *this; }
+    Iterator operator++(int) { Iterator t = *this; ++i_; return t; }
+    Iterator& operator--() { --i_; return *this; }
+    Iterator operator--(int) { Iterator t = *this; --i_; return t; }
+    Iterator& operator+=(difference_type n) { i_ += static_cast<std::size_t>(n); return *this; }
+    Iterator& operator-=(difference_type n) { i_ -= static_cast<std::size_t>(n); return *this; }
+    friend Iterator operator+(Iterator a, difference_type n) { return a += n; }
+    friend Iterator operator+(difference_type n, Iterator a) { return a += n; }
+    friend Iterator operator-(Iterator a, difference_type n) { return a -= n; }
+    friend difference_type operator-(const Iterator& a, const Iterator& b) {
+      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.i_ == b.i_; }
+    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.i_ <=> b.i_; }
+
+   private:
+    const RichTextPieces* list_ = nullptr;
+    std::size_t i_ = 0;
+  };
+  Iterator begin() const { return {this, 0}; }
+  Iterator end() const { return {this, size()}; }
+
+  friend bool operator==(const RichTextPieces& a, const RichTextPieces& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+
+ private:
+  std::shared_ptr<const Store> stable_;
+  std::size_t stable_count_ = 0;
+  std::vector<RichTextPiece> tail_;
+};
+
 struct RichTextSpanLayout {
   zazi::SpanLayout span_layout;
   RichTextRange rich_text_range;  // from the first text of the span to the end of its last
@@ -36,8 +104,8 @@ struct RichTextSpanLayout {
 
 struct RichTextLayout {
   SharedString markdown;
-  std::shared_ptr<const std::vector<RichTextPiece>> markup_ranges;
-  std::shared_ptr<const std::vector<RichTextPiece>> rich_text_ranges;
+  std::shared_ptr<const RichTextPieces> markup_ranges;
+  std::shared_ptr<const RichTextPieces> rich_text_ranges;
   std::shared_ptr<const std::vector<RichTextSpanLayout>> rich_text_span_layouts;
   std::shared_ptr<const std::vector<zazi::SpanLink>> span_links;
 };
@@ -49,15 +117,18 @@ std::string_view debug_name(RichTextRangeBound bound);
 std::vector<RichTextPiece> rich_text_markup_ranges(const RichTextMarkups& markups);
 // The shown pieces: texts, inline code, code blocks and breaks (a line feed each).
 std::vector<RichTextPiece> rich_text_text_ranges(const RichTextMarkups& markups, std::string_view source);
+// The pieces of one markup for each list (of a markup over `source`).
+void rich_text_markup_pieces(const RichTextMarkup& m, std::vector<RichTextPiece>& out);
+void rich_text_text_pieces(const RichTextMarkup& m, std::string_view source, std::vector<RichTextPiece>& out);
 
-std::uint64_t rich_text_ix_to_utf8_ix(const std::vector<RichTextPiece>& ranges, std::uint64_t ix,
+std::uint64_t rich_text_ix_to_utf8_ix(const RichTextPieces& ranges, std::uint64_t ix,
                                       RichTextRangeBound bound, std::string_view source);
-std::uint64_t utf8_ix_to_rich_text_ix(const std::vector<RichTextPiece>& ranges, std::uint64_t utf8_ix,
+std::uint64_t utf8_ix_to_rich_text_ix(const RichTextPieces& ranges, std::uint64_t utf8_ix,
                                       bool clamp_to_end);
 
 // The markdown source of a range (its ends in either order), markup syntax between its texts
 // included: what rich_text::Copy writes.
-std::string rich_text_range_source_slice(const std::vector<RichTextPiece>& markup_ranges, std::string_view source,
+std::string rich_text_range_source_slice(const RichTextPieces& markup_ranges, std::string_view source,
                                          std::uint64_t a, std::uint64_t b);
 // The shown text of a range, pieces joined without separators: what rich_text::CopyRichText writes.
 std::string rich_text_range_to_source(const RichTextLayout& layout, std::string_view source, std::uint64_t start,
@@ -80,9 +151,9 @@ RichTextIndexRange rich_text_line_range(const RichTextLayout& layout, std::strin
 
 // The start-side and end-side source index of a rich-text index over the shown pieces: inside a
 // gap between pieces the start side jumps to the next piece, the end side stays at the previous.
-std::uint64_t rich_text_start_side_utf8_ix(const std::vector<RichTextPiece>& ranges, std::uint64_t ix,
+std::uint64_t rich_text_start_side_utf8_ix(const RichTextPieces& ranges, std::uint64_t ix,
                                            std::string_view source);
-std::uint64_t rich_text_end_side_utf8_ix(const std::vector<RichTextPiece>& ranges, std::uint64_t ix,
+std::uint64_t rich_text_end_side_utf8_ix(const RichTextPieces& ranges, std::uint64_t ix,
                                          std::string_view source);
 
 std::string debug_string(const RichTextSpanLayout& layout);

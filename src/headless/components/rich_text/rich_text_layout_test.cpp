@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "headless/components/rich_text/rich_text.h"
 #include "headless/components/rich_text/xmarkdown/markdown.h"
 
 namespace headless {
@@ -16,8 +17,8 @@ namespace {
 RichTextLayout layout_of(std::string_view markdown) {
   const RichTextMarkups markups = markdown_to_rich_text(markdown);
   return RichTextLayout{SharedString(markdown),
-                        std::make_shared<const std::vector<RichTextPiece>>(rich_text_markup_ranges(markups)),
-                        std::make_shared<const std::vector<RichTextPiece>>(rich_text_text_ranges(markups, markdown)),
+                        std::make_shared<const RichTextPieces>(rich_text_markup_ranges(markups)),
+                        std::make_shared<const RichTextPieces>(rich_text_text_ranges(markups, markdown)),
                         std::make_shared<const std::vector<RichTextSpanLayout>>(),
                         std::make_shared<const std::vector<zazi::SpanLink>>()};
 }
@@ -91,8 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, RichTextAround, ::testing::ValuesIn(kAround),
 TEST(RichTextLayoutMapping, GapsAndEnds) {
   // "ab" at 0..2 (rich 0..2), the paragraph's end at rich 2, "cd" at 4..6 (rich 3..5).
   const RichTextLayout layout = layout_of("ab\n\ncd");
-  const std::vector<RichTextPiece>& shown = *layout.rich_text_ranges;
-  const std::vector<RichTextPiece>& marks = *layout.markup_ranges;
+  const RichTextPieces& shown = *layout.rich_text_ranges;
+  const RichTextPieces& marks = *layout.markup_ranges;
   const std::string_view src = layout.markdown.view();
   // Source to rich text: in the gap, the next text's start, or the previous text's end when clamped.
   EXPECT_EQ(utf8_ix_to_rich_text_ix(shown, 1, false), 1u);
@@ -105,7 +106,7 @@ TEST(RichTextLayoutMapping, GapsAndEnds) {
   EXPECT_EQ(rich_text_ix_to_utf8_ix(marks, 0, RichTextRangeBound::End, src), 0u);
   EXPECT_EQ(rich_text_ix_to_utf8_ix(marks, 4, RichTextRangeBound::Start, src), 5u);
   // Empty lists map everything to 0.
-  const std::vector<RichTextPiece> none;
+  const RichTextPieces none;
   EXPECT_EQ(utf8_ix_to_rich_text_ix(none, 7, true), 0u);
   EXPECT_EQ(rich_text_ix_to_utf8_ix(none, 7, RichTextRangeBound::Start, src), 0u);
   EXPECT_EQ(debug_name(RichTextRangeBound::Start), "Start");
@@ -136,6 +137,90 @@ TEST(RichTextLayoutMapping, BoundsInsideAReplacedRunOrACharacterSnap) {
       }
     }
   }
+}
+
+struct StreamedShape {
+  const char* name;
+  std::string text;
+  std::size_t delta;
+};
+
+std::vector<StreamedShape> streamed_shapes() {
+  std::string table = "| # | name | note |\n|---|:-:|--:|\n";
+  std::string list, mixed;
+  for (int i = 0; i < 120; ++i) {
+    const std::string n = std::to_string(i);
+    table += "| " + n + " | it's **" + n + "** | `c" + n + "` and [a link](https://x.test/" + n + ") |\n";
+    list += "- item " + n + " with *some* text  \n  and a hard break &amp; more\n" + (i % 7 == 0 ? "  - nested " + n + "\n" : "");
+    mixed += "Paragraph " + n + " -- \"quoted\" at https://y.test/" + n + " done.\n\n";
+    if (i % 10 == 0) mixed += "```c\nint x" + n + ";\r\n```\n\n> a quote\n> - of a list\n\n# Heading " + n + "\n\n---\n\n";
+  }
+  return {{"table", table, 97}, {"list", list, 61}, {"mixed blocks", mixed, 33}};
+}
+
+// A reply streamed in deltas: each build's range lists equal those made afresh from its markups,
+// and those of the markups stable since the build before are that build's own, not made again.
+TEST(RichTextRangeLists, AStreamedReplyAddsOnlyThePiecesOfWhatChanged) {
+  for (const StreamedShape& shape : streamed_shapes()) {
+    MarkdownConversion conversion;
+    std::shared_ptr<const RichTextRangeLists> last;
+    std::size_t shared = 0;
+    for (std::size_t at = shape.delta;; at += shape.delta) {
+      const SharedString text(std::string_view(shape.text).substr(0, std::min(at, shape.text.size())));
+      const RichTextMarkups& markups = conversion.convert(text);
+      const std::shared_ptr<const RichTextRangeLists> lists = rich_text_range_lists(markups, text, last);
+      ASSERT_EQ(*lists->markup_ranges, RichTextPieces(rich_text_markup_ranges(markups))) << shape.name << " at " << at;
+      ASSERT_EQ(*lists->text_ranges, RichTextPieces(rich_text_text_ranges(markups, text.view())))
+          << shape.name << " at " << at;
+      if (last && last->covered > 0 && !last->stores->markup.empty() && !last->stores->text.empty()) {
+        EXPECT_EQ(&(*lists->markup_ranges)[0], &(*last->markup_ranges)[0]) << shape.name << " at " << at;
+        EXPECT_EQ(&(*lists->text_ranges)[0], &(*last->text_ranges)[0]) << shape.name << " at " << at;
+        ++shared;
+      }
+      last = lists;
+      if (at >= shape.text.size()) break;
+    }
+    EXPECT_GT(shared, shape.text.size() / shape.delta / 2) << shape.name;
+  }
+}
+
+// The same markups and text again: the very lists of the build before.
+TEST(RichTextRangeLists, TheSameMarkupsAgainTakeTheListsOfTheBuildBefore) {
+  const SharedString text("a *b* `c`\n\n- d\n");
+  const RichTextMarkups markups = markdown_to_rich_text(text.view());
+  const auto first = rich_text_range_lists(markups, text, nullptr);
+  EXPECT_EQ(rich_text_range_lists(markups, text, first), first);
+  // Another list of the same markups (no store in common) is built afresh, equal.
+  const RichTextMarkups again = markdown_to_rich_text(text.view());
+  const auto other = rich_text_range_lists(again, text, first);
+  EXPECT_NE(other, first);
+  EXPECT_EQ(*other->markup_ranges, *first->markup_ranges);
+  EXPECT_EQ(*other->text_ranges, *first->text_ranges);
+}
+
+// A markup is small whatever its kind (a long reply holds millions), and a copy changed through
+// its link or code block leaves the markup it was copied from as it was.
+TEST(RichTextMarkupPayload, LargePayloadsAreHeldApartAndACopyChangesAlone) {
+  EXPECT_LE(sizeof(RichTextMarkup), 96u);
+  const RichTextMarkups markups = markdown_to_rich_text("[x](https://a.test)\n\n```c\nint a;\n```\n");
+  const std::vector<RichTextMarkup> list = markups.to_vector();
+  std::size_t changed = 0;
+  for (const RichTextMarkup& m : list) {
+    RichTextMarkup copy = m;
+    if (auto* span = std::get_if<RichTextSpan>(&copy); span && span->link()) {
+      span->link()->utf8_range = {77, 78};
+      EXPECT_NE(std::get<RichTextSpan>(m).link()->utf8_range, (Utf8Range{77, 78}));
+      EXPECT_FALSE(copy == m);
+      ++changed;
+    }
+    if (auto* tag = std::get_if<RichTextTag>(&copy); tag && tag->code_block()) {
+      tag->code_block()->syntax_name = SharedString("other");
+      EXPECT_EQ(*std::get<RichTextTag>(m).code_block()->syntax_name, SharedString("c"));
+      EXPECT_FALSE(copy == m);
+      ++changed;
+    }
+  }
+  EXPECT_EQ(changed, 2u);
 }
 
 }  // namespace

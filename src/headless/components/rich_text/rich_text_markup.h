@@ -10,6 +10,7 @@
 // bytes (an entity decoded, typographic punctuation, code without its delimiters or container
 // prefixes), the markup carries the displayed text as well, and its rich-text length is that
 // text's length.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -162,6 +163,24 @@ Shared<T> make_shared_tag(T value) {
   return Shared<T>{std::make_shared<const T>(std::move(value))};
 }
 
+// A large payload held apart, so that every markup is not as large as the largest: copies share
+// it, and the first change through a copy gives that copy its own.
+template <class T>
+class Boxed {
+ public:
+  Boxed(T value) : value_(std::make_shared<T>(std::move(value))) {}  // NOLINT: a payload converts
+  const T& operator*() const { return *value_; }
+  const T* get() const { return value_.get(); }
+  T* get_mut() {
+    if (value_.use_count() != 1) value_ = std::make_shared<T>(*value_);
+    return value_.get();
+  }
+  friend bool operator==(const Boxed& a, const Boxed& b) { return a.value_ == b.value_ || *a.value_ == *b.value_; }
+
+ private:
+  std::shared_ptr<T> value_;
+};
+
 enum class RichTextTagKind : std::uint8_t {
   Heading,
   Paragraph,
@@ -207,7 +226,7 @@ struct RichTextTag {
   };
 
   RichTextTagKind kind = RichTextTagKind::Paragraph;
-  std::variant<Heading, At, CodeBlockTag, ListTag, FootnoteDefinition, TableTag, TableHeadTag, TableRowTag,
+  std::variant<Heading, At, Boxed<CodeBlockTag>, ListTag, FootnoteDefinition, TableTag, TableHeadTag, TableRowTag,
                TableCellTag, Shared<DivTag>, Shared<ImageTag>, AudioTag, Shared<EmbedTag>, Metadata, Bare>
       payload;
 
@@ -230,8 +249,14 @@ struct RichTextTag {
   static RichTextTag new_bare(RichTextTagKind kind) { return {kind, Bare{}}; }
 
   // The payload of its kind; null for another kind.
-  const CodeBlockTag* code_block() const { return std::get_if<CodeBlockTag>(&payload); }
-  CodeBlockTag* code_block() { return std::get_if<CodeBlockTag>(&payload); }
+  const CodeBlockTag* code_block() const {
+    const auto* boxed = std::get_if<Boxed<CodeBlockTag>>(&payload);
+    return boxed ? boxed->get() : nullptr;
+  }
+  CodeBlockTag* code_block() {
+    auto* boxed = std::get_if<Boxed<CodeBlockTag>>(&payload);
+    return boxed ? boxed->get_mut() : nullptr;
+  }
   const ListTag* list() const { return std::get_if<ListTag>(&payload); }
   const TableTag* table() const { return std::get_if<TableTag>(&payload); }
   TableTag* table() { return std::get_if<TableTag>(&payload); }
@@ -265,11 +290,17 @@ struct RichTextSpan {
     friend bool operator==(const Code&, const Code&) = default;
   };
   RichTextSpanKind kind = RichTextSpanKind::Emphasis;
-  std::variant<Code, RichTextIx, LinkTag> payload;  // RichTextIx: Emphasis, Strong, Strikethrough
+  std::variant<Code, RichTextIx, Boxed<LinkTag>> payload;  // RichTextIx: Emphasis, Strong, Strikethrough
 
   const Code* code() const { return std::get_if<Code>(&payload); }
-  const LinkTag* link() const { return std::get_if<LinkTag>(&payload); }
-  LinkTag* link() { return std::get_if<LinkTag>(&payload); }
+  const LinkTag* link() const {
+    const auto* boxed = std::get_if<Boxed<LinkTag>>(&payload);
+    return boxed ? boxed->get() : nullptr;
+  }
+  LinkTag* link() {
+    auto* boxed = std::get_if<Boxed<LinkTag>>(&payload);
+    return boxed ? boxed->get_mut() : nullptr;
+  }
   const RichTextIx* start() const { return std::get_if<RichTextIx>(&payload); }
   friend bool operator==(const RichTextSpan&, const RichTextSpan&) = default;
 };
@@ -378,6 +409,66 @@ class RichTextMarkups {
       f(*m);
     }
   }
+
+  // Calls f(markup, index) in order from the first markup; f answers the index of the next one it
+  // wants (past its own): a stretch it skips is not read.
+  template <class F>
+  void for_each_skipping(F&& f) const {
+    std::size_t p = 0;
+    const std::size_t patches = patches_ ? patches_->size() : 0;
+    std::size_t i = 0;
+    while (i < stable_count_) {
+      while (p < patches && (*patches_)[p].first < i) ++p;
+      const RichTextMarkup& m = p < patches && (*patches_)[p].first == i ? (*patches_)[p].second : (*stable_)[i];
+      i = std::max(i + 1, static_cast<std::size_t>(f(m, i)));
+    }
+    if (!tail_) return;
+    const std::size_t n = tail_->size(), grown_from = grown() ? n - 2 : n;
+    RichTextMarkup grown;
+    while (i < stable_count_ + n) {
+      const std::size_t t = i - stable_count_;
+      const RichTextMarkup* m = &(*tail_)[t];
+      if (t >= grown_from) [[unlikely]] {
+        grown = grown_markup(t);
+        m = &grown;
+      }
+      i = std::max(i + 1, static_cast<std::size_t>(f(*m, i)));
+    }
+  }
+  // Calls f with the stable markups [from, to) in order, then, with `tail`, every markup after
+  // the stable ones.
+  template <class F>
+  void for_each_stable(std::size_t from, std::size_t to, F&& f) const {
+    to = std::min(to, stable_count_);
+    std::size_t p = 0;
+    const std::size_t patches = patches_ ? patches_->size() : 0;
+    while (p < patches && (*patches_)[p].first < from) ++p;
+    for (std::size_t i = from; i < to; ++i) {
+      if (p < patches && (*patches_)[p].first == i) [[unlikely]] {
+        f((*patches_)[p++].second);
+        continue;
+      }
+      f((*stable_)[i]);
+    }
+  }
+  template <class F>
+  void for_each_after_stable(F&& f) const {
+    if (!tail_) return;
+    const std::size_t n = tail_->size(), grown_from = grown() ? n - 2 : n;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i >= grown_from) [[unlikely]] {
+        f(grown_markup(i));
+        continue;
+      }
+      f((*tail_)[i]);
+    }
+  }
+  // The stable markups read otherwise than stored (by index, in order), and who holds them.
+  std::span<const std::pair<std::size_t, RichTextMarkup>> patches() const noexcept {
+    return patches_ ? std::span<const std::pair<std::size_t, RichTextMarkup>>(*patches_)
+                    : std::span<const std::pair<std::size_t, RichTextMarkup>>();
+  }
+  const void* patches_store() const noexcept { return patches_.get(); }
 
   // The first `keep` markups of `base` (all of them stable in it) followed by `stable` (which no
   // later text changes) and `tail`.

@@ -640,6 +640,10 @@ RichTextMarkups markdown_to_rich_text(std::string_view markdown) {
 }
 
 const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& markdown) {
+  if (stopped()) {
+    abandon();
+    return markups_;
+  }
   if (converted_ && same_text(markdown, markdown_)) {
     markdown_ = markdown;
     last_kind_ = Kind::Unchanged;
@@ -726,7 +730,10 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   parser_.reset(text, kOptions);
   std::vector<RichTextMarkup> out;
   Converter c(text, 0, true, out);
-  while (auto e = parser_.next()) c.event(*e);
+  while (auto e = parser_.next()) {
+    c.event(*e);
+    if (stopped()) return abandon();
+  }
   c.finish(parser_);
   xcommonmark::Definitions all = parser_.definitions();
 
@@ -747,6 +754,7 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   }
   markdown_ = markdown;
   converted_ = true;
+  release_parser_room(text.size());
 }
 
 void MarkdownConversion::take_points(Found& found, std::size_t base, const std::vector<RichTextMarkup>& local,
@@ -790,6 +798,8 @@ std::shared_ptr<std::vector<RichTextMarkup>> MarkdownConversion::free_tail() {
       // The last reader's release of its copy comes before this refill.
       std::atomic_thread_fence(std::memory_order_acquire);
       t->clear();
+      // One that once held a long stretch (a reply's first landing) keeps none of that room.
+      if (t->capacity() > kTailRoom) t->shrink_to_fit();
       return t;
     }
   }
@@ -891,7 +901,16 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   std::shared_ptr<std::vector<RichTextMarkup>> tail = free_tail();
   Converter c(text, point.rich_text_ix, false, *tail, point.markup_ix, &point.converter,
               point.before ? &*point.before : nullptr);
-  while (auto e = parser_.next()) c.event(*e);
+  while (auto e = parser_.next()) {
+    c.event(*e);
+    if (stopped()) {
+      // Nothing to fall back to: the end leaves no markups.
+      tail->clear();
+      if (tail->capacity() > kTailRoom) tail->shrink_to_fit();
+      abandon();
+      return true;
+    }
+  }
   c.finish(parser_);
   if (parser_.resume_failed()) return false;
   // Filled again, not copied: a delta makes no lists of its own.
@@ -932,7 +951,10 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   }
   markups_ = RichTextMarkups::extend(markups_, from.markup_ix, std::span<RichTextMarkup>(tail->data(), local),
                                      std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
-  if (local != 0) tail->clear();
+  if (local != 0) {
+    tail->clear();
+    if (tail->capacity() > kTailRoom) tail->shrink_to_fit();
+  }
   if (c.table_patch) {
     // The open table's tag went to the store before its last rows arrived: read with its count.
     // Most deltas add no row, and a patch copies the list's patches: none when the count holds.
@@ -952,7 +974,29 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     open_fence_ = OpenFence{c.last_fence->fence, c.last_fence->length, c.last_fence->content_start, c.last_fence->info};
   }
   markdown_ = markdown;
+  release_parser_room(text.size() - std::min(from.read_from, text.size()));
   return true;
+}
+
+void MarkdownConversion::abandon() {
+  // Nothing of a stopped conversion is kept: a later call would have no point to resume from.
+  parser_ = xcommonmark::Parser();
+  markups_ = RichTextMarkups();
+  markdown_ = SharedString();
+  converted_ = false;
+  resume_ = {};
+  top_ = {};
+  open_fence_.reset();
+  fence_line_ = SIZE_MAX;
+  text_end_ = SIZE_MAX;
+  line_scanned_ = 0;
+  last_kind_ = Kind::Full;
+}
+
+void MarkdownConversion::release_parser_room(std::size_t read) {
+  // The parser's nodes of a long stretch (a whole table at a reply's first landing) would stay
+  // as long as the text is shown; the next conversion starts from a resume point either way.
+  if (read > kParserRoomBytes) parser_ = xcommonmark::Parser();
 }
 
 }  // namespace headless

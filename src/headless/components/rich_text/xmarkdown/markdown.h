@@ -18,6 +18,7 @@
 // anywhere may read it. Bytes that only lengthen the text ending the last paragraph or heading
 // (on its line, none that the parser or the address finder reads) move that text's end and
 // convert nothing. Delta by delta, the markups equal one conversion of the whole text.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -73,6 +74,11 @@ class MarkdownConversion {
     }
     return markdown.size();
   }
+
+  // Asked from another thread when the program ends: a conversion running on a worker stops at its
+  // parser's next event instead of holding the end until it is done; it and every later one leave
+  // no markups and no text.
+  void stop() noexcept { stopped_.store(true, std::memory_order_relaxed); }
 
   const RichTextMarkups& markups() const noexcept { return markups_; }
   const SharedString& markdown() const noexcept { return markdown_; }
@@ -227,9 +233,17 @@ class MarkdownConversion {
   // earlier text still shares instead of allocating (a frame between deltas leaves the allocator
   // many small free blocks to sort through on the next large request).
   static constexpr std::size_t kTails = 4;
+  // The markups a kept tail buffer may have room for once emptied (some 1.5 MB).
+  static constexpr std::size_t kTailRoom = 16 * 1024;
   std::shared_ptr<std::vector<RichTextMarkup>> free_tail();
   std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> tails_;
   xcommonmark::Parser parser_;
+  // Past this many bytes read, a conversion leaves a fresh parser behind.
+  static constexpr std::size_t kParserRoomBytes = 1 << 20;
+  void release_parser_room(std::size_t read);
+  std::atomic<bool> stopped_{false};
+  bool stopped() const noexcept { return stopped_.load(std::memory_order_relaxed); }
+  void abandon();
 };
 
 }  // namespace headless
