@@ -21,6 +21,7 @@
 
 #include "xstd/cell.h"
 #include "xstd/chunked_store.h"
+#include "xstd/index_iterator.h"
 #include "xstd/shared_string.h"
 #include "xstd/small_vector.h"
 #include "zazi/elements/element.h"
@@ -34,39 +35,7 @@ namespace zazi {
 // a long reply costs its new lines, not all of them. The boxes of a list never change.
 class SpanLineBoxes {
  public:
-  class Iterator {
-   public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = LineBox;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const LineBox*;
-    using reference = const LineBox&;
-
-    Iterator() = default;
-    Iterator(const SpanLineBoxes* boxes, std::size_t i) : boxes_(boxes), i_(i) {}
-    reference operator*() const { return (*boxes_)[i_]; }
-    pointer operator->() const { return &(*boxes_)[i_]; }
-    reference operator[](difference_type n) const { return (*boxes_)[i_ + static_cast<std::size_t>(n)]; }
-    Iterator& operator++() { ++i_; return *this; }
-    Iterator operator++(int) { Iterator t = *this; ++i_; return t; }
-    Iterator& operator--() { --i_; return *this; }
-    Iterator operator--(int) { Iterator t = *this; --i_; return t; }
-    Iterator& operator+=(difference_type n) { i_ += static_cast<std::size_t>(n); return *this; }
-    Iterator& operator-=(difference_type n) { i_ -= static_cast<std::size_t>(n); return *this; }
-    friend Iterator operator+(Iterator it, difference_type n) { return it += n; }
-    friend Iterator operator+(difference_type n, Iterator it) { return it += n; }
-    friend Iterator operator-(Iterator it, difference_type n) { return it -= n; }
-    friend difference_type operator-(const Iterator& a, const Iterator& b) {
-      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
-    }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.i_ == b.i_; }
-    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.i_ <=> b.i_; }
-    std::size_t index() const { return i_; }
-
-   private:
-    const SpanLineBoxes* boxes_ = nullptr;
-    std::size_t i_ = 0;
-  };
+  using Iterator = xstd::IndexIterator<SpanLineBoxes, LineBox>;
 
   SpanLineBoxes() = default;
   SpanLineBoxes(const SpanLineBoxes& o) : shared_(o.shared_), shared_count_(o.shared_count_), own_(o.own_) { hold(); }

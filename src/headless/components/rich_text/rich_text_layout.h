@@ -21,6 +21,7 @@
 
 #include "headless/components/rich_text/rich_text_markup.h"
 #include "xstd/chunked_store.h"
+#include "xstd/index_iterator.h"
 #include "zazi/elements/span.h"
 #include "zazi/elements/span_builder.h"
 
@@ -53,37 +54,7 @@ class RichTextPieces {
   }
   const RichTextPiece& back() const { return (*this)[size() - 1]; }
 
-  class Iterator {
-   public:
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = RichTextPiece;
-    using difference_type = std::ptrdiff_t;
-    using pointer = const RichTextPiece*;
-    using reference = const RichTextPiece&;
-    Iterator() = default;
-    Iterator(const RichTextPieces* list, std::size_t i) : list_(list), i_(i) {}
-    reference operator*() const { return (*list_)[i_]; }
-    pointer operator->() const { return &(*list_)[i_]; }
-    reference operator[](difference_type n) const { return (*list_)[i_ + static_cast<std::size_t>(n)]; }
-    Iterator& operator++() { ++i_; return *this; }
-    Iterator operator++(int) { Iterator t = *this; ++i_; return t; }
-    Iterator& operator--() { --i_; return *this; }
-    Iterator operator--(int) { Iterator t = *this; --i_; return t; }
-    Iterator& operator+=(difference_type n) { i_ += static_cast<std::size_t>(n); return *this; }
-    Iterator& operator-=(difference_type n) { i_ -= static_cast<std::size_t>(n); return *this; }
-    friend Iterator operator+(Iterator a, difference_type n) { return a += n; }
-    friend Iterator operator+(difference_type n, Iterator a) { return a += n; }
-    friend Iterator operator-(Iterator a, difference_type n) { return a -= n; }
-    friend difference_type operator-(const Iterator& a, const Iterator& b) {
-      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
-    }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.i_ == b.i_; }
-    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.i_ <=> b.i_; }
-
-   private:
-    const RichTextPieces* list_ = nullptr;
-    std::size_t i_ = 0;
-  };
+  using Iterator = xstd::IndexIterator<RichTextPieces, RichTextPiece>;
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size()}; }
 
