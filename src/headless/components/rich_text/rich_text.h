@@ -205,10 +205,20 @@ bool rich_text_set_markdown(RichText<C>& rich_text, const SharedString& markdown
   return true;
 }
 
-// The conversion as a worker runs it: the converter reads the text alone (no App state).
-inline zazi::Future<RichTextMarkups> rich_text_convert_off_thread(std::shared_ptr<MarkdownConversion> conversion,
-                                                                   SharedString markdown) {
-  co_return conversion->convert(markdown);
+// What a worker's conversion lands with: the markups, and their range lists made there too (a
+// long text's would hold the next frame as long as its parse).
+struct RichTextConverted {
+  RichTextMarkups markups;
+  std::shared_ptr<const RichTextRangeLists> range_lists;
+};
+
+// The conversion as a worker runs it: the converter reads the text alone (no App state). The lists
+// start afresh: the ones shown may still be read and added to by frames meanwhile.
+inline zazi::Future<RichTextConverted> rich_text_convert_off_thread(std::shared_ptr<MarkdownConversion> conversion,
+                                                                     SharedString markdown) {
+  RichTextMarkups markups = conversion->convert(markdown);
+  std::shared_ptr<const RichTextRangeLists> lists = rich_text_range_lists(markups, markdown, nullptr);
+  co_return RichTextConverted{std::move(markups), std::move(lists)};
 }
 
 template <class C>
@@ -216,12 +226,13 @@ bool rich_text_set_markdown(RichText<C>& rich_text, const SharedString& markdown
 
 template <class C>
 zazi::Future<void> rich_text_land_conversion(zazi::WeakEntity<RichText<C>> self, zazi::AsyncApp cx,
-                                             zazi::Task<RichTextMarkups> task, SharedString markdown) {
-  RichTextMarkups markups = co_await task;
+                                             zazi::Task<RichTextConverted> task, SharedString markdown) {
+  RichTextConverted converted = co_await task;
   (void)self.update(cx, [&](RichText<C>& r, zazi::Context<RichText<C>>& ecx) {
     r.in_flight->running = false;
     r.in_flight->stop_at_quit = {};
-    rich_text_set_markdown_and_markups(r, std::move(markdown), std::move(markups));
+    rich_text_set_markdown_and_markups(r, std::move(markdown), std::move(converted.markups));
+    r.state->borrow_mut()->range_lists = std::move(converted.range_lists);
     ecx.notify();
     // The newest text asked for while it ran goes on from it.
     if (std::optional<SharedString> wanted = std::exchange(r.in_flight->wanted, std::nullopt)) {
@@ -251,7 +262,7 @@ bool rich_text_set_markdown(RichText<C>& rich_text, const SharedString& markdown
     return rich_text_nothing_to_await();
   });
   // The worker has the conversion to itself: nothing here converts until it lands.
-  zazi::Task<RichTextMarkups> task =
+  zazi::Task<RichTextConverted> task =
       cx.app().background_executor().spawn(rich_text_convert_off_thread(rich_text.conversion, markdown));
   cx.spawn([task = std::move(task), markdown](zazi::WeakEntity<RichText<C>> self, zazi::AsyncApp& app) mutable {
       return rich_text_land_conversion<C>(std::move(self), app, std::move(task), std::move(markdown));

@@ -64,6 +64,28 @@ TEST(RichTextSetMarkdown, ALargeConversionLandsLaterAndTheNewestTextWins) {
   EXPECT_EQ(markups(), markdown_to_rich_text(grown.view()));
 }
 
+// The frame after a long text lands takes its range lists as they are instead of reading every
+// markup again.
+TEST(RichTextSetMarkdown, ALargeConversionLandsWithItsRangeLists) {
+  zazi::TestApp t;
+  auto rich = t.update([](zazi::App& app) {
+    return new_rich_text<RichTextNodes>(app, SharedString(), RichTextMarkups(), test::test_rich_text_renderers());
+  });
+  const SharedString large(long_table(4 * kRichTextConvertInFrameBytes));
+  t.update([&](zazi::App& app) {
+    rich.update(app, [&](Rich& r, zazi::Context<Rich>& cx) { rich_text_set_markdown(r, large, cx); });
+  });
+  t.run_until_parked();
+  const RichTextState& state = *t.read(rich).state->borrow();
+  ASSERT_EQ(state.markdown, large);
+  ASSERT_TRUE(state.range_lists);
+  EXPECT_EQ(rich_text_range_lists(state.rich_text_markups, state.markdown, state.range_lists), state.range_lists)
+      << "the next build would make them again";
+  const auto fresh = rich_text_range_lists(state.rich_text_markups, state.markdown, nullptr);
+  EXPECT_EQ(*state.range_lists->markup_ranges, *fresh->markup_ranges);
+  EXPECT_EQ(*state.range_lists->text_ranges, *fresh->text_ranges);
+}
+
 TEST(RichTextSetMarkdown, TheProgramsEndStopsAConversionOnAWorker) {
   zazi::TestApp t;
   auto rich = t.update([](zazi::App& app) {
