@@ -21,6 +21,17 @@ std::string long_table(std::size_t bytes) {
   return out;
 }
 
+// A rich text handed `large`, a text too long to convert in a frame, so that a worker converts it.
+auto converting_on_a_worker(zazi::TestApp& t, const SharedString& large) {
+  auto rich = t.update([](zazi::App& app) {
+    return new_rich_text<RichTextNodes>(app, SharedString(), RichTextMarkups(), test::test_rich_text_renderers());
+  });
+  t.update([&](zazi::App& app) {
+    rich.update(app, [&](Rich& r, zazi::Context<Rich>& cx) { rich_text_set_markdown(r, large, cx); });
+  });
+  return rich;
+}
+
 TEST(RichTextSetMarkdown, ALargeConversionLandsLaterAndTheNewestTextWins) {
   zazi::TestApp t;
   auto rich = t.update([](zazi::App& app) {
@@ -68,13 +79,8 @@ TEST(RichTextSetMarkdown, ALargeConversionLandsLaterAndTheNewestTextWins) {
 // markup again.
 TEST(RichTextSetMarkdown, ALargeConversionLandsWithItsRangeLists) {
   zazi::TestApp t;
-  auto rich = t.update([](zazi::App& app) {
-    return new_rich_text<RichTextNodes>(app, SharedString(), RichTextMarkups(), test::test_rich_text_renderers());
-  });
   const SharedString large(long_table(4 * kRichTextConvertInFrameBytes));
-  t.update([&](zazi::App& app) {
-    rich.update(app, [&](Rich& r, zazi::Context<Rich>& cx) { rich_text_set_markdown(r, large, cx); });
-  });
+  auto rich = converting_on_a_worker(t, large);
   t.run_until_parked();
   const RichTextState& state = *t.read(rich).state->borrow();
   ASSERT_EQ(state.markdown, large);
@@ -88,13 +94,8 @@ TEST(RichTextSetMarkdown, ALargeConversionLandsWithItsRangeLists) {
 
 TEST(RichTextSetMarkdown, TheProgramsEndStopsAConversionOnAWorker) {
   zazi::TestApp t;
-  auto rich = t.update([](zazi::App& app) {
-    return new_rich_text<RichTextNodes>(app, SharedString(), RichTextMarkups(), test::test_rich_text_renderers());
-  });
   const SharedString large(long_table(4 * kRichTextConvertInFrameBytes));
-  t.update([&](zazi::App& app) {
-    rich.update(app, [&](Rich& r, zazi::Context<Rich>& cx) { rich_text_set_markdown(r, large, cx); });
-  });
+  auto rich = converting_on_a_worker(t, large);
   ASSERT_TRUE(t.read(rich).in_flight->running);
   t.update([](zazi::App& app) { app.shutdown(); });
   t.run_until_parked();
