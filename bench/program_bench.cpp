@@ -343,6 +343,13 @@ std::unique_ptr<Child> start_bare(const Folders& f, const fs::path& cache) {
                                  environment(f, cache));
 }
 
+// The X server's test user, or nothing (said on stderr) when DISPLAY has no X server with XTest.
+std::unique_ptr<e2e::X11User> connect_x_user() {
+  auto x = e2e::X11User::connect();
+  if (!x) std::fprintf(stderr, "no X server with XTest at DISPLAY\n");
+  return x;
+}
+
 // A store made by the program itself (its own schema, migrated on the first start), then filled
 // with `sql` through the sqlite3 shell. Copied into the fresh folders of every sample.
 std::optional<fs::path> make_store_template(const std::string& name, const std::string& lm_studio_base, const std::string& sql) {
@@ -589,11 +596,8 @@ void route_lm_studio(vendor_server::VendorServer& server) {
 
 int run_streams(int rounds, int deltas) {
   std::printf("== three streams of %d deltas at 100 a second each, load %s\n", deltas, load_average().c_str());
-  auto x = e2e::X11User::connect();
-  if (!x) {
-    std::fprintf(stderr, "no X server with XTest at DISPLAY\n");
-    return 1;
-  }
+  auto x = connect_x_user();
+  if (!x) return 1;
   vendor_server::VendorServer server;
   route_lm_studio(server);
   auto store_template = make_store_template("three-threads", server.base_url(), three_threads_sql());
@@ -1061,11 +1065,8 @@ double max_of(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_e
 int run_hostile(int rounds, const std::vector<std::string>& only) {
   std::printf("== replies of hostile size and shape, a key typed into the composer once a second; load %s\n",
               load_average().c_str());
-  auto x = e2e::X11User::connect();
-  if (!x) {
-    std::fprintf(stderr, "no X server with XTest at DISPLAY\n");
-    return 1;
-  }
+  auto x = connect_x_user();
+  if (!x) return 1;
   vendor_server::VendorServer server;
   route_lm_studio(server);
   auto store_template = make_store_template("one-thread", server.base_url(), one_thread_sql());
@@ -1386,11 +1387,8 @@ bool frame_cost_round(e2e::X11User& x, const std::string& program, const fs::pat
 int run_frame_cost(int rounds, const std::string& base) {
   std::printf("== frames that change little in the real window (process CPU of every thread), load %s\n",
               load_average().c_str());
-  auto x = e2e::X11User::connect();
-  if (!x) {
-    std::fprintf(stderr, "no X server with XTest at DISPLAY\n");
-    return 1;
-  }
+  auto x = connect_x_user();
+  if (!x) return 1;
   auto store_template = make_store_template("long-conversation", base, long_conversation_sql(60));
   if (!store_template) return 1;
   std::vector<std::pair<std::string, std::string>> programs{{"chat program", TOVANA_PROGRAM}};

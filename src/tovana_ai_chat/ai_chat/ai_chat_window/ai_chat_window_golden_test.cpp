@@ -173,14 +173,7 @@ TEST_P(ChatWindowGolden, NewConversationPageWithThreeRowsAndTwoChips) {
   expand_sidebar();
   click(at(zazi::ElementId("Start Conversation")));
   settle();
-  const std::filesystem::path png = dir.file("holiday-photo.png"), notes = dir.file("a-rather-long-file-name-of-notes.txt");
-  std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
-  std::ofstream(notes) << "notes";
-  app.t.platform().set_paths_prompt([&](const zazi::PathPromptOptions&) {
-    return tl::expected<std::optional<std::vector<std::filesystem::path>>, zazi::Error>(std::vector{png, notes});
-  });
-  click(at(zazi::ElementId("Attachment")));
-  ASSERT_TRUE(pump([&] { return find(zazi::ElementId("holiday-photo.png")).has_value(); }));
+  ASSERT_TRUE(attach_two_files());
   move(0, 0);
   settle();
   check("new_page_two_chips");

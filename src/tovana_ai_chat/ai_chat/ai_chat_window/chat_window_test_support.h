@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "syntax/syntax_manager.h"
 #include "syntax/syntax_themes.h"
@@ -281,6 +282,19 @@ class ChatWindowTest : public ::testing::Test {
     });
   }
   bool shows(std::string_view text) { return texts().find(text) != std::string::npos; }
+
+  // Attaches a small PNG and a text file with a long name through the composer's Attachment
+  // button; true once the PNG's chip shows.
+  bool attach_two_files() {
+    const std::filesystem::path png = dir.file("holiday-photo.png"), notes = dir.file("a-rather-long-file-name-of-notes.txt");
+    std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+    std::ofstream(notes) << "notes";
+    app.t.platform().set_paths_prompt([png, notes](const zazi::PathPromptOptions&) {
+      return tl::expected<std::optional<std::vector<std::filesystem::path>>, zazi::Error>(std::vector{png, notes});
+    });
+    click(at(zazi::ElementId("Attachment")));
+    return pump([&] { return find(zazi::ElementId("holiday-photo.png")).has_value(); });
+  }
 
   void check_golden(const std::string& name) {
     frame();

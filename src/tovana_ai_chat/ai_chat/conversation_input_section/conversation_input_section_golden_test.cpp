@@ -46,14 +46,7 @@ TEST_P(ComposerGolden, TwoChips) {
   const std::int64_t id = store_conversation("Attachments");
   open_here();
   open_row(id);
-  const std::filesystem::path png = dir.file("holiday-photo.png"), notes = dir.file("a-rather-long-file-name-of-notes.txt");
-  std::ofstream(png, std::ios::binary) << std::string("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
-  std::ofstream(notes) << "notes";
-  app.t.platform().set_paths_prompt([&](const zazi::PathPromptOptions&) {
-    return tl::expected<std::optional<std::vector<std::filesystem::path>>, zazi::Error>(std::vector{png, notes});
-  });
-  click(at(zazi::ElementId("Attachment")));
-  ASSERT_TRUE(pump([&] { return find(zazi::ElementId("holiday-photo.png")).has_value(); }));
+  ASSERT_TRUE(attach_two_files());
   move(0, 0);  // no button under the pointer
   settle();
   check("two_chips");
