@@ -177,6 +177,18 @@ class Boxed {
   }
   friend bool operator==(const Boxed& a, const Boxed& b) { return a.value_ == b.value_ || *a.value_ == *b.value_; }
 
+  // The payload boxed in `payload`, a variant; null where it holds another alternative.
+  template <class Variant>
+  static const T* in(const Variant& payload) {
+    const auto* boxed = std::get_if<Boxed>(&payload);
+    return boxed ? boxed->get() : nullptr;
+  }
+  template <class Variant>
+  static T* in(Variant& payload) {
+    auto* boxed = std::get_if<Boxed>(&payload);
+    return boxed ? boxed->get_mut() : nullptr;
+  }
+
  private:
   std::shared_ptr<T> value_;
 };
@@ -249,14 +261,8 @@ struct RichTextTag {
   static RichTextTag new_bare(RichTextTagKind kind) { return {kind, Bare{}}; }
 
   // The payload of its kind; null for another kind.
-  const CodeBlockTag* code_block() const {
-    const auto* boxed = std::get_if<Boxed<CodeBlockTag>>(&payload);
-    return boxed ? boxed->get() : nullptr;
-  }
-  CodeBlockTag* code_block() {
-    auto* boxed = std::get_if<Boxed<CodeBlockTag>>(&payload);
-    return boxed ? boxed->get_mut() : nullptr;
-  }
+  const CodeBlockTag* code_block() const { return Boxed<CodeBlockTag>::in(payload); }
+  CodeBlockTag* code_block() { return Boxed<CodeBlockTag>::in(payload); }
   const ListTag* list() const { return std::get_if<ListTag>(&payload); }
   const TableTag* table() const { return std::get_if<TableTag>(&payload); }
   TableTag* table() { return std::get_if<TableTag>(&payload); }
@@ -293,14 +299,8 @@ struct RichTextSpan {
   std::variant<Code, RichTextIx, Boxed<LinkTag>> payload;  // RichTextIx: Emphasis, Strong, Strikethrough
 
   const Code* code() const { return std::get_if<Code>(&payload); }
-  const LinkTag* link() const {
-    const auto* boxed = std::get_if<Boxed<LinkTag>>(&payload);
-    return boxed ? boxed->get() : nullptr;
-  }
-  LinkTag* link() {
-    auto* boxed = std::get_if<Boxed<LinkTag>>(&payload);
-    return boxed ? boxed->get_mut() : nullptr;
-  }
+  const LinkTag* link() const { return Boxed<LinkTag>::in(payload); }
+  LinkTag* link() { return Boxed<LinkTag>::in(payload); }
   const RichTextIx* start() const { return std::get_if<RichTextIx>(&payload); }
   friend bool operator==(const RichTextSpan&, const RichTextSpan&) = default;
 };
