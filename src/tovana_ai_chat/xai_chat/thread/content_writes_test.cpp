@@ -100,7 +100,7 @@ TEST_F(ContentWrites, ClosingTheStoreWaitsForTheWriterToEnd) {
 
 using Clock = std::chrono::steady_clock;
 
-// A reply that grows for a second to megabytes: each write rewrites the whole content, so writes
+// A reply that grows for a second and a half to megabytes: each write rewrites the whole content, so writes
 // one after another would take all of the time; paced, they take their share, and the store ends
 // with the whole reply.
 TEST_F(ContentWrites, WritingStaysWithinItsShareOfTheTimeAsTheContentGrows) {
@@ -111,7 +111,7 @@ TEST_F(ContentWrites, WritingStaysWithinItsShareOfTheTimeAsTheContentGrows) {
   xstd::SharedString reply;
   const std::string delta(2048, 'x');
   const Clock::time_point began = Clock::now();
-  while (Clock::now() - began < std::chrono::seconds(1)) {
+  while (Clock::now() - began < std::chrono::milliseconds(1500)) {
     reply.append(delta);
     slot->put(ai::Content::text(reply));
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -120,7 +120,8 @@ TEST_F(ContentWrites, WritingStaysWithinItsShareOfTheTimeAsTheContentGrows) {
   const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
   slot->close(ai::Content::text(reply));
   EXPECT_TRUE(xruntime::testing::block_on(zazi::into_future(std::move(writer))));
-  EXPECT_LE(spent / elapsed, 2 * kContentWriteShare) << spent << " s of writes in " << elapsed << " s";
+  // The share, and the last write, whose pause had not run yet (tens of ms under load).
+  EXPECT_LE(spent / elapsed, 3 * kContentWriteShare) << spent << " s of writes in " << elapsed << " s";
   const std::string stored_reply = stored(id);
   EXPECT_EQ(stored_reply.size(), reply.size() + 7);  // text:"..."
   EXPECT_TRUE(stored_reply == "text:\"" + std::string(reply.view()) + "\"");
