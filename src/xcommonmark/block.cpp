@@ -1256,6 +1256,7 @@ void Parser::Impl::capture(std::size_t at) {
   r.paragraph_start = 0;
   r.line_scan_from = at;
   r.opened.clear();
+  r.opened_shown.clear();
   r.nested_paragraph = kNone;
   r.nodes_before = nodes.size();
   r.paragraph = r.table = kNone;
@@ -1320,6 +1321,15 @@ void Parser::Impl::settle_capture(ResumeState& r, bool complete) {
     has_top = true;
   }
 }
+
+namespace {
+
+// What the events of a block that a point's line opened show that later lines may change.
+std::uint8_t shown(const Node& x) {
+  return static_cast<std::uint8_t>((x.type == Block::List && x.loose ? 1 : 0) | (static_cast<unsigned>(x.alert) << 1));
+}
+
+}  // namespace
 
 void Parser::Impl::settle_nested(ResumeState& r) {
   // The blocks this line made: quotes, lists and items, each inside the one before, around the
@@ -1426,12 +1436,15 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
         tip.prior_last_blank = r.nested_prior_blank;
         tip.prior_last_type = r.nested_prior_type;
       }
+      out->opened_shown.clear();
+      for (std::size_t k = r.nodes_before; k < r.nested_paragraph; ++k) out->opened_shown.push_back(shown(nodes[k]));
       out->kind = ResumeState::Kind::Container;
       out->paragraph = out->table = kNone;
       out->alignments.clear();
       out->paragraph_start = r.nested_start;
     } else {
       out->opened.clear();
+      out->opened_shown.clear();
     }
     for (Node& x : out->chain) {
       if (x.type == Block::List) x.loose = nodes[x.tag].loose;
@@ -1524,8 +1537,9 @@ void Parser::Impl::check_context() {
     // same ones, their starts read before the point.
     std::uint32_t parent = tip, first = tip + 1;
     bool same = true;
-    for (Block t : r.opened) {
-      if (first >= nodes.size() || nodes[first].type != t || nodes[first].parent != parent) {
+    for (std::size_t k = 0; k < r.opened.size(); ++k) {
+      if (first >= nodes.size() || nodes[first].type != r.opened[k] || nodes[first].parent != parent ||
+          shown(nodes[first]) != r.opened_shown[k]) {
         same = false;
         break;
       }

@@ -137,6 +137,9 @@ struct ResumeState {
   // With `new_paragraph`: the blocks the line at `start` opens around that paragraph ("- ", "> "),
   // outermost first, which hang from the tip.
   std::vector<Block> opened;
+  // Of each of those blocks, what the events before the point showed of it that later lines may
+  // still change: a list's looseness (bit 0), a quote's alert (above it).
+  std::vector<std::uint8_t> opened_shown;
 
   // In the parse that found it.
   Kind kind = Kind::Invalid;

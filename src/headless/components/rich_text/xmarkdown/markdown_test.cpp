@@ -691,6 +691,19 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
       {"a quote's first line", [] { return links_line("> "); }},
       {"an item's first line in a quote", [] { return links_line("> - a\n> - "); }},
       {"a nested item's first line after a blank", [] { return links_line("- a\n\n  - "); }},
+      // Places after a span's closing run, a dash, an ellipsis, an entity or an escape.
+      {"a paragraph of emphasis on one line",
+       [] {
+         std::string out;
+         while (out.size() < 8000) out += "some *words* and **more** of ~~them~~ ";
+         return out;
+       }},
+      {"a paragraph of punctuation and entities on one line",
+       [] {
+         std::string out;
+         while (out.size() < 8000) out += "it -- goes... on &amp; on \\* ";
+         return out;
+       }},
       {"a paragraph of emphasis and code over many lines",
        [] {
          std::string out;
