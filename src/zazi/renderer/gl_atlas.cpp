@@ -1,6 +1,7 @@
 #include "zazi/renderer/gl_atlas.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "xstd/fatal.h"
 
@@ -12,7 +13,7 @@ Error no_context() { return Error("atlas has no current OpenGL context"); }
 
 }  // namespace
 
-GlAtlas::GlAtlas(RunGl run_gl) : run_gl_(std::move(run_gl)) {}
+GlAtlas::GlAtlas(RunGl run_gl, PostGl post_gl) : run_gl_(std::move(run_gl)), post_gl_(std::move(post_gl)) {}
 
 GlAtlas::~GlAtlas() {
   std::lock_guard lock(mutex_);
@@ -94,15 +95,22 @@ tl::expected<std::optional<AtlasTile>, Error> GlAtlas::get_or_insert_with(const 
   tile.bounds = {{DevicePixels(allocation->x), DevicePixels(allocation->y)}, {DevicePixels(w), DevicePixels(h)}};
 
   const GLuint name = target->name;
-  if (!run_gl_([&] {
-        glBindTexture(GL_TEXTURE_2D, name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, allocation->x, allocation->y, w, h,
-                        kind == AtlasTextureKind::Monochrome ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-      })) {
-    return tl::unexpected(no_context());
-  }
+  auto upload = [name, x = allocation->x, y = allocation->y, w, h, kind](const std::uint8_t* data) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, kind == AtlasTextureKind::Monochrome ? GL_RED : GL_RGBA,
+                    GL_UNSIGNED_BYTE, data);
+  };
+  // A frame handed over later is drawn after the upload: the GL thread runs its work in order.
+  const bool queued =
+      post_gl_ ? post_gl_([upload, copy = std::vector<std::uint8_t>(
+                                        bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(
+                                                                           static_cast<std::size_t>(w) * h * bytes_per_pixel))] {
+        upload(copy.data());
+      })
+               : run_gl_([&] { upload(bytes.data()); });
+  if (!queued) return tl::unexpected(no_context());
   tiles_.emplace(key, tile);
   return std::optional<AtlasTile>(tile);
 }
@@ -171,11 +179,12 @@ void GlAtlas::delete_textures() {
   }
 }
 
-void GlAtlas::handle_device_lost(RunGl run_gl) {
+void GlAtlas::handle_device_lost(RunGl run_gl, PostGl post_gl) {
   std::lock_guard lock(mutex_);
   delete_textures();
   generation_.fetch_add(1, std::memory_order_acq_rel);
   run_gl_ = std::move(run_gl);
+  post_gl_ = std::move(post_gl);
 }
 
 std::array<std::vector<GLuint>, 2> GlAtlas::texture_names() const {
