@@ -225,6 +225,12 @@ TEST(X11Window, AFirstFrameNotesTheStatesItDrewAndTheNextStartLoadsThemAhead) {
       {
         auto renderer = Renderer::create_for_window(display, window, {kStepWidth, kStepHeight}, false);
         ASSERT_TRUE(renderer.has_value()) << renderer.error().debug_text();
+        if (start == 1 && noted >= 2) {
+          // Setting the window up waits for none of it: asked right away, the first state is the
+          // only one loaded (the next is queued once it is done, behind this question).
+          (*renderer)->on_failed_frame([](Error, bool) {});
+          EXPECT_EQ((*renderer)->states_loaded_ahead_for_testing(), 1u);
+        }
         ASSERT_TRUE((*renderer)->finish().has_value());
         EXPECT_EQ((*renderer)->states_loaded_ahead_for_testing(), start == 0 ? 0u : noted);
         ASSERT_TRUE((*renderer)->submit(c.scene).has_value());

@@ -52,37 +52,9 @@ tl::expected<std::optional<AtlasTile>, Error> GlAtlas::get_or_insert_with(const 
     if (allocation) target = &**slot;
   }
   if (!allocation) {
-    const std::int32_t texture_w = std::clamp(w, kMinTextureSize, kMaxTextureSize);
-    const std::int32_t texture_h = std::clamp(h, kMinTextureSize, kMaxTextureSize);
-    GLuint name = 0;
-    bool made = false;
-    const bool ran = run_gl_([&] {
-      glGenTextures(1, &name);
-      glBindTexture(GL_TEXTURE_2D, name);
-      const GLint internal_format = kind == AtlasTextureKind::Monochrome ? GL_R8 : GL_RGBA8;
-      const GLenum format = kind == AtlasTextureKind::Monochrome ? GL_RED : GL_RGBA;
-      glTexImage2D(GL_TEXTURE_2D, 0, internal_format, texture_w, texture_h, 0, format, GL_UNSIGNED_BYTE, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-      made = glGetError() == GL_NO_ERROR;
-      if (!made) glDeleteTextures(1, &name);
-    });
-    if (!ran) return tl::unexpected(no_context());
-    if (!made) return tl::unexpected(failed_to_allocate());
-    std::uint32_t index;
-    if (!textures.free_slots.empty()) {
-      index = textures.free_slots.back();
-      textures.free_slots.pop_back();
-    } else {
-      index = static_cast<std::uint32_t>(textures.textures.size());
-      textures.textures.emplace_back();
-    }
-    textures.textures[index] = Texture{ShelfPacker(texture_w, texture_h), AtlasTextureId{index, kind}, name,
-                                       bytes_per_pixel, 0};
-    target = &*textures.textures[index];
+    auto made = make_texture(kind, w, h);
+    if (!made) return tl::unexpected(std::move(made).error());
+    target = *made;
     allocation = target->packer.allocate(w, h);
     if (!allocation) return tl::unexpected(failed_to_allocate());
   }
@@ -113,6 +85,50 @@ tl::expected<std::optional<AtlasTile>, Error> GlAtlas::get_or_insert_with(const 
   if (!queued) return tl::unexpected(no_context());
   tiles_.emplace(key, tile);
   return std::optional<AtlasTile>(tile);
+}
+
+tl::expected<GlAtlas::Texture*, Error> GlAtlas::make_texture(AtlasTextureKind kind, std::int32_t w, std::int32_t h) {
+  const std::int32_t texture_w = std::clamp(w, kMinTextureSize, kMaxTextureSize);
+  const std::int32_t texture_h = std::clamp(h, kMinTextureSize, kMaxTextureSize);
+  GLuint name = 0;
+  bool made = false;
+  const bool ran = run_gl_ && run_gl_([&] {
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const GLint internal_format = kind == AtlasTextureKind::Monochrome ? GL_R8 : GL_RGBA8;
+    const GLenum format = kind == AtlasTextureKind::Monochrome ? GL_RED : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal_format, texture_w, texture_h, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    made = glGetError() == GL_NO_ERROR;
+    if (!made) glDeleteTextures(1, &name);
+  });
+  if (!ran) return tl::unexpected(no_context());
+  if (!made) return tl::unexpected(failed_to_allocate());
+  TextureList& textures = list(kind);
+  std::uint32_t index;
+  if (!textures.free_slots.empty()) {
+    index = textures.free_slots.back();
+    textures.free_slots.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(textures.textures.size());
+    textures.textures.emplace_back();
+  }
+  textures.textures[index] =
+      Texture{ShelfPacker(texture_w, texture_h), AtlasTextureId{index, kind}, name, atlas_bytes_per_pixel(kind), 0};
+  return &*textures.textures[index];
+}
+
+void GlAtlas::make_texture_ahead(AtlasTextureKind kind) {
+  std::lock_guard lock(mutex_);
+  const TextureList& textures = list(kind);
+  if (std::any_of(textures.textures.begin(), textures.textures.end(), [](const auto& slot) { return slot.has_value(); })) {
+    return;
+  }
+  (void)make_texture(kind, kMinTextureSize, kMinTextureSize);
 }
 
 void GlAtlas::remove(const AtlasKey& key) {

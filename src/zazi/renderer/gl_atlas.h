@@ -47,6 +47,10 @@ class GlAtlas final : public PlatformAtlas {
   // taken when the frame is handed over (the atlas may change while it is drawn).
   std::array<std::vector<GLuint>, 2> texture_names() const;
 
+  // Makes the first texture of a kind now, if it has none, so that the first tiles' inserts run no
+  // GL work that waits (the renderer, on its thread, for a window that will draw text).
+  void make_texture_ahead(AtlasTextureKind kind);
+
   // Textures of a kind that are live, and the size of one (tests and the renderer's sampling).
   std::size_t texture_count(AtlasTextureKind kind) const;
   std::array<std::int32_t, 2> texture_size(AtlasTextureId id) const;
@@ -67,6 +71,8 @@ class GlAtlas final : public PlatformAtlas {
   TextureList& list(AtlasTextureKind kind) { return lists_[static_cast<std::size_t>(kind)]; }
   const TextureList& list(AtlasTextureKind kind) const { return lists_[static_cast<std::size_t>(kind)]; }
   const Texture& texture(AtlasTextureId id) const;
+  // A new texture of at least w x h in a free slot (the lock held; waits for the GL work).
+  tl::expected<Texture*, Error> make_texture(AtlasTextureKind kind, std::int32_t w, std::int32_t h);
   void delete_textures();
 
   mutable std::mutex mutex_;

@@ -186,7 +186,7 @@ TEST(ShelfPacker, FillsShelvesLeftToRightThenOpensNewOnes) {
 
 // With a poster, a tile's upload is queued behind the GL thread's work (a frame being drawn)
 // instead of waited for, so painting goes on meanwhile; the texture holds the tile's bytes once that
-// work is done, in order.
+// work is done, in order. A texture made ahead lets even the first tile wait for nothing.
 TEST(GlAtlasUploads, AnUploadIsQueuedBehindTheGlThreadsWorkWithoutWaitingForIt) {
   GlThread gl;
   std::unique_ptr<EglContext> context;
@@ -200,7 +200,8 @@ TEST(GlAtlasUploads, AnUploadIsQueuedBehindTheGlThreadsWorkWithoutWaitingForIt) 
       return AtlasFillResult(AtlasFill::owning({DevicePixels(4), DevicePixels(3)}, std::vector<std::uint8_t>(12, value)));
     };
   };
-  {
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "the texture made ahead" : "the texture made by the first tile");
     GlAtlas atlas(
         [&](const std::function<void()>& work) {
           bool ran = false;
@@ -213,18 +214,24 @@ TEST(GlAtlasUploads, AnUploadIsQueuedBehindTheGlThreadsWorkWithoutWaitingForIt) 
           });
           return true;
         });
-    // The first tile makes the texture, which is waited for; the second goes beside it.
-    auto first = atlas.get_or_insert_with(glyph_key(1), fill(9));
-    ASSERT_TRUE(first.has_value() && first->has_value());
+    if (ahead) {
+      atlas.make_texture_ahead(AtlasTextureKind::Monochrome);
+      EXPECT_EQ(atlas.texture_count(AtlasTextureKind::Monochrome), 1u);
+    } else {
+      // The first tile makes the texture, which is waited for; the next goes beside it.
+      auto first = atlas.get_or_insert_with(glyph_key(1), fill(9));
+      ASSERT_TRUE(first.has_value() && first->has_value());
+    }
     std::promise<void> release;
     gl.post([done = release.get_future().share()] { done.wait(); });
     auto second = std::async(std::launch::async, [&] { return atlas.get_or_insert_with(glyph_key(2), fill(200)); });
     const bool returned = second.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
     release.set_value();
-    EXPECT_TRUE(returned) << "the upload waited for the work queued before it";
+    EXPECT_TRUE(returned) << "the tile waited for the work queued before it";
     auto tile = second.get();
     ASSERT_TRUE(tile.has_value() && tile->has_value());
     const AtlasTile& t = **tile;
+    EXPECT_EQ(atlas.texture_count(AtlasTextureKind::Monochrome), 1u);
     const std::array<std::int32_t, 2> size = atlas.texture_size(t.texture_id);
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size[0]) * static_cast<std::size_t>(size[1]));
     gl.run([&] {

@@ -1043,6 +1043,12 @@ struct Renderer::Impl {
     std::sort(states->begin(), states->end(), [&](const WarmState& a, const WarmState& b) {
       return text.find(warm_state_line(a), driver.size()) < text.find(warm_state_line(b), driver.size());
     });
+    // Text drawn: its atlas texture made now, so that painting the frame's glyphs waits for none of this.
+    if (std::any_of(states->begin(), states->end(), [&](const WarmState& state) {
+          return warm_step_draws_with(pipelines, state.step, pipelines.monochrome_sprite);
+        })) {
+      atlas->make_texture_ahead(AtlasTextureKind::Monochrome);
+    }
     post_warm_state(std::move(states), 0);
   }
   void post_warm_state(std::shared_ptr<std::vector<WarmState>> states, std::size_t next) {
@@ -1560,7 +1566,8 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
 }
 
 void Renderer::on_failed_frame(std::function<void(Error, bool)> handler) {
-  impl_->gl.run([&] { impl_->failed_frame = std::move(handler); });
+  // Queued, not waited for: a window is set up while its thread loads the first frame's states.
+  impl_->gl.post([impl = impl_.get(), handler = std::move(handler)]() mutable { impl->failed_frame = std::move(handler); });
 }
 
 tl::expected<void, Error> Renderer::finish() {
