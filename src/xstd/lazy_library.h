@@ -19,9 +19,11 @@ class LazyLibrary {
   LazyLibrary(const LazyLibrary&) = delete;
   LazyLibrary& operator=(const LazyLibrary&) = delete;
 
-  // Opens the library once (any thread); false when it cannot be.
+  // Opens the library once (any thread); false when it cannot be (an empty name opens nothing).
   bool available() {
-    std::call_once(once_, [this] { handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL); });
+    std::call_once(once_, [this] {
+      if (*soname_ != '\0') handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
+    });
     return handle_ != nullptr;
   }
   // The symbol; a library that opened without a function its headers declare stops the program.
