@@ -315,7 +315,9 @@ struct PatchedTree {
           TestBox root;
           root.style = flex_row(60, 30);
           root.color = Hsla{0.0f, 0.0f, 0.9f, 1.0f};
-          for (int i = 0; i < 2; ++i) root.children.push_back(AnyView::cached(children[i], StyleRefinement{}).into_element());
+          StyleRefinement slot;
+          slot.size.width = slot.size.height = geometry::Length(Pixels(20));
+          for (int i = 0; i < 2; ++i) root.children.push_back(AnyView::cached(children[i], slot).into_element());
           return AnyElement::make(std::move(root));
         },
         60, 30);
