@@ -425,6 +425,18 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
     ++measured;
   }
   row_height_ = measured ? rows_height / static_cast<float>(measured) : Pixels(28.0f);
+  // A guess for blocks never laid out: what a markup of those laid out took.
+  double blocks_height = 0, blocks_markups = 0;
+  for (const RichTextBlockRecord& r : last_->records) {
+    if (r.estimated) continue;
+    blocks_height += static_cast<double>((r.bottom - r.top).value);
+    blocks_markups += static_cast<double>(r.last - r.first + 1);
+  }
+  markup_height_ = blocks_markups > 0 ? blocks_height / blocks_markups : 2.0;
+}
+
+Pixels RichTextBlockPlan::block_guess(std::size_t first, std::size_t last) const {
+  return Pixels(static_cast<float>(markup_height_ * static_cast<double>(last - first + 1)));
 }
 
 void RichTextBlockPlan::begin_table(std::size_t first) {
@@ -450,7 +462,31 @@ const RichTextBlockRecord* RichTextBlockPlan::estimate(std::size_t first, std::s
 
 const RichTextBlockRecord* RichTextBlockPlan::far_block(std::size_t first) {
   if (!last_) return nullptr;
-  return far_in(last_->records, cursor_, first);
+  const RichTextBlockRecord* far = far_in(last_->records, cursor_, first);
+  const std::vector<RichTextBlockRecord>& records = last_->records;
+  block_known_ = cursor_ < records.size() && records[cursor_].first == first;
+  if (block_known_) {
+    block_top_ = records[cursor_].top;
+    block_height_ = records[cursor_].bottom - records[cursor_].top;
+    next_block_top_ = records[cursor_].bottom;
+  } else {
+    block_top_ = next_block_top_;
+  }
+  return far;
+}
+
+bool RichTextBlockPlan::far_new_block() const { return last_ && block_top_ > high_; }
+
+const RichTextBlockRecord* RichTextBlockPlan::estimate_block(std::size_t first, std::size_t last) {
+  const Pixels height = block_known_ ? block_height_ : block_guess(first, last);
+  RichTextBlockRecord r{first, last, block_top_, block_top_ + height};
+  r.estimated = true;
+  next_block_top_ = r.bottom;
+  return &estimates_.emplace_back(r);
+}
+
+void RichTextBlockPlan::built_block(std::size_t first, std::size_t last) {
+  if (last_ && !block_known_) next_block_top_ = block_top_ + block_guess(first, last);
 }
 
 const RichTextBlockRecord* RichTextBlockPlan::far_row(std::size_t first) {
@@ -479,6 +515,8 @@ const RichTextBlockRecord* RichTextBlockPlan::far_in(const std::vector<RichTextB
   const RichTextBlockRecord& r = records[cursor];
   if (r.last >= stable_limit_) return nullptr;
   if (r.bottom >= low_ && r.top <= high_) return nullptr;
+  // A guessed height stays only below the band: above it, it would move what the band shows.
+  if (r.estimated && r.top <= high_) return nullptr;
   return &r;
 }
 
@@ -557,6 +595,18 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
   {
     auto s = state->borrow_mut();
     blocks->width_changed = s->blocks && s->blocks->width != bounds.size.width;
+    // Markups no frame placed before (a first build, a conversion that landed whole) are built
+    // whole where their blocks lie far from the band: the next frame leaves those out, so that the
+    // frames after, and the memory, pay only for what is near the view.
+    if (!blocks->width_changed && !(s->blocks && s->blocks->markups.same_list(blocks->markups))) {
+      const Pixels margin = std::max(Pixels(1024.0f), blocks->visible_bottom - blocks->visible_top);
+      for (const RichTextBlockRecord& r : blocks->records) {
+        if (!r.left_out && (r.bottom < blocks->visible_top - margin || r.top > blocks->visible_bottom + margin)) {
+          again = true;
+          break;
+        }
+      }
+    }
     // Left-out blocks of another width had other heights: the next frame builds every block.
     if (left_out && blocks->width_changed) {
       blocks->placed = false;

@@ -769,5 +769,43 @@ TEST(RichTextFarBlocks, ALongTableLandingAtOnceLaysOutOnlyTheRowsNearTheView) {
   f.expect_as_every_block_built("at the top after the table landed");
 }
 
+std::size_t guessed_blocks(FarBlocks& f) {
+  return f.t->with_state([](RichTextState& s) {
+    std::size_t n = 0;
+    if (s.blocks) {
+      for (const RichTextBlockRecord& r : s.blocks->records) n += r.left_out && r.estimated;
+    }
+    return n;
+  });
+}
+
+// A long text of many blocks landing at once below a short one in view: its blocks far below the
+// view are given guessed heights and not laid out, and a view jumping down onto them, one frame a
+// jump, shows what the build of every block shows (a guess stays only below the band).
+TEST(RichTextFarBlocks, ALongTextLandingAtOnceLaysOutOnlyTheBlocksNearTheViewAndJumpsOntoThemDrawAsEveryBlockBuilt) {
+  const std::string text = long_text(300);
+  FarBlocks f(text.substr(0, 300)), every(text);
+  f.settle();
+  every.settle();
+  f.t->set_markdown(text);
+  f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+  f.t->w->frame();
+  EXPECT_GT(guessed_blocks(f), 250u) << "the blocks that landed far below the view are not laid out";
+  auto jump = [](FarBlocks& b, float offset) {
+    (*b.state)->set_logical_scroll_top(zazi::ListOffset{0, geometry::Pixels(offset)});
+    b.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    b.t->w->frame();
+    return b.frame();
+  };
+  for (float offset : {0.0f, 4500.0f, 6500.0f, 2000.0f, 0.0f}) {
+    const zazi::RgbaImage shown = jump(f, offset);
+    rich_text_build_every_block(true);
+    const zazi::RgbaImage expected = jump(every, offset);
+    rich_text_build_every_block(false);
+    EXPECT_EQ(zazi::compare_images(shown, expected, 0).pixels_over_tolerance, 0u) << "jumped to " << offset << " px";
+  }
+  f.settle();
+  f.expect_as_every_block_built("at the top after the jumps");
+}
 }  // namespace
 }  // namespace headless
