@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <string>
 
 #include "headless/actions.h"
@@ -433,6 +434,44 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
     blocks_markups += static_cast<double>(r.last - r.first + 1);
   }
   markup_height_ = blocks_markups > 0 ? blocks_height / blocks_markups : 2.0;
+  // The last frame showed the text's end, which a growing text's view follows (a reply in a
+  // thread): what lies far above the new end is left out by guess too, since what the end shows
+  // does not depend on the heights above it. Where each block ends, by the same guesses.
+  const Pixels shown = last_->visible_bottom - last_->visible_top;
+  if (band || old_end_ <= shown || last_->visible_bottom + Pixels(1.0f) < old_end_) return;
+  const std::vector<RichTextBlockRecord>& records = last_->records;
+  std::size_t cursor = 0, depth = 0, open = static_cast<std::size_t>(-1);
+  Pixels top{0}, next{0};
+  markups.for_each_skipping([&](const RichTextMarkup& m, std::size_t i) -> std::size_t {
+    if (open == static_cast<std::size_t>(-1)) {
+      const auto* tag = std::get_if<RichTextTag>(&m);
+      if (!tag || !rich_text_block_kind(tag->kind)) return i + 1;
+      while (cursor < records.size() && records[cursor].first < i) ++cursor;
+      const bool known = cursor < records.size() && records[cursor].first == i;
+      top = known ? records[cursor].top : next;
+      if (known && records[cursor].last < stable_limit_) {
+        next = records[cursor].bottom;
+        end_guesses_.push_back({i, next});
+        return records[cursor].last + 1;
+      }
+      open = i;
+      depth = 0;
+      return i + 1;
+    }
+    if (std::holds_alternative<RichTextTag>(m)) ++depth;
+    if (std::holds_alternative<RichTextTagEnd>(m) && depth-- == 0) {
+      const bool known = cursor < records.size() && records[cursor].first == open;
+      next = top + (known ? records[cursor].bottom - records[cursor].top : block_guess(open, i));
+      end_guesses_.push_back({open, next});
+      open = static_cast<std::size_t>(-1);
+    }
+    return i + 1;
+  });
+  follow_end_ = true;
+  far_above_ = next - shown - margin;
+  // The band the frame will show is the new end's.
+  low_ = far_above_;
+  high_ = Pixels(std::numeric_limits<float>::infinity());
 }
 
 Pixels RichTextBlockPlan::block_guess(std::size_t first, std::size_t last) const {
@@ -441,10 +480,12 @@ Pixels RichTextBlockPlan::block_guess(std::size_t first, std::size_t last) const
 
 void RichTextBlockPlan::begin_table(std::size_t first) {
   if (!last_) return;
-  // Where the table lay, or, new, where the text ended.
+  // Where the table lay, or, new, where the text ended (above a followed end: where the blocks
+  // before it are guessed to end).
   next_row_top_ = old_end_;
   const std::vector<RichTextBlockRecord>& records = last_->records;
   if (cursor_ < records.size() && records[cursor_].first == first) next_row_top_ = records[cursor_].top;
+  else if (follow_end_ && block_first_ == first) next_row_top_ = block_top_;
 }
 
 bool RichTextBlockPlan::far_new_row() {
@@ -464,6 +505,7 @@ const RichTextBlockRecord* RichTextBlockPlan::far_block(std::size_t first) {
   if (!last_) return nullptr;
   const RichTextBlockRecord* far = far_in(last_->records, cursor_, first);
   const std::vector<RichTextBlockRecord>& records = last_->records;
+  block_first_ = first;
   block_known_ = cursor_ < records.size() && records[cursor_].first == first;
   if (block_known_) {
     block_top_ = records[cursor_].top;
@@ -475,7 +517,13 @@ const RichTextBlockRecord* RichTextBlockPlan::far_block(std::size_t first) {
   return far;
 }
 
-bool RichTextBlockPlan::far_new_block() const { return last_ && block_top_ > high_; }
+bool RichTextBlockPlan::far_new_block() {
+  if (!last_) return false;
+  if (!follow_end_) return block_top_ > high_;
+  while (guess_cursor_ < end_guesses_.size() && end_guesses_[guess_cursor_].first < block_first_) ++guess_cursor_;
+  return guess_cursor_ < end_guesses_.size() && end_guesses_[guess_cursor_].first == block_first_ &&
+         end_guesses_[guess_cursor_].second < far_above_;
+}
 
 const RichTextBlockRecord* RichTextBlockPlan::estimate_block(std::size_t first, std::size_t last) {
   const Pixels height = block_known_ ? block_height_ : block_guess(first, last);
@@ -515,8 +563,9 @@ const RichTextBlockRecord* RichTextBlockPlan::far_in(const std::vector<RichTextB
   const RichTextBlockRecord& r = records[cursor];
   if (r.last >= stable_limit_) return nullptr;
   if (r.bottom >= low_ && r.top <= high_) return nullptr;
-  // A guessed height stays only below the band: above it, it would move what the band shows.
-  if (r.estimated && r.top <= high_) return nullptr;
+  // A guessed height stays only below the band, or above a followed end: else it would move
+  // what the band shows.
+  if (r.estimated && r.top <= high_ && !follow_end_) return nullptr;
   return &r;
 }
 

@@ -308,9 +308,10 @@ class RichTextBlockPlan {
   // Called in markup order, for every top-level block.
   const RichTextBlockRecord* far_block(std::size_t first);
   // Whether the block `far_block` last answered none for is to be left out all the same: it lies
-  // (where it lay, or, new, where the blocks before it end) far below the band, where a guessed
-  // height changes nothing shown; then `estimate_block` makes its record once its end is known.
-  bool far_new_block() const;
+  // (where it lay, or, new, where the blocks before it end) far below the band, or far above the
+  // end of a text whose end the last frame showed, where a guessed height changes nothing shown;
+  // then `estimate_block` makes its record once its end is known.
+  bool far_new_block();
   const RichTextBlockRecord* estimate_block(std::size_t first, std::size_t last);
   // A block built now, whose tag and end are markups `first` and `last`.
   void built_block(std::size_t first, std::size_t last);
@@ -335,6 +336,11 @@ class RichTextBlockPlan {
   geometry::Pixels block_height_{0};                  // the height its record had, when it has one
   bool block_known_ = false;
   double markup_height_ = 0;  // what a markup of the blocks laid out took on average
+  std::size_t block_first_ = 0;
+  bool follow_end_ = false;  // the last frame showed the end: the view follows it
+  std::vector<std::pair<std::size_t, geometry::Pixels>> end_guesses_;  // each block's tag and guessed bottom
+  std::size_t guess_cursor_ = 0;
+  geometry::Pixels far_above_{0};  // a block ending above this is far above the followed end
   geometry::Pixels block_guess(std::size_t first, std::size_t last) const;
   std::deque<RichTextBlockRecord> estimates_;
   const RichTextBlockRecord* far_in(const std::vector<RichTextBlockRecord>& records, std::size_t& cursor,

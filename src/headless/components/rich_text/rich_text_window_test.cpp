@@ -500,11 +500,12 @@ TEST(RichTextWindow, FiftyThousandNestedQuotesAndThirtyThousandNestedDivsDraw) {
 // A long text of every kind of top-level block, shown through a one-item list 300 × 200 (as a reply
 // in a thread): blocks far from the band in view are left out for boxes of their heights.
 struct FarBlocks {
-  explicit FarBlocks(const std::string& markdown) {
+  explicit FarBlocks(const std::string& markdown, zazi::ListAlignment alignment = zazi::ListAlignment::Top) {
     RichTextWindow::Options o;
     o.height = 200;
-    o.around = [state = state, width = width](const zazi::Entity<test::TestRichText>& rich, zazi::Window&, zazi::App&) {
-      if (!*state) *state = zazi::new_list_state(1, zazi::ListAlignment::Top, geometry::Pixels(100));
+    o.around = [state = state, width = width, alignment](const zazi::Entity<test::TestRichText>& rich, zazi::Window&,
+                                                         zazi::App&) {
+      if (!*state) *state = zazi::new_list_state(1, alignment, geometry::Pixels(100));
       return zazi::into_element(zazi::div()
                                     .style([w = *width](zazi::StyleRefinement& s) {
                                       s.size.width = geometry::Length(geometry::Pixels(w));
@@ -807,5 +808,20 @@ TEST(RichTextFarBlocks, ALongTextLandingAtOnceLaysOutOnlyTheBlocksNearTheViewAnd
   f.settle();
   f.expect_as_every_block_built("at the top after the jumps");
 }
+
+// The same landing in a list that keeps its end in view (a reply in a thread): the blocks far above
+// the new end are given guessed heights too, and the end is drawn as the build of every block
+// draws it.
+TEST(RichTextFarBlocks, ALongTextLandingAtOnceInAListShowingItsEndLaysOutOnlyTheBlocksNearTheNewEnd) {
+  const std::string text = long_text(300);
+  FarBlocks f(text.substr(0, text.size() / 10), zazi::ListAlignment::Bottom);
+  f.settle();
+  f.t->set_markdown(text);
+  f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+  f.t->w->frame();
+  EXPECT_GT(guessed_blocks(f), 200u) << "the blocks that landed far above the end are not laid out";
+  f.expect_as_every_block_built("at the end after the text landed");
+}
+
 }  // namespace
 }  // namespace headless
