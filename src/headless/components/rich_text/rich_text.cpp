@@ -414,8 +414,8 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
   stable_limit_ = same;
   const RichTextBand around = band.value_or(RichTextBand{last_->visible_top, last_->visible_bottom});
   const Pixels margin = std::max(Pixels(1024.0f), around.bottom - around.top);
-  low_ = around.top - margin;
-  high_ = around.bottom + margin;
+  low_ = block_low_ = around.top - margin;
+  high_ = block_high_ = around.bottom + margin;
   for (const RichTextBlockRecord& r : last_->records) old_end_ = std::max(old_end_, r.bottom);
   // A guess for rows never laid out: what those laid out took on average, else a line's worth.
   Pixels rows_height{0};
@@ -469,9 +469,9 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
   });
   follow_end_ = true;
   far_above_ = next - shown - margin;
-  // The band the frame will show is the new end's.
-  low_ = far_above_;
-  high_ = Pixels(std::numeric_limits<float>::infinity());
+  // The band the frame will show is the new end's (for blocks: a table's rows keep the last band's).
+  block_low_ = far_above_;
+  block_high_ = Pixels(std::numeric_limits<float>::infinity());
 }
 
 Pixels RichTextBlockPlan::block_guess(std::size_t first, std::size_t last) const {
@@ -480,12 +480,10 @@ Pixels RichTextBlockPlan::block_guess(std::size_t first, std::size_t last) const
 
 void RichTextBlockPlan::begin_table(std::size_t first) {
   if (!last_) return;
-  // Where the table lay, or, new, where the text ended (above a followed end: where the blocks
-  // before it are guessed to end).
+  // Where the table lay, or, new, where the text ended.
   next_row_top_ = old_end_;
   const std::vector<RichTextBlockRecord>& records = last_->records;
   if (cursor_ < records.size() && records[cursor_].first == first) next_row_top_ = records[cursor_].top;
-  else if (follow_end_ && block_first_ == first) next_row_top_ = block_top_;
 }
 
 bool RichTextBlockPlan::far_new_row() {
@@ -503,7 +501,7 @@ const RichTextBlockRecord* RichTextBlockPlan::estimate(std::size_t first, std::s
 
 const RichTextBlockRecord* RichTextBlockPlan::far_block(std::size_t first) {
   if (!last_) return nullptr;
-  const RichTextBlockRecord* far = far_in(last_->records, cursor_, first);
+  const RichTextBlockRecord* far = far_in(last_->records, cursor_, first, true);
   const std::vector<RichTextBlockRecord>& records = last_->records;
   block_first_ = first;
   block_known_ = cursor_ < records.size() && records[cursor_].first == first;
@@ -519,7 +517,7 @@ const RichTextBlockRecord* RichTextBlockPlan::far_block(std::size_t first) {
 
 bool RichTextBlockPlan::far_new_block() {
   if (!last_) return false;
-  if (!follow_end_) return block_top_ > high_;
+  if (!follow_end_) return block_top_ > block_high_;
   while (guess_cursor_ < end_guesses_.size() && end_guesses_[guess_cursor_].first < block_first_) ++guess_cursor_;
   return guess_cursor_ < end_guesses_.size() && end_guesses_[guess_cursor_].first == block_first_ &&
          end_guesses_[guess_cursor_].second < far_above_;
@@ -541,7 +539,7 @@ const RichTextBlockRecord* RichTextBlockPlan::far_row(std::size_t first) {
   row_known_ = false;
   if (!last_) return nullptr;
   const std::vector<RichTextBlockRecord>& rows = last_->rows;
-  const RichTextBlockRecord* far = far_in(rows, row_cursor_, first);
+  const RichTextBlockRecord* far = far_in(rows, row_cursor_, first, false);
   row_known_ = row_cursor_ < rows.size() && rows[row_cursor_].first == first;
   if (!row_known_) return far;
   const RichTextBlockRecord& r = rows[row_cursor_];
@@ -557,15 +555,16 @@ const RichTextBlockRecord* RichTextBlockPlan::far_row(std::size_t first) {
 }
 
 const RichTextBlockRecord* RichTextBlockPlan::far_in(const std::vector<RichTextBlockRecord>& records,
-                                                     std::size_t& cursor, std::size_t first) const {
+                                                     std::size_t& cursor, std::size_t first, bool block) const {
   while (cursor < records.size() && records[cursor].first < first) ++cursor;
   if (cursor == records.size() || records[cursor].first != first) return nullptr;
   const RichTextBlockRecord& r = records[cursor];
   if (r.last >= stable_limit_) return nullptr;
-  if (r.bottom >= low_ && r.top <= high_) return nullptr;
-  // A guessed height stays only below the band, or above a followed end: else it would move
-  // what the band shows.
-  if (r.estimated && r.top <= high_ && !follow_end_) return nullptr;
+  const Pixels low = block ? block_low_ : low_, high = block ? block_high_ : high_;
+  if (r.bottom >= low && r.top <= high) return nullptr;
+  // A block's guessed height stays only below the band, or above a followed end: else it would
+  // move what the band shows.
+  if (block && r.estimated && r.top <= high && !follow_end_) return nullptr;
   return &r;
 }
 

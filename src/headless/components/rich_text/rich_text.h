@@ -344,8 +344,9 @@ class RichTextBlockPlan {
   geometry::Pixels block_guess(std::size_t first, std::size_t last) const;
   std::deque<RichTextBlockRecord> estimates_;
   const RichTextBlockRecord* far_in(const std::vector<RichTextBlockRecord>& records, std::size_t& cursor,
-                                    std::size_t first) const;
-  geometry::Pixels low_{0}, high_{0};
+                                    std::size_t first, bool block) const;
+  geometry::Pixels low_{0}, high_{0};              // the band with its margins, for rows
+  geometry::Pixels block_low_{0}, block_high_{0};  // and for blocks
 };
 // Whether a tag of this kind at the top level starts a block that may be left out.
 bool rich_text_block_kind(RichTextTagKind kind);
