@@ -30,6 +30,7 @@ struct Stats {
   std::vector<double> samples;
   void add(double v) { samples.push_back(v); }
   double min() const { return *std::min_element(samples.begin(), samples.end()); }
+  double max() const { return *std::max_element(samples.begin(), samples.end()); }
   double median() const {
     std::vector<double> s = samples;
     std::sort(s.begin(), s.end());

@@ -19,7 +19,7 @@
 //                server), opened and sent one message through XTest: three replies of 2,000 deltas
 //                at 100 a second each, streamed at once; every frame's duration while they stream,
 //                from its start until presented and rasterised ("frame presented"), p50, p99, the
-//                longest and the number over 16.7 ms.
+//                longest and the number over 16.7 ms (--old-program: that build interleaved round by round).
 //   hostile      one conversation of one LM Studio thread, sent one message whose reply is (a) a
 //                10 MB table in 4 KiB deltas, (b) 100,000 one-byte deltas a second for 10 s, or (c)
 //                1 MB of combining marks on one letter, or (d) a 1 MiB chat reply in 32-byte deltas,
@@ -33,7 +33,7 @@
 //   bench_program [all|first-frame|start|idle|memory|frame-cost|streams|hostile] [--samples N]
 //                 [--rounds N] [--deltas N] [--case table|tiny|marks|reply]... [--old-program PATH]
 //   --old-program adds another build of the chat program (an earlier one, say) as one more side of
-//   first-frame, idle and hostile, started from its own copy of the same store and interleaved with
+//   first-frame, idle, streams and hostile, started from its own copy of the same store and interleaved with
 //   the rest.
 #include <fcntl.h>
 #include <poll.h>
@@ -602,9 +602,19 @@ int run_streams(int rounds, int deltas) {
   route_lm_studio(server);
   auto store_template = make_store_template("three-threads", server.base_url(), three_threads_sql());
   if (!store_template) return 1;
-  fs::path cache = fresh_folder("warm-cache");
-  Stats p50s, p99s, longest, over;
+  // Each side with its shader cache of its own (cold in its first round), interleaved round by round.
+  struct Side {
+    const char* name;
+    std::string program;
+    fs::path cache;
+    Stats p50s, p99s, longest, over;
+  };
+  std::vector<Side> sides;
+  sides.push_back({"this build", TOVANA_PROGRAM, fresh_folder("warm-cache"), {}, {}, {}, {}});
+  if (!g_old_program.empty()) sides.push_back({"old build", g_old_program, fresh_folder("warm-cache-old"), {}, {}, {}, {}});
   for (int round = 0; round < rounds; ++round) {
+   for (Side& side : sides) {
+    const fs::path& cache = side.cache;
     auto group = std::make_shared<vendor_server::StreamGroup>(3);
     for (const char* model : kModels) {
       server.route_first_when("POST", "/v1/chat/completions", vendor_server::body_model_is(model), long_reply(model, deltas, group));
@@ -617,7 +627,7 @@ int run_streams(int rounds, int deltas) {
       chat.reset();
       Folders f = sample_folders(store_template, server.base_url());
       const auto before = screen_before();
-      chat = start_chat(f, cache);
+      chat = start_chat(f, cache, side.program);
       if (!first_presented_ms(*chat, before)) {
         std::fprintf(stderr, "no first frame:\n%s\n", chat->log().c_str());
         return 1;
@@ -672,22 +682,27 @@ int run_streams(int rounds, int deltas) {
     }
     const auto over_budget = std::count_if(durations.begin(), durations.end(), [](double d) { return d > kFrameBudgetMs; });
     const double seconds = (streamed - from) / 1000.0;
-    std::printf("  round %d: streamed in %.1f s (%.0f deltas/s a stream), %zu frames (%.1f a second), "
+    std::printf("  %s, round %d: streamed in %.1f s (%.0f deltas/s a stream), %zu frames (%.1f a second), "
                 "frame p50 %.2f ms, p99 %.2f ms, longest %.2f ms, %ld over %.1f ms; CPU %.0f ms a second; RSS after %.1f MB\n",
-                round + 1, seconds, static_cast<double>(deltas) / seconds, durations.size(),
+                side.name, round + 1, seconds, static_cast<double>(deltas) / seconds, durations.size(),
                 static_cast<double>(durations.size()) / seconds, percentile(durations, 50), percentile(durations, 99),
                 *std::max_element(durations.begin(), durations.end()), static_cast<long>(over_budget), kFrameBudgetMs,
                 (after.cpu_ms - at_start.cpu_ms) / seconds, static_cast<double>(resident_kb(memory)) / 1024.0);
-    p50s.add(percentile(durations, 50));
-    p99s.add(percentile(durations, 99));
-    longest.add(*std::max_element(durations.begin(), durations.end()));
-    over.add(static_cast<double>(over_budget));
+    std::printf("    load %s\n", load_average().c_str());
+    side.p50s.add(percentile(durations, 50));
+    side.p99s.add(percentile(durations, 99));
+    side.longest.add(*std::max_element(durations.begin(), durations.end()));
+    side.over.add(static_cast<double>(over_budget));
     chat->stop(SIGKILL);
+   }
   }
-  std::printf("  frame p50 min %.2f / median %.2f ms, p99 %.2f / %.2f ms, longest %.2f / %.2f ms, frames over %.1f ms "
-              "%.0f / %.0f (target: none: %s); load %s\n",
-              p50s.min(), p50s.median(), p99s.min(), p99s.median(), longest.min(), longest.median(), kFrameBudgetMs,
-              over.min(), over.median(), over.min() == 0 ? "met in the best round" : "NOT met", load_average().c_str());
+  for (Side& side : sides) {
+    std::printf("  %s: frame p50 min %.2f / median %.2f ms, p99 %.2f / %.2f ms, longest %.2f / %.2f / max %.2f ms, "
+                "frames over %.1f ms min %.0f / median %.0f / max %.0f (target: none in every round: %s); load %s\n",
+                side.name, side.p50s.min(), side.p50s.median(), side.p99s.min(), side.p99s.median(), side.longest.min(),
+                side.longest.median(), side.longest.max(), kFrameBudgetMs, side.over.min(), side.over.median(),
+                side.over.max(), side.over.max() == 0 ? "met" : "NOT met", load_average().c_str());
+  }
   return 0;
 }
 

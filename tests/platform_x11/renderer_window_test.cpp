@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "zazi/renderer/pipelines.h"
 #include "zazi/renderer/renderer.h"
 #include "zazi/renderer/test_scenes.h"
 
@@ -170,6 +172,46 @@ TEST(X11Window, PresentingOnlyWhatChangedShowsTheWholeFrame) {
     }
     XDestroyWindow(display, window);
   }
+  XCloseDisplay(display);
+}
+
+// Once a window's frames stop coming, its own context draws the scissored states its damage is
+// drawn with (a software driver builds them per context, tens of milliseconds each on the first
+// damage otherwise), and the frames after show what the whole frame drawn afresh shows.
+TEST(X11Window, AnIdleWindowDrawsTheScissoredStatesOnItsOwnContext) {
+  const char* display_name = std::getenv("DISPLAY");
+  if (display_name == nullptr || *display_name == '\0') GTEST_SKIP() << "needs an X server (scripts/test starts Xvfb)";
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  auto whole = Renderer::create_offscreen({kStepWidth, kStepHeight});
+  ASSERT_TRUE(whole.has_value()) << whole.error().debug_text();
+  (*whole)->set_frame_reuse(false);
+  Window window = mapped_window(display, 0, 0, kStepWidth, kStepHeight);
+  {
+    auto renderer = Renderer::create_for_window(display, window, {kStepWidth, kStepHeight}, false);
+    ASSERT_TRUE(renderer.has_value()) << renderer.error().debug_text();
+    const std::size_t all = scissored_warm_states().size();
+    EXPECT_EQ((*renderer)->scissored_states_warmed_for_testing(), 0u) << "none before the first frame";
+    ASSERT_TRUE((*renderer)->submit(step_scene({0, false, false})).has_value());
+    ASSERT_TRUE((*renderer)->finish().has_value());
+    // Asked seldom: each question is work on the thread, which waits to be idle again.
+    for (int waited = 0; waited < 40 && (*renderer)->scissored_states_warmed_for_testing() < all; ++waited) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    EXPECT_EQ((*renderer)->scissored_states_warmed_for_testing(), all);
+    // Damage drawn after: a caret, rows scrolled in their column, a badge.
+    for (const Step& step : {Step{0, true, false}, Step{-7, true, false}, Step{-7, false, true}}) {
+      const Scene scene = step_scene(step);
+      ASSERT_TRUE((*renderer)->submit(scene).has_value());
+      ASSERT_TRUE((*renderer)->finish().has_value());
+      ASSERT_TRUE((*whole)->draw(scene).has_value());
+      RgbaImage expected = *(*whole)->read_pixels();
+      for (std::size_t i = 3; i < expected.pixels.size(); i += 4) expected.pixels[i] = 255;
+      const ImageDifference difference = compare_images(window_pixels(display, window, kStepWidth, kStepHeight), expected, 2);
+      EXPECT_EQ(difference.pixels_over_tolerance, 0u) << "largest difference " << difference.max_channel_difference;
+    }
+  }
+  XDestroyWindow(display, window);
   XCloseDisplay(display);
 }
 

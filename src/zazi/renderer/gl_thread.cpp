@@ -25,7 +25,15 @@ void GlThread::loop() {
   // The thread sleeps until work comes: looking for it a while first cost more CPU than the wake-up
   // it saved, and frames came no sooner (measured with scrolling, streaming and a blinking caret).
   for (;;) {
-    wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+    auto woken = [&] { return stop_ || !queue_.empty(); };
+    if (!idle_.empty() && !woken()) {
+      if (!wake_.wait_for(lock, idle_.front().second, woken)) {
+        queue_.push_back(std::move(idle_.front().first));
+        idle_.pop_front();
+      }
+      continue;
+    }
+    wake_.wait(lock, woken);
     if (queue_.empty()) return;  // stopping, nothing left
     std::function<void()> work = std::move(queue_.front());
     queue_.pop_front();
@@ -43,6 +51,14 @@ void GlThread::post(std::function<void()> work) {
   {
     std::lock_guard lock(mutex_);
     queue_.push_back(std::move(work));
+  }
+  wake_.notify_one();
+}
+
+void GlThread::post_when_idle(std::function<void()> work, std::chrono::milliseconds quiet) {
+  {
+    std::lock_guard lock(mutex_);
+    idle_.emplace_back(std::move(work), quiet);
   }
   wake_.notify_one();
 }

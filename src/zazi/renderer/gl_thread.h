@@ -2,6 +2,7 @@
 // The thread a renderer's OpenGL context is current on. Every GL call of the renderer and of its
 // atlas runs here, in the order it was asked for: a frame's drawing goes on while the main thread
 // builds the next one, and work asked for later (an atlas upload, a read-back) waits for it.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -23,6 +24,9 @@ class GlThread {
   void run(const std::function<void()>& work);
   // Queues `work` and returns.
   void post(std::function<void()> work);
+  // Queues `work` to run once the thread has had nothing to do for `quiet` (work posted meanwhile
+  // runs first); dropped if the thread stops before. Not waited for by `wait`.
+  void post_when_idle(std::function<void()> work, std::chrono::milliseconds quiet);
   // Waits until everything queued so far has run.
   void wait();
   bool on_thread() const { return std::this_thread::get_id() == thread_.get_id(); }
@@ -34,6 +38,7 @@ class GlThread {
   std::condition_variable wake_;
   std::condition_variable done_;
   std::deque<std::function<void()>> queue_;
+  std::deque<std::pair<std::function<void()>, std::chrono::milliseconds>> idle_;
   bool busy_ = false;
   bool stop_ = false;
   std::thread thread_;

@@ -278,6 +278,17 @@ std::span<const WarmState> first_frame_warm_states() {
   return kStates;
 }
 
+std::span<const WarmState> scissored_warm_states() {
+  // Text sampled both ways, boxes, shadows, on and off the planes; underlines after text.
+  static constexpr WarmState kStates[] = {
+      {2, true, std::nullopt, true},  {5, true, std::nullopt, true},  {0, true, std::nullopt, true},
+      {0, false, std::nullopt, true}, {7, false, std::nullopt, true}, {3, true, std::nullopt, true},
+      {1, true, std::nullopt, true},  {1, false, std::nullopt, true}, {6, true, std::nullopt, true},
+      {2, false, std::nullopt, true}, {5, false, std::nullopt, true}, {7, true, std::nullopt, true},
+      {3, false, std::nullopt, true}, {4, true, 2, true}};
+  return kStates;
+}
+
 void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* enough, std::optional<WarmState> only) {
   constexpr GLsizei kSide = 16;
   // The frame target's format (the renderer's), and the atlas's two kinds of texture.
@@ -342,7 +353,14 @@ void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* e
           glClear(GL_COLOR_BUFFER_BIT);
           glDisable(GL_SCISSOR_TEST);
         } else if (*index < steps.size()) {
+          // A damaged rectangle draws both inside the scissor.
+          const bool scissor = only->scissored;
+          if (scissor) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, 0, kSide / 2, kSide / 2);
+          }
           draw_step(*index, true);
+          if (scissor) glDisable(GL_SCISSOR_TEST);
         }
       }
     }

@@ -98,11 +98,14 @@ struct WarmState {
   std::size_t step = 0;  // in the table of states, most drawn first, or kScissoredClear
   bool planes = true;    // the clip planes on
   std::optional<std::size_t> after = std::nullopt;  // the step drawn just before it
+  bool scissored = false;  // the step drawn with the scissor on (as a damaged rectangle is)
 };
 void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* enough = nullptr,
                           std::optional<WarmState> only = std::nullopt);
 // The states a first frame of boxes, text, links and shadows draws with, in the order it does.
 std::span<const WarmState> first_frame_warm_states();
+// The states frames after the first draw a damaged rectangle with (scissored), most drawn first.
+std::span<const WarmState> scissored_warm_states();
 
 // Pipelines built on one context of a share group, for another: `release_unshared_objects` deletes
 // what only the building context sees (the vertex array) while it is current, and

@@ -446,6 +446,11 @@ struct Renderer::Impl {
   std::vector<WarmState> first_frame_drew;
   std::atomic<bool> first_frame_handed{false};
   std::size_t states_loaded_ahead = 0;  // on the GL thread
+  // The scissored states a window's later frames draw damage with, drawn on its own context while
+  // it is idle (see warm_scissored_states); on the GL thread.
+  bool scissored_warm_started = false;
+  std::size_t scissored_states_warmed = 0;
+  bool closing = false;
 
   // The atlas's textures as they were when the frame being drawn was handed over.
   std::array<std::vector<GLuint>, 2> frame_textures;
@@ -1009,6 +1014,10 @@ struct Renderer::Impl {
   tl::expected<void, Error> draw_frame(const Scene& scene, std::optional<FrameRecord> record, std::uint64_t generation) {
     auto drawn = draw(scene, std::move(record), generation);
     if (drawn && noting_first_frame() && requested.width > 0 && requested.height > 0) note_first_frame();
+    if (drawn && !offscreen && !scissored_warm_started && requested.width > 0 && requested.height > 0) {
+      scissored_warm_started = true;
+      warm_scissored_state(0);
+    }
     if (builder_context && requested.width > 0 && requested.height > 0) drop_builder_context();
     return drawn;
   }
@@ -1059,6 +1068,23 @@ struct Renderer::Impl {
       ++states_loaded_ahead;
       post_warm_state(std::move(states), next + 1);
     });
+  }
+
+  // A software driver builds the code of a state the first time a context draws with it, scissored
+  // or not, and not from what another context drew: the first damage drawn inside the scissor would
+  // wait tens of milliseconds a state. Once the window's first frame and any animation after it are
+  // done, each such state is drawn into a tiny target of the window's own context, one task each
+  // when the thread is idle, so that a frame coming meanwhile waits for one state at most.
+  void warm_scissored_state(std::size_t next) {
+    constexpr std::chrono::milliseconds kQuiet{100};  // longer than a frame of an animation
+    const std::span<const WarmState> states = scissored_warm_states();
+    if (next >= states.size()) return;
+    gl.post_when_idle([this, next, states] {
+      if (closing || lost || !make_current()) return;
+      warm_pipeline_states(pipelines, nullptr, states[next]);
+      ++scissored_states_warmed;
+      warm_scissored_state(next + 1);
+    }, kQuiet);
   }
 
   // `record` is the scene's (none: the frame is drawn whole), `generation` the atlas's when it was painted.
@@ -1387,6 +1413,7 @@ Renderer::~Renderer() {
   }
   Impl& impl = *impl_;
   impl.gl.run([&] {
+    impl.closing = true;
     if (impl.builder_drop.joinable()) impl.builder_drop.join();
     if (impl.make_current()) impl.destroy_resources();
   });
@@ -1525,6 +1552,12 @@ std::size_t Renderer::states_loaded_ahead_for_testing() {
   std::size_t loaded = 0;
   impl_->gl.run([&] { loaded = impl_->states_loaded_ahead; });
   return loaded;
+}
+
+std::size_t Renderer::scissored_states_warmed_for_testing() {
+  std::size_t warmed = 0;
+  impl_->gl.run([&] { warmed = impl_->scissored_states_warmed; });
+  return warmed;
 }
 
 tl::expected<void, Error> Renderer::submit(const Scene& scene) {

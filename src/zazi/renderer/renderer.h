@@ -107,6 +107,9 @@ class Renderer {
   // Test hook: how many first-frame states this window loaded before its first frame was handed
   // over, from the note an earlier window's first frame left beside the shader cache.
   std::size_t states_loaded_ahead_for_testing();
+  // Test hook: how many of the scissored states a window draws damage with it drew on its own
+  // context while idle.
+  std::size_t scissored_states_warmed_for_testing();
 
   // Offscreen targets only: the last drawn frame, rows top to bottom.
   tl::expected<RgbaImage, Error> read_pixels();
