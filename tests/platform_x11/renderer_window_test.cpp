@@ -265,14 +265,19 @@ TEST(X11Window, AFirstFrameNotesTheStatesItDrewAndTheNextStartLoadsThemAhead) {
       Renderer::start_driver_for_x11(display);
       Window window = mapped_window(display, 0, 0, kStepWidth, kStepHeight);
       {
+        // Setting the window up waits for none of the loading: held, it still returns, with
+        // nothing loaded yet.
+        const bool hold = start == 1 && noted >= 2;
+        if (hold) Renderer::hold_loading_ahead_for_testing(true);
         auto renderer = Renderer::create_for_window(display, window, {kStepWidth, kStepHeight}, false);
-        ASSERT_TRUE(renderer.has_value()) << renderer.error().debug_text();
-        if (start == 1 && noted >= 2) {
-          // Setting the window up waits for none of it: asked right away, the first state is the
-          // only one loaded (the next is queued once it is done, behind this question).
-          (*renderer)->on_failed_frame([](Error, bool) {});
-          EXPECT_EQ((*renderer)->states_loaded_ahead_for_testing(), 1u);
+        if (hold) {
+          if (renderer.has_value()) {
+            (*renderer)->on_failed_frame([](Error, bool) {});
+            EXPECT_EQ((*renderer)->states_loaded_ahead_for_testing(), 0u);
+          }
+          Renderer::hold_loading_ahead_for_testing(false);
         }
+        ASSERT_TRUE(renderer.has_value()) << renderer.error().debug_text();
         ASSERT_TRUE((*renderer)->finish().has_value());
         EXPECT_EQ((*renderer)->states_loaded_ahead_for_testing(), start == 0 ? 0u : noted);
         ASSERT_TRUE((*renderer)->submit(c.scene).has_value());

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -152,6 +153,17 @@ const char* reset_reason(GLenum status) {
     case GL_INNOCENT_CONTEXT_RESET: return "another context caused a GPU reset";
     default: return "the GPU was reset";
   }
+}
+
+// A test holds the loading of noted states to see that setting a window up waits for none of it.
+struct LoadingAheadHold {
+  std::mutex mutex;
+  std::condition_variable released;
+  bool held = false;
+};
+LoadingAheadHold& loading_ahead_hold() {
+  static LoadingAheadHold hold;
+  return hold;
 }
 
 }  // namespace
@@ -445,7 +457,7 @@ struct Renderer::Impl {
   bool first_frame_drawn = false;
   std::vector<WarmState> first_frame_drew;
   std::atomic<bool> first_frame_handed{false};
-  std::size_t states_loaded_ahead = 0;  // on the GL thread
+  std::atomic<std::size_t> states_loaded_ahead{0};  // counted on the GL thread
   // The scissored states a window's later frames draw damage with, drawn on its own context while
   // it is idle (see warm_scissored_states); on the GL thread.
   bool scissored_warm_started = false;
@@ -1063,9 +1075,15 @@ struct Renderer::Impl {
   void post_warm_state(std::shared_ptr<std::vector<WarmState>> states, std::size_t next) {
     if (next >= states->size()) return;
     gl.post([this, states = std::move(states), next]() mutable {
+      {
+        LoadingAheadHold& hold = loading_ahead_hold();
+        std::unique_lock lock(hold.mutex);
+        // Bounded, so that a set-up that waits for the loading fails its test instead of hanging.
+        hold.released.wait_for(lock, std::chrono::seconds(10), [&] { return !hold.held; });
+      }
       if (first_frame_handed || !make_current()) return;
       warm_pipeline_states(pipelines, &first_frame_handed, (*states)[next]);
-      ++states_loaded_ahead;
+      states_loaded_ahead.fetch_add(1, std::memory_order_relaxed);
       post_warm_state(std::move(states), next + 1);
     });
   }
@@ -1549,9 +1567,16 @@ tl::expected<void, Error> Renderer::draw(const Scene& scene) {
 }
 
 std::size_t Renderer::states_loaded_ahead_for_testing() {
-  std::size_t loaded = 0;
-  impl_->gl.run([&] { loaded = impl_->states_loaded_ahead; });
-  return loaded;
+  return impl_->states_loaded_ahead.load(std::memory_order_relaxed);
+}
+
+void Renderer::hold_loading_ahead_for_testing(bool held) {
+  LoadingAheadHold& hold = loading_ahead_hold();
+  {
+    std::lock_guard lock(hold.mutex);
+    hold.held = held;
+  }
+  hold.released.notify_all();
 }
 
 std::size_t Renderer::scissored_states_warmed_for_testing() {

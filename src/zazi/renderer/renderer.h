@@ -107,6 +107,8 @@ class Renderer {
   // Test hook: how many first-frame states this window loaded before its first frame was handed
   // over, from the note an earlier window's first frame left beside the shader cache.
   std::size_t states_loaded_ahead_for_testing();
+  // Test hook: while held, a window's loading of noted states waits before each state (any thread).
+  static void hold_loading_ahead_for_testing(bool held);
   // Test hook: how many of the scissored states a window draws damage with it drew on its own
   // context while idle.
   std::size_t scissored_states_warmed_for_testing();
