@@ -55,6 +55,9 @@ constexpr std::size_t kInboxLimit = kPauseAbove + CURL_MAX_WRITE_SIZE;
 // Inboxes kept for reuse: how many, and the least capacity worth keeping.
 constexpr std::size_t kSpareInboxes = 4;
 constexpr std::size_t kSmallInbox = 64 << 10;
+// and the most: a reader that keeps pace is handed inboxes of about kHandOverAbove; the megabytes
+// one that fell behind grew to would stay mapped, unused, after a long stream (a long reply's).
+constexpr std::size_t kLargestSpareInbox = 1 << 20;
 // Easy handles of ended transfers kept, reset, for the next ones.
 constexpr std::size_t kSpareHandles = 8;
 // Parsed URLs kept for the next transfers to the same URL.
@@ -323,10 +326,16 @@ class Engine : public std::enable_shared_from_this<Engine> {
     return inbox;
   }
   void recycle_inbox(std::vector<char> inbox) {
-    if (inbox.capacity() < kSmallInbox || inbox.capacity() > kInboxLimit) return;
+    if (inbox.capacity() < kSmallInbox || inbox.capacity() > kLargestSpareInbox) return;
     inbox.clear();
     std::lock_guard lock(spare_mutex_);
     if (spare_inboxes_.size() < kSpareInboxes) spare_inboxes_.push_back(std::move(inbox));
+  }
+  std::size_t spare_inbox_bytes() {
+    std::lock_guard lock(spare_mutex_);
+    std::size_t bytes = 0;
+    for (const std::vector<char>& inbox : spare_inboxes_) bytes += inbox.capacity();
+    return bytes;
   }
   std::size_t thread_turns() const { return thread_turns_.load(); }
   std::size_t paused() const { return paused_.load(); }
@@ -1302,6 +1311,7 @@ std::size_t NetworkHttpClient::active_transfers() const { return engine_->active
 std::size_t NetworkHttpClient::transfer_thread_turns() const { return engine_->thread_turns(); }
 bool NetworkHttpClient::driven_by_polling_thread() const { return engine_->driven_by_caller(); }
 std::size_t NetworkHttpClient::paused_transfers() const { return engine_->paused(); }
+std::size_t NetworkHttpClient::spare_inbox_bytes() const { return engine_->spare_inbox_bytes(); }
 
 ResponseFuture NetworkHttpClient::send(Request request) const {
   if (auto checked = http_client::check_headers(request.headers); !checked) {

@@ -60,6 +60,8 @@ class NetworkHttpClient final : public http_client::HttpClient {
   bool driven_by_polling_thread() const;
   // Tests: transfers paused because their reader fell behind.
   std::size_t paused_transfers() const;
+  // Tests: the bytes the buffers kept from ended transfers for the next ones hold.
+  std::size_t spare_inbox_bytes() const;
 
  private:
   explicit NetworkHttpClient(std::shared_ptr<Engine> engine) : engine_(std::move(engine)) {}

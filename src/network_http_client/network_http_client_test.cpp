@@ -697,6 +697,8 @@ TEST_P(NetworkClient, LargeBodyArrivesWholeAndInOrder) {
     ASSERT_EQ(text->size(), std::size_t{16} << 20);
     EXPECT_EQ(off_pattern(*text), 0u);
     EXPECT_EQ(client->paused_transfers(), 0u);
+    // A reader that fell behind grew the buffer to megabytes; the body's end does not keep them.
+    EXPECT_LE(client->spare_inbox_bytes(), std::size_t{4} << 20);
   }
 }
 
