@@ -104,6 +104,18 @@ Scene step_scene(const Step& step) {
   return scene;
 }
 
+// What the offscreen renderer draws of a scene, made opaque: the window has no alpha channel and
+// the scenes are opaque, so colours alone must match.
+RgbaImage offscreen_pixels(Renderer& offscreen, const Scene& scene) {
+  EXPECT_TRUE(offscreen.draw(scene).has_value());
+  RgbaImage image = *offscreen.read_pixels();
+  for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
+  return image;
+}
+ImageDifference step_window_difference(Display* display, Window window, const RgbaImage& expected) {
+  return compare_images(window_pixels(display, window, kStepWidth, kStepHeight), expected, 2);
+}
+
 // A window is handed only what changed from one frame to the next (the server moves what was
 // scrolled; nothing when nothing changed), through the server (the software driver's windows) and
 // through the driver's own present onto a back buffer it keeps: every frame shows what the whole
@@ -116,12 +128,7 @@ TEST(X11Window, PresentingOnlyWhatChangedShowsTheWholeFrame) {
   auto whole = Renderer::create_offscreen({kStepWidth, kStepHeight});
   ASSERT_TRUE(whole.has_value()) << whole.error().debug_text();
   (*whole)->set_frame_reuse(false);
-  auto expected = [&](const Scene& scene) {
-    EXPECT_TRUE((*whole)->draw(scene).has_value());
-    RgbaImage image = *(*whole)->read_pixels();
-    for (std::size_t i = 3; i < image.pixels.size(); i += 4) image.pixels[i] = 255;
-    return image;
-  };
+  auto expected = [&](const Scene& scene) { return offscreen_pixels(**whole, scene); };
   const std::vector<Step> steps = {{0, false, false},   {0, true, false},    {0, false, false}, {-7, false, false},
                                    {-14, false, true},  {-21, true, true},   {-21, true, true}, {-14, true, false},
                                    {-14, false, false}, {-35, false, false}, {-28, true, true}};
@@ -140,7 +147,7 @@ TEST(X11Window, PresentingOnlyWhatChangedShowsTheWholeFrame) {
         SCOPED_TRACE(i);
         const Scene scene = step_scene(steps[i]);
         show(scene);
-        const ImageDifference difference = compare_images(window_pixels(display, window, kStepWidth, kStepHeight), expected(scene), 2);
+        const ImageDifference difference = step_window_difference(display, window, expected(scene));
         EXPECT_EQ(difference.pixels_over_tolerance, 0u) << "largest difference " << difference.max_channel_difference;
       }
       if (!through_driver) {
@@ -157,7 +164,7 @@ TEST(X11Window, PresentingOnlyWhatChangedShowsTheWholeFrame) {
       XClearArea(display, window, 0, 0, 0, 0, False);
       (*renderer)->window_contents_lost();
       show(last);
-      const ImageDifference difference = compare_images(window_pixels(display, window, kStepWidth, kStepHeight), expected(last), 2);
+      const ImageDifference difference = step_window_difference(display, window, expected(last));
       EXPECT_EQ(difference.pixels_over_tolerance, 0u) << "after the window lost its pixels";
       if (!through_driver) {
         // A window over part of the column: a scroll copies pixels the server does not have, and
@@ -204,10 +211,7 @@ TEST(X11Window, AnIdleWindowDrawsTheScissoredStatesOnItsOwnContext) {
       const Scene scene = step_scene(step);
       ASSERT_TRUE((*renderer)->submit(scene).has_value());
       ASSERT_TRUE((*renderer)->finish().has_value());
-      ASSERT_TRUE((*whole)->draw(scene).has_value());
-      RgbaImage expected = *(*whole)->read_pixels();
-      for (std::size_t i = 3; i < expected.pixels.size(); i += 4) expected.pixels[i] = 255;
-      const ImageDifference difference = compare_images(window_pixels(display, window, kStepWidth, kStepHeight), expected, 2);
+      const ImageDifference difference = step_window_difference(display, window, offscreen_pixels(**whole, scene));
       EXPECT_EQ(difference.pixels_over_tolerance, 0u) << "largest difference " << difference.max_channel_difference;
     }
   }
@@ -255,9 +259,7 @@ TEST(X11Window, AFirstFrameNotesTheStatesItDrewAndTheNextStartLoadsThemAhead) {
     {
       auto offscreen = Renderer::create_offscreen({kStepWidth, kStepHeight});
       ASSERT_TRUE(offscreen.has_value()) << offscreen.error().debug_text();
-      ASSERT_TRUE((*offscreen)->draw(c.scene).has_value());
-      expected = *(*offscreen)->read_pixels();
-      for (std::size_t i = 3; i < expected.pixels.size(); i += 4) expected.pixels[i] = 255;
+      expected = offscreen_pixels(**offscreen, c.scene);
     }
     std::size_t noted = 0;
     for (int start = 0; start < 2; ++start) {
@@ -283,7 +285,7 @@ TEST(X11Window, AFirstFrameNotesTheStatesItDrewAndTheNextStartLoadsThemAhead) {
         ASSERT_TRUE((*renderer)->submit(c.scene).has_value());
         ASSERT_TRUE((*renderer)->finish().has_value());
         const ImageDifference difference =
-            compare_images(window_pixels(display, window, kStepWidth, kStepHeight), expected, 2);
+            step_window_difference(display, window, expected);
         EXPECT_EQ(difference.pixels_over_tolerance, 0u) << "largest difference " << difference.max_channel_difference;
       }
       XDestroyWindow(display, window);
