@@ -341,12 +341,16 @@ struct RichTextBlockBox {
     style.display = zazi::Display::Flex;
     style.flex_direction = zazi::FlexDirection::Column;
     style.flex_shrink = 0.0f;
+    zazi::LayoutId id;
     if (!child) {
       style.size.height = geometry::Length(height);
-      return {window.request_layout(style, {}), {}};
+      id = window.request_layout(style, {});
+    } else {
+      const zazi::LayoutId child_id = child->request_layout(window, app);
+      id = window.request_layout(style, std::span(&child_id, 1));
     }
-    const zazi::LayoutId child_id = child->request_layout(window, app);
-    return {window.request_layout(style, std::span(&child_id, 1)), {}};
+    blocks->layouts.push_back({rows, first_record, end_record, id});
+    return {id, {}};
   }
   std::monostate prepaint(const std::optional<zazi::UniqueElementId>&, geometry::Bounds<Pixels> bounds,
                           std::monostate&, zazi::Window& window, zazi::App& app) {
@@ -391,13 +395,15 @@ bool rich_text_block_kind(RichTextTagKind kind) {
 }
 
 RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last, const RichTextMarkups& markups,
-                                     RichTextStyleCallback style, std::optional<RichTextBand> band)
+                                     RichTextStyleCallback style, std::optional<RichTextBand> band,
+                                     std::optional<Pixels> width)
     : blocks(std::make_shared<RichTextBlocks>()) {
   blocks->markups = markups;
   blocks->style = style;
   // Only a frame that placed its blocks, over markups known the same and the same style, tells
   // where they lie.
-  if (g_build_every_block || !last || !last->placed || last->width_changed || last->style != style) return;
+  if (g_build_every_block || !last || !last->placed || last->style != style) return;
+  width_ = width.value_or(last->width);
   const RichTextMarkups& before = last->markups;
   std::size_t same = 0;  // the markups of both lists known the same
   if (before.stable_store() == markups.stable_store()) {
@@ -444,6 +450,7 @@ bool RichTextBlockPlan::far_new_row() {
 
 const RichTextBlockRecord* RichTextBlockPlan::estimate(std::size_t first, std::size_t last) {
   RichTextBlockRecord r{first, last, next_row_top_ - row_height_, next_row_top_};
+  r.width = width_;
   r.estimated = true;
   return &estimates_.emplace_back(r);
 }
@@ -478,6 +485,12 @@ const RichTextBlockRecord* RichTextBlockPlan::far_in(const std::vector<RichTextB
   if (cursor == records.size() || records[cursor].first != first) return nullptr;
   const RichTextBlockRecord& r = records[cursor];
   if (r.last >= stable_limit_) return nullptr;
+  // A height of another width is kept only below the view's margin, where it moves no block shown,
+  // and while the width changes.
+  if (r.scaled || r.width != width_) {
+    const bool resizing = width_ != last_->width || last_->width_changed;
+    return resizing && r.top > high_ ? &r : nullptr;
+  }
   if (r.bottom >= low_ && r.top <= high_) return nullptr;
   return &r;
 }
@@ -494,19 +507,31 @@ zazi::AnyElement rich_text_block_box(const std::shared_ptr<RichTextBlocks>& bloc
 }
 
 zazi::AnyElement rich_text_left_out_box(const std::shared_ptr<RichTextBlocks>& blocks,
-                                        std::span<const RichTextBlockRecord* const> run, bool rows) {
+                                        std::span<const RichTextBlockRecord* const> run, bool rows, Pixels width) {
   RichTextBlockBox box;
   box.blocks = blocks;
   box.rows = rows;
   std::vector<RichTextBlockRecord>& records = box.records();
   box.first_record = records.size();
+  // Laid end to end from the run's top, each with the gap it had before it.
+  Pixels at = run.front()->top, last_bottom = run.front()->top;
   for (const RichTextBlockRecord* r : run) {
     RichTextBlockRecord copy = *r;
     copy.left_out = true;
+    Pixels height = r->bottom - r->top;
+    if (width > Pixels(0) && r->width > Pixels(0) && r->width != width) {
+      height = (height * (r->width / width)).round();
+      copy.width = width;
+      copy.scaled = true;
+    }
+    copy.top = at + (r->top - last_bottom);
+    copy.bottom = copy.top + height;
+    last_bottom = r->bottom;
+    at = copy.bottom;
     records.push_back(copy);
   }
   box.end_record = records.size();
-  box.height = run.back()->bottom - run.front()->top;
+  box.height = at - run.front()->top;
   return zazi::into_element(std::move(box));
 }
 
@@ -518,13 +543,50 @@ RichTextBand rich_text_shown_band(geometry::Bounds<Pixels> bounds, const zazi::W
   return {from, std::max(from, to)};
 }
 
-bool rich_text_left_out_in(const std::shared_ptr<RichTextBlocks>& blocks, RichTextBand band) {
+std::optional<Pixels> rich_text_width_guess(const RichTextStateCell& state, const zazi::Window& window) {
+  const std::shared_ptr<const RichTextBlocks> last = state->borrow()->blocks;
+  if (!last || !last->placed) return std::nullopt;
+  return last->width + (window.viewport_size().width - last->viewport_width);
+}
+
+void rich_text_find_boxes(const std::shared_ptr<RichTextBlocks>& blocks, zazi::LayoutId root, Pixels width,
+                          RichTextBand band, bool resizing, zazi::Window& window) {
+  if (!blocks) return;
+  zazi::LayoutEngine& engine = window.layout_engine();
+  const float scale = window.scale_factor();
+  const Pixels top = engine.layout_bounds(root, scale).origin.y;
+  for (const RichTextBlockLayout& l : blocks->layouts) {
+    std::vector<RichTextBlockRecord>& records = l.rows ? blocks->rows : blocks->records;
+    const geometry::Bounds<Pixels> b = engine.layout_bounds(l.id, scale);
+    const Pixels at = b.origin.y - top;
+    RichTextBlockRecord& first = records[l.first];
+    if (!first.left_out) {
+      first.top = at;
+      first.bottom = at + b.size.height;
+      first.width = width;
+      first.scaled = false;
+      continue;
+    }
+    // A run keeps its records' offsets from its top.
+    const Pixels by = at - first.top;
+    for (std::size_t k = l.first; k < l.end; ++k) {
+      records[k].top = records[k].top + by;
+      records[k].bottom = records[k].bottom + by;
+    }
+  }
+  blocks->visible_top = band.top;
+  blocks->visible_bottom = band.bottom;
+  blocks->width = width;
+  blocks->width_changed = resizing;
+  blocks->placed = true;
+}
+
+bool rich_text_left_out_in(const std::shared_ptr<RichTextBlocks>& blocks, RichTextBand band, Pixels width) {
   if (!blocks) return false;
   for (const auto* records : {&blocks->records, &blocks->rows}) {
     for (const RichTextBlockRecord& r : *records) {
-      // A left-out block's record keeps the last frame's place, from the element's top: the blocks
-      // before it are unchanged, so it lies there still.
-      if (r.left_out && r.bottom > band.top && r.top < band.bottom) return true;
+      if (!r.left_out || r.top >= band.bottom) continue;
+      if (r.bottom > band.top || r.scaled || r.width != width) return true;
     }
   }
   return false;
@@ -545,26 +607,27 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
   blocks->visible_bottom = shown.bottom;
   blocks->width = bounds.size.width;
   blocks->placed = true;
-  bool left_out = false, left_out_in_view = false;
+  bool left_out_in_view = false;
   for (const auto* records : {&blocks->records, &blocks->rows}) {
     for (const RichTextBlockRecord& r : *records) {
       if (!r.left_out) continue;
-      left_out = true;
       left_out_in_view |= r.bottom > blocks->visible_top && r.top < blocks->visible_bottom;
     }
   }
-  bool again = left_out_in_view;  // a left-out block that came into view is built by the next frame
+  bool other_width = false;
+  for (const auto* records : {&blocks->records, &blocks->rows}) {
+    for (const RichTextBlockRecord& r : *records) other_width |= r.left_out && (r.scaled || r.width != blocks->width);
+  }
+  blocks->viewport_width = window.viewport_size().width;
   {
     auto s = state->borrow_mut();
-    blocks->width_changed = s->blocks && s->blocks->width != bounds.size.width;
-    // Left-out blocks of another width had other heights: the next frame builds every block.
-    if (left_out && blocks->width_changed) {
-      blocks->placed = false;
-      again = true;
-    }
+    blocks->width_changed = s->blocks && s->blocks->width != blocks->width;
     s->blocks = blocks;
   }
-  if (again) window.on_next_frame([entity](zazi::Window&, zazi::App& app) { app.notify(entity); });
+  // A left-out block that came into view is built by the next frame.
+  if (left_out_in_view || other_width) {
+    window.on_next_frame([entity](zazi::Window&, zazi::App& app) { app.notify(entity); });
+  }
 }
 
 }  // namespace headless
