@@ -485,12 +485,11 @@ const RichTextBlockRecord* RichTextBlockPlan::far_in(const std::vector<RichTextB
   if (cursor == records.size() || records[cursor].first != first) return nullptr;
   const RichTextBlockRecord& r = records[cursor];
   if (r.last >= stable_limit_) return nullptr;
-  // A height of another width is kept only below the view's margin, where it moves no block shown,
-  // and while the width changes.
-  if (r.scaled || r.width != width_) {
-    const bool resizing = width_ != last_->width || last_->width_changed;
-    return resizing && r.top > high_ ? &r : nullptr;
-  }
+  // While the width changes only blocks below the view's margin are left out: above it, a height
+  // of another width (also one of the last frame's, which a first build takes for this one's) would
+  // move every block shown. Once the width holds, a height of another width is laid out anew.
+  const bool resizing = width_ != last_->width || last_->width_changed;
+  if (resizing || r.scaled || r.width != width_) return resizing && r.top > high_ ? &r : nullptr;
   if (r.bottom >= low_ && r.top <= high_) return nullptr;
   return &r;
 }
@@ -541,12 +540,6 @@ RichTextBand rich_text_shown_band(geometry::Bounds<Pixels> bounds, const zazi::W
   const Pixels from = std::max(mask.origin.y, top) - top;
   const Pixels to = std::min(mask.origin.y + mask.size.height, top + bounds.size.height) - top;
   return {from, std::max(from, to)};
-}
-
-std::optional<Pixels> rich_text_width_guess(const RichTextStateCell& state, const zazi::Window& window) {
-  const std::shared_ptr<const RichTextBlocks> last = state->borrow()->blocks;
-  if (!last || !last->placed) return std::nullopt;
-  return last->width + (window.viewport_size().width - last->viewport_width);
 }
 
 void rich_text_find_boxes(const std::shared_ptr<RichTextBlocks>& blocks, zazi::LayoutId root, Pixels width,
@@ -618,7 +611,6 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
   for (const auto* records : {&blocks->records, &blocks->rows}) {
     for (const RichTextBlockRecord& r : *records) other_width |= r.left_out && (r.scaled || r.width != blocks->width);
   }
-  blocks->viewport_width = window.viewport_size().width;
   {
     auto s = state->borrow_mut();
     blocks->width_changed = s->blocks && s->blocks->width != blocks->width;

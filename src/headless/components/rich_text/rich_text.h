@@ -73,7 +73,6 @@ struct RichTextBlocks {
   bool placed = false;  // the boxes, the width and the visible band are set (a prepaint, or their layout)
   geometry::Pixels width{0};
   bool width_changed = false;  // another width than the frame's before (a resize goes on)
-  geometry::Pixels viewport_width{0};  // the window's, at the prepaint
   geometry::Pixels visible_top{0}, visible_bottom{0};
 };
 
@@ -311,10 +310,10 @@ struct RichTextBand {
 
 // Which blocks of a build are left out: those whose markups are unchanged since the last frame
 // placed them (stable in the same store, the same style) and whose boxes then lay more than a
-// margin away from what was visible, or from `band` when given (what this frame shows). A block
-// whose height is for another width than `width` (when given, else the last frame's) is left out
-// only below that margin (above it, a height of another width would move every block shown) and
-// only while the width changes: once it holds, such blocks are built.
+// margin away from what was visible, or from `band` when given (what this frame shows). While the
+// width changes (`width`, when given, else the last frame's, differs from the last frame's, or that
+// from the one's before) only blocks below that margin are left out; once it holds, a block whose
+// height is for another width is built.
 class RichTextBlockPlan {
  public:
   RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last, const RichTextMarkups& markups,
@@ -380,15 +379,12 @@ void rich_text_build_every_block(bool every);
 
 // Where a build's blocks are to lie: a build made again at prepaint knows the band this frame shows
 // and the width it lays out at, and leaves out from `last` (the build before, its boxes where this
-// frame's layout put them; none: every block is built); a first build only guesses the width.
+// frame's layout put them; none: every block is built).
 struct RichTextBuildAt {
   std::optional<RichTextBand> band;
   std::optional<geometry::Pixels> width;
   std::optional<std::shared_ptr<const RichTextBlocks>> last;
 };
-// This frame's width as the last frame's, moved as much as the window's width since: an element
-// as wide as the window but for fixed parts follows it.
-std::optional<geometry::Pixels> rich_text_width_guess(const RichTextStateCell& state, const zazi::Window& window);
 
 // The tree and layout of one build.
 template <class C>
@@ -656,7 +652,7 @@ struct RichTextElement {
     // The renderers are copied out so that none of them runs with the cell borrowed.
     const RichTextRenderers<typename C::Node> r = *renderers->borrow();
     std::shared_ptr<RichTextBlocks> blocks;
-    auto [child, layout] = build_rich_text<C>(state, r, app, &blocks, {{}, rich_text_width_guess(state, window), {}});
+    auto [child, layout] = build_rich_text<C>(state, r, app, &blocks);
     const zazi::LayoutId child_id = child.request_layout(window, app);
     const zazi::LayoutId id = window.request_layout(zazi::style_default(), std::span(&child_id, 1));
     return {id, Built{std::move(child), std::move(layout), std::move(blocks), child_id}};

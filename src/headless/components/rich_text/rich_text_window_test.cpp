@@ -714,35 +714,40 @@ TEST(RichTextFarBlocks, AResizeDragBuildsAndLaysOutOnlyTheBlocksNearTheView) {
   f.expect_as_every_block_built("after the drag");
 }
 
-// A window resized at the top, the middle and the end of a long text: every frame (each width, then
-// each jump to another block, one frame each) is the frame of every block built at that width.
+// A window resized at the top, the middle and the end of a long text, and the text alone narrowed
+// at its end (as when a panel beside it slides open): every frame (each width, then each jump to
+// another block, one frame each) is the frame of every block built at that width.
 TEST(RichTextFarBlocks, AfterAWidthChangeEachFrameAndEachJumpIsThatOfEveryBlockBuilt) {
-  auto show = [](FarBlocks& b, float width, float offset) {
+  auto show = [](FarBlocks& b, bool window, float width, float offset) {
     *b.width = width;
-    b.t->w->control().simulate_resize({geometry::Pixels(width), geometry::Pixels(200)});
+    if (window) b.t->w->control().simulate_resize({geometry::Pixels(width), geometry::Pixels(200)});
     (*b.state)->set_logical_scroll_top(zazi::ListOffset{0, geometry::Pixels(offset)});
     b.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
     b.t->w->frame();
     return b.frame();
   };
-  for (float start : {0.0f, 6000.0f, 100000.0f}) {
+  struct Case {
+    float start;
+    bool window;  // the window is resized with the text
+  };
+  for (const Case c : {Case{0, true}, Case{6000, true}, Case{100000, true}, Case{100000, false}}) {
     FarBlocks f(long_text(200)), every(long_text(200));
-    f.scroll_to(start);
-    ASSERT_GT(f.left_out(), 100u) << start;
+    f.scroll_to(c.start);
+    ASSERT_GT(f.left_out(), 100u) << c.start;
     struct Step {
       float width, offset;
     };
-    const std::vector<Step> steps = {{290, start}, {250, start},  {200, start}, {320, start}, {320, 1500},
-                                     {320, 9000},  {320, 100000}, {320, 3000}, {320, 0}};
+    const std::vector<Step> steps = {{290, c.start}, {250, c.start}, {200, c.start}, {320, c.start}, {320, 1500},
+                                     {320, 9000},    {320, 100000},  {320, 3000},    {320, 0}};
     for (const Step& step : steps) {
-      const zazi::RgbaImage shown = show(f, step.width, step.offset);
+      const zazi::RgbaImage shown = show(f, c.window, step.width, step.offset);
       rich_text_build_every_block(true);
-      const zazi::RgbaImage expected = show(every, step.width, step.offset);
+      const zazi::RgbaImage expected = show(every, c.window, step.width, step.offset);
       rich_text_build_every_block(false);
       const zazi::ImageDifference d = zazi::compare_images(shown, expected, 0);
       EXPECT_TRUE(d.same_size);
-      EXPECT_EQ(d.pixels_over_tolerance, 0u)
-          << "from " << start << " px: at width " << step.width << ", " << step.offset << " px";
+      EXPECT_EQ(d.pixels_over_tolerance, 0u) << "from " << c.start << " px" << (c.window ? "" : ", the window kept")
+                                             << ": at width " << step.width << ", " << step.offset << " px";
     }
   }
 }
