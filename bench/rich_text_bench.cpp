@@ -515,6 +515,8 @@ int main(int argc, char** argv) {
       w.update_window(handle, [](Window& window, App&) { window.refresh(); });
       control.request_frame();
     }
+    // The renderer draws a frame while the next is built: the round ends with its last one drawn.
+    if (control.last_draw_error()) std::fprintf(stderr, "a redraw failed to draw\n");
   };
   redraws(args.frames);  // warm-up
   // What the line cache did in one round: the lines it laid out (wrapped) and of them those it shaped.

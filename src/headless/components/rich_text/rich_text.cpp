@@ -600,23 +600,21 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
   blocks->visible_bottom = shown.bottom;
   blocks->width = bounds.size.width;
   blocks->placed = true;
-  bool left_out_in_view = false;
+  bool left_out_in_view = false, other_width = false;
   for (const auto* records : {&blocks->records, &blocks->rows}) {
     for (const RichTextBlockRecord& r : *records) {
       if (!r.left_out) continue;
       left_out_in_view |= r.bottom > blocks->visible_top && r.top < blocks->visible_bottom;
+      other_width |= r.scaled || r.width != blocks->width;
     }
-  }
-  bool other_width = false;
-  for (const auto* records : {&blocks->records, &blocks->rows}) {
-    for (const RichTextBlockRecord& r : *records) other_width |= r.left_out && (r.scaled || r.width != blocks->width);
   }
   {
     auto s = state->borrow_mut();
     blocks->width_changed = s->blocks && s->blocks->width != blocks->width;
     s->blocks = blocks;
   }
-  // A left-out block that came into view is built by the next frame.
+  // A left-out block that came into view is built by the next frame, one of another width's height
+  // by the second once the width holds.
   if (left_out_in_view || other_width) {
     window.on_next_frame([entity](zazi::Window&, zazi::App& app) { app.notify(entity); });
   }
