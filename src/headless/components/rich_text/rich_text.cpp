@@ -542,6 +542,12 @@ RichTextBand rich_text_shown_band(geometry::Bounds<Pixels> bounds, const zazi::W
   return {from, std::max(from, to)};
 }
 
+std::optional<Pixels> rich_text_width_guess(const RichTextStateCell& state, const zazi::Window& window) {
+  const std::shared_ptr<const RichTextBlocks> last = state->borrow()->blocks;
+  if (!last || !last->placed) return std::nullopt;
+  return last->width + (window.viewport_size().width - last->viewport_width);
+}
+
 void rich_text_find_boxes(const std::shared_ptr<RichTextBlocks>& blocks, zazi::LayoutId root, Pixels width,
                           RichTextBand band, bool resizing, zazi::Window& window) {
   if (!blocks) return;
@@ -608,6 +614,7 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
       other_width |= r.scaled || r.width != blocks->width;
     }
   }
+  blocks->viewport_width = window.viewport_size().width;
   {
     auto s = state->borrow_mut();
     blocks->width_changed = s->blocks && s->blocks->width != blocks->width;

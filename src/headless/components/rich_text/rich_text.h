@@ -73,6 +73,7 @@ struct RichTextBlocks {
   bool placed = false;  // the boxes, the width and the visible band are set (a prepaint, or their layout)
   geometry::Pixels width{0};
   bool width_changed = false;  // another width than the frame's before (a resize goes on)
+  geometry::Pixels viewport_width{0};  // the window's, at the prepaint
   geometry::Pixels visible_top{0}, visible_bottom{0};
 };
 
@@ -379,12 +380,17 @@ void rich_text_build_every_block(bool every);
 
 // Where a build's blocks are to lie: a build made again at prepaint knows the band this frame shows
 // and the width it lays out at, and leaves out from `last` (the build before, its boxes where this
-// frame's layout put them; none: every block is built).
+// frame's layout put them; none: every block is built); a first build only guesses the width.
 struct RichTextBuildAt {
   std::optional<RichTextBand> band;
   std::optional<geometry::Pixels> width;
   std::optional<std::shared_ptr<const RichTextBlocks>> last;
 };
+
+// This frame's width as the last frame's, moved as much as the window's width since (an element as
+// wide as the window but for fixed parts follows it): a scroller holding the text's end in view
+// places it by the heights of this build, before a build made again at prepaint could mend them.
+std::optional<geometry::Pixels> rich_text_width_guess(const RichTextStateCell& state, const zazi::Window& window);
 
 // The tree and layout of one build.
 template <class C>
@@ -652,7 +658,7 @@ struct RichTextElement {
     // The renderers are copied out so that none of them runs with the cell borrowed.
     const RichTextRenderers<typename C::Node> r = *renderers->borrow();
     std::shared_ptr<RichTextBlocks> blocks;
-    auto [child, layout] = build_rich_text<C>(state, r, app, &blocks);
+    auto [child, layout] = build_rich_text<C>(state, r, app, &blocks, {{}, rich_text_width_guess(state, window), {}});
     const zazi::LayoutId child_id = child.request_layout(window, app);
     const zazi::LayoutId id = window.request_layout(zazi::style_default(), std::span(&child_id, 1));
     return {id, Built{std::move(child), std::move(layout), std::move(blocks), child_id}};
