@@ -1466,7 +1466,7 @@ int main(int argc, char** argv) {
     if (!result && (mode == "all" || mode == "frame-cost")) result = run_frame_cost(rounds, server.base_url());
   }
   if (!result && (mode == "all" || mode == "streams")) result = run_streams(std::max(1, rounds - 1), deltas);
-  if (!result && (mode == "all" || mode == "hostile")) result = run_hostile(std::max(1, rounds - 2), cases);
+  if (!result && (mode == "all" || mode == "hostile")) result = run_hostile(mode == "hostile" ? std::max(1, rounds) : std::max(1, rounds - 2), cases);
   std::error_code error;
   fs::remove_all(g_root, error);
   return result;

@@ -35,6 +35,9 @@
 // --whole [--whole-bytes N]: one whole conversion of each shape (or --shape's) at 100 KB, 1 MB and 10 MB (or N), its time and the peak bytes it
 // allocates, counted by this program's operator new, and the bytes its markups keep)
 #include <malloc.h>
+#ifdef TOVANA_BENCH_MD4C
+#include <md4c.h>
+#endif
 #include <sys/resource.h>
 #include <time.h>
 
@@ -198,6 +201,7 @@ struct StreamFigures {
   Stats convert_once;
   Stats delta_frame, unchanged_frame, frame_ratio;
   Stats empty_region, cold_load, delta_alone;  // --floor, in microseconds
+  Stats md4c_alone;  // --floor: md4c parsing the delta's bytes alone (visiting every event)
 };
 
 struct StreamOptions {
@@ -213,15 +217,59 @@ double us_since(Clock::time_point start) {
 // none of it cached since the frame before.
 alignas(4096) volatile unsigned char untouched[64 * 4096];
 
+#ifdef TOVANA_BENCH_MD4C
+int md4c_event(void* user) {
+  ++*static_cast<std::size_t*>(user);
+  return 0;
+}
+int md4c_block(MD_BLOCKTYPE, void*, void* user) { return md4c_event(user); }
+int md4c_span(MD_SPANTYPE, void*, void* user) { return md4c_event(user); }
+int md4c_text(MD_TEXTTYPE, const MD_CHAR*, MD_SIZE, void* user) { return md4c_event(user); }
+
+// The smallest program that parses the delta's bytes: md4c's push parser, every event visited.
+std::size_t md4c_parse(std::string_view text) {
+  MD_PARSER p{};
+  p.flags = MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | MD_FLAG_LATEXMATHSPANS;
+  p.enter_block = p.leave_block = md4c_block;
+  p.enter_span = p.leave_span = md4c_span;
+  p.text = md4c_text;
+  std::size_t events = 0;
+  md_parse(text.data(), static_cast<MD_SIZE>(text.size()), &p, &events);
+  return events;
+}
+#endif
+
+// Right after the frame, the least work timed: an empty region, one cold load, then the delta's
+// bytes converted alone and parsed alone by md4c, in turns (each first after its frame every
+// other delta, and only then counted, so that neither finds the other's code and data warm).
 void measure_floor(StreamFigures& f, std::string_view delta_bytes, int delta) {
   auto start = Clock::now();
   f.empty_region.add(us_since(start));
   start = Clock::now();
   (void)untouched[static_cast<std::size_t>(delta % 64) * 4096 + 64 * static_cast<std::size_t>(delta / 64 % 64)];
   f.cold_load.add(us_since(start));
-  start = Clock::now();
-  const headless::RichTextMarkups alone = headless::markdown_to_rich_text(delta_bytes);
-  f.delta_alone.add(us_since(start));
+  auto ours = [&](bool count) {
+    const auto at = Clock::now();
+    const headless::RichTextMarkups alone = headless::markdown_to_rich_text(delta_bytes);
+    if (count) f.delta_alone.add(us_since(at));
+  };
+#ifdef TOVANA_BENCH_MD4C
+  auto theirs = [&](bool count) {
+    const auto at = Clock::now();
+    volatile std::size_t events = md4c_parse(delta_bytes);
+    (void)events;
+    if (count) f.md4c_alone.add(us_since(at));
+  };
+  if (delta % 2 == 0) {
+    ours(true);
+    theirs(false);
+  } else {
+    theirs(true);
+    ours(false);
+  }
+#else
+  ours(true);
+#endif
 }
 
 constexpr int kOnceSamples = 9;
@@ -322,10 +370,18 @@ void stream_shapes(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowContr
                 shape.name, f.convert_total_ms, f.convert_once.median(), f.convert_once.min(), ratio, bound,
                 ratio <= bound ? "" : "  OVER");
     if (!f.empty_region.samples.empty()) {
+      const double deltas = static_cast<double>(f.empty_region.samples.size());
       std::printf("    before each conversion (medians): an empty timed region %.3f us, one load of untouched memory "
-                  "%.3f us, the delta's bytes converted alone %.3f us; the bound leaves %.3f us a delta\n",
-                  f.empty_region.median(), f.cold_load.median(), f.delta_alone.median(),
-                  bound * f.convert_once.median() * 1000 / static_cast<double>(f.delta_alone.samples.size()));
+                  "%.3f us, the delta's bytes converted alone %.3f us (min %.3f); the bound leaves %.3f us a delta, "
+                  "all deltas took %.3f us a delta\n",
+                  f.empty_region.median(), f.cold_load.median(), f.delta_alone.median(), f.delta_alone.min(),
+                  bound * f.convert_once.median() * 1000 / deltas, f.convert_total_ms * 1000 / deltas);
+      if (!f.md4c_alone.samples.empty()) {
+        std::printf("    md4c parsing the delta's bytes alone right after the frame: median %.3f us (min %.3f)%s\n",
+                    f.md4c_alone.median(), f.md4c_alone.min(),
+                    f.md4c_alone.median() > bound * f.convert_once.median() * 1000 / deltas ? "  (above the bound too)"
+                                                                                              : "");
+      }
     }
     if (only) {
       std::printf("    bytes read %.2f a byte; conversions unchanged %zu, full %zu, tail %zu, fence %zu, text %zu\n",

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "xstd/lazy_library.h"
 #include "xstd/os_error.h"
 
 namespace xaudio {
@@ -130,10 +131,17 @@ tl::expected<std::unique_ptr<AudioDecoder>, Error> open_wave(const std::filesyst
 
 // --- MPEG audio --------------------------------------------------------------------------------
 
+// Opened at the first MP3, not at every start.
+xstd::LazyLibrary& mpg123_library() {
+  static xstd::LazyLibrary library("libmpg123.so.0");
+  return library;
+}
+#define MPG123(name) XSTD_LAZY_CALL(mpg123_library(), name)
+
 struct HandleDeleter {
   void operator()(mpg123_handle* h) const {
-    mpg123_close(h);
-    mpg123_delete(h);
+    MPG123(mpg123_close)(h);
+    MPG123(mpg123_delete)(h);
   }
 };
 
@@ -151,20 +159,20 @@ class Mp3Decoder final : public AudioDecoder {
   tl::expected<std::size_t, Error> read(std::span<std::int16_t> samples) override {
     std::size_t bytes = 0;
     while (!done_ && bytes == 0) {
-      int r = mpg123_read(handle_.get(), reinterpret_cast<unsigned char*>(samples.data()), samples.size_bytes(), &bytes);
+      int r = MPG123(mpg123_read)(handle_.get(), reinterpret_cast<unsigned char*>(samples.data()), samples.size_bytes(), &bytes);
       if (r == MPG123_DONE) {
         done_ = true;
       } else if (r == MPG123_NEW_FORMAT) {
         long rate = 0;
         int channels = 0;
         int encoding = 0;
-        mpg123_getformat(handle_.get(), &rate, &channels, &encoding);
+        MPG123(mpg123_getformat)(handle_.get(), &rate, &channels, &encoding);
         // The output stream keeps the first format.
         if (static_cast<std::uint32_t>(rate) != format_.rate || channels != format_.channels) {
           return tl::unexpected(Error("the audio format changes within the file"));
         }
       } else if (r != MPG123_OK) {
-        return tl::unexpected(Error(std::string("cannot decode the audio: ") + mpg123_strerror(handle_.get())));
+        return tl::unexpected(Error(std::string("cannot decode the audio: ") + MPG123(mpg123_strerror)(handle_.get())));
       }
     }
     return bytes / sizeof(std::int16_t);
@@ -178,34 +186,37 @@ class Mp3Decoder final : public AudioDecoder {
 };
 
 tl::expected<std::unique_ptr<AudioDecoder>, Error> open_mp3(const std::filesystem::path& path) {
+  if (!mpg123_library().available()) {
+    return tl::unexpected(Error(std::string("cannot decode the audio: ") + mpg123_library().soname() + " is missing"));
+  }
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return tl::unexpected(Error("cannot open the audio file: " + xstd::os_error_text(errno)));
   int error = MPG123_OK;
-  std::unique_ptr<mpg123_handle, HandleDeleter> handle(mpg123_new(nullptr, &error));
+  std::unique_ptr<mpg123_handle, HandleDeleter> handle(MPG123(mpg123_new)(nullptr, &error));
   if (!handle) {
     ::close(fd);
-    return tl::unexpected(Error(std::string("cannot decode the audio: ") + mpg123_plain_strerror(error)));
+    return tl::unexpected(Error(std::string("cannot decode the audio: ") + MPG123(mpg123_plain_strerror)(error)));
   }
-  mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  MPG123(mpg123_param)(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
   // Signed 16-bit at whatever rate and channel count the stream has.
-  mpg123_format_none(handle.get());
+  MPG123(mpg123_format_none)(handle.get());
   const long* rates = nullptr;
   std::size_t rate_count = 0;
-  mpg123_rates(&rates, &rate_count);
+  MPG123(mpg123_rates)(&rates, &rate_count);
   for (std::size_t i = 0; i < rate_count; ++i) {
-    mpg123_format(handle.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    MPG123(mpg123_format)(handle.get(), rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
   }
   auto fail = [&](const char* what) -> tl::expected<std::unique_ptr<AudioDecoder>, Error> {
-    std::string text = std::string(what) + mpg123_strerror(handle.get());
+    std::string text = std::string(what) + MPG123(mpg123_strerror)(handle.get());
     handle.reset();
     ::close(fd);
     return tl::unexpected(Error(std::move(text)));
   };
-  if (mpg123_open_fd(handle.get(), fd) != MPG123_OK) return fail("cannot decode the audio: ");
+  if (MPG123(mpg123_open_fd)(handle.get(), fd) != MPG123_OK) return fail("cannot decode the audio: ");
   long rate = 0;
   int channels = 0;
   int encoding = 0;
-  if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK) return fail("cannot decode the audio: ");
+  if (MPG123(mpg123_getformat)(handle.get(), &rate, &channels, &encoding) != MPG123_OK) return fail("cannot decode the audio: ");
   PcmFormat format{static_cast<std::uint32_t>(rate), static_cast<std::uint16_t>(channels)};
   return std::make_unique<Mp3Decoder>(std::move(handle), fd, format);
 }

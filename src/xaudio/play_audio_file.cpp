@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "xlog/log.h"
+#include "xstd/lazy_library.h"
 #include "xstd/str.h"
 
 namespace xaudio {
@@ -18,11 +19,18 @@ namespace {
 
 constexpr const char* kTarget = "xaudio::play_audio_file";
 
+// Opened at the first playback, not at every start (it brings the sound server's client library).
+xstd::LazyLibrary& pulse_library() {
+  static xstd::LazyLibrary library("libpulse-simple.so.0");
+  return library;
+}
+#define PULSE(name) XSTD_LAZY_CALL(pulse_library(), name)
+
 struct SimpleDeleter {
-  void operator()(pa_simple* s) const { pa_simple_free(s); }
+  void operator()(pa_simple* s) const { PULSE(pa_simple_free)(s); }
 };
 
-Error output_error(int error) { return Error(std::string("No audio output: ") + pa_strerror(error)); }
+Error output_error(int error) { return Error(std::string("No audio output: ") + PULSE(pa_strerror)(error)); }
 
 }  // namespace
 
@@ -44,19 +52,22 @@ tl::expected<void, Error> play_audio_file(const std::filesystem::path& path, Pla
   spec.format = PA_SAMPLE_S16LE;
   spec.rate = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::lround(format.rate * speed)));
   spec.channels = static_cast<std::uint8_t>(format.channels);
-  if (!pa_sample_spec_valid(&spec)) return tl::unexpected(Error("unsupported audio format"));
+  if (!pulse_library().available()) {
+    return tl::unexpected(Error(std::string("No audio output: ") + pulse_library().soname() + " is missing"));
+  }
+  if (!PULSE(pa_sample_spec_valid)(&spec)) return tl::unexpected(Error("unsupported audio format"));
   XLOG_DEBUG(kTarget, xstd::str("rate=", spec.rate, ", channels=", format.channels));
   // A quarter second of buffer: enough against stalls, and the server's latency (which the end of
   // playback waits for) stays that short instead of its default of seconds.
   pa_buffer_attr buffer{};
   buffer.maxlength = static_cast<std::uint32_t>(-1);
-  buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(250'000, &spec));
+  buffer.tlength = static_cast<std::uint32_t>(PULSE(pa_usec_to_bytes)(250'000, &spec));
   buffer.prebuf = static_cast<std::uint32_t>(-1);
   buffer.minreq = static_cast<std::uint32_t>(-1);
   buffer.fragsize = static_cast<std::uint32_t>(-1);
   int error = 0;
   std::unique_ptr<pa_simple, SimpleDeleter> out(
-      pa_simple_new(nullptr, "Tovana AI Chat", PA_STREAM_PLAYBACK, nullptr, "Speech", &spec, nullptr, &buffer, &error));
+      PULSE(pa_simple_new)(nullptr, "Tovana AI Chat", PA_STREAM_PLAYBACK, nullptr, "Speech", &spec, nullptr, &buffer, &error));
   if (!out) return tl::unexpected(output_error(error));
   std::vector<std::int16_t> block(4096u * format.channels);
   for (;;) {
@@ -65,11 +76,11 @@ tl::expected<void, Error> play_audio_file(const std::filesystem::path& path, Pla
     if (*n == 0) break;
     std::span<std::int16_t> samples(block.data(), *n);
     scale_samples(samples, volume);
-    if (pa_simple_write(out.get(), samples.data(), samples.size_bytes(), &error) < 0) {
+    if (PULSE(pa_simple_write)(out.get(), samples.data(), samples.size_bytes(), &error) < 0) {
       return tl::unexpected(output_error(error));
     }
   }
-  if (pa_simple_drain(out.get(), &error) < 0) return tl::unexpected(output_error(error));
+  if (PULSE(pa_simple_drain)(out.get(), &error) < 0) return tl::unexpected(output_error(error));
   return {};
 }
 

@@ -1228,8 +1228,11 @@ bool may_define(std::string_view text, std::size_t at) {
 
 void Parser::Impl::capture(std::size_t at) {
   // Deep nesting is left to the points around it; the text's start is no point where front
-  // matter may open there (it is read there alone).
-  if (open.size() > 33 || (at == 0 && !text.empty() && (text[0] == '-' || text[0] == '+'))) return;
+  // matter may open there (it is read there alone): a fence's first two bytes are the same.
+  if (open.size() > 33 ||
+      (at == 0 && !text.empty() && (text[0] == '-' || text[0] == '+') && (text.size() < 2 || text[1] == text[0]))) {
+    return;
+  }
   // Resumed inside a paragraph's content: a point before that place is behind this parse.
   if (from && from->inline_from != SIZE_MAX && at <= from->inline_from) return;
   for (std::size_t k = 1; k < open.size(); ++k) {
@@ -1252,6 +1255,9 @@ void Parser::Impl::capture(std::size_t at) {
   r.new_paragraph = false;
   r.paragraph_start = 0;
   r.line_scan_from = at;
+  r.opened.clear();
+  r.opened_shown.clear();
+  r.nested_paragraph = kNone;
   r.nodes_before = nodes.size();
   r.paragraph = r.table = kNone;
   for (std::uint32_t n : open) {
@@ -1308,10 +1314,49 @@ void Parser::Impl::settle_capture(ResumeState& r, bool complete) {
       r.kind = ResumeState::Kind::ClosedParagraph;
     }
   }
+  if (r.kind == ResumeState::Kind::Container || r.kind == ResumeState::Kind::ClosedParagraph) settle_nested(r);
   if (r.kind != ResumeState::Kind::Invalid &&
       (r.chain.size() == 1 || (r.chain.size() == 2 && r.kind == ResumeState::Kind::ClosedParagraph))) {
     top = r;
     has_top = true;
+  }
+}
+
+namespace {
+
+// What the events of a block that a point's line opened show that later lines may change.
+std::uint8_t shown(const Node& x) {
+  return static_cast<std::uint8_t>((x.type == Block::List && x.loose ? 1 : 0) | (static_cast<unsigned>(x.alert) << 1));
+}
+
+}  // namespace
+
+void Parser::Impl::settle_nested(ResumeState& r) {
+  // The blocks this line made: quotes, lists and items, each inside the one before, around the
+  // paragraph that is made last and stays open; the first hangs from a block of the chain, and
+  // those of the chain after it were closed by this line.
+  const std::size_t first = r.nodes_before;
+  if (nodes.size() < first + 2) return;
+  const auto last = static_cast<std::uint32_t>(nodes.size() - 1);
+  const Node& p = nodes[last];
+  if (p.type != Block::Paragraph || !p.open || p.line_count != 1 || open.back() != last) return;
+  for (std::size_t k = first; k < last; ++k) {
+    const Block t = nodes[k].type;
+    if (t != Block::BlockQuote && t != Block::List && t != Block::Item) return;
+    if (nodes[k + 1].parent != k) return;
+  }
+  std::size_t cut = 0;
+  while (cut < r.chain.size() && r.chain[cut].tag != nodes[first].parent) ++cut;
+  if (cut == r.chain.size()) return;
+  ++cut;
+  r.nested_paragraph = last;
+  r.nested_cut = cut;
+  r.nested_start = lines[p.first_line].start;
+  for (std::size_t k = first; k < last; ++k) r.opened.push_back(nodes[k].type);
+  if (cut < r.chain.size()) {
+    const std::uint32_t closed = r.chain[cut].tag;
+    r.nested_prior_blank = ends_with_blank(closed);
+    r.nested_prior_type = nodes[closed].type;
   }
 }
 
@@ -1370,19 +1415,42 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
   for (std::size_t k = 0; k < std::min(ring_count, kRing); ++k) {
     const ResumeState& r = ring[(ring_count - 1 - k) % kRing];
     if (deep_point && r.start < deep_point->start) break;
-    bool fits = false;
+    bool fits = false, nested = false;
     if (r.kind == ResumeState::Kind::ContinuedParagraph && r.paragraph == track_leaf && still_valid(r)) {
       fits = b >= lines[r.paragraph_line_ix].start;
     } else if (r.kind == ResumeState::Kind::Container && r.paragraph == track_leaf) {
       fits = b > r.paragraph_start && lines[p.first_line].start == r.paragraph_start;
+    } else if (r.nested_paragraph == track_leaf) {
+      fits = nested = b > r.nested_start && lines[p.first_line].start == r.nested_start;
     }
     if (!fits) continue;
     auto out = new_point(r);
+    if (nested) {
+      // Only the blocks that the paragraph's own blocks hang from go on; the line makes the rest
+      // again, and a parse from it tells whether they are still the same.
+      out->chain.resize(r.nested_cut);
+      out->dirty.resize(r.nested_cut);
+      if (r.nested_cut < r.chain.size()) {
+        Node& tip = out->chain.back();
+        tip.prior_children = true;
+        tip.prior_last_blank = r.nested_prior_blank;
+        tip.prior_last_type = r.nested_prior_type;
+      }
+      out->opened_shown.clear();
+      for (std::size_t k = r.nodes_before; k < r.nested_paragraph; ++k) out->opened_shown.push_back(shown(nodes[k]));
+      out->kind = ResumeState::Kind::Container;
+      out->paragraph = out->table = kNone;
+      out->alignments.clear();
+      out->paragraph_start = r.nested_start;
+    } else {
+      out->opened.clear();
+      out->opened_shown.clear();
+    }
     for (Node& x : out->chain) {
       if (x.type == Block::List) x.loose = nodes[x.tag].loose;
     }
     out->inline_from = b;
-    out->new_paragraph = r.kind == ResumeState::Kind::Container;
+    out->new_paragraph = nested || r.kind == ResumeState::Kind::Container;
     const Line& line = lines[out->new_paragraph ? p.first_line : r.paragraph_line_ix];
     out->line_scan_from = b <= line.end ? b : r.start;
     deep_point = std::move(out);
@@ -1392,7 +1460,8 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
   // Resumed inside this paragraph's content: the same blocks, a later place in it.
   const ResumeState* f = from_state.get();
   if (!f || f->inline_from == SIZE_MAX || b <= f->inline_from || (deep_point && deep_point->start > f->start)) return;
-  const std::uint32_t expected = static_cast<std::uint32_t>(f->new_paragraph ? f->chain.size() : f->chain.size() - 1);
+  const std::uint32_t expected =
+      static_cast<std::uint32_t>(f->new_paragraph ? f->chain.size() + f->opened.size() : f->chain.size() - 1);
   if (track_leaf != expected) return;
   auto out = new_point(*f);
   // The same line as before when the last place was on it and this one is too.
@@ -1464,14 +1533,25 @@ void Parser::Impl::check_context() {
     }
   }
   if (r.inline_from != SIZE_MAX && r.new_paragraph) {
-    const std::uint32_t first = tip + 1;
-    if (paragraph_tip || first >= nodes.size() || nodes[first].type != Block::Paragraph || nodes[first].moved ||
-        nodes[first].parent != tip || nodes[first].line_count == 0 ||
+    // The blocks the point's line opened around its paragraph, made again by this parse: the
+    // same ones, their starts read before the point.
+    std::uint32_t parent = tip, first = tip + 1;
+    bool same = true;
+    for (std::size_t k = 0; k < r.opened.size(); ++k) {
+      if (first >= nodes.size() || nodes[first].type != r.opened[k] || nodes[first].parent != parent ||
+          shown(nodes[first]) != r.opened_shown[k]) {
+        same = false;
+        break;
+      }
+      parent = first++;
+    }
+    if (!same || paragraph_tip || first >= nodes.size() || nodes[first].type != Block::Paragraph || nodes[first].moved ||
+        nodes[first].parent != parent || nodes[first].line_count == 0 ||
         lines[nodes[first].first_line].start != r.paragraph_start ||
         r.inline_from > lines[nodes[first].first_line + nodes[first].line_count - 1].eol_end()) {
       resume_broken = true;
     } else {
-      nodes[first].skip_start = true;
+      for (std::uint32_t k = tip + 1; k <= first; ++k) nodes[k].skip_start = true;
     }
   }
 }

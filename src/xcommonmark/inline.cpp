@@ -278,6 +278,16 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   auto flush = [&](std::size_t end) {
     if (end > text_start) append(InlineKind::Text, text_start, end);
   };
+  // After a closing run that the openers before it use up whole: the span's end stands between
+  // it and the text after it, which starts an event of its own.
+  auto candidate_after_closer = [&](std::uint32_t k, std::size_t at) {
+    if (!track || poisoned || at >= n || !sc.brackets.empty() || sc.open_delims == 0) return;
+    if (sc.unsettled && sc.live_delims <= 64) {
+      process_emphasis(kNone, true);
+      sc.unsettled = false;
+    }
+    if (inlines[k].kind == InlineKind::Removed) candidate(at);
+  };
 
   if (i == 0 && !leaf_node.context && options.task_lists && leaf_node.type == Block::Paragraph && leaf_node.parent != kNone &&
       nodes[leaf_node.parent].type == Block::Item && nodes[leaf_node.parent].first_child == node && n >= 4 &&
@@ -327,6 +337,9 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           own_text(s.substr(i + 1, 1), i, i + 2);
           i += 2;
           text_start = i;
+          // Text that stands for other text is an event of its own: the text after it starts
+          // another, as a parse from here would.
+          candidate(i);
         } else {
           ++i;
         }
@@ -493,6 +506,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         std::uint32_t k = append(InlineKind::Delimiter, i, j);
         if (can_open || can_close) push_delim(k, c, len, can_open, can_close);
         i = text_start = j;
+        if (can_close) candidate_after_closer(k, j);
         break;
       }
       case '\'':
@@ -511,6 +525,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           flush(i);
           own_text(kEllipsis, i, i + 3);
           i = text_start = i + 3;
+          candidate(i);
         } else {
           ++i;
         }
@@ -541,6 +556,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         for (std::size_t k = 0; k < em; ++k, p += 3) own_text(kEmDash, p, p + 3);
         for (std::size_t k = 0; k < en; ++k, p += 2) own_text(kEnDash, p, p + 2);
         i = text_start = j;
+        candidate(i);
         break;
       }
       case '[': {
@@ -735,6 +751,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         std::string_view named = s[i + 1] != '#' ? named_entity(s.substr(i + 1, len - 2)) : std::string_view{};
         own_text(named.empty() ? own(t) : named, i, i + len);
         i = text_start = i + len;
+        candidate(i);
         break;
       }
       case '\0': {

@@ -134,6 +134,12 @@ struct ResumeState {
   // Where the point's line may first end: the place in its content when that lies on the line
   // at `start` (no line ending before it), so that a long line is not searched again.
   std::size_t line_scan_from = 0;
+  // With `new_paragraph`: the blocks the line at `start` opens around that paragraph ("- ", "> "),
+  // outermost first, which hang from the tip.
+  std::vector<Block> opened;
+  // Of each of those blocks, what the events before the point showed of it that later lines may
+  // still change: a list's looseness (bit 0), a quote's alert (above it).
+  std::vector<std::uint8_t> opened_shown;
 
   // In the parse that found it.
   Kind kind = Kind::Invalid;
@@ -142,6 +148,14 @@ struct ResumeState {
   std::uint32_t paragraph_lines = 0;  // its line count at the point
   std::uint32_t paragraph_line_ix = 0;  // ContinuedParagraph: the point's line in `lines`
   std::uint32_t table = kNone;
+  // A paragraph that the line opens inside blocks it opens too (a list item's or a quote's first
+  // line), the first `nested_cut` blocks of the chain being those they hang from: what a point in
+  // its inline content keeps, and the last child that the line closed under the chain's last kept
+  // block.
+  std::uint32_t nested_paragraph = kNone;
+  std::size_t nested_cut = 0, nested_start = 0;
+  bool nested_prior_blank = false;
+  Block nested_prior_type = Block::Document;
 };
 
 struct LinkDefinition {
@@ -278,6 +292,7 @@ struct Parser::Impl {
   std::size_t context_inline_from = SIZE_MAX;  // the point's place in a paragraph's inline content
   void capture(std::size_t at);
   void settle_capture(detail::ResumeState& r, bool complete);
+  void settle_nested(detail::ResumeState& r);
   bool still_valid(const detail::ResumeState& r) const;
   void choose_points();
   void choose_inline_point(std::size_t source_pos);

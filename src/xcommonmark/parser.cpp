@@ -606,6 +606,10 @@ void Parser::definitions(Definitions& into) const {
   for (std::size_t i = 0; i < into.footnotes.size(); ++i) into.footnotes[i].assign(impl_->footnote_labels[i]);
 }
 
+bool Parser::added_definitions() const noexcept {
+  return impl_->link_order.size() != impl_->carried_links || impl_->footnote_labels.size() != impl_->carried_footnotes;
+}
+
 std::string_view tag_name(TagKind kind) {
   switch (kind) {
     case TagKind::Paragraph: return "Paragraph";

@@ -200,6 +200,8 @@ class Parser {
   Definitions definitions() const;
   // The same into `into`, whose strings and lists are refilled rather than made anew.
   void definitions(Definitions& into) const;
+  // Whether the text parsed defined a link or footnote beyond those handed in by reset.
+  bool added_definitions() const noexcept;
 
   struct Impl;
 

@@ -1,5 +1,6 @@
 #include "xruntime/io_runtime.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -88,7 +89,7 @@ class TimerThread {
 
 class Scheduler : public std::enable_shared_from_this<Scheduler> {
  public:
-  explicit Scheduler(std::size_t workers) : worker_count_(workers) {}
+  Scheduler(std::size_t workers, std::chrono::milliseconds keep_alive) : worker_count_(workers), keep_alive_(keep_alive) {}
 
   void start() {
     std::weak_ptr<Scheduler> self = weak_from_this();
@@ -115,15 +116,21 @@ class Scheduler : public std::enable_shared_from_this<Scheduler> {
   }
 
   void push_blocking(std::function<void()> job) {
-    std::lock_guard lock(blocking_mutex_);
-    if (blocking_stopping_) return;
-    blocking_queue_.push_back(std::move(job));
-    if (blocking_idle_ == 0 && blocking_threads_.size() < kMaxBlockingThreads) {
-      std::weak_ptr<Scheduler> self = weak_from_this();
-      blocking_threads_.emplace_back([this, self] { blocking_loop(self); });
-    } else {
-      blocking_work_.notify_one();
+    std::vector<std::thread> ended;
+    {
+      std::lock_guard lock(blocking_mutex_);
+      if (blocking_stopping_) return;
+      blocking_queue_.push_back(std::move(job));
+      if (blocking_idle_ == 0 && blocking_threads_.size() < kMaxBlockingThreads) {
+        std::weak_ptr<Scheduler> self = weak_from_this();
+        blocking_threads_.emplace_back([this, self] { blocking_loop(self); });
+      } else {
+        blocking_work_.notify_one();
+      }
+      ended.swap(blocking_ended_);
     }
+    // Threads that ended idle are past their last use of the scheduler.
+    for (std::thread& thread : ended) join_unless_self(thread);
   }
 
   void arm_timer(std::chrono::steady_clock::time_point deadline, zazi::Waker waker) {
@@ -141,12 +148,16 @@ class Scheduler : public std::enable_shared_from_this<Scheduler> {
     work_.notify_all();
     dropped.clear();
     for (std::thread& worker : workers_) join_unless_self(worker);
+    std::vector<std::thread> blocking;
     {
       std::lock_guard lock(blocking_mutex_);
       blocking_stopping_ = true;
+      blocking = std::move(blocking_threads_);
+      for (std::thread& thread : blocking_ended_) blocking.push_back(std::move(thread));
+      blocking_ended_.clear();
     }
     blocking_work_.notify_all();
-    for (std::thread& thread : blocking_threads_) join_unless_self(thread);
+    for (std::thread& thread : blocking) join_unless_self(thread);
     // Whatever the stopped workers were still asked to run is closed here.
     std::deque<zazi::Runnable> late;
     {
@@ -159,6 +170,10 @@ class Scheduler : public std::enable_shared_from_this<Scheduler> {
 
   std::size_t worker_count() const { return worker_count_; }
   std::size_t live_workers() const { return live_workers_.load(); }
+  std::size_t live_blocking() {
+    std::lock_guard lock(blocking_mutex_);
+    return blocking_threads_.size();
+  }
 
  private:
   static void join_unless_self(std::thread& thread) {
@@ -203,8 +218,19 @@ class Scheduler : public std::enable_shared_from_this<Scheduler> {
       }
       if (blocking_stopping_) break;
       ++blocking_idle_;
-      blocking_work_.wait(lock);
+      const bool woken = blocking_work_.wait_for(lock, keep_alive_,
+                                                 [&] { return blocking_stopping_ || !blocking_queue_.empty(); });
       --blocking_idle_;
+      if (!woken) {
+        // Idle for the keep-alive: this thread ends; the next start of one (or the stop) joins it.
+        auto me = std::find_if(blocking_threads_.begin(), blocking_threads_.end(),
+                               [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });
+        if (me != blocking_threads_.end()) {
+          blocking_ended_.push_back(std::move(*me));
+          blocking_threads_.erase(me);
+        }
+        break;
+      }
     }
   }
 
@@ -220,6 +246,8 @@ class Scheduler : public std::enable_shared_from_this<Scheduler> {
   std::condition_variable blocking_work_;
   std::deque<std::function<void()>> blocking_queue_;
   std::vector<std::thread> blocking_threads_;
+  std::vector<std::thread> blocking_ended_;  // ended idle, not joined yet
+  std::chrono::milliseconds keep_alive_;
   std::size_t blocking_idle_ = 0;
   bool blocking_stopping_ = false;
 
@@ -233,8 +261,8 @@ void run_blocking_job(Scheduler& scheduler, std::function<void()> job) { schedul
 
 }  // namespace detail
 
-IoRuntime IoRuntime::create(std::size_t workers) {
-  auto scheduler = std::make_shared<Scheduler>(workers == 0 ? 1 : workers);
+IoRuntime IoRuntime::create(std::size_t workers, std::chrono::milliseconds blocking_keep_alive) {
+  auto scheduler = std::make_shared<Scheduler>(workers == 0 ? 1 : workers, blocking_keep_alive);
   scheduler->start();
   return IoRuntime(std::move(scheduler));
 }
@@ -255,6 +283,7 @@ void IoRuntime::stop() {
 
 std::size_t IoRuntime::worker_count() const { return scheduler_->worker_count(); }
 std::size_t IoRuntime::live_worker_threads() const { return scheduler_->live_workers(); }
+std::size_t IoRuntime::live_blocking_threads() const { return scheduler_->live_blocking(); }
 
 std::size_t live_worker_threads(const Scheduler& scheduler) { return scheduler.live_workers(); }
 

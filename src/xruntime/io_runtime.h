@@ -49,8 +49,10 @@ struct BlockingSlot {
 class IoRuntime {
  public:
   // Starts `workers` worker threads (at least 1) and the timer thread. A failure to start them is
-  // fatal: "runtime should be initialized: <cause>".
-  static IoRuntime create(std::size_t workers);
+  // fatal: "runtime should be initialized: <cause>". A blocking thread idle for `blocking_keep_alive`
+  // ends (a burst of store work at start-up leaves no idle threads behind).
+  static IoRuntime create(std::size_t workers,
+                          std::chrono::milliseconds blocking_keep_alive = std::chrono::seconds(2));
 
   IoRuntime(IoRuntime&&) noexcept = default;
   IoRuntime& operator=(IoRuntime&&) noexcept;
@@ -70,6 +72,8 @@ class IoRuntime {
   std::size_t worker_count() const;
   // Worker threads currently alive (tests).
   std::size_t live_worker_threads() const;
+  // Blocking threads currently alive (tests).
+  std::size_t live_blocking_threads() const;
   const std::shared_ptr<Scheduler>& scheduler() const noexcept { return scheduler_; }
 
  private:

@@ -107,6 +107,31 @@ TEST(IoRuntime, BlockingHelperLeavesTheWorkerOnARuntimeAndRunsInPlaceElsewhere) 
   EXPECT_FALSE(block_on(blocking_runs_elsewhere()));
 }
 
+// A burst of blocking work starts a thread per job waiting at once; idle for the keep-alive they end,
+// and later work starts threads again.
+TEST(IoRuntime, IdleBlockingThreadsEndAfterTheKeepAlive) {
+  IoRuntime runtime = IoRuntime::create(1, 50ms);
+  std::atomic<int> running{0};
+  std::atomic<bool> release{false};
+  std::vector<zazi::Task<int>> jobs;
+  for (int i = 0; i < 6; ++i) {
+    jobs.push_back(runtime.spawn(blocking([&] {
+      running.fetch_add(1);
+      while (!release.load()) std::this_thread::sleep_for(1ms);
+      return 1;
+    })));
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (running.load() < 6 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(runtime.live_blocking_threads(), 6u);
+  release = true;
+  for (auto& job : jobs) EXPECT_EQ(block_on(zazi::into_future(std::move(job))), 1);
+  while (runtime.live_blocking_threads() > 0 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(runtime.live_blocking_threads(), 0u);
+  EXPECT_EQ(block_on(zazi::into_future(runtime.spawn(blocking([] { return 7; })))), 7);
+  EXPECT_EQ(runtime.live_blocking_threads(), 1u);
+}
+
 struct BlockingCounts {
   std::atomic<int> started{0};
   std::atomic<int> finished{0};

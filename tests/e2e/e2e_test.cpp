@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -431,6 +432,15 @@ TEST_F(EndToEnd, TheWindowOpensShowsTheNewConversationPageAndQuitsWithStatusZero
   EXPECT_EQ(window->title, kTitle);
   // First start: the default size, centred on the 1280 × 1024 screen.
   EXPECT_EQ(window->rect, (ScreenRect{190, 224, 900, 576}));
+  // What only speech and PDF attachments need (the MP3 decoder, the sound server's client, the PDF
+  // library) is not loaded by a start.
+  {
+    std::ifstream maps("/proc/" + std::to_string(p.pid()) + "/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(mapped.find("libmpg123"), std::string::npos);
+    EXPECT_EQ(mapped.find("libpulse"), std::string::npos);
+    EXPECT_EQ(mapped.find("libpoppler"), std::string::npos);
+  }
   // The LM Studio base of the configuration file is the one asked for the model list.
   EXPECT_TRUE(p.wait_until([&] {
     auto requests = server_.requests();

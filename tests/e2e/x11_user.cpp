@@ -9,6 +9,19 @@
 
 namespace e2e {
 
+namespace {
+
+// The screen is shared: another test's window can go between listing the top windows and reading
+// one of them. Xlib's own handler ends the process on that error; the calls report failure instead.
+XErrorHandler g_earlier_handler = nullptr;
+
+int ignore_gone_windows(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+  return g_earlier_handler ? g_earlier_handler(display, error) : 0;
+}
+
+}  // namespace
+
 struct X11User::Impl {
   Display* display = nullptr;
   Atom net_wm_pid = None, net_wm_name = None, utf8_string = None;
@@ -77,6 +90,7 @@ X11User::~X11User() {
 std::unique_ptr<X11User> X11User::connect() {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return nullptr;
+  if (XErrorHandler earlier = XSetErrorHandler(ignore_gone_windows); earlier != ignore_gone_windows) g_earlier_handler = earlier;
   int event = 0, error = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
     XCloseDisplay(display);

@@ -216,7 +216,17 @@ TEST_F(WindowOpsTest, ATemporaryConversationOpenedFromTheSidebarStaysTemporary) 
 // "Save as permanent" on a sidebar row makes that row's conversation permanent; the open one only
 // when it is that row.
 TEST_F(WindowOpsTest, SaveAsPermanentChangesTheRowsConversationOnly) {
+  // Opening deletes the temporary conversations it reads from the store, other than the one opened;
+  // a conversation made before that read would go with them. The deletion of one of an earlier run
+  // tells when the read is done.
+  std::int64_t stale = 0;
+  {
+    auto c = pool->acquire();
+    stale = *tovana_ai_chat::xdb::create_conversation(c->get(), std::nullopt, true);
+  }
   open_stored(true);
+  ASSERT_TRUE(xruntime::testing::pump_until(
+      t, [&] { return count("SELECT count(*) FROM conversations WHERE id = " + std::to_string(stale)) == 0; }));
   const std::int64_t open_id = conversation_id;
   std::int64_t other = 0;
   {

@@ -1,8 +1,14 @@
 // A real X11 window (under the Xvfb that scripts/test starts) presents the same frame as the
 // offscreen target.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -164,6 +170,90 @@ TEST(X11Window, PresentingOnlyWhatChangedShowsTheWholeFrame) {
     }
     XDestroyWindow(display, window);
   }
+  XCloseDisplay(display);
+}
+
+// A window on the started driver notes, once its first frame is drawn, the first-frame states that
+// frame drew with, beside the shader cache; the next start's window loads those on its own thread
+// before its first frame is handed over, and that frame shows what the offscreen target draws. A
+// window whose first frame is one box (a clear) notes none and loads none.
+TEST(X11Window, AFirstFrameNotesTheStatesItDrewAndTheNextStartLoadsThemAhead) {
+  const char* display_name = std::getenv("DISPLAY");
+  if (display_name == nullptr || *display_name == '\0') GTEST_SKIP() << "needs an X server (scripts/test starts Xvfb)";
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zazi-first-frame-note-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const char* kept = std::getenv("MESA_SHADER_CACHE_DIR");
+  const std::optional<std::string> old_folder = kept != nullptr ? std::optional<std::string>(kept) : std::nullopt;
+  setenv("MESA_SHADER_CACHE_DIR", folder.c_str(), 1);
+  const std::filesystem::path note = folder / "first-frame-drawn";
+  auto note_lines = [&] {
+    std::ifstream in(note);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  };
+  struct Case {
+    const char* name;
+    Scene scene;
+    bool draws_states;
+  };
+  Scene one_box;
+  one_box.insert_primitive(quad(rect(0, 0, kStepWidth, kStepHeight), rgb(0.3f, 0.6f, 0.2f)));
+  one_box.finish();
+  std::vector<Case> cases;
+  cases.push_back({"boxes, borders, a shadow and underlines", step_scene({-7, true, true}), true});
+  cases.push_back({"one box", std::move(one_box), false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(note);
+    RgbaImage expected;
+    {
+      auto offscreen = Renderer::create_offscreen({kStepWidth, kStepHeight});
+      ASSERT_TRUE(offscreen.has_value()) << offscreen.error().debug_text();
+      ASSERT_TRUE((*offscreen)->draw(c.scene).has_value());
+      expected = *(*offscreen)->read_pixels();
+      for (std::size_t i = 3; i < expected.pixels.size(); i += 4) expected.pixels[i] = 255;
+    }
+    std::size_t noted = 0;
+    for (int start = 0; start < 2; ++start) {
+      SCOPED_TRACE(start == 0 ? "first start" : "next start");
+      Renderer::start_driver_for_x11(display);
+      Window window = mapped_window(display, 0, 0, kStepWidth, kStepHeight);
+      {
+        auto renderer = Renderer::create_for_window(display, window, {kStepWidth, kStepHeight}, false);
+        ASSERT_TRUE(renderer.has_value()) << renderer.error().debug_text();
+        if (start == 1 && noted >= 2) {
+          // Setting the window up waits for none of it: asked right away, the first state is the
+          // only one loaded (the next is queued once it is done, behind this question).
+          (*renderer)->on_failed_frame([](Error, bool) {});
+          EXPECT_EQ((*renderer)->states_loaded_ahead_for_testing(), 1u);
+        }
+        ASSERT_TRUE((*renderer)->finish().has_value());
+        EXPECT_EQ((*renderer)->states_loaded_ahead_for_testing(), start == 0 ? 0u : noted);
+        ASSERT_TRUE((*renderer)->submit(c.scene).has_value());
+        ASSERT_TRUE((*renderer)->finish().has_value());
+        const ImageDifference difference =
+            compare_images(window_pixels(display, window, kStepWidth, kStepHeight), expected, 2);
+        EXPECT_EQ(difference.pixels_over_tolerance, 0u) << "largest difference " << difference.max_channel_difference;
+      }
+      XDestroyWindow(display, window);
+      // The driver's name and version, then one line a state.
+      const std::vector<std::string> lines = note_lines();
+      ASSERT_GE(lines.size(), 2u);
+      EXPECT_NE(lines[0].find("llvmpipe"), std::string::npos) << lines[0];
+      if (start == 0) noted = lines.size() - 2;
+      EXPECT_EQ(lines.size() - 2, noted) << "the next start's frame drew the same states";
+    }
+    if (c.draws_states) EXPECT_GE(noted, 3u);
+    else EXPECT_EQ(noted, 0u);
+  }
+  Renderer::drop_started_driver(display);
+  if (old_folder) setenv("MESA_SHADER_CACHE_DIR", old_folder->c_str(), 1);
+  else unsetenv("MESA_SHADER_CACHE_DIR");
+  std::filesystem::remove_all(folder);
   XCloseDisplay(display);
 }
 

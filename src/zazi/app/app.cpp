@@ -112,12 +112,17 @@ std::shared_ptr<AppCell> App::create(std::shared_ptr<Platform> platform) {
   return cell;
 }
 
-void App::notify(EntityId id) {
+void App::notify(EntityId id) { notify_following(id, id); }
+
+void App::notify_following(EntityId id, EntityId cause) {
   auto it = window_invalidators_by_entity_.find(id);
   if (it != window_invalidators_by_entity_.end()) {
     for (auto& [window, invalidator] : it->second) {
       auto inv = invalidator->borrow_mut();
       inv->dirty_views.insert(id);
+      // Passing on two others' notifications, or one's and its own, is a change of its own.
+      auto [entry, first] = inv->following.try_emplace(id, cause);
+      if (!first && entry->second != cause) entry->second = id;
       // A window that is drawing picks the change up from dirty_views; observers still hear it.
       if (!inv->drawing) inv->mark_dirty();
     }

@@ -159,6 +159,9 @@ class App {
   }
 
   void notify(EntityId id);
+  // As notify, for a notification that only passes on `cause`'s (an observer that changed nothing
+  // of its own): a window that patches what `cause` changed draws nothing more for this one.
+  void notify_following(EntityId id, EntityId cause);
 
   template <class E>
   void emit(EntityId emitter, E event) {

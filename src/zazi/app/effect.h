@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <variant>
@@ -51,6 +52,9 @@ using Effect = std::variant<NotifyEffect, EmitEffect, EntityCreatedEffect, Refre
 // What a window shares with the App so that notifying an entity it rendered marks it dirty.
 struct WindowInvalidator {
   EntityIdSet dirty_views;
+  // Of dirty_views, each one notified so far only in passing on another's notification
+  // (App::notify_following), with that other; one notified itself maps to itself.
+  std::unordered_map<EntityId, EntityId, EntityIdHash> following;
   bool drawing = false;  // a frame of the window is being drawn
   bool dirty = false;    // the window must draw again
   // Asks the platform for a frame (PlatformWindow::invalidate); none once the window is gone.

@@ -1,6 +1,7 @@
 #include "zazi/renderer/gl_atlas.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "xstd/fatal.h"
 
@@ -12,7 +13,7 @@ Error no_context() { return Error("atlas has no current OpenGL context"); }
 
 }  // namespace
 
-GlAtlas::GlAtlas(RunGl run_gl) : run_gl_(std::move(run_gl)) {}
+GlAtlas::GlAtlas(RunGl run_gl, PostGl post_gl) : run_gl_(std::move(run_gl)), post_gl_(std::move(post_gl)) {}
 
 GlAtlas::~GlAtlas() {
   std::lock_guard lock(mutex_);
@@ -51,37 +52,9 @@ tl::expected<std::optional<AtlasTile>, Error> GlAtlas::get_or_insert_with(const 
     if (allocation) target = &**slot;
   }
   if (!allocation) {
-    const std::int32_t texture_w = std::clamp(w, kMinTextureSize, kMaxTextureSize);
-    const std::int32_t texture_h = std::clamp(h, kMinTextureSize, kMaxTextureSize);
-    GLuint name = 0;
-    bool made = false;
-    const bool ran = run_gl_([&] {
-      glGenTextures(1, &name);
-      glBindTexture(GL_TEXTURE_2D, name);
-      const GLint internal_format = kind == AtlasTextureKind::Monochrome ? GL_R8 : GL_RGBA8;
-      const GLenum format = kind == AtlasTextureKind::Monochrome ? GL_RED : GL_RGBA;
-      glTexImage2D(GL_TEXTURE_2D, 0, internal_format, texture_w, texture_h, 0, format, GL_UNSIGNED_BYTE, nullptr);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-      made = glGetError() == GL_NO_ERROR;
-      if (!made) glDeleteTextures(1, &name);
-    });
-    if (!ran) return tl::unexpected(no_context());
-    if (!made) return tl::unexpected(failed_to_allocate());
-    std::uint32_t index;
-    if (!textures.free_slots.empty()) {
-      index = textures.free_slots.back();
-      textures.free_slots.pop_back();
-    } else {
-      index = static_cast<std::uint32_t>(textures.textures.size());
-      textures.textures.emplace_back();
-    }
-    textures.textures[index] = Texture{ShelfPacker(texture_w, texture_h), AtlasTextureId{index, kind}, name,
-                                       bytes_per_pixel, 0};
-    target = &*textures.textures[index];
+    auto made = make_texture(kind, w, h);
+    if (!made) return tl::unexpected(std::move(made).error());
+    target = *made;
     allocation = target->packer.allocate(w, h);
     if (!allocation) return tl::unexpected(failed_to_allocate());
   }
@@ -94,17 +67,68 @@ tl::expected<std::optional<AtlasTile>, Error> GlAtlas::get_or_insert_with(const 
   tile.bounds = {{DevicePixels(allocation->x), DevicePixels(allocation->y)}, {DevicePixels(w), DevicePixels(h)}};
 
   const GLuint name = target->name;
-  if (!run_gl_([&] {
-        glBindTexture(GL_TEXTURE_2D, name);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, allocation->x, allocation->y, w, h,
-                        kind == AtlasTextureKind::Monochrome ? GL_RED : GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
-      })) {
-    return tl::unexpected(no_context());
-  }
+  auto upload = [name, x = allocation->x, y = allocation->y, w, h, kind](const std::uint8_t* data) {
+    glBindTexture(GL_TEXTURE_2D, name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, kind == AtlasTextureKind::Monochrome ? GL_RED : GL_RGBA,
+                    GL_UNSIGNED_BYTE, data);
+  };
+  // A frame handed over later is drawn after the upload: the GL thread runs its work in order.
+  const bool queued =
+      post_gl_ ? post_gl_([upload, copy = std::vector<std::uint8_t>(
+                                        bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(
+                                                                           static_cast<std::size_t>(w) * h * bytes_per_pixel))] {
+        upload(copy.data());
+      })
+               : run_gl_([&] { upload(bytes.data()); });
+  if (!queued) return tl::unexpected(no_context());
   tiles_.emplace(key, tile);
   return std::optional<AtlasTile>(tile);
+}
+
+tl::expected<GlAtlas::Texture*, Error> GlAtlas::make_texture(AtlasTextureKind kind, std::int32_t w, std::int32_t h) {
+  const std::int32_t texture_w = std::clamp(w, kMinTextureSize, kMaxTextureSize);
+  const std::int32_t texture_h = std::clamp(h, kMinTextureSize, kMaxTextureSize);
+  GLuint name = 0;
+  bool made = false;
+  const bool ran = run_gl_ && run_gl_([&] {
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    const GLint internal_format = kind == AtlasTextureKind::Monochrome ? GL_R8 : GL_RGBA8;
+    const GLenum format = kind == AtlasTextureKind::Monochrome ? GL_RED : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, internal_format, texture_w, texture_h, 0, format, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    made = glGetError() == GL_NO_ERROR;
+    if (!made) glDeleteTextures(1, &name);
+  });
+  if (!ran) return tl::unexpected(no_context());
+  if (!made) return tl::unexpected(failed_to_allocate());
+  TextureList& textures = list(kind);
+  std::uint32_t index;
+  if (!textures.free_slots.empty()) {
+    index = textures.free_slots.back();
+    textures.free_slots.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(textures.textures.size());
+    textures.textures.emplace_back();
+  }
+  textures.textures[index] =
+      Texture{ShelfPacker(texture_w, texture_h), AtlasTextureId{index, kind}, name, atlas_bytes_per_pixel(kind), 0};
+  return &*textures.textures[index];
+}
+
+void GlAtlas::make_texture_ahead(AtlasTextureKind kind) {
+  std::lock_guard lock(mutex_);
+  const TextureList& textures = list(kind);
+  if (std::any_of(textures.textures.begin(), textures.textures.end(), [](const auto& slot) { return slot.has_value(); })) {
+    return;
+  }
+  (void)make_texture(kind, kMinTextureSize, kMinTextureSize);
 }
 
 void GlAtlas::remove(const AtlasKey& key) {
@@ -171,11 +195,12 @@ void GlAtlas::delete_textures() {
   }
 }
 
-void GlAtlas::handle_device_lost(RunGl run_gl) {
+void GlAtlas::handle_device_lost(RunGl run_gl, PostGl post_gl) {
   std::lock_guard lock(mutex_);
   delete_textures();
   generation_.fetch_add(1, std::memory_order_acq_rel);
   run_gl_ = std::move(run_gl);
+  post_gl_ = std::move(post_gl);
 }
 
 std::array<std::vector<GLuint>, 2> GlAtlas::texture_names() const {

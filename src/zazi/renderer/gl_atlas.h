@@ -25,7 +25,10 @@ class GlAtlas final : public PlatformAtlas {
   // Runs GL work with the owning renderer's context current, on the thread that context lives on,
   // and waits for it; false (the work not run) without a context.
   using RunGl = std::function<bool(const std::function<void()>&)>;
-  explicit GlAtlas(RunGl run_gl);
+  // Queues GL work there after what is queued, without waiting; false (not queued) without a
+  // context. Uploads go this way when given, so that painting never waits for a frame being drawn.
+  using PostGl = std::function<bool(std::function<void()>)>;
+  explicit GlAtlas(RunGl run_gl, PostGl post_gl = {});
   ~GlAtlas() override;
 
   tl::expected<std::optional<AtlasTile>, Error> get_or_insert_with(const AtlasKey& key,
@@ -38,11 +41,15 @@ class GlAtlas final : public PlatformAtlas {
   // A scene painted before a context loss may still name textures that are gone.
   bool has_texture(AtlasTextureId id) const;
   // Drops every texture and tile (their GL names died with the old context) and takes the new
-  // context's runner; every key is rasterised again on its next request.
-  void handle_device_lost(RunGl run_gl);
+  // context's runners; every key is rasterised again on its next request.
+  void handle_device_lost(RunGl run_gl, PostGl post_gl = {});
   // The GL name of every live texture, by kind and index: what a frame drawn on the GL thread binds,
   // taken when the frame is handed over (the atlas may change while it is drawn).
   std::array<std::vector<GLuint>, 2> texture_names() const;
+
+  // Makes the first texture of a kind now, if it has none, so that the first tiles' inserts run no
+  // GL work that waits (the renderer, on its thread, for a window that will draw text).
+  void make_texture_ahead(AtlasTextureKind kind);
 
   // Textures of a kind that are live, and the size of one (tests and the renderer's sampling).
   std::size_t texture_count(AtlasTextureKind kind) const;
@@ -64,11 +71,14 @@ class GlAtlas final : public PlatformAtlas {
   TextureList& list(AtlasTextureKind kind) { return lists_[static_cast<std::size_t>(kind)]; }
   const TextureList& list(AtlasTextureKind kind) const { return lists_[static_cast<std::size_t>(kind)]; }
   const Texture& texture(AtlasTextureId id) const;
+  // A new texture of at least w x h in a free slot (the lock held; waits for the GL work).
+  tl::expected<Texture*, Error> make_texture(AtlasTextureKind kind, std::int32_t w, std::int32_t h);
   void delete_textures();
 
   mutable std::mutex mutex_;
   std::array<TextureList, 2> lists_;
   RunGl run_gl_;
+  PostGl post_gl_;
   std::unordered_map<AtlasKey, AtlasTile> tiles_;
   std::atomic<std::uint64_t> generation_{0};
 };

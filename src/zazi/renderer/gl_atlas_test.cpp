@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
+#include <vector>
 
+#include "zazi/renderer/egl_context.h"
+#include "zazi/renderer/gl_thread.h"
 #include "zazi/renderer/renderer.h"
 #include "zazi/renderer/shelf_packer.h"
 #include "zazi/renderer/test_scenes.h"
@@ -175,6 +181,74 @@ TEST(ShelfPacker, FillsShelvesLeftToRightThenOpensNewOnes) {
   EXPECT_NE(a->id, b->id);
   EXPECT_FALSE(packer.allocate(101, 1).has_value());
   EXPECT_FALSE(packer.allocate(0, 1).has_value());
+}
+
+
+// With a poster, a tile's upload is queued behind the GL thread's work (a frame being drawn)
+// instead of waited for, so painting goes on meanwhile; the texture holds the tile's bytes once that
+// work is done, in order. A texture made ahead lets even the first tile wait for nothing.
+TEST(GlAtlasUploads, AnUploadIsQueuedBehindTheGlThreadsWorkWithoutWaitingForIt) {
+  GlThread gl;
+  std::unique_ptr<EglContext> context;
+  gl.run([&] {
+    if (auto made = EglContext::create_surfaceless(); made && (*made)->make_current()) context = std::move(*made);
+  });
+  ASSERT_TRUE(context != nullptr);
+  auto current = [&] { return context->make_current().has_value(); };
+  auto fill = [](std::uint8_t value) {
+    return [value] {
+      return AtlasFillResult(AtlasFill::owning({DevicePixels(4), DevicePixels(3)}, std::vector<std::uint8_t>(12, value)));
+    };
+  };
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "the texture made ahead" : "the texture made by the first tile");
+    GlAtlas atlas(
+        [&](const std::function<void()>& work) {
+          bool ran = false;
+          gl.run([&] { ran = current() && (work(), true); });
+          return ran;
+        },
+        [&](std::function<void()> work) {
+          gl.post([&current, work = std::move(work)] {
+            if (current()) work();
+          });
+          return true;
+        });
+    if (ahead) {
+      atlas.make_texture_ahead(AtlasTextureKind::Monochrome);
+      EXPECT_EQ(atlas.texture_count(AtlasTextureKind::Monochrome), 1u);
+    } else {
+      // The first tile makes the texture, which is waited for; the next goes beside it.
+      auto first = atlas.get_or_insert_with(glyph_key(1), fill(9));
+      ASSERT_TRUE(first.has_value() && first->has_value());
+    }
+    std::promise<void> release;
+    gl.post([done = release.get_future().share()] { done.wait(); });
+    auto second = std::async(std::launch::async, [&] { return atlas.get_or_insert_with(glyph_key(2), fill(200)); });
+    const bool returned = second.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    release.set_value();
+    EXPECT_TRUE(returned) << "the tile waited for the work queued before it";
+    auto tile = second.get();
+    ASSERT_TRUE(tile.has_value() && tile->has_value());
+    const AtlasTile& t = **tile;
+    EXPECT_EQ(atlas.texture_count(AtlasTextureKind::Monochrome), 1u);
+    const std::array<std::int32_t, 2> size = atlas.texture_size(t.texture_id);
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size[0]) * static_cast<std::size_t>(size[1]));
+    gl.run([&] {
+      if (!current()) return;
+      glBindTexture(GL_TEXTURE_2D, atlas.texture_name(t.texture_id));
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glGetTexImage(GL_TEXTURE_2D, 0, GL_RED, GL_UNSIGNED_BYTE, pixels.data());
+    });
+    for (int y = 0; y < 3; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        const std::size_t at = static_cast<std::size_t>(t.bounds.origin.y.value + y) * static_cast<std::size_t>(size[0]) +
+                               static_cast<std::size_t>(t.bounds.origin.x.value + x);
+        EXPECT_EQ(pixels[at], 200) << x << ", " << y;
+      }
+    }
+  }
+  gl.run([&] { context.reset(); });
 }
 
 }  // namespace

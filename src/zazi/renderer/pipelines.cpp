@@ -263,6 +263,11 @@ std::optional<std::size_t> warm_step_of(RenderPipelines& pipelines, PipelineStat
   return std::nullopt;
 }
 
+bool warm_step_draws_with(RenderPipelines& pipelines, std::size_t step, const PipelineState& pipeline) {
+  const std::array<WarmStep, kWarmSteps> steps = warm_steps(pipelines, 0, 0);
+  return step < steps.size() && steps[step].pipeline == &pipeline;
+}
+
 std::span<const WarmState> first_frame_warm_states() {
   // Indices into the table of warm_pipeline_states: shadows, boxes off the planes, a clear of part
   // of the frame (the driver draws it with a program of its own), boxes on the planes, text sampled

@@ -130,6 +130,9 @@ enum class ProgramVariant { Full, Simple, Fill };
 tl::expected<void, Error> bind_pipeline(PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture,
                                         ProgramVariant variant = ProgramVariant::Full, bool nearest = false);
 
+// Whether that step of warm_pipeline_states's table draws with the pipeline (false for a clear).
+bool warm_step_draws_with(RenderPipelines& pipelines, std::size_t step, const PipelineState& pipeline);
+
 // The step of warm_pipeline_states's table that draws with that program and sampling, if one does.
 std::optional<std::size_t> warm_step_of(RenderPipelines& pipelines, PipelineState& pipeline, ProgramVariant variant,
                                         bool nearest);

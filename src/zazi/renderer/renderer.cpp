@@ -197,6 +197,30 @@ std::unique_ptr<StartedDriver>& started_driver() {
   return started;
 }
 
+// The driver's name and version on the current context: what the notes beside the shader cache are for.
+std::string current_driver_text() {
+  const GLubyte* name = glGetString(GL_RENDERER);
+  const GLubyte* version = glGetString(GL_VERSION);
+  return xstd::str(name != nullptr ? reinterpret_cast<const char*>(name) : "", "\n",
+                   version != nullptr ? reinterpret_cast<const char*>(version) : "");
+}
+
+// A note beside the driver's shader cache, when the program set its folder.
+std::optional<std::filesystem::path> shader_cache_note(const char* name) {
+  const char* folder = std::getenv("MESA_SHADER_CACHE_DIR");
+  if (folder == nullptr || *folder == '\0') return std::nullopt;
+  return std::filesystem::path(folder) / name;
+}
+
+std::string read_note(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string warm_state_line(const WarmState& state) {
+  return xstd::str(state.step, ' ', state.planes ? 1 : 0, ' ', state.after ? static_cast<long long>(*state.after) : -1, '\n');
+}
+
 // A software driver compiles the code of each pipeline state for each context, one state after
 // another on the thread that draws, and keeps it in its shader cache, which every context of the
 // process reads. On a first start the states a first frame draws are compiled at once, each on a
@@ -217,20 +241,10 @@ void start_state_fillers(StartedDriver& started, const std::string& driver) {
     std::atomic<bool> failed{false};
   };
   auto fill = std::make_shared<Fill>();
-  if (const char* folder = std::getenv("MESA_SHADER_CACHE_DIR"); folder != nullptr && *folder != '\0') {
-    fill->note = std::filesystem::path(folder) / "first-frame-states";
-  }
-  std::ostringstream text;
-  text << driver << '\n';
-  for (const WarmState& state : first_frame_warm_states()) {
-    text << state.step << ' ' << state.planes << ' ' << (state.after ? static_cast<long long>(*state.after) : -1) << '\n';
-  }
-  fill->text = text.str();
-  if (fill->note) {
-    std::ifstream in(*fill->note, std::ios::binary);
-    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (kept == fill->text) return;
-  }
+  fill->note = shader_cache_note("first-frame-states");
+  fill->text = driver + '\n';
+  for (const WarmState& state : first_frame_warm_states()) fill->text += warm_state_line(state);
+  if (fill->note && read_note(*fill->note) == fill->text) return;
   const std::span<const WarmState> states = first_frame_warm_states();
   fill->left = states.size();
   for (const WarmState& state : states) {
@@ -275,9 +289,7 @@ void start_driver(StartedDriver& started, unsigned long visual) {
   started.context = std::move(*context);
   if (started.context->make_current()) {
     const GLubyte* name = glGetString(GL_RENDERER);
-    const GLubyte* version = glGetString(GL_VERSION);
-    const std::string driver = xstd::str(name != nullptr ? reinterpret_cast<const char*>(name) : "", "\n",
-                                         version != nullptr ? reinterpret_cast<const char*>(version) : "");
+    const std::string driver = current_driver_text();
     const bool software = name != nullptr &&
                           gpu_specs_from({}, reinterpret_cast<const char*>(name), {}, {}).is_software_emulated;
     started.context->release_current();
@@ -427,6 +439,13 @@ struct Renderer::Impl {
   // The context was started before the window: what was not built ahead by the time the window
   // came is built at its first use.
   bool started_context = false;
+  // Such a window's first frame: the first-frame states it drew with, noted beside the shader cache
+  // once it is drawn; and whether it was handed over, which ends the loading of the states noted
+  // by an earlier start (see warm_noted_states).
+  bool first_frame_drawn = false;
+  std::vector<WarmState> first_frame_drew;
+  std::atomic<bool> first_frame_handed{false};
+  std::size_t states_loaded_ahead = 0;  // on the GL thread
 
   // The atlas's textures as they were when the frame being drawn was handed over.
   std::array<std::vector<GLuint>, 2> frame_textures;
@@ -461,6 +480,15 @@ struct Renderer::Impl {
   // What the atlas runs its GL work through.
   GlAtlas::RunGl atlas_runner() {
     return [this](const std::function<void()>& work) { return run_current(work); };
+  }
+  GlAtlas::PostGl atlas_poster() {
+    // A lost context drops the atlas's tiles with it (handle_device_lost), queued uploads too.
+    return [this](std::function<void()> work) {
+      gl.post([this, work = std::move(work)] {
+        if (make_current()) work();
+      });
+      return true;
+    };
   }
   // The contexts go on the thread they are current on.
   void drop_contexts() {
@@ -659,7 +687,11 @@ struct Renderer::Impl {
     if ((start + count) * kVertices > static_cast<std::size_t>(std::numeric_limits<GLint>::max())) {
       return tl::unexpected(Error(xstd::str(pipeline.label, ": ", start + count, " instances exceed one draw")));
     }
-    if (!filling.empty()) wait_for_filler(pipeline, variant, nearest);
+    if (noting_first_frame() || !filling.empty()) {
+      if (const std::optional<std::size_t> step = warm_step_of(pipelines, pipeline, variant, nearest)) {
+        first_frame_state(*step, planes_on);
+      }
+    }
     if (auto bound = bind_pipeline(pipeline, pipelines, texture, variant, nearest); !bound) return bound;
     // Mesa's software driver splits longer runs at 4095 vertices, which pairs triangles of
     // different rectangles and loses its one-pass rectangle path for the whole run.
@@ -671,12 +703,22 @@ struct Renderer::Impl {
     return {};
   }
 
-  // A state a filler is compiling is drawn once it is done: the driver then loads it from its cache
-  // in a fraction of the time compiling it here would take.
-  void wait_for_filler(PipelineState& pipeline, ProgramVariant variant, bool nearest) {
-    if (const std::optional<std::size_t> step = warm_step_of(pipelines, pipeline, variant, nearest)) {
-      wait_for_step(*step, planes_on);
+  bool noting_first_frame() const { return started_context && !first_frame_drawn; }
+  // A first-frame state about to be drawn with (`planes` unset: a clear, drawn either way): noted
+  // while the first frame is drawn, and drawn once its filler is done, if one compiles it: the
+  // driver then loads it from its cache in a fraction of the time compiling it here would take.
+  void first_frame_state(std::size_t step, std::optional<bool> planes) {
+    if (noting_first_frame()) {
+      for (const WarmState& state : first_frame_warm_states()) {
+        if (state.step != step || (planes && state.planes != *planes)) continue;
+        const bool noted = std::any_of(first_frame_drew.begin(), first_frame_drew.end(), [&](const WarmState& drew) {
+          return drew.step == state.step && drew.planes == state.planes;
+        });
+        if (!noted) first_frame_drew.push_back(state);
+        break;
+      }
     }
+    if (!filling.empty()) wait_for_step(step, planes);
   }
   // `planes` unset: either way (a clear is drawn without them).
   void wait_for_step(std::size_t step, std::optional<bool> planes) {
@@ -882,7 +924,7 @@ struct Renderer::Impl {
             // A clear of all of the target needs no program.
             const bool whole = clear->x <= 0 && clear->y <= 0 && clear->x + clear->width >= target.width &&
                                clear->y + clear->height >= target.height;
-            if (!whole && !filling.empty()) wait_for_step(kScissoredClear, std::nullopt);
+            if (!whole) first_frame_state(kScissoredClear, std::nullopt);
             glClear(GL_COLOR_BUFFER_BIT);
           }
           from = i + 1;
@@ -966,8 +1008,57 @@ struct Renderer::Impl {
   }
   tl::expected<void, Error> draw_frame(const Scene& scene, std::optional<FrameRecord> record, std::uint64_t generation) {
     auto drawn = draw(scene, std::move(record), generation);
+    if (drawn && noting_first_frame() && requested.width > 0 && requested.height > 0) note_first_frame();
     if (builder_context && requested.width > 0 && requested.height > 0) drop_builder_context();
     return drawn;
+  }
+
+  // What the first frame drew with, in its order, for the next start (written only when it changed).
+  void note_first_frame() {
+    first_frame_drawn = true;
+    const std::optional<std::filesystem::path> note = shader_cache_note("first-frame-drawn");
+    if (!note) return;
+    std::string text = current_driver_text() + '\n';
+    for (const WarmState& state : first_frame_drew) text += warm_state_line(state);
+    first_frame_drew = {};
+    if (read_note(*note) != text) std::ofstream(*note, std::ios::binary | std::ios::trunc) << text;
+  }
+
+  // A window on a started driver whose states are in the driver's cache (no fillers) loads the
+  // states that the last start's first frame drew with, one task each, while the caller builds its
+  // first frame (a hundredth of a second each, which that frame would wait for); the first frame
+  // handed over ends it. A window that drew none (one box is a clear) loads none.
+  void warm_noted_states() {
+    if (!started_context || !filling.empty()) return;
+    const std::optional<std::filesystem::path> note = shader_cache_note("first-frame-drawn");
+    if (!note) return;
+    const std::string text = read_note(*note);
+    const std::string driver = current_driver_text() + '\n';
+    if (text.compare(0, driver.size(), driver) != 0) return;
+    auto states = std::make_shared<std::vector<WarmState>>();
+    for (const WarmState& state : first_frame_warm_states()) {
+      if (text.find(warm_state_line(state), driver.size()) != std::string::npos) states->push_back(state);
+    }
+    // In the order the frame drew them.
+    std::sort(states->begin(), states->end(), [&](const WarmState& a, const WarmState& b) {
+      return text.find(warm_state_line(a), driver.size()) < text.find(warm_state_line(b), driver.size());
+    });
+    // Text drawn: its atlas texture made now, so that painting the frame's glyphs waits for none of this.
+    if (std::any_of(states->begin(), states->end(), [&](const WarmState& state) {
+          return warm_step_draws_with(pipelines, state.step, pipelines.monochrome_sprite);
+        })) {
+      atlas->make_texture_ahead(AtlasTextureKind::Monochrome);
+    }
+    post_warm_state(std::move(states), 0);
+  }
+  void post_warm_state(std::shared_ptr<std::vector<WarmState>> states, std::size_t next) {
+    if (next >= states->size()) return;
+    gl.post([this, states = std::move(states), next]() mutable {
+      if (first_frame_handed || !make_current()) return;
+      warm_pipeline_states(pipelines, &first_frame_handed, (*states)[next]);
+      ++states_loaded_ahead;
+      post_warm_state(std::move(states), next + 1);
+    });
   }
 
   // `record` is the scene's (none: the frame is drawn whole), `generation` the atlas's when it was painted.
@@ -1044,7 +1135,7 @@ struct Renderer::Impl {
       if (!covered) {
         use_scissor(nullptr);
         glClearColor(0, 0, 0, 0);
-        if (!filling.empty()) wait_for_step(kScissoredClear, std::nullopt);
+        first_frame_state(kScissoredClear, std::nullopt);
         glClear(GL_COLOR_BUFFER_BIT);
       }
       auto ok = draw_batches(scene);
@@ -1310,7 +1401,7 @@ tl::expected<void, Error> build_on_gl_thread(Renderer::Impl& impl, DeviceSize si
   impl.requested = size;
   impl.target = {std::max(size.width, 1), std::max(size.height, 1)};
   if (auto ok = impl.make_context(); !ok) return ok;
-  impl.atlas = std::make_shared<GlAtlas>(impl.atlas_runner());
+  impl.atlas = std::make_shared<GlAtlas>(impl.atlas_runner(), impl.atlas_poster());
   if (auto ok = impl.create_resources(); !ok) {
     impl.destroy_resources();
     return ok;
@@ -1320,6 +1411,7 @@ tl::expected<void, Error> build_on_gl_thread(Renderer::Impl& impl, DeviceSize si
   XLOG_INFO(kTarget, xstd::str("Using GPU: ", renderer_name));
   keep_heap_for_software_rendering(renderer_name);
   impl.use_image_present(renderer_name);
+  impl.warm_noted_states();
   return {};
 }
 
@@ -1419,6 +1511,7 @@ DeviceSize Renderer::size() const { return impl_->asked; }
 
 tl::expected<void, Error> Renderer::draw(const Scene& scene) {
   Impl& impl = *impl_;
+  impl.first_frame_handed = true;
   impl.handed_shows = false;
   impl.gl.wait();
   impl.pending_result = {};
@@ -1428,8 +1521,15 @@ tl::expected<void, Error> Renderer::draw(const Scene& scene) {
   return drawn;
 }
 
+std::size_t Renderer::states_loaded_ahead_for_testing() {
+  std::size_t loaded = 0;
+  impl_->gl.run([&] { loaded = impl_->states_loaded_ahead; });
+  return loaded;
+}
+
 tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   Impl& impl = *impl_;
+  impl.first_frame_handed = true;
   const std::uint64_t generation = impl.atlas->generation();
   if (impl.handed_shows && impl.caller_reuse && !impl.window_lost && impl.asked == impl.handed_size &&
       generation == impl.handed_generation && same_primitives(scene, impl.pending[impl.next_pending ^ 1])) {
@@ -1466,7 +1566,8 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
 }
 
 void Renderer::on_failed_frame(std::function<void(Error, bool)> handler) {
-  impl_->gl.run([&] { impl_->failed_frame = std::move(handler); });
+  // Queued, not waited for: a window is set up while its thread loads the first frame's states.
+  impl_->gl.post([impl = impl_.get(), handler = std::move(handler)]() mutable { impl->failed_frame = std::move(handler); });
 }
 
 tl::expected<void, Error> Renderer::finish() {
@@ -1498,7 +1599,7 @@ tl::expected<void, Error> Renderer::recreate() {
   impl.gl.run([&] {
     if (impl.make_current()) impl.destroy_resources();
   });
-  impl.atlas->handle_device_lost(impl.atlas_runner());
+  impl.atlas->handle_device_lost(impl.atlas_runner(), impl.atlas_poster());
   impl.gl.run([&] {
     impl.pipelines = RenderPipelines{};
     impl.frame_buffer = impl.frame_color = impl.other_buffer = impl.other_color = 0;

@@ -104,6 +104,10 @@ class Renderer {
   // changes onto its back buffer) instead of writing them to the server; the next frame is drawn whole.
   void present_through_driver_for_testing();
 
+  // Test hook: how many first-frame states this window loaded before its first frame was handed
+  // over, from the note an earlier window's first frame left beside the shader cache.
+  std::size_t states_loaded_ahead_for_testing();
+
   // Offscreen targets only: the last drawn frame, rows top to bottom.
   tl::expected<RgbaImage, Error> read_pixels();
 

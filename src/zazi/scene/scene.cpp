@@ -65,6 +65,15 @@ void Scene::insert(T&& primitive) {
   paint_operations_.emplace_back(std::in_place_type<InsertedPrimitive>, primitive_kind_of<P>, index);
 }
 
+Quad* Scene::quad_at_operation(std::size_t operation) noexcept {
+  if (operation >= paint_operations_.size()) return nullptr;
+  const auto* primitive = std::get_if<InsertedPrimitive>(&paint_operations_[operation]);
+  if (!primitive || primitive->kind != PrimitiveKind::Quad) return nullptr;
+  const std::vector<std::uint32_t>& placed = placed_[static_cast<std::size_t>(PrimitiveKind::Quad)];
+  const std::size_t place = placed.empty() ? primitive->index : placed[primitive->index];
+  return place < quads_.size() ? &quads_[place] : nullptr;
+}
+
 void Scene::insert_primitive(const Shadow& shadow) { insert(shadow); }
 void Scene::insert_primitive(const Quad& quad) { insert(quad); }
 void Scene::insert_primitive(Path path) { insert(std::move(path)); }

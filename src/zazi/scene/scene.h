@@ -133,6 +133,9 @@ class Scene {
   // The primitive a log entry names, where finish() has put it.
   template <class T>
   const T& inserted(std::uint32_t index) const noexcept;
+  // The quad the log's entry `operation` inserted, to change in place (its fill, say) where it lies
+  // once finished: nothing when that entry is no quad of this scene's own.
+  Quad* quad_at_operation(std::size_t operation) noexcept;
 
  private:
   // Where a group went among the scene's own insertions, and its orders.

@@ -122,6 +122,7 @@ void Frame::clear() {
   input.clear();
   inspected_elements.clear();
   inspected_texts.clear();
+  patchable_quads.clear();
 }
 
 namespace {

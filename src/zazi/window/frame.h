@@ -5,6 +5,7 @@
 // built); they swap at the end of a draw and the old one is emptied keeping its storage.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,6 +91,7 @@ struct PaintMark {
   std::size_t tab_stops = 0;
   std::size_t line_layouts = 0;
   std::size_t inspected_texts = 0;
+  std::size_t patchable_quads = 0;
   friend bool operator==(const PaintMark&, const PaintMark&) = default;
 };
 template <class Mark>
@@ -183,6 +185,20 @@ struct InspectedText {
 void set_frame_inspection(bool on);
 bool frame_inspection();
 
+// Answers the fill a patchable quad's owner paints it with now, or nothing when the owner's change
+// needs a whole frame.
+using QuadFill = std::function<std::optional<Background>(App& app)>;
+
+// A quad that its owner entity may repaint alone (Window::paint_patchable_quad): where the scene's
+// log inserted it, the quad as inserted, and the opacity it was painted under.
+struct PatchableQuad {
+  EntityId owner;
+  std::size_t operation = 0;
+  Quad quad;
+  float opacity = 1.0f;
+  std::shared_ptr<const QuadFill> fill;
+};
+
 struct Frame {
   Scene scene;
   std::vector<ViewRecord> views;
@@ -205,6 +221,7 @@ struct Frame {
   FrameInput input;  // dispatch tree, tab order, frame focus
   std::vector<InspectedElement> inspected_elements;
   std::vector<InspectedText> inspected_texts;
+  std::vector<PatchableQuad> patchable_quads;
 
   // Walks the hitboxes from the last registered to the first (see HitboxBehavior).
   MouseHitTest hit_test(geometry::Point<Pixels> position) const;

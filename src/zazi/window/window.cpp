@@ -214,6 +214,7 @@ PaintMark Window::paint_mark() {
   mark.tab_stops = next_frame_.input.tab_stops.history().size();
   mark.line_layouts = line_box_cache_ ? line_box_cache_->used_len() : 0;
   mark.inspected_texts = next_frame_.inspected_texts.size();
+  mark.patchable_quads = next_frame_.patchable_quads.size();
   return mark;
 }
 
@@ -258,7 +259,11 @@ std::vector<Hitbox> Window::take_hitboxes(std::size_t mark) {
   return out;
 }
 
-std::shared_ptr<const PaintedGroup> Window::take_painted(std::size_t mark) { return next_frame_.scene.take_group(mark); }
+std::shared_ptr<const PaintedGroup> Window::take_painted(std::size_t mark) {
+  // A group's quads leave the scene's own log: they can no longer be found there to patch.
+  std::erase_if(next_frame_.patchable_quads, [mark](const PatchableQuad& p) { return p.operation >= mark; });
+  return next_frame_.scene.take_group(mark);
+}
 
 void Window::insert_recorded(std::span<const Hitbox> hitboxes, geometry::Point<Pixels> offset) {
   const ScaledBounds clip = content_mask().bounds;
@@ -376,7 +381,15 @@ void Window::reuse_paint_at(const MarkRange<PaintMark>& range, const MovedPainte
   if (moved) {
     insert_recorded(*moved->painted, moved->recorded_offset);
   } else {
+    check_range(a.patchable_quads, b.patchable_quads, from.patchable_quads);
+    // A replay logs one entry for each it copies, so a patchable quad keeps its place in the range.
+    const std::size_t start = to.scene.paint_operation_count();
     to.scene.replay(a.scene_operations, b.scene_operations, from.scene);
+    for (std::size_t i = a.patchable_quads; i < b.patchable_quads; ++i) {
+      PatchableQuad p = from.patchable_quads[i];
+      p.operation = p.operation - a.scene_operations + start;
+      to.patchable_quads.push_back(std::move(p));
+    }
   }
   const std::size_t inspected = to.inspected_texts.size();
   reuse_inspected(to.inspected_texts, from.inspected_texts, a.inspected_texts, b.inspected_texts);
@@ -400,6 +413,16 @@ void Window::paint_quad(const PaintQuad& paint) {
   quad.corner_radii = paint.corner_radii * scale_factor_;
   quad.border_widths = paint.border_widths * scale_factor_;
   next_frame_.scene.insert_primitive(quad);
+}
+
+void Window::paint_patchable_quad(EntityId owner, const PaintQuad& paint, QuadFill fill) {
+  const std::size_t operation = next_frame_.scene.paint_operation_count();
+  paint_quad(paint);
+  if (next_frame_.scene.paint_operation_count() == operation) return;  // clipped away
+  const Quad* inserted = next_frame_.scene.quad_at_operation(operation);
+  if (!inserted) return;
+  next_frame_.patchable_quads.push_back(PatchableQuad{owner, operation, *inserted, element_opacity_,
+                                                      std::make_shared<const QuadFill>(std::move(fill))});
 }
 
 void Window::paint_shadows(const geometry::Bounds<Pixels>& bounds, const geometry::Corners<Pixels>& corner_radii,

@@ -410,6 +410,13 @@ class Window {
 
   // ---- paint (logical pixels in; scaled, clipped by the content mask, opacity applied) --------
   void paint_quad(const PaintQuad& quad);
+  // A quad that the entity `owner` may repaint alone: a frame whose only notified entities are
+  // such owners sets each one's quads to what `fill` answers in the last frame's scene instead of
+  // drawing the window again (a caret's blink). The owner promises that its notifications change
+  // nothing else that it draws or lays out; `fill` answering nothing draws the whole frame.
+  void paint_patchable_quad(EntityId owner, const PaintQuad& quad, QuadFill fill);
+  // The frames drawn by patching the last one's quads instead of drawing it again.
+  std::uint64_t patched_frame_count() const noexcept { return patched_frames_; }
   // Inserted from the last shadow to the first.
   void paint_shadows(const geometry::Bounds<Pixels>& bounds, const geometry::Corners<Pixels>& corner_radii,
                      std::span<const BoxShadow> shadows);
@@ -550,6 +557,7 @@ class Window {
   EntityIdSet dirty_views_;
   EntityIdSet notified_views_;
   std::uint64_t frame_index_ = 0;
+  std::uint64_t patched_frames_ = 0;
   std::size_t next_frame_requests_ = 0;
   std::size_t cached_views_ = 0;
   // How moved reuse moves a range: by `offset` from the rendered frame, its recorded copies by

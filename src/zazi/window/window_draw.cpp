@@ -146,18 +146,77 @@ bool notified_during_draw(const App& app, const EntityIdSet& accessed) {
   return false;
 }
 
+bool same_quad(Quad a, Quad b) {
+  a.order = b.order = 0;
+  return std::memcmp(&a, &b, sizeof(Quad)) == 0;
+}
+
+// When every entity notified since the last frame owns patchable quads of it, each of them still
+// where that frame put it and each owner answering a fill: those fills set in the last frame's
+// scene, which is presented again as the next frame; its rectangles are all that differ. False,
+// with nothing changed, when the window must be drawn whole.
+bool patch_last_frame(Window& window, App& app, const EntityIdSet& notified,
+                      const std::unordered_map<EntityId, EntityId, EntityIdHash>& following) {
+  Frame& frame = window.rendered_frame_;
+  if (notified.empty() || window.refreshing_ || window.frame_index_ == 0 || frame.patchable_quads.empty()) return false;
+  auto owns = [&](EntityId id) {
+    return notified.contains(id) && std::any_of(frame.patchable_quads.begin(), frame.patchable_quads.end(),
+                                                [id](const PatchableQuad& p) { return p.owner == id; });
+  };
+  for (EntityId id : notified) {
+    if (owns(id)) continue;
+    // One that only passed on a patched owner's notification needs nothing more.
+    auto cause = following.find(id);
+    if (cause == following.end() || cause->second == id || !owns(cause->second)) return false;
+  }
+  if (!window.pointer_away_ && frame.hit_test(window.mouse_position_) != window.mouse_hit_test_) return false;
+  struct Change {
+    Quad* quad;
+    Background fill;
+  };
+  std::vector<Change> changes;
+  EntityIdSet outer = app.take_accessed_entities();
+  bool whole = false;
+  for (const PatchableQuad& p : frame.patchable_quads) {
+    if (!notified.contains(p.owner)) continue;
+    Quad* quad = frame.scene.quad_at_operation(p.operation);
+    std::optional<Background> fill = (*p.fill)(app);
+    if (!quad || !same_quad(*quad, p.quad) || !fill) {
+      whole = true;
+      break;
+    }
+    changes.push_back({quad, p.opacity == 1.0f ? *fill : background_with_opacity(*fill, p.opacity)});
+  }
+  app.restore_accessed_entities(std::move(outer));
+  if (whole) return false;
+  for (const Change& change : changes) change.quad->fill = change.fill;
+  for (PatchableQuad& p : frame.patchable_quads) {
+    if (const Quad* quad = frame.scene.quad_at_operation(p.operation); quad && notified.contains(p.owner)) p.quad = *quad;
+  }
+  return true;
+}
+
 }  // namespace
 
 void window_draw(Window& window, App& app) {
+  EntityIdSet notified;
+  std::unordered_map<EntityId, EntityId, EntityIdHash> following;
   {
     auto inv = window.invalidator_->borrow_mut();
-    EntityIdSet notified = std::move(inv->dirty_views);
+    notified = std::move(inv->dirty_views);
+    following = std::move(inv->following);
     inv->dirty_views.clear();
+    inv->following.clear();
     inv->dirty = false;
-    inv->drawing = true;
-    mark_dirty_views(window, notified);
-    window.notified_views_ = std::move(notified);
   }
+  if (patch_last_frame(window, app, notified, following)) {
+    ++window.patched_frames_;
+    *window.needs_present_ = true;
+    return;
+  }
+  window.invalidator_->borrow_mut()->drawing = true;
+  mark_dirty_views(window, notified);
+  window.notified_views_ = std::move(notified);
   window.hover_tests_.clear();
   app.clear_accessed_entities();
   window.requested_autoscroll_.reset();

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "zazi/renderer/golden_test_support.h"
@@ -248,6 +250,143 @@ TEST(CachedView, ReplayedViewKeepsItsWindowControls) {
         << round;
   }
   EXPECT_EQ(renders, 1);
+}
+
+// A 20 × 20 quad patchable by the Shade entity `owner`: its lightness is the fill's (painted at 0.5
+// opacity); a negative one cannot be patched.
+struct PatchedBox final : ElementObject {
+  Entity<Shade> owner;
+  float lightness = 0.5f;
+  LayoutId layout_id;
+  LayoutId request_layout(Window& window, App&) override {
+    layout_id = window.request_layout(sized_style(20, 20), {});
+    return layout_id;
+  }
+  void prepaint(Window&, App&) override {}
+  void paint(Window& window, App&) override {
+    const geometry::Bounds<Pixels> bounds = window.layout_bounds(layout_id);
+    window.with_element_opacity(0.5f, [&](Window& w) {
+      w.paint_patchable_quad(owner.entity_id(), fill(bounds, Hsla{0.6f, 0.5f, lightness, 1.0f}),
+                             [weak = owner.downgrade()](App& app) -> std::optional<Background> {
+                               const float l = weak.upgrade()->read(app).lightness;
+                               if (l < 0.0f) return std::nullopt;
+                               return background_solid(Hsla{0.6f, 0.5f, l, 1.0f});
+                             });
+    });
+  }
+};
+
+// Cached views of a patched box (over a backdrop) and of a plain one, each counting its renders.
+struct PatchedTree {
+  WindowTestApp w;
+  Entity<Shade> shades[2];
+  Entity<TestView> children[2];
+  int renders[2] = {0, 0};
+  AnyWindowHandle handle;
+
+  PatchedTree() {
+    w.t.update([&](App& app) {
+      for (int i = 0; i < 2; ++i) {
+        shades[i] = app.new_entity<Shade>([](Context<Shade>&) { return Shade{}; });
+        children[i] = app.new_entity<TestView>([this, i](Context<TestView>&) {
+          return TestView{[this, i](Window&, App& app) {
+            ++renders[i];
+            const float l = shades[i].read(app).lightness;
+            if (i == 1) {
+              TestBox plain;
+              plain.style = sized_style(20, 20);
+              plain.color = Hsla{0.3f, 0.5f, l, 1.0f};
+              return AnyElement::make(std::move(plain));
+            }
+            TestBox backdrop;
+            backdrop.style = sized_style(20, 20);
+            backdrop.color = Hsla{0.0f, 0.8f, 0.5f, 1.0f};
+            PatchedBox patched;
+            patched.owner = shades[0];
+            patched.lightness = l;
+            backdrop.children.push_back(AnyElement::make(std::move(patched)));
+            return AnyElement::make(std::move(backdrop));
+          }};
+        });
+      }
+    });
+    handle = w.open(
+        [this](Window&, App&) {
+          TestBox root;
+          root.style = flex_row(60, 30);
+          root.color = Hsla{0.0f, 0.0f, 0.9f, 1.0f};
+          StyleRefinement slot;
+          slot.size.width = slot.size.height = geometry::Length(Pixels(20));
+          for (int i = 0; i < 2; ++i) root.children.push_back(AnyView::cached(children[i], slot).into_element());
+          return AnyElement::make(std::move(root));
+        },
+        60, 30);
+    frame();
+  }
+  void shade(int i, float lightness) {
+    w.t.update([&](App& app) {
+      app.update_entity(shades[i], [&](Shade& s, Context<Shade>& cx) {
+        s.lightness = lightness;
+        cx.notify();
+      });
+    });
+  }
+  void frame() { w.windows.last().request_frame(); }
+  std::uint64_t patched() { return *w.update_window(handle, [](Window& window, App&) { return window.patched_frame_count(); }); }
+  RgbaImage image() { return *w.windows.last().read_frame(); }
+  // The presented frame against the same frame drawn whole.
+  void expect_as_drawn_whole(const std::string& step) {
+    const RgbaImage shown = image();
+    w.windows.last().request_frame(FrameRequest{.forced = true});
+    const ImageDifference d = compare_images(shown, image(), 0);
+    EXPECT_EQ(d.pixels_over_tolerance, 0u) << step << ": largest channel difference " << d.max_channel_difference;
+  }
+};
+
+// Notifying only a quad's owner sets the quad's fill in the last frame: nothing renders and the
+// pixels are those of the frame drawn whole. The quad stays patchable after frames that replay its
+// view; a change its owner cannot patch, or another entity notified beside it, draws whole.
+TEST(PatchableQuad, AnOwnersChangeAloneIsPatchedIntoTheLastFrame) {
+  PatchedTree tree;
+  const int base[2] = {tree.renders[0], tree.renders[1]};
+  const RgbaImage first = tree.image();
+  const std::uint8_t before = first.pixel(10, 10)[2];
+  tree.shade(0, 0.2f);
+  tree.frame();
+  EXPECT_EQ(tree.patched(), 1u);
+  EXPECT_EQ(tree.renders[0], base[0]);
+  EXPECT_EQ(tree.renders[1], base[1]);
+  EXPECT_NE(tree.image().pixel(10, 10)[2], before) << "the patched quad's pixels changed";
+  tree.expect_as_drawn_whole("patched once");
+
+  // The sibling's change draws a frame that replays the patched view; the patch still applies.
+  const int rendered = tree.renders[0];
+  tree.shade(1, 0.7f);
+  tree.frame();
+  EXPECT_EQ(tree.renders[0], rendered) << "replayed";
+  EXPECT_EQ(tree.patched(), 1u);
+  tree.shade(0, 0.8f);
+  tree.frame();
+  EXPECT_EQ(tree.patched(), 2u) << "patched through a replay";
+  EXPECT_EQ(tree.renders[0], rendered);
+  tree.expect_as_drawn_whole("patched after a replay");
+
+  struct Case {
+    const char* name;
+    float owner, sibling;  // NaN: not notified
+  };
+  const float none = std::numeric_limits<float>::quiet_NaN();
+  for (const Case& c : {Case{"an unpatchable change", -1.0f, none}, Case{"with the sibling", 0.3f, 0.4f}}) {
+    const std::uint64_t patches = tree.patched();
+    const int renders = tree.renders[0] + tree.renders[1];
+    if (!std::isnan(c.owner)) tree.shade(0, c.owner);
+    if (!std::isnan(c.sibling)) tree.shade(1, c.sibling);
+    tree.frame();
+    EXPECT_EQ(tree.patched(), patches) << c.name;
+    EXPECT_GT(tree.renders[0] + tree.renders[1], renders) << c.name;
+    tree.shade(0, 0.5f);
+    tree.frame();
+  }
 }
 
 struct GoldenCase {

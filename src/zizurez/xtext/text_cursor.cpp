@@ -91,14 +91,40 @@ std::string debug_string(const zazi::PositionHeight& ph) {
          ", height: " + geometry::debug_string(ph.height) + " }";
 }
 
-void text_cursor_paint(const TextCursor& c, zazi::Window& window) {
-  if (!(c.paused || c.visible || c.held) || c.disabled || !c.focused) return;
+namespace {
+
+bool shown(const TextCursor& c) { return c.paused || c.visible || c.held; }
+geometry::Bounds<Pixels> caret_bounds(const TextCursor& c) {
+  return {c.parent_position + c.position, {Pixels(kCaretWidth), c.height}};
+}
+zazi::Background caret_fill(const TextCursor& c) {
+  return zazi::background_solid(shown(c) ? c.color : color::transparent_white());
+}
+
+}  // namespace
+
+void text_cursor_paint(const TextCursor& c, zazi::Window& window, const zazi::WeakEntity<TextCursor>* self) {
+  if (c.disabled || !c.focused || (!self && !shown(c))) return;
   if (xlog::enabled(xlog::Level::Debug, kTarget)) {
     XLOG_DEBUG(kTarget, "paint, parent_position=" + geometry::debug_string(c.parent_position) +
                             ", position_height=" + debug_string(text_cursor_position_height(c)));
   }
-  geometry::Bounds<Pixels> bounds{c.parent_position + c.position, {Pixels(kCaretWidth), c.height}};
-  window.paint_quad(zazi::fill(bounds, c.color));
+  const geometry::Bounds<Pixels> bounds = caret_bounds(c);
+  zazi::PaintQuad quad = zazi::fill(bounds, c.color);
+  if (!self) {
+    window.paint_quad(quad);
+    return;
+  }
+  quad.background = caret_fill(c);
+  // A blink, a pause or a hold changes only the fill; anything else the owner paints again.
+  window.paint_patchable_quad(self->entity_id(), quad,
+                              [weak = *self, bounds](zazi::App& app) -> std::optional<zazi::Background> {
+                                std::optional<zazi::Entity<TextCursor>> strong = weak.upgrade();
+                                if (!strong) return std::nullopt;
+                                const TextCursor& now = app.read_entity(*strong);
+                                if (now.disabled || !now.focused || caret_bounds(now) != bounds) return std::nullopt;
+                                return caret_fill(now);
+                              });
 }
 
 }  // namespace zizurez

@@ -63,8 +63,10 @@ void text_cursor_pause(TextCursor& cursor, zazi::Context<TextCursor>& cx);
 // go and blink again; notifies when that changes what is drawn.
 void text_cursor_set_held(TextCursor& cursor, bool held, zazi::Context<TextCursor>& cx);
 // One 1.5 px quad of the caret's height at parent_position + position, when focused, enabled and
-// (paused or visible).
-void text_cursor_paint(const TextCursor& cursor, zazi::Window& window);
+// (paused or visible). Given the caret's own entity, the quad is painted between blinks too,
+// transparent, and patchable: a frame where only the caret changed sets its fill alone instead of
+// drawing the window again.
+void text_cursor_paint(const TextCursor& cursor, zazi::Window& window, const zazi::WeakEntity<TextCursor>* self = nullptr);
 zazi::PositionHeight text_cursor_position_height(const TextCursor& cursor);
 
 // "PositionHeight { position: …, height: … }".

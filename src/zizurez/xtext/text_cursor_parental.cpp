@@ -68,7 +68,8 @@ void paint_text_cursor_in_input(zazi::App& app, const zazi::Entity<TextCursor>& 
     c.focused = focused;
     c.disabled = disabled;
     c.parent_position = parent_position;
-    text_cursor_paint(c, window);
+    const zazi::WeakEntity<TextCursor> self = cursor.downgrade();
+    text_cursor_paint(c, window, &self);
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <string>
 
 #include "headless/actions.h"
@@ -404,6 +405,7 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
   // where they lie.
   if (g_build_every_block || !last || !last->placed || last->style != style) return;
   width_ = width.value_or(last->width);
+  resizing_ = width_ != last->width || last->width_changed;
   const RichTextMarkups& before = last->markups;
   std::size_t same = 0;  // the markups of both lists known the same
   if (before.stable_store() == markups.stable_store()) {
@@ -419,8 +421,8 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
   stable_limit_ = same;
   const RichTextBand around = band.value_or(RichTextBand{last_->visible_top, last_->visible_bottom});
   const Pixels margin = std::max(Pixels(1024.0f), around.bottom - around.top);
-  low_ = around.top - margin;
-  high_ = around.bottom + margin;
+  low_ = block_low_ = around.top - margin;
+  high_ = block_high_ = around.bottom + margin;
   for (const RichTextBlockRecord& r : last_->records) old_end_ = std::max(old_end_, r.bottom);
   // A guess for rows never laid out: what those laid out took on average, else a line's worth.
   Pixels rows_height{0};
@@ -431,6 +433,58 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
     ++measured;
   }
   row_height_ = measured ? rows_height / static_cast<float>(measured) : Pixels(28.0f);
+  // A guess for blocks never laid out: what a markup of those laid out took.
+  double blocks_height = 0, blocks_markups = 0;
+  for (const RichTextBlockRecord& r : last_->records) {
+    if (r.estimated) continue;
+    // Each height as it would be at this width (a line's height times lines scaling with 1/width).
+    const double scale = r.width > Pixels(0) && width_ > Pixels(0) ? (r.width / width_) : 1.0;
+    blocks_height += static_cast<double>((r.bottom - r.top).value) * scale;
+    blocks_markups += static_cast<double>(r.last - r.first + 1);
+  }
+  markup_height_ = blocks_markups > 0 ? blocks_height / blocks_markups : 2.0;
+  // The last frame showed the text's end, which a growing text's view follows (a reply in a
+  // thread): what lies far above the new end is left out by guess too, since what the end shows
+  // does not depend on the heights above it. Where each block ends, by the same guesses.
+  const Pixels shown = last_->visible_bottom - last_->visible_top;
+  if (band || old_end_ <= shown || last_->visible_bottom + Pixels(1.0f) < old_end_) return;
+  const std::vector<RichTextBlockRecord>& records = last_->records;
+  std::size_t cursor = 0, depth = 0, open = static_cast<std::size_t>(-1);
+  Pixels top{0}, next{0};
+  markups.for_each_skipping([&](const RichTextMarkup& m, std::size_t i) -> std::size_t {
+    if (open == static_cast<std::size_t>(-1)) {
+      const auto* tag = std::get_if<RichTextTag>(&m);
+      if (!tag || !rich_text_block_kind(tag->kind)) return i + 1;
+      while (cursor < records.size() && records[cursor].first < i) ++cursor;
+      const bool known = cursor < records.size() && records[cursor].first == i;
+      top = known ? records[cursor].top : next;
+      if (known && records[cursor].last < stable_limit_) {
+        next = records[cursor].bottom;
+        end_guesses_.push_back({i, next});
+        return records[cursor].last + 1;
+      }
+      open = i;
+      depth = 0;
+      return i + 1;
+    }
+    if (std::holds_alternative<RichTextTag>(m)) ++depth;
+    if (std::holds_alternative<RichTextTagEnd>(m) && depth-- == 0) {
+      const bool known = cursor < records.size() && records[cursor].first == open;
+      next = top + (known ? records[cursor].bottom - records[cursor].top : block_guess(open, i));
+      end_guesses_.push_back({open, next});
+      open = static_cast<std::size_t>(-1);
+    }
+    return i + 1;
+  });
+  follow_end_ = true;
+  far_above_ = next - shown - margin;
+  // The band the frame will show is the new end's (for blocks: a table's rows keep the last band's).
+  block_low_ = far_above_;
+  block_high_ = Pixels(std::numeric_limits<float>::infinity());
+}
+
+Pixels RichTextBlockPlan::block_guess(std::size_t first, std::size_t last) const {
+  return Pixels(static_cast<float>(markup_height_ * static_cast<double>(last - first + 1)));
 }
 
 void RichTextBlockPlan::begin_table(std::size_t first) {
@@ -457,14 +511,59 @@ const RichTextBlockRecord* RichTextBlockPlan::estimate(std::size_t first, std::s
 
 const RichTextBlockRecord* RichTextBlockPlan::far_block(std::size_t first) {
   if (!last_) return nullptr;
-  return far_in(last_->records, cursor_, first);
+  const RichTextBlockRecord* far = far_in(last_->records, cursor_, first, true);
+  const std::vector<RichTextBlockRecord>& records = last_->records;
+  block_first_ = first;
+  block_known_ = cursor_ < records.size() && records[cursor_].first == first;
+  if (block_known_) {
+    block_top_ = records[cursor_].top;
+    block_height_ = records[cursor_].bottom - records[cursor_].top;
+    block_width_ = records[cursor_].width;
+    block_other_width_ = records[cursor_].scaled || records[cursor_].width != width_;
+    next_block_top_ = records[cursor_].bottom;
+  } else {
+    block_top_ = next_block_top_;
+  }
+  return far;
+}
+
+bool RichTextBlockPlan::far_new_block() {
+  if (!last_) return false;
+  // The resizing rule first: only below the view while the width changes; a known height of
+  // another width is laid out anew once it holds.
+  if (resizing_) return block_top_ > high_;
+  if (block_known_ && block_other_width_) return false;
+  if (!follow_end_) return block_top_ > block_high_;
+  while (guess_cursor_ < end_guesses_.size() && end_guesses_[guess_cursor_].first < block_first_) ++guess_cursor_;
+  return guess_cursor_ < end_guesses_.size() && end_guesses_[guess_cursor_].first == block_first_ &&
+         end_guesses_[guess_cursor_].second < far_above_;
+}
+
+const RichTextBlockRecord* RichTextBlockPlan::estimate_block(std::size_t first, std::size_t last) {
+  Pixels height = block_known_ ? block_height_ : block_guess(first, last);
+  bool scaled = block_known_ && block_other_width_;
+  // A height of another width is scaled to this one, and kept marked so that it is laid out anew
+  // once the width holds.
+  if (block_known_ && width_ > Pixels(0) && block_width_ > Pixels(0) && block_width_ != width_) {
+    height = (height * (block_width_ / width_)).round();
+  }
+  RichTextBlockRecord r{first, last, block_top_, block_top_ + height};
+  r.width = width_;
+  r.scaled = scaled;
+  r.estimated = true;
+  next_block_top_ = r.bottom;
+  return &estimates_.emplace_back(r);
+}
+
+void RichTextBlockPlan::built_block(std::size_t first, std::size_t last) {
+  if (last_ && !block_known_) next_block_top_ = block_top_ + block_guess(first, last);
 }
 
 const RichTextBlockRecord* RichTextBlockPlan::far_row(std::size_t first) {
   row_known_ = false;
   if (!last_) return nullptr;
   const std::vector<RichTextBlockRecord>& rows = last_->rows;
-  const RichTextBlockRecord* far = far_in(rows, row_cursor_, first);
+  const RichTextBlockRecord* far = far_in(rows, row_cursor_, first, false);
   row_known_ = row_cursor_ < rows.size() && rows[row_cursor_].first == first;
   if (!row_known_) return far;
   const RichTextBlockRecord& r = rows[row_cursor_];
@@ -480,7 +579,7 @@ const RichTextBlockRecord* RichTextBlockPlan::far_row(std::size_t first) {
 }
 
 const RichTextBlockRecord* RichTextBlockPlan::far_in(const std::vector<RichTextBlockRecord>& records,
-                                                     std::size_t& cursor, std::size_t first) const {
+                                                     std::size_t& cursor, std::size_t first, bool block) const {
   while (cursor < records.size() && records[cursor].first < first) ++cursor;
   if (cursor == records.size() || records[cursor].first != first) return nullptr;
   const RichTextBlockRecord& r = records[cursor];
@@ -488,9 +587,12 @@ const RichTextBlockRecord* RichTextBlockPlan::far_in(const std::vector<RichTextB
   // While the width changes only blocks below the view's margin are left out: above it, a height
   // of another width (also one of the last frame's, which a first build takes for this one's) would
   // move every block shown. Once the width holds, a height of another width is laid out anew.
-  const bool resizing = width_ != last_->width || last_->width_changed;
-  if (resizing || r.scaled || r.width != width_) return resizing && r.top > high_ ? &r : nullptr;
-  if (r.bottom >= low_ && r.top <= high_) return nullptr;
+  if (resizing_ || r.scaled || r.width != width_) return resizing_ && r.top > high_ ? &r : nullptr;
+  const Pixels low = block ? block_low_ : low_, high = block ? block_high_ : high_;
+  if (r.bottom >= low && r.top <= high) return nullptr;
+  // A block's guessed height stays only below the band, or above a followed end: else it would
+  // move what the band shows.
+  if (block && r.estimated && r.top <= high && !follow_end_) return nullptr;
   return &r;
 }
 
@@ -606,7 +708,7 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
   blocks->visible_bottom = shown.bottom;
   blocks->width = bounds.size.width;
   blocks->placed = true;
-  bool left_out_in_view = false, other_width = false;
+  bool left_out_in_view = false, other_width = false, again = false;
   for (const auto* records : {&blocks->records, &blocks->rows}) {
     for (const RichTextBlockRecord& r : *records) {
       if (!r.left_out) continue;
@@ -618,11 +720,24 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
   {
     auto s = state->borrow_mut();
     blocks->width_changed = s->blocks && s->blocks->width != blocks->width;
+    // Markups no frame placed before (a first build, a conversion that landed whole) are built
+    // whole where their blocks lie far from the band: the next frame leaves those out, so that the
+    // frames after, and the memory, pay only for what is near the view. (Left-out blocks of another
+    // width need no rebuild of every block: they are scaled, and laid out anew once the width holds.)
+    if (!blocks->width_changed && !(s->blocks && s->blocks->markups.same_list(blocks->markups))) {
+      const Pixels margin = std::max(Pixels(1024.0f), blocks->visible_bottom - blocks->visible_top);
+      for (const RichTextBlockRecord& r : blocks->records) {
+        if (!r.left_out && (r.bottom < blocks->visible_top - margin || r.top > blocks->visible_bottom + margin)) {
+          again = true;
+          break;
+        }
+      }
+    }
     s->blocks = blocks;
   }
   // A left-out block that came into view is built by the next frame, one of another width's height
   // by the second once the width holds.
-  if (left_out_in_view || other_width) {
+  if (left_out_in_view || other_width || again) {
     window.on_next_frame([entity](zazi::Window&, zazi::App& app) { app.notify(entity); });
   }
 }

@@ -52,7 +52,7 @@ struct RichTextBlockRecord {
   // The element's width its height is for: laid out at it, or (`scaled`) guessed from another's.
   geometry::Pixels width{0};
   bool left_out = false;
-  bool estimated = false;  // a row never laid out: its height a guess, whatever its markups
+  bool estimated = false;  // a block or row never laid out: its height a guess, whatever its markups
   bool scaled = false;
 };
 // The layout node of a block's box or of a run's (records [first, end) of the blocks or rows):
@@ -321,8 +321,16 @@ class RichTextBlockPlan {
                     RichTextStyleCallback style, std::optional<RichTextBand> band = std::nullopt,
                     std::optional<geometry::Pixels> width = std::nullopt);
   // The last frame's record of the block whose tag is markup `first` when it is to be left out.
-  // Called in markup order.
+  // Called in markup order, for every top-level block.
   const RichTextBlockRecord* far_block(std::size_t first);
+  // Whether the block `far_block` last answered none for is to be left out all the same: it lies
+  // (where it lay, or, new, where the blocks before it end) far below the band, or far above the
+  // end of a text whose end the last frame showed, where a guessed height changes nothing shown;
+  // then `estimate_block` makes its record once its end is known.
+  bool far_new_block();
+  const RichTextBlockRecord* estimate_block(std::size_t first, std::size_t last);
+  // A block built now, whose tag and end are markups `first` and `last`.
+  void built_block(std::size_t first, std::size_t last);
   // The same for a row of a top-level table, whose tag is markup `first`.
   const RichTextBlockRecord* far_row(std::size_t first);
   // A top-level table built now, whose tag is markup `first`: its rows that no frame laid out are
@@ -342,10 +350,24 @@ class RichTextBlockPlan {
   std::size_t cursor_ = 0, row_cursor_ = 0;
   geometry::Pixels old_end_{0}, row_height_{0}, next_row_top_{0}, width_{0};
   bool row_known_ = false;
+  geometry::Pixels block_top_{0}, next_block_top_{0};  // where the block asked about lies; where the next would
+  geometry::Pixels block_height_{0};                  // the height its record had, when it has one
+  geometry::Pixels block_width_{0};                   // and the width that height is for
+  bool block_other_width_ = false;                    // that width not this one's (or scaled)
+  bool resizing_ = false;                             // the width changes: leave out only below
+  bool block_known_ = false;
+  double markup_height_ = 0;  // what a markup of the blocks laid out took on average
+  std::size_t block_first_ = 0;
+  bool follow_end_ = false;  // the last frame showed the end: the view follows it
+  std::vector<std::pair<std::size_t, geometry::Pixels>> end_guesses_;  // each block's tag and guessed bottom
+  std::size_t guess_cursor_ = 0;
+  geometry::Pixels far_above_{0};  // a block ending above this is far above the followed end
+  geometry::Pixels block_guess(std::size_t first, std::size_t last) const;
   std::deque<RichTextBlockRecord> estimates_;
   const RichTextBlockRecord* far_in(const std::vector<RichTextBlockRecord>& records, std::size_t& cursor,
-                                    std::size_t first) const;
-  geometry::Pixels low_{0}, high_{0};
+                                    std::size_t first, bool block) const;
+  geometry::Pixels low_{0}, high_{0};              // the band with its margins, for rows
+  geometry::Pixels block_low_{0}, block_high_{0};  // and for blocks
 };
 // Whether a tag of this kind at the top level starts a block that may be left out.
 bool rich_text_block_kind(RichTextTagKind kind);
@@ -459,9 +481,19 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
   };
   std::size_t new_row = kNone;  // the tag of a row never laid out being left out, to its end
   std::size_t new_row_depth = 0;
+  std::size_t new_block = kNone;  // the same for a top-level block guessed far below the band
+  std::size_t new_block_depth = 0;
   // A block or row left out is skipped whole: the walk reads none of its markups.
   markups.for_each_skipping([&](const RichTextMarkup& m, const std::size_t i) -> std::size_t {
     const std::size_t next = i + 1;
+    if (new_block != kNone) {
+      if (std::holds_alternative<RichTextTag>(m)) ++new_block_depth;
+      if (std::holds_alternative<RichTextTagEnd>(m) && new_block_depth-- == 0) {
+        run.push_back(plan.estimate_block(new_block, i));
+        new_block = kNone;
+      }
+      return next;
+    }
     if (new_row != kNone) {
       if (std::holds_alternative<RichTextTag>(m)) ++new_row_depth;
       if (std::holds_alternative<RichTextTagEnd>(m) && new_row_depth-- == 0) {
@@ -477,6 +509,13 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
         if (!run.empty() && run.back()->last + 1 != i) flush_run();
         run.push_back(far);
         return far->last + 1;
+      }
+      if (plan.far_new_block()) {
+        builder.finish_span();
+        if (!run.empty() && run.back()->last + 1 != i) flush_run();
+        new_block = i;
+        new_block_depth = 0;
+        return next;
       }
       block_tag = i;
       in_table = block->kind == RichTextTagKind::Table;
@@ -623,6 +662,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
       if (styled) builder.spans().span_builder().pop_text_style();
     }
     if (depth == 0) {
+      if (block_tag != kNone) plan.built_block(block_tag, i);
       block_tag = kNone;
       in_table = false;
     }

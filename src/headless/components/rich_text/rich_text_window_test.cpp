@@ -500,11 +500,12 @@ TEST(RichTextWindow, FiftyThousandNestedQuotesAndThirtyThousandNestedDivsDraw) {
 // A long text of every kind of top-level block, shown through a one-item list 300 × 200 (as a reply
 // in a thread): blocks far from the band in view are left out for boxes of their heights.
 struct FarBlocks {
-  explicit FarBlocks(const std::string& markdown) {
+  explicit FarBlocks(const std::string& markdown, zazi::ListAlignment alignment = zazi::ListAlignment::Top) {
     RichTextWindow::Options o;
     o.height = 200;
-    o.around = [state = state, width = width](const zazi::Entity<test::TestRichText>& rich, zazi::Window&, zazi::App&) {
-      if (!*state) *state = zazi::new_list_state(1, zazi::ListAlignment::Top, geometry::Pixels(100));
+    o.around = [state = state, width = width, alignment](const zazi::Entity<test::TestRichText>& rich, zazi::Window&,
+                                                         zazi::App&) {
+      if (!*state) *state = zazi::new_list_state(1, alignment, geometry::Pixels(100));
       return zazi::into_element(zazi::div()
                                     .style([w = *width](zazi::StyleRefinement& s) {
                                       s.size.width = geometry::Length(geometry::Pixels(w));
@@ -846,6 +847,59 @@ TEST(RichTextFarBlocks, ALongTableLandingAtOnceLaysOutOnlyTheRowsNearTheView) {
   EXPECT_GT(guessed, 300u) << "the rows that landed far below the view are not laid out";
   f.settle();
   f.expect_as_every_block_built("at the top after the table landed");
+}
+
+std::size_t guessed_blocks(FarBlocks& f) {
+  return f.t->with_state([](RichTextState& s) {
+    std::size_t n = 0;
+    if (s.blocks) {
+      for (const RichTextBlockRecord& r : s.blocks->records) n += r.left_out && r.estimated;
+    }
+    return n;
+  });
+}
+
+// A long text of many blocks landing at once below a short one in view: its blocks far below the
+// view are given guessed heights and not laid out, and a view jumping down onto them, one frame a
+// jump, shows what the build of every block shows (a guess stays only below the band).
+TEST(RichTextFarBlocks, ALongTextLandingAtOnceLaysOutOnlyTheBlocksNearTheViewAndJumpsOntoThemDrawAsEveryBlockBuilt) {
+  const std::string text = long_text(300);
+  FarBlocks f(text.substr(0, 300)), every(text);
+  f.settle();
+  every.settle();
+  f.t->set_markdown(text);
+  f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+  f.t->w->frame();
+  EXPECT_GT(guessed_blocks(f), 250u) << "the blocks that landed far below the view are not laid out";
+  auto jump = [](FarBlocks& b, float offset) {
+    (*b.state)->set_logical_scroll_top(zazi::ListOffset{0, geometry::Pixels(offset)});
+    b.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    b.t->w->frame();
+    return b.frame();
+  };
+  for (float offset : {0.0f, 4500.0f, 6500.0f, 2000.0f, 0.0f}) {
+    const zazi::RgbaImage shown = jump(f, offset);
+    rich_text_build_every_block(true);
+    const zazi::RgbaImage expected = jump(every, offset);
+    rich_text_build_every_block(false);
+    EXPECT_EQ(zazi::compare_images(shown, expected, 0).pixels_over_tolerance, 0u) << "jumped to " << offset << " px";
+  }
+  f.settle();
+  f.expect_as_every_block_built("at the top after the jumps");
+}
+
+// The same landing in a list that keeps its end in view (a reply in a thread): the blocks far above
+// the new end are given guessed heights too, and the end is drawn as the build of every block
+// draws it.
+TEST(RichTextFarBlocks, ALongTextLandingAtOnceInAListShowingItsEndLaysOutOnlyTheBlocksNearTheNewEnd) {
+  const std::string text = long_text(300);
+  FarBlocks f(text.substr(0, text.size() / 10), zazi::ListAlignment::Bottom);
+  f.settle();
+  f.t->set_markdown(text);
+  f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+  f.t->w->frame();
+  EXPECT_GT(guessed_blocks(f), 200u) << "the blocks that landed far above the end are not laid out";
+  f.expect_as_every_block_built("at the end after the text landed");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "headless/components/text_input/text_input_test_support.h"
 #include "zizurez/xtext/text_cursor_parental.h"
 #include "zazi/app/test_app.h"
+#include "zazi/renderer/image.h"
 
 namespace headless {
 namespace {
@@ -538,6 +539,62 @@ TEST(TextFieldWindow, AnIdleWindowDrawsNoFrame) {
   EXPECT_FALSE(dirty());
   t.w->app.t.advance_clock(std::chrono::milliseconds(1));
   EXPECT_TRUE(dirty()) << "a focused one draws its blink";
+}
+
+// A blink's frame renders nothing: it sets the caret's fill in the last frame, and its pixels are
+// those of the same frame drawn whole. Blinks after a frame drawn whole patch again; a typed key,
+// which moves the caret, draws whole.
+TEST(TextFieldWindow, ABlinkChangesOnlyTheCaretsPixelsWithoutRenderingTheWindow) {
+  int renders = 0;
+  FieldWindow t({}, 200.0f, 100.0f, [&](zazi::Div root) {
+    ++renders;
+    return std::move(root).child(zazi::div().child("beside the field"));
+  });
+  t.focus();
+  t.type("ab");
+  const auto cursor = t.state([](const TextInputState& s) { return s.cursor; });
+  auto patched = [&] { return *t.w->with_window([](zazi::Window& w, zazi::App&) { return w.patched_frame_count(); }); };
+  auto frame = [&] {
+    auto image = t.w->control().read_frame();
+    EXPECT_TRUE(image) << image.error().debug_text();
+    return image ? *image : zazi::RgbaImage{};
+  };
+  // The caret's middle pixel: its colour while shown, the field's between blinks.
+  auto caret_pixel = [&](const zazi::RgbaImage& image) {
+    const auto [x, y] = t.w->app.t.read(cursor, [](const zizurez::TextCursor& c) {
+      return std::pair(c.parent_position.x.value + c.position.x.value + 0.75f,
+                       c.parent_position.y.value + c.position.y.value + c.height.value * 0.5f);
+    });
+    const std::uint8_t* p = image.pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  auto shown = [&] { return t.w->app.t.read(cursor, [](const zizurez::TextCursor& c) { return c.visible || c.paused; }); };
+  t.w->app.t.advance_clock(std::chrono::milliseconds(300));  // the typing's pause ends
+  t.w->frame();
+  for (int blink = 0; blink < 6; ++blink) {
+    const int rendered = renders;
+    const std::uint64_t patches = patched();
+    const zazi::RgbaImage before = frame();
+    const bool was_shown = shown();
+    t.w->app.t.advance_clock(zizurez::kCaretBlinkInterval);
+    t.w->frame();
+    ASSERT_NE(shown(), was_shown) << "blink " << blink;
+    EXPECT_EQ(renders, rendered) << "blink " << blink << ": the window rendered again";
+    EXPECT_EQ(patched(), patches + 1) << "blink " << blink;
+    const zazi::RgbaImage blinked = frame();
+    EXPECT_NE(caret_pixel(blinked), caret_pixel(before)) << "blink " << blink << ": the caret's pixels did not change";
+    if (blink % 2 == 1) {
+      // The same frame drawn whole: the next blink patches what this one recorded.
+      t.w->control().request_frame(zazi::FrameRequest{.forced = true});
+      const zazi::ImageDifference d = zazi::compare_images(blinked, frame(), 0);
+      EXPECT_EQ(d.pixels_over_tolerance, 0u) << "blink " << blink << ": largest channel difference " << d.max_channel_difference;
+      EXPECT_GT(renders, rendered);
+    }
+  }
+  const int rendered = renders;
+  t.type("c");
+  EXPECT_GT(renders, rendered) << "a key that moves the caret draws the window";
+  EXPECT_EQ(t.text(), "abc");
 }
 
 // In an inactive window a focused field's caret stands still, shown; it blinks again once the

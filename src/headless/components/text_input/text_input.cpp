@@ -372,12 +372,13 @@ zazi::Entity<TextInput> new_text_input_entity(zazi::Window& window, zazi::App& a
     TextInput input{{}, cell};
     zazi::FocusId focus = cell->borrow()->focus_handle.id();
     zazi::Entity<TextCursor> cursor = cell->borrow()->cursor;
-    // Holds both weakly, and only asks the input's windows to draw again.
+    // Holds both weakly, and only asks the input's windows to draw again: in passing, so that a
+    // window that patches the caret's blink alone draws nothing more for it.
     input.subscriptions.push_back(cx->observe_entity_id(
         cursor.entity_id(), [weak = cx.weak_entity(), caret = cursor.downgrade()](zazi::App& a) {
           auto self = weak.upgrade();
           if (!self || !caret.upgrade()) return false;
-          a.notify(self->entity_id());
+          a.notify_following(self->entity_id(), caret.entity_id());
           return true;
         }));
     input.subscriptions.push_back(window.observe_activation(

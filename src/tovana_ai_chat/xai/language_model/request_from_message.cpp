@@ -1,17 +1,19 @@
 #include "tovana_ai_chat/xai/language_model/request_from_message.h"
 
-#include <poppler-document.h>
-#include <poppler-page.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
 #include "ai/debug_text.h"
+#include "tovana_ai_chat/pdf_text/pdf_text_module.h"
 #include "xfile/base64.h"
 #include "xfile/file_kind.h"
 #include "xhtml_markdown/markdown.h"
 #include "xlog/log.h"
+#include "xstd/lazy_library.h"
 
 namespace tovana_ai_chat {
 
@@ -72,21 +74,35 @@ std::optional<ai::Part> request_part(const ai::Part& part) {
   }
 }
 
+// The reader module beside the program, else the build's (tests run from elsewhere); never one
+// found by name on the library path.
+std::string pdf_module_path() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string beside = error ? std::string() : (self.parent_path() / "tovana-pdf-text.so").string();
+  if (!beside.empty() && ::access(beside.c_str(), R_OK) == 0) return beside;
+#ifdef TOVANA_PDF_TEXT_BUILD_PATH
+  if (::access(TOVANA_PDF_TEXT_BUILD_PATH, R_OK) == 0) return TOVANA_PDF_TEXT_BUILD_PATH;
+#endif
+  return beside;
+}
+
+xstd::LazyLibrary& pdf_module() {
+  static const std::string path = pdf_module_path();
+  static xstd::LazyLibrary module(path.c_str());
+  return module;
+}
+
 }  // namespace
 
 tl::expected<std::string, std::string> pdf_text(std::string_view bytes) {
-  std::vector<char> data(bytes.begin(), bytes.end());
-  std::unique_ptr<poppler::document> doc(poppler::document::load_from_raw_data(data.data(), static_cast<int>(data.size())));
-  if (!doc) return tl::unexpected(std::string("pdf should be readable"));
-  if (doc->is_locked()) return tl::unexpected(std::string("pdf is encrypted"));
+  if (!pdf_module().available()) return tl::unexpected(std::string("pdf should be readable: no reader at ") + pdf_module().soname());
   std::string out;
-  for (int i = 0; i < doc->pages(); ++i) {
-    std::unique_ptr<poppler::page> page(doc->create_page(i));
-    if (!page) continue;
-    poppler::byte_array utf8 = page->text().to_utf8();
-    if (!out.empty()) out += '\n';
-    out.append(utf8.begin(), utf8.end());
-  }
+  const int read = XSTD_LAZY_CALL(pdf_module(), tovana_pdf_text)(
+      bytes.data(), bytes.size(),
+      [](void* context, const char* text, std::size_t size) { static_cast<std::string*>(context)->append(text, size); }, &out);
+  if (read == 1) return tl::unexpected(std::string("pdf should be readable"));
+  if (read == 2) return tl::unexpected(std::string("pdf is encrypted"));
   return out;
 }
 

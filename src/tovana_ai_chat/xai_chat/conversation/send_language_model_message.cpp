@@ -171,7 +171,7 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
 
   // The reply: read and joined on the I/O runtime, which hands the newest text to the store
   // writer; the message takes what arrived at most once a frame.
-  auto slot = std::make_shared<ContentWriteSlot>(ids.assistant_message_id);
+  auto slot = std::make_shared<ContentWriteSlot>(ids.assistant_message_id, !engine.write_every_delta);
   auto started = cx.update([&](zazi::App& app) { xruntime::spawn_io(app, run_content_writer(slot, store, engine.content_writes)).detach(); });
   if (!started) co_return tl::unexpected(started.error());
   auto reader_spawned = io(cx, read_reply(std::move(**answer), hand, slot, engine.write_every_delta));

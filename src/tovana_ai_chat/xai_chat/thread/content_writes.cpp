@@ -95,16 +95,29 @@ std::optional<std::optional<ContentWriteSlot::Job>> ContentWriteSlot::poll_job(c
   return std::nullopt;
 }
 
-void ContentWriteSlot::finish_job(std::uint64_t version, std::optional<EngineError> error) {
+void ContentWriteSlot::finish_job(std::uint64_t version, std::optional<EngineError> error, std::chrono::nanoseconds took) {
   std::vector<zazi::Waker> wake;
   {
     std::lock_guard lock(mutex_);
+    write_time_ += took;
     if (error && !error_) error_ = std::move(error);
     if (!error_) written_ = std::max(written_, version);
     if (error_ || (closed_ && written_ == version_)) done_ = true;
     wake.swap(waiters_);
   }
   for (auto& w : wake) w.wake();
+}
+
+bool ContentWriteSlot::closed_or_register(const zazi::Waker& waker) {
+  std::lock_guard lock(mutex_);
+  if (closed_ || error_) return true;
+  if (!writer_.will_wake(waker)) writer_ = waker;
+  return false;
+}
+
+std::chrono::nanoseconds ContentWriteSlot::write_time() const {
+  std::lock_guard lock(mutex_);
+  return write_time_;
 }
 
 EngineResult<void> write_message_content(::xdb::Pool& pool, std::int64_t message_id,
@@ -123,25 +136,41 @@ EngineResult<void> write_message_content(::xdb::Pool& pool, std::int64_t message
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 zazi::Future<EngineResult<void>> write_contents(std::shared_ptr<ContentWriteSlot> slot, xdb::MainDb store,
-                                                std::shared_ptr<ContentWriteRegistry> registry, xdb::MainDb::Hold) {
+                                                std::shared_ptr<ContentWriteRegistry> registry, double share,
+                                                xdb::MainDb::Hold) {
   for (;;) {
     ContentWriteSlot* raw = slot.get();
     auto next = zazi::poll_fn([raw](const zazi::Waker& waker) { return raw->poll_job(waker); });
     std::optional<ContentWriteSlot::Job> job = co_await next;
     if (!job) break;
     std::int64_t id = slot->message_id();
+    const Clock::time_point began = Clock::now();
     auto write = store.run([id, content = std::move(job->content)](::xdb::Pool& pool) {
       return write_message_content(pool, id, content);
     });
     EngineResult<void> result = co_await write;
+    const Clock::duration took = Clock::now() - began;
     if (!result) {
-      slot->finish_job(job->version, result.error());
+      slot->finish_job(job->version, result.error(), took);
       registry->remove(raw);
       co_return tl::unexpected(result.error());
     }
-    slot->finish_job(job->version, std::nullopt);
+    slot->finish_job(job->version, std::nullopt, took);
     if (job->last) break;
+    // Each write rewrites the whole content: the pause grows with it, so writing stays within its
+    // share of the reply's time however long the reply gets. A close ends the pause: the final
+    // content is written at once.
+    if (!slot->paced() || share >= 1.0) continue;
+    const auto rest = std::chrono::duration_cast<std::chrono::nanoseconds>(took * ((1.0 - share) / share));
+    auto timer = xruntime::sleep(rest);
+    auto pause = zazi::poll_fn([raw, &timer](const zazi::Waker& waker) {
+      if (raw->closed_or_register(waker)) return true;
+      return timer.poll(waker);
+    });
+    co_await pause;
   }
   registry->remove(slot.get());
   if (auto e = slot->error()) co_return tl::unexpected(*e);
@@ -151,12 +180,12 @@ zazi::Future<EngineResult<void>> write_contents(std::shared_ptr<ContentWriteSlot
 }  // namespace
 
 zazi::Future<EngineResult<void>> run_content_writer(std::shared_ptr<ContentWriteSlot> slot, xdb::MainDb store,
-                                                    std::shared_ptr<ContentWriteRegistry> registry) {
+                                                    std::shared_ptr<ContentWriteRegistry> registry, double share) {
   // Taken on the caller's thread, so a quit that begins before the writer's first poll still
   // waits for its final write before the store closes.
   xdb::MainDb::Hold hold = store.hold();
   registry->add(slot);
-  return write_contents(std::move(slot), std::move(store), std::move(registry), std::move(hold));
+  return write_contents(std::move(slot), std::move(store), std::move(registry), share, std::move(hold));
 }
 
 void ContentWriteRegistry::add(const std::shared_ptr<ContentWriteSlot>& slot, zazi::Task<EngineResult<void>>*) {

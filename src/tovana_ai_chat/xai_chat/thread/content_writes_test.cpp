@@ -98,6 +98,57 @@ TEST_F(ContentWrites, ClosingTheStoreWaitsForTheWriterToEnd) {
   EXPECT_EQ(stored(id), "text:\"final\"");
 }
 
+using Clock = std::chrono::steady_clock;
+
+// A reply that grows for a second and a half to megabytes: each write rewrites the whole content, so writes
+// one after another would take all of the time; paced, they take their share, and the store ends
+// with the whole reply.
+TEST_F(ContentWrites, WritingStaysWithinItsShareOfTheTimeAsTheContentGrows) {
+  std::int64_t id = message();
+  auto runtime = xruntime::IoRuntime::create(2);
+  auto slot = std::make_shared<ContentWriteSlot>(id);
+  auto writer = runtime.spawn(run_content_writer(slot, store, registry));
+  xstd::SharedString reply;
+  const std::string delta(2048, 'x');
+  const Clock::time_point began = Clock::now();
+  while (Clock::now() - began < std::chrono::milliseconds(1500)) {
+    reply.append(delta);
+    slot->put(ai::Content::text(reply));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  const double spent = std::chrono::duration<double>(slot->write_time()).count();
+  const double elapsed = std::chrono::duration<double>(Clock::now() - began).count();
+  slot->close(ai::Content::text(reply));
+  EXPECT_TRUE(xruntime::testing::block_on(zazi::into_future(std::move(writer))));
+  // The share, and the last write, whose pause had not run yet (tens of ms under load).
+  EXPECT_LE(spent / elapsed, 3 * kContentWriteShare) << spent << " s of writes in " << elapsed << " s";
+  const std::string stored_reply = stored(id);
+  EXPECT_EQ(stored_reply.size(), reply.size() + 7);  // text:"..."
+  EXPECT_TRUE(stored_reply == "text:\"" + std::string(reply.view()) + "\"");
+}
+
+// A quit while the writer pauses after a long write: the newest content is written at once, not
+// after the pause.
+TEST_F(ContentWrites, AQuitDuringThePauseWritesTheNewestAtOnce) {
+  std::int64_t id = message();
+  auto runtime = xruntime::IoRuntime::create(2);
+  auto slot = std::make_shared<ContentWriteSlot>(id);
+  // A share of a thousandth: the pause after a write is 999 times its length.
+  auto writer = runtime.spawn(run_content_writer(slot, store, registry, 0.001));
+  const std::string big(1 << 20, 'y');
+  slot->put(text(big));
+  while (slot->written_version() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto pause = slot->write_time() * 999;
+  slot->put(text(big + "a"));
+  const Clock::time_point quit = Clock::now();
+  slot->close_with_latest();
+  EXPECT_TRUE(xruntime::testing::block_on(zazi::into_future(std::move(writer))));
+  const auto took = Clock::now() - quit;
+  EXPECT_LT(took, pause / 4) << std::chrono::duration<double>(took).count() << " s, the pause "
+                             << std::chrono::duration<double>(pause).count() << " s";
+  EXPECT_TRUE(stored(id) == "text:\"" + big + "a\"");
+}
+
 TEST_F(ContentWrites, FailedWriteIsReportedAndEndsTheWriter) {
   std::int64_t id = message();
   auto runtime = xruntime::IoRuntime::create(1);

@@ -740,7 +740,7 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   Found found = found_points(c, parser_);
   resume_ = {};
   top_ = {};
-  take_points(found, 0, out, all, nullptr, std::nullopt);
+  take_points(found, all, nullptr);
   const std::size_t split = resume_.valid ? resume_.markup_ix : 0;
   std::vector<RichTextMarkup> stable(std::make_move_iterator(out.begin()),
                                      std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(split)));
@@ -757,12 +757,9 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   release_parser_room(text.size());
 }
 
-void MarkdownConversion::take_points(Found& found, std::size_t base, const std::vector<RichTextMarkup>& local,
-                                     const xcommonmark::Definitions& all,
-                                     std::shared_ptr<const xcommonmark::Definitions> all_shared,
-                                     const std::optional<RichTextMarkup>& before) {
+void MarkdownConversion::take_points(Found& found, const xcommonmark::Definitions& all,
+                                     std::shared_ptr<const xcommonmark::Definitions> all_shared) {
   auto fill = [&](Resume& r) {
-    r.before = r.markup_ix > base ? std::optional<RichTextMarkup>(local[r.markup_ix - base - 1]) : before;
     if (!r.point) return;  // kept as it was
     const std::size_t links = std::min(r.point.links(), all.links.size());
     const std::size_t footnotes = std::min(r.point.footnotes(), all.footnotes.size());
@@ -874,7 +871,6 @@ void MarkdownConversion::close_fence(std::size_t close_start, std::size_t close_
   next.markup_ix = resume_.markup_ix + 2;
   next.rich_text_ix = r0 + len + 1;
   next.valid = true;
-  next.before = stable.back();
   next.defs_before = resume_.defs_before;
   markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, std::move(stable), std::vector<RichTextMarkup>());
   resume_ = next;
@@ -899,8 +895,16 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     parser_.reset(text, kOptions, point.utf8_ix, defs_before);
   }
   std::shared_ptr<std::vector<RichTextMarkup>> tail = free_tail();
-  Converter c(text, point.rich_text_ix, false, *tail, point.markup_ix, &point.converter,
-              point.before ? &*point.before : nullptr);
+  // The markup right before the point ends what the converter reads: it lies before the store's
+  // end, read where it is kept rather than carried in a copy.
+  std::optional<RichTextMarkup> before_copy;
+  const RichTextMarkup* before = nullptr;
+  if (point.markup_ix > 0 && point.markup_ix <= markups_.stable_count()) {
+    before = &markups_.stable_markup(point.markup_ix - 1);
+  } else if (point.markup_ix > 0) {
+    before = &before_copy.emplace(markups_[point.markup_ix - 1]);
+  }
+  Converter c(text, point.rich_text_ix, false, *tail, point.markup_ix, &point.converter, before);
   while (auto e = parser_.next()) {
     c.event(*e);
     if (stopped()) {
@@ -913,27 +917,31 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   }
   c.finish(parser_);
   if (parser_.resume_failed()) return false;
-  // Filled again, not copied: a delta makes no lists of its own.
-  xcommonmark::Definitions& all = defs_all_;
-  parser_.definitions(all);
   // A definition added or lost changes what references before the resume point read.
-  if (!same_definitions_after(all, defs_before, definitions_of(point.defs_after))) return false;
-  // None added: the parse's definitions are those it was handed, already shared.
   std::shared_ptr<const xcommonmark::Definitions> all_shared;
-  if (all.links.size() == defs_before.links.size() && all.footnotes.size() == defs_before.footnotes.size()) {
+  const xcommonmark::Definitions* all = &defs_before;
+  if (parser_.added_definitions()) {
+    // Filled again, not copied: a delta makes no lists of its own.
+    parser_.definitions(defs_all_);
+    if (!same_definitions_after(defs_all_, defs_before, definitions_of(point.defs_after))) return false;
+    all = &defs_all_;
+  } else {
+    // None added: the parse's definitions are those it was handed, already shared; those the
+    // text after the point had must still be there.
+    const xcommonmark::Definitions& after = definitions_of(point.defs_after);
+    if (!after.links.empty() || !after.footnotes.empty()) return false;
     all_shared = point.defs_before;
   }
 
   // No later point (the text read ends in a block that has none yet): the same one serves again,
-  // since what the text adds never reaches before it.
+  // since what the text adds never reaches before it; it stays as it is.
   const bool from_top = &point == &top_;
-  Resume from = point;  // `point` is one of the two about to change
+  const std::size_t base = point.markup_ix, read_from = point.read_from;
   Found found = found_points(c, parser_);
-  if (!found.deep) found.deep = from;
-  if (!found.top && from_top) found.top = from;
-  take_points(found, from.markup_ix, *tail, all, std::move(all_shared), from.before);
+  if (!found.deep && from_top) found.deep = point;
+  take_points(found, *all, std::move(all_shared));
 
-  const std::size_t local = resume_.markup_ix - from.markup_ix;
+  const std::size_t local = resume_.markup_ix - base;
   // The blocks that ended go to the store, moved out of the list they were built in (no list of
   // their own to allocate); the last one's markups stay where they were built.
   std::shared_ptr<std::vector<RichTextMarkup>> rest = tail;
@@ -949,7 +957,7 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     // show it and be freed by the next refill instead of by its last reader.
     std::erase(tails_, rest);
   }
-  markups_ = RichTextMarkups::extend(markups_, from.markup_ix, std::span<RichTextMarkup>(tail->data(), local),
+  markups_ = RichTextMarkups::extend(markups_, base, std::span<RichTextMarkup>(tail->data(), local),
                                      std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
   if (local != 0) {
     tail->clear();
@@ -974,7 +982,7 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     open_fence_ = OpenFence{c.last_fence->fence, c.last_fence->length, c.last_fence->content_start, c.last_fence->info};
   }
   markdown_ = markdown;
-  release_parser_room(text.size() - std::min(from.read_from, text.size()));
+  release_parser_room(text.size() - std::min(read_from, text.size()));
   return true;
 }
 

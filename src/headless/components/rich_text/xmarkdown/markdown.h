@@ -8,8 +8,9 @@
 // square of its length. MarkdownConversion keeps what it needs to convert only the end of a text
 // that extends the one before: from the parser's last resume point, a line start inside the last
 // top-level block (after a table's last complete row, at a list's last item, at a quote's last
-// child) or a place inside the inline content of the paragraph open at the end that nothing
-// before it can reach past; the blocks open there and the converter's own state go on from it.
+// child) or a place inside the inline content of the paragraph open at the end (one that a list
+// item's or a quote's first line opens too) that nothing before it can reach past; the blocks
+// open there and the converter's own state go on from it.
 // Where the added text changes what came before the point after all (a setext underline, a
 // table's delimiter row, a definition list's ":", a list turned loose), the parser says so and the
 // conversion goes back to the start of the last top-level block, or converts in full. While the
@@ -106,7 +107,6 @@ class MarkdownConversion {
     // Empty for the line after a closed fence: a top-level block boundary with nothing open.
     xcommonmark::ResumePoint point;
     ConverterState converter;
-    std::optional<RichTextMarkup> before;  // the markup right before the point, which ends read
     // Of the text before the point, and from the point on in the last conversion (none: empty);
     // the points of deltas that add no definition share them.
     std::shared_ptr<const xcommonmark::Definitions> defs_before, defs_after;
@@ -131,12 +131,10 @@ class MarkdownConversion {
 
   void convert_full(const SharedString& markdown);
   bool convert_from(const SharedString& markdown, const Resume& from);
-  // Takes the points found by a conversion whose markups from `base` on are `local` (the last
-  // ones of the whole list) and whose definitions are `all`.
+  // Takes the points found by a conversion whose definitions are `all`.
   // `all_shared`: the same as `all` when the caller holds it shared already.
-  void take_points(Found& found, std::size_t base, const std::vector<RichTextMarkup>& local,
-                   const xcommonmark::Definitions& all, std::shared_ptr<const xcommonmark::Definitions> all_shared,
-                   const std::optional<RichTextMarkup>& before);
+  void take_points(Found& found, const xcommonmark::Definitions& all,
+                   std::shared_ptr<const xcommonmark::Definitions> all_shared);
   FenceStep convert_fence_tail(const SharedString& markdown);
   // Ends the open fence's block at its closing line [close_start, close_end) and resumes after it.
   void close_fence(std::size_t close_start, std::size_t close_end);

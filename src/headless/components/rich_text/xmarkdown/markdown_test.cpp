@@ -669,6 +669,12 @@ TEST(MarkdownConversionCorpus, RandomDeltasOverTheExamplesEqualWholeConversions)
   expect_random_deltas(corpus);
 }
 
+// `prefix`, then links on one line to some 8 KB.
+std::string links_line(std::string prefix) {
+  for (int i = 0; prefix.size() < 8000; ++i) prefix += "[l" + std::to_string(i) + "](http://e.x/" + std::to_string(i) + ") ";
+  return prefix;
+}
+
 // What a delta makes the conversion read, as work_for tells a caller that moves large conversions
 // off the frame: the bytes after the last point, a place inside a long paragraph's content too,
 // never the whole of a long block.
@@ -678,10 +684,24 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
     std::string (*make)();
   };
   const Case cases[] = {
-      {"a paragraph of links on one line",
+      {"a paragraph of links on one line", [] { return links_line(""); }},
+      // A paragraph that its line opens inside the blocks it opens too.
+      {"a list item's first line", [] { return links_line("- a\n- "); }},
+      {"a list item that starts the text", [] { return links_line("- "); }},
+      {"a quote's first line", [] { return links_line("> "); }},
+      {"an item's first line in a quote", [] { return links_line("> - a\n> - "); }},
+      {"a nested item's first line after a blank", [] { return links_line("- a\n\n  - "); }},
+      // Places after a span's closing run, a dash, an ellipsis, an entity or an escape.
+      {"a paragraph of emphasis on one line",
        [] {
          std::string out;
-         for (int i = 0; out.size() < 8000; ++i) out += "[l" + std::to_string(i) + "](http://e.x/" + std::to_string(i) + ") ";
+         while (out.size() < 8000) out += "some *words* and **more** of ~~them~~ ";
+         return out;
+       }},
+      {"a paragraph of punctuation and entities on one line",
+       [] {
+         std::string out;
+         while (out.size() < 8000) out += "it -- goes... on &amp; on \\* ";
          return out;
        }},
       {"a paragraph of emphasis and code over many lines",
