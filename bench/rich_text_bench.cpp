@@ -18,10 +18,14 @@
 // version.
 //   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium] [--code-only] [--redraw-only]
 //                   [--floor] [--no-frames] [--shapes-only] [--shape NAME [--repeat N]] [--whole] [--distinct]
+//                   [--widths W]
 // (--code-only: the code block's stream alone, for a profile of it; --redraw-only: the redraw of the
 // final reply alone, without the streams before it; --distinct: the redrawn reply with a numbered
 // word after every eighth space, so that no two of its lines are the same (the chat corpus repeats
-// ten blocks, whose lines the line cache shares, so it shapes each of them once for all); --floor: also what the least work costs right
+// ten blocks, whose lines the line cache shares, so it shapes each of them once for all); --widths W:
+// the redraw steps through W widths instead of eight, on from round to round on both sides (with the
+// few lines near the view a cache of the last widths holds eight; more than the frames drawn, no
+// width comes back, as in a resize drag); --floor: also what the least work costs right
 // after each frame, before the conversion: an empty timed region, one load of memory no frame
 // touches, and a conversion of the delta's bytes on their own, beside the time a delta may take (the
 // stream's conversions then find the parser warm, so their total is not the figure);
@@ -449,7 +453,7 @@ std::string distinct_words(const std::string& text) {
   return out;
 }
 
-std::string html_page(const std::string& markdown) {
+std::string html_page(const std::string& markdown, int widths) {
   xcommonmark::Options options;
   options.tables = options.strikethrough = options.task_lists = options.footnotes = options.smart_punctuation = true;
   return R"(<!doctype html><html><head><style>
@@ -457,7 +461,7 @@ body{margin:0;font:14px sans-serif;background:#fff}
 #root{width:1000px} p,ul,ol,table,blockquote,pre{margin:0 0 8px} h1{font-size:24px} h2{font-size:20px}
 h3{font-size:16px} blockquote{border-left:3px solid #bbb;padding-left:8px} code{font-family:monospace;background:#ebebeb}
 pre{padding:6px} table{border-collapse:collapse} td,th{border:1px solid #bbb;padding:0 4px}
-</style></head><body><div id="root">)" +
+</style></head><body><div id="root" data-widths=")" + std::to_string(widths) + R"(">)" +
          xcommonmark::testing::render_html(markdown, options) + "</div></body></html>";
 }
 
@@ -469,6 +473,7 @@ int main(int argc, char** argv) {
   bool code_only = false;
   bool redraw_only = false;
   bool distinct = false;
+  int widths = 8;
   bool shapes_only = false;
   const char* only_shape = nullptr;
   int repeat = 1;
@@ -479,6 +484,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--code-only")) code_only = true;
     else if (!std::strcmp(argv[i], "--redraw-only")) redraw_only = true;
     else if (!std::strcmp(argv[i], "--distinct")) distinct = true;
+    else if (!std::strcmp(argv[i], "--widths") && i + 1 < argc) widths = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--floor")) stream_options.floor = true;
     else if (!std::strcmp(argv[i], "--no-frames")) stream_options.frames = false;
     else if (!std::strcmp(argv[i], "--shapes-only")) shapes_only = true;
@@ -549,7 +555,7 @@ int main(int argc, char** argv) {
   std::string version;
   if (args.chromium) {
     const std::string path = "/tmp/tovana-rich-text-bench.html";
-    std::ofstream(path) << html_page(reply);
+    std::ofstream(path) << html_page(reply, widths);
     if (!driver.start("window_chromium.cjs", path)) {
       std::fprintf(stderr, "chromium driver did not start\n");
       return 1;
@@ -558,12 +564,15 @@ int main(int argc, char** argv) {
     if (!version.empty() && version.back() == '\n') version.pop_back();
     driver.ask(std::to_string(args.frames));  // warm-up
   }
+  int next_width = 0;
   auto redraws = [&](int frames) {
     for (int f = 0; f < frames; ++f) {
-      page.width = kWidth - static_cast<float>(f % 8);
+      page.width = kWidth - static_cast<float>(next_width++ % widths);
       w.update_window(handle, [](Window& window, App&) { window.refresh(); });
       control.request_frame();
     }
+    // The renderer draws a frame while the next is built: the round ends with its last one drawn.
+    if (control.last_draw_error()) std::fprintf(stderr, "a redraw failed to draw\n");
   };
   redraws(args.frames);  // warm-up
   // What the line cache did in one round: the lines it laid out (wrapped) and of them those it shaped.
@@ -596,8 +605,8 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
-  std::printf("redraw of the final reply (%zu bytes%s, %d frames a round, %d rounds; load average %.1f):\n",
-              reply.size(), distinct ? ", distinct words" : "", args.frames, args.rounds, load_average());
+  std::printf("redraw of the final reply (%zu bytes%s, %d widths, %d frames a round, %d rounds; load average %.1f):\n",
+              reply.size(), distinct ? ", distinct words" : "", widths, args.frames, args.rounds, load_average());
   std::printf("  lines laid out per frame %.1f, of them shaped %.1f\n",
               static_cast<double>(counts_after.first - counts_before.first) / args.frames,
               static_cast<double>(counts_after.second - counts_before.second) / args.frames);

@@ -8,12 +8,17 @@ require('./chromium_page.cjs').serve({
     const frame = () => new Promise((r) => requestAnimationFrame(() => r()));
     await frame();
     const root = document.getElementById('root');
+    // A page may ask for more widths (data-widths), stepped on from request to request (data-from).
+    const widths = Number(root.dataset.widths) || 8;
+    const from = Number(root.dataset.from) || 0;
     const start = performance.now();
     for (let i = 0; i < n; i++) {
-      root.style.width = 1000 - (i % 8) + 'px';
+      root.style.width = 1000 - ((from + i) % widths) + 'px';
       void root.offsetHeight;  // style and layout now
       await frame();           // paint
     }
-    return (performance.now() - start) / n;
+    const ms = (performance.now() - start) / n;
+    if (root.dataset.widths) root.dataset.from = from + n;
+    return ms;
   },
 });

@@ -342,12 +342,16 @@ struct RichTextBlockBox {
     style.display = zazi::Display::Flex;
     style.flex_direction = zazi::FlexDirection::Column;
     style.flex_shrink = 0.0f;
+    zazi::LayoutId id;
     if (!child) {
       style.size.height = geometry::Length(height);
-      return {window.request_layout(style, {}), {}};
+      id = window.request_layout(style, {});
+    } else {
+      const zazi::LayoutId child_id = child->request_layout(window, app);
+      id = window.request_layout(style, std::span(&child_id, 1));
     }
-    const zazi::LayoutId child_id = child->request_layout(window, app);
-    return {window.request_layout(style, std::span(&child_id, 1)), {}};
+    blocks->layouts.push_back({rows, first_record, end_record, id});
+    return {id, {}};
   }
   std::monostate prepaint(const std::optional<zazi::UniqueElementId>&, geometry::Bounds<Pixels> bounds,
                           std::monostate&, zazi::Window& window, zazi::App& app) {
@@ -392,13 +396,16 @@ bool rich_text_block_kind(RichTextTagKind kind) {
 }
 
 RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last, const RichTextMarkups& markups,
-                                     RichTextStyleCallback style, std::optional<RichTextBand> band)
+                                     RichTextStyleCallback style, std::optional<RichTextBand> band,
+                                     std::optional<Pixels> width)
     : blocks(std::make_shared<RichTextBlocks>()) {
   blocks->markups = markups;
   blocks->style = style;
   // Only a frame that placed its blocks, over markups known the same and the same style, tells
   // where they lie.
-  if (g_build_every_block || !last || !last->placed || last->width_changed || last->style != style) return;
+  if (g_build_every_block || !last || !last->placed || last->style != style) return;
+  width_ = width.value_or(last->width);
+  resizing_ = width_ != last->width || last->width_changed;
   const RichTextMarkups& before = last->markups;
   std::size_t same = 0;  // the markups of both lists known the same
   if (before.stable_store() == markups.stable_store()) {
@@ -430,7 +437,9 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
   double blocks_height = 0, blocks_markups = 0;
   for (const RichTextBlockRecord& r : last_->records) {
     if (r.estimated) continue;
-    blocks_height += static_cast<double>((r.bottom - r.top).value);
+    // Each height as it would be at this width (a line's height times lines scaling with 1/width).
+    const double scale = r.width > Pixels(0) && width_ > Pixels(0) ? (r.width / width_) : 1.0;
+    blocks_height += static_cast<double>((r.bottom - r.top).value) * scale;
     blocks_markups += static_cast<double>(r.last - r.first + 1);
   }
   markup_height_ = blocks_markups > 0 ? blocks_height / blocks_markups : 2.0;
@@ -495,6 +504,7 @@ bool RichTextBlockPlan::far_new_row() {
 
 const RichTextBlockRecord* RichTextBlockPlan::estimate(std::size_t first, std::size_t last) {
   RichTextBlockRecord r{first, last, next_row_top_ - row_height_, next_row_top_};
+  r.width = width_;
   r.estimated = true;
   return &estimates_.emplace_back(r);
 }
@@ -508,6 +518,8 @@ const RichTextBlockRecord* RichTextBlockPlan::far_block(std::size_t first) {
   if (block_known_) {
     block_top_ = records[cursor_].top;
     block_height_ = records[cursor_].bottom - records[cursor_].top;
+    block_width_ = records[cursor_].width;
+    block_other_width_ = records[cursor_].scaled || records[cursor_].width != width_;
     next_block_top_ = records[cursor_].bottom;
   } else {
     block_top_ = next_block_top_;
@@ -517,6 +529,10 @@ const RichTextBlockRecord* RichTextBlockPlan::far_block(std::size_t first) {
 
 bool RichTextBlockPlan::far_new_block() {
   if (!last_) return false;
+  // The resizing rule first: only below the view while the width changes; a known height of
+  // another width is laid out anew once it holds.
+  if (resizing_) return block_top_ > high_;
+  if (block_known_ && block_other_width_) return false;
   if (!follow_end_) return block_top_ > block_high_;
   while (guess_cursor_ < end_guesses_.size() && end_guesses_[guess_cursor_].first < block_first_) ++guess_cursor_;
   return guess_cursor_ < end_guesses_.size() && end_guesses_[guess_cursor_].first == block_first_ &&
@@ -524,8 +540,16 @@ bool RichTextBlockPlan::far_new_block() {
 }
 
 const RichTextBlockRecord* RichTextBlockPlan::estimate_block(std::size_t first, std::size_t last) {
-  const Pixels height = block_known_ ? block_height_ : block_guess(first, last);
+  Pixels height = block_known_ ? block_height_ : block_guess(first, last);
+  bool scaled = block_known_ && block_other_width_;
+  // A height of another width is scaled to this one, and kept marked so that it is laid out anew
+  // once the width holds.
+  if (block_known_ && width_ > Pixels(0) && block_width_ > Pixels(0) && block_width_ != width_) {
+    height = (height * (block_width_ / width_)).round();
+  }
   RichTextBlockRecord r{first, last, block_top_, block_top_ + height};
+  r.width = width_;
+  r.scaled = scaled;
   r.estimated = true;
   next_block_top_ = r.bottom;
   return &estimates_.emplace_back(r);
@@ -560,6 +584,10 @@ const RichTextBlockRecord* RichTextBlockPlan::far_in(const std::vector<RichTextB
   if (cursor == records.size() || records[cursor].first != first) return nullptr;
   const RichTextBlockRecord& r = records[cursor];
   if (r.last >= stable_limit_) return nullptr;
+  // While the width changes only blocks below the view's margin are left out: above it, a height
+  // of another width (also one of the last frame's, which a first build takes for this one's) would
+  // move every block shown. Once the width holds, a height of another width is laid out anew.
+  if (resizing_ || r.scaled || r.width != width_) return resizing_ && r.top > high_ ? &r : nullptr;
   const Pixels low = block ? block_low_ : low_, high = block ? block_high_ : high_;
   if (r.bottom >= low && r.top <= high) return nullptr;
   // A block's guessed height stays only below the band, or above a followed end: else it would
@@ -580,19 +608,31 @@ zazi::AnyElement rich_text_block_box(const std::shared_ptr<RichTextBlocks>& bloc
 }
 
 zazi::AnyElement rich_text_left_out_box(const std::shared_ptr<RichTextBlocks>& blocks,
-                                        std::span<const RichTextBlockRecord* const> run, bool rows) {
+                                        std::span<const RichTextBlockRecord* const> run, bool rows, Pixels width) {
   RichTextBlockBox box;
   box.blocks = blocks;
   box.rows = rows;
   std::vector<RichTextBlockRecord>& records = box.records();
   box.first_record = records.size();
+  // Laid end to end from the run's top, each with the gap it had before it.
+  Pixels at = run.front()->top, last_bottom = run.front()->top;
   for (const RichTextBlockRecord* r : run) {
     RichTextBlockRecord copy = *r;
     copy.left_out = true;
+    Pixels height = r->bottom - r->top;
+    if (width > Pixels(0) && r->width > Pixels(0) && r->width != width) {
+      height = (height * (r->width / width)).round();
+      copy.width = width;
+      copy.scaled = true;
+    }
+    copy.top = at + (r->top - last_bottom);
+    copy.bottom = copy.top + height;
+    last_bottom = r->bottom;
+    at = copy.bottom;
     records.push_back(copy);
   }
   box.end_record = records.size();
-  box.height = run.back()->bottom - run.front()->top;
+  box.height = at - run.front()->top;
   return zazi::into_element(std::move(box));
 }
 
@@ -604,13 +644,50 @@ RichTextBand rich_text_shown_band(geometry::Bounds<Pixels> bounds, const zazi::W
   return {from, std::max(from, to)};
 }
 
-bool rich_text_left_out_in(const std::shared_ptr<RichTextBlocks>& blocks, RichTextBand band) {
+std::optional<Pixels> rich_text_width_guess(const RichTextStateCell& state, const zazi::Window& window) {
+  const std::shared_ptr<const RichTextBlocks> last = state->borrow()->blocks;
+  if (!last || !last->placed) return std::nullopt;
+  return last->width + (window.viewport_size().width - last->viewport_width);
+}
+
+void rich_text_find_boxes(const std::shared_ptr<RichTextBlocks>& blocks, zazi::LayoutId root, Pixels width,
+                          RichTextBand band, bool resizing, zazi::Window& window) {
+  if (!blocks) return;
+  zazi::LayoutEngine& engine = window.layout_engine();
+  const float scale = window.scale_factor();
+  const Pixels top = engine.layout_bounds(root, scale).origin.y;
+  for (const RichTextBlockLayout& l : blocks->layouts) {
+    std::vector<RichTextBlockRecord>& records = l.rows ? blocks->rows : blocks->records;
+    const geometry::Bounds<Pixels> b = engine.layout_bounds(l.id, scale);
+    const Pixels at = b.origin.y - top;
+    RichTextBlockRecord& first = records[l.first];
+    if (!first.left_out) {
+      first.top = at;
+      first.bottom = at + b.size.height;
+      first.width = width;
+      first.scaled = false;
+      continue;
+    }
+    // A run keeps its records' offsets from its top.
+    const Pixels by = at - first.top;
+    for (std::size_t k = l.first; k < l.end; ++k) {
+      records[k].top = records[k].top + by;
+      records[k].bottom = records[k].bottom + by;
+    }
+  }
+  blocks->visible_top = band.top;
+  blocks->visible_bottom = band.bottom;
+  blocks->width = width;
+  blocks->width_changed = resizing;
+  blocks->placed = true;
+}
+
+bool rich_text_left_out_in(const std::shared_ptr<RichTextBlocks>& blocks, RichTextBand band, Pixels width) {
   if (!blocks) return false;
   for (const auto* records : {&blocks->records, &blocks->rows}) {
     for (const RichTextBlockRecord& r : *records) {
-      // A left-out block's record keeps the last frame's place, from the element's top: the blocks
-      // before it are unchanged, so it lies there still.
-      if (r.left_out && r.bottom > band.top && r.top < band.bottom) return true;
+      if (!r.left_out || r.top >= band.bottom) continue;
+      if (r.bottom > band.top || r.scaled || r.width != width) return true;
     }
   }
   return false;
@@ -631,21 +708,22 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
   blocks->visible_bottom = shown.bottom;
   blocks->width = bounds.size.width;
   blocks->placed = true;
-  bool left_out = false, left_out_in_view = false;
+  bool left_out_in_view = false, other_width = false, again = false;
   for (const auto* records : {&blocks->records, &blocks->rows}) {
     for (const RichTextBlockRecord& r : *records) {
       if (!r.left_out) continue;
-      left_out = true;
       left_out_in_view |= r.bottom > blocks->visible_top && r.top < blocks->visible_bottom;
+      other_width |= r.scaled || r.width != blocks->width;
     }
   }
-  bool again = left_out_in_view;  // a left-out block that came into view is built by the next frame
+  blocks->viewport_width = window.viewport_size().width;
   {
     auto s = state->borrow_mut();
-    blocks->width_changed = s->blocks && s->blocks->width != bounds.size.width;
+    blocks->width_changed = s->blocks && s->blocks->width != blocks->width;
     // Markups no frame placed before (a first build, a conversion that landed whole) are built
     // whole where their blocks lie far from the band: the next frame leaves those out, so that the
-    // frames after, and the memory, pay only for what is near the view.
+    // frames after, and the memory, pay only for what is near the view. (Left-out blocks of another
+    // width need no rebuild of every block: they are scaled, and laid out anew once the width holds.)
     if (!blocks->width_changed && !(s->blocks && s->blocks->markups.same_list(blocks->markups))) {
       const Pixels margin = std::max(Pixels(1024.0f), blocks->visible_bottom - blocks->visible_top);
       for (const RichTextBlockRecord& r : blocks->records) {
@@ -655,14 +733,13 @@ void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_pt
         }
       }
     }
-    // Left-out blocks of another width had other heights: the next frame builds every block.
-    if (left_out && blocks->width_changed) {
-      blocks->placed = false;
-      again = true;
-    }
     s->blocks = blocks;
   }
-  if (again) window.on_next_frame([entity](zazi::Window&, zazi::App& app) { app.notify(entity); });
+  // A left-out block that came into view is built by the next frame, one of another width's height
+  // by the second once the width holds.
+  if (left_out_in_view || other_width || again) {
+    window.on_next_frame([entity](zazi::Window&, zazi::App& app) { app.notify(entity); });
+  }
 }
 
 }  // namespace headless

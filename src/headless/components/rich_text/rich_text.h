@@ -49,8 +49,18 @@ struct RichTextBlockRecord {
   std::size_t first = 0;  // the markup of its tag
   std::size_t last = 0;   // the markup of its tag's end
   geometry::Pixels top{0}, bottom{0};  // its box (its margins inside), from the element's top
+  // The element's width its height is for: laid out at it, or (`scaled`) guessed from another's.
+  geometry::Pixels width{0};
   bool left_out = false;
   bool estimated = false;  // a block or row never laid out: its height a guess, whatever its markups
+  bool scaled = false;
+};
+// The layout node of a block's box or of a run's (records [first, end) of the blocks or rows):
+// where this frame's layout put them is known before the boxes are prepainted.
+struct RichTextBlockLayout {
+  bool rows = false;
+  std::size_t first = 0, end = 0;
+  zazi::LayoutId id;
 };
 struct RichTextBlocks {
   std::vector<RichTextBlockRecord> records;
@@ -59,9 +69,11 @@ struct RichTextBlocks {
   // The markups built (held, so that their stores outlive the comparison with a later list's).
   RichTextMarkups markups;
   RichTextStyleCallback style;
-  bool placed = false;  // a prepaint set the boxes, the width and the visible band
+  std::vector<RichTextBlockLayout> layouts;  // of this build's boxes, as they requested layout
+  bool placed = false;  // the boxes, the width and the visible band are set (a prepaint, or their layout)
   geometry::Pixels width{0};
-  bool width_changed = false;  // from the frame before: while it changes (a resize), nothing is left out
+  bool width_changed = false;  // another width than the frame's before (a resize goes on)
+  geometry::Pixels viewport_width{0};  // the window's, at the prepaint
   geometry::Pixels visible_top{0}, visible_bottom{0};
 };
 
@@ -299,11 +311,15 @@ struct RichTextBand {
 
 // Which blocks of a build are left out: those whose markups are unchanged since the last frame
 // placed them (stable in the same store, the same style) and whose boxes then lay more than a
-// margin away from what was visible, or from `band` when given (what this frame shows).
+// margin away from what was visible, or from `band` when given (what this frame shows). While the
+// width changes (`width`, when given, else the last frame's, differs from the last frame's, or that
+// from the one's before) only blocks below that margin are left out; once it holds, a block whose
+// height is for another width is built.
 class RichTextBlockPlan {
  public:
   RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last, const RichTextMarkups& markups,
-                    RichTextStyleCallback style, std::optional<RichTextBand> band = std::nullopt);
+                    RichTextStyleCallback style, std::optional<RichTextBand> band = std::nullopt,
+                    std::optional<geometry::Pixels> width = std::nullopt);
   // The last frame's record of the block whose tag is markup `first` when it is to be left out.
   // Called in markup order, for every top-level block.
   const RichTextBlockRecord* far_block(std::size_t first);
@@ -324,16 +340,21 @@ class RichTextBlockPlan {
   // where it is guessed to lie; then `estimate` makes its record once its end is known.
   bool far_new_row();
   const RichTextBlockRecord* estimate(std::size_t first, std::size_t last);
+  // The width the blocks are built for (their left-out boxes' heights guessed for it).
+  geometry::Pixels width() const { return width_; }
   std::shared_ptr<RichTextBlocks> blocks;  // this build's
 
  private:
   std::shared_ptr<const RichTextBlocks> last_;
   std::size_t stable_limit_ = 0;
   std::size_t cursor_ = 0, row_cursor_ = 0;
-  geometry::Pixels old_end_{0}, row_height_{0}, next_row_top_{0};
+  geometry::Pixels old_end_{0}, row_height_{0}, next_row_top_{0}, width_{0};
   bool row_known_ = false;
   geometry::Pixels block_top_{0}, next_block_top_{0};  // where the block asked about lies; where the next would
   geometry::Pixels block_height_{0};                  // the height its record had, when it has one
+  geometry::Pixels block_width_{0};                   // and the width that height is for
+  bool block_other_width_ = false;                    // that width not this one's (or scaled)
+  bool resizing_ = false;                             // the width changes: leave out only below
   bool block_known_ = false;
   double markup_height_ = 0;  // what a markup of the blocks laid out took on average
   std::size_t block_first_ = 0;
@@ -355,20 +376,43 @@ bool rich_text_block_kind(RichTextTagKind kind);
 zazi::AnyElement rich_text_block_box(const std::shared_ptr<RichTextBlocks>& blocks, std::size_t record,
                                      zazi::AnyElement block, bool row = false);
 // A box of the height the run of left-out blocks (or rows) had (records of the last frame,
-// consecutive).
+// consecutive); a height of another width than `width` is scaled to it (a paragraph's lines are
+// about as many fewer as it is wider), a guess kept until the block is built again.
 zazi::AnyElement rich_text_left_out_box(const std::shared_ptr<RichTextBlocks>& blocks,
-                                        std::span<const RichTextBlockRecord* const> run, bool rows = false);
+                                        std::span<const RichTextBlockRecord* const> run, bool rows = false,
+                                        geometry::Pixels width = geometry::Pixels(0));
 // What the frame shows of the element: the content mask's band over its bounds, from its top.
 RichTextBand rich_text_shown_band(geometry::Bounds<geometry::Pixels> bounds, const zazi::Window& window);
-// Whether a block the build left out lies in the band (the view jumped since the last frame).
-bool rich_text_left_out_in(const std::shared_ptr<RichTextBlocks>& blocks, RichTextBand band);
+// After the layout and before the prepaint: every box's record is set where the layout put it,
+// from the top of `root` (the element's child), and the build is marked placed at `width` and
+// `band`, `resizing` when this frame's width or the last's was new, for a build made again from it.
+void rich_text_find_boxes(const std::shared_ptr<RichTextBlocks>& blocks, zazi::LayoutId root, geometry::Pixels width,
+                          RichTextBand band, bool resizing, zazi::Window& window);
+// Whether a block the build left out lies in the band (the view jumped since the last frame), or
+// one whose height is for another width than `width` lies above the band's end (every block shown
+// stands where blocks of that width would put it).
+bool rich_text_left_out_in(const std::shared_ptr<RichTextBlocks>& blocks, RichTextBand band, geometry::Pixels width);
 // After the child's prepaint: the boxes become offsets from the element's top, the visible band is
-// taken, and the build is kept for the next; a left-out block still visible, or a new width, asks
-// for another frame, which builds it.
+// taken, and the build is kept for the next; a left-out block still visible, or one whose height
+// is for another width, asks for another frame, which builds it (the second, once the width holds).
 void rich_text_place_blocks(const RichTextStateCell& state, const std::shared_ptr<RichTextBlocks>& blocks,
                             geometry::Bounds<geometry::Pixels> bounds, zazi::EntityId entity, zazi::Window& window);
 // Tests compare with the build of every block.
 void rich_text_build_every_block(bool every);
+
+// Where a build's blocks are to lie: a build made again at prepaint knows the band this frame shows
+// and the width it lays out at, and leaves out from `last` (the build before, its boxes where this
+// frame's layout put them; none: every block is built); a first build only guesses the width.
+struct RichTextBuildAt {
+  std::optional<RichTextBand> band;
+  std::optional<geometry::Pixels> width;
+  std::optional<std::shared_ptr<const RichTextBlocks>> last;
+};
+
+// This frame's width as the last frame's, moved as much as the window's width since (an element as
+// wide as the window but for fixed parts follows it): a scroller holding the text's end in view
+// places it by the heights of this build, before a build made again at prepaint could mend them.
+std::optional<geometry::Pixels> rich_text_width_guess(const RichTextStateCell& state, const zazi::Window& window);
 
 // The tree and layout of one build.
 template <class C>
@@ -376,7 +420,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
                                                             const RichTextRenderers<typename C::Node>& r,
                                                             zazi::App& app,
                                                             std::shared_ptr<RichTextBlocks>* built_blocks = nullptr,
-                                                            std::optional<RichTextBand> band = std::nullopt) {
+                                                            const RichTextBuildAt& at = {}) {
   SharedString markdown;
   RichTextMarkups markups;
   RichTextStyleCallback style;
@@ -396,10 +440,10 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
     lists = std::move(made);
     state_cell->borrow_mut()->range_lists = lists;
   }
-  // Blocks get boxes only for an element, and not while its width changes from frame to frame (a
-  // resize), when no block is left out and the boxes would only cost.
-  const bool boxes = built_blocks && !(last_blocks && last_blocks->width_changed);
-  RichTextBlockPlan plan(boxes ? std::move(last_blocks) : nullptr, markups, style, band);
+  // Blocks get boxes only for an element.
+  const bool boxes = built_blocks != nullptr;
+  if (at.last) last_blocks = *at.last;
+  RichTextBlockPlan plan(boxes ? std::move(last_blocks) : nullptr, markups, style, at.band, at.width);
   if (!r.root) xstd::fatal("rich text components should not be empty");
   typename C::Node root = (*r.root)(app);
   if (style) C::refine_style(root, style);
@@ -428,11 +472,11 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
   std::vector<const RichTextBlockRecord*> row_run;  // the same for rows of a table
   auto flush_run = [&] {
     if (!row_run.empty()) {
-      builder.push_element(rich_text_left_out_box(plan.blocks, row_run, true));
+      builder.push_element(rich_text_left_out_box(plan.blocks, row_run, true, plan.width()));
       row_run.clear();
     }
     if (run.empty()) return;
-    builder.push_element(rich_text_left_out_box(plan.blocks, run));
+    builder.push_element(rich_text_left_out_box(plan.blocks, run, false, plan.width()));
     run.clear();
   };
   std::size_t new_row = kNone;  // the tag of a row never laid out being left out, to its end
@@ -638,6 +682,7 @@ struct RichTextElement {
     zazi::AnyElement child;
     RichTextLayout layout;
     std::shared_ptr<RichTextBlocks> blocks;
+    zazi::LayoutId child_id;
   };
   using RequestLayoutState = Built;
   using PrepaintState = zazi::Hitbox;
@@ -653,30 +698,43 @@ struct RichTextElement {
     // The renderers are copied out so that none of them runs with the cell borrowed.
     const RichTextRenderers<typename C::Node> r = *renderers->borrow();
     std::shared_ptr<RichTextBlocks> blocks;
-    auto [child, layout] = build_rich_text<C>(state, r, app, &blocks);
+    auto [child, layout] = build_rich_text<C>(state, r, app, &blocks, {{}, rich_text_width_guess(state, window), {}});
     const zazi::LayoutId child_id = child.request_layout(window, app);
     const zazi::LayoutId id = window.request_layout(zazi::style_default(), std::span(&child_id, 1));
-    return {id, Built{std::move(child), std::move(layout), std::move(blocks)}};
+    return {id, Built{std::move(child), std::move(layout), std::move(blocks), child_id}};
   }
   zazi::Hitbox prepaint(const std::optional<zazi::UniqueElementId>&, geometry::Bounds<geometry::Pixels> bounds,
                         Built& built, zazi::Window& window, zazi::App& app) {
     zazi::Hitbox hitbox = window.insert_hitbox(bounds);
     zazi::window_make_focusable(window, state->borrow()->focus_handle.id());
-    // The view jumped onto blocks the build left out (they lay far from the last frame's band):
-    // built again for the band this frame shows, and laid out in the place the first build's child
-    // has (the blocks left out either way keep their heights), so that no frame shows them empty.
+    // The view jumped onto blocks the build left out (they lay far from the last frame's band), or
+    // a new width put blocks left out at another width's heights above what is shown: built again
+    // for the band this frame shows, at its width, from where this layout put the boxes, and laid
+    // out in the place the first build's child has, so that no frame shows a block empty or moved.
+    // Blocks built again change the heights above the later ones: a few more rounds settle it, and
+    // the last builds every block.
     const RichTextBand band = rich_text_shown_band(bounds, window);
-    if (rich_text_left_out_in(built.blocks, band)) {
+    const geometry::Pixels width = bounds.size.width;
+    bool resizing = false;
+    if (const std::shared_ptr<const RichTextBlocks> last = state->borrow()->blocks) {
+      resizing = last->width != width || last->width_changed;
+    }
+    rich_text_find_boxes(built.blocks, built.child_id, width, band, resizing, window);
+    bool again = false;
+    for (int round = 0; rich_text_left_out_in(built.blocks, band, width); ++round) {
       const RichTextRenderers<typename C::Node> r = *renderers->borrow();
       std::shared_ptr<RichTextBlocks> blocks;
-      auto [child, layout] = build_rich_text<C>(state, r, app, &blocks, band);
+      const RichTextBuildAt at{band, width, round < 3 ? built.blocks : nullptr};
+      auto [child, layout] = build_rich_text<C>(state, r, app, &blocks, at);
       using AS = geometry::AvailableSpace;
-      child.layout_as_root({AS::definite(bounds.size.width), AS::min_content()}, window, app);
-      built = Built{std::move(child), std::move(layout), std::move(blocks)};
-      built.child.prepaint_at(bounds.origin, window, app);
-    } else {
-      built.child.prepaint(window, app);
+      const zazi::LayoutId child_id = child.request_layout(window, app);
+      window.compute_layout(child_id, {AS::definite(width), AS::min_content()}, app);
+      built = Built{std::move(child), std::move(layout), std::move(blocks), child_id};
+      rich_text_find_boxes(built.blocks, built.child_id, width, band, resizing, window);
+      again = true;
     }
+    if (again) built.child.prepaint_at(bounds.origin, window, app);
+    else built.child.prepaint(window, app);
     rich_text_place_blocks(state, built.blocks, bounds, entity, window);
     rich_text_prepaint(state, built.layout, bounds, window);
     return hitbox;

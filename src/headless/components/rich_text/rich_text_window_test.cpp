@@ -647,7 +647,7 @@ TEST(RichTextFarBlocks, ATextGrowingAtItsEndWhileShownThereDrawsAsEveryBlockBuil
   f.expect_as_every_block_built("at the end of the grown text");
 }
 
-TEST(RichTextFarBlocks, AnotherWidthBuildsEveryBlockAgainAndThenLeavesOutAgain) {
+TEST(RichTextFarBlocks, AtAnotherWidthEachFrameIsThatOfEveryBlockBuiltAndFarBlocksStayLeftOut) {
   // `f` is resized as a window is, a frame at each width; `every`, the same text drawn with every
   // block built at each width, is what it must show.
   FarBlocks f(long_text(200)), every(long_text(200));
@@ -660,22 +660,101 @@ TEST(RichTextFarBlocks, AnotherWidthBuildsEveryBlockAgainAndThenLeavesOutAgain) 
     b.t->w->frame();
     return b.frame();
   };
-  // The long paragraphs wrap into more lines at each width. The first frame at a new width still
-  // lays out the far blocks at their old heights; from the next on, none does.
+  // The long paragraphs wrap into more lines at each width; the blocks above the view are built at
+  // it from the first frame, the far ones below keep a guessed height.
   for (float width : {280.0f, 240.0f, 200.0f, 140.0f}) {
     const zazi::RgbaImage shown = draw_at(f, width);
     rich_text_build_every_block(true);
     const zazi::RgbaImage expected = draw_at(every, width);
     rich_text_build_every_block(false);
-    if (width == 280.0f) continue;
     EXPECT_EQ(zazi::compare_images(shown, expected, 0).pixels_over_tolerance, 0u) << "resized to " << width;
   }
   f.settle();
   f.expect_as_every_block_built("after the width settled");
-  // The first frame at the settled width gives the blocks their boxes again, the next leaves out.
   f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
   f.t->w->frame();
   EXPECT_GT(f.left_out(), 100u) << "with the new width's heights known, far blocks are left out again";
+}
+
+// A resize drag (a frame at each width, one pixel apart, as no cache of the last few widths holds)
+// with the view at the top of a long text: each frame builds and lays out only the blocks near the
+// view; the far ones keep a height guessed from their last.
+TEST(RichTextFarBlocks, AResizeDragBuildsAndLaysOutOnlyTheBlocksNearTheView) {
+  FarBlocks f(long_text(300));
+  f.settle();
+  ASSERT_GT(f.left_out(), 250u);
+  auto computed = [&] {
+    std::size_t n = 0;
+    f.t->w->with_window([&](zazi::Window& window, zazi::App&) { n = window.line_box_cache().computed(); });
+    return n;
+  };
+  for (float width = 299; width >= 280; width -= 1) {
+    *f.width = width;
+    const std::size_t before = computed();
+    f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    f.t->w->frame();
+    const std::size_t built = f.t->with_state([](RichTextState& s) {
+      std::size_t n = 0;
+      for (const RichTextBlockRecord& r : s.blocks->records) n += !r.left_out;
+      return n;
+    });
+    EXPECT_GT(f.left_out(), 250u) << "at " << width;
+    EXPECT_LT(built, 50u) << "at " << width;
+    EXPECT_LT(computed() - before, 150u) << "lines laid out at " << width;
+  }
+  // The guessed heights grow as the width shrinks: the text is still about as long as laid out whole.
+  auto end = [](RichTextState& s) { return s.blocks->records.empty() ? 0.0f : s.blocks->records.back().bottom.value; };
+  const float guessed = f.t->with_state(end);
+  FarBlocks every(long_text(300));
+  *every.width = 280;
+  rich_text_build_every_block(true);
+  every.settle();
+  const float whole = every.t->with_state(end);
+  rich_text_build_every_block(false);
+  EXPECT_NEAR(guessed, whole, whole * 0.1f);
+  f.expect_as_every_block_built("after the drag");
+}
+
+// A window resized at the top, the middle and the end of a long text, and the text alone narrowed
+// at its end (as when a panel beside it slides open): every frame (each width, then each jump to
+// another block, one frame each) is the frame of every block built at that width.
+TEST(RichTextFarBlocks, AfterAWidthChangeEachFrameAndEachJumpIsThatOfEveryBlockBuilt) {
+  auto show = [](FarBlocks& b, bool window, float width, float offset) {
+    *b.width = width;
+    if (window) b.t->w->control().simulate_resize({geometry::Pixels(width), geometry::Pixels(200)});
+    (*b.state)->set_logical_scroll_top(zazi::ListOffset{0, geometry::Pixels(offset)});
+    b.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    b.t->w->frame();
+    return b.frame();
+  };
+  struct Case {
+    float start;
+    bool window;  // the window is resized with the text
+  };
+  for (const Case c : {Case{0, true}, Case{6000, true}, Case{100000, true}, Case{3000, false}, Case{100000, false}}) {
+    FarBlocks f(long_text(200)), every(long_text(200));
+    f.scroll_to(c.start);
+    ASSERT_GT(f.left_out(), 100u) << c.start;
+    struct Step {
+      float width, offset;
+    };
+    // The first width wraps the paragraphs anew: the frame's build takes the last frame's heights.
+    const std::vector<Step> steps = {{220, c.start}, {250, c.start}, {200, c.start}, {320, c.start}, {320, 1500},
+                                     {320, 9000},    {320, 100000},  {320, 3000},    {320, 0}};
+    for (const Step& step : steps) {
+      const zazi::RgbaImage shown = show(f, c.window, step.width, step.offset);
+      rich_text_build_every_block(true);
+      const zazi::RgbaImage expected = show(every, c.window, step.width, step.offset);
+      rich_text_build_every_block(false);
+      // With the window's width kept, the first frame's build cannot know the new width: a scroller
+      // holding the text's end in view places it by the heights of the last width above it.
+      if (!c.window && c.start == 100000 && &step == &steps.front()) continue;
+      const zazi::ImageDifference d = zazi::compare_images(shown, expected, 0);
+      EXPECT_TRUE(d.same_size);
+      EXPECT_EQ(d.pixels_over_tolerance, 0u) << "from " << c.start << " px" << (c.window ? "" : ", the window kept")
+                                             << ": at width " << step.width << ", " << step.offset << " px";
+    }
+  }
 }
 
 TEST(RichTextFarBlocks, ASelectionWhoseEndsLieInLeftOutBlocksPaintsAsEveryBlockBuilt) {
