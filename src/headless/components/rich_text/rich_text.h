@@ -479,26 +479,32 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
     builder.push_element(rich_text_left_out_box(plan.blocks, run, false, plan.width()));
     run.clear();
   };
-  std::size_t new_row = kNone;  // the tag of a row never laid out being left out, to its end
-  std::size_t new_row_depth = 0;
-  std::size_t new_block = kNone;  // the same for a top-level block guessed far below the band
-  std::size_t new_block_depth = 0;
+  // A block or row never laid out being left out, walked to its end: its tag, how deep inside it.
+  struct NewLeftOut {
+    std::size_t tag = kNone;
+    std::size_t depth = 0;
+    void start(std::size_t first) { tag = first, depth = 0; }
+    bool ends_at(const RichTextMarkup& m) {
+      if (std::holds_alternative<RichTextTag>(m)) ++depth;
+      return std::holds_alternative<RichTextTagEnd>(m) && depth-- == 0;
+    }
+  };
+  NewLeftOut new_row;    // a row of a top-level table
+  NewLeftOut new_block;  // a top-level block guessed far below the band
   // A block or row left out is skipped whole: the walk reads none of its markups.
   markups.for_each_skipping([&](const RichTextMarkup& m, const std::size_t i) -> std::size_t {
     const std::size_t next = i + 1;
-    if (new_block != kNone) {
-      if (std::holds_alternative<RichTextTag>(m)) ++new_block_depth;
-      if (std::holds_alternative<RichTextTagEnd>(m) && new_block_depth-- == 0) {
-        run.push_back(plan.estimate_block(new_block, i));
-        new_block = kNone;
+    if (new_block.tag != kNone) {
+      if (new_block.ends_at(m)) {
+        run.push_back(plan.estimate_block(new_block.tag, i));
+        new_block.tag = kNone;
       }
       return next;
     }
-    if (new_row != kNone) {
-      if (std::holds_alternative<RichTextTag>(m)) ++new_row_depth;
-      if (std::holds_alternative<RichTextTagEnd>(m) && new_row_depth-- == 0) {
-        row_run.push_back(plan.estimate(new_row, i));
-        new_row = kNone;
+    if (new_row.tag != kNone) {
+      if (new_row.ends_at(m)) {
+        row_run.push_back(plan.estimate(new_row.tag, i));
+        new_row.tag = kNone;
       }
       return next;
     }
@@ -513,8 +519,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
       if (plan.far_new_block()) {
         builder.finish_span();
         if (!run.empty() && run.back()->last + 1 != i) flush_run();
-        new_block = i;
-        new_block_depth = 0;
+        new_block.start(i);
         return next;
       }
       block_tag = i;
@@ -533,8 +538,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
       if (plan.far_new_row()) {
         builder.finish_span();
         if (!row_run.empty() && row_run.back()->last + 1 != i) flush_run();
-        new_row = i;
-        new_row_depth = 0;
+        new_row.start(i);
         return next;
       }
       row_tag = i;
