@@ -14,10 +14,11 @@
 // another kind, for each delimiter; wide table heads over short rows; the reply of "see: " and
 // "!"s), ours with every extension on, at 10 KB, 100 KB and 1 MB: time, the heap's peak bytes, and
 // the 1 MB / 100 KB ratio (see sized_sweep.h).
-//   bench_markdown [rounds] [--shapes-only | --corpora-only | --chat-kinds | --profile ours|md4c [--chat]]
+//   bench_markdown [rounds] [--shapes-only | --corpora-only | --chat-kinds |
+//                   --profile ours|md4c [--chat | --chat-kind N]]
 // --chat-kinds compares the two on each kind of block of the chat corpus alone.
-// --profile runs one side alone over the documents (with --chat: the 1 MiB chat corpus), round
-// after round (for a profiler).
+// --profile runs one side alone over the documents (with --chat: the 1 MiB chat corpus; with
+// --chat-kind: one kind of its blocks repeated to 1 MiB), round after round (for a profiler).
 #include <md4c.h>
 
 #include <algorithm>
@@ -307,14 +308,22 @@ int main(int argc, char** argv) {
   bool corpora_only = false;
   const char* profile = nullptr;
   bool chat_profile = false;
+  int chat_kind = -1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--corpora-only")) corpora_only = true;
     if (!std::strcmp(argv[i], "--profile") && i + 1 < argc) profile = argv[++i];
     if (!std::strcmp(argv[i], "--chat")) chat_profile = true;
+    if (!std::strcmp(argv[i], "--chat-kind") && i + 1 < argc) chat_kind = std::atoi(argv[++i]);
   }
+  if (chat_kind >= static_cast<int>(std::size(xcommonmark::hostile::kChatBlocks))) chat_kind = -1;
+  chat_profile = chat_profile || chat_kind >= 0;
   if (!chat_profile) std::printf("reading the documentation's markdown files\n");
-  const Corpus documents = chat_profile ? one_text("chat-style corpus, 1 MiB", xcommonmark::hostile::chat_text(1 << 20))
-                                        : documentation_corpus("/usr/share/doc");
+  const Corpus documents =
+      chat_kind >= 0 ? one_text("chat block kind " + std::to_string(chat_kind) + ", 1 MiB",
+                                xcommonmark::hostile::repeat(xcommonmark::hostile::kChatBlocks[chat_kind],
+                                                             (1 << 20) / std::strlen(xcommonmark::hostile::kChatBlocks[chat_kind]) + 1))
+      : chat_profile ? one_text("chat-style corpus, 1 MiB", xcommonmark::hostile::chat_text(1 << 20))
+                     : documentation_corpus("/usr/share/doc");
   if (documents.documents.empty()) {
     std::printf("no markdown files under /usr/share/doc: the documents corpus is left out\n");
   }
