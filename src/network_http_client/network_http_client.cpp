@@ -936,20 +936,25 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // much as a small exchange's own work in curl); any other is reset to curl's defaults.
   void release_handle(Transfer& t) {
     if (CURL* easy = std::exchange(t.easy, nullptr)) {
-      if (spare_handles_.size() < kSpareHandles) {
-        if (t.plain) {
-          curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);  // the transfer's own, about to go
-        } else {
-          curl_easy_reset(easy);
-          t.held_options = {};
-        }
-        spare_handles_.push_back({easy, t.plain, std::move(t.held_options)});
-      } else {
-        curl_easy_cleanup(easy);
-      }
+      if (t.plain) curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);  // the transfer's own, about to go
+      keep_handle(easy, t.plain, std::move(t.held_options));
     }
     t.held_options = {};
     if (t.header_list != nullptr) curl_slist_free_all(std::exchange(t.header_list, nullptr));
+  }
+
+  // A handle out of the multi handle, its error buffer unset: kept for the next transfer (a plain
+  // GET's with its options) or cleaned up.
+  void keep_handle(CURL* easy, bool plain, HeldOptions held) {
+    if (spare_handles_.size() >= kSpareHandles) {
+      curl_easy_cleanup(easy);
+      return;
+    }
+    if (!plain) {
+      curl_easy_reset(easy);
+      held = {};
+    }
+    spare_handles_.push_back({easy, plain, std::move(held)});
   }
 
   bool is_listed(const Transfer& t) const { return t.slot < transfers_.size() && transfers_[t.slot].get() == &t; }
@@ -978,8 +983,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   // A transfer curl reported done: it ends now for everyone (its connection went back to the
   // pool as curl finished it), and its handle leaves the multi handle after the next round's
-  // perform (release_ended). Meanwhile its easy handle is held here, not by the transfer, so that
-  // nothing else touches it.
+  // perform (release_ended). Meanwhile the handle, the URL and header list it reads and what it
+  // holds of its options are kept here, and the transfer may go as it would have: curl calls
+  // nothing of a finished transfer's and writes no more into its error buffer (unset anyway).
   void end_later(std::shared_ptr<Transfer> transfer) {
     Transfer& t = *transfer;
     unlist(t);
@@ -989,14 +995,16 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     std::unique_ptr<http_client::AsyncRead> upload = std::move(t.upload);
     CURL* easy = std::exchange(t.easy, nullptr);
-    ended_.push_back({easy, std::move(transfer)});
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    ended_.push_back({easy, t.plain, std::move(t.held_options), std::exchange(t.header_list, nullptr)});
+    t.held_options = {};
   }
 
   void release_ended() {
     for (Ended& ended : ended_) {
       curl_multi_remove_handle(multi_, ended.easy);
-      ended.transfer->easy = ended.easy;
-      release_handle(*ended.transfer);
+      keep_handle(ended.easy, ended.plain, std::move(ended.held));
+      if (ended.header_list != nullptr) curl_slist_free_all(ended.header_list);
     }
     ended_.clear();
   }
@@ -1049,7 +1057,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // Ended transfers whose handles are still in the multi handle (end_later; the driver's).
   struct Ended {
     CURL* easy;
-    std::shared_ptr<Transfer> transfer;
+    bool plain;
+    HeldOptions held;
+    curl_slist* header_list;
   };
   std::vector<Ended> ended_;
   // URLs parsed for curl, the latest used first (the driver's). A handle given one holds it too
