@@ -14,8 +14,11 @@
 // another kind, for each delimiter; wide table heads over short rows; the reply of "see: " and
 // "!"s), ours with every extension on, at 10 KB, 100 KB and 1 MB: time, the heap's peak bytes, and
 // the 1 MB / 100 KB ratio (see sized_sweep.h).
-//   bench_markdown [rounds] [--shapes-only | --corpora-only | --profile ours|md4c]
-// --profile runs one side alone over the documents, round after round (for a profiler).
+//   bench_markdown [rounds] [--shapes-only | --corpora-only | --chat-kinds |
+//                   --profile ours|md4c [--chat | --chat-kind N]]
+// --chat-kinds compares the two on each kind of block of the chat corpus alone.
+// --profile runs one side alone over the documents (with --chat: the 1 MiB chat corpus; with
+// --chat-kind: one kind of its blocks repeated to 1 MiB), round after round (for a profiler).
 #include <md4c.h>
 
 #include <algorithm>
@@ -242,6 +245,41 @@ void compare(const Corpus& corpus, int rounds) {
               theirs.median() / sides[2].seconds.median());
 }
 
+// Each kind of block of the chat corpus alone, repeated to 1 MiB: ours and md4c in turns (the order
+// turned round each round), the median MB/s of each, their ratio, and the kind's share of the
+// corpus's bytes (the corpus draws the kinds about equally often): where ours loses on chat text.
+void compare_chat_kinds(int rounds) {
+  std::size_t all = 0;
+  for (const char* block : xcommonmark::hostile::kChatBlocks) all += std::strlen(block);
+  std::printf("chat-style corpus by kind of block, each repeated to 1 MiB (%d rounds after a warm-up; %s)\n", rounds,
+              load_average().c_str());
+  xcommonmark::Parser parser;
+  int kind = 0;
+  for (const char* block : xcommonmark::hostile::kChatBlocks) {
+    const std::string one(block);
+    const std::string text = xcommonmark::hostile::repeat(one, ((1 << 20) + one.size() - 1) / one.size());
+    Stats ours, theirs;
+    parse_ours(parser, text, comparable());
+    parse_md4c(text);
+    for (int r = 0; r < rounds; ++r) {
+      auto run_ours = [&] { ours.add(seconds([&] { parse_ours(parser, text, comparable()); })); };
+      auto run_md4c = [&] { theirs.add(seconds([&] { parse_md4c(text); })); };
+      if (r % 2) {
+        run_md4c();
+        run_ours();
+      } else {
+        run_ours();
+        run_md4c();
+      }
+    }
+    const double mb = static_cast<double>(text.size()) / 1e6;
+    std::string name = one.substr(0, std::min<std::size_t>(one.find('\n'), 28));
+    std::printf("  %d %-30s %4.1f%% of the bytes: ours %7.1f MB/s, md4c %7.1f MB/s, ours / md4c %.2f\n", kind++,
+                name.c_str(), 100.0 * static_cast<double>(one.size()) / static_cast<double>(all), mb / ours.median(),
+                mb / theirs.median(), theirs.median() / ours.median());
+  }
+}
+
 }  // namespace
 
 // The shapes of outside text, timed at three sizes.
@@ -262,15 +300,30 @@ int main(int argc, char** argv) {
   const int rounds = argc > 1 && argv[1][0] != '-' ? std::atoi(argv[1]) : 9;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--shapes-only")) return sized_shapes(std::max(5, rounds / 2)) ? 0 : 1;
+    if (!std::strcmp(argv[i], "--chat-kinds")) {
+      compare_chat_kinds(rounds);
+      return 0;
+    }
   }
   bool corpora_only = false;
   const char* profile = nullptr;
+  bool chat_profile = false;
+  int chat_kind = -1;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--corpora-only")) corpora_only = true;
     if (!std::strcmp(argv[i], "--profile") && i + 1 < argc) profile = argv[++i];
+    if (!std::strcmp(argv[i], "--chat")) chat_profile = true;
+    if (!std::strcmp(argv[i], "--chat-kind") && i + 1 < argc) chat_kind = std::atoi(argv[++i]);
   }
-  std::printf("reading the documentation's markdown files\n");
-  const Corpus documents = documentation_corpus("/usr/share/doc");
+  if (chat_kind >= static_cast<int>(std::size(xcommonmark::hostile::kChatBlocks))) chat_kind = -1;
+  chat_profile = chat_profile || chat_kind >= 0;
+  if (!chat_profile) std::printf("reading the documentation's markdown files\n");
+  const Corpus documents =
+      chat_kind >= 0 ? one_text("chat block kind " + std::to_string(chat_kind) + ", 1 MiB",
+                                xcommonmark::hostile::repeat(xcommonmark::hostile::kChatBlocks[chat_kind],
+                                                             (1 << 20) / std::strlen(xcommonmark::hostile::kChatBlocks[chat_kind]) + 1))
+      : chat_profile ? one_text("chat-style corpus, 1 MiB", xcommonmark::hostile::chat_text(1 << 20))
+                     : documentation_corpus("/usr/share/doc");
   if (documents.documents.empty()) {
     std::printf("no markdown files under /usr/share/doc: the documents corpus is left out\n");
   }
@@ -283,7 +336,7 @@ int main(int argc, char** argv) {
         for (const std::string& doc : documents.documents) md4c ? parse_md4c(doc) : parse_ours(parser, doc, comparable());
       }));
     }
-    std::printf("%s alone on the documents: median %.1f MB/s\n", md4c ? "md4c" : "xcommonmark",
+    std::printf("%s alone on the %s: median %.1f MB/s\n", md4c ? "md4c" : "xcommonmark", documents.name.c_str(),
                 static_cast<double>(documents.bytes) / 1e6 / t.median());
     return 0;
   }

@@ -3,13 +3,15 @@
 // order shuffled) for several repetitions; min and median of wall time and of the process's CPU time
 // per side (CPU time does not depend on how long a thread waited for a CPU), the ratio client speed /
 // libcurl speed, and, when the times fall in two modes, each side's share of fast repetitions and
-// min / median of each mode.
+// min / median of each mode; beside, the calling thread's own CPU time (the server thread's is the
+// same for every side).
 //   64 MiB   one streamed body;
 //   1 MiB    one body;
 //   100 x 1 KiB  sequential requests on one reused connection.
 // The libcurl side reuses one easy handle (its connection stays open) and sends the client's user
 // agent. It runs twice: counting the bytes only (the floor), and copying them into a 64 KiB reader's
-// buffer (every byte copied once out of curl's buffer, as the client does).
+// buffer (every byte copied once out of curl's buffer, as the client does); and once more copying
+// and keeping each response's status and headers, as the client hands them over (all its work).
 // The client reads each body three ways: borrowing (each view consumed whole, as the event-stream
 // line readers and the whole-body readers read) on the calling thread, allowed to wait on sockets
 // as a runtime worker is (the same thread work as the easy interface); borrowing as a task on the IO
@@ -284,13 +286,38 @@ struct Easy {
   std::size_t received = 0;
   std::vector<char> buffer = std::vector<char>(kReadSize);  // a reader's buffer, refilled from its start
   std::size_t filled = 0;
-  explicit Easy(bool copy) {
+  // What a response head leaves with the `headed` side, as the client hands it over: the status
+  // and each header's trimmed name and value.
+  int status = 0;
+  std::vector<std::pair<std::string, std::string>> headers;
+  explicit Easy(bool copy, bool headed = false) {
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, copy ? &copy_bytes : &count_bytes);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    if (headed) {
+      curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &keep_header);
+      curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+    }
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     // The receive buffer the client uses, so both read the socket the same way.
     curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, network_http_client::kReceiveBuffer);
     curl_easy_setopt(handle, CURLOPT_USERAGENT, std::string(network_http_client::kDefaultUserAgent).c_str());
+  }
+  static std::size_t keep_header(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& e = *static_cast<Easy*>(user);
+    std::string_view line(data, size * count);
+    auto trim = [](std::string_view t) {
+      while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+      while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r' || t.back() == '\n')) t.remove_suffix(1);
+      return t;
+    };
+    if (line.substr(0, 5) == "HTTP/") {
+      e.headers.clear();
+      std::size_t space = line.find(' ');
+      e.status = space == std::string_view::npos ? 0 : std::atoi(std::string(line.substr(space + 1, 3)).c_str());
+    } else if (std::size_t colon = line.find(':'); colon != std::string_view::npos) {
+      e.headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    }
+    return size * count;
   }
   static std::size_t count_bytes(char*, std::size_t size, std::size_t count, void* user) {
     static_cast<Easy*>(user)->received += size * count;
@@ -384,6 +411,13 @@ double process_cpu_ms() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// CPU time of the calling thread alone (the sides that run here; a task's work is on a worker).
+double thread_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   std::size_t n = v.size();
@@ -421,7 +455,7 @@ int main(int argc, char** argv) {
   auto runtime = xruntime::IoRuntime::create(4);
   // `twin` does what `copying` does on a connection of its own: how far apart two connections
   // doing the same work land is the least difference between sides that means anything.
-  Easy counting(false), copying(true), twin(true);
+  Easy counting(false), copying(true), twin(true), headed(true, true);
   std::vector<char> client_buffer(kReadSize);  // the copying client side's reader buffer
   server();
   pin_threads();
@@ -439,6 +473,7 @@ int main(int argc, char** argv) {
       counting.fetch_all(warm, 1);
       copying.fetch_all(warm, 1);
       twin.fetch_all(warm, 1);
+      headed.fetch_all(warm, 1);
     }
   }
   fix_receive_buffers(server().port());
@@ -451,13 +486,16 @@ int main(int argc, char** argv) {
       std::function<std::size_t()> run;
       std::vector<double> ms;
       std::vector<double> cpu_ms;
+      std::vector<double> thread_ms;
     };
     auto timed = [&](Side& side) {
       double cpu = process_cpu_ms();
+      double thread_cpu = thread_cpu_ms();
       auto start = Clock::now();
       std::size_t n = side.run();
       side.ms.push_back(ms_since(start));
       side.cpu_ms.push_back(process_cpu_ms() - cpu);
+      side.thread_ms.push_back(thread_cpu_ms() - thread_cpu);
       if (n != expected) short_body = true;
     };
     Side sides[] = {
@@ -469,6 +507,7 @@ int main(int argc, char** argv) {
            return xruntime::testing::block_on(fetch_all(client, url, s.requests, nullptr));
          },
          {},
+         {},
          {}},
         // The client as the application uses it: a task on the I/O runtime, awaited from this thread
         // (adds the runtime's two hand-offs per repetition). Borrowing reads.
@@ -478,6 +517,7 @@ int main(int argc, char** argv) {
            return xruntime::testing::block_on(zazi::into_future(std::move(task)));
          },
          {},
+         {},
          {}},
         // On the calling thread, copying reads into a 64 KiB buffer.
         {"client here copy",
@@ -486,19 +526,25 @@ int main(int argc, char** argv) {
            return xruntime::testing::block_on(fetch_all(client, url, s.requests, &client_buffer));
          },
          {},
+         {},
          {}},
-        {"libcurl counting", [&] { return counting.fetch_all(url, s.requests); }, {}, {}},
-        {"libcurl copying", [&] { return copying.fetch_all(url, s.requests); }, {}, {}},
+        {"libcurl counting", [&] { return counting.fetch_all(url, s.requests); }, {}, {}, {}},
+        {"libcurl copying", [&] { return copying.fetch_all(url, s.requests); }, {}, {}, {}},
         {"libcurl task",
          [&] {
            auto task = runtime.spawn(easy_task(copying, url, s.requests));
            return xruntime::testing::block_on(zazi::into_future(std::move(task)));
          },
          {},
+         {},
          {}},
-        {"libcurl twin", [&] { return twin.fetch_all(url, s.requests); }, {}, {}},
+        {"libcurl twin", [&] { return twin.fetch_all(url, s.requests); }, {}, {}, {}},
+        // Copying, and keeping each response's status and headers as the client hands them over:
+        // the client's whole work.
+        {"libcurl headers", [&] { return headed.fetch_all(url, s.requests); }, {}, {}, {}},
     };
-    constexpr int kSides = 7;
+    constexpr int kSides = 8;
+    constexpr int kHeaded = 7;
     constexpr int kClients = 3;
     constexpr int kCopying = 4;
     constexpr int kTwin = 6;
@@ -515,6 +561,7 @@ int main(int argc, char** argv) {
       timed(side);
       side.ms.clear();
       side.cpu_ms.clear();
+      side.thread_ms.clear();
     }
     int reps = std::max(3, static_cast<int>(s.repetitions * scale));
     // A new order every repetition (the same ones in every run): each side runs in each place, and
@@ -541,6 +588,7 @@ int main(int argc, char** argv) {
       if (!picked(side)) continue;
       std::printf("  %-17s min %8.3f ms  median %8.3f ms   process CPU min %8.3f ms  median %8.3f ms\n", side.name,
                   min_of(side.ms), median(side.ms), min_of(side.cpu_ms), median(side.cpu_ms));
+      std::printf("  %-17s calling thread CPU min %8.3f ms  median %8.3f ms\n", "", min_of(side.thread_ms), median(side.thread_ms));
       if (split <= 0) continue;
       std::vector<double> fast, slow;
       for (double ms : side.ms) (ms < split ? fast : slow).push_back(ms);
@@ -563,6 +611,12 @@ int main(int argc, char** argv) {
         }
         std::printf("\n");
       }
+      std::printf("  ratio to %-16s", sides[kHeaded].name);
+      for (int k = 0; k < kClients; ++k) {
+        std::printf("  %s", sides[k].name + 7);
+        print_ratio(sides[kHeaded], sides[k]);
+      }
+      std::printf("\n");
       std::printf("  the same on two connections: %s / %s ", sides[kCopying].name, sides[kTwin].name);
       print_ratio(sides[kCopying], sides[kTwin]);
       std::printf("\n");

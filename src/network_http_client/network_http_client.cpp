@@ -218,8 +218,11 @@ class Engine : public std::enable_shared_from_this<Engine> {
       release_handle(*transfer);
     }
     transfers_.clear();
+    release_ended();
     for (SpareHandle& spare : spare_handles_) curl_easy_cleanup(spare.easy);
     if (multi_ != nullptr) curl_multi_cleanup(multi_);
+    // After every handle that used it is gone.
+    if (dns_ != nullptr) curl_share_cleanup(dns_);
     curl_slist_free_all(resolve_list_);
   }
 
@@ -227,6 +230,13 @@ class Engine : public std::enable_shared_from_this<Engine> {
     global_init();
     multi_ = curl_multi_init();
     if (multi_ == nullptr) xstd::fatal("HTTP client should be initialized");
+    // The multi handle's own name cache is a large table that curl walks whole at every transfer
+    // to drop stale names; a share's cache is a smaller one. Only the driver uses the handles, one
+    // thread at a time, so the share needs no locks.
+    dns_ = curl_share_init();
+    if (dns_ != nullptr && curl_share_setopt(dns_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK) {
+      curl_share_cleanup(std::exchange(dns_, nullptr));
+    }
     try {
       thread_ = std::thread([this, weak = weak_from_this()] { loop(weak); });
     } catch (const std::system_error& e) {
@@ -338,6 +348,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     return bytes;
   }
   std::size_t thread_turns() const { return thread_turns_.load(); }
+  std::size_t handles_made() const { return handles_made_.load(); }
   std::size_t paused() const { return paused_.load(); }
   bool driven_by_caller() {
     std::lock_guard lock(mutex_);
@@ -424,6 +435,11 @@ class Engine : public std::enable_shared_from_this<Engine> {
     running_commands_.clear();
     int running = 0;
     curl_multi_perform(multi_, &running);
+    // The handles of transfers that ended in an earlier round leave the multi handle only now,
+    // after this round's perform sent the requests queued since: curl's removal (a walk over its
+    // connection cache) then runs while the server works on them, not between an answer and the
+    // next request.
+    release_ended();
     int left = 0;
     while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
       if (message->msg != CURLMSG_DONE) continue;
@@ -431,7 +447,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       if (t == nullptr) continue;
       std::shared_ptr<Transfer> transfer = transfers_[t->slot];
       completed(*transfer, message->data.result);
-      remove(*transfer);
+      end_later(std::move(transfer));
     }
     wake_round();
     now = Clock::now();
@@ -653,6 +669,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
     }
     if (resolve_list_ != nullptr) curl_easy_setopt(easy, CURLOPT_RESOLVE, resolve_list_);
+    if (dns_ != nullptr) curl_easy_setopt(easy, CURLOPT_SHARE, dns_);
     if (fixed_proxy_) {
       curl_easy_setopt(easy, CURLOPT_PROXY, fixed_proxy_->c_str());
       curl_easy_setopt(easy, CURLOPT_NOPROXY, fixed_no_proxy_.c_str());
@@ -906,7 +923,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // A reused handle skips the set-up of a fresh one and keeps its receive buffer; connections
   // belong to the multi handle either way.
   SpareHandle take_handle() {
-    if (spare_handles_.empty()) return {curl_easy_init(), false, {}};
+    if (spare_handles_.empty()) {
+      handles_made_.fetch_add(1);
+      return {curl_easy_init(), false, {}};
+    }
     SpareHandle spare = std::move(spare_handles_.back());
     spare_handles_.pop_back();
     return spare;
@@ -916,20 +936,25 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // much as a small exchange's own work in curl); any other is reset to curl's defaults.
   void release_handle(Transfer& t) {
     if (CURL* easy = std::exchange(t.easy, nullptr)) {
-      if (spare_handles_.size() < kSpareHandles) {
-        if (t.plain) {
-          curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);  // the transfer's own, about to go
-        } else {
-          curl_easy_reset(easy);
-          t.held_options = {};
-        }
-        spare_handles_.push_back({easy, t.plain, std::move(t.held_options)});
-      } else {
-        curl_easy_cleanup(easy);
-      }
+      if (t.plain) curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);  // the transfer's own, about to go
+      keep_handle(easy, t.plain, std::move(t.held_options));
     }
     t.held_options = {};
     if (t.header_list != nullptr) curl_slist_free_all(std::exchange(t.header_list, nullptr));
+  }
+
+  // A handle out of the multi handle, its error buffer unset: kept for the next transfer (a plain
+  // GET's with its options) or cleaned up.
+  void keep_handle(CURL* easy, bool plain, HeldOptions held) {
+    if (spare_handles_.size() >= kSpareHandles) {
+      curl_easy_cleanup(easy);
+      return;
+    }
+    if (!plain) {
+      curl_easy_reset(easy);
+      held = {};
+    }
+    spare_handles_.push_back({easy, plain, std::move(held)});
   }
 
   bool is_listed(const Transfer& t) const { return t.slot < transfers_.size() && transfers_[t.slot].get() == &t; }
@@ -941,8 +966,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
     return is_listed(*t) ? t : nullptr;
   }
 
-  void remove(Transfer& t) {
-    if (t.easy == nullptr) return;
+  // Takes the transfer off the list of running ones; returns the list's reference.
+  std::shared_ptr<Transfer> unlist(Transfer& t) {
     std::shared_ptr<Transfer> keep;
     if (is_listed(t)) {
       keep = std::move(transfers_[t.slot]);
@@ -953,6 +978,40 @@ class Engine : public std::enable_shared_from_this<Engine> {
       transfers_.pop_back();
       active_.fetch_sub(1);
     }
+    return keep;
+  }
+
+  // A transfer curl reported done: it ends now for everyone (its connection went back to the
+  // pool as curl finished it), and its handle leaves the multi handle after the next round's
+  // perform (release_ended). Meanwhile the handle, the URL and header list it reads and what it
+  // holds of its options are kept here, and the transfer may go as it would have: curl calls
+  // nothing of a finished transfer's and writes no more into its error buffer (unset anyway).
+  void end_later(std::shared_ptr<Transfer> transfer) {
+    Transfer& t = *transfer;
+    unlist(t);
+    {
+      std::lock_guard lock(t.mutex);
+      set_paused(t, false);
+    }
+    std::unique_ptr<http_client::AsyncRead> upload = std::move(t.upload);
+    CURL* easy = std::exchange(t.easy, nullptr);
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    ended_.push_back({easy, t.plain, std::move(t.held_options), std::exchange(t.header_list, nullptr)});
+    t.held_options = {};
+  }
+
+  void release_ended() {
+    for (Ended& ended : ended_) {
+      curl_multi_remove_handle(multi_, ended.easy);
+      keep_handle(ended.easy, ended.plain, std::move(ended.held));
+      if (ended.header_list != nullptr) curl_slist_free_all(ended.header_list);
+    }
+    ended_.clear();
+  }
+
+  void remove(Transfer& t) {
+    if (t.easy == nullptr) return;
+    std::shared_ptr<Transfer> keep = unlist(t);
     curl_multi_remove_handle(multi_, t.easy);
     release_handle(t);
     bool ended;
@@ -967,6 +1026,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   Options options_;
   curl_slist* resolve_list_ = nullptr;
+  CURLSH* dns_ = nullptr;  // the name cache of every handle (configure)
   // The environment's proxy for every URL ("" for none) and its exceptions, when one holds for all.
   std::optional<std::string> fixed_proxy_;
   std::string fixed_no_proxy_;
@@ -988,11 +1048,20 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::vector<std::shared_ptr<Transfer>> transfers_;  // added to curl; each knows its slot
   std::atomic<std::size_t> active_{0};
   std::atomic<std::size_t> thread_turns_{0};
+  std::atomic<std::size_t> handles_made_{0};
   std::atomic<std::size_t> paused_{0};
   std::mutex spare_mutex_;
   std::vector<std::vector<char>> spare_inboxes_;
   std::vector<zazi::Waker> round_wakers_;
   std::vector<SpareHandle> spare_handles_;  // the driver's
+  // Ended transfers whose handles are still in the multi handle (end_later; the driver's).
+  struct Ended {
+    CURL* easy;
+    bool plain;
+    HeldOptions held;
+    curl_slist* header_list;
+  };
+  std::vector<Ended> ended_;
   // URLs parsed for curl, the latest used first (the driver's). A handle given one holds it too
   // until it is reset or cleaned up, which the destructor does to every handle first.
   std::vector<std::pair<std::string, ParsedUrl>> parsed_urls_;
@@ -1312,6 +1381,7 @@ std::size_t NetworkHttpClient::transfer_thread_turns() const { return engine_->t
 bool NetworkHttpClient::driven_by_polling_thread() const { return engine_->driven_by_caller(); }
 std::size_t NetworkHttpClient::paused_transfers() const { return engine_->paused(); }
 std::size_t NetworkHttpClient::spare_inbox_bytes() const { return engine_->spare_inbox_bytes(); }
+std::size_t NetworkHttpClient::handles_made() const { return engine_->handles_made(); }
 
 ResponseFuture NetworkHttpClient::send(Request request) const {
   if (auto checked = http_client::check_headers(request.headers); !checked) {

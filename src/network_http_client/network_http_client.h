@@ -62,6 +62,8 @@ class NetworkHttpClient final : public http_client::HttpClient {
   std::size_t paused_transfers() const;
   // Tests: the bytes the buffers kept from ended transfers for the next ones hold.
   std::size_t spare_inbox_bytes() const;
+  // Tests: the transfer handles made so far (ended ones are kept for the next transfers).
+  std::size_t handles_made() const;
 
  private:
   explicit NetworkHttpClient(std::shared_ptr<Engine> engine) : engine_(std::move(engine)) {}

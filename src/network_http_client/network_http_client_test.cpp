@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -201,6 +202,10 @@ class ClientFixture : public Base {
         sink.done();
         return true;
       });
+    });
+    // The client's port: which connection the request came on.
+    s.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+      res.set_content(std::to_string(req.remote_port), "text/plain");
     });
     // /late/<ms>: answers that many milliseconds late.
     s.Get(R"(/late/(\d+))", [](const httplib::Request& req, httplib::Response& res) {
@@ -412,6 +417,39 @@ TEST_P(NetworkClient, RequestsInARowGoOutEachAsAsked) {
       EXPECT_EQ(text, *c.reply);
     }
   }
+}
+
+// An exchange ends for the client with its body, while curl lets go of its handle only during the
+// next exchange: a run of them keeps to one connection and to a pair of handles, and none stays
+// counted as running; one of another kind in between (a POST, a HEAD, a 404) changes neither.
+TEST_P(NetworkClient, ExchangesInARowKeepOneConnectionAndAPairOfHandles) {
+  std::set<std::string> ports;
+  for (int i = 0; i < 16; ++i) {
+    SCOPED_TRACE(::testing::Message() << "request " << i);
+    if (i == 8) {
+      auto post = block_on(client->http_client_post_json(server.url("/echo"), AsyncBody::from_bytes("{}")));
+      ASSERT_TRUE(post.has_value()) << post.error().message();
+      EXPECT_EQ(body_text(*post), "{}");
+      auto missing = get(client, "/missing", std::nullopt);
+      ASSERT_TRUE(missing.has_value()) << missing.error().message();
+      EXPECT_EQ(missing->status, 404);
+      EXPECT_EQ(body_text(*missing), "<html>not here</html>");
+      auto head = Request::build("HEAD", server.url("/hello"));
+      ASSERT_TRUE(head.has_value());
+      auto headed = block_on(client->send(std::move(*head)));
+      ASSERT_TRUE(headed.has_value()) << headed.error().message();
+      EXPECT_EQ(body_text(*headed), "");
+    }
+    auto response = get(client, "/port", std::nullopt);
+    ASSERT_TRUE(response.has_value()) << response.error().message();
+    EXPECT_EQ(response->status, 200);
+    std::string port = body_text(*response);
+    EXPECT_FALSE(port.empty());
+    ports.insert(port);
+    EXPECT_EQ(client->active_transfers(), 0u);
+  }
+  EXPECT_EQ(ports.size(), 1u);
+  EXPECT_LE(client->handles_made(), 2u);
 }
 
 // A request body that arrives in pieces, some of them pending first.

@@ -23,10 +23,8 @@ inline std::string repeat(std::string_view s, std::size_t n) {
   return out;
 }
 
-// A chat-style reply: prose with emphasis, code, links and math, lists, tasks, fences, tables and
-// quotes; deterministic, `bytes` long at least, cut after a block.
-inline std::string chat_text(std::size_t bytes) {
-  static const char* const kBlocks[] = {
+// The ten kinds of block a chat-style reply is made of (chat_text), each ending in a blank line.
+inline constexpr const char* kChatBlocks[] = {
       "## Getting started\n\n",
       "Sure! Here is a **quick overview** of how the *configuration* works, with `config.toml` as the "
       "entry point. See [the guide](https://example.com/guide \"Guide\") for details, or ~~the old notes~~.\n\n",
@@ -43,7 +41,12 @@ inline std::string chat_text(std::size_t bytes) {
       "a second line that ends with a hard break  \nand a third line with _underscores_ and ***both***.\n\n",
       "* Nested item with a [reference link][ref]\n  continued lazily\n\n  and a second paragraph.\n"
       "* Another item &amp; an entity &copy; 2024\n\n[ref]: https://example.com/ref\n\n",
-  };
+};
+
+// A chat-style reply: prose with emphasis, code, links and math, lists, tasks, fences, tables and
+// quotes; deterministic, `bytes` long at least, cut after a block.
+inline std::string chat_text(std::size_t bytes) {
+  const auto& kBlocks = kChatBlocks;
   std::string out;
   out.reserve(bytes + 1024);
   std::uint32_t seed = 12345;
