@@ -292,50 +292,6 @@ void start_state_fillers(StartedDriver& started, const std::string& driver) {
 #endif
 }
 
-// On a later start the window's context loads its first frame's states from the driver's cache,
-// and the first state loaded on the window's screen costs some 20 ms more than the next (what the
-// cache and the compiler first touch), on the window's thread while its first frame waits. A
-// second context of that screen loads the last noted state beside it, as soon as the driver is
-// up, and goes (its driver memory with it).
-void start_cache_toucher(StartedDriver& started, const std::string& driver) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  (void)started;  // no short-lived threads for LeakSanitizer's tracer (see start_driver_for_x11)
-  (void)driver;
-#else
-  const std::optional<std::filesystem::path> note = shader_cache_note("first-frame-drawn");
-  if (!note) return;
-  const std::string text = read_note(*note);
-  if (text.compare(0, driver.size() + 1, driver + '\n') != 0) return;
-  std::optional<WarmState> last;
-  std::size_t at = 0;
-  for (const WarmState& state : first_frame_warm_states()) {
-    const std::size_t found = text.find(warm_state_line(state), driver.size() + 1);
-    if (found != std::string::npos && (!last || found > at)) {
-      last = state;
-      at = found;
-    }
-  }
-  if (!last) return;
-  auto context = started.context->create_shared();
-  if (!context) return;
-  try {
-    started.fillers.threads.emplace_back([state = *last, context = std::move(*context)]() mutable {
-      pthread_setname_np(pthread_self(), "GlCacheTouch");
-      if (context->make_current()) {
-        if (auto made = create_render_pipelines(ProgramsAhead::AtFirstUse)) {
-          warm_pipeline_states(*made, nullptr, state);
-          destroy_render_pipelines(*made);
-        }
-        glFinish();
-        context->release_current();
-      }
-      context.reset();
-    });
-  } catch (const std::system_error&) {
-  }
-#endif
-}
-
 void start_driver(StartedDriver& started, unsigned long visual) {
   auto context = EglContext::create_for_x11_visual(started.display, visual, false);
   if (!context) {
@@ -350,7 +306,6 @@ void start_driver(StartedDriver& started, unsigned long visual) {
                           gpu_specs_from({}, reinterpret_cast<const char*>(name), {}, {}).is_software_emulated;
     started.context->release_current();
     if (software) start_state_fillers(started, driver);
-    if (software && started.filling.empty()) start_cache_toucher(started, driver);
   }
   // A window that came while the driver loaded waits for nothing more.
   if (started.enough) return;
