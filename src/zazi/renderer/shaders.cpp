@@ -381,12 +381,12 @@ float blurred_box(vec2 p, vec4 bounds, vec4 radii, float sigma) {
 }
 
 void main() {
-  float alpha;
+  // The blur written once for both kinds: each copy is more code for the software driver to
+  // compile in a state that a first start's first frame waits for.
+  float alpha = blurred_box(v_position, v_shadow_bounds, v_shadow_radii, v_sigma);
   if (v_inset == 1u) {
     float inside = clamp(0.5 - rounded_rect_sdf(v_position, v_element.xy, v_element.zw, v_element_radii), 0.0, 1.0);
-    alpha = inside * (1.0 - blurred_box(v_position, v_shadow_bounds, v_shadow_radii, v_sigma));
-  } else {
-    alpha = blurred_box(v_position, v_shadow_bounds, v_shadow_radii, v_sigma);
+    alpha = inside * (1.0 - alpha);
   }
   frag_color = vec4(v_color.rgb, v_color.a * alpha);
 }
