@@ -631,7 +631,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
             }
           }
         }
-        if (!found && !link_definitions.empty()) {
+        if (!found && (!link_definitions.empty() || track_resume)) {
           std::size_t text_start_pos = b.pos + (b.image ? 2 : 1);
           std::string_view label;
           bool full = false;
@@ -664,6 +664,9 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
               info.destination = it->second.destination;
               info.title = it->second.title;
               info.label = label;
+            }
+            if (track_resume && !key.empty() && (!found || !it->second.carried)) {
+              label_lookups.push_back({b.pos, own(key)});
             }
           }
         }

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -110,6 +111,10 @@ class MarkdownConversion {
     // Of the text before the point, and from the point on in the last conversion (none: empty);
     // the points of deltas that add no definition share them.
     std::shared_ptr<const xcommonmark::Definitions> defs_before, defs_after;
+    // The labels (sorted) that link references before the point looked up and found no
+    // definition before it: only a definition after the point of one of them changes what came
+    // before. None (unknown): any change of those definitions converts again.
+    std::shared_ptr<const std::vector<std::string>> unresolved;
   };
   // The points a conversion's events marked.
   struct Found {
@@ -117,6 +122,9 @@ class MarkdownConversion {
   };
   template <class C>
   static Found found_points(const C& converter, const xcommonmark::Parser& parser);
+  // Sets the unresolved labels of the points a parse found: those of the place it started at
+  // (`start`, with `unresolved`) and those its own references before each point added.
+  void add_unresolved(Found& found, std::size_t start, const std::shared_ptr<const std::vector<std::string>>& unresolved) const;
   // The last top-level block when it is a code fence at the start of a line that is still open.
   struct OpenFence {
     char fence = '`';
