@@ -655,7 +655,10 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
             info.type = LinkType::Shortcut;
             end = i + 1;
           }
-          if (label.size() <= 999 || full) {
+          if ((label.size() <= 999 || full) && link_definitions.empty()) {
+            // Nothing to find: kept as written, normalised only when a resume point asks.
+            label_lookups.push_back({b.pos, own(label), true});
+          } else if (label.size() <= 999 || full) {
             std::string& key = sc.tmp;
             normalize_label(label, key);
             auto it = link_definitions.find(key);
@@ -666,7 +669,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
               info.label = label;
             }
             if (track_resume && !key.empty() && (!found || !it->second.carried)) {
-              label_lookups.push_back({b.pos, own(key)});
+              label_lookups.push_back({b.pos, own(key), false});
             }
           }
         }

@@ -164,11 +164,12 @@ struct LinkDefinition {
   bool carried = false;  // handed in by reset: it lies before the place this parse starts at
 };
 
-// A link reference that found no definition handed in by reset: its label (normalised) and
-// where its opening bracket is.
+// A link reference that found no definition handed in by reset: its label and where its opening
+// bracket is.
 struct LabelLookup {
   std::size_t pos = 0;
   std::string_view label;
+  bool as_written = false;  // not normalised yet
 };
 
 // Inline content of one leaf, as a doubly linked list that emphasis and links rearrange.

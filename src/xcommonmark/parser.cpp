@@ -609,7 +609,14 @@ void Parser::definitions(Definitions& into) const {
 
 void Parser::unresolved_labels(std::size_t before, std::vector<std::string>& into) const {
   for (const detail::LabelLookup& l : impl_->label_lookups) {
-    if (l.pos < before) into.emplace_back(l.label);
+    if (l.pos >= before) continue;
+    if (!l.as_written) {
+      into.emplace_back(l.label);
+      continue;
+    }
+    std::string key;
+    normalize_label(l.label, key);
+    if (!key.empty()) into.push_back(std::move(key));
   }
 }
 
