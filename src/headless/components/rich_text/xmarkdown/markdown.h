@@ -14,9 +14,11 @@
 // Where the added text changes what came before the point after all (a setext underline, a
 // table's delimiter row, a definition list's ":", a list turned loose), the parser says so and the
 // conversion goes back to the start of the last top-level block, or converts in full. While the
-// last block is an open code fence, only the fence's last line is read. A text that adds or drops
-// a link reference or footnote definition after the point converts in full, since references
-// anywhere may read it. Bytes that only lengthen the text ending the last paragraph or heading
+// last block is an open code fence, only the fence's last line is read. A text that adds, changes
+// or drops a link reference definition after the point converts in full when a reference before
+// the point looked up its label and found no definition before the point; footnote references
+// read no definition.
+// Bytes that only lengthen the text ending the last paragraph or heading
 // (on its line, none that the parser or the address finder reads) move that text's end and
 // convert nothing. Delta by delta, the markups equal one conversion of the whole text.
 #include <atomic>
