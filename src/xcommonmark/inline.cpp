@@ -657,7 +657,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           }
           if ((label.size() <= 999 || full) && link_definitions.empty()) {
             // Nothing to find: kept as written, normalised only when a resume point asks.
-            label_lookups.push_back({b.pos, own(label), true});
+            label_lookups.push_back({leaf.source(b.pos), own(label), true});
           } else if (label.size() <= 999 || full) {
             std::string& key = sc.tmp;
             normalize_label(label, key);
@@ -669,7 +669,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
               info.label = label;
             }
             if (track_resume && !key.empty() && (!found || !it->second.carried)) {
-              label_lookups.push_back({b.pos, own(key), false});
+              label_lookups.push_back({leaf.source(b.pos), own(key), false});
             }
           }
         }

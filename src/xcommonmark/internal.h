@@ -165,7 +165,7 @@ struct LinkDefinition {
 };
 
 // A link reference that found no definition handed in by reset: its label and where its opening
-// bracket is.
+// bracket is in the source.
 struct LabelLookup {
   std::size_t pos = 0;
   std::string_view label;

@@ -1025,6 +1025,7 @@ TEST(MarkdownConversion, ALateDefinitionConvertsInFullOnlyWhenAnEarlierReference
       {"another label beside one a reference read", "See [x].\n\n[x]: /u\n\n", "[z]: /v\n", K::Tail, K::Tail},
       {"a reference in the list item read again", "- see [x]\n- more\n\n", "[x]: /u\n", K::Tail, K::Full},
       {"a reference in an earlier list", "- see [x]\n- more\n\nText.\n\n", "[x]: /u\n", K::Full, K::Full},
+      {"a reference after the point", "Para one.\n\nSee [x] and more", "\n\n[x]: /u\n", K::Tail, K::Full},
       {"an earlier footnote reference", "A note[^n].\n\nMore text.\n\n", "[^n]: the note\n", K::Tail, K::Tail},
   };
   for (const Case& c : cases) {
