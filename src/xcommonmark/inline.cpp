@@ -631,7 +631,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
             }
           }
         }
-        if (!found && !link_definitions.empty()) {
+        if (!found && (!link_definitions.empty() || track_resume)) {
           std::size_t text_start_pos = b.pos + (b.image ? 2 : 1);
           std::string_view label;
           bool full = false;
@@ -655,7 +655,10 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
             info.type = LinkType::Shortcut;
             end = i + 1;
           }
-          if (label.size() <= 999 || full) {
+          if ((label.size() <= 999 || full) && link_definitions.empty()) {
+            // Nothing to find: kept as written, normalised only when a resume point asks.
+            label_lookups.push_back({leaf.source(b.pos), own(label), true});
+          } else if (label.size() <= 999 || full) {
             std::string& key = sc.tmp;
             normalize_label(label, key);
             auto it = link_definitions.find(key);
@@ -664,6 +667,9 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
               info.destination = it->second.destination;
               info.title = it->second.title;
               info.label = label;
+            }
+            if (track_resume && !key.empty() && (!found || !it->second.carried)) {
+              label_lookups.push_back({leaf.source(b.pos), own(key), false});
             }
           }
         }

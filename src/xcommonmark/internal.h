@@ -161,6 +161,15 @@ struct ResumeState {
 struct LinkDefinition {
   std::string_view destination;
   std::string_view title;
+  bool carried = false;  // handed in by reset: it lies before the place this parse starts at
+};
+
+// A link reference that found no definition handed in by reset: its label and where its opening
+// bracket is in the source.
+struct LabelLookup {
+  std::size_t pos = 0;
+  std::string_view label;
+  bool as_written = false;  // not normalised yet
 };
 
 // Inline content of one leaf, as a doubly linked list that emphasis and links rearrange.
@@ -255,6 +264,9 @@ struct Parser::Impl {
   std::vector<std::string_view> link_order;  // labels in document order
   std::vector<std::string_view> footnote_labels;
   std::size_t carried_links = 0, carried_footnotes = 0;
+  // With resume points tracked: the references whose meaning a definition after a point may
+  // still change.
+  std::vector<detail::LabelLookup> label_lookups;
 
   // The line being read.
   std::size_t line_start = 0, line_end = 0, eol_end = 0;

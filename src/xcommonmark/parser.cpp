@@ -84,6 +84,7 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   heading_info.clear();
   tags.clear();
   carried_links = carried_footnotes = 0;
+  label_lookups.clear();
   line_number = 0;
   nonspace_pos = nonspace_line = SIZE_MAX;
   // Its positions are those of the last text: a failed scan there says nothing of this one.
@@ -92,7 +93,7 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
     for (const Definitions::Link& l : before->links) {
       std::string_view key = own(l.label);
       if (key.empty() || link_definitions.count(key)) continue;
-      link_definitions.emplace(key, LinkDefinition{own(l.destination), own(l.title)});
+      link_definitions.emplace(key, LinkDefinition{own(l.destination), own(l.title), true});
       link_order.push_back(key);
     }
     for (const std::string& f : before->footnotes) footnote_labels.push_back(own(f));
@@ -604,6 +605,26 @@ void Parser::definitions(Definitions& into) const {
   }
   into.footnotes.resize(impl_->footnote_labels.size());
   for (std::size_t i = 0; i < into.footnotes.size(); ++i) into.footnotes[i].assign(impl_->footnote_labels[i]);
+}
+
+void Parser::unresolved_labels(std::size_t before, std::vector<std::string>& into) const {
+  for (const detail::LabelLookup& l : impl_->label_lookups) {
+    if (l.pos >= before) continue;
+    if (!l.as_written) {
+      into.emplace_back(l.label);
+      continue;
+    }
+    std::string key;
+    normalize_label(l.label, key);
+    if (!key.empty()) into.push_back(std::move(key));
+  }
+}
+
+bool Parser::has_unresolved_labels(std::size_t before) const noexcept {
+  for (const detail::LabelLookup& l : impl_->label_lookups) {
+    if (l.pos < before) return true;
+  }
+  return false;
 }
 
 bool Parser::added_definitions() const noexcept {

@@ -200,6 +200,12 @@ class Parser {
   Definitions definitions() const;
   // The same into `into`, whose strings and lists are refilled rather than made anew.
   void definitions(Definitions& into) const;
+  // With resume points tracked: appends to `into` the labels (normalised as definitions' are) that
+  // link references opening before `before` looked up without finding a definition handed in by
+  // reset, found or not among this text's own. A definition after a point changes what came
+  // before it only through one of these (a footnote reference reads no definition).
+  void unresolved_labels(std::size_t before, std::vector<std::string>& into) const;
+  bool has_unresolved_labels(std::size_t before) const noexcept;
   // Whether the text parsed defined a link or footnote beyond those handed in by reset.
   bool added_definitions() const noexcept;
 

@@ -573,6 +573,31 @@ bool same_definitions_after(const xcommonmark::Definitions& all, const xcommonma
                     all.footnotes.begin() + static_cast<std::ptrdiff_t>(footnotes));
 }
 
+// Whether the link definitions after a point, `after` in the last conversion and those of `all`
+// past its first `before` in this one, give each label in `unresolved` the same destination and
+// title (every label, when unknown). The lists hold a label once each, so a label whose place
+// lies in the common prefix of both means the same; only those after it can differ.
+bool same_meaning_after(const xcommonmark::Definitions& all, std::size_t before,
+                        const xcommonmark::Definitions& after, const std::vector<std::string>* unresolved) {
+  const std::size_t from = std::min(before, all.links.size());
+  const std::span<const xcommonmark::Definitions::Link> now(all.links.data() + from, all.links.size() - from);
+  const std::span<const xcommonmark::Definitions::Link> was(after.links);
+  auto same = [](const xcommonmark::Definitions::Link& x, const xcommonmark::Definitions::Link& y) {
+    return x.label == y.label && x.destination == y.destination && x.title == y.title;
+  };
+  std::size_t k = 0;
+  while (k < now.size() && k < was.size() && same(now[k], was[k])) ++k;
+  if (k == now.size() && k == was.size()) return true;
+  if (!unresolved) return false;
+  auto read = [&](std::span<const xcommonmark::Definitions::Link> links) {
+    for (std::size_t i = k; i < links.size(); ++i) {
+      if (std::binary_search(unresolved->begin(), unresolved->end(), links[i].label)) return true;
+    }
+    return false;
+  };
+  return !read(now) && !read(was);
+}
+
 // The definitions of `all` after the first `before` links and footnotes.
 xcommonmark::Definitions definitions_after(const xcommonmark::Definitions& all, const xcommonmark::Definitions& before) {
   xcommonmark::Definitions out;
@@ -619,6 +644,34 @@ MarkdownConversion::Found MarkdownConversion::found_points(const C& c, const xco
   found.deep = take(c.deep, xcommonmark::kResumeDeep);
   found.top = take(c.top, xcommonmark::kResumeTop);
   return found;
+}
+
+void MarkdownConversion::add_unresolved(Found& found, std::size_t start,
+                                        const std::shared_ptr<const std::vector<std::string>>& unresolved) const {
+  auto add = [&](Resume& r) {
+    if (r.utf8_ix < start) {
+      // Before the place the parse started (the last top-level block's start, kept from the
+      // parse before): its own, when known.
+      r.unresolved = top_.valid && top_.utf8_ix == r.utf8_ix ? top_.unresolved : nullptr;
+      return;
+    }
+    r.unresolved = unresolved;
+    if (!unresolved || !parser_.has_unresolved_labels(r.read_from)) return;
+    std::vector<std::string> added;
+    parser_.unresolved_labels(r.read_from, added);
+    std::erase_if(added, [&](const std::string& label) {
+      return std::binary_search(unresolved->begin(), unresolved->end(), label);
+    });
+    // Most deltas re-read references whose labels the point has already.
+    if (added.empty()) return;
+    auto out = std::make_shared<std::vector<std::string>>(*unresolved);
+    out->insert(out->end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    std::sort(out->begin(), out->end());
+    out->erase(std::unique(out->begin(), out->end()), out->end());
+    r.unresolved = std::move(out);
+  };
+  if (found.deep) add(*found.deep);
+  if (found.top) add(*found.top);
 }
 
 std::vector<RichTextMarkup> markdown_to_rich_text_list(std::string_view markdown) {
@@ -740,6 +793,8 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   Found found = found_points(c, parser_);
   resume_ = {};
   top_ = {};
+  static const auto kNoLabels = std::make_shared<const std::vector<std::string>>();
+  add_unresolved(found, 0, kNoLabels);
   take_points(found, all, nullptr);
   const std::size_t split = resume_.valid ? resume_.markup_ix : 0;
   std::vector<RichTextMarkup> stable(std::make_move_iterator(out.begin()),
@@ -872,6 +927,7 @@ void MarkdownConversion::close_fence(std::size_t close_start, std::size_t close_
   next.rich_text_ix = r0 + len + 1;
   next.valid = true;
   next.defs_before = resume_.defs_before;
+  next.unresolved = resume_.unresolved;  // a code block holds no reference
   markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, std::move(stable), std::vector<RichTextMarkup>());
   resume_ = next;
   top_ = std::move(next);
@@ -923,13 +979,20 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   if (parser_.added_definitions()) {
     // Filled again, not copied: a delta makes no lists of its own.
     parser_.definitions(defs_all_);
-    if (!same_definitions_after(defs_all_, defs_before, definitions_of(point.defs_after))) return false;
+    if (!same_definitions_after(defs_all_, defs_before, definitions_of(point.defs_after)) &&
+        !same_meaning_after(defs_all_, defs_before.links.size(), definitions_of(point.defs_after),
+                            point.unresolved.get())) {
+      return false;
+    }
     all = &defs_all_;
   } else {
     // None added: the parse's definitions are those it was handed, already shared; those the
-    // text after the point had must still be there.
+    // text after the point had are gone, which matters only to a reference that read them.
     const xcommonmark::Definitions& after = definitions_of(point.defs_after);
-    if (!after.links.empty() || !after.footnotes.empty()) return false;
+    if (!after.links.empty() &&
+        !same_meaning_after(defs_before, defs_before.links.size(), after, point.unresolved.get())) {
+      return false;
+    }
     all_shared = point.defs_before;
   }
 
@@ -938,6 +1001,7 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   const bool from_top = &point == &top_;
   const std::size_t base = point.markup_ix, read_from = point.read_from;
   Found found = found_points(c, parser_);
+  add_unresolved(found, read_from, point.unresolved);
   if (!found.deep && from_top) found.deep = point;
   take_points(found, *all, std::move(all_shared));
 

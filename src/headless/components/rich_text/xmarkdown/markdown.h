@@ -14,9 +14,11 @@
 // Where the added text changes what came before the point after all (a setext underline, a
 // table's delimiter row, a definition list's ":", a list turned loose), the parser says so and the
 // conversion goes back to the start of the last top-level block, or converts in full. While the
-// last block is an open code fence, only the fence's last line is read. A text that adds or drops
-// a link reference or footnote definition after the point converts in full, since references
-// anywhere may read it. Bytes that only lengthen the text ending the last paragraph or heading
+// last block is an open code fence, only the fence's last line is read. A text that adds, changes
+// or drops a link reference definition after the point converts in full when a reference before
+// the point looked up its label and found no definition before the point; footnote references
+// read no definition.
+// Bytes that only lengthen the text ending the last paragraph or heading
 // (on its line, none that the parser or the address finder reads) move that text's end and
 // convert nothing. Delta by delta, the markups equal one conversion of the whole text.
 #include <atomic>
@@ -24,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -110,6 +113,10 @@ class MarkdownConversion {
     // Of the text before the point, and from the point on in the last conversion (none: empty);
     // the points of deltas that add no definition share them.
     std::shared_ptr<const xcommonmark::Definitions> defs_before, defs_after;
+    // The labels (sorted) that link references before the point looked up and found no
+    // definition before it: only a definition after the point of one of them changes what came
+    // before. None (unknown): any change of those definitions converts again.
+    std::shared_ptr<const std::vector<std::string>> unresolved;
   };
   // The points a conversion's events marked.
   struct Found {
@@ -117,6 +124,9 @@ class MarkdownConversion {
   };
   template <class C>
   static Found found_points(const C& converter, const xcommonmark::Parser& parser);
+  // Sets the unresolved labels of the points a parse found: those of the place it started at
+  // (`start`, with `unresolved`) and those its own references before each point added.
+  void add_unresolved(Found& found, std::size_t start, const std::shared_ptr<const std::vector<std::string>>& unresolved) const;
   // The last top-level block when it is a code fence at the start of a line that is still open.
   struct OpenFence {
     char fence = '`';

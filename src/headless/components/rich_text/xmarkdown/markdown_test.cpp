@@ -1002,6 +1002,63 @@ TEST(MarkdownConversion, ADefinitionAtTheEndConvertsInFullOnceAndNotWhenRepeated
   EXPECT_EQ(c.markups(), markdown_to_rich_text(text.view()));
 }
 
+// A definition that arrives after the resume point changes what came before it only when a
+// reference there looked its label up (as labels match: case-folded, inner blanks collapsed); a
+// footnote reference reads no definition.
+TEST(MarkdownConversion, ALateDefinitionConvertsInFullOnlyWhenAnEarlierReferenceReadsIt) {
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* added;
+    K kind;
+    // With other blocks streamed in between (Unchanged: not asked).
+    K kind_after_blocks;
+  };
+  const Case cases[] = {
+      {"a label no reference used", "See [x].\n\nMore text.\n\n", "[y]: /u\n", K::Tail, K::Tail},
+      {"an earlier reference's label", "See [x].\n\nMore text.\n\n", "[x]: /u\n", K::Full, K::Full},
+      {"the label case-folded and spaced apart", "See [Foo  Bar].\n\nMore.\n\n", "[FOO bar]: /u\n", K::Full, K::Full},
+      {"a label that only starts like a reference's", "See [Foo].\n\nMore.\n\n", "[food]: /u\n", K::Tail, K::Tail},
+      {"a full reference's label", "See [text][Ref].\n\nMore.\n\n", "[ref]: /u\n", K::Full, K::Full},
+      {"a full reference's text, not its label", "See [text][ref].\n\nMore.\n\n", "[text]: /u\n", K::Tail, K::Tail},
+      {"a destination still arriving that a reference read", "See [x].\n\n[x]: /u", "rl\n", K::Full, K::Unchanged},
+      {"another label beside one a reference read", "See [x].\n\n[x]: /u\n\n", "[z]: /v\n", K::Tail, K::Tail},
+      {"a reference in the list item read again", "- see [x]\n- more\n\n", "[x]: /u\n", K::Tail, K::Full},
+      {"a reference in an earlier list", "- see [x]\n- more\n\nText.\n\n", "[x]: /u\n", K::Full, K::Full},
+      {"a reference after the point", "Para one.\n\nSee [x] and more", "\n\n[x]: /u\n", K::Tail, K::Full},
+      {"an earlier footnote reference", "A note[^n].\n\nMore text.\n\n", "[^n]: the note\n", K::Tail, K::Tail},
+  };
+  for (const Case& c : cases) {
+    for (const char* between : {"", "Other text.\n\n"}) {
+      // With blocks between, the points after them keep what the references before them missed.
+      if (*between && c.kind_after_blocks == K::Unchanged) continue;
+      MarkdownConversion conversion;
+      SharedString text{std::string_view(c.before)};
+      conversion.convert(text);
+      for (int i = 0; i < 2 && *between; ++i) {
+        text.append(between);
+        conversion.convert(text);
+        EXPECT_EQ(conversion.last_kind(), K::Tail) << c.name;
+      }
+      text.append(c.added);
+      conversion.convert(text);
+      EXPECT_EQ(conversion.last_kind(), *between ? c.kind_after_blocks : c.kind)
+          << c.name << (*between ? ", blocks between" : "");
+      EXPECT_EQ(conversion.markups(), markdown_to_rich_text(text.view())) << c.name;
+    }
+    MarkdownConversion conversion;
+    SharedString text{std::string_view(c.before)};
+    conversion.convert(text);
+    text.append(c.added);
+    conversion.convert(text);
+    // After it, a label that nothing read converts only the tail again.
+    text.append("\nAnd [x], [Foo Bar], [ref].\n\n[later]: /w\n");
+    conversion.convert(text);
+    EXPECT_EQ(conversion.last_kind(), K::Tail) << c.name;
+    EXPECT_EQ(conversion.markups(), markdown_to_rich_text(text.view())) << c.name;
+  }
+}
+
 TEST(MarkdownConversion, AnEditOrANewTextConvertsInFull) {
   MarkdownConversion c;
   c.convert(SharedString("one\n\ntwo"));
