@@ -312,6 +312,17 @@ std::shared_ptr<const RichTextRangeLists> rich_text_range_lists(const RichTextMa
   return out;
 }
 
+std::shared_ptr<const RichTextRangeLists> rich_text_range_lists_fork(const std::shared_ptr<const RichTextRangeLists>& last) {
+  if (!last || !last->stores || last->stores->covered != last->covered) return nullptr;
+  auto stores = std::make_shared<RichTextPieceStores>();
+  stores->markup = last->stores->markup.fork(last->stores->markup.size());
+  stores->text = last->stores->text.fork(last->stores->text.size());
+  stores->covered = last->covered;
+  auto out = std::make_shared<RichTextRangeLists>(*last);
+  out->stores = std::move(stores);
+  return out;
+}
+
 // ---- blocks far from view ----------------------------------------------------------------------
 
 namespace {

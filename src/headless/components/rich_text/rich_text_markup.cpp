@@ -152,6 +152,26 @@ RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t
 
 RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep, std::span<RichTextMarkup> stable,
                                         std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
+  RichTextMarkups out = kept_prefix(base, keep);
+  for (RichTextMarkup& m : stable) out.stable_->push(std::move(m));
+  out.stable_count_ = out.stable_->size();
+  if (tail && !tail->empty()) out.tail_ = std::move(tail);
+  return out;
+}
+
+RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep, Chunks stable, std::size_t count,
+                                        std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
+  RichTextMarkups out = kept_prefix(base, keep);
+  for (std::shared_ptr<std::vector<RichTextMarkup>>& chunk : stable) {
+    for (std::size_t i = 0; i < chunk->size() && count > 0; ++i, --count) out.stable_->push(std::move((*chunk)[i]));
+    chunk.reset();
+  }
+  out.stable_count_ = out.stable_->size();
+  if (tail && !tail->empty()) out.tail_ = std::move(tail);
+  return out;
+}
+
+RichTextMarkups RichTextMarkups::kept_prefix(const RichTextMarkups& base, std::size_t keep) {
   RichTextMarkups out;
   keep = std::min(keep, base.size());
   if (base.stable_ && keep <= base.stable_count_ && base.stable_->size() == keep) {
@@ -177,9 +197,6 @@ RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t
       if (!kept->empty()) out.patches_ = std::move(kept);
     }
   }
-  for (RichTextMarkup& m : stable) out.stable_->push(std::move(m));
-  out.stable_count_ = out.stable_->size();
-  if (tail && !tail->empty()) out.tail_ = std::move(tail);
   return out;
 }
 

@@ -480,6 +480,11 @@ class RichTextMarkups {
   // The same, moving the stable markups out of the caller's list (no list of their own).
   static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, std::span<RichTextMarkup> stable,
                                 std::shared_ptr<const std::vector<RichTextMarkup>> tail);
+  // The same, moving the first `count` markups of `chunks` (in order) into the store, each chunk
+  // freed once its markups are there: a long stretch is never held twice.
+  using Chunks = std::vector<std::shared_ptr<std::vector<RichTextMarkup>>>;
+  static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, Chunks stable, std::size_t count,
+                                std::shared_ptr<const std::vector<RichTextMarkup>> tail);
   // The list with its stable markup `index` read as `markup` instead: a table's tag, whose row
   // count is known once its rows have gone to the store.
   void patch(std::size_t index, RichTextMarkup markup);
@@ -547,6 +552,8 @@ class RichTextMarkups {
   std::uint64_t grown_ = 0;
   std::uint64_t grown_end_ = 0;
 
+  // The first `keep` markups of `base` as the start of a list that its stable markups extend.
+  static RichTextMarkups kept_prefix(const RichTextMarkups& base, std::size_t keep);
   bool grown() const noexcept { return (grown_ | grown_end_) != 0; }
   void check_growable_code_block() const;
   void check_growable_text() const;
