@@ -82,6 +82,10 @@ void rich_text_state_set_markdown(RichTextState& state, SharedString markdown, R
   state.rich_text_markups = std::move(markups);
 }
 
+std::string_view rich_text_shown(const ShownText& text, const RichTextRange& range, std::string_view markdown) {
+  return text ? text->view() : rich_text_shown(std::optional<SharedString>(), range, markdown);
+}
+
 std::string_view rich_text_shown(const std::optional<SharedString>& text, const RichTextRange& range,
                                  std::string_view markdown) {
   if (text) return text->view();

@@ -310,6 +310,8 @@ SharedString rich_text_code_block_text(const CodeBlockTag& tag, std::string_view
 // The displayed text of a text or code markup.
 std::string_view rich_text_shown(const std::optional<SharedString>& text, const RichTextRange& range,
                                  std::string_view markdown);
+std::string_view rich_text_shown(const ShownText& text, const RichTextRange& range,
+                                 std::string_view markdown);
 
 // A band of the element from its top: what a frame shows of it.
 struct RichTextBand {

@@ -16,7 +16,7 @@ std::string optional_text(const std::optional<SharedString>& s) { return s ? "So
 
 std::string utf8_range(const Utf8Range& r) { return std::to_string(r.start) + ".." + std::to_string(r.end); }
 
-std::string with_text(std::string head, const std::optional<SharedString>& text) {
+std::string with_text(std::string head, const ShownText& text) {
   if (text) head += ", " + quoted(*text);
   return head;
 }
