@@ -82,6 +82,10 @@ void rich_text_state_set_markdown(RichTextState& state, SharedString markdown, R
   state.rich_text_markups = std::move(markups);
 }
 
+std::string_view rich_text_shown(const ShownText& text, const RichTextRange& range, std::string_view markdown) {
+  return text ? text->view() : rich_text_shown(std::optional<SharedString>(), range, markdown);
+}
+
 std::string_view rich_text_shown(const std::optional<SharedString>& text, const RichTextRange& range,
                                  std::string_view markdown) {
   if (text) return text->view();
@@ -309,6 +313,17 @@ std::shared_ptr<const RichTextRangeLists> rich_text_range_lists(const RichTextMa
       std::shared_ptr<const RichTextPieces::Store>(held, &held->markup), stores.markup.size(), std::move(markup_tail));
   out->text_ranges = std::make_shared<const RichTextPieces>(
       std::shared_ptr<const RichTextPieces::Store>(held, &held->text), stores.text.size(), std::move(text_tail));
+  return out;
+}
+
+std::shared_ptr<const RichTextRangeLists> rich_text_range_lists_fork(const std::shared_ptr<const RichTextRangeLists>& last) {
+  if (!last || !last->stores || last->stores->covered != last->covered) return nullptr;
+  auto stores = std::make_shared<RichTextPieceStores>();
+  stores->markup = last->stores->markup.fork(last->stores->markup.size());
+  stores->text = last->stores->text.fork(last->stores->text.size());
+  stores->covered = last->covered;
+  auto out = std::make_shared<RichTextRangeLists>(*last);
+  out->stores = std::move(stores);
   return out;
 }
 

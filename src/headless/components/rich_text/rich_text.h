@@ -99,6 +99,10 @@ struct RichTextRangeLists {
 std::shared_ptr<const RichTextRangeLists> rich_text_range_lists(const RichTextMarkups& markups,
                                                                 const SharedString& markdown,
                                                                 std::shared_ptr<const RichTextRangeLists> last);
+// `last` with stores of its own, for lists made on another thread while frames add to the ones
+// shown: the full chunks of its stores are shared (none of their pieces changes again), the rest
+// copied. None when there is nothing to go on from, or its stores went on past its lists.
+std::shared_ptr<const RichTextRangeLists> rich_text_range_lists_fork(const std::shared_ptr<const RichTextRangeLists>& last);
 
 struct RichTextState {
   SharedString markdown;
@@ -225,11 +229,14 @@ struct RichTextConverted {
 };
 
 // The conversion as a worker runs it: the converter reads the text alone (no App state). The lists
-// start afresh: the ones shown may still be read and added to by frames meanwhile.
+// go on from `from`, a fork of the ones shown (which frames may still read and add to meanwhile):
+// each landing makes the pieces of what it added, not of the whole text again, and the pieces
+// before stay where they are instead of a new copy in this worker's heap.
 inline zazi::Future<RichTextConverted> rich_text_convert_off_thread(std::shared_ptr<MarkdownConversion> conversion,
-                                                                     SharedString markdown) {
+                                                                     SharedString markdown,
+                                                                     std::shared_ptr<const RichTextRangeLists> from) {
   RichTextMarkups markups = conversion->convert(markdown);
-  std::shared_ptr<const RichTextRangeLists> lists = rich_text_range_lists(markups, markdown, nullptr);
+  std::shared_ptr<const RichTextRangeLists> lists = rich_text_range_lists(markups, markdown, std::move(from));
   co_return RichTextConverted{std::move(markups), std::move(lists)};
 }
 
@@ -274,8 +281,8 @@ bool rich_text_set_markdown(RichText<C>& rich_text, const SharedString& markdown
     return rich_text_nothing_to_await();
   });
   // The worker has the conversion to itself: nothing here converts until it lands.
-  zazi::Task<RichTextConverted> task =
-      cx.app().background_executor().spawn(rich_text_convert_off_thread(rich_text.conversion, markdown));
+  zazi::Task<RichTextConverted> task = cx.app().background_executor().spawn(rich_text_convert_off_thread(
+      rich_text.conversion, markdown, rich_text_range_lists_fork(rich_text.state->borrow()->range_lists)));
   cx.spawn([task = std::move(task), markdown](zazi::WeakEntity<RichText<C>> self, zazi::AsyncApp& app) mutable {
       return rich_text_land_conversion<C>(std::move(self), app, std::move(task), std::move(markdown));
     })
@@ -302,6 +309,8 @@ void rich_text_paint_selection(const RichTextStateCell& state, zazi::Window& win
 SharedString rich_text_code_block_text(const CodeBlockTag& tag, std::string_view markdown);
 // The displayed text of a text or code markup.
 std::string_view rich_text_shown(const std::optional<SharedString>& text, const RichTextRange& range,
+                                 std::string_view markdown);
+std::string_view rich_text_shown(const ShownText& text, const RichTextRange& range,
                                  std::string_view markdown);
 
 // A band of the element from its top: what a frame shows of it.

@@ -92,6 +92,34 @@ TEST(RichTextSetMarkdown, ALargeConversionLandsWithItsRangeLists) {
   EXPECT_EQ(*state.range_lists->text_ranges, *fresh->text_ranges);
 }
 
+// A later landing goes on from the range lists shown: the pieces of the markups they covered are
+// the same ones, not a new copy of the whole text's, and the lists equal those made afresh.
+TEST(RichTextSetMarkdown, ALaterLandingSharesThePiecesOfTheOneBefore) {
+  zazi::TestApp t;
+  const std::string table = long_table(4 * kRichTextConvertInFrameBytes);
+  auto rich = converting_on_a_worker(t, SharedString(table));
+  t.run_until_parked();
+  std::shared_ptr<const RichTextRangeLists> first = t.read(rich).state->borrow()->range_lists;
+  ASSERT_TRUE(first);
+  ASSERT_GT(first->markup_ranges->size(), 2 * RichTextPieces::Store::kChunk);
+  const SharedString longer(table + long_table(4 * kRichTextConvertInFrameBytes).substr(28));
+  t.update([&](zazi::App& app) {
+    rich.update(app, [&](Rich& r, zazi::Context<Rich>& cx) { rich_text_set_markdown(r, longer, cx); });
+  });
+  ASSERT_TRUE(t.read(rich).in_flight->running) << "the second text is converted on a worker too";
+  t.run_until_parked();
+  const RichTextState& state = *t.read(rich).state->borrow();
+  ASSERT_EQ(state.markdown, longer);
+  ASSERT_EQ(state.rich_text_markups, markdown_to_rich_text(longer.view()));
+  const auto fresh = rich_text_range_lists(state.rich_text_markups, state.markdown, nullptr);
+  EXPECT_EQ(*state.range_lists->markup_ranges, *fresh->markup_ranges);
+  EXPECT_EQ(*state.range_lists->text_ranges, *fresh->text_ranges);
+  for (std::size_t i : {std::size_t{0}, RichTextPieces::Store::kChunk + 1}) {
+    EXPECT_EQ(&(*state.range_lists->markup_ranges)[i], &(*first->markup_ranges)[i]) << "markup piece " << i;
+    EXPECT_EQ(&(*state.range_lists->text_ranges)[i], &(*first->text_ranges)[i]) << "text piece " << i;
+  }
+}
+
 TEST(RichTextSetMarkdown, TheProgramsEndStopsAConversionOnAWorker) {
   zazi::TestApp t;
   const SharedString large(long_table(4 * kRichTextConvertInFrameBytes));

@@ -30,7 +30,7 @@ namespace headless {
 // One entry of a range list: a range, and what it shows where that is not its source bytes.
 struct RichTextPiece {
   RichTextRange range;
-  std::optional<SharedString> shown;
+  ShownText shown;
   friend bool operator==(const RichTextPiece&, const RichTextPiece&) = default;
 };
 

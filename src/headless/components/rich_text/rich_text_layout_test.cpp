@@ -8,6 +8,11 @@
 #include <memory>
 #include <string>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's count of live heap bytes (g++ ships the runtime without this header).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 #include "headless/components/rich_text/rich_text.h"
 #include "headless/components/rich_text/xmarkdown/markdown.h"
 
@@ -182,6 +187,31 @@ TEST(RichTextRangeLists, AStreamedReplyAddsOnlyThePiecesOfWhatChanged) {
     }
     EXPECT_GT(shared, shape.text.size() / shape.delta / 2) << shape.name;
   }
+}
+
+// The heap a long text's markups and range lists hold, per markup and per piece: each one of a
+// table of a few hundred thousand markups, entities and typography among them, is what its own
+// fields take (chunked, shown texts shared), not the room of the largest kind of markup or of an
+// optional text. Watched under the sanitizers only, which count the live bytes.
+TEST(RichTextRangeLists, ALongTablesMarkupsAndPiecesHoldLittleMoreThanTheirFields) {
+#if defined(__SANITIZE_ADDRESS__)
+  std::string table = "| a | b | c |\n|---|---|---|\n";
+  for (int row = 0; table.size() < 400 * 1024; ++row) {
+    table += "| " + std::to_string(row) + " | cell **" + std::to_string(row % 97) + "** of row | `code` &amp; *it's* |\n";
+  }
+  const SharedString text(table);
+  const std::size_t at_start = __sanitizer_get_current_allocated_bytes();
+  const RichTextMarkups markups = markdown_to_rich_text(text.view());
+  const std::size_t markup_bytes = __sanitizer_get_current_allocated_bytes() - at_start;
+  const auto lists = rich_text_range_lists(markups, text, nullptr);
+  const std::size_t piece_bytes = __sanitizer_get_current_allocated_bytes() - at_start - markup_bytes;
+  const std::size_t pieces = lists->markup_ranges->size() + lists->text_ranges->size();
+  ASSERT_GT(markups.size(), 100'000u);
+  EXPECT_LE(markup_bytes, markups.size() * 88) << markups.size() << " markups";
+  EXPECT_LE(piece_bytes, pieces * 56) << pieces << " pieces";
+#else
+  GTEST_SKIP() << "the live heap is counted under the sanitizers";
+#endif
 }
 
 // The same markups and text again: the very lists of the build before.

@@ -16,7 +16,7 @@ std::string optional_text(const std::optional<SharedString>& s) { return s ? "So
 
 std::string utf8_range(const Utf8Range& r) { return std::to_string(r.start) + ".." + std::to_string(r.end); }
 
-std::string with_text(std::string head, const std::optional<SharedString>& text) {
+std::string with_text(std::string head, const ShownText& text) {
   if (text) head += ", " + quoted(*text);
   return head;
 }
@@ -152,6 +152,26 @@ RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t
 
 RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep, std::span<RichTextMarkup> stable,
                                         std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
+  RichTextMarkups out = kept_prefix(base, keep);
+  for (RichTextMarkup& m : stable) out.stable_->push(std::move(m));
+  out.stable_count_ = out.stable_->size();
+  if (tail && !tail->empty()) out.tail_ = std::move(tail);
+  return out;
+}
+
+RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep, Chunks stable, std::size_t count,
+                                        std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
+  RichTextMarkups out = kept_prefix(base, keep);
+  for (std::shared_ptr<std::vector<RichTextMarkup>>& chunk : stable) {
+    for (std::size_t i = 0; i < chunk->size() && count > 0; ++i, --count) out.stable_->push(std::move((*chunk)[i]));
+    chunk.reset();
+  }
+  out.stable_count_ = out.stable_->size();
+  if (tail && !tail->empty()) out.tail_ = std::move(tail);
+  return out;
+}
+
+RichTextMarkups RichTextMarkups::kept_prefix(const RichTextMarkups& base, std::size_t keep) {
   RichTextMarkups out;
   keep = std::min(keep, base.size());
   if (base.stable_ && keep <= base.stable_count_ && base.stable_->size() == keep) {
@@ -177,9 +197,6 @@ RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t
       if (!kept->empty()) out.patches_ = std::move(kept);
     }
   }
-  for (RichTextMarkup& m : stable) out.stable_->push(std::move(m));
-  out.stable_count_ = out.stable_->size();
-  if (tail && !tail->empty()) out.tail_ = std::move(tail);
   return out;
 }
 

@@ -34,6 +34,39 @@ namespace headless {
 
 using xstd::SharedString;
 
+// A text that is there or not, in a shared pointer's room (std::optional<SharedString> takes 40
+// bytes): every text markup and piece of a long reply has the field, few have a text in it. Copies
+// share the text.
+class ShownText {
+ public:
+  ShownText() = default;
+  ShownText(std::nullopt_t) noexcept {}  // NOLINT: as an optional converts
+  ShownText(SharedString text) : text_(std::make_shared<const SharedString>(std::move(text))) {}  // NOLINT
+  ShownText(std::optional<SharedString> text)  // NOLINT
+      : text_(text ? std::make_shared<const SharedString>(std::move(*text)) : nullptr) {}
+  explicit operator std::optional<SharedString>() const {
+    return text_ ? std::optional<SharedString>(*text_) : std::nullopt;
+  }
+
+  bool has_value() const noexcept { return text_ != nullptr; }
+  explicit operator bool() const noexcept { return has_value(); }
+  const SharedString& operator*() const noexcept { return *text_; }
+  const SharedString* operator->() const noexcept { return text_.get(); }
+  const SharedString& value() const {
+    if (!text_) throw std::bad_optional_access();
+    return *text_;
+  }
+  void reset() noexcept { text_.reset(); }
+
+  friend bool operator==(const ShownText& a, const ShownText& b) noexcept {
+    return a.text_ == b.text_ || (a.text_ && b.text_ && *a.text_ == *b.text_);
+  }
+  friend bool operator==(const ShownText& a, std::nullopt_t) noexcept { return !a.text_; }
+
+ private:
+  std::shared_ptr<const SharedString> text_;
+};
+
 struct RichTextIx {
   std::uint64_t utf8_ix = 0;
   std::uint64_t rich_text_ix = 0;
@@ -292,7 +325,7 @@ struct RichTextSpan {
   // Code: complete in itself (no end follows); its source between the outer delimiter characters.
   struct Code {
     RichTextRange rich_text_range;
-    std::optional<SharedString> text;  // the code as shown, where it is not the source range
+    ShownText text;  // the code as shown, where it is not the source range
     friend bool operator==(const Code&, const Code&) = default;
   };
   RichTextSpanKind kind = RichTextSpanKind::Emphasis;
@@ -339,7 +372,7 @@ struct TaskListMarker {
 };
 struct Text {
   RichTextRange rich_text_range;
-  std::optional<SharedString> text;  // the displayed text, where it is not the source range
+  ShownText text;  // the displayed text, where it is not the source range
   friend bool operator==(const Text&, const Text&) = default;
 };
 }  // namespace markup
@@ -480,6 +513,11 @@ class RichTextMarkups {
   // The same, moving the stable markups out of the caller's list (no list of their own).
   static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, std::span<RichTextMarkup> stable,
                                 std::shared_ptr<const std::vector<RichTextMarkup>> tail);
+  // The same, moving the first `count` markups of `chunks` (in order) into the store, each chunk
+  // freed once its markups are there: a long stretch is never held twice.
+  using Chunks = std::vector<std::shared_ptr<std::vector<RichTextMarkup>>>;
+  static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, Chunks stable, std::size_t count,
+                                std::shared_ptr<const std::vector<RichTextMarkup>> tail);
   // The list with its stable markup `index` read as `markup` instead: a table's tag, whose row
   // count is known once its rows have gone to the store.
   void patch(std::size_t index, RichTextMarkup markup);
@@ -547,6 +585,8 @@ class RichTextMarkups {
   std::uint64_t grown_ = 0;
   std::uint64_t grown_end_ = 0;
 
+  // The first `keep` markups of `base` as the start of a list that its stable markups extend.
+  static RichTextMarkups kept_prefix(const RichTextMarkups& base, std::size_t keep);
   bool grown() const noexcept { return (grown_ | grown_end_) != 0; }
   void check_growable_code_block() const;
   void check_growable_text() const;

@@ -245,6 +245,8 @@ class MarkdownConversion {
   static constexpr std::size_t kTailRoom = 16 * 1024;
   std::shared_ptr<std::vector<RichTextMarkup>> free_tail();
   std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> tails_;
+  // Past this many bytes to read, a conversion builds its markups in chunks instead of a list.
+  static constexpr std::size_t kChunkedStretchBytes = 64 * 1024;
   xcommonmark::Parser parser_;
   // Past this many bytes read, a conversion leaves a fresh parser behind.
   static constexpr std::size_t kParserRoomBytes = 1 << 20;

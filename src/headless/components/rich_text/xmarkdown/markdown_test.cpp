@@ -16,6 +16,12 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocator hooks (g++ ships the runtime without this header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                          void (*free_hook)(const volatile void*));
+#endif
+
 #include "headless/components/rich_text/xmarkdown/markdown.h"
 #include "headless/components/rich_text/xmarkdown/xhtml/class_style.h"
 #include "headless/components/rich_text/xmarkdown/xhtml/compute_html.h"
@@ -1082,6 +1088,59 @@ TEST(MarkdownConversion, ListsSharedBeforeTheLastBlockStayWhatTheyWere) {
   c.convert(text);
   EXPECT_EQ(debug_string(before), shown) << "a list handed out never changes";
   EXPECT_EQ(c.markups(), markdown_to_rich_text(text.view()));
+}
+
+// The largest single allocation this thread makes while `body` runs (under the sanitizers, which
+// let a test watch the allocator; elsewhere nothing is watched and the answer is 0).
+thread_local bool watching = false;
+thread_local std::size_t largest = 0;
+template <class F>
+std::size_t largest_allocation(F body) {
+#if defined(__SANITIZE_ADDRESS__)
+  static const int installed = __sanitizer_install_malloc_and_free_hooks(
+      [](const volatile void*, std::size_t size) {
+        if (watching) largest = std::max(largest, size);
+      },
+      [](const volatile void*) {});
+  (void)installed;
+#endif
+  largest = 0;
+  watching = true;
+  body();
+  watching = false;
+  return largest;
+}
+
+// A long stretch landing in one delta (a whole table read at once) goes to the store without a
+// list of all its markups beside it: no allocation holds as much as three quarters of them (the
+// parser's nodes, about half as large, are the largest left), and the markups, and those of a
+// delta after, equal whole conversions.
+TEST(MarkdownConversion, ALongStretchInOneDeltaIsNeverHeldInOneList) {
+  struct Case {
+    const char* name;
+    std::string start, unit, after;
+  };
+  const Case cases[] = {
+      {"table rows", "| a | b | c |\n|---|---|---|\n| 0 | 1 | 2 |\n", "| *x* | **y** | `z` |\n", "| 9 | 8 |\n"},
+      {"list items", "- first\n", "- an *item* with `code`\n", "- last"},
+      {"paragraphs", "# Title\n\n", "Some *words* and [a link](/x).\n\n", "The end"},
+  };
+  for (const Case& c : cases) {
+    MarkdownConversion conversion;
+    SharedString text(c.start);
+    conversion.convert(text);
+    const std::size_t before = conversion.markups().size();
+    std::string stretch;
+    while (stretch.size() < 200 * 1024) stretch += c.unit;
+    text.append(stretch);
+    const std::size_t biggest = largest_allocation([&] { conversion.convert(text); });
+    ASSERT_EQ(conversion.markups(), markdown_to_rich_text(text.view())) << c.name;
+    const std::size_t added = conversion.markups().size() - before;
+    EXPECT_LT(biggest, added * sizeof(RichTextMarkup) * 3 / 4) << c.name << ": " << added << " markups added";
+    text.append(c.after);
+    conversion.convert(text);
+    EXPECT_EQ(conversion.markups(), markdown_to_rich_text(text.view())) << c.name << ", a delta after";
+  }
 }
 
 // The conversion refills the lists of earlier deltas that nothing shares any more: one that a
