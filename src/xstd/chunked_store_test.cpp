@@ -3,9 +3,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -149,6 +151,30 @@ TEST(ChunkedStoreTest, FromChunksTakesTheChunksAsTheyAre) {
   EXPECT_EQ(Item::live, 0);
   EXPECT_DEATH(Store::from_chunks({chunk(0, 3), chunk(3, 4)}), "chunk of the wrong size");
   EXPECT_DEATH(Store::from_chunks({chunk(0, 5)}), "chunk of the wrong size");
+}
+
+// A list shown on one thread reads its prefix of the store while a worker appends a longer text's
+// items to it: the reader must never see the chunks' index move or an item it holds change.
+TEST(ChunkedStoreTest, AReaderOfAPrefixIsUndisturbedByAWriterOnAnotherThread) {
+  ChunkedStore<int, 1> store;
+  constexpr int kPrefix = 64;
+  constexpr int kItems = 1 << 17;
+  for (int i = 0; i < kPrefix; ++i) store.emplace(i);
+  std::atomic<bool> done{false};
+  std::atomic<long> wrong{0};
+  std::thread reader([&] {
+    while (!done.load(std::memory_order_acquire)) {
+      for (int i = 0; i < kPrefix; ++i)
+        if (store[static_cast<std::size_t>(i)] != i) wrong.fetch_add(1);
+      if (store.size() < static_cast<std::size_t>(kPrefix)) wrong.fetch_add(1);
+    }
+  });
+  for (int i = kPrefix; i < kItems; ++i) store.emplace(i);
+  done.store(true, std::memory_order_release);
+  reader.join();
+  EXPECT_EQ(wrong.load(), 0);
+  ASSERT_EQ(store.size(), static_cast<std::size_t>(kItems));
+  for (int i = 0; i < kItems; i += 997) EXPECT_EQ(store[static_cast<std::size_t>(i)], i);
 }
 
 }  // namespace
