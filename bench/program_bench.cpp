@@ -1456,7 +1456,11 @@ int run_frame_cost(int rounds, const std::string& base) {
   std::map<std::string, fs::path> caches;
   for (const auto& [label, program] : programs) caches[label] = fresh_folder("warm-cache");
   for (int round = 0; round < rounds; ++round) {
-    for (const auto& [label, program] : programs) {
+    // The side that goes first in a round paid a few percent more (the same build against itself):
+    // the order turns round every round.
+    std::vector<std::pair<std::string, std::string>> order = programs;
+    if (round % 2 == 1) std::reverse(order.begin(), order.end());
+    for (const auto& [label, program] : order) {
       FrameCost& c = costs[label];
       if (!frame_cost_round(*x, program, caches[label], *store_template, base, c)) return 1;
       std::printf("  round %d %-12s caret blink %.2f ms a frame, idle with the composer focused %.1f ms a second; "
