@@ -1330,9 +1330,34 @@ bool wait_frame(Child& child, std::size_t frames, std::chrono::milliseconds pati
   return false;
 }
 
-// One side's figures: a caret blink's frame, the idle seconds around it and a one-notch scroll.
+// The CPU of each kind of thread of `pid` (the scheduler's nanoseconds, /proc/<pid>/task/*/schedstat):
+// the main thread, the GL thread, the rasteriser's threads, the pacing thread and the rest. Threads
+// that ended meanwhile are not counted.
+const char* const kThreadKinds[] = {"main", "GL", "rasteriser", "pacing", "other"};
+std::map<std::string, double> thread_cpu_ms(pid_t pid) {
+  std::map<std::string, double> cpu;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(fs::path("/proc") / std::to_string(pid) / "task", error)) {
+    std::string comm;
+    std::getline(std::ifstream(entry.path() / "comm"), comm);
+    unsigned long long ns = 0;
+    std::ifstream(entry.path() / "schedstat") >> ns;
+    const std::string kind = entry.path().filename() == std::to_string(pid) ? "main"
+                             : comm == "GlRender"                         ? "GL"
+                             : comm.rfind("llvmpipe", 0) == 0             ? "rasteriser"
+                             : comm == "FramePacing"                      ? "pacing"
+                                                                          : "other";
+    cpu[kind] += static_cast<double>(ns) / 1e6;
+  }
+  return cpu;
+}
+
+// One side's figures: a caret blink's frame, the idle seconds around it and a one-notch scroll
+// (with its split by thread).
 struct FrameCost {
   Stats blink, idle, scroll_frame, scroll_notch, frames_per_notch;
+  std::map<std::string, Stats> notch_threads;
+  Stats notch_frame_ms;  // the main thread's frame step (build to hand-over), wall time
 };
 
 // One round of the frame costs of the chat program at `program`; false (said) when it failed.
@@ -1379,16 +1404,35 @@ bool frame_cost_round(e2e::X11User& x, const std::string& program, const fs::pat
   x.move_pointer(450, 250);
   chat->wait_quiet(1500ms);
   std::vector<double> notches, frames;
+  std::map<std::string, std::vector<double>> threads;
+  std::vector<double> steps;
   for (int i = 0; i < 20; ++i) {
     const std::size_t drawn = chat->frames().size();
+    const std::map<std::string, double> threads_before = thread_cpu_ms(chat->pid());
     // Each notch's whole cost: its frames, and the window's presents in the second after input.
     const Stretch notch = measure_stretch(*chat, [&] {
       wheel_notch(false);
       wait_frame(*chat, drawn, 2s);
       std::this_thread::sleep_for(1200ms);
     });
+    const std::map<std::string, double> threads_after = thread_cpu_ms(chat->pid());
+    for (const char* kind : kThreadKinds) {
+      auto before = threads_before.find(kind), after = threads_after.find(kind);
+      threads[kind].push_back((after == threads_after.end() ? 0.0 : after->second) -
+                              (before == threads_before.end() ? 0.0 : before->second));
+    }
     notches.push_back(notch.cpu_ms);
     frames.push_back(static_cast<double>(notch.frames));
+    const std::vector<FrameRecord> drawn_frames = chat->frames();
+    for (std::size_t f = drawn; f < drawn_frames.size(); ++f) steps.push_back(drawn_frames[f].duration_ms);
+  }
+  if (!steps.empty()) {
+    std::sort(steps.begin(), steps.end());
+    cost.notch_frame_ms.add(steps[steps.size() / 2]);
+  }
+  for (auto& [kind, each] : threads) {
+    std::sort(each.begin(), each.end());
+    cost.notch_threads[kind].add(each[each.size() / 2]);
   }
   std::sort(notches.begin(), notches.end());
   std::sort(frames.begin(), frames.end());
@@ -1412,13 +1456,21 @@ int run_frame_cost(int rounds, const std::string& base) {
   std::map<std::string, fs::path> caches;
   for (const auto& [label, program] : programs) caches[label] = fresh_folder("warm-cache");
   for (int round = 0; round < rounds; ++round) {
-    for (const auto& [label, program] : programs) {
+    // The side that goes first in a round paid a few percent more (the same build against itself):
+    // the order turns round every round.
+    std::vector<std::pair<std::string, std::string>> order = programs;
+    if (round % 2 == 1) std::reverse(order.begin(), order.end());
+    for (const auto& [label, program] : order) {
       FrameCost& c = costs[label];
       if (!frame_cost_round(*x, program, caches[label], *store_template, base, c)) return 1;
       std::printf("  round %d %-12s caret blink %.2f ms a frame, idle with the composer focused %.1f ms a second; "
                   "one-notch scroll %.2f ms (median of 20, %.0f frames each: %.2f ms a frame)\n",
                   round + 1, label.c_str(), c.blink.samples.back(), c.idle.samples.back(), c.scroll_notch.samples.back(),
                   c.frames_per_notch.samples.back(), c.scroll_frame.samples.back());
+      std::printf("    a notch by thread (median of 20 each):");
+      for (const char* kind : kThreadKinds) std::printf(" %s %.2f", kind, c.notch_threads.at(kind).samples.back());
+      std::printf(" ms; the frame step %.2f ms (wall, median)\n",
+                  c.notch_frame_ms.samples.empty() ? 0.0 : c.notch_frame_ms.samples.back());
     }
   }
   for (const auto& [label, program] : programs) {

@@ -24,6 +24,34 @@ std::optional<std::uint32_t> window_pixel(zazi::Platform& platform, std::uint64_
   return rgb;
 }
 
+std::vector<std::uint32_t> window_image(zazi::Platform& platform, std::uint64_t raw_window, int width, int height) {
+  auto& x11 = static_cast<zazi::X11Platform&>(platform);
+  Display* display = x11.client()->display();
+  finish_drawing(platform, raw_window);
+  XSync(display, False);
+  XImage* image = XGetImage(display, static_cast<::Window>(raw_window), 0, 0, static_cast<unsigned>(width),
+                            static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (image == nullptr) return {};
+  std::vector<std::uint32_t> out;
+  out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      unsigned long p = XGetPixel(image, x, y);
+      out.push_back(static_cast<std::uint32_t>(((p & image->red_mask) >> 16) << 16 | ((p & image->green_mask) >> 8) << 8 |
+                                               (p & image->blue_mask)));
+    }
+  }
+  XDestroyImage(image);
+  return out;
+}
+
+void expose_window(zazi::Platform& platform, std::uint64_t raw_window) {
+  auto& x11 = static_cast<zazi::X11Platform&>(platform);
+  Display* display = x11.client()->display();
+  XClearArea(display, static_cast<::Window>(raw_window), 0, 0, 0, 0, True);
+  XFlush(display);
+}
+
 bool near_colour(std::optional<std::uint32_t> pixel, std::uint32_t expected, int tolerance) {
   if (!pixel) return false;
   for (int shift : {16, 8, 0}) {

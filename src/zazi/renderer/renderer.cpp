@@ -435,6 +435,11 @@ struct Renderer::Impl {
   // driver's own present cannot be told (it sends the whole window); none: the driver presents.
   std::unique_ptr<X11ImagePresent> image_present;
   bool driver_present = false;  // a test's choice: the driver presents even then
+  // Written to the server, a scroll moves the window's pixels there and only what this frame drew
+  // is read from the target: its moved region is not copied (a third of the frame's bytes copied
+  // per notch), so the target then holds up to date only what was drawn since. A frame drawn whole
+  // makes it whole again; so does a window that lost its pixels.
+  bool target_partial = false;
   std::vector<std::uint32_t> present_pixels;
   GLuint path_msaa_buffer = 0;    // 4-sample path target
   GLuint path_msaa_color = 0;
@@ -978,6 +983,28 @@ struct Renderer::Impl {
     return {};
   }
 
+  // Draws the scene whole on a target that holds only part of it (after moves the server made).
+  tl::expected<void, Error> make_target_whole(const Scene& scene) {
+    if (!target_partial) return {};
+    bind_frame_target();
+    use_scissor(nullptr);
+    if (auto ok = upload_instances(scene); !ok) return tl::unexpected(std::move(ok).error().context(scene_counts(scene)));
+    frame_clears.clear();
+    quad_clears.clear();
+    for (const Quad& quad : scene.quads()) {
+      quad_clears.push_back(clear_rect_of(quad, target.width, target.height));
+      if (quad_clears.back()) frame_clears.push_back(*quad_clears.back());
+    }
+    if (!clears_cover(frame_clears, target.width, target.height)) {
+      glClearColor(0, 0, 0, 0);
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    damage.reset();
+    if (auto ok = draw_batches(scene); !ok) return ok;
+    target_partial = false;
+    return {};
+  }
+
   tl::expected<RgbaImage, Error> read_pixels() {
     if (auto ok = context->make_current(); !ok) return tl::unexpected(ok.error());
     RgbaImage image;
@@ -1146,8 +1173,12 @@ struct Renderer::Impl {
     // Until this frame is whole, the target shows nothing the next one could keep.
     spare_record = std::move(last_frame);
     last_frame.reset();
-    if (!plan.full && plan.move && !copy_moved(*plan.move)) plan = FramePlan{};
+    // The server holds the last frame and moves the region itself.
+    const bool keeps_window = image_present != nullptr && !plan.full && plan.move.has_value();
+    if (!plan.full && plan.move && !keeps_window && !copy_moved(*plan.move)) plan = FramePlan{};
     if (plan.full) {
+      other_differs.reset();
+    } else if (keeps_window) {
       other_differs.reset();
     } else if (plan.move) {
       // The targets changed places: the other now shows the last frame, which this one changes
@@ -1186,6 +1217,7 @@ struct Renderer::Impl {
       damage.reset();
       if (!ok) return ok;
     }
+    target_partial = !plan.full && (target_partial || keeps_window);
     // A reset during the frame means what was drawn cannot be trusted: present nothing.
     if (check_reset()) return tl::unexpected(Error("the OpenGL context was reset; the frame is dropped"));
     if (offscreen) {
@@ -1201,7 +1233,7 @@ struct Renderer::Impl {
         changed = plan.damage;
         if (plan.move) changed.push_back(plan.move->region);
       }
-      if (auto ok = present(std::move(changed), plan.full ? std::nullopt : plan.move, plan.damage); !ok) return ok;
+      if (auto ok = present(scene, std::move(changed), plan.full ? std::nullopt : plan.move, plan.damage); !ok) return ok;
     }
     last_frame = std::move(record);
     last_atlas_generation = generation;
@@ -1214,7 +1246,7 @@ struct Renderer::Impl {
   // when the driver does not say what it holds) and presents it, telling the driver what changed.
   // A frame that changed nothing is not presented, unless the window lost what it showed.
   // `move` and `drawn` say how the changes came: a region moved, and rectangles drawn after it.
-  tl::expected<void, Error> present(std::vector<PixelRect> changed, const std::optional<RegionMove>& move,
+  tl::expected<void, Error> present(const Scene& scene, std::vector<PixelRect> changed, const std::optional<RegionMove>& move,
                                     const std::vector<PixelRect>& drawn) {
     constexpr std::size_t kPresentHistory = 4;
     const PixelRect all{0, 0, target.width, target.height};
@@ -1223,7 +1255,10 @@ struct Renderer::Impl {
     const bool lost = window_lost.exchange(false);
     if (changed.empty() && !lost) return {};
     if (image_present) {
-      if (lost) return put_changes({all}, std::nullopt);
+      if (lost) {
+        if (auto ok = make_target_whole(scene); !ok) return ok;
+        return put_changes({all}, std::nullopt);
+      }
       // The window shows the last frame: a moved region moves there too, and only what was drawn
       // after the move is written.
       if (move) return put_changes(drawn, move);
@@ -1280,8 +1315,9 @@ struct Renderer::Impl {
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     for (const PixelRect& r : rects) {
       const int width = r.right - r.left, height = r.bottom - r.top;
-      const std::size_t row = static_cast<std::size_t>(width);
-      present_pixels.resize(row * static_cast<std::size_t>(height));
+      const std::size_t row = static_cast<std::size_t>(width), count = row * static_cast<std::size_t>(height);
+      // Only grown: a resize back up to a size it had would zero what the read overwrites.
+      if (present_pixels.size() < count) present_pixels.resize(count);
       // The frame's bytes as the window keeps them: blue, green, red and alpha from the low byte.
       glReadPixels(r.left, target.height - r.bottom, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
                    present_pixels.data());
@@ -1291,7 +1327,7 @@ struct Renderer::Impl {
                          present_pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y + 1)),
                          present_pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height - 1 - y)));
       }
-      image_present->put(r.left, r.top, width, height, present_pixels);
+      image_present->put(r.left, r.top, width, height, std::span<const std::uint32_t>(present_pixels.data(), count));
     }
     image_present->flush();
     bind_frame_target();

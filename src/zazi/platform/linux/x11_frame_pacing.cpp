@@ -1,10 +1,14 @@
 #include "zazi/platform/linux/x11_frame_pacing.h"
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "zazi/platform/linux/x11_window.h"
@@ -24,7 +28,33 @@ struct X11FramePacer::Shared {
   std::weak_ptr<FrameDemand> demand;
   std::chrono::steady_clock::time_point last_trim;  // main thread
   std::size_t free_base = 0;  // the heap's free bytes after the last trim or at their lowest since, main thread
+  HeapTrimLooks looks;        // main thread
 };
+
+bool HeapTrimLooks::due(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident) {
+  if (!last_ || !resident) return true;
+  base_ = std::min(base_, *resident);
+  return *resident >= base_ + kGrowth || now - *last_ >= kPeriod;
+}
+
+void HeapTrimLooks::looked(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident) {
+  last_ = now;
+  // Unknown: the next known figure is the base.
+  base_ = resident.value_or(std::numeric_limits<std::size_t>::max());
+}
+
+std::optional<std::size_t> resident_bytes() {
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  char text[128];
+  const ssize_t n = ::read(fd, text, sizeof text - 1);
+  ::close(fd);
+  if (n <= 0) return std::nullopt;
+  text[n] = '\0';
+  unsigned long long size = 0, resident = 0;
+  if (std::sscanf(text, "%llu %llu", &size, &resident) != 2) return std::nullopt;
+  return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
 
 namespace {
 
@@ -137,12 +167,15 @@ void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
       if (auto demand = shared->demand.lock();
           demand && demand->empty() && now - shared->last_trim >= std::chrono::seconds(1)) {
         shared->last_trim = now;
-        const std::size_t free = mallinfo2().fordblks;
-        if (free >= shared->free_base + kTrimFreedBytes) {
-          malloc_trim(0);
-          shared->free_base = mallinfo2().fordblks;
-        } else {
-          shared->free_base = std::min(shared->free_base, free);
+        if (shared->looks.due(now, resident_bytes())) {
+          const std::size_t free = mallinfo2().fordblks;
+          if (free >= shared->free_base + kTrimFreedBytes) {
+            malloc_trim(0);
+            shared->free_base = mallinfo2().fordblks;
+          } else {
+            shared->free_base = std::min(shared->free_base, free);
+          }
+          shared->looks.looked(now, resident_bytes());
         }
       }
     });

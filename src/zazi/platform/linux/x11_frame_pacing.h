@@ -7,6 +7,8 @@
 // draws a forced frame. The thread runs from `start` until `stop` (the end of the run loop).
 #include <condition_variable>
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -18,6 +20,28 @@
 #include "zazi/renderer/frame_pacing.h"
 
 namespace zazi {
+
+// When a rest looks at the heap's free bytes to decide on a trim. The look walks every arena's free
+// chunks (about half a millisecond with a grown heap, a tenth of a scroll frame's whole cost), so a
+// rest looks only when resident memory grew by `kGrowth` since the last look or its lowest since
+// (work that freed memory first made it resident), or `kPeriod` after the last look (memory held
+// before and freed since, as a closed conversation's); the first rest looks, and so does a rest
+// whose resident memory is unknown.
+class HeapTrimLooks {
+ public:
+  static constexpr std::size_t kGrowth = 4u << 20;
+  static constexpr std::chrono::seconds kPeriod{10};
+  bool due(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident);
+  // The look at `now` (and its trim, if any) left `resident` bytes resident.
+  void looked(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident);
+
+ private:
+  std::optional<std::chrono::steady_clock::time_point> last_;
+  std::size_t base_ = 0;
+};
+
+// The process's resident bytes (/proc/self/statm); none when they cannot be read.
+std::optional<std::size_t> resident_bytes();
 
 class X11FramePacer {
  public:

@@ -1,6 +1,9 @@
 // gtest first: the Xlib headers define None.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "zazi/platform/linux/x11_frame_pacing.h"
 
 namespace zazi {
@@ -23,6 +26,52 @@ TEST(X11FramePacing, TheRefreshPeriodComesFromTheDisplaysModeOrSixtyHertz) {
     EXPECT_EQ(refresh_interval(timing.value_or(DisplayTiming{})), std::chrono::microseconds(c.period_us)) << c.hz;
   }
   EXPECT_FALSE(X11FramePacer::timing_of(nullptr).has_value());
+}
+
+// A rest looks at the heap only after resident memory grew by the step since the last look (or its
+// lowest since), after the period, or when resident memory is unknown: a scroll or a blink at rest
+// does not walk the heap at every rest.
+TEST(X11FramePacing, ARestLooksAtTheHeapOnlyAfterResidentMemoryGrewOrAPeriodPassed) {
+  using std::chrono::seconds;
+  constexpr std::size_t kMiB = 1u << 20;
+  struct Rest {
+    int at_s;
+    std::optional<std::size_t> resident_mib;
+    bool looks;
+    std::optional<std::size_t> after_mib;  // resident after the look (a trim gives some back)
+  };
+  const Rest rests[] = {
+      {0, 100, true, 100},   // the first rest
+      {1, 100, false, {}},   // unchanged
+      {2, 103, false, {}},   // grew by less than the step
+      {3, 104, true, 96},    // by the step since the last look; the trim gave memory back
+      {4, 99, false, {}},    // above what the trim left, by less than the step
+      {5, 95, false, {}},    // its lowest since
+      {6, 99, true, 99},     // the step over that lowest
+      {7, std::nullopt, true, std::nullopt},  // unknown
+      {8, 99, false, {}},
+      {16, 99, false, {}},
+      {17, 99, true, 99},    // the period after the last look
+  };
+  HeapTrimLooks looks;
+  const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  for (const Rest& rest : rests) {
+    const auto now = start + seconds(rest.at_s);
+    const std::optional<std::size_t> resident =
+        rest.resident_mib ? std::optional(*rest.resident_mib * kMiB) : std::nullopt;
+    EXPECT_EQ(looks.due(now, resident), rest.looks) << "at " << rest.at_s << " s";
+    if (rest.looks) looks.looked(now, rest.after_mib ? std::optional(*rest.after_mib * kMiB) : std::nullopt);
+  }
+}
+
+TEST(X11FramePacing, ResidentMemoryIsReadAndFollowsWhatTheProcessTouches) {
+  const std::optional<std::size_t> before = resident_bytes();
+  ASSERT_TRUE(before.has_value());
+  std::vector<char> touched(64u << 20, 1);
+  const std::optional<std::size_t> after = resident_bytes();
+  ASSERT_TRUE(after.has_value());
+  EXPECT_GE(*after, *before + (48u << 20)) << "64 MiB touched";
+  EXPECT_EQ(touched[touched.size() / 2], 1);
 }
 
 }  // namespace
