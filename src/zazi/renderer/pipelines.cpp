@@ -431,7 +431,8 @@ tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const 
 
 tl::expected<void, Error> bind_pipeline(PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture,
                                         ProgramVariant variant, bool nearest) {
-  auto program = ensure_program(pipeline, variant);
+  auto build = [&] { return ensure_program(pipeline, variant); };
+  auto program = *program_slot(pipeline, variant).first == 0 && pipelines.build_aside ? pipelines.build_aside(build) : build();
   if (!program) return tl::unexpected(program.error());
   glUseProgram(*program);
   glBindVertexArray(pipelines.vertex_array);
