@@ -219,59 +219,6 @@ TEST(X11Window, AnIdleWindowDrawsTheScissoredStatesOnItsOwnContext) {
   XCloseDisplay(display);
 }
 
-// A window's own context lives as long as the window, and the software driver keeps its compiler's
-// state while a context that compiled lives: every program the window draws with is built on
-// another context of its share group, which goes once the window's states are drawn, and again
-// once idle after a program it needed later (paths here). Each frame shows what the offscreen
-// target draws.
-TEST(X11Window, AWindowBuildsItsProgramsOnAnotherContextThatGoesOnceIdle) {
-  const char* display_name = std::getenv("DISPLAY");
-  if (display_name == nullptr || *display_name == '\0') GTEST_SKIP() << "needs an X server (scripts/test starts Xvfb)";
-  Display* display = XOpenDisplay(nullptr);
-  ASSERT_NE(display, nullptr);
-  auto whole = Renderer::create_offscreen({kStepWidth, kStepHeight});
-  ASSERT_TRUE(whole.has_value()) << whole.error().debug_text();
-  (*whole)->set_frame_reuse(false);
-  Window window = mapped_window(display, 0, 0, kStepWidth, kStepHeight);
-  {
-    auto renderer = Renderer::create_for_window(display, window, {kStepWidth, kStepHeight}, false);
-    ASSERT_TRUE(renderer.has_value()) << renderer.error().debug_text();
-    auto show = [&](const Scene& scene) {
-      ASSERT_TRUE((*renderer)->submit(scene).has_value());
-      ASSERT_TRUE((*renderer)->finish().has_value());
-      const ImageDifference difference = step_window_difference(display, window, offscreen_pixels(**whole, scene));
-      EXPECT_EQ(difference.pixels_over_tolerance, 0u) << "largest difference " << difference.max_channel_difference;
-    };
-    // Asked seldom: each question is work on the thread, which waits to be idle again.
-    auto wait_for_the_aside_context_to_go = [&] {
-      for (int waited = 0; waited < 40 && (*renderer)->program_builds_for_testing().aside_context; ++waited) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-      }
-    };
-    show(step_scene({0, false, false}));
-    wait_for_the_aside_context_to_go();
-    const Renderer::ProgramBuilds drawn = (*renderer)->program_builds_for_testing();
-    EXPECT_EQ((*renderer)->scissored_states_warmed_for_testing(), scissored_warm_states().size());
-    EXPECT_FALSE(drawn.aside_context);
-    EXPECT_EQ(drawn.here, 0u);
-    // Boxes three ways, shadows two, underlines, text: the frame's and the scissored states'.
-    EXPECT_GE(drawn.aside, 6u);
-
-    Scene with_path = step_scene({-7, true, false});
-    with_path.insert_primitive(polygon({{150, 70}, {190, 80}, {160, 120}}, background_solid(rgb(0.2f, 0.7f, 0.3f))));
-    with_path.finish();
-    show(with_path);
-    const Renderer::ProgramBuilds path = (*renderer)->program_builds_for_testing();
-    EXPECT_EQ(path.here, 0u);
-    EXPECT_GT(path.aside, drawn.aside);
-    wait_for_the_aside_context_to_go();
-    EXPECT_FALSE((*renderer)->program_builds_for_testing().aside_context);
-    show(step_scene({-14, false, true}));
-  }
-  XDestroyWindow(display, window);
-  XCloseDisplay(display);
-}
-
 // A window on the started driver notes, once its first frame is drawn, the first-frame states that
 // frame drew with, beside the shader cache; the next start's window loads those on its own thread
 // before its first frame is handed over, and that frame shows what the offscreen target draws. A

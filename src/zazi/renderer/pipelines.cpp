@@ -431,8 +431,7 @@ tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const 
 
 tl::expected<void, Error> bind_pipeline(PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture,
                                         ProgramVariant variant, bool nearest) {
-  auto build = [&] { return ensure_program(pipeline, variant); };
-  auto program = *program_slot(pipeline, variant).first == 0 && pipelines.build_aside ? pipelines.build_aside(build) : build();
+  auto program = ensure_program(pipeline, variant);
   if (!program) return tl::unexpected(program.error());
   glUseProgram(*program);
   glBindVertexArray(pipelines.vertex_array);

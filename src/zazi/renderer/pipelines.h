@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -62,11 +61,6 @@ struct RenderPipelines {
   GLuint global_params = 0;  // the 32-byte "GlobalParams" uniform buffer
   GLuint vertex_array = 0;   // empty: vertices come from gl_VertexID
   GLuint nearest_sampler = 0;  // for sprite batches that sample only texel centres
-  // Where set, bind_pipeline builds a program not built yet through it, which runs `build` with
-  // another context of the share group current and makes the drawing one current again: the
-  // software driver keeps its compiler's state (some 6 MB) for as long as a context that compiled
-  // lives, and the drawing context lives as long as its window.
-  std::function<tl::expected<GLuint, Error>(const std::function<tl::expected<GLuint, Error>()>& build)> build_aside;
 
   std::array<PipelineState*, 7> all() {
     return {&shadow, &quad, &path_rasterization, &path_sprite, &underline, &monochrome_sprite, &polychrome_sprite};

@@ -310,8 +310,9 @@ void start_driver(StartedDriver& started, unsigned long visual) {
   // A window that came while the driver loaded waits for nothing more.
   if (started.enough) return;
   // The programs are built on a second context that shares them with the window's, and which goes
-  // once the window has drawn its states: the driver's state for compiling (some 6 MB on llvmpipe)
-  // lives while a context that compiled lives; the window builds what it needs later on it too.
+  // after the window's first frame: the driver's state for compiling (some 7 MB on llvmpipe) lives
+  // while a context that compiled lives, and a window that never draws with a program (one box is
+  // a clear) would keep it for nothing; a first frame that builds programs of its own still finds it.
   auto builder = started.context->create_shared();
   if (!builder) {
     XLOG_DEBUG(kTarget, xstd::str("Building programs ahead: ", builder.error().message()));
@@ -377,20 +378,10 @@ struct Renderer::Impl {
   bool offscreen = true;
 
   std::unique_ptr<EglContext> context;
-  // The started driver's second context, until the window's scissored states are drawn (after
-  // `context`: goes first).
+  // The started driver's second context, until the first frame is drawn (after `context`: goes first).
   std::unique_ptr<EglContext> builder_context;
   // Destroys it off the drawing thread (the driver takes milliseconds to free what it holds).
   std::thread builder_drop;
-  // A window's programs are built on another context of its share group (see
-  // RenderPipelines::build_aside), so that its own context, which lives as long as the window,
-  // never compiles: the started driver's second context while it lives, else this one, made when
-  // a program is needed. Both go once the scissored states are drawn, and one made after that
-  // once the thread has had nothing to do for 200 ms (less than a caret's blink).
-  std::unique_ptr<EglContext> aside_context;
-  bool aside_drop_posted = false;
-  bool scissored_warm_done = false;
-  Renderer::ProgramBuilds program_builds;  // on the GL thread
   // The started driver's state fillers, joined with the builder's drop (or at the end), and the
   // states they compile not drawn here yet.
   JoinedThreads fillers;
@@ -520,7 +511,6 @@ struct Renderer::Impl {
   void drop_contexts() {
     gl.run([this] {
       builder_context.reset();
-      aside_context.reset();
       context.reset();
     });
   }
@@ -550,47 +540,6 @@ struct Renderer::Impl {
 
   bool make_current() { return context && context->make_current().has_value(); }
 
-  tl::expected<GLuint, Error> build_aside(const std::function<tl::expected<GLuint, Error>()>& build) {
-    EglContext* aside = builder_context ? builder_context.get() : aside_context.get();
-    if (aside == nullptr) {
-      if (auto made = context->create_shared()) {
-        aside_context = std::move(*made);
-        aside = aside_context.get();
-      }
-    }
-    const bool on_aside = aside != nullptr && aside->make_current().has_value();
-    if (on_aside) {
-      auto built = build();
-      glFinish();  // whole before the window's context draws with it
-      if (!make_current()) return tl::unexpected(Error("the window's OpenGL context cannot be made current again"));
-      ++program_builds.aside;
-      if (scissored_warm_done && aside == aside_context.get()) drop_aside_when_idle();
-      return built;
-    }
-    if (!make_current()) return tl::unexpected(Error("the window's OpenGL context cannot be made current"));
-    ++program_builds.here;
-    return build();
-  }
-  void drop_aside_when_idle() {
-    if (std::exchange(aside_drop_posted, true)) return;
-    gl.post_when_idle([this] {
-      aside_drop_posted = false;
-      aside_context.reset();
-      give_back_freed_heap();
-    }, std::chrono::milliseconds(200));
-  }
-  // Once the window's states are drawn (the last programs it builds soon are built).
-  void drop_aside_contexts() {
-    scissored_warm_done = true;
-    const bool dropped = aside_context != nullptr;
-    aside_context.reset();
-    if (builder_context) drop_builder_context();
-    else if (dropped) give_back_freed_heap();
-  }
-  // What a dropped context's compiler held is free heap, which the software driver's setting keeps
-  // (keep_heap_for_software_rendering): it goes back to the system, from every thread's arena.
-  static void give_back_freed_heap() { malloc_trim(0); }
-
   // A window on a software driver that cannot be told what changed is shown by writing the
   // changes to the server.
   void use_image_present(const std::string& renderer_name) {
@@ -610,7 +559,6 @@ struct Renderer::Impl {
         pthread_setname_np(pthread_self(), "GlContextDrop");
         fillers.join();
         builder.reset();
-        give_back_freed_heap();
       });
     } catch (const std::system_error&) {
       builder_context.reset();
@@ -709,14 +657,11 @@ struct Renderer::Impl {
       if (auto ok = make_unshared_objects(pipelines); !ok) {
         return tl::unexpected(std::move(ok).error().context("Creating render pipelines"));
       }
-    } else {
-      // A window's are built aside, at their first use.
-      auto pipelines_made = create_render_pipelines(started_context || !offscreen ? ProgramsAhead::AtFirstUse
-                                                                                   : ProgramsAhead::FirstFrame);
-      if (!pipelines_made) return tl::unexpected(std::move(pipelines_made).error().context("Creating render pipelines"));
-      pipelines = std::move(*pipelines_made);
+      return {};
     }
-    if (!offscreen) pipelines.build_aside = [this](const auto& build) { return build_aside(build); };
+    auto pipelines_made = create_render_pipelines(started_context ? ProgramsAhead::AtFirstUse : ProgramsAhead::FirstFrame);
+    if (!pipelines_made) return tl::unexpected(std::move(pipelines_made).error().context("Creating render pipelines"));
+    pipelines = std::move(*pipelines_made);
     return {};
   }
 
@@ -1085,6 +1030,7 @@ struct Renderer::Impl {
       scissored_warm_started = true;
       warm_scissored_state(0);
     }
+    if (builder_context && requested.width > 0 && requested.height > 0) drop_builder_context();
     return drawn;
   }
 
@@ -1150,15 +1096,9 @@ struct Renderer::Impl {
   void warm_scissored_state(std::size_t next) {
     constexpr std::chrono::milliseconds kQuiet{100};  // longer than a frame of an animation
     const std::span<const WarmState> states = scissored_warm_states();
-    if (next >= states.size()) {
-      drop_aside_contexts();
-      return;
-    }
+    if (next >= states.size()) return;
     gl.post_when_idle([this, next, states] {
-      if (closing || lost || !make_current()) {
-        scissored_warm_done = true;
-        return;
-      }
+      if (closing || lost || !make_current()) return;
       warm_pipeline_states(pipelines, nullptr, states[next]);
       ++scissored_states_warmed;
       warm_scissored_state(next + 1);
@@ -1639,15 +1579,6 @@ void Renderer::hold_loading_ahead_for_testing(bool held) {
   hold.released.notify_all();
 }
 
-Renderer::ProgramBuilds Renderer::program_builds_for_testing() {
-  ProgramBuilds builds;
-  impl_->gl.run([&] {
-    builds = impl_->program_builds;
-    builds.aside_context = impl_->builder_context != nullptr || impl_->aside_context != nullptr;
-  });
-  return builds;
-}
-
 std::size_t Renderer::scissored_states_warmed_for_testing() {
   std::size_t warmed = 0;
   impl_->gl.run([&] { warmed = impl_->scissored_states_warmed; });
@@ -1734,9 +1665,6 @@ tl::expected<void, Error> Renderer::recreate() {
     impl.last_frame.reset();
     impl.other_differs.reset();
     impl.path_resolve_buffer = impl.path_resolve_texture = 0;
-    // Of the old share group.
-    impl.builder_context.reset();
-    impl.aside_context.reset();
     impl.context.reset();
     if (auto ok = impl.make_context(); !ok) {
       recreated = ok;

@@ -112,14 +112,6 @@ class Renderer {
   // Test hook: how many of the scissored states a window draws damage with it drew on its own
   // context while idle.
   std::size_t scissored_states_warmed_for_testing();
-  // Test hook: the programs a window built at their first use on another context of its share
-  // group and on its own, and whether such another context lives now.
-  struct ProgramBuilds {
-    std::size_t aside = 0;
-    std::size_t here = 0;
-    bool aside_context = false;
-  };
-  ProgramBuilds program_builds_for_testing();
 
   // Offscreen targets only: the last drawn frame, rows top to bottom.
   tl::expected<RgbaImage, Error> read_pixels();
