@@ -86,6 +86,10 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& path, co
     auto mode = conn->fetch_optional("PRAGMA journal_mode = WAL");
     if (!mode) return tl::unexpected(mode.error());
   }
+  if (options.mmap_size > 0) {
+    auto size = conn->fetch_optional("PRAGMA mmap_size = " + std::to_string(options.mmap_size));
+    if (!size) return tl::unexpected(size.error());
+  }
   if (options.verify) {
     auto v = conn->fetch_optional("PRAGMA schema_version");
     if (!v) return tl::unexpected(v.error());

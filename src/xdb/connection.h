@@ -31,6 +31,9 @@ struct ConnectOptions {
   // Read the schema while connecting, so that a file that is no database fails here and not at the
   // first query.
   bool verify = true;
+  // Bytes of the file read through a memory map (PRAGMA mmap_size; 0: none): a page read so is the
+  // system's file cache, not a copy in the connection's own cache.
+  std::int64_t mmap_size = 0;
 };
 
 class Connection {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sqlite3.h>
+
 namespace xdb {
 
 using Clock = std::chrono::steady_clock;
@@ -160,6 +162,10 @@ Result<Transaction> Pool::begin(TransactionMode mode) {
 }
 
 void Pool::give_back(std::unique_ptr<Connection> conn, Clock::time_point created) {
+  // An idle connection keeps none of the pages it read: each would hold up to its cache's 2 MB
+  // for as long as it waits (a list of ten thousand rows fills it), and the file's pages stay in
+  // the system's cache for the next reader.
+  sqlite3_db_release_memory(conn->raw());
   auto now = Clock::now();
   std::unique_lock lock(mutex_);
   if (closed_ || now - created >= options_.max_lifetime) {

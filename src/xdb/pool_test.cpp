@@ -1,6 +1,7 @@
 #include "xdb/pool.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <atomic>
 #include <thread>
@@ -52,6 +53,54 @@ TEST_F(PoolTest, OpensOneIdleConnectionAtOnceAndReusesReturnedOnes) {
   auto again = pool->acquire();
   EXPECT_EQ(&again->get(), first);
   EXPECT_EQ(pool->size(), 1u);
+}
+
+// A connection waiting in the pool holds none of the pages its last reader read.
+TEST_F(PoolTest, AConnectionGoesBackWithoutThePagesItRead) {
+  auto pool = open();
+  auto cache_used = [](const Connection& c) {
+    int now = 0, highest = 0;
+    sqlite3_db_status(c.raw(), SQLITE_DBSTATUS_CACHE_USED, &now, &highest, 0);
+    return now;
+  };
+  {
+    auto c = pool->acquire();
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->get().execute_script("CREATE TABLE big (v TEXT);"
+                                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                        "INSERT INTO big SELECT printf('%0500d', i) FROM n;"));
+    EXPECT_EQ(c->get().fetch_one_i64("SELECT count(*) FROM big WHERE v != ''").value(), 2000);
+    EXPECT_GT(cache_used(c->get()), 500 * 1024) << "the read filled the cache";
+  }
+  auto again = pool->acquire();
+  ASSERT_TRUE(again);
+  EXPECT_LT(cache_used(again->get()), 64 * 1024);
+  EXPECT_EQ(again->get().fetch_one_i64("SELECT count(*) FROM big").value(), 2000);
+}
+
+// A connection that maps the file reads its pages there, copying none into its own cache.
+TEST_F(PoolTest, AMappedConnectionReadsWithoutFillingItsCache) {
+  for (const std::int64_t mapped : {std::int64_t{0}, std::int64_t{64} << 20}) {
+    SCOPED_TRACE(mapped);
+    PoolOptions options;
+    options.connect.mmap_size = mapped;
+    auto pool = open(options);
+    auto c = pool->acquire();
+    ASSERT_TRUE(c);
+    ASSERT_TRUE(c->get().execute_script("DROP TABLE IF EXISTS big; CREATE TABLE big (v TEXT);"
+                                        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                        "INSERT INTO big SELECT printf('%0500d', i) FROM n;"
+                                        "PRAGMA wal_checkpoint(TRUNCATE);"));
+    sqlite3_db_release_memory(c->get().raw());
+    EXPECT_EQ(c->get().fetch_one_i64("SELECT count(*) FROM big WHERE v != ''").value(), 2000);
+    int used = 0, highest = 0;
+    sqlite3_db_status(c->get().raw(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    if (mapped == 0) {
+      EXPECT_GT(used, 500 * 1024) << "the read fills the cache";
+    } else {
+      EXPECT_LT(used, 128 * 1024);
+    }
+  }
 }
 
 TEST_F(PoolTest, TheFileKeepsItsJournalModeAndEveryConnectionEnforcesForeignKeys) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 #include "xjson/json.h"
@@ -54,6 +55,29 @@ struct CacheFolder {
 const fs::path& shared_cache() {
   static const CacheFolder folder;
   return folder.path;
+}
+
+// The test's own environment with `over` laid over it (an empty value unsets the variable), made
+// before a fork: between the fork and the exec the child may only make async-signal-safe calls,
+// since another thread of the test may hold the allocator's lock at the fork, and setenv allocates
+// (a child stuck there never starts the program: no window, an empty log).
+std::vector<std::string> environment_with(const std::map<std::string, std::string>& over) {
+  std::vector<std::string> out;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (!over.contains(std::string(text.substr(0, text.find('='))))) out.emplace_back(text);
+  }
+  for (const auto& [k, v] : over) {
+    if (!v.empty()) out.push_back(k + "=" + v);
+  }
+  return out;
+}
+
+std::vector<char*> pointers_to(std::vector<std::string>& texts) {
+  std::vector<char*> out;
+  for (std::string& t : texts) out.push_back(t.data());
+  out.push_back(nullptr);
+  return out;
 }
 
 std::optional<Rect> rect_of(const xjson::Value& v) {
@@ -102,20 +126,19 @@ Program::Program(const Folders& folders, std::map<std::string, std::string> env)
   // A wider log for a look at a failing run: E2E_LOG=debug.
   if (const char* wanted = std::getenv("E2E_LOG")) all["TOVANA_LOG"] = wanted;
   for (auto& [k, v] : env) all[k] = v;
+  std::vector<std::string> environment = environment_with(all);
+  std::vector<char*> envp = pointers_to(environment);
+  std::string name = "tovana-ai-chat";
+  char* argv[] = {name.data(), nullptr};
+  const int fd = ::open(log_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   pid_ = ::fork();
-  if (pid_ != 0) return;
-  int fd = ::open(log_.c_str(), O_WRONLY | O_APPEND);
-  ::dup2(fd, 1);
-  ::dup2(fd, 2);
-  for (const auto& [k, v] : all) {
-    if (v.empty()) {
-      ::unsetenv(k.c_str());
-    } else {
-      ::setenv(k.c_str(), v.c_str(), 1);
-    }
+  if (pid_ == 0) {
+    ::dup2(fd, 1);
+    ::dup2(fd, 2);
+    ::execve(TOVANA_PROGRAM, argv, envp.data());
+    ::_exit(127);
   }
-  ::execl(TOVANA_PROGRAM, "tovana-ai-chat", static_cast<char*>(nullptr));
-  ::_exit(127);
+  if (fd >= 0) ::close(fd);
 }
 
 Program::~Program() {
@@ -234,17 +257,18 @@ std::optional<int> Program::wait_for_end(std::chrono::milliseconds timeout) {
 std::optional<std::string> run_capture(const std::vector<std::string>& argv) {
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  // Made before the fork (see environment_with).
+  std::vector<std::string> texts(argv);
+  std::vector<char*> args = pointers_to(texts);
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::dup2(out[1], 1);
-    int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     ::execvp(args[0], args.data());
     ::_exit(127);
   }
+  if (null >= 0) ::close(null);
   ::close(out[1]);
   std::string text;
   char chunk[4096];

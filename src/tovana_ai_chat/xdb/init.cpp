@@ -110,7 +110,11 @@ zazi::Future<void> open_store(MainDb db) {
 
 ::xdb::Result<std::shared_ptr<::xdb::Pool>> init_main_db(const std::filesystem::path& location) {
   XLOG_DEBUG(kTarget, "init main db");
-  auto pool = ::xdb::open_database(location);
+  ::xdb::PoolOptions options;
+  // Reads of the conversations (ten thousand rows, a scan of the messages) filled each pooled
+  // connection's own page cache and left that memory scattered among what stays.
+  options.connect.mmap_size = 256 << 20;
+  auto pool = ::xdb::open_database(location, options);
   if (!pool) return tl::unexpected(pool.error());
   {
     auto conn = (*pool)->acquire();
