@@ -14,8 +14,8 @@
 //           round by round in one run; both sides' wall and CPU time per frame (Chromium: every
 //           process of the browser) with the browser's version;
 //   stream: a reply streamed into the thread (999 stored messages and the reply): D deltas, each
-//           appended to the message as the reply loop does (finish_message, the thread and the
-//           conversation notified), each followed by a frame; the frames of the last tenth against
+//           shown in the message as the reply loop does (its whole text so far, the thread
+//           notified), each followed by a frame; the frames of the last tenth against
 //           those of the first, per repetition; with --chromium, interleaved repetition by
 //           repetition, the same deltas appended to a reply at the end of the page's column (the
 //           bold and code pieces as their elements, a paragraph ended by a full stop and a blank
@@ -449,8 +449,6 @@ class Bench : public ChatWindowTest {
     zazi::Entity<Thread> t = thread();
     const std::int64_t thread_id = app.t.read(t, [](const Thread& th) { return th.id; });
     const zazi::VecEntity<Message> list = app.t.read(t, [](const Thread& th) { return th.message_vec_entity; });
-    const zazi::Entity<AIChatWindowState> window_state = state();
-    const zazi::EntityId conversation = app.t.update([&](zazi::App& a) { return window_state.read(a).conversation.entity_id(); });
     std::size_t reply_bytes = 0;
     for (const std::string& p : pieces) reply_bytes += p.size();
     std::printf("stream: %d deltas (%zu bytes in all) into a thread of %zu messages, %d repetitions:\n", deltas,
@@ -472,17 +470,16 @@ class Bench : public ChatWindowTest {
       });
       frame();
       std::vector<double> wall(static_cast<std::size_t>(deltas)), cpu(static_cast<std::size_t>(deltas));
+      std::string text;
       for (int d = 0; d < deltas; ++d) {
         const auto start = Clock::now();
         const double cpu_start = process_cpu_ms();
-        app.t.update([&](zazi::App& a) {
-          t.update(a, [&](Thread& th, zazi::Context<Thread>& tcx) {
-            finish_message(tcx, th, reply_id, pieces[static_cast<std::size_t>(d)]);
-            tcx.notify();
-          });
-          a.notify(conversation);
-        });
+        // As the reply loop shows it: the whole text so far, the thread notified.
+        text += pieces[static_cast<std::size_t>(d)];
+        app.t.update([&](zazi::App& a) { show_streamed_reply_text(a, t, reply_id, xstd::SharedString(text)); });
         frame();
+        // Frames are drawn on the renderer's thread while the next is built: the last is waited for.
+        if (d == deltas - 1) zazi::finish_all_renderers();
         wall[static_cast<std::size_t>(d)] = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         cpu[static_cast<std::size_t>(d)] = process_cpu_ms() - cpu_start;
       }

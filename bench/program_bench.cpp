@@ -114,7 +114,23 @@ std::optional<double> duration_ms(std::string_view text) {
 struct FrameRecord {
   double at_ms;        // when the line arrived
   double duration_ms;  // draw and present
+  // A presented frame's parts, when the line gives them: built (the main thread), waited (for the
+  // frame before), queued, drawn (recorded and presented by the GL thread), rasterised (the rest).
+  std::vector<double> parts{};
 };
+
+// The parts of "frame presented: 7.1ms (built 3ms, waited 1ms, queued 20µs, drawn 2ms, rasterised 1ms)".
+std::vector<double> frame_parts(std::string_view text) {
+  std::vector<double> parts;
+  for (std::string_view name : {"built ", "waited ", "queued ", "drawn ", "rasterised "}) {
+    const std::size_t at = text.find(name);
+    if (at == std::string_view::npos) return {};
+    std::optional<double> ms = duration_ms(text.substr(at + name.size()));
+    if (!ms) return {};
+    parts.push_back(*ms);
+  }
+  return parts;
+}
 
 // A child process whose standard error is read on a thread of its own: the frame durations it
 // prints are stamped as they arrive; the rest is kept for a look when something fails.
@@ -219,7 +235,9 @@ class Child {
         if (line.starts_with(kFrame)) {
           if (auto ms = duration_ms(line.substr(kFrame.size()))) frames_.push_back({now, *ms});
         } else if (line.starts_with(kPresented)) {
-          if (auto ms = duration_ms(line.substr(kPresented.size()))) presented_.push_back({now, *ms});
+          if (auto ms = duration_ms(line.substr(kPresented.size()))) {
+            presented_.push_back({now, *ms, frame_parts(line.substr(kPresented.size()))});
+          }
         } else if (log_.size() < (1 << 20)) {
           log_.append(line).append("\n");
         }
@@ -673,8 +691,12 @@ int run_streams(int rounds, int deltas) {
     const ProcessCounters after = read_counters(chat->pid());
     auto memory = memory_breakdown(chat->pid());
     std::vector<double> durations;
+    std::vector<FrameRecord> streaming;
     for (const FrameRecord& r : chat->presented()) {
-      if (r.at_ms >= from) durations.push_back(r.duration_ms);
+      if (r.at_ms >= from) {
+        durations.push_back(r.duration_ms);
+        streaming.push_back(r);
+      }
     }
     if (durations.empty()) {
       std::fprintf(stderr, "no frames while streaming\n");
@@ -688,6 +710,23 @@ int run_streams(int rounds, int deltas) {
                 static_cast<double>(durations.size()) / seconds, percentile(durations, 50), percentile(durations, 99),
                 *std::max_element(durations.begin(), durations.end()), static_cast<long>(over_budget), kFrameBudgetMs,
                 (after.cpu_ms - at_start.cpu_ms) / seconds, static_cast<double>(resident_kb(memory)) / 1024.0);
+    // Where the frames went: each part's median over every frame, and over those above the budget.
+    auto print_parts = [&](const char* which, auto keep) {
+      constexpr const char* kNames[] = {"built", "waited", "queued", "drawn", "rasterised"};
+      std::vector<std::vector<double>> parts(std::size(kNames));
+      for (const FrameRecord& r : streaming) {
+        if (r.parts.size() != parts.size() || !keep(r)) continue;
+        for (std::size_t i = 0; i < parts.size(); ++i) parts[i].push_back(r.parts[i]);
+      }
+      if (parts[0].empty()) return;
+      std::printf("    %s (%zu): median", which, parts[0].size());
+      for (std::size_t i = 0; i < parts.size(); ++i) std::printf(" %s %.2f", kNames[i], percentile(parts[i], 50));
+      std::printf(", max");
+      for (std::size_t i = 0; i < parts.size(); ++i) std::printf(" %s %.2f", kNames[i], percentile(parts[i], 100));
+      std::printf(" ms\n");
+    };
+    print_parts("every frame", [](const FrameRecord&) { return true; });
+    print_parts("frames over the budget", [](const FrameRecord& r) { return r.duration_ms > kFrameBudgetMs; });
     std::printf("    load %s\n", load_average().c_str());
     side.p50s.add(percentile(durations, 50));
     side.p99s.add(percentile(durations, 99));

@@ -1636,6 +1636,8 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   next = scene;
   std::optional<FrameRecord> record =
       Impl::record_of(next, impl.asked, impl.caller_reuse, std::exchange(impl.caller_spare, std::nullopt));
+  const bool profiling = profiling_enabled();
+  const auto handed = profiling ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   impl.gl.wait();
   impl.handed_shows = true;
   impl.handed_size = impl.asked;
@@ -1644,15 +1646,23 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   impl.caller_spare = std::exchange(impl.spare_record, std::nullopt);
   impl.frame_textures = impl.atlas->texture_names();
   // Profiled, a frame drawn in a frame step tells how long it took from the step's start until it
-  // was presented and rasterised: what the user waits for.
+  // was presented and rasterised (what the user waits for), and where a slow one spent it: built on
+  // the caller's thread, waiting for the frame before, queued, drawn and presented, rasterising the rest.
   std::optional<std::chrono::steady_clock::time_point> started;
-  if (profiling_enabled()) started = frame_step_started();
-  impl.gl.post([&impl, &next, record = std::move(record), generation, started]() mutable {
+  if (profiling) started = frame_step_started();
+  const auto waited = profiling ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+  impl.gl.post([&impl, &next, record = std::move(record), generation, started, handed, waited]() mutable {
+    const auto begun = std::chrono::steady_clock::now();
     impl.pending_result = impl.draw_frame(next, std::move(record), generation);
     if (!impl.pending_result && impl.failed_frame) impl.failed_frame(impl.pending_result.error(), impl.lost);
     if (started) {
+      const auto drawn = std::chrono::steady_clock::now();
       if (impl.make_current()) glFinish();
-      const std::string line = "frame presented: " + short_duration_text(std::chrono::steady_clock::now() - *started) + "\n";
+      const auto done = std::chrono::steady_clock::now();
+      const std::string line = "frame presented: " + short_duration_text(done - *started) + " (built " +
+                               short_duration_text(handed - *started) + ", waited " + short_duration_text(waited - handed) +
+                               ", queued " + short_duration_text(begun - waited) + ", drawn " +
+                               short_duration_text(drawn - begun) + ", rasterised " + short_duration_text(done - drawn) + ")\n";
       std::fwrite(line.data(), 1, line.size(), stderr);
     }
   });

@@ -498,6 +498,84 @@ TEST_F(ChatWindow, EachStreamedDeltaIsOneFrameThatShowsIt) {
   }
 }
 
+// A delta of a reply at the end of a long thread, shown as the reply loop shows it, draws the reply's
+// row alone: the rows above it in view are moved from the last frame (the thread is notified at every
+// delta, which they do not read), the sidebar's rows are not drawn again (they read the open
+// conversation, which a delta leaves alone), and each frame is what the column shows with every row drawn.
+TEST_F(ChatWindow, AStreamedDeltaDrawsOnlyTheGrowingRowAndShowsWhatDrawingEveryRowShows) {
+  std::int64_t id = 0;
+  {
+    auto c = pool->acquire();
+    id = *tovana_ai_chat::xdb::create_conversation(c->get(), std::nullopt, false);
+    const std::int64_t thread = *tovana_ai_chat::xdb::create_thread(c->get(), id, {});
+    for (int i = 0; i < 12; ++i) {
+      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::User,
+                                          "\"question " + std::to_string(i) + "\"");
+      tovana_ai_chat::xdb::create_message(c->get(), thread, tovana_ai_chat::xdb::MessageRole::Assistant,
+                                          "\"Reply " + std::to_string(i) + " in **one** line\"");
+    }
+  }
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  // Over the sidebar: a row moving under the pointer is drawn again for its hover.
+  send(zazi::test::move_to(150, 600));
+  settle();
+  ASSERT_TRUE(shows("question 9") && shows("Reply 10")) << "several rows in view: " << texts();
+  auto s = state();
+  const zazi::Entity<Thread> thread =
+      app.t.update([&](zazi::App& a) { return s.read(a).conversation.read(a).thread_vec_entity.read(a)[0]; });
+  const std::int64_t reply_id =
+      app.t.update([&](zazi::App& a) { return thread.read(a).message_vec_entity.read(a).back().read(a).id; });
+  constexpr const char* kRowTarget = "tovana_ai_chat::ai_chat::thread_section::thread_section";
+  constexpr const char* kSidebarRowTarget = "tovana_ai_chat::ai_chat::conversation_preview_button";
+  xlog::testing::LogCapture rows(std::string(kRowTarget) + "=debug," + kSidebarRowTarget + "=debug");
+  // The debug records of rows drawn: "ix=.., message_id=.." of a thread's, "conversation_id=..,
+  // open_conversation_id=.." of the sidebar's.
+  auto drawn_by = [&](std::string_view mark) {
+    std::vector<std::string> out;
+    for (const std::string& line : rows.messages("DEBUG")) {
+      if (line.find(mark) != std::string::npos) out.push_back(line);
+    }
+    return out;
+  };
+  // Without the column's bar: its thumb follows the heights measured in the frame before.
+  auto read = [&] {
+    auto image = control().read_frame();
+    if (!image) ADD_FAILURE() << image.error().debug_text();
+    zazi::RgbaImage out = image ? std::move(*image) : zazi::RgbaImage{};
+    for (std::int32_t y = 0; y < out.height; ++y) {
+      for (std::int32_t x = out.width - 16; x < out.width; ++x) std::memset(out.pixels.data() + (y * out.width + x) * 4, 0, 4);
+    }
+    return out;
+  };
+  std::string text = "Reply 11 in **one** line";
+  const char* const deltas[] = {"\n\nfirst delta", " and **bold**", "\n\n- listed\n", "\n\nlast delta"};
+  for (const char* delta : deltas) {
+    rows.clear();
+    text += delta;
+    app.t.update([&](zazi::App& a) { show_streamed_reply_text(a, thread, reply_id, xstd::SharedString(text)); });
+    frame();
+    const std::vector<std::string> drawn = drawn_by("ix=");
+    ASSERT_EQ(drawn.size(), 1u) << "after \"" << delta << "\" rows drawn: " << rows.all();
+    EXPECT_NE(drawn[0].find("message_id=" + std::to_string(reply_id)), std::string::npos) << drawn[0];
+    EXPECT_EQ(drawn_by("open_conversation_id=").size(), 0u) << "after \"" << delta << "\" the sidebar drew " << rows.all();
+    const zazi::RgbaImage shown = read();
+    zazi::set_list_item_reuse(false);
+    (void)app.update_window(handle, [](zazi::Window& window, zazi::App&) { window.refresh(); });
+    frame();
+    zazi::set_list_item_reuse(true);
+    const zazi::RgbaImage every = read();
+    const zazi::ImageDifference d = zazi::compare_images(shown, every, 0);
+    EXPECT_EQ(d.pixels_over_tolerance, 0u) << "after \"" << delta << "\": largest channel difference " << d.max_channel_difference;
+    // Drawn whole once more with the rows recorded, so that the next delta may move them.
+    (void)app.update_window(handle, [](zazi::Window& window, zazi::App&) { window.refresh(); });
+    frame();
+  }
+  EXPECT_TRUE(shows("last delta")) << texts();
+}
+
 // Scrolling brings messages into view that the column has not shown before: each wheel step is one
 // frame (nothing the frame drew changes while it is drawn, leaving another frame to draw), and a
 // message shown so selects like any other.

@@ -11,16 +11,19 @@ constexpr const char* kTarget = "tovana_ai_chat::ai_chat::thread_section::thread
 
 using MessageViews = std::unordered_map<std::int64_t, zazi::Entity<tovana_ui::RichText>>;
 
-// Row ix of the thread; handles held weakly (the list keeps the function for its life).
-zazi::AnyElement render_row(std::size_t ix, zazi::Window& window, zazi::App& app, const zazi::WeakEntity<Thread>& weak_thread,
+// Row ix of the thread; handles held weakly (the list keeps the function for its life). A row reads
+// the thread's message list and its message, not the thread: the thread is notified at every delta
+// of a streamed reply, and a row that read it would be drawn again at each, every row in view.
+zazi::AnyElement render_row(std::size_t ix, zazi::Window& window, zazi::App& app,
+                            const zazi::WeakEntity<zazi::EntityList<Message>>& weak_messages,
                             const std::shared_ptr<xstd::RefCell<MessageViews>>& views,
                             const zazi::WeakEntity<AIChatWindowState>& weak_state, const zazi::WeakEntity<ai::Provider>& weak_provider) {
-  auto thread = weak_thread.upgrade();
+  auto list = weak_messages.upgrade();
   auto state = weak_state.upgrade();
   auto provider = weak_provider.upgrade();
-  if (!thread || !state || !provider) return zazi::into_element(zazi::div());
+  if (!list || !state || !provider) return zazi::into_element(zazi::div());
   // Read in place: a copy of the list would take and drop a handle of every message per row.
-  const zazi::EntityList<Message>& messages = thread->read(app).message_vec_entity.read(app);
+  const zazi::EntityList<Message>& messages = list->read(app);
   const std::size_t n = messages.size();
   if (ix >= n) return zazi::into_element(zazi::div());
   const MessageSnapshot snapshot = message_snapshot(messages[ix].read(app));
@@ -103,9 +106,10 @@ zazi::Entity<ThreadSection> new_thread_section(zazi::App& app, const zazi::Entit
 
 zazi::AnyElement ThreadSection::render(zazi::Window&, zazi::Context<ThreadSection>& cx) {
   const Thread& t = thread.read(cx);
-  auto render = [weak_thread = thread.downgrade(), views = message_views, weak_state = ai_chat_window_state.downgrade(),
+  auto render = [weak_messages = t.message_vec_entity.entity().downgrade(), views = message_views,
+                 weak_state = ai_chat_window_state.downgrade(),
                  weak_provider = provider.downgrade()](std::size_t ix, zazi::Window& window, zazi::App& app) {
-    return render_row(ix, window, app, weak_thread, views, weak_state, weak_provider);
+    return render_row(ix, window, app, weak_messages, views, weak_state, weak_provider);
   };
   const zazi::StyleRefinement own = style;
   zazi::Div root = zazi::div()

@@ -138,8 +138,11 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
     Snapshot snap;
     const Thread& thread = s.thread.read(app);
     for (const auto& m : thread.message_vec_entity.read(app)) {
-      m.update(app, [&](Message& message, zazi::Context<Message>&) {
-        if (message.id == ids.user_message_id) message.content = content->second;
+      m.update(app, [&](Message& message, zazi::Context<Message>& mcx) {
+        if (message.id != ids.user_message_id) return;
+        message.content = content->second;
+        // Its row reads the message, not the thread that the reply's deltas notify.
+        mcx.notify();
       });
     }
     for (const auto& m : thread.message_vec_entity.read(app)) snap.messages.push_back(m.read(app));
@@ -187,11 +190,7 @@ zazi::Future<EngineResult<std::int64_t>> language_send(LanguageModelSend s, zazi
     if (got.cancelled) co_return s.thread_id;  // the reader drops the response; the row goes
     if (got.text) {
       auto shown = cx.update([&](zazi::App& app) {
-        s.thread.update(app, [&](Thread& thread, zazi::Context<Thread>& tcx) {
-          show_reply_text(tcx, thread, ids.assistant_message_id, std::move(*got.text));
-          tcx.notify();
-        });
-        app.notify(s.conversation.entity_id());
+        show_streamed_reply_text(app, s.thread, ids.assistant_message_id, std::move(*got.text));
       });
       // The App is gone: the reader is dropped with this task, and the store gets what arrived.
       if (!shown) co_return tl::unexpected(shown.error());

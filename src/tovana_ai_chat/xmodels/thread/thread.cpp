@@ -89,6 +89,14 @@ void show_reply_text(zazi::App& app, const Thread& thread, std::int64_t message_
   });
 }
 
+void show_streamed_reply_text(zazi::App& app, const zazi::Entity<Thread>& thread, std::int64_t message_id,
+                              xstd::SharedString text) {
+  thread.update(app, [&](Thread& t, zazi::Context<Thread>& cx) {
+    show_reply_text(cx, t, message_id, std::move(text));
+    cx.notify();
+  });
+}
+
 std::optional<std::optional<ai::Content>> message_content_copy(const zazi::App& app, const Thread& thread,
                                                                std::int64_t message_id) {
   for (const auto& m : thread.message_vec_entity.read(app)) {

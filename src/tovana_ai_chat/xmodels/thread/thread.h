@@ -42,6 +42,12 @@ void finish_message(zazi::App& app, const Thread& thread, std::int64_t message_i
 // notification; an unknown id changes nothing.
 void show_reply_text(zazi::App& app, const Thread& thread, std::int64_t message_id, xstd::SharedString text);
 
+// A streamed reply's text so far shown in the thread's message with the id (show_reply_text), then
+// the thread notified, and nothing else: views of the conversation around it (the sidebar's rows,
+// the title bar, the composer) read the conversation, not the thread, and stay as they were.
+void show_streamed_reply_text(zazi::App& app, const zazi::Entity<Thread>& thread, std::int64_t message_id,
+                              xstd::SharedString text);
+
 // A copy of the content of the message with the id: absent when the message has none, nothing at
 // all when it is not in the list.
 std::optional<std::optional<ai::Content>> message_content_copy(const zazi::App& app, const Thread& thread,
