@@ -611,6 +611,30 @@ TEST_F(ChatWindow, MessagesScrolledIntoViewDrawInOneFrameAndSelect) {
   EXPECT_EQ(item->text(), std::optional<std::string>("Reply 2"));
 }
 
+// The bookmark's icon is the row's: a click that pins or unpins a message draws its row again.
+TEST_F(ChatWindow, BookmarkingAMessageDrawsItsRowAgain) {
+  const std::int64_t id = store_conversation("Marks");
+  open();
+  wait_previews(1);
+  settle();
+  open_row(id);
+  auto s = state();
+  const std::int64_t reply_id = app.t.update([&](zazi::App& a) {
+    const auto thread = s.read(a).conversation.read(a).thread_vec_entity.read(a)[0];
+    return thread.read(a).message_vec_entity.read(a).back().read(a).id;
+  });
+  xlog::testing::LogCapture rows("tovana_ai_chat::ai_chat::thread_section::thread_section=debug");
+  for (const char* step : {"pin", "unpin"}) {
+    rows.clear();
+    click(at(zazi::ElementId("BookmarkMessage"), 1));  // the reply's, always shown
+    settle();
+    bool drawn = false;
+    for (const std::string& line : rows.messages("DEBUG"))
+      drawn = drawn || line.find("message_id=" + std::to_string(reply_id)) != std::string::npos;
+    EXPECT_TRUE(drawn) << step << ": rows drawn " << rows.all();
+  }
+}
+
 TEST_F(ChatWindow, ABookmarkedMessageIsListedInTheDrawerAndRemovedFromIt) {
   const std::int64_t id = store_conversation("Marks");
   open();
