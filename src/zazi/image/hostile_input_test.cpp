@@ -8,15 +8,10 @@
 
 #include <jpeglib.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's allocator hooks (g++ ships the runtime without this header).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
-                                                          void (*free_hook)(const volatile void*));
-#endif
-
 #include "zazi/image/decoders.h"
 #include "zazi/image/image_loader.h"
 #include "zazi/image/svg.h"
+#include "xstd/allocation_test_support.h"
 
 namespace zazi {
 namespace {
@@ -34,26 +29,7 @@ double thread_seconds() {
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-// The largest single allocation this thread makes while `body` runs (under the sanitizers, which
-// let a test watch the allocator; elsewhere nothing is watched and the answer is 0).
-thread_local bool watching = false;
-thread_local std::size_t largest = 0;
-template <class F>
-std::size_t largest_allocation(F body) {
-#if defined(__SANITIZE_ADDRESS__)
-  static const int installed = __sanitizer_install_malloc_and_free_hooks(
-      [](const volatile void*, std::size_t size) {
-        if (watching) largest = std::max(largest, size);
-      },
-      [](const volatile void*) {});
-  (void)installed;
-#endif
-  largest = 0;
-  watching = true;
-  body();
-  watching = false;
-  return largest;
-}
+using xstd::testing::largest_allocation;
 
 TEST(HostileImages, EveryRasterReproducerFailsWithItsOwnError) {
   struct Case {

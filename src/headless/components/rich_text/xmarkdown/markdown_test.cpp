@@ -16,17 +16,12 @@
 #include <utility>
 #include <vector>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's allocator hooks (g++ ships the runtime without this header).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
-                                                          void (*free_hook)(const volatile void*));
-#endif
-
 #include "headless/components/rich_text/xmarkdown/markdown.h"
 #include "headless/components/rich_text/xmarkdown/xhtml/class_style.h"
 #include "headless/components/rich_text/xmarkdown/xhtml/compute_html.h"
 #include "xcommonmark/hostile.h"
 #include "xcommonmark/test_examples.h"
+#include "xstd/allocation_test_support.h"
 
 namespace headless {
 namespace {
@@ -1090,26 +1085,7 @@ TEST(MarkdownConversion, ListsSharedBeforeTheLastBlockStayWhatTheyWere) {
   EXPECT_EQ(c.markups(), markdown_to_rich_text(text.view()));
 }
 
-// The largest single allocation this thread makes while `body` runs (under the sanitizers, which
-// let a test watch the allocator; elsewhere nothing is watched and the answer is 0).
-thread_local bool watching = false;
-thread_local std::size_t largest = 0;
-template <class F>
-std::size_t largest_allocation(F body) {
-#if defined(__SANITIZE_ADDRESS__)
-  static const int installed = __sanitizer_install_malloc_and_free_hooks(
-      [](const volatile void*, std::size_t size) {
-        if (watching) largest = std::max(largest, size);
-      },
-      [](const volatile void*) {});
-  (void)installed;
-#endif
-  largest = 0;
-  watching = true;
-  body();
-  watching = false;
-  return largest;
-}
+using xstd::testing::largest_allocation;
 
 // A long stretch landing in one delta (a whole table read at once) goes to the store without a
 // list of all its markups beside it: no allocation holds as much as three quarters of them (the

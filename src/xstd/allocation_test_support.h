@@ -1,0 +1,36 @@
+#pragma once
+// Tests that bound a single allocation: the sanitizer runtime lets a test watch the allocator.
+#include <algorithm>
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's allocator hooks (g++ ships the runtime without this header).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                          void (*free_hook)(const volatile void*));
+#endif
+
+namespace xstd::testing {
+
+inline thread_local bool watching_allocations = false;
+inline thread_local std::size_t largest_allocated = 0;
+
+// The largest single allocation this thread makes while `body` runs (under the sanitizers;
+// elsewhere nothing is watched and the answer is 0).
+template <class F>
+std::size_t largest_allocation(F body) {
+#if defined(__SANITIZE_ADDRESS__)
+  static const int installed = __sanitizer_install_malloc_and_free_hooks(
+      [](const volatile void*, std::size_t size) {
+        if (watching_allocations) largest_allocated = std::max(largest_allocated, size);
+      },
+      [](const volatile void*) {});
+  (void)installed;
+#endif
+  largest_allocated = 0;
+  watching_allocations = true;
+  body();
+  watching_allocations = false;
+  return largest_allocated;
+}
+
+}  // namespace xstd::testing
