@@ -8,9 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "x11_app_fixture.h"
-#include "x11_readback.h"
-#include "xtest_pointer.h"
+#include "x11_paced_fixture.h"
 #include "zazi/elements/div.h"
 #include "zazi/elements/list.h"
 
@@ -22,19 +20,7 @@ using geometry::px;
 
 constexpr int kWidth = 240, kHeight = 360, kRows = 16;
 
-class ListScrollX11Test : public X11AppTest {
- protected:
-  void SetUp() override {
-    X11AppTest::SetUp();
-    if (!platform_) return;
-    if (!xtest_available(*platform_)) GTEST_SKIP() << "no XTest";
-    start_frame_pacing(*platform_);
-  }
-  void TearDown() override {
-    if (platform_) stop_frame_pacing(*platform_);
-    X11AppTest::TearDown();
-  }
-};
+using ListScrollX11Test = X11PacedAppTest;
 
 // Rows of different heights, each a tinted box with its text and a button that darkens under the
 // pointer; a bar above the list stays in place.

@@ -12,7 +12,7 @@
 #include "headless/components/rich_text/rich_text_test_support.h"
 #include "radix_themes/components/rich_text/rich_text.h"
 #include "radix_themes/test_support.h"
-#include "x11_app_fixture.h"
+#include "x11_paced_fixture.h"
 #include "x11_readback.h"
 #include "x11_text_peer.h"
 #include "xtest_pointer.h"
@@ -24,18 +24,8 @@ using geometry::Pixels;
 using headless::test::column_x;
 using headless::test::row_y;
 
-class RichTextX11Test : public X11AppTest {
+class RichTextX11Test : public X11PacedAppTest {
  protected:
-  void SetUp() override {
-    X11AppTest::SetUp();
-    if (!platform_) return;
-    if (!xtest_available(*platform_)) GTEST_SKIP() << "no XTest";
-    start_frame_pacing(*platform_);
-  }
-  void TearDown() override {
-    if (platform_) stop_frame_pacing(*platform_);
-    X11AppTest::TearDown();
-  }
   // A window at (20, 20) of `build`'s element, active; its handle and the X window.
   std::pair<zazi::AnyWindowHandle, std::uint64_t> open_active(
       std::function<zazi::AnyElement(zazi::Window&, zazi::App&)> build, float width, float height) {

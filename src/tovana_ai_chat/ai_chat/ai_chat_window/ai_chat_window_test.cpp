@@ -49,6 +49,17 @@ class ChatWindow : public ChatWindowTest {
   std::size_t entities() {
     return app.t.update([](zazi::App& a) { return zazi::AppTestAccess::entities(a).len(); });
   }
+  // The frame shown, less the column's bar: its thumb follows the heights measured in the frame
+  // before, drawn every row or not.
+  zazi::RgbaImage frame_without_column_bar() {
+    auto image = control().read_frame();
+    if (!image) ADD_FAILURE() << image.error().debug_text();
+    zazi::RgbaImage out = image ? std::move(*image) : zazi::RgbaImage{};
+    for (std::int32_t y = 0; y < out.height; ++y) {
+      for (std::int32_t x = out.width - 16; x < out.width; ++x) std::memset(out.pixels.data() + (y * out.width + x) * 4, 0, 4);
+    }
+    return out;
+  }
   void wait_previews(std::size_t n) { ASSERT_TRUE(pump([&] { return previews() == n; })) << previews(); }
   // Clicks a sidebar row by its conversation id and waits for the conversation page.
   void open_row(std::int64_t id) {
@@ -410,17 +421,7 @@ TEST_F(ChatWindow, AThreadScrolledStepByStepShowsWhatDrawingEveryRowShows) {
   wait_previews(1);
   settle();
   open_row(id);
-  // Without the column's bar: its thumb follows the heights measured in the frame before, drawn
-  // every row or not.
-  auto read = [&] {
-    auto image = control().read_frame();
-    if (!image) ADD_FAILURE() << image.error().debug_text();
-    zazi::RgbaImage out = image ? std::move(*image) : zazi::RgbaImage{};
-    for (std::int32_t y = 0; y < out.height; ++y) {
-      for (std::int32_t x = out.width - 16; x < out.width; ++x) std::memset(out.pixels.data() + (y * out.width + x) * 4, 0, 4);
-    }
-    return out;
-  };
+  auto read = [&] { return frame_without_column_bar(); };
   send(zazi::test::move_to(650, 300));
   for (int step = 0; step < 45; ++step) {
     control().simulate_input(zazi::test::wheel_pixels(650, 300, step < 30 ? 40.0f : -60.0f));
@@ -540,16 +541,7 @@ TEST_F(ChatWindow, AStreamedDeltaDrawsOnlyTheGrowingRowAndShowsWhatDrawingEveryR
     }
     return out;
   };
-  // Without the column's bar: its thumb follows the heights measured in the frame before.
-  auto read = [&] {
-    auto image = control().read_frame();
-    if (!image) ADD_FAILURE() << image.error().debug_text();
-    zazi::RgbaImage out = image ? std::move(*image) : zazi::RgbaImage{};
-    for (std::int32_t y = 0; y < out.height; ++y) {
-      for (std::int32_t x = out.width - 16; x < out.width; ++x) std::memset(out.pixels.data() + (y * out.width + x) * 4, 0, 4);
-    }
-    return out;
-  };
+  auto read = [&] { return frame_without_column_bar(); };
   std::string text = "Reply 11 in **one** line";
   const char* const deltas[] = {"\n\nfirst delta", " and **bold**", "\n\n- listed\n", "\n\nlast delta"};
   for (const char* delta : deltas) {
