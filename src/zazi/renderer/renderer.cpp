@@ -983,18 +983,13 @@ struct Renderer::Impl {
     return {};
   }
 
-  // Draws the scene whole on a target that holds only part of it (after moves the server made).
+  // Draws the scene whole on a target that holds only part of it (after moves the server made),
+  // with the clears this frame's draw gathered for it.
   tl::expected<void, Error> make_target_whole(const Scene& scene) {
     if (!target_partial) return {};
     bind_frame_target();
     use_scissor(nullptr);
     if (auto ok = upload_instances(scene); !ok) return tl::unexpected(std::move(ok).error().context(scene_counts(scene)));
-    frame_clears.clear();
-    quad_clears.clear();
-    for (const Quad& quad : scene.quads()) {
-      quad_clears.push_back(clear_rect_of(quad, target.width, target.height));
-      if (quad_clears.back()) frame_clears.push_back(*quad_clears.back());
-    }
     if (!clears_cover(frame_clears, target.width, target.height)) {
       glClearColor(0, 0, 0, 0);
       glClear(GL_COLOR_BUFFER_BIT);

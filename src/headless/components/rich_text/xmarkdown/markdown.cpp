@@ -1010,34 +1010,34 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   take_points(found, *all, std::move(all_shared));
 
   const std::size_t local = resume_.markup_ix - base;
+  // The last block's markups: a list of their own when built in chunks; else they stay where they
+  // were built, and the blocks that ended go to the store moved out of that list (no list of their
+  // own to allocate).
+  std::shared_ptr<std::vector<RichTextMarkup>> rest;
   if (chunked) {
-    // The last block's markups to a list of their own, the rest to the store chunk by chunk.
-    std::shared_ptr<std::vector<RichTextMarkup>> rest;
     if (local < c.out.size()) {
       rest = free_tail();
       rest->reserve(c.out.size() - local);
       for (std::size_t i = local; i < c.out.size(); ++i) rest->push_back(std::move(c.out[i]));
     }
-    if (c.has_code_block() && rest) std::erase(tails_, rest);  // its layout goes with its last reader, as below
+  } else if (local == 0) {
+    rest = tail;
+  } else if (local != tail->size()) {
+    rest = free_tail();
+    rest->assign(std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(local)),
+                 std::make_move_iterator(tail->end()));
+  }
+  if (c.has_code_block() && rest) {
+    // A code block's markup holds its drawn layout: kept here, it would outlive the frames that
+    // show it and be freed by the next refill instead of by its last reader.
+    std::erase(tails_, rest);
+  }
+  if (chunked) {
+    // The rest to the store chunk by chunk.
     const std::size_t built = c.out.size();
     markups_ = RichTextMarkups::extend(markups_, base, std::move(c.out).take_chunks(), std::min(local, built),
                                        std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
   } else {
-    // The blocks that ended go to the store, moved out of the list they were built in (no list of
-    // their own to allocate); the last one's markups stay where they were built.
-    std::shared_ptr<std::vector<RichTextMarkup>> rest = tail;
-    if (local != 0 && local == tail->size()) {
-      rest.reset();
-    } else if (local != 0) {
-      rest = free_tail();
-      rest->assign(std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(local)),
-                   std::make_move_iterator(tail->end()));
-    }
-    if (c.has_code_block() && rest) {
-      // A code block's markup holds its drawn layout: kept here, it would outlive the frames that
-      // show it and be freed by the next refill instead of by its last reader.
-      std::erase(tails_, rest);
-    }
     markups_ = RichTextMarkups::extend(markups_, base, std::span<RichTextMarkup>(tail->data(), local),
                                        std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
     if (local != 0) {
