@@ -429,7 +429,10 @@ void Parser::Impl::prepare_heading(std::uint32_t n) {
 }
 
 std::optional<Event> Parser::Impl::next() {
-  Event e;
+  // Filled in place and returned by name: an event built on the stack and copied out is read back
+  // as wide loads over narrow stores, which stalls on every event.
+  std::optional<Event> out(std::in_place);
+  Event& e = *out;
   while (true) {
     switch (phase) {
       case Phase::Content:
@@ -438,12 +441,12 @@ std::optional<Event> Parser::Impl::next() {
             const std::size_t at = inlines[content_cursor].start;
             if (inline_event(content_cursor, e)) {
               mark(e, current, true, at);
-              return e;
+              return out;
             }
           }
         } else if (line_event(e)) {
           mark(e, current, false, 0);
-          return e;
+          return out;
         }
         if (current == track_leaf) leaf_done = true;
         phase = Phase::Exit;
@@ -457,7 +460,7 @@ std::optional<Event> Parser::Impl::next() {
           e.end = x.end;
           phase = Phase::Exit;
           mark(e, n, false, 0);
-          return e;
+          return out;
         }
         if (x.type == Block::Heading && options.heading_attributes && x.line_count > 0) prepare_heading(n);
         if (x.first_child != kNone) {
@@ -471,7 +474,7 @@ std::optional<Event> Parser::Impl::next() {
           e.end = std::max(x.start, x.end);
           e.payload.tag = block_tag(n);
           mark(e, n, false, 0);
-          return e;
+          return out;
         }
         break;
       }
@@ -492,12 +495,13 @@ std::optional<Event> Parser::Impl::next() {
           e.end = std::max(x.start, x.end);
           e.payload.tag = block_tag(n);
           mark(e, n, false, 0);
-          return e;
+          return out;
         }
         break;
       }
       case Phase::Done:
-        return std::nullopt;
+        out.reset();
+        return out;
     }
   }
 }
