@@ -161,14 +161,28 @@ void normalize_label(std::string_view label, std::string& out) {
   }
 }
 
+namespace {
+
+// The order of string_view's compare, read off the table's terminated name without measuring it.
+int compare_name(const char* a, std::string_view b) {
+  for (std::size_t k = 0; k < b.size(); ++k) {
+    const auto x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
+    if (x == 0) return -1;  // the table's name is the shorter
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a[b.size()] == 0 ? 0 : 1;
+}
+
+}  // namespace
+
 std::string_view named_entity(std::string_view name) {
   auto it = std::lower_bound(std::begin(kNamedEntities), std::end(kNamedEntities), name,
-                             [](const NamedEntity& e, std::string_view n) { return std::string_view(e.name) < n; });
-  if (it == std::end(kNamedEntities) || std::string_view(it->name) != name) return {};
+                             [](const NamedEntity& e, std::string_view n) { return compare_name(e.name, n) < 0; });
+  if (it == std::end(kNamedEntities) || compare_name(it->name, name) != 0) return {};
   return {it->text, it->length};
 }
 
-std::size_t read_entity(std::string_view s, std::size_t i, std::string& out) {
+std::size_t read_entity(std::string_view s, std::size_t i, std::string& out, std::string_view* named) {
   std::size_t j = i + 1;
   if (j < s.size() && s[j] == '#') {
     ++j;
@@ -195,7 +209,11 @@ std::size_t read_entity(std::string_view s, std::size_t i, std::string& out) {
   if (j == name_start || j >= s.size() || s[j] != ';') return 0;
   std::string_view text = named_entity(s.substr(name_start, j - name_start));
   if (text.empty()) return 0;
-  out.append(text);
+  if (named) {
+    *named = text;
+  } else {
+    out.append(text);
+  }
   return j + 1 - i;
 }
 

@@ -40,8 +40,9 @@ void normalize_label(std::string_view label, std::string& out);
 std::string_view named_entity(std::string_view name);
 
 // Reads a character reference at s[i] == '&': its length in bytes (0 when there is none) and its
-// text, appended to `out`.
-std::size_t read_entity(std::string_view s, std::size_t i, std::string& out);
+// text, appended to `out`; with `named`, a named reference's text is put there instead (a view of
+// the table, so the caller need not look the name up again).
+std::size_t read_entity(std::string_view s, std::size_t i, std::string& out, std::string_view* named = nullptr);
 
 // `s` with backslash escapes and character references replaced, appended to `out`.
 void append_unescaped(std::string_view s, std::string& out);

@@ -748,13 +748,13 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       }
       case '&': {
         std::string& t = scratch_string();
-        std::size_t len = read_entity(s, i, t);
+        std::string_view named;
+        std::size_t len = read_entity(s, i, t, &named);
         if (len == 0) {
           ++i;
           break;
         }
         flush(i);
-        std::string_view named = s[i + 1] != '#' ? named_entity(s.substr(i + 1, len - 2)) : std::string_view{};
         own_text(named.empty() ? own(t) : named, i, i + len);
         i = text_start = i + len;
         candidate(i);
