@@ -227,6 +227,46 @@ End:TableCell 23 23
 End:TableRow 20 26
 End:Table 0 26 align=[none,none]
 )ev"},
+    {"table cells split at pipes after even backslash runs only",
+     "| a\\|b | c\\\\|d | e\\\\\\|f |\n|---|---|---|---|\n\\|x | y\\\\| z\n", R"ev(
+Start:Table 0 57 align=[none,none,none,none]
+Start:TableHead 0 26
+Start:TableCell 2 6
+Text 2 3 text="a"
+Text 3 5 text="|"
+Text 5 6 text="b"
+End:TableCell 2 6
+Start:TableCell 9 12
+Text 9 10 text="c"
+Text 10 12 text="\\"
+End:TableCell 9 12
+Start:TableCell 13 14
+Text 13 14 text="d"
+End:TableCell 13 14
+Start:TableCell 17 23
+Text 17 18 text="e"
+Text 18 20 text="\\"
+Text 20 22 text="|"
+Text 22 23 text="f"
+End:TableCell 17 23
+End:TableHead 0 26
+Start:TableRow 44 57
+Start:TableCell 44 47
+Text 44 46 text="|"
+Text 46 47 text="x"
+End:TableCell 44 47
+Start:TableCell 50 53
+Text 50 51 text="y"
+Text 51 53 text="\\"
+End:TableCell 50 53
+Start:TableCell 55 56
+Text 55 56 text="z"
+End:TableCell 55 56
+Start:TableCell 56 56
+End:TableCell 56 56
+End:TableRow 44 57
+End:Table 0 57 align=[none,none,none,none]
+)ev"},
     {"table with no body row", "| a |\n|---|\n", R"ev(
 Start:Table 0 12 align=[none]
 Start:TableHead 0 6

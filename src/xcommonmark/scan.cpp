@@ -1,5 +1,7 @@
 #include "xcommonmark/scan.h"
 
+#include <cstring>
+
 #include "xcommonmark/chars.h"
 
 namespace xcommonmark::detail {
@@ -294,17 +296,20 @@ void split_table_row(std::string_view text, std::size_t from, std::size_t to,
   if (from < to && text[from] == '|') ++from;
   std::size_t cell = from;
   bool trailing_pipe = false;
-  for (std::size_t i = from; i < to; ++i) {
-    char c = text[i];
-    if (c == '\\' && i + 1 < to) {
-      ++i;
-      continue;
-    }
-    if (c == '|') {
-      cells.emplace_back(cell, i);
-      cell = i + 1;
-      trailing_pipe = i + 1 == to;
-    }
+  // From pipe to pipe: a pipe after an odd run of backslashes (from `from` on) is escaped, as a
+  // scan that lets each backslash take the byte after it finds.
+  const char* data = text.data();
+  for (std::size_t i = from; i < to;) {
+    const void* hit = std::memchr(data + i, '|', to - i);
+    if (!hit) break;
+    const auto p = static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+    std::size_t k = p;
+    while (k > from && data[k - 1] == '\\') --k;
+    i = p + 1;
+    if ((p - k) % 2 == 1) continue;
+    cells.emplace_back(cell, p);
+    cell = p + 1;
+    trailing_pipe = p + 1 == to;
   }
   if (!trailing_pipe && (cell < to || cells.empty())) cells.emplace_back(cell, to);
   for (auto& [s, e] : cells) {
