@@ -328,8 +328,7 @@ void Parser::Impl::leaf_text(std::uint32_t first_line, std::uint32_t count, Leaf
   out.buf = own(s);
 }
 
-std::size_t LeafText::source(std::size_t p) const {
-  if (!copied) return base + p;
+std::size_t LeafText::copied_source(std::size_t p) const {
   auto it = std::upper_bound(segments.begin(), segments.end(), p,
                              [](std::size_t v, const Segment& s) { return v < s.buf_start; });
   const Segment& s = *(it - 1);

@@ -109,7 +109,8 @@ struct LeafText {
   };
   std::vector<Segment> segments;  // copy only
 
-  std::size_t source(std::size_t p) const;
+  std::size_t source(std::size_t p) const { return copied ? copied_source(p) : base + p; }
+  std::size_t copied_source(std::size_t p) const;
   // The source range of the line ending at buf[p].
   std::pair<std::size_t, std::size_t> line_end(std::size_t p) const;
 };
@@ -313,7 +314,11 @@ struct Parser::Impl {
   void check_context();
   bool before_point(const detail::ResumeState& r, const Event& e, std::uint32_t node, bool inline_event,
                     std::size_t inline_start) const;
-  void mark(Event& e, std::uint32_t node, bool inline_event, std::size_t inline_start);
+  // Most parses have no points: an event's resume stays 0 without a call.
+  void mark(Event& e, std::uint32_t node, bool inline_event, std::size_t inline_start) {
+    if (deep_point || top_point) mark_points(e, node, inline_event, inline_start);
+  }
+  void mark_points(Event& e, std::uint32_t node, bool inline_event, std::size_t inline_start);
 
   void parse_blocks();
   bool parse_metadata();

@@ -169,46 +169,38 @@ std::size_t heading_attribute_group(std::string_view text, std::size_t start, st
 
 namespace {
 
-const Tag* plain_tag(TagKind kind) {
-  static const auto table = [] {
-    std::array<Tag, 21> t{};
-    for (std::size_t i = 0; i < t.size(); ++i) t[i].kind = static_cast<TagKind>(i);
-    return t;
-  }();
-  return &table[static_cast<std::size_t>(kind)];
-}
+// Constant, so that no call asks whether it is made yet.
+constexpr auto kPlainTags = [] {
+  std::array<Tag, 21> t{};
+  for (std::size_t i = 0; i < t.size(); ++i) t[i].kind = static_cast<TagKind>(i);
+  return t;
+}();
+
+const Tag* plain_tag(TagKind kind) { return &kPlainTags[static_cast<std::size_t>(kind)]; }
+
+// Each block's tag when it carries no data (by Block, in its order); `kAlwaysData`: the blocks
+// whose tag always does. A look-up instead of a switch: the walk's blocks come in no order a jump
+// table's branch could learn.
+constexpr TagKind kBlockTagKind[] = {
+    TagKind::Paragraph, TagKind::BlockQuote, TagKind::List, TagKind::Item, TagKind::FootnoteDefinition,
+    TagKind::DefinitionList, TagKind::DefinitionListTitle, TagKind::DefinitionListDefinition, TagKind::Paragraph,
+    TagKind::Heading, TagKind::Paragraph, TagKind::CodeBlock, TagKind::HtmlBlock, TagKind::Table,
+    TagKind::TableHead, TagKind::TableRow, TagKind::TableCell, TagKind::MetadataBlock,
+};
+constexpr bool kAlwaysData[] = {false, false, false, false, true,  false, false, false, false,
+                                true,  false, false, false, true,  false, false, false, true};
+static_assert(std::size(kBlockTagKind) == static_cast<std::size_t>(Block::Metadata) + 1);
+static_assert(std::size(kAlwaysData) == std::size(kBlockTagKind));
 
 }  // namespace
 
 const Tag* Parser::Impl::block_tag(std::uint32_t n) {
   Node& x = nodes[n];
   if (x.tag != kNone) return &tags[x.tag];
-  switch (x.type) {
-    case Block::Paragraph: return plain_tag(TagKind::Paragraph);
-    case Block::BlockQuote:
-      if (x.alert == AlertKind::None) return plain_tag(TagKind::BlockQuote);
-      break;
-    case Block::CodeBlock:
-      if (!x.fenced) return plain_tag(TagKind::CodeBlock);
-      break;
-    case Block::HtmlBlock: return plain_tag(TagKind::HtmlBlock);
-    case Block::List:
-      if (!x.ordered) return plain_tag(TagKind::List);
-      break;
-    case Block::Item: return plain_tag(TagKind::Item);
-    case Block::TableHead: return plain_tag(TagKind::TableHead);
-    case Block::TableRow: return plain_tag(TagKind::TableRow);
-    case Block::TableCell: return plain_tag(TagKind::TableCell);
-    case Block::DefinitionList: return plain_tag(TagKind::DefinitionList);
-    case Block::DefinitionListTitle: return plain_tag(TagKind::DefinitionListTitle);
-    case Block::DefinitionListDefinition: return plain_tag(TagKind::DefinitionListDefinition);
-    case Block::Heading:
-    case Block::FootnoteDefinition:
-    case Block::Table:
-    case Block::Metadata:
-      break;
-    default: return plain_tag(TagKind::Paragraph);
-  }
+  const auto type = static_cast<std::size_t>(x.type);
+  const bool data = kAlwaysData[type] || (x.type == Block::BlockQuote && x.alert != AlertKind::None) ||
+                    (x.type == Block::CodeBlock && x.fenced) || (x.type == Block::List && x.ordered);
+  if (!data) return plain_tag(kBlockTagKind[type]);
   // Only tags with data are made, once per block.
   x.tag = static_cast<std::uint32_t>(tags.size());
   Tag& t = tags.push();
@@ -526,7 +518,7 @@ bool Parser::Impl::before_point(const ResumeState& r, const Event& e, std::uint3
   return node < r.nodes_before;
 }
 
-void Parser::Impl::mark(Event& e, std::uint32_t node, bool inline_event, std::size_t inline_start) {
+void Parser::Impl::mark_points(Event& e, std::uint32_t node, bool inline_event, std::size_t inline_start) {
   e.resume = 0;
   if (deep_point && !deep_passed && !before_point(*deep_point, e, node, inline_event, inline_start)) {
     e.resume |= kResumeDeep;
