@@ -4,6 +4,7 @@
 #include <unicode/ustring.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "xstd/utf8.h"
@@ -163,23 +164,45 @@ void normalize_label(std::string_view label, std::string& out) {
 
 namespace {
 
-// The order of string_view's compare, read off the table's terminated name without measuring it.
-int compare_name(const char* a, std::string_view b) {
+// Whether the table's terminated name is `b`, without measuring it.
+bool same_name(const char* a, std::string_view b) {
   for (std::size_t k = 0; k < b.size(); ++k) {
-    const auto x = static_cast<unsigned char>(a[k]), y = static_cast<unsigned char>(b[k]);
-    if (x == 0) return -1;  // the table's name is the shorter
-    if (x != y) return x < y ? -1 : 1;
+    if (a[k] == 0 || a[k] != b[k]) return false;
   }
-  return a[b.size()] == 0 ? 0 : 1;
+  return a[b.size()] == 0;
 }
+
+std::uint32_t name_hash(std::string_view s) {
+  std::uint32_t h = 2166136261u;
+  for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return h;
+}
+
+// The names by hash, open addressing (a slot holds an index + 1): a search of the sorted table
+// costs a dozen probes that miss the cache, as many as a reference in the text.
+struct EntityIndex {
+  static constexpr std::size_t kSlots = 8192;
+  static_assert(std::size(kNamedEntities) < kSlots / 2 && std::size(kNamedEntities) < 65535);
+  std::array<std::uint16_t, kSlots> slots{};
+  EntityIndex() {
+    for (std::size_t i = 0; i < std::size(kNamedEntities); ++i) {
+      std::size_t h = name_hash(kNamedEntities[i].name) & (kSlots - 1);
+      while (slots[h] != 0) h = (h + 1) & (kSlots - 1);
+      slots[h] = static_cast<std::uint16_t>(i + 1);
+    }
+  }
+};
 
 }  // namespace
 
 std::string_view named_entity(std::string_view name) {
-  auto it = std::lower_bound(std::begin(kNamedEntities), std::end(kNamedEntities), name,
-                             [](const NamedEntity& e, std::string_view n) { return compare_name(e.name, n) < 0; });
-  if (it == std::end(kNamedEntities) || compare_name(it->name, name) != 0) return {};
-  return {it->text, it->length};
+  static const EntityIndex index;
+  for (std::size_t h = name_hash(name) & (EntityIndex::kSlots - 1); index.slots[h] != 0;
+       h = (h + 1) & (EntityIndex::kSlots - 1)) {
+    const NamedEntity& e = kNamedEntities[index.slots[h] - 1];
+    if (same_name(e.name, name)) return {e.text, e.length};
+  }
+  return {};
 }
 
 std::size_t read_entity(std::string_view s, std::size_t i, std::string& out, std::string_view* named) {

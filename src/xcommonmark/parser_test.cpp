@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -501,6 +502,47 @@ TEST(Events, RangesOfCommonMarkConstructs) { expect_tables(kCommonMarkRanges, st
 TEST(Events, Extensions) { expect_tables(kExtensions, std::size(kExtensions)); }
 
 TEST(Events, TextsCutOffMidStream) { expect_tables(kCutOffs, std::size(kCutOffs)); }
+
+// Every name of the entity package reads as its characters (the value written plainly in the
+// package; the few written with escapes are left out), and near misses stay text: every shorter
+// start of a name that is no name itself, and a few others.
+TEST(Events, EveryNamedReferenceReadsAsItsCharacters) {
+  std::ifstream in(XCOMMONMARK_ENTITIES_JS);
+  ASSERT_TRUE(in) << XCOMMONMARK_ENTITIES_JS;
+  auto text_of = [](const std::string& markdown) {
+    std::string out;
+    Parser p(markdown, Options{});
+    while (auto e = p.next()) {
+      if (e->kind == EventKind::Text) out += e->text();
+    }
+    return out;
+  };
+  std::size_t checked = 0;
+  std::set<std::string> names;
+  for (std::string line; std::getline(in, line);) {
+    // "  name: 'value',"
+    const std::size_t colon = line.find(": '");
+    if (line.rfind("  ", 0) != 0 || colon == std::string::npos || !line.ends_with("',")) continue;
+    const std::string name = line.substr(2, colon - 2);
+    const std::string value = line.substr(colon + 3, line.size() - colon - 5);
+    names.insert(name);
+    if (value.find('\\') != std::string::npos) continue;
+    EXPECT_EQ(text_of("&" + name + ";"), value) << name;
+    ++checked;
+  }
+  EXPECT_GT(checked, 2000u);
+  for (const std::string& name : names) {
+    for (std::size_t k = 1; k < name.size(); ++k) {
+      const std::string start = "&" + name.substr(0, k) + ";";
+      if (!names.contains(name.substr(0, k))) {
+        EXPECT_EQ(text_of(start), start);
+      }
+    }
+  }
+  for (const char* miss : {"&Aelig;", "&AEli;", "&AEligx;", "&ampx;", "&AElig", "&;"}) {
+    EXPECT_EQ(text_of(miss), miss) << miss;
+  }
+}
 
 // CommonMark's line ending rule: a code block's lines end in a line feed, whether the source ended
 // them with CRLF or a lone CR; the ranges still cover the source's line endings.
