@@ -328,10 +328,27 @@ void Parser::Impl::leaf_text(std::uint32_t first_line, std::uint32_t count, Leaf
   out.buf = own(s);
 }
 
+const LeafText::Segment& LeafText::segment_at(std::size_t p) const {
+  // The last segment that starts at or before p.
+  auto holds = [&](std::size_t k) {
+    return segments[k].buf_start <= p && (k + 1 == segments.size() || segments[k + 1].buf_start > p);
+  };
+  std::size_t k = last_segment_;
+  if (k >= segments.size() || !holds(k)) {
+    if (k + 1 < segments.size() && holds(k + 1)) {
+      ++k;
+    } else {
+      auto it = std::upper_bound(segments.begin(), segments.end(), p,
+                                 [](std::size_t v, const Segment& s) { return v < s.buf_start; });
+      k = static_cast<std::size_t>(it - segments.begin()) - 1;
+    }
+  }
+  last_segment_ = k;
+  return segments[k];
+}
+
 std::size_t LeafText::copied_source(std::size_t p) const {
-  auto it = std::upper_bound(segments.begin(), segments.end(), p,
-                             [](std::size_t v, const Segment& s) { return v < s.buf_start; });
-  const Segment& s = *(it - 1);
+  const Segment& s = segment_at(p);
   return s.src_start + std::min(p - s.buf_start, s.length);
 }
 
@@ -340,9 +357,7 @@ std::pair<std::size_t, std::size_t> LeafText::line_end(std::size_t p) const {
     std::size_t n = buf[p] == '\r' && p + 1 < buf.size() && buf[p + 1] == '\n' ? 2 : 1;
     return {base + p, base + p + n};
   }
-  auto it = std::upper_bound(segments.begin(), segments.end(), p,
-                             [](std::size_t v, const Segment& s) { return v < s.buf_start; });
-  const Segment& s = *(it - 1);
+  const Segment& s = segment_at(p);
   return {s.src_start + s.length, s.eol_end};
 }
 

@@ -113,6 +113,12 @@ struct LeafText {
   std::size_t copied_source(std::size_t p) const;
   // The source range of the line ending at buf[p].
   std::pair<std::size_t, std::size_t> line_end(std::size_t p) const;
+
+ private:
+  // The segment that holds buf[p]; events ask in text order, so mostly the one asked last or the
+  // one after it.
+  const Segment& segment_at(std::size_t p) const;
+  mutable std::size_t last_segment_ = 0;
 };
 
 // What a parse needs to go on from a line start inside the last top-level block (see ResumePoint):
@@ -383,6 +389,7 @@ struct Parser::Impl {
   // Tags with data live here (addresses stay put); tags without data are shared constants.
   detail::StableStore<Tag> tags;
   const Tag* block_tag(std::uint32_t n);
+  [[gnu::noinline]] const Tag* make_block_tag(std::uint32_t n);  // the rare tag with data, kept out of the walk
   std::vector<std::pair<std::size_t, std::size_t>> cells_scratch;
   bool enter_content(std::uint32_t n);
   bool inline_event(std::uint32_t& cursor, Event& e);

@@ -194,13 +194,18 @@ static_assert(std::size(kAlwaysData) == std::size(kBlockTagKind));
 
 }  // namespace
 
-const Tag* Parser::Impl::block_tag(std::uint32_t n) {
+inline const Tag* Parser::Impl::block_tag(std::uint32_t n) {
   Node& x = nodes[n];
   if (x.tag != kNone) return &tags[x.tag];
   const auto type = static_cast<std::size_t>(x.type);
   const bool data = kAlwaysData[type] || (x.type == Block::BlockQuote && x.alert != AlertKind::None) ||
                     (x.type == Block::CodeBlock && x.fenced) || (x.type == Block::List && x.ordered);
   if (!data) return plain_tag(kBlockTagKind[type]);
+  return make_block_tag(n);
+}
+
+const Tag* Parser::Impl::make_block_tag(std::uint32_t n) {
+  Node& x = nodes[n];
   // Only tags with data are made, once per block.
   x.tag = static_cast<std::uint32_t>(tags.size());
   Tag& t = tags.push();
@@ -420,7 +425,8 @@ void Parser::Impl::prepare_heading(std::uint32_t n) {
   if (last.end == last.start && x.line_count == 1) x.line_count = 0;
 }
 
-std::optional<Event> Parser::Impl::next() {
+// Inline in Parser::next, its one caller: a call more per event costs more than the walk's step.
+inline std::optional<Event> Parser::Impl::next() {
   // Filled in place and returned by name: an event built on the stack and copied out is read back
   // as wide loads over narrow stores, which stalls on every event.
   std::optional<Event> out(std::in_place);
