@@ -271,6 +271,13 @@ void Parser::Impl::add_definition(std::string_view label, std::string_view desti
 
 std::size_t Parser::Impl::extract_definitions(std::uint32_t paragraph) {
   const Node& x = nodes[paragraph];
+  // A label that fails on the first line, or closes there without a ':' right after it, starts
+  // no definition ("[x] a task", "[ ] a task"): told from the line alone, before the leaf's text is
+  // made. Only a label still open at the line's end needs the lines after it.
+  const Line& first_line = lines[x.first_line];
+  bool ran_out = false;
+  const std::size_t label_end = scan_link_label(text.substr(0, first_line.end), first_line.start, &ran_out);
+  if (label_end == 0 ? !ran_out : label_end >= first_line.end || text[label_end] != ':') return 0;
   LeafText t;
   leaf_text(x.first_line, x.line_count, t);
   std::string_view b = t.buf;

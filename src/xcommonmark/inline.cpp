@@ -772,7 +772,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
     }
   }
   flush(n);
-  process_emphasis(kNone);
+  if (sc.delim_head != kNone) process_emphasis(kNone);  // most leaves have no delimiter: no call
   if (track && safe != SIZE_MAX) {
     track_buf = safe;
     choose_inline_point(leaf.source(safe));

@@ -6,9 +6,10 @@
 
 namespace xcommonmark::detail {
 
-std::size_t scan_link_label(std::string_view s, std::size_t i) {
+std::size_t scan_link_label(std::string_view s, std::size_t i, bool* ran_out) {
   std::size_t j = i + 1, n = s.size();
   bool content = false;
+  if (ran_out) *ran_out = false;
   while (j < n && j - i <= 1000) {
     char c = s[j];
     if (c == ']') {
@@ -24,6 +25,7 @@ std::size_t scan_link_label(std::string_view s, std::size_t i) {
     if (!is_space_or_tab(c) && !is_line_end(c)) content = true;
     ++j;
   }
+  if (ran_out) *ran_out = j >= n;
   return 0;
 }
 

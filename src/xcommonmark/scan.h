@@ -19,8 +19,9 @@ struct ScanMemo {
 };
 
 // s[i] == '['. The end just past ']' of a label of at most 999 characters, not blank, with no
-// unescaped bracket inside.
-std::size_t scan_link_label(std::string_view s, std::size_t i);
+// unescaped bracket inside. With `ran_out`: whether a 0 came from reaching the end of `s` (a longer
+// text might still close the label there).
+std::size_t scan_link_label(std::string_view s, std::size_t i, bool* ran_out = nullptr);
 
 // A destination at s[i]: <...> or a run without spaces or controls whose parentheses balance.
 // `start`/`end` bound its text (without the angle brackets). May be empty only in <> form.
