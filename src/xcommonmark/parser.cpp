@@ -296,7 +296,7 @@ EventKind text_event_kind(InlineKind k) {
 
 // The event of the inline node at `cursor`, moving the cursor past what it used; false when the
 // node yields none (removed, or text left empty by emphasis).
-bool Parser::Impl::inline_event(std::uint32_t& cursor, Event& e) {
+inline bool Parser::Impl::inline_event(std::uint32_t& cursor, Event& e) {
   const Inline& x = inlines[cursor];
   cursor = x.next;
   switch (x.kind) {
