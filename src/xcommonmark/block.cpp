@@ -65,7 +65,7 @@ constexpr auto kMayStartBlock = [] {
 
 }  // namespace
 
-void Parser::Impl::find_nonspace() {
+inline void Parser::Impl::find_nonspace() {
   // Asked again and again at the same place while a line's blocks are matched and started.
   if (pos == nonspace_pos && col == nonspace_from_col && line_start == nonspace_line) return;
   nonspace_pos = pos;
@@ -170,7 +170,7 @@ void Parser::Impl::close_unmatched() {
   }
 }
 
-void Parser::Impl::add_line(std::uint32_t n, std::size_t start, std::uint32_t spaces) {
+inline void Parser::Impl::add_line(std::uint32_t n, std::size_t start, std::uint32_t spaces) {
   lines.emplace_back(start, line_end, eol_end, spaces);
   Node& x = nodes[n];
   ++x.line_count;
@@ -491,7 +491,7 @@ void Parser::Impl::close_table(std::uint32_t n) {
   close_paragraph(p);
 }
 
-bool Parser::Impl::container_continues(std::uint32_t n) {
+inline bool Parser::Impl::container_continues(std::uint32_t n) {
   Node& x = nodes[n];
   switch (x.type) {
     case Block::Document:
