@@ -1,5 +1,6 @@
 #include "xcommonmark/scan.h"
 
+#include <array>
 #include <cstring>
 
 #include "xcommonmark/chars.h"
@@ -29,6 +30,19 @@ std::size_t scan_link_label(std::string_view s, std::size_t i, bool* ran_out) {
   return 0;
 }
 
+namespace {
+
+// The bytes at which a destination without angle brackets ends or needs a look: controls, space,
+// DEL, a backslash and parentheses.
+constexpr auto kDestinationStops = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c <= 0x20; ++c) t[static_cast<std::size_t>(c)] = true;
+  t[0x7F] = t['\\'] = t['('] = t[')'] = true;
+  return t;
+}();
+
+}  // namespace
+
 std::size_t scan_link_destination(std::string_view s, std::size_t i, std::size_t& start, std::size_t& end) {
   std::size_t n = s.size();
   if (i < n && s[i] == '<') {
@@ -48,6 +62,11 @@ std::size_t scan_link_destination(std::string_view s, std::size_t i, std::size_t
   std::size_t j = i;
   while (j < n) {
     auto c = static_cast<unsigned char>(s[j]);
+    // Most bytes of a destination are none of those below: one look-up each.
+    if (!kDestinationStops[c]) {
+      ++j;
+      continue;
+    }
     if (c <= 0x20 || c == 0x7F) break;
     if (c == '\\' && j + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(s[j + 1]))) {
       j += 2;
