@@ -301,7 +301,7 @@ std::size_t Parser::Impl::extract_definitions(std::uint32_t paragraph) {
 }
 
 void Parser::Impl::leaf_text(std::uint32_t first_line, std::uint32_t count, LeafText& out) {
-  out.segments.clear();
+  out.clear_segments();
   out.copied = false;
   const Line& first = lines[first_line];
   const Line& last = lines[first_line + count - 1];
@@ -351,6 +351,10 @@ const LeafText::Segment& LeafText::segment_at(std::size_t p) const {
     }
   }
   last_segment_ = k;
+  hit_start_ = segments[k].buf_start;
+  hit_end_ = k + 1 < segments.size() ? segments[k + 1].buf_start : SIZE_MAX;
+  hit_source_ = segments[k].src_start;
+  hit_length_ = segments[k].length;
   return segments[k];
 }
 

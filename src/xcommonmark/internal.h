@@ -2,6 +2,7 @@
 // The parser's state. The block pass reads the whole text into a tree of blocks (link reference
 // definitions must be known before any inline content is read); next() then walks the tree and
 // reads each leaf's inline content when it reaches it.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -109,16 +110,25 @@ struct LeafText {
   };
   std::vector<Segment> segments;  // copy only
 
-  std::size_t source(std::size_t p) const { return copied ? copied_source(p) : base + p; }
+  std::size_t source(std::size_t p) const {
+    if (!copied) return base + p;
+    if (p >= hit_start_ && p < hit_end_) return hit_source_ + std::min(p - hit_start_, hit_length_);
+    return copied_source(p);
+  }
   std::size_t copied_source(std::size_t p) const;
   // The source range of the line ending at buf[p].
   std::pair<std::size_t, std::size_t> line_end(std::size_t p) const;
+  void clear_segments() {
+    segments.clear();
+    last_segment_ = hit_start_ = hit_end_ = 0;
+  }
 
  private:
   // The segment that holds buf[p]; events ask in text order, so mostly the one asked last or the
-  // one after it.
+  // one after it, whose buffer range is kept to be tried first.
   const Segment& segment_at(std::size_t p) const;
   mutable std::size_t last_segment_ = 0;
+  mutable std::size_t hit_start_ = 0, hit_end_ = 0, hit_source_ = 0, hit_length_ = 0;
 };
 
 // What a parse needs to go on from a line start inside the last top-level block (see ResumePoint):
