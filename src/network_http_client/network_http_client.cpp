@@ -105,10 +105,22 @@ class Engine;
 // transfer (about as much work as the rest of a small exchange), and only copies a parsed one.
 using ParsedUrl = std::shared_ptr<CURLU>;
 
+struct Transfer;
+
+// What curl's header and body callbacks and its error texts reach through a handle: one per handle
+// for its life, so a handle's next plain transfer points curl at nothing new (each option set costs
+// a walk through curl's option code, which an exchange of a few microseconds feels).
+struct HandleState {
+  Transfer* transfer = nullptr;  // the one the handle runs, while it runs one
+  char error[CURL_ERROR_SIZE];
+};
+
 // What a handle holds of its last plain transfer's own options: the parsed URL it was given (kept
 // alive as long as the handle may read it; none when it was given the text), and the time limit
-// and redirect options, which the next plain transfer sets only where they differ.
+// and redirect options, which the next plain transfer sets only where they differ; and its state,
+// which outlives resets (`set` false: curl holds none of these options, the state's address neither).
 struct HeldOptions {
+  std::unique_ptr<HandleState> state;
   ParsedUrl parsed;
   bool set = false;
   bool streamed = false;
@@ -136,7 +148,6 @@ struct Transfer {
   // Transfer thread only.
   CURL* easy = nullptr;
   curl_slist* header_list = nullptr;
-  char error_buffer[CURL_ERROR_SIZE] = {0};
   std::uint16_t parsing_status = 0;
   Version parsing_version = Version::Http11;
   Headers parsing_headers;
@@ -576,6 +587,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       set_transfer_options(*transfer);
     } else {
       if (handle.plain) curl_easy_reset(easy);  // which drops the URL handle it held
+      transfer->held_options.state = std::move(handle.held.state);
       configure(*transfer);
     }
     transfer->started = Clock::now();
@@ -635,10 +647,16 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // with the rest; a plain GET's handle, configured for an earlier plain GET, needs only these.
   void set_transfer_options(Transfer& t) {
     CURL* easy = t.easy;
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
-    set_url(t);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error_buffer);
     HeldOptions& held = t.held_options;
+    if (!held.state) held.state = std::make_unique<HandleState>();
+    held.state->transfer = &t;
+    held.state->error[0] = '\0';
+    if (!held.set) {
+      curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, held.state->error);
+      curl_easy_setopt(easy, CURLOPT_HEADERDATA, held.state.get());
+      curl_easy_setopt(easy, CURLOPT_WRITEDATA, held.state.get());
+    }
+    set_url(t);
     if (!held.set || held.streamed != t.streamed) {
       curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, t.streamed ? 0L : static_cast<long>(options_.time_limit.count()));
     }
@@ -648,8 +666,6 @@ class Engine : public std::enable_shared_from_this<Engine> {
     held.streamed = t.streamed;
     held.follow = t.follow;
     held.max_redirects = t.max_redirects;
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
   }
 
   void configure(Transfer& t) {
@@ -719,8 +735,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
   }
 
+  static Transfer& running(void* user) { return *static_cast<HandleState*>(user)->transfer; }
+
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
+    Transfer& t = running(user);
     std::size_t n = size * count;
     std::string_view line(data, n);
     if (line.rfind("HTTP/", 0) == 0) {
@@ -816,7 +834,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
   static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
+    Transfer& t = running(user);
     const std::size_t total = size * count;
     std::size_t n = total;
     publish_head(t);
@@ -893,9 +911,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     if (!t.refused_peer.empty()) return finish(t, "connection to " + t.refused_peer + " refused: not a public address");
     std::string text = curl_easy_strerror(code);
-    if (t.error_buffer[0] != '\0') {
+    if (const char* error = t.held_options.state ? t.held_options.state->error : ""; error[0] != '\0') {
       // The library's detail often ends with the reason already given: say it once.
-      std::string_view detail(t.error_buffer);
+      std::string_view detail(error);
       const std::string tail = ": " + text;
       if (detail.size() > tail.size() && detail.ends_with(tail)) detail.remove_suffix(tail.size());
       if (detail != text) text = xstd::str(text, ": ", detail);
@@ -936,7 +954,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // much as a small exchange's own work in curl); any other is reset to curl's defaults.
   void release_handle(Transfer& t) {
     if (CURL* easy = std::exchange(t.easy, nullptr)) {
-      if (t.plain) curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);  // the transfer's own, about to go
+      if (t.held_options.state) t.held_options.state->transfer = nullptr;
       keep_handle(easy, t.plain, std::move(t.held_options));
     }
     t.held_options = {};
@@ -952,18 +970,21 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     if (!plain) {
       curl_easy_reset(easy);
+      std::unique_ptr<HandleState> state = std::move(held.state);
       held = {};
+      held.state = std::move(state);
     }
     spare_handles_.push_back({easy, plain, std::move(held)});
   }
 
   bool is_listed(const Transfer& t) const { return t.slot < transfers_.size() && transfers_[t.slot].get() == &t; }
-  // The listed transfer that `easy` runs, or null.
+  // The listed transfer that `easy` runs, or null (a few transfers at a time: a look through them
+  // is cheaper than asking curl).
   Transfer* listed(CURL* easy) const {
-    void* data = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_PRIVATE, &data) != CURLE_OK || data == nullptr) return nullptr;
-    auto* t = static_cast<Transfer*>(data);
-    return is_listed(*t) ? t : nullptr;
+    for (const auto& transfer : transfers_) {
+      if (transfer->easy == easy) return transfer.get();
+    }
+    return nullptr;
   }
 
   // Takes the transfer off the list of running ones; returns the list's reference.
@@ -985,7 +1006,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // pool as curl finished it), and its handle leaves the multi handle after the next round's
   // perform (release_ended). Meanwhile the handle, the URL and header list it reads and what it
   // holds of its options are kept here, and the transfer may go as it would have: curl calls
-  // nothing of a finished transfer's and writes no more into its error buffer (unset anyway).
+  // nothing of a finished transfer's (and the handle's state no longer points at it).
   void end_later(std::shared_ptr<Transfer> transfer) {
     Transfer& t = *transfer;
     unlist(t);
@@ -995,7 +1016,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     std::unique_ptr<http_client::AsyncRead> upload = std::move(t.upload);
     CURL* easy = std::exchange(t.easy, nullptr);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    if (t.held_options.state) t.held_options.state->transfer = nullptr;
     ended_.push_back({easy, t.plain, std::move(t.held_options), std::exchange(t.header_list, nullptr)});
     t.held_options = {};
   }

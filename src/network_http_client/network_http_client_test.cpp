@@ -583,6 +583,49 @@ TEST_P(NetworkClient, ErrorsShowTheUrlWithoutItsQuery) {
   EXPECT_EQ(message.find("SECRET"), std::string::npos) << message;
 }
 
+// A loopback port nothing listens on (bound, then let go).
+int closed_port() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST_P(NetworkClient, EachFailureOnAReusedHandleGivesItsOwnDetail) {
+  // The handles of failed and answered exchanges alike serve the next ones: each failure tells
+  // its own address (the library's detail), never the one of a failure before it.
+  const std::string first = std::to_string(closed_port());
+  const std::string second = std::to_string(closed_port());
+  struct Case {
+    std::string port;  // empty: the test server answers
+    bool post;
+  };
+  const Case cases[] = {{first, false}, {second, false}, {"", false}, {first, false},
+                        {"", true},     {second, true},  {first, false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.port.empty() ? "server" : c.port) << (c.post ? " post" : " get"));
+    std::string url = !c.port.empty() ? "http://127.0.0.1:" + c.port + "/v1/x" : server.url(c.post ? "/echo" : "/hello");
+    auto response = c.post ? block_on(client->http_client_post_json(url, AsyncBody::from_bytes("{}")))
+                           : block_on(client->http_client_get(url, AsyncBody::empty(), false));
+    if (c.port.empty()) {
+      ASSERT_TRUE(response.has_value()) << response.error().message();
+      body_text(*response);
+      continue;
+    }
+    ASSERT_FALSE(response.has_value());
+    const std::string& message = response.error().message();
+    const std::string& other = c.port == first ? second : first;
+    EXPECT_NE(message.find("127.0.0.1 port " + c.port), std::string::npos) << message;
+    EXPECT_EQ(message.find("port " + other), std::string::npos) << message;
+  }
+  EXPECT_LE(client->handles_made(), 2u);
+}
+
 TEST_P(NetworkClient, StreamedBodyMayOutliveTheTimeLimitWhileBytesKeepComing) {
   Options options;
   options.time_limit = 300ms;
