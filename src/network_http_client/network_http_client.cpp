@@ -276,10 +276,11 @@ class Engine : public std::enable_shared_from_this<Engine> {
       return;
     }
     if (t.stalls.load() >= kStallsOfASlowTransfer || !claim()) return;
-    Clock::time_point until = Clock::now() + wait;
+    Clock::time_point until{};  // from the first round's look at the clock
     for (;;) {
       Clock::time_point now;
       long wait_ms = round(now);
+      if (until == Clock::time_point{}) until = now + wait;
       if (settled()) {
         t.stalls.store(0);
         break;
@@ -425,7 +426,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
   // One pass over everything: queued commands, curl's work, finished transfers, the wakes this
-  // round produced, the time limits. Returns how long the driver may wait for sockets now (ms).
+  // round produced, the time limits. Returns how long the driver may wait for sockets now (ms) as
+  // far as the time limits go; curl_multi_poll shortens it to curl's next timer itself.
   // `now`: when the round looked at the time limits.
   long round(Clock::time_point& now) {
     // Most rounds find nothing queued: the flag spares them the lock. Work queued after the look
@@ -462,11 +464,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     wake_round();
     now = Clock::now();
-    long wait_ms = check_deadlines(now);
-    long suggested = -1;
-    curl_multi_timeout(multi_, &suggested);
-    if (suggested >= 0) wait_ms = std::min(wait_ms, suggested);
-    return wait_ms;
+    // Curl's own timers need no asking: its poll waits no longer than they allow.
+    return check_deadlines(now);
   }
 
   void resume(Transfer& t) {
@@ -605,6 +604,11 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // The URL as a parsed handle when curl would take the text (parsed as curl parses it), the same
   // handle for the same text; the text itself otherwise, for curl to refuse as it would.
   void set_url(Transfer& t) {
+    // The usual case, the URL of the handle's last transfer, the latest parsed: no copy of it.
+    if (t.held_options.parsed && !parsed_urls_.empty() && parsed_urls_.front().second == t.held_options.parsed &&
+        parsed_urls_.front().first == t.url) {
+      return;
+    }
     ParsedUrl parsed = parsed_url(t.url);
     if (parsed && parsed == t.held_options.parsed) return;
     if (parsed) {
@@ -640,7 +644,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // plain GET's only in the ones set_transfer_options sets.
   static bool is_plain(const Transfer& t) {
     return !t.upload && !(t.bytes && !t.bytes->empty()) && t.headers.empty() && !t.allow_peer_address &&
-           xstd::equals_ignore_ascii_case(t.method, "GET");
+           (t.method == "GET" || xstd::equals_ignore_ascii_case(t.method, "GET"));
   }
 
   // The options of this one transfer: all that two plain GETs differ in. `configure` sets them
@@ -957,7 +961,6 @@ class Engine : public std::enable_shared_from_this<Engine> {
       if (t.held_options.state) t.held_options.state->transfer = nullptr;
       keep_handle(easy, t.plain, std::move(t.held_options));
     }
-    t.held_options = {};
     if (t.header_list != nullptr) curl_slist_free_all(std::exchange(t.header_list, nullptr));
   }
 
@@ -1018,7 +1021,6 @@ class Engine : public std::enable_shared_from_this<Engine> {
     CURL* easy = std::exchange(t.easy, nullptr);
     if (t.held_options.state) t.held_options.state->transfer = nullptr;
     ended_.push_back({easy, t.plain, std::move(t.held_options), std::exchange(t.header_list, nullptr)});
-    t.held_options = {};
   }
 
   void release_ended() {
@@ -1327,10 +1329,10 @@ class BodyReader final : public http_client::AsyncRead {
   bool asked_spare_ = false;
 };
 
-// Cancels a started transfer unless the response took it over.
+// Cancels a started transfer unless the response took it over (the send's own references).
 struct StartGuard {
-  std::shared_ptr<Engine> engine;
-  std::shared_ptr<Transfer> transfer;
+  const std::shared_ptr<Engine>& engine;
+  const std::shared_ptr<Transfer>& transfer;
   bool armed = true;
   ~StartGuard() {
     if (!armed) return;
@@ -1340,7 +1342,7 @@ struct StartGuard {
 
 ResponseFuture send_transfer(std::shared_ptr<Engine> engine, std::shared_ptr<Transfer> transfer) {
   transfer->engine_ref = engine;
-  transfer->self_ref = transfer;
+  if (transfer->upload) transfer->self_ref = transfer;  // for its waker (on_read)
   transfer->inbox = engine->reuse_inbox();
   StartGuard guard{engine, transfer};
   engine->start(transfer);
@@ -1405,10 +1407,13 @@ std::size_t NetworkHttpClient::spare_inbox_bytes() const { return engine_->spare
 std::size_t NetworkHttpClient::handles_made() const { return engine_->handles_made(); }
 
 ResponseFuture NetworkHttpClient::send(Request request) const {
-  if (auto checked = http_client::check_headers(request.headers); !checked) {
-    return http_client::failed_response(std::move(checked.error()));
+  // The usual requests skip the checks' calls: no headers, a method known to be a token.
+  if (!request.headers.empty()) {
+    if (auto checked = http_client::check_headers(request.headers); !checked) {
+      return http_client::failed_response(std::move(checked.error()));
+    }
   }
-  if (!request.method.empty()) {
+  if (!request.method.empty() && request.method != "GET" && request.method != "POST") {
     if (auto checked = http_client::check_method(request.method); !checked) {
       return http_client::failed_response(std::move(checked.error()));
     }
