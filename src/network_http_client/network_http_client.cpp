@@ -208,6 +208,14 @@ class Engine : public std::enable_shared_from_this<Engine> {
       fixed_proxy_ = std::move(http);
       fixed_no_proxy_ = environment("no_proxy").value_or(environment("NO_PROXY").value_or(""));
     }
+    // Curl formats the user agent option into a header line at every transfer and copies that
+    // through its formatter once more into the request (a few thousand instructions for this
+    // agent, a tenth of a small exchange's work in curl); a line of the request's headers is
+    // copied once. Not with a proxy: curl sends only the option, not the request's headers, to a
+    // proxy in a tunnel's request.
+    if (!options_.user_agent.empty() && fixed_proxy_ && fixed_proxy_->empty()) {
+      agent_line_ = curl_slist_append(nullptr, ("User-Agent: " + options_.user_agent).c_str());
+    }
   }
   ~Engine() {
     {
@@ -235,6 +243,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     // After every handle that used it is gone.
     if (dns_ != nullptr) curl_share_cleanup(dns_);
     curl_slist_free_all(resolve_list_);
+    curl_slist_free_all(agent_line_);
   }
 
   void start_thread() {
@@ -731,7 +740,16 @@ class Engine : public std::enable_shared_from_this<Engine> {
     // adds either only to a request with a body).
     if (sends_body && !has_expect) t.header_list = curl_slist_append(t.header_list, "Expect:");
     if (sends_body && !has_type) t.header_list = curl_slist_append(t.header_list, "Content-Type:");
-    if (!has_agent) curl_easy_setopt(easy, CURLOPT_USERAGENT, options_.user_agent.c_str());
+    if (!has_agent && agent_line_ != nullptr) {
+      // A plain GET has no list of its own: its handle, kept for the next ones, reads the engine's.
+      if (t.header_list == nullptr) {
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, agent_line_);
+        return;
+      }
+      t.header_list = curl_slist_append(t.header_list, agent_line_->data);
+    } else if (!has_agent) {
+      curl_easy_setopt(easy, CURLOPT_USERAGENT, options_.user_agent.c_str());
+    }
     if (t.header_list != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.header_list);
   }
 
@@ -1049,6 +1067,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   Options options_;
   curl_slist* resolve_list_ = nullptr;
+  curl_slist* agent_line_ = nullptr;  // "User-Agent: ..." for transfers without a proxy (the constructor)
   CURLSH* dns_ = nullptr;  // the name cache of every handle (configure)
   // The environment's proxy for every URL ("" for none) and its exceptions, when one holds for all.
   std::optional<std::string> fixed_proxy_;

@@ -14,6 +14,7 @@
 #include "network_http_client/test_server.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
+#include "xstd/text.h"
 
 namespace network_http_client {
 namespace {
@@ -415,6 +416,59 @@ TEST_P(NetworkClient, RequestsInARowGoOutEachAsAsked) {
     std::string text = body_text(*response);
     if (c.reply) {
       EXPECT_EQ(text, *c.reply);
+    }
+  }
+}
+
+// The values of a request's User-Agent lines as a server received them (any case of the name).
+std::vector<std::string> user_agents(const std::string& request) {
+  std::vector<std::string> agents;
+  std::size_t at = 0;
+  while (at < request.size()) {
+    std::size_t end = request.find("\r\n", at);
+    if (end == std::string::npos) end = request.size();
+    std::string_view line(request.data() + at, end - at);
+    constexpr std::string_view kName = "user-agent:";
+    if (line.size() >= kName.size() && xstd::equals_ignore_ascii_case(line.substr(0, kName.size()), kName)) {
+      std::string_view value = line.substr(kName.size());
+      while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+      agents.emplace_back(value);
+    }
+    at = end + 2;
+  }
+  return agents;
+}
+
+TEST_P(NetworkClient, EveryRequestCarriesOneUserAgentTheDefaultOrItsOwn) {
+  struct Case {
+    std::string method;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string agent;  // what the server is to see
+  };
+  const std::string fallback(kDefaultUserAgent);
+  const Case cases[] = {
+      {"GET", {}, "", fallback},
+      {"GET", {{"X-Other", "1"}}, "", fallback},
+      {"GET", {{"user-agent", "tovana-test/3"}}, "", "tovana-test/3"},
+      {"POST", {{"Content-Type", "application/json"}}, "{}", fallback},
+      {"HEAD", {}, "", fallback},
+      {"GET", {}, "", fallback},
+  };
+  // Twice through: the handles of each kind of request serve the next ones.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << ": " << c.method << " with " << c.headers.size()
+                                        << " headers");
+      RawServer peer("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      auto request = Request::build(c.method, peer.url("/agent"));
+      ASSERT_TRUE(request.has_value());
+      request->headers = c.headers;
+      if (!c.body.empty()) request->body = AsyncBody::from_bytes(c.body);
+      auto response = block_on(client->send(std::move(*request)));
+      ASSERT_TRUE(response.has_value()) << response.error().message();
+      body_text(*response);
+      EXPECT_EQ(user_agents(peer.request()), std::vector<std::string>{c.agent}) << peer.request();
     }
   }
 }
@@ -904,6 +958,19 @@ TEST(NetworkClientProxy, OneProxyForEverySchemeCarriesRequestsExceptTheExemptHos
   ASSERT_TRUE(response.has_value()) << response.error().message();
   EXPECT_EQ(body_text(*response), "direct");
   EXPECT_EQ(proxy.request().find("/models"), std::string::npos) << proxy.request();
+}
+
+// A tunnel's request goes to the proxy alone, without the request's headers: it still says who asks.
+TEST(NetworkClientProxy, ATunnelsRequestToTheProxyCarriesTheUserAgent) {
+  ProxyEnvironment environment;
+  RawServer proxy("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  ::setenv("all_proxy", proxy.url("").c_str(), 1);
+  auto client = NetworkHttpClient::create();
+  auto response = block_on(client->http_client_get("https://example.invalid/models", AsyncBody::empty(), false));
+  EXPECT_FALSE(response.has_value());
+  const std::string request = proxy.request();
+  EXPECT_EQ(request.rfind("CONNECT example.invalid:443 HTTP/1.1\r\n", 0), 0u) << request;
+  EXPECT_EQ(user_agents(request), std::vector<std::string>{std::string(kDefaultUserAgent)}) << request;
 }
 
 TEST_P(NetworkClient, TrustsTheGivenAuthorityAndRefusesUnknownOnes) {
