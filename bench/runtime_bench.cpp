@@ -21,6 +21,8 @@
 // client's task does.
 // Usage: bench_runtime [repetitions-scale [scenario-name-part [side-name-part]]]   (exit status 1 when a body came back short)
 //        BENCH_PIN=A,B in the environment: see pin_threads.
+//        BENCH_NO_WARM_UP=1: no long streams before the timing (for a profiler's or a cache
+//        simulator's run of the short cases; the 1 MiB figures then depend on the receive buffers).
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <dirent.h>
@@ -461,7 +463,7 @@ int main(int argc, char** argv) {
   pin_threads();
   bool short_body = false;
 
-  {
+  if (std::getenv("BENCH_NO_WARM_UP") == nullptr) {
     // Before any timing every connection carries long streams: the kernel grows a connection's
     // receive buffer by how fast its reader drains it, and one that saw only short bodies may keep,
     // for the whole run, a buffer smaller than a 1 MiB body (which then takes more turns between the

@@ -105,10 +105,22 @@ class Engine;
 // transfer (about as much work as the rest of a small exchange), and only copies a parsed one.
 using ParsedUrl = std::shared_ptr<CURLU>;
 
+struct Transfer;
+
+// What curl's header and body callbacks and its error texts reach through a handle: one per handle
+// for its life, so a handle's next plain transfer points curl at nothing new (each option set costs
+// a walk through curl's option code, which an exchange of a few microseconds feels).
+struct HandleState {
+  Transfer* transfer = nullptr;  // the one the handle runs, while it runs one
+  char error[CURL_ERROR_SIZE];
+};
+
 // What a handle holds of its last plain transfer's own options: the parsed URL it was given (kept
 // alive as long as the handle may read it; none when it was given the text), and the time limit
-// and redirect options, which the next plain transfer sets only where they differ.
+// and redirect options, which the next plain transfer sets only where they differ; and its state,
+// which outlives resets (`set` false: curl holds none of these options, the state's address neither).
 struct HeldOptions {
+  std::unique_ptr<HandleState> state;
   ParsedUrl parsed;
   bool set = false;
   bool streamed = false;
@@ -136,7 +148,6 @@ struct Transfer {
   // Transfer thread only.
   CURL* easy = nullptr;
   curl_slist* header_list = nullptr;
-  char error_buffer[CURL_ERROR_SIZE] = {0};
   std::uint16_t parsing_status = 0;
   Version parsing_version = Version::Http11;
   Headers parsing_headers;
@@ -197,6 +208,14 @@ class Engine : public std::enable_shared_from_this<Engine> {
       fixed_proxy_ = std::move(http);
       fixed_no_proxy_ = environment("no_proxy").value_or(environment("NO_PROXY").value_or(""));
     }
+    // Curl formats the user agent option into a header line at every transfer and copies that
+    // through its formatter once more into the request (a few thousand instructions for this
+    // agent, a tenth of a small exchange's work in curl); a line of the request's headers is
+    // copied once. Not with a proxy: curl sends only the option, not the request's headers, to a
+    // proxy in a tunnel's request.
+    if (!options_.user_agent.empty() && fixed_proxy_ && fixed_proxy_->empty()) {
+      agent_line_ = curl_slist_append(nullptr, ("User-Agent: " + options_.user_agent).c_str());
+    }
   }
   ~Engine() {
     {
@@ -224,6 +243,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     // After every handle that used it is gone.
     if (dns_ != nullptr) curl_share_cleanup(dns_);
     curl_slist_free_all(resolve_list_);
+    curl_slist_free_all(agent_line_);
   }
 
   void start_thread() {
@@ -265,10 +285,11 @@ class Engine : public std::enable_shared_from_this<Engine> {
       return;
     }
     if (t.stalls.load() >= kStallsOfASlowTransfer || !claim()) return;
-    Clock::time_point until = Clock::now() + wait;
+    Clock::time_point until{};  // from the first round's look at the clock
     for (;;) {
       Clock::time_point now;
       long wait_ms = round(now);
+      if (until == Clock::time_point{}) until = now + wait;
       if (settled()) {
         t.stalls.store(0);
         break;
@@ -414,7 +435,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
   // One pass over everything: queued commands, curl's work, finished transfers, the wakes this
-  // round produced, the time limits. Returns how long the driver may wait for sockets now (ms).
+  // round produced, the time limits. Returns how long the driver may wait for sockets now (ms) as
+  // far as the time limits go; curl_multi_poll shortens it to curl's next timer itself.
   // `now`: when the round looked at the time limits.
   long round(Clock::time_point& now) {
     // Most rounds find nothing queued: the flag spares them the lock. Work queued after the look
@@ -451,11 +473,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     wake_round();
     now = Clock::now();
-    long wait_ms = check_deadlines(now);
-    long suggested = -1;
-    curl_multi_timeout(multi_, &suggested);
-    if (suggested >= 0) wait_ms = std::min(wait_ms, suggested);
-    return wait_ms;
+    // Curl's own timers need no asking: its poll waits no longer than they allow.
+    return check_deadlines(now);
   }
 
   void resume(Transfer& t) {
@@ -576,6 +595,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
       set_transfer_options(*transfer);
     } else {
       if (handle.plain) curl_easy_reset(easy);  // which drops the URL handle it held
+      transfer->held_options.state = std::move(handle.held.state);
       configure(*transfer);
     }
     transfer->started = Clock::now();
@@ -593,6 +613,11 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // The URL as a parsed handle when curl would take the text (parsed as curl parses it), the same
   // handle for the same text; the text itself otherwise, for curl to refuse as it would.
   void set_url(Transfer& t) {
+    // The usual case, the URL of the handle's last transfer, the latest parsed: no copy of it.
+    if (t.held_options.parsed && !parsed_urls_.empty() && parsed_urls_.front().second == t.held_options.parsed &&
+        parsed_urls_.front().first == t.url) {
+      return;
+    }
     ParsedUrl parsed = parsed_url(t.url);
     if (parsed && parsed == t.held_options.parsed) return;
     if (parsed) {
@@ -628,17 +653,23 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // plain GET's only in the ones set_transfer_options sets.
   static bool is_plain(const Transfer& t) {
     return !t.upload && !(t.bytes && !t.bytes->empty()) && t.headers.empty() && !t.allow_peer_address &&
-           xstd::equals_ignore_ascii_case(t.method, "GET");
+           (t.method == "GET" || xstd::equals_ignore_ascii_case(t.method, "GET"));
   }
 
   // The options of this one transfer: all that two plain GETs differ in. `configure` sets them
   // with the rest; a plain GET's handle, configured for an earlier plain GET, needs only these.
   void set_transfer_options(Transfer& t) {
     CURL* easy = t.easy;
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &t);
-    set_url(t);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t.error_buffer);
     HeldOptions& held = t.held_options;
+    if (!held.state) held.state = std::make_unique<HandleState>();
+    held.state->transfer = &t;
+    held.state->error[0] = '\0';
+    if (!held.set) {
+      curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, held.state->error);
+      curl_easy_setopt(easy, CURLOPT_HEADERDATA, held.state.get());
+      curl_easy_setopt(easy, CURLOPT_WRITEDATA, held.state.get());
+    }
+    set_url(t);
     if (!held.set || held.streamed != t.streamed) {
       curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, t.streamed ? 0L : static_cast<long>(options_.time_limit.count()));
     }
@@ -648,8 +679,6 @@ class Engine : public std::enable_shared_from_this<Engine> {
     held.streamed = t.streamed;
     held.follow = t.follow;
     held.max_redirects = t.max_redirects;
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &t);
   }
 
   void configure(Transfer& t) {
@@ -711,7 +740,16 @@ class Engine : public std::enable_shared_from_this<Engine> {
     // adds either only to a request with a body).
     if (sends_body && !has_expect) t.header_list = curl_slist_append(t.header_list, "Expect:");
     if (sends_body && !has_type) t.header_list = curl_slist_append(t.header_list, "Content-Type:");
-    if (!has_agent) curl_easy_setopt(easy, CURLOPT_USERAGENT, options_.user_agent.c_str());
+    if (!has_agent && agent_line_ != nullptr) {
+      // A plain GET has no list of its own: its handle, kept for the next ones, reads the engine's.
+      if (t.header_list == nullptr) {
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, agent_line_);
+        return;
+      }
+      t.header_list = curl_slist_append(t.header_list, agent_line_->data);
+    } else if (!has_agent) {
+      curl_easy_setopt(easy, CURLOPT_USERAGENT, options_.user_agent.c_str());
+    }
     if (t.header_list != nullptr) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t.header_list);
   }
 
@@ -719,8 +757,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
   }
 
+  static Transfer& running(void* user) { return *static_cast<HandleState*>(user)->transfer; }
+
   static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
+    Transfer& t = running(user);
     std::size_t n = size * count;
     std::string_view line(data, n);
     if (line.rfind("HTTP/", 0) == 0) {
@@ -816,7 +856,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   }
 
   static std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
-    auto& t = *static_cast<Transfer*>(user);
+    Transfer& t = running(user);
     const std::size_t total = size * count;
     std::size_t n = total;
     publish_head(t);
@@ -893,9 +933,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     if (!t.refused_peer.empty()) return finish(t, "connection to " + t.refused_peer + " refused: not a public address");
     std::string text = curl_easy_strerror(code);
-    if (t.error_buffer[0] != '\0') {
+    if (const char* error = t.held_options.state ? t.held_options.state->error : ""; error[0] != '\0') {
       // The library's detail often ends with the reason already given: say it once.
-      std::string_view detail(t.error_buffer);
+      std::string_view detail(error);
       const std::string tail = ": " + text;
       if (detail.size() > tail.size() && detail.ends_with(tail)) detail.remove_suffix(tail.size());
       if (detail != text) text = xstd::str(text, ": ", detail);
@@ -936,10 +976,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // much as a small exchange's own work in curl); any other is reset to curl's defaults.
   void release_handle(Transfer& t) {
     if (CURL* easy = std::exchange(t.easy, nullptr)) {
-      if (t.plain) curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);  // the transfer's own, about to go
+      if (t.held_options.state) t.held_options.state->transfer = nullptr;
       keep_handle(easy, t.plain, std::move(t.held_options));
     }
-    t.held_options = {};
     if (t.header_list != nullptr) curl_slist_free_all(std::exchange(t.header_list, nullptr));
   }
 
@@ -952,18 +991,21 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     if (!plain) {
       curl_easy_reset(easy);
+      std::unique_ptr<HandleState> state = std::move(held.state);
       held = {};
+      held.state = std::move(state);
     }
     spare_handles_.push_back({easy, plain, std::move(held)});
   }
 
   bool is_listed(const Transfer& t) const { return t.slot < transfers_.size() && transfers_[t.slot].get() == &t; }
-  // The listed transfer that `easy` runs, or null.
+  // The listed transfer that `easy` runs, or null (a few transfers at a time: a look through them
+  // is cheaper than asking curl).
   Transfer* listed(CURL* easy) const {
-    void* data = nullptr;
-    if (curl_easy_getinfo(easy, CURLINFO_PRIVATE, &data) != CURLE_OK || data == nullptr) return nullptr;
-    auto* t = static_cast<Transfer*>(data);
-    return is_listed(*t) ? t : nullptr;
+    for (const auto& transfer : transfers_) {
+      if (transfer->easy == easy) return transfer.get();
+    }
+    return nullptr;
   }
 
   // Takes the transfer off the list of running ones; returns the list's reference.
@@ -985,7 +1027,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // pool as curl finished it), and its handle leaves the multi handle after the next round's
   // perform (release_ended). Meanwhile the handle, the URL and header list it reads and what it
   // holds of its options are kept here, and the transfer may go as it would have: curl calls
-  // nothing of a finished transfer's and writes no more into its error buffer (unset anyway).
+  // nothing of a finished transfer's (and the handle's state no longer points at it).
   void end_later(std::shared_ptr<Transfer> transfer) {
     Transfer& t = *transfer;
     unlist(t);
@@ -995,9 +1037,8 @@ class Engine : public std::enable_shared_from_this<Engine> {
     }
     std::unique_ptr<http_client::AsyncRead> upload = std::move(t.upload);
     CURL* easy = std::exchange(t.easy, nullptr);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, nullptr);
+    if (t.held_options.state) t.held_options.state->transfer = nullptr;
     ended_.push_back({easy, t.plain, std::move(t.held_options), std::exchange(t.header_list, nullptr)});
-    t.held_options = {};
   }
 
   void release_ended() {
@@ -1026,6 +1067,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   Options options_;
   curl_slist* resolve_list_ = nullptr;
+  curl_slist* agent_line_ = nullptr;  // "User-Agent: ..." for transfers without a proxy (the constructor)
   CURLSH* dns_ = nullptr;  // the name cache of every handle (configure)
   // The environment's proxy for every URL ("" for none) and its exceptions, when one holds for all.
   std::optional<std::string> fixed_proxy_;
@@ -1306,10 +1348,10 @@ class BodyReader final : public http_client::AsyncRead {
   bool asked_spare_ = false;
 };
 
-// Cancels a started transfer unless the response took it over.
+// Cancels a started transfer unless the response took it over (the send's own references).
 struct StartGuard {
-  std::shared_ptr<Engine> engine;
-  std::shared_ptr<Transfer> transfer;
+  const std::shared_ptr<Engine>& engine;
+  const std::shared_ptr<Transfer>& transfer;
   bool armed = true;
   ~StartGuard() {
     if (!armed) return;
@@ -1319,7 +1361,7 @@ struct StartGuard {
 
 ResponseFuture send_transfer(std::shared_ptr<Engine> engine, std::shared_ptr<Transfer> transfer) {
   transfer->engine_ref = engine;
-  transfer->self_ref = transfer;
+  if (transfer->upload) transfer->self_ref = transfer;  // for its waker (on_read)
   transfer->inbox = engine->reuse_inbox();
   StartGuard guard{engine, transfer};
   engine->start(transfer);
@@ -1384,10 +1426,13 @@ std::size_t NetworkHttpClient::spare_inbox_bytes() const { return engine_->spare
 std::size_t NetworkHttpClient::handles_made() const { return engine_->handles_made(); }
 
 ResponseFuture NetworkHttpClient::send(Request request) const {
-  if (auto checked = http_client::check_headers(request.headers); !checked) {
-    return http_client::failed_response(std::move(checked.error()));
+  // The usual requests skip the checks' calls: no headers, a method known to be a token.
+  if (!request.headers.empty()) {
+    if (auto checked = http_client::check_headers(request.headers); !checked) {
+      return http_client::failed_response(std::move(checked.error()));
+    }
   }
-  if (!request.method.empty()) {
+  if (!request.method.empty() && request.method != "GET" && request.method != "POST") {
     if (auto checked = http_client::check_method(request.method); !checked) {
       return http_client::failed_response(std::move(checked.error()));
     }

@@ -14,6 +14,7 @@
 #include "network_http_client/test_server.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
+#include "xstd/text.h"
 
 namespace network_http_client {
 namespace {
@@ -419,6 +420,59 @@ TEST_P(NetworkClient, RequestsInARowGoOutEachAsAsked) {
   }
 }
 
+// The values of a request's User-Agent lines as a server received them (any case of the name).
+std::vector<std::string> user_agents(const std::string& request) {
+  std::vector<std::string> agents;
+  std::size_t at = 0;
+  while (at < request.size()) {
+    std::size_t end = request.find("\r\n", at);
+    if (end == std::string::npos) end = request.size();
+    std::string_view line(request.data() + at, end - at);
+    constexpr std::string_view kName = "user-agent:";
+    if (line.size() >= kName.size() && xstd::equals_ignore_ascii_case(line.substr(0, kName.size()), kName)) {
+      std::string_view value = line.substr(kName.size());
+      while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+      agents.emplace_back(value);
+    }
+    at = end + 2;
+  }
+  return agents;
+}
+
+TEST_P(NetworkClient, EveryRequestCarriesOneUserAgentTheDefaultOrItsOwn) {
+  struct Case {
+    std::string method;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+    std::string agent;  // what the server is to see
+  };
+  const std::string fallback(kDefaultUserAgent);
+  const Case cases[] = {
+      {"GET", {}, "", fallback},
+      {"GET", {{"X-Other", "1"}}, "", fallback},
+      {"GET", {{"user-agent", "tovana-test/3"}}, "", "tovana-test/3"},
+      {"POST", {{"Content-Type", "application/json"}}, "{}", fallback},
+      {"HEAD", {}, "", fallback},
+      {"GET", {}, "", fallback},
+  };
+  // Twice through: the handles of each kind of request serve the next ones.
+  for (int round = 0; round < 2; ++round) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(::testing::Message() << "round " << round << ": " << c.method << " with " << c.headers.size()
+                                        << " headers");
+      RawServer peer("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      auto request = Request::build(c.method, peer.url("/agent"));
+      ASSERT_TRUE(request.has_value());
+      request->headers = c.headers;
+      if (!c.body.empty()) request->body = AsyncBody::from_bytes(c.body);
+      auto response = block_on(client->send(std::move(*request)));
+      ASSERT_TRUE(response.has_value()) << response.error().message();
+      body_text(*response);
+      EXPECT_EQ(user_agents(peer.request()), std::vector<std::string>{c.agent}) << peer.request();
+    }
+  }
+}
+
 // An exchange ends for the client with its body, while curl lets go of its handle only during the
 // next exchange: a run of them keeps to one connection and to a pair of handles, and none stays
 // counted as running; one of another kind in between (a POST, a HEAD, a 404) changes neither.
@@ -581,6 +635,49 @@ TEST_P(NetworkClient, ErrorsShowTheUrlWithoutItsQuery) {
       << message;
   EXPECT_NE(message.find(" (http://127.0.0.1:1/v1/x)"), std::string::npos) << message;
   EXPECT_EQ(message.find("SECRET"), std::string::npos) << message;
+}
+
+// A loopback port nothing listens on (bound, then let go).
+int closed_port() {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+TEST_P(NetworkClient, EachFailureOnAReusedHandleGivesItsOwnDetail) {
+  // The handles of failed and answered exchanges alike serve the next ones: each failure tells
+  // its own address (the library's detail), never the one of a failure before it.
+  const std::string first = std::to_string(closed_port());
+  const std::string second = std::to_string(closed_port());
+  struct Case {
+    std::string port;  // empty: the test server answers
+    bool post;
+  };
+  const Case cases[] = {{first, false}, {second, false}, {"", false}, {first, false},
+                        {"", true},     {second, true},  {first, false}, {"", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.port.empty() ? "server" : c.port) << (c.post ? " post" : " get"));
+    std::string url = !c.port.empty() ? "http://127.0.0.1:" + c.port + "/v1/x" : server.url(c.post ? "/echo" : "/hello");
+    auto response = c.post ? block_on(client->http_client_post_json(url, AsyncBody::from_bytes("{}")))
+                           : block_on(client->http_client_get(url, AsyncBody::empty(), false));
+    if (c.port.empty()) {
+      ASSERT_TRUE(response.has_value()) << response.error().message();
+      body_text(*response);
+      continue;
+    }
+    ASSERT_FALSE(response.has_value());
+    const std::string& message = response.error().message();
+    const std::string& other = c.port == first ? second : first;
+    EXPECT_NE(message.find("127.0.0.1 port " + c.port), std::string::npos) << message;
+    EXPECT_EQ(message.find("port " + other), std::string::npos) << message;
+  }
+  EXPECT_LE(client->handles_made(), 2u);
 }
 
 TEST_P(NetworkClient, StreamedBodyMayOutliveTheTimeLimitWhileBytesKeepComing) {
@@ -861,6 +958,19 @@ TEST(NetworkClientProxy, OneProxyForEverySchemeCarriesRequestsExceptTheExemptHos
   ASSERT_TRUE(response.has_value()) << response.error().message();
   EXPECT_EQ(body_text(*response), "direct");
   EXPECT_EQ(proxy.request().find("/models"), std::string::npos) << proxy.request();
+}
+
+// A tunnel's request goes to the proxy alone, without the request's headers: it still says who asks.
+TEST(NetworkClientProxy, ATunnelsRequestToTheProxyCarriesTheUserAgent) {
+  ProxyEnvironment environment;
+  RawServer proxy("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+  ::setenv("all_proxy", proxy.url("").c_str(), 1);
+  auto client = NetworkHttpClient::create();
+  auto response = block_on(client->http_client_get("https://example.invalid/models", AsyncBody::empty(), false));
+  EXPECT_FALSE(response.has_value());
+  const std::string request = proxy.request();
+  EXPECT_EQ(request.rfind("CONNECT example.invalid:443 HTTP/1.1\r\n", 0), 0u) << request;
+  EXPECT_EQ(user_agents(request), std::vector<std::string>{std::string(kDefaultUserAgent)}) << request;
 }
 
 TEST_P(NetworkClient, TrustsTheGivenAuthorityAndRefusesUnknownOnes) {
