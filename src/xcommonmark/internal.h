@@ -300,6 +300,7 @@ struct Parser::Impl {
   bool deep_passed = false, top_passed = false;
   std::uint32_t track_leaf = detail::kNone;  // the paragraph open at the text's end
   std::size_t track_buf = SIZE_MAX;  // its last safe inline place, in its leaf text
+  std::size_t track_event_buf = SIZE_MAX;  // where the event that holds that place starts
   bool leaf_done = false;            // the walk has left that paragraph's content
   std::size_t context_inline_from = SIZE_MAX;  // the point's place in a paragraph's inline content
   void capture(std::size_t at);

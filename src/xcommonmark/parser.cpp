@@ -65,7 +65,7 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   top_point.reset();
   deep_passed = top_passed = false;
   track_leaf = kNone;
-  track_buf = SIZE_MAX;
+  track_buf = track_event_buf = SIZE_MAX;
   leaf_done = false;
   context_inline_from = context ? context->inline_from : SIZE_MAX;
   chunk_index = 0;
@@ -507,7 +507,7 @@ bool Parser::Impl::before_point(const ResumeState& r, const Event& e, std::uint3
   if (r.inline_from != SIZE_MAX) {
     // Inside the paragraph's inline content: what starts before the place in its leaf text.
     if (leaf_done) return false;
-    if (inline_event && node == track_leaf) return inline_start < track_buf;
+    if (inline_event && node == track_leaf) return inline_start < track_event_buf;
     return true;
   }
   if (e.kind == EventKind::End && !inline_event) {
@@ -580,6 +580,7 @@ std::size_t ResumePoint::read_from() const noexcept {
   if (state_->inline_from == SIZE_MAX) return state_->start;
   return std::min(state_->inline_from, std::max(state_->start, state_->line_scan_from));
 }
+std::size_t ResumePoint::inline_from() const noexcept { return state_ ? state_->inline_from : SIZE_MAX; }
 std::size_t ResumePoint::links() const noexcept { return state_ ? state_->links : 0; }
 std::size_t ResumePoint::footnotes() const noexcept { return state_ ? state_->footnotes : 0; }
 bool ResumePoint::between_top_level_blocks() const noexcept {
