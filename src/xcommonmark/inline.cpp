@@ -278,15 +278,12 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   auto flush = [&](std::size_t end) {
     if (end > text_start) append(InlineKind::Text, text_start, end);
   };
-  // Inside a run of plain text [run, end): its last byte after one that is not blank (which a
-  // hard break's count may read back over), unless an entity's "&" before it may still take the
-  // bytes up to it. A parse from there gives the text's event a later start, which the converter
-  // takes back to the event's own.
+  // Inside a run of plain text: its last byte, unless an entity's "&" before it may still take
+  // the bytes up to it. A parse from there gives the text's event a later start, which the
+  // converter takes back to the event's own.
   std::size_t plain_safe = SIZE_MAX;
-  auto plain_candidate = [&](std::size_t run, std::size_t end) {
-    std::size_t p = end - 1;
-    while (p > run && is_space_or_tab(s[p - 1])) --p;
-    if (p <= run) return;
+  auto plain_candidate = [&](std::size_t end) {
+    const std::size_t p = end - 1;
     std::size_t q = p;
     while (q > 0 && p - q < 40 && (is_ascii_alnum(s[q - 1]) || s[q - 1] == '#')) --q;
     if (q > 0 && s[q - 1] == '&') return;
@@ -322,7 +319,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       i += 4;
     }
     while (i < n && !special[bytes[i]]) ++i;
-    if (track && i > run + 1) plain_candidate(run, i);
+    if (track && i > run) plain_candidate(i);
     if (i >= n) break;
     char c = s[i];
     switch (c) {
