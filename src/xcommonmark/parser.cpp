@@ -517,8 +517,11 @@ bool Parser::Impl::before_point(const ResumeState& r, const Event& e, std::uint3
   }
   // A table's rows are made when it closes: the rows before the point are those above it.
   const Node& x = nodes[node];
-  if (x.type == Block::TableCell) return nodes[x.parent].start < r.start;
-  if (x.type == Block::TableRow || x.type == Block::TableHead) return x.start < r.start;
+  // A point inside the last row: its start and its first cells come before it.
+  if (x.type == Block::TableCell) return nodes[x.parent].start < r.start || x.number < r.cells_done;
+  if (x.type == Block::TableRow || x.type == Block::TableHead) {
+    return x.start < r.start || (r.cells_done > 0 && e.kind == EventKind::Start);
+  }
   return node < r.nodes_before;
 }
 
@@ -577,6 +580,7 @@ std::size_t ResumePoint::start() const noexcept { return state_ ? state_->start 
 std::size_t ResumePoint::read_from() const noexcept {
   if (!state_) return 0;
   // The block pass reads the point's line from where its end is still to be found.
+  if (state_->cells_done > 0) return state_->cells_from;
   if (state_->inline_from == SIZE_MAX) return state_->start;
   return std::min(state_->inline_from, std::max(state_->start, state_->line_scan_from));
 }

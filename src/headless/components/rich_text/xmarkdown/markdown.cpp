@@ -150,6 +150,7 @@ class Converter {
       table_ix_ = state->table_ix;
       head_counter_ = state->head_counter;
       row_counter_ = state->row_counter;
+      column_counter_ = state->column_counter;
       if (inline_from != SIZE_MAX && state->text_from < inline_from) {
         text_from_ = state->text_from;
         text_at_ = inline_from;
@@ -192,7 +193,7 @@ class Converter {
 
   Point point(std::size_t text_from = SIZE_MAX) const {
     return Point{base_ + out.size(), rich_text_ix_,
-                 State{depth_, list_level_, table_ix_, head_counter_, row_counter_, text_from}};
+                 State{depth_, list_level_, table_ix_, head_counter_, row_counter_, column_counter_, text_from}};
   }
   // The markup before the next one: the last of `out`, or the one before the events began.
   const RichTextMarkup* last_markup() const { return out.empty() ? before_ : &out.back(); }

@@ -98,6 +98,7 @@ class MarkdownConversion {
     std::uint64_t list_level = 0;
     std::optional<std::size_t> table_ix;  // the open table's tag, in the whole list
     std::optional<std::uint64_t> head_counter, row_counter;
+    std::optional<std::uint64_t> column_counter;  // a point inside a table's row: its cells before it
     // A point inside a text: where that text's event starts (a parse from the point starts it later).
     std::size_t text_from = SIZE_MAX;
   };

@@ -728,6 +728,18 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
          while (out.size() < 8000) out += "> quoted **words**\n";
          return out;
        }},
+      // A place after the closed cells of a row longer than the bound.
+      {"a table of long rows", [] {
+         std::string out = "|" + std::string(40, 'h') + "|\n|";
+         for (int c = 0; c < 40; ++c) out += "---|";
+         out += "\n";
+         while (out.size() < 8000) {
+           out += "|";
+           for (int c = 0; c < 40; ++c) out += " cell *number* " + std::to_string(c) + " of the row |";
+           out += "\n";
+         }
+         return out;
+       }},
   };
   for (const Case& c : cases) {
     const std::string text = c.make();
@@ -771,6 +783,33 @@ TEST(MarkdownConversion, APointInsidePlainWordsResumesWhereTheWholeTextReadsTheS
     for (std::size_t step : {1u, 2u, 5u}) {
       const auto kinds = stream(c.markdown, [step] { return step; }, std::string(c.name) + ", step " + std::to_string(step));
       EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Text), count(kinds, K::Full)) << c.name;
+    }
+  }
+}
+
+// A point inside a table's last row goes on after the cells its pipes closed: escaped pipes and
+// pipes in code spans split as a whole conversion splits them, cells past the columns are dropped
+// and missing ones padded, a row that ends the table or a reference a later definition resolves
+// in a closed cell converts again.
+TEST(MarkdownConversion, APointInsideATableRowResumesAfterItsClosedCells) {
+  struct Case {
+    const char* name;
+    const char* markdown;
+  };
+  const Case cases[] = {
+      {"escaped pipes and pipes in code spans",
+       "| a | b | c |\n|---|---|---|\n| x \\| y | `p\\|q` | z |\n| `a|b` | c \\\\| d |\n"},
+      {"more cells than columns, and fewer", "| a | b |\n|---|---|\n| 1 | 2 | 3 | 4 |\n| 5 |\n| 6 | 7\n"},
+      {"a reference in a closed cell, defined later", "| a | b |\n|---|---|\n| [x] | b | c\n\n[x]: /u\n"},
+      {"a table in a quote and in a list item", "> | a | b |\n> |---|---|\n> | *x* | y |\n\n- | a | b |\n  |---|---|\n  | 1 | 2 |\n"},
+      {"rows that end the table", "| a | b |\n|---|---|\n| 1 | 2 |\nplain | text\n\nafter | x\n"},
+      {"blanks around pipes, a backslash before one", "| a | b |\n|--|--|\n  | 1 \\| | 2  |  \n| 3\\| 4 |\n"},
+      {"inline markup in cells", "| a | b | c |\n|---|---|---|\n| **x** | [l](u) | ~~s~~ |\n| `c` | <b>h</b> | &amp; |\n"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t step : {1u, 2u, 5u}) {
+      const auto kinds = stream(c.markdown, [step] { return step; }, std::string(c.name) + ", step " + std::to_string(step));
+      EXPECT_GT(count(kinds, K::Tail), count(kinds, K::Full)) << c.name;
     }
   }
 }
