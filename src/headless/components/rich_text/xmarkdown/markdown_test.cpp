@@ -730,7 +730,9 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
        }},
       // A place after the closed cells of a row longer than the bound.
       {"a table of long rows", [] {
-         std::string out = "|" + std::string(40, 'h') + "|\n|";
+         std::string out = "|";
+         for (int c = 0; c < 40; ++c) out += " h |";
+         out += "\n|";
          for (int c = 0; c < 40; ++c) out += "---|";
          out += "\n";
          while (out.size() < 8000) {
