@@ -409,6 +409,29 @@ bool Parser::Impl::delimiter_row(std::size_t from, std::size_t to, std::vector<A
   return true;
 }
 
+namespace {
+
+// The cells of the row text[from, to) that a pipe closes, as split_table_row splits them (at
+// most `most`), and `after`: where the last of them ends, past its pipe.
+std::uint32_t closed_cells(std::string_view text, std::size_t from, std::size_t to,
+                           std::uint32_t most = UINT32_MAX, std::size_t* after = nullptr) {
+  while (from < to && is_space_or_tab(text[from])) ++from;
+  while (to > from && is_space_or_tab(text[to - 1])) --to;
+  if (from < to && text[from] == '|') ++from;
+  std::uint32_t closed = 0;
+  for (std::size_t i = from; i < to && closed < most; ++i) {
+    if (text[i] == '\\' && i + 1 < to) {
+      ++i;
+    } else if (text[i] == '|') {
+      ++closed;
+      if (after) *after = i + 1;
+    }
+  }
+  return closed;
+}
+
+}  // namespace
+
 void Parser::Impl::close_table(std::uint32_t n) {
   // The table's lines are its head row and its body rows; each row becomes a node and each cell a
   // leaf of one line, so that the walk treats cells like any other leaf.
@@ -422,9 +445,13 @@ void Parser::Impl::close_table(std::uint32_t n) {
   constexpr std::size_t kPaddedCellsPerByte = 4;
   std::size_t padded = 0;
   std::uint32_t kept = count;
+  // Resumed inside the row at the point's line (the first this parse reads): its first cells came
+  // before the point, and must be there again.
+  const std::uint32_t done = nodes[n].context && from ? from->cells_done : 0;
   for (std::uint32_t k = 0; k < count; ++k) {
     Line row = lines[first + k];
     split_table_row(text, row.start, row.end, cells);
+    if (k == 0 && done > 0 && closed_cells(text, row.start, row.end) < done) resume_broken = true;
     if (k > 0 && cells.size() < columns) {
       padded += columns - cells.size();
       if (padded > kPaddedCellsPerByte * (row.eol_end() - nodes[n].start)) {
@@ -460,6 +487,11 @@ void Parser::Impl::close_table(std::uint32_t n) {
       cx.prev = prev_cell;
       cx.number = static_cast<std::uint32_t>(c);
       cx.line_count = s < e ? 1 : 0;  // a cell's text is start..end itself, no line of its own
+      if (k == 0 && c < done) {
+        cx.context = cx.hidden = true;
+        cx.line_count = 0;
+        nodes[r].skip_start = true;
+      }
       if (prev_cell == kNone) {
         nodes[r].first_child = cn;
       } else {
@@ -1283,6 +1315,8 @@ void Parser::Impl::capture(std::size_t at) {
   r.opened.clear();
   r.opened_shown.clear();
   r.nested_paragraph = kNone;
+  r.cells_done = 0;
+  r.cells_from = at;
   r.nodes_before = nodes.size();
   r.paragraph = r.table = kNone;
   for (std::uint32_t n : open) {
@@ -1432,6 +1466,22 @@ void Parser::Impl::choose_points() {
   }
   if (has_top && still_valid(top)) top_point = point(top);
   if (!deep_point) deep_point = top_point;
+  if (deep_point && deep_point != top_point) table_row_point(*deep_point);
+}
+
+void Parser::Impl::table_row_point(ResumeState& r) {
+  // A row still arriving on the text's last line: the cells its pipes closed are what they will
+  // stay (a later byte only reads after the pipe), each a leaf of its own.
+  if (r.table == kNone || r.inline_from != SIZE_MAX || nodes[r.table].type != Block::Table) return;
+  const Node& t = nodes[r.table];
+  if (t.last_child == kNone) return;
+  const Node& row = nodes[t.last_child];
+  if (row.start < r.start || row.end != text.size()) return;
+  std::size_t i = row.start, end = text.size();
+  if (std::memchr(text.data() + r.start, '\n', end - r.start) || std::memchr(text.data() + r.start, '\r', end - r.start)) {
+    return;
+  }
+  r.cells_done = closed_cells(text, i, end, static_cast<std::uint32_t>(table_alignments[t.number].second), &r.cells_from);
 }
 
 void Parser::Impl::choose_inline_point(std::size_t b) {

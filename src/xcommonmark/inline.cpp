@@ -278,6 +278,18 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   auto flush = [&](std::size_t end) {
     if (end > text_start) append(InlineKind::Text, text_start, end);
   };
+  // Inside a run of plain text: its last byte, unless an entity's "&" before it may still take
+  // the bytes up to it. A parse from there gives the text's event a later start, which the
+  // converter takes back to the event's own.
+  std::size_t plain_safe = SIZE_MAX;
+  auto plain_candidate = [&](std::size_t end) {
+    const std::size_t p = end - 1;
+    std::size_t q = p;
+    while (q > 0 && p - q < 40 && (is_ascii_alnum(s[q - 1]) || s[q - 1] == '#')) --q;
+    if (q > 0 && s[q - 1] == '&') return;
+    candidate(p);
+    if (safe == p) plain_safe = p;
+  };
   // After a closing run that the openers before it use up whole: the span's end stands between
   // it and the text after it, which starts an event of its own.
   auto candidate_after_closer = [&](std::uint32_t k, std::size_t at) {
@@ -300,12 +312,14 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   const std::array<bool, 256>& special = special_bytes;
   const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
   while (i < n) {
+    const std::size_t run = i;
     // Plain text runs are most of the input: skip them four bytes at a time.
     while (i + 4 <= n && !special[bytes[i]] && !special[bytes[i + 1]] && !special[bytes[i + 2]] &&
            !special[bytes[i + 3]]) {
       i += 4;
     }
     while (i < n && !special[bytes[i]]) ++i;
+    if (track && i > run) plain_candidate(i);
     if (i >= n) break;
     char c = s[i];
     switch (c) {
@@ -774,6 +788,23 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   flush(n);
   if (sc.delim_head != kNone) process_emphasis(kNone);  // most leaves have no delimiter: no call
   if (track && safe != SIZE_MAX) {
+    track_event_buf = safe;
+    if (safe == plain_safe) {
+      // The point lies inside a text event: the walk marks that event, from its first node.
+      std::uint32_t k = inline_tail;
+      while (k != kNone && !(inlines[k].kind == InlineKind::Text && inlines[k].start <= safe && safe < inlines[k].end)) {
+        k = inlines[k].prev;
+      }
+      if (k == kNone) return;
+      std::size_t from = inlines[k].start;
+      for (std::uint32_t j = inlines[k].prev; j != kNone; j = inlines[j].prev) {
+        const Inline& y = inlines[j];
+        if (y.kind == InlineKind::Removed) continue;
+        if ((y.kind != InlineKind::Text && y.kind != InlineKind::Delimiter) || y.end != from) break;
+        from = y.start;
+      }
+      track_event_buf = from;
+    }
     track_buf = safe;
     choose_inline_point(leaf.source(safe));
   }

@@ -151,6 +151,10 @@ struct ResumeState {
   // Where the point's line may first end: the place in its content when that lies on the line
   // at `start` (no line ending before it), so that a long line is not searched again.
   std::size_t line_scan_from = 0;
+  // A table's row on the line at `start`, the last line: its first cells that a pipe closed,
+  // whose events come before the point.
+  std::uint32_t cells_done = 0;
+  std::size_t cells_from = 0;  // past the last of their pipes
   // With `new_paragraph`: the blocks the line at `start` opens around that paragraph ("- ", "> "),
   // outermost first, which hang from the tip.
   std::vector<Block> opened;
@@ -317,6 +321,7 @@ struct Parser::Impl {
   bool deep_passed = false, top_passed = false;
   std::uint32_t track_leaf = detail::kNone;  // the paragraph open at the text's end
   std::size_t track_buf = SIZE_MAX;  // its last safe inline place, in its leaf text
+  std::size_t track_event_buf = SIZE_MAX;  // where the event that holds that place starts
   bool leaf_done = false;            // the walk has left that paragraph's content
   std::size_t context_inline_from = SIZE_MAX;  // the point's place in a paragraph's inline content
   void capture(std::size_t at);
@@ -324,6 +329,7 @@ struct Parser::Impl {
   void settle_nested(detail::ResumeState& r);
   bool still_valid(const detail::ResumeState& r) const;
   void choose_points();
+  void table_row_point(detail::ResumeState& r);
   void choose_inline_point(std::size_t source_pos);
   std::size_t scan_from(std::uint32_t node) const;
   void build_context();

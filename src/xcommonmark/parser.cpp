@@ -65,7 +65,7 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   top_point.reset();
   deep_passed = top_passed = false;
   track_leaf = kNone;
-  track_buf = SIZE_MAX;
+  track_buf = track_event_buf = SIZE_MAX;
   leaf_done = false;
   context_inline_from = context ? context->inline_from : SIZE_MAX;
   chunk_index = 0;
@@ -509,7 +509,7 @@ bool Parser::Impl::before_point(const ResumeState& r, const Event& e, std::uint3
   if (r.inline_from != SIZE_MAX) {
     // Inside the paragraph's inline content: what starts before the place in its leaf text.
     if (leaf_done) return false;
-    if (inline_event && node == track_leaf) return inline_start < track_buf;
+    if (inline_event && node == track_leaf) return inline_start < track_event_buf;
     return true;
   }
   if (e.kind == EventKind::End && !inline_event) {
@@ -519,8 +519,11 @@ bool Parser::Impl::before_point(const ResumeState& r, const Event& e, std::uint3
   }
   // A table's rows are made when it closes: the rows before the point are those above it.
   const Node& x = nodes[node];
-  if (x.type == Block::TableCell) return nodes[x.parent].start < r.start;
-  if (x.type == Block::TableRow || x.type == Block::TableHead) return x.start < r.start;
+  // A point inside the last row: its start and its first cells come before it.
+  if (x.type == Block::TableCell) return nodes[x.parent].start < r.start || x.number < r.cells_done;
+  if (x.type == Block::TableRow || x.type == Block::TableHead) {
+    return x.start < r.start || (r.cells_done > 0 && e.kind == EventKind::Start);
+  }
   return node < r.nodes_before;
 }
 
@@ -579,9 +582,11 @@ std::size_t ResumePoint::start() const noexcept { return state_ ? state_->start 
 std::size_t ResumePoint::read_from() const noexcept {
   if (!state_) return 0;
   // The block pass reads the point's line from where its end is still to be found.
+  if (state_->cells_done > 0) return state_->cells_from;
   if (state_->inline_from == SIZE_MAX) return state_->start;
   return std::min(state_->inline_from, std::max(state_->start, state_->line_scan_from));
 }
+std::size_t ResumePoint::inline_from() const noexcept { return state_ ? state_->inline_from : SIZE_MAX; }
 std::size_t ResumePoint::links() const noexcept { return state_ ? state_->links : 0; }
 std::size_t ResumePoint::footnotes() const noexcept { return state_ ? state_->footnotes : 0; }
 bool ResumePoint::between_top_level_blocks() const noexcept {

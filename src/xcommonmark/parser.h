@@ -152,9 +152,12 @@ class ResumePoint {
   ResumePoint() = default;
   explicit operator bool() const noexcept { return state_ != nullptr; }
   std::size_t start() const noexcept;
-  // Where a parse resumed from it first reads: its place in a paragraph's inline content, when it
-  // has one, else its line start.
+  // Where a parse resumed from it first reads: its place in a paragraph's inline content, or past
+  // the closed cells of a table's row that its line holds, when it has one, else its line start.
   std::size_t read_from() const noexcept;
+  // Its place in a paragraph's inline content (SIZE_MAX: none). It may lie inside a text event
+  // of the parse that found it, which a parse resumed there starts at this place instead.
+  std::size_t inline_from() const noexcept;
   // The definitions known before the point: the first links and footnotes of the parse's.
   std::size_t links() const noexcept;
   std::size_t footnotes() const noexcept;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <string>
+#include <utility>
 
 #include "headless/components/rich_text/xmarkdown/xhtml/compute_html.h"
 #include "xcommonmark/event_text.h"
@@ -134,8 +135,10 @@ class Converter {
 
   // `from_start`: the events begin at the start of the text; otherwise at a resume point, after
   // the `base` markups of the whole list (the last of them `before`), in `state`.
+  // `inline_from`: the point's place in a paragraph's inline content, when it has one.
   Converter(std::string_view source, std::uint64_t rich_text_ix, bool from_start, MarkupOut into,
-            std::size_t base = 0, const State* state = nullptr, const RichTextMarkup* before = nullptr)
+            std::size_t base = 0, const State* state = nullptr, const RichTextMarkup* before = nullptr,
+            std::size_t inline_from = SIZE_MAX)
       : out(std::move(into)), source_(source), rich_text_ix_(rich_text_ix), debug_(xlog::enabled(xlog::Level::Debug, kTarget)),
         base_(base), before_(before) {
     // Front matter that has not closed yet may still turn the blocks after its fence into its
@@ -147,6 +150,11 @@ class Converter {
       table_ix_ = state->table_ix;
       head_counter_ = state->head_counter;
       row_counter_ = state->row_counter;
+      column_counter_ = state->column_counter;
+      if (inline_from != SIZE_MAX && state->text_from < inline_from) {
+        text_from_ = state->text_from;
+        text_at_ = inline_from;
+      }
     }
   }
 
@@ -157,6 +165,9 @@ class Converter {
     if (parser.resume_at_end(xcommonmark::kResumeDeep)) deep = point();
     if (parser.resume_at_end(xcommonmark::kResumeTop)) top = point();
   }
+  // Resumed inside a text whose event did not come back as the first one from the point: the
+  // events are not those of the whole text.
+  bool mismatch = false;
 
   MarkupOut out;
   std::vector<RichTextMarkup> html_scratch_;  // an HTML run's markups, before they go to `out`
@@ -180,8 +191,9 @@ class Converter {
   void cover_links(std::uint64_t start, std::uint64_t end);
   void top_level(const xcommonmark::Event& e);
 
-  Point point() const {
-    return Point{base_ + out.size(), rich_text_ix_, State{depth_, list_level_, table_ix_, head_counter_, row_counter_}};
+  Point point(std::size_t text_from = SIZE_MAX) const {
+    return Point{base_ + out.size(), rich_text_ix_,
+                 State{depth_, list_level_, table_ix_, head_counter_, row_counter_, column_counter_, text_from}};
   }
   // The markup before the next one: the last of `out`, or the one before the events began.
   const RichTextMarkup* last_markup() const { return out.empty() ? before_ : &out.back(); }
@@ -192,6 +204,8 @@ class Converter {
   std::size_t base_ = 0;
   const RichTextMarkup* before_ = nullptr;
   bool metadata_open_ = false;
+  // Resumed inside a text: its event, expected first at `text_at_`, starts at `text_from_`.
+  std::size_t text_from_ = SIZE_MAX, text_at_ = SIZE_MAX;
   std::size_t depth_ = 0;
   // ConverterState
   std::optional<std::size_t> table_ix_;  // in the whole list
@@ -227,12 +241,29 @@ void Converter::top_level(const xcommonmark::Event& e) {
                      SharedString(e.tag().info), false};
 }
 
-void Converter::event(const xcommonmark::Event& e) {
-  if (debug_) XLOG_DEBUG(kTarget, "event=" + xcommonmark::event_text(e));
+void Converter::event(const xcommonmark::Event& in) {
+  if (debug_) XLOG_DEBUG(kTarget, "event=" + xcommonmark::event_text(in));
+  const xcommonmark::Event* ep = &in;
+  xcommonmark::Event whole;
+  if (text_from_ != SIZE_MAX) {
+    // The first event from a point inside a text: that text from its own start, as one
+    // conversion of the whole text reads it.
+    const std::size_t from = std::exchange(text_from_, SIZE_MAX);
+    if (in.kind != EventKind::Text || in.start != text_at_ || in.text().data() != source_.data() + in.start) {
+      mismatch = true;
+    } else {
+      whole = in;
+      whole.start = from;
+      whole.payload.text = source_.substr(from, in.end - from);
+      ep = &whole;
+    }
+  }
+  const xcommonmark::Event& e = *ep;
   if (e.kind == EventKind::Start && e.tag().kind == TagKind::MetadataBlock) metadata_open_ = false;
   if (e.resume != 0 && !metadata_open_) {
-    if (e.resume & xcommonmark::kResumeDeep) deep = point();
-    if (e.resume & xcommonmark::kResumeTop) top = point();
+    const std::size_t text_from = e.kind == EventKind::Text ? e.start : SIZE_MAX;
+    if (e.resume & xcommonmark::kResumeDeep) deep = point(text_from);
+    if (e.resume & xcommonmark::kResumeTop) top = point(text_from);
   }
   switch (e.kind) {
     case EventKind::Start:
@@ -649,9 +680,10 @@ MarkdownConversion::Found MarkdownConversion::found_points(const C& c, const xco
 void MarkdownConversion::add_unresolved(Found& found, std::size_t start,
                                         const std::shared_ptr<const std::vector<std::string>>& unresolved) const {
   auto add = [&](Resume& r) {
-    if (r.utf8_ix < start) {
+    if (r.read_from < start) {
       // Before the place the parse started (the last top-level block's start, kept from the
-      // parse before): its own, when known.
+      // parse before): its own, when known. A point in the same line's content after that place
+      // lies after what the parse read, and keeps the labels from before it.
       r.unresolved = top_.valid && top_.utf8_ix == r.utf8_ix ? top_.unresolved : nullptr;
       return;
     }
@@ -938,7 +970,7 @@ bool MarkdownConversion::convert_tail(const SharedString& markdown) {
   if (!resume_.valid) return false;
   if (convert_from(markdown, resume_)) return true;
   // What the text added reached back past the last point: from the last top-level block's start.
-  return top_.valid && top_.utf8_ix < resume_.utf8_ix && convert_from(markdown, top_);
+  return top_.valid && top_.read_from < resume_.read_from && convert_from(markdown, top_);
 }
 
 bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume& point) {
@@ -964,7 +996,7 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   // one: a list grown by doubling would hold up to twice its markups beside the store's copy.
   const bool chunked = text.size() - std::min<std::size_t>(point.read_from, text.size()) > kChunkedStretchBytes;
   Converter c(text, point.rich_text_ix, false, chunked ? MarkupOut() : MarkupOut(*tail), point.markup_ix,
-              &point.converter, before);
+              &point.converter, before, point.point ? point.point.inline_from() : SIZE_MAX);
   while (auto e = parser_.next()) {
     c.event(*e);
     if (stopped()) {
@@ -976,7 +1008,7 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     }
   }
   c.finish(parser_);
-  if (parser_.resume_failed()) return false;
+  if (parser_.resume_failed() || c.mismatch) return false;
   // A definition added or lost changes what references before the resume point read.
   std::shared_ptr<const xcommonmark::Definitions> all_shared;
   const xcommonmark::Definitions* all = &defs_before;

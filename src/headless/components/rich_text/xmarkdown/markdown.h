@@ -8,9 +8,11 @@
 // square of its length. MarkdownConversion keeps what it needs to convert only the end of a text
 // that extends the one before: from the parser's last resume point, a line start inside the last
 // top-level block (after a table's last complete row, at a list's last item, at a quote's last
-// child) or a place inside the inline content of the paragraph open at the end (one that a list
-// item's or a quote's first line opens too) that nothing before it can reach past; the blocks
-// open there and the converter's own state go on from it.
+// child), a place in a table's last row after the cells its pipes closed, or a place inside the
+// inline content of the paragraph open at the end (one that a list item's or a quote's first line
+// opens too) that nothing before it can reach past, inside a run of plain words too (the text's
+// event then starts where it did); the blocks open there and the converter's own state go on
+// from it.
 // Where the added text changes what came before the point after all (a setext underline, a
 // table's delimiter row, a definition list's ":", a list turned loose), the parser says so and the
 // conversion goes back to the start of the last top-level block, or converts in full. While the
@@ -98,6 +100,9 @@ class MarkdownConversion {
     std::uint64_t list_level = 0;
     std::optional<std::size_t> table_ix;  // the open table's tag, in the whole list
     std::optional<std::uint64_t> head_counter, row_counter;
+    std::optional<std::uint64_t> column_counter;  // a point inside a table's row: its cells before it
+    // A point inside a text: where that text's event starts (a parse from the point starts it later).
+    std::size_t text_from = SIZE_MAX;
   };
 
  private:

@@ -711,6 +711,13 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
          while (out.size() < 8000) out += "some *words* and `code` here\n";
          return out;
        }},
+      // A place inside a run of plain words.
+      {"a paragraph of plain words on one line",
+       [] {
+         std::string out;
+         while (out.size() < 8000) out += "plain words; without any markup ";
+         return out;
+       }},
       {"a table", [] {
          std::string out = "| a | b |\n|---|---|\n";
          while (out.size() < 8000) out += "| *x* | `y` |\n";
@@ -719,6 +726,20 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
       {"a quote", [] {
          std::string out;
          while (out.size() < 8000) out += "> quoted **words**\n";
+         return out;
+       }},
+      // A place after the closed cells of a row longer than the bound.
+      {"a table of long rows", [] {
+         std::string out = "|";
+         for (int c = 0; c < 40; ++c) out += " h |";
+         out += "\n|";
+         for (int c = 0; c < 40; ++c) out += "---|";
+         out += "\n";
+         while (out.size() < 8000) {
+           out += "|";
+           for (int c = 0; c < 40; ++c) out += " cell *number* " + std::to_string(c) + " of the row |";
+           out += "\n";
+         }
          return out;
        }},
   };
@@ -736,6 +757,62 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
     }
     EXPECT_LT(most, 1000u) << c.name;
     EXPECT_EQ(conversion.markups(), markdown_to_rich_text(growing.view())) << c.name;
+  }
+}
+
+// A point inside plain words goes on where a parse of the whole text reads the same: not inside
+// an entity's name nor among the blanks that make a hard break; the text's event, a link the
+// address finder sees in it and a reference before it are those of one conversion.
+TEST(MarkdownConversion, APointInsidePlainWordsResumesWhereTheWholeTextReadsTheSame) {
+  struct Case {
+    const char* name;
+    const char* markdown;
+  };
+  const Case cases[] = {
+      {"entities whose names deltas split", "Fish &amp; chips &copy; and &#123; more &ampere words\n"},
+      {"blanks before a line end make a hard break", "some words   \nnext words  \nend \nlast\n"},
+      {"delimiter runs after words", "plain words **strong words** and *em*tail __x__ words\n"},
+      {"a link and a code span opened after words, closed later",
+       "see the [link text](http://x.y/z) after and `the code` now ``a `b` c`` end\n"},
+      {"addresses in words", "write to me@example.org or http://example.com/path or www.example.com today\n"},
+      {"a reference before words, defined later", "See [x] and more words\n\n[x]: /u\n\ntail words that go on for a while after it\n"},
+      {"quotes after words", "it's \"quoted\" and 'single' words\n"},
+      {"words in an item and a quote", "- item with words\n  more words\n> quoted words here\nlazy words\n"},
+      {"words that become a heading or a table", "Title words\n===\n\nhead | words\n--- | ---\nx | y\n"},
+      {"characters of several bytes", "naïve café façade — words\n"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t step : {1u, 2u, 5u}) {
+      const auto kinds = stream(c.markdown, [step] { return step; }, std::string(c.name) + ", step " + std::to_string(step));
+      EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Text), count(kinds, K::Full)) << c.name;
+    }
+  }
+}
+
+// A point inside a table's last row goes on after the cells its pipes closed: escaped pipes and
+// pipes in code spans split as a whole conversion splits them, cells past the columns are dropped
+// and missing ones padded, a row that ends the table or a reference a later definition resolves
+// in a closed cell converts again.
+TEST(MarkdownConversion, APointInsideATableRowResumesAfterItsClosedCells) {
+  struct Case {
+    const char* name;
+    const char* markdown;
+  };
+  const Case cases[] = {
+      {"escaped pipes and pipes in code spans",
+       "| a | b | c |\n|---|---|---|\n| x \\| y | `p\\|q` | z |\n| `a|b` | c \\\\| d |\n"},
+      {"more cells than columns, and fewer", "| a | b |\n|---|---|\n| 1 | 2 | 3 | 4 |\n| 5 |\n| 6 | 7\n"},
+      {"a reference in a closed cell, defined later", "| a | b |\n|---|---|\n| [x] | b | c\n\n[x]: /u\n"},
+      {"a table in a quote and in a list item", "> | a | b |\n> |---|---|\n> | *x* | y |\n\n- | a | b |\n  |---|---|\n  | 1 | 2 |\n"},
+      {"rows that end the table", "| a | b |\n|---|---|\n| 1 | 2 |\nplain | text\n\nafter | x\n"},
+      {"blanks around pipes, a backslash before one", "| a | b |\n|--|--|\n  | 1 \\| | 2  |  \n| 3\\| 4 |\n"},
+      {"inline markup in cells", "| a | b | c |\n|---|---|---|\n| **x** | [l](u) | ~~s~~ |\n| `c` | <b>h</b> | &amp; |\n"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t step : {1u, 2u, 5u}) {
+      const auto kinds = stream(c.markdown, [step] { return step; }, std::string(c.name) + ", step " + std::to_string(step));
+      EXPECT_GT(count(kinds, K::Tail), count(kinds, K::Full)) << c.name;
+    }
   }
 }
 
