@@ -727,6 +727,14 @@ int run_streams(int rounds, int deltas) {
     };
     print_parts("every frame", [](const FrameRecord&) { return true; });
     print_parts("frames over the budget", [](const FrameRecord& r) { return r.duration_ms > kFrameBudgetMs; });
+    // When they came: at the streams' start (a one-time cost) or spread over them (the load).
+    if (over_budget > 0) {
+      std::printf("    over the budget at");
+      for (const FrameRecord& r : streaming) {
+        if (r.duration_ms > kFrameBudgetMs) std::printf(" %.2f s (%.1f ms)", (r.at_ms - from) / 1000.0, r.duration_ms);
+      }
+      std::printf(" into the streams\n");
+    }
     std::printf("    load %s\n", load_average().c_str());
     side.p50s.add(percentile(durations, 50));
     side.p99s.add(percentile(durations, 99));

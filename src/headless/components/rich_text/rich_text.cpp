@@ -462,6 +462,9 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
   // thread): what lies far above the new end is left out by guess too, since what the end shows
   // does not depend on the heights above it. Where each block ends, by the same guesses.
   const Pixels shown = last_->visible_bottom - last_->visible_top;
+  // A build made again at prepaint for a frame whose layout showed the end keeps the guesses far
+  // above the band: building them would change nothing the band shows, and cost the whole text.
+  keep_guesses_above_ = band && last_->shows_end;
   if (band || old_end_ <= shown || last_->visible_bottom + Pixels(1.0f) < old_end_) return;
   const std::vector<RichTextBlockRecord>& records = last_->records;
   std::size_t cursor = 0, depth = 0, open = static_cast<std::size_t>(-1);
@@ -607,7 +610,7 @@ const RichTextBlockRecord* RichTextBlockPlan::far_in(const std::vector<RichTextB
   if (r.bottom >= low && r.top <= high) return nullptr;
   // A block's guessed height stays only below the band, or above a followed end: else it would
   // move what the band shows.
-  if (block && r.estimated && r.top <= high && !follow_end_) return nullptr;
+  if (block && r.estimated && r.top <= high && !follow_end_ && !keep_guesses_above_) return nullptr;
   return &r;
 }
 
@@ -665,8 +668,16 @@ std::optional<Pixels> rich_text_width_guess(const RichTextStateCell& state, cons
   return last->width + (window.viewport_size().width - last->viewport_width);
 }
 
+bool rich_text_band_shows_end(RichTextBand band, Pixels height) {
+  return height > band.bottom - band.top && band.bottom + Pixels(1.0f) >= height;
+}
+
+Pixels rich_text_layout_height(zazi::LayoutId id, zazi::Window& window) {
+  return window.layout_engine().layout_bounds(id, window.scale_factor()).size.height;
+}
+
 void rich_text_find_boxes(const std::shared_ptr<RichTextBlocks>& blocks, zazi::LayoutId root, Pixels width,
-                          RichTextBand band, bool resizing, zazi::Window& window) {
+                          RichTextBand band, bool resizing, bool shows_end, zazi::Window& window) {
   if (!blocks) return;
   zazi::LayoutEngine& engine = window.layout_engine();
   const float scale = window.scale_factor();
@@ -694,6 +705,7 @@ void rich_text_find_boxes(const std::shared_ptr<RichTextBlocks>& blocks, zazi::L
   blocks->visible_bottom = band.bottom;
   blocks->width = width;
   blocks->width_changed = resizing;
+  blocks->shows_end = shows_end;
   blocks->placed = true;
 }
 

@@ -75,6 +75,9 @@ struct RichTextBlocks {
   bool width_changed = false;  // another width than the frame's before (a resize goes on)
   geometry::Pixels viewport_width{0};  // the window's, at the prepaint
   geometry::Pixels visible_top{0}, visible_bottom{0};
+  // The frame's layout showed the element's end (a view that follows a growing text's end): a
+  // build made again for it keeps the guesses far above.
+  bool shows_end = false;
 };
 
 // The pieces of the stable markups of one markup store (those of [0, covered)), for both lists:
@@ -368,6 +371,7 @@ class RichTextBlockPlan {
   double markup_height_ = 0;  // what a markup of the blocks laid out took on average
   std::size_t block_first_ = 0;
   bool follow_end_ = false;  // the last frame showed the end: the view follows it
+  bool keep_guesses_above_ = false;  // made again for a band at the end: guesses far above stay
   std::vector<std::pair<std::size_t, geometry::Pixels>> end_guesses_;  // each block's tag and guessed bottom
   std::size_t guess_cursor_ = 0;
   geometry::Pixels far_above_{0};  // a block ending above this is far above the followed end
@@ -396,7 +400,11 @@ RichTextBand rich_text_shown_band(geometry::Bounds<geometry::Pixels> bounds, con
 // from the top of `root` (the element's child), and the build is marked placed at `width` and
 // `band`, `resizing` when this frame's width or the last's was new, for a build made again from it.
 void rich_text_find_boxes(const std::shared_ptr<RichTextBlocks>& blocks, zazi::LayoutId root, geometry::Pixels width,
-                          RichTextBand band, bool resizing, zazi::Window& window);
+                          RichTextBand band, bool resizing, bool shows_end, zazi::Window& window);
+// Whether `band` of an element `height` tall shows its end, the element being taller than the band.
+bool rich_text_band_shows_end(RichTextBand band, geometry::Pixels height);
+// The height the layout gave node `id`.
+geometry::Pixels rich_text_layout_height(zazi::LayoutId id, zazi::Window& window);
 // Whether a block the build left out lies in the band (the view jumped since the last frame), or
 // one whose height is for another width than `width` lies above the band's end (every block shown
 // stands where blocks of that width would put it).
@@ -732,21 +740,31 @@ struct RichTextElement {
     if (const std::shared_ptr<const RichTextBlocks> last = state->borrow()->blocks) {
       resizing = last->width != width || last->width_changed;
     }
-    rich_text_find_boxes(built.blocks, built.child_id, width, band, resizing, window);
+    // A frame that shows the end (a view following a growing reply) shows it also when a build
+    // made again is of another height: that build is placed and looked at from its end, so that
+    // guesses far above the band, which change nothing it shows, need no building.
+    const bool shows_end = rich_text_band_shows_end(band, bounds.size.height);
+    rich_text_find_boxes(built.blocks, built.child_id, width, band, resizing, shows_end, window);
     bool again = false;
-    for (int round = 0; rich_text_left_out_in(built.blocks, band, width); ++round) {
+    RichTextBand at_band = band;
+    geometry::Pixels shift{0};  // the build's top above the element's
+    for (int round = 0; rich_text_left_out_in(built.blocks, at_band, width); ++round) {
       const RichTextRenderers<typename C::Node> r = *renderers->borrow();
       std::shared_ptr<RichTextBlocks> blocks;
-      const RichTextBuildAt at{band, width, round < 3 ? built.blocks : nullptr};
+      const RichTextBuildAt at{at_band, width, round < 3 ? built.blocks : nullptr};
       auto [child, layout] = build_rich_text<C>(state, r, app, &blocks, at);
       using AS = geometry::AvailableSpace;
       const zazi::LayoutId child_id = child.request_layout(window, app);
       window.compute_layout(child_id, {AS::definite(width), AS::min_content()}, app);
       built = Built{std::move(child), std::move(layout), std::move(blocks), child_id};
-      rich_text_find_boxes(built.blocks, built.child_id, width, band, resizing, window);
+      if (shows_end) {
+        shift = rich_text_layout_height(child_id, window) - bounds.size.height;
+        at_band = {band.top + shift, band.bottom + shift};
+      }
+      rich_text_find_boxes(built.blocks, built.child_id, width, at_band, resizing, shows_end, window);
       again = true;
     }
-    if (again) built.child.prepaint_at(bounds.origin, window, app);
+    if (again) built.child.prepaint_at({bounds.origin.x, bounds.origin.y - shift}, window, app);
     else built.child.prepaint(window, app);
     rich_text_place_blocks(state, built.blocks, bounds, entity, window);
     rich_text_prepaint(state, built.layout, bounds, window);

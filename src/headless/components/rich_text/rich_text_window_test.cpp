@@ -902,5 +902,47 @@ TEST(RichTextFarBlocks, ALongTextLandingAtOnceInAListShowingItsEndLaysOutOnlyThe
   f.expect_as_every_block_built("at the end after the text landed");
 }
 
+
+std::size_t built_blocks(FarBlocks& f) {
+  return f.t->with_state([](RichTextState& s) {
+    std::size_t n = 0;
+    if (s.blocks) {
+      for (const RichTextBlockRecord& r : s.blocks->records) n += !r.left_out;
+    }
+    return n;
+  });
+}
+
+// A reply landing whole at the end of a list that shows it, whose new blocks are far shorter than
+// those measured before (one-line paragraphs after long ones): the end placed by the guessed
+// heights shows blocks left out, which the frame builds again for what it shows; the guesses far
+// above the end stay, in that frame and in those after it.
+TEST(RichTextFarBlocks, ALandingWhoseGuessesMissAtTheEndOfAListBuildsOnlyTheBlocksNearTheEnd) {
+  std::string text;
+  for (int i = 0; i < 12; ++i) {
+    for (int k = 0; k < 40; ++k) text += "plain words ";
+    text += "\n\n";
+  }
+  FarBlocks f(text, zazi::ListAlignment::Bottom);
+  f.settle();
+  for (int i = 0; i < 600; ++i) text += "Line " + std::to_string(i) + " of the reply.\n\n";
+  FarBlocks every(text, zazi::ListAlignment::Bottom);
+  rich_text_build_every_block(true);
+  every.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+  every.settle();
+  const zazi::RgbaImage expected = every.frame();
+  rich_text_build_every_block(false);
+  f.t->set_markdown(text);
+  EXPECT_LT(built_blocks(f), 150u) << "the landing's frame builds only the blocks near the end";
+  EXPECT_GT(f.left_out(), 450u);
+  EXPECT_EQ(zazi::compare_images(f.frame(), expected, 0).pixels_over_tolerance, 0u) << "the landing's frame shows the end";
+  for (int frame = 0; frame < 4; ++frame) {
+    f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    f.t->w->frame();
+    EXPECT_LT(built_blocks(f), 150u) << "frame " << frame << " after the landing";
+  }
+  f.expect_as_every_block_built("at the end after the landing");
+}
+
 }  // namespace
 }  // namespace headless
