@@ -109,10 +109,10 @@ std::pair<GLuint*, ShaderModule> program_slot(PipelineState& pipeline, ProgramVa
   return {&pipeline.program, pipeline.module};
 }
 
-GLint& planes_off_at(PipelineState& pipeline, const GLuint* program) {
-  if (program == &pipeline.simple_program) return pipeline.planes_off_at[1];
-  if (program == &pipeline.fill_program) return pipeline.planes_off_at[2];
-  return pipeline.planes_off_at[0];
+std::size_t program_index(const PipelineState& pipeline, const GLuint* program) {
+  if (program == &pipeline.simple_program) return 1;
+  if (program == &pipeline.fill_program) return 2;
+  return 0;
 }
 
 tl::expected<GLuint, Error> ensure_program(PipelineState& pipeline, ProgramVariant variant) {
@@ -121,7 +121,8 @@ tl::expected<GLuint, Error> ensure_program(PipelineState& pipeline, ProgramVaria
   auto linked = link_program(module);
   if (!linked) return tl::unexpected(std::move(linked).error().context(xstd::str("Building ", pipeline.label)));
   *program = *linked;
-  planes_off_at(pipeline, program) = glGetUniformLocation(*program, "planes_off");
+  pipeline.planes_off_at[program_index(pipeline, program)] = glGetUniformLocation(*program, "planes_off");
+  pipeline.planes_off_given[program_index(pipeline, program)] = -1;
   return *program;
 }
 
@@ -438,8 +439,10 @@ tl::expected<void, Error> bind_pipeline(PipelineState& pipeline, const RenderPip
   auto program = ensure_program(pipeline, variant);
   if (!program) return tl::unexpected(program.error());
   glUseProgram(*program);
-  if (const GLint at = planes_off_at(pipeline, program_slot(pipeline, variant).first); at >= 0) {
-    glUniform1f(at, planes ? 0.0f : 1.0f);
+  const std::size_t index = program_index(pipeline, program_slot(pipeline, variant).first);
+  if (pipeline.planes_off_at[index] >= 0 && pipeline.planes_off_given[index] != (planes ? 0 : 1)) {
+    glUniform1f(pipeline.planes_off_at[index], planes ? 0.0f : 1.0f);
+    pipeline.planes_off_given[index] = planes ? 0 : 1;
   }
   glBindVertexArray(pipelines.vertex_array);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, pipelines.global_params);

@@ -40,8 +40,10 @@ struct PipelineState {
   GLuint program = 0;  // 0: not built yet
   GLuint simple_program = 0;
   GLuint fill_program = 0;
-  // Where each program (program, simple, fill) takes whether its clip planes cut; -1: nowhere.
+  // Where each program (program, simple, fill) takes whether its clip planes cut (-1: nowhere), and
+  // what it was last given (-1: nothing yet): a uniform set again costs the driver an upload a draw.
   std::array<GLint, 3> planes_off_at{-1, -1, -1};
+  std::array<int, 3> planes_off_given{-1, -1, -1};
   std::array<InstanceSlot, kInstanceSlots> slots;
   std::size_t slot = 0;         // the slot of the last upload
   std::size_t buffer_size = 0;  // capacity in instances

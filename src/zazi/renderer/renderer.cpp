@@ -1087,6 +1087,28 @@ struct Renderer::Impl {
     }
     post_warm_state(std::move(states), 0);
   }
+  // A first start's window: while the fillers compile, the state of each filler done is drawn on this
+  // context (the driver loads it from its cache) when the thread is idle, in the order they end,
+  // so that a first frame that waits for the slowest does not then load the others one after
+  // another; a frame coming meanwhile goes first and waits for what it draws with, as before.
+  void load_filled_states() {
+    if (filling.empty()) return;
+    gl.post_when_idle([this] {
+      if (closing || lost || filling.empty() || !make_current()) return;
+      for (auto it = filling.begin(); it != filling.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+          ++it;
+          continue;
+        }
+        const WarmState state = it->first;
+        it = filling.erase(it);
+        warm_pipeline_states(pipelines, nullptr, state);
+        break;  // one at a time: a frame handed over meanwhile goes first
+      }
+      load_filled_states();
+    }, std::chrono::milliseconds(1));
+  }
+
   void post_warm_state(std::shared_ptr<std::vector<WarmState>> states, std::size_t next) {
     if (next >= states->size()) return;
     gl.post([this, states = std::move(states), next]() mutable {
@@ -1481,6 +1503,7 @@ tl::expected<void, Error> build_on_gl_thread(Renderer::Impl& impl, DeviceSize si
   keep_heap_for_software_rendering(renderer_name);
   impl.use_image_present(renderer_name);
   impl.warm_noted_states();
+  impl.load_filled_states();
   return {};
 }
 
