@@ -301,11 +301,16 @@ void start_driver(StartedDriver& started, unsigned long visual) {
   started.context = std::move(*context);
   if (started.context->make_current()) {
     const GLubyte* name = glGetString(GL_RENDERER);
+    const std::string renderer_name = name != nullptr ? reinterpret_cast<const char*>(name) : "";
     const std::string driver = current_driver_text();
-    const bool software = name != nullptr &&
-                          gpu_specs_from({}, reinterpret_cast<const char*>(name), {}, {}).is_software_emulated;
+    const bool software = name != nullptr && gpu_specs_from({}, renderer_name, {}, {}).is_software_emulated;
     started.context->release_current();
-    if (software) start_state_fillers(started, driver);
+    if (software) {
+      // Before the fillers: their compiles' large buffers then come from the heap, not from maps
+      // whose unmapping stops every thread of the process.
+      keep_heap_for_software_rendering(renderer_name);
+      start_state_fillers(started, driver);
+    }
   }
   // A window that came while the driver loaded waits for nothing more.
   if (started.enough) return;
