@@ -73,11 +73,18 @@ vec4 device_to_ndc(vec2 position) {
   return vec4(position / viewport_size * vec2(2.0, -2.0) + vec2(-1.0, 1.0), 0.0, 1.0);
 }
 
+// The four planes stay enabled and this says whether they cut (0) or keep everything (1): enabling
+// them changes a program's vertex code in the software driver, so a program is one state either way.
+uniform float planes_off;
+
 void clip_to(vec2 position, vec4 mask) {
-  gl_ClipDistance[0] = position.x - mask.x;
-  gl_ClipDistance[1] = mask.x + mask.z - position.x;
-  gl_ClipDistance[2] = position.y - mask.y;
-  gl_ClipDistance[3] = mask.y + mask.w - position.y;
+  vec4 distances = vec4(position.x - mask.x, mask.x + mask.z - position.x, position.y - mask.y,
+                        mask.y + mask.w - position.y);
+  if (planes_off > 0.5) distances = vec4(1.0);
+  gl_ClipDistance[0] = distances.x;
+  gl_ClipDistance[1] = distances.y;
+  gl_ClipDistance[2] = distances.z;
+  gl_ClipDistance[3] = distances.w;
 }
 )glsl";
 
