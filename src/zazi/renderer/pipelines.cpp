@@ -109,12 +109,20 @@ std::pair<GLuint*, ShaderModule> program_slot(PipelineState& pipeline, ProgramVa
   return {&pipeline.program, pipeline.module};
 }
 
+std::size_t program_index(const PipelineState& pipeline, const GLuint* program) {
+  if (program == &pipeline.simple_program) return 1;
+  if (program == &pipeline.fill_program) return 2;
+  return 0;
+}
+
 tl::expected<GLuint, Error> ensure_program(PipelineState& pipeline, ProgramVariant variant) {
   auto [program, module] = program_slot(pipeline, variant);
   if (*program != 0) return *program;
   auto linked = link_program(module);
   if (!linked) return tl::unexpected(std::move(linked).error().context(xstd::str("Building ", pipeline.label)));
   *program = *linked;
+  pipeline.planes_off_at[program_index(pipeline, program)] = glGetUniformLocation(*program, "planes_off");
+  pipeline.planes_off_given[program_index(pipeline, program)] = -1;
   return *program;
 }
 
@@ -269,23 +277,20 @@ bool warm_step_draws_with(RenderPipelines& pipelines, std::size_t step, const Pi
 }
 
 std::span<const WarmState> first_frame_warm_states() {
-  // Indices into the table of warm_pipeline_states: shadows, boxes off the planes, a clear of part
-  // of the frame (the driver draws it with a program of its own), boxes on the planes, text sampled
-  // both ways, underlines after text (the driver's code for them depends on what text left bound),
-  // then a shadow scissored.
-  static constexpr WarmState kStates[] = {{3, true},  {0, false}, {kScissoredClear, false}, {0, true},
-                                          {2, false}, {5, false}, {4, false, 5},               {3, false}};
+  // Indices into the table of warm_pipeline_states: shadows, boxes, a clear of part of the frame
+  // (the driver draws it with a program of its own), text sampled both ways, underlines. None
+  // depends on the draw before it or on whether the planes cut, so each compiles alone beside the
+  // others.
+  static constexpr WarmState kStates[] = {{3, true}, {0, true}, {kScissoredClear, false}, {2, true}, {5, true}, {4, true}};
   return kStates;
 }
 
 std::span<const WarmState> scissored_warm_states() {
-  // Text sampled both ways, boxes, shadows, on and off the planes; underlines after text.
+  // Text sampled both ways, boxes, shadows, underlines.
   static constexpr WarmState kStates[] = {
-      {2, true, std::nullopt, true},  {5, true, std::nullopt, true},  {0, true, std::nullopt, true},
-      {0, false, std::nullopt, true}, {7, false, std::nullopt, true}, {3, true, std::nullopt, true},
-      {1, true, std::nullopt, true},  {1, false, std::nullopt, true}, {6, true, std::nullopt, true},
-      {2, false, std::nullopt, true}, {5, false, std::nullopt, true}, {7, true, std::nullopt, true},
-      {3, false, std::nullopt, true}, {4, true, 2, true}};
+      {2, true, std::nullopt, true}, {5, true, std::nullopt, true}, {0, true, std::nullopt, true},
+      {7, true, std::nullopt, true}, {3, true, std::nullopt, true}, {1, true, std::nullopt, true},
+      {6, true, std::nullopt, true}, {4, true, std::nullopt, true}};
   return kStates;
 }
 
@@ -325,6 +330,7 @@ void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* e
     glBufferData(GL_UNIFORM_BUFFER, sizeof globals, globals, GL_DYNAMIC_DRAW);
     const std::array<WarmStep, kWarmSteps> steps = warm_steps(pipelines, atlas[0], atlas[1]);
     std::vector<std::uint8_t> instance;
+    bool planes_cut = true;
     // A zeroed instance draws nothing, but its draw sets every state up as a visible one does.
     auto draw_step = [&](std::size_t index, bool build) {
       const WarmStep& step = steps[index];
@@ -332,15 +338,11 @@ void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* e
       if (!build && *program_slot(pipeline, step.variant).first == 0) return;
       instance.assign(pipeline.stride, 0);
       if (!update_instance_buffer(pipeline, instance.data(), 1)) return;
-      if (!bind_pipeline(pipeline, pipelines, step.texture, step.variant, step.nearest)) return;
+      if (!bind_pipeline(pipeline, pipelines, step.texture, step.variant, step.nearest, planes_cut)) return;
       glDrawArrays(GL_TRIANGLES, 0, 6);
     };
-    auto use_planes = [](bool planes) {
-      for (GLenum plane = 0; plane < 4; ++plane) {
-        if (planes) glEnable(GL_CLIP_DISTANCE0 + plane);
-        else glDisable(GL_CLIP_DISTANCE0 + plane);
-      }
-    };
+    enable_clip_planes();
+    auto use_planes = [&](bool planes) { planes_cut = planes; };
     if (only && !(enough && enough->load())) {
       // The one state asked for, after the one before it; bind_pipeline builds their programs.
       use_planes(only->planes);
@@ -373,7 +375,6 @@ void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* e
         draw_step(index, false);
       }
     }
-    for (GLenum plane = 0; plane < 4; ++plane) glDisable(GL_CLIP_DISTANCE0 + plane);
   }
   glFinish();
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -429,11 +430,20 @@ tl::expected<void, Error> update_instance_buffer(PipelineState& pipeline, const 
   return {};
 }
 
+void enable_clip_planes() {
+  for (GLenum plane = 0; plane < 4; ++plane) glEnable(GL_CLIP_DISTANCE0 + plane);
+}
+
 tl::expected<void, Error> bind_pipeline(PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture,
-                                        ProgramVariant variant, bool nearest) {
+                                        ProgramVariant variant, bool nearest, bool planes) {
   auto program = ensure_program(pipeline, variant);
   if (!program) return tl::unexpected(program.error());
   glUseProgram(*program);
+  const std::size_t index = program_index(pipeline, program_slot(pipeline, variant).first);
+  if (pipeline.planes_off_at[index] >= 0 && pipeline.planes_off_given[index] != (planes ? 0 : 1)) {
+    glUniform1f(pipeline.planes_off_at[index], planes ? 0.0f : 1.0f);
+    pipeline.planes_off_given[index] = planes ? 0 : 1;
+  }
   glBindVertexArray(pipelines.vertex_array);
   glBindBufferBase(GL_UNIFORM_BUFFER, 0, pipelines.global_params);
   glActiveTexture(GL_TEXTURE1);

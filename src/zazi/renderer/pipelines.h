@@ -40,6 +40,10 @@ struct PipelineState {
   GLuint program = 0;  // 0: not built yet
   GLuint simple_program = 0;
   GLuint fill_program = 0;
+  // Where each program (program, simple, fill) takes whether its clip planes cut (-1: nowhere), and
+  // what it was last given (-1: nothing yet): a uniform set again costs the driver an upload a draw.
+  std::array<GLint, 3> planes_off_at{-1, -1, -1};
+  std::array<int, 3> planes_off_given{-1, -1, -1};
   std::array<InstanceSlot, kInstanceSlots> slots;
   std::size_t slot = 0;         // the slot of the last upload
   std::size_t buffer_size = 0;  // capacity in instances
@@ -82,8 +86,8 @@ tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead
 tl::expected<void, Error> build_common_programs(RenderPipelines& pipelines, const std::atomic<bool>* enough = nullptr);
 
 // Draws with the programs built, one state after another as frames draw with them, on the current
-// context: onto a target of the frame's format, blended as each pipeline blends, with the clip
-// planes on and off, sprites from textures of the atlas's formats sampled both ways. The software
+// context: onto a target of the frame's format, blended as each pipeline blends, sprites from
+// textures of the atlas's formats sampled both ways. The software
 // driver compiles the code of each such state when a context first draws with it (tenths of a
 // second, for a window's first frame), for that context; a frame on this context finds it
 // compiled, and one on another context loads it from the driver's shader cache (a tenth of the
@@ -96,7 +100,7 @@ tl::expected<void, Error> build_common_programs(RenderPipelines& pipelines, cons
 inline constexpr std::size_t kScissoredClear = 100;  // a step: a clear of part of the target
 struct WarmState {
   std::size_t step = 0;  // in the table of states, most drawn first, or kScissoredClear
-  bool planes = true;    // the clip planes on
+  bool planes = true;    // the clip planes cut (the same state either way)
   std::optional<std::size_t> after = std::nullopt;  // the step drawn just before it
   bool scissored = false;  // the step drawn with the scissor on (as a damaged rectangle is)
 };
@@ -129,9 +133,14 @@ enum class ProgramVariant { Full, Simple, Fill };
 
 // Binds the pipeline's program for `variant` (built now if it was not yet), blend mode and instance
 // buffer, and `texture` (0: none) on unit 0, sampled with the nearest texel when `nearest` and with
-// the texture's own filter otherwise.
+// the texture's own filter otherwise; the clip planes (enabled by enable_clip_planes) cut when
+// `planes`, and keep everything otherwise.
 tl::expected<void, Error> bind_pipeline(PipelineState& pipeline, const RenderPipelines& pipelines, GLuint texture,
-                                        ProgramVariant variant = ProgramVariant::Full, bool nearest = false);
+                                        ProgramVariant variant = ProgramVariant::Full, bool nearest = false,
+                                        bool planes = true);
+// Enables the four clip planes every program writes, on the current context; programs then say
+// through bind_pipeline whether they cut.
+void enable_clip_planes();
 
 // Whether that step of warm_pipeline_states's table draws with the pipeline (false for a clear).
 bool warm_step_draws_with(RenderPipelines& pipelines, std::size_t step, const PipelineState& pipeline);

@@ -301,11 +301,16 @@ void start_driver(StartedDriver& started, unsigned long visual) {
   started.context = std::move(*context);
   if (started.context->make_current()) {
     const GLubyte* name = glGetString(GL_RENDERER);
+    const std::string renderer_name = name != nullptr ? reinterpret_cast<const char*>(name) : "";
     const std::string driver = current_driver_text();
-    const bool software = name != nullptr &&
-                          gpu_specs_from({}, reinterpret_cast<const char*>(name), {}, {}).is_software_emulated;
+    const bool software = name != nullptr && gpu_specs_from({}, renderer_name, {}, {}).is_software_emulated;
     started.context->release_current();
-    if (software) start_state_fillers(started, driver);
+    if (software) {
+      // Before the fillers: their compiles' large buffers then come from the heap, not from maps
+      // whose unmapping stops every thread of the process.
+      keep_heap_for_software_rendering(renderer_name);
+      start_state_fillers(started, driver);
+    }
   }
   // A window that came while the driver loaded waits for nothing more.
   if (started.enough) return;
@@ -399,7 +404,7 @@ struct Renderer::Impl {
   std::vector<Shadow> shadow_pieces;
   std::vector<std::size_t> shadow_first;
   std::vector<ClipRun> clip_run_list;
-  // The clipping state the context holds within a frame.
+  // The clipping state within a frame: whether the clip planes cut the draws that follow.
   bool planes_on = false;
   bool scissor_on = false;
   // The rectangle a pass draws again (target rows, bottom-up); none: the whole target.
@@ -711,10 +716,10 @@ struct Renderer::Impl {
     }
     if (noting_first_frame() || !filling.empty()) {
       if (const std::optional<std::size_t> step = warm_step_of(pipelines, pipeline, variant, nearest)) {
-        first_frame_state(*step, planes_on);
+        first_frame_state(*step);
       }
     }
-    if (auto bound = bind_pipeline(pipeline, pipelines, texture, variant, nearest); !bound) return bound;
+    if (auto bound = bind_pipeline(pipeline, pipelines, texture, variant, nearest, planes_on); !bound) return bound;
     // Mesa's software driver splits longer runs at 4095 vertices, which pairs triangles of
     // different rectangles and loses its one-pass rectangle path for the whole run.
     constexpr std::size_t kRectanglesPerDraw = 4092 / kVertices;
@@ -726,26 +731,24 @@ struct Renderer::Impl {
   }
 
   bool noting_first_frame() const { return started_context && !first_frame_drawn; }
-  // A first-frame state about to be drawn with (`planes` unset: a clear, drawn either way): noted
+  // A first-frame state about to be drawn with (whether the planes cut is no part of it): noted
   // while the first frame is drawn, and drawn once its filler is done, if one compiles it: the
   // driver then loads it from its cache in a fraction of the time compiling it here would take.
-  void first_frame_state(std::size_t step, std::optional<bool> planes) {
+  void first_frame_state(std::size_t step) {
     if (noting_first_frame()) {
       for (const WarmState& state : first_frame_warm_states()) {
-        if (state.step != step || (planes && state.planes != *planes)) continue;
-        const bool noted = std::any_of(first_frame_drew.begin(), first_frame_drew.end(), [&](const WarmState& drew) {
-          return drew.step == state.step && drew.planes == state.planes;
-        });
+        if (state.step != step) continue;
+        const bool noted = std::any_of(first_frame_drew.begin(), first_frame_drew.end(),
+                                       [&](const WarmState& drew) { return drew.step == state.step; });
         if (!noted) first_frame_drew.push_back(state);
         break;
       }
     }
-    if (!filling.empty()) wait_for_step(step, planes);
+    if (!filling.empty()) wait_for_step(step);
   }
-  // `planes` unset: either way (a clear is drawn without them).
-  void wait_for_step(std::size_t step, std::optional<bool> planes) {
+  void wait_for_step(std::size_t step) {
     for (auto it = filling.begin(); it != filling.end(); ++it) {
-      if (it->first.step == step && (!planes || it->first.planes == *planes)) {
+      if (it->first.step == step) {
         it->second.wait();
         filling.erase(it);
         return;
@@ -754,11 +757,6 @@ struct Renderer::Impl {
   }
 
   void use_planes(bool on) {
-    if (on == planes_on) return;
-    for (GLenum plane = 0; plane < 4; ++plane) {
-      if (on) glEnable(GL_CLIP_DISTANCE0 + plane);
-      else glDisable(GL_CLIP_DISTANCE0 + plane);
-    }
     planes_on = on;
   }
   void use_scissor(const ClipRun* run) {
@@ -946,7 +944,7 @@ struct Renderer::Impl {
             // A clear of all of the target needs no program.
             const bool whole = clear->x <= 0 && clear->y <= 0 && clear->x + clear->width >= target.width &&
                                clear->y + clear->height >= target.height;
-            if (!whole) first_frame_state(kScissoredClear, std::nullopt);
+            if (!whole) first_frame_state(kScissoredClear);
             glClear(GL_COLOR_BUFFER_BIT);
           }
           from = i + 1;
@@ -1094,6 +1092,28 @@ struct Renderer::Impl {
     }
     post_warm_state(std::move(states), 0);
   }
+  // A first start's window: while the fillers compile, the state of each filler done is drawn on this
+  // context (the driver loads it from its cache) when the thread is idle, in the order they end,
+  // so that a first frame that waits for the slowest does not then load the others one after
+  // another; a frame coming meanwhile goes first and waits for what it draws with, as before.
+  void load_filled_states() {
+    if (filling.empty()) return;
+    gl.post_when_idle([this] {
+      if (closing || lost || filling.empty() || !make_current()) return;
+      for (auto it = filling.begin(); it != filling.end();) {
+        if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+          ++it;
+          continue;
+        }
+        const WarmState state = it->first;
+        it = filling.erase(it);
+        warm_pipeline_states(pipelines, nullptr, state);
+        break;  // one at a time: a frame handed over meanwhile goes first
+      }
+      load_filled_states();
+    }, std::chrono::milliseconds(1));
+  }
+
   void post_warm_state(std::shared_ptr<std::vector<WarmState>> states, std::size_t next) {
     if (next >= states->size()) return;
     gl.post([this, states = std::move(states), next]() mutable {
@@ -1148,7 +1168,7 @@ struct Renderer::Impl {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    planes_on = false;
+    enable_clip_planes();
     use_planes(true);
     scissor_on = false;
     // Opaque boxes cleared over the whole target leave nothing of a clear of the frame's own.
@@ -1205,7 +1225,7 @@ struct Renderer::Impl {
       if (!covered) {
         use_scissor(nullptr);
         glClearColor(0, 0, 0, 0);
-        first_frame_state(kScissoredClear, std::nullopt);
+        first_frame_state(kScissoredClear);
         glClear(GL_COLOR_BUFFER_BIT);
       }
       auto ok = draw_batches(scene);
@@ -1488,6 +1508,7 @@ tl::expected<void, Error> build_on_gl_thread(Renderer::Impl& impl, DeviceSize si
   keep_heap_for_software_rendering(renderer_name);
   impl.use_image_present(renderer_name);
   impl.warm_noted_states();
+  impl.load_filled_states();
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "xlog/test_capture.h"
@@ -17,6 +18,7 @@
 #include "zazi/renderer/gl_atlas.h"
 #include "zazi/renderer/image.h"
 #include "zazi/renderer/pipelines.h"
+#include "zazi/renderer/shaders.h"
 #include "zazi/renderer/test_scenes.h"
 #include "zazi/scene/scene.h"
 
@@ -738,6 +740,33 @@ TEST(RenderPipelines, OneWarmStateBuildsTheProgramsItDrawsWithOnly) {
       EXPECT_EQ(other->program, 0u) << c.name << ": " << other->label;
     }
     destroy_render_pipelines(*made);
+  }
+}
+
+// The programs a first frame draws with read their instance words per vertex only. A fragment stage
+// that reads the instance buffer has the software driver key its code on the sampler the draw
+// before left in that slot (a buffer texture sets none): underlines drawn after text were compiled
+// again, a tenth of a second on a first start, and a first start's state compiled alone was not
+// the one the frame drew with.
+TEST(RenderPipelines, AFirstFramesFragmentStagesReadNoInstanceWords) {
+  auto context = EglContext::create_surfaceless();
+  ASSERT_TRUE(context.has_value()) << context.error().debug_text();
+  ASSERT_TRUE((*context)->make_current().has_value());
+  const struct {
+    const char* name;
+    ShaderModule module;
+  } cases[] = {{"filled boxes", ShaderModule::FillQuad},   {"bordered boxes", ShaderModule::SolidQuad},
+               {"blurred shadows", ShaderModule::Shadow}, {"sharp shadows", ShaderModule::SharpShadow},
+               {"text", ShaderModule::MonochromeSprite},  {"underlines", ShaderModule::Underline}};
+  for (const auto& c : cases) {
+    const std::string source = fragment_shader_source(c.module);
+    const char* text = source.c_str();
+    const GLuint program = glCreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &text);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE) << c.name;
+    EXPECT_EQ(glGetUniformLocation(program, "instances"), -1) << c.name << " reads the instance buffer per pixel";
+    glDeleteProgram(program);
   }
 }
 

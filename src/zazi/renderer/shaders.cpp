@@ -73,11 +73,18 @@ vec4 device_to_ndc(vec2 position) {
   return vec4(position / viewport_size * vec2(2.0, -2.0) + vec2(-1.0, 1.0), 0.0, 1.0);
 }
 
+// The four planes stay enabled and this says whether they cut (0) or keep everything (1): enabling
+// them changes a program's vertex code in the software driver, so a program is one state either way.
+uniform float planes_off;
+
 void clip_to(vec2 position, vec4 mask) {
-  gl_ClipDistance[0] = position.x - mask.x;
-  gl_ClipDistance[1] = mask.x + mask.z - position.x;
-  gl_ClipDistance[2] = position.y - mask.y;
-  gl_ClipDistance[3] = mask.y + mask.w - position.y;
+  vec4 distances = vec4(position.x - mask.x, mask.x + mask.z - position.x, position.y - mask.y,
+                        mask.y + mask.w - position.y);
+  if (planes_off > 0.5) distances = vec4(1.0);
+  gl_ClipDistance[0] = distances.x;
+  gl_ClipDistance[1] = distances.y;
+  gl_ClipDistance[2] = distances.z;
+  gl_ClipDistance[3] = distances.w;
 }
 )glsl";
 
@@ -393,9 +400,15 @@ void main() {
 )glsl";
 
 // ---- underlines (16 words) ----
+// The words are read per vertex, none per pixel: a fragment stage that reads the instance buffer
+// has the software driver key its code on whatever sampler the draw before left in that slot (a
+// buffer texture sets none), so underlines drawn after text would be compiled again.
 constexpr const char* kUnderlineVertex = R"glsl(
-noperspective out float v_index;
 noperspective out vec2 v_position;
+noperspective out vec4 v_bounds;
+noperspective out vec4 v_color;
+noperspective out float v_thickness;
+noperspective out float v_wavy;
 void main() {
   int base = rect_index() * 16;
   vec4 bounds = vec4_at(base + 2);
@@ -403,21 +416,25 @@ void main() {
   gl_Position = device_to_ndc(position);
   clip_to(position, vec4_at(base + 6));
   v_position = position;
-  v_index = float(rect_index());
+  v_bounds = bounds;
+  v_color = hsla_to_rgba(vec4_at(base + 10));
+  v_thickness = float_at(base + 14);
+  v_wavy = float(word_at(base + 15));
 }
 )glsl";
 
 constexpr const char* kUnderlineFragment = R"glsl(
-noperspective in float v_index;
 noperspective in vec2 v_position;
+noperspective in vec4 v_bounds;
+noperspective in vec4 v_color;
+noperspective in float v_thickness;
+noperspective in float v_wavy;
 out vec4 frag_color;
 void main() {
-  int base = rect_int(v_index) * 16;
-  vec4 bounds = vec4_at(base + 2);
-  vec4 color = hsla_to_rgba(vec4_at(base + 10));
-  float thickness = float_at(base + 14);
+  vec4 bounds = v_bounds;
+  float thickness = v_thickness;
   float alpha = 1.0;
-  if (word_at(base + 15) == 1u) {
+  if (rect_int(v_wavy) == 1) {
     // A sine wave through the middle of the bounds, its amplitude filling what the stroke leaves.
     float amplitude = max(bounds.w - thickness, 0.0) * 0.5;
     float wavelength = max(4.0 * bounds.w, 2.0);
@@ -428,7 +445,7 @@ void main() {
     float distance = abs(v_position.y - wave) / sqrt(1.0 + slope * slope);
     alpha = clamp(thickness * 0.5 + 0.5 - distance, 0.0, 1.0);
   }
-  frag_color = vec4(color.rgb, color.a * alpha);
+  frag_color = vec4(v_color.rgb, v_color.a * alpha);
 }
 )glsl";
 
