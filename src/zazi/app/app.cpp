@@ -144,7 +144,11 @@ void App::record_rendered_entities(WindowId window, const std::shared_ptr<Window
     it->second.erase(window);
     if (it->second.empty()) window_invalidators_by_entity_.erase(it);
   }
-  for (EntityId id : accessed) window_invalidators_by_entity_[id][window] = invalidator;
+  // Only this function edits the entries: one recorded for this window last time is there still.
+  for (EntityId id : accessed) {
+    if (invalidator && previous.contains(id)) continue;
+    window_invalidators_by_entity_[id][window] = invalidator;
+  }
 }
 
 void App::push_effect(Effect effect) {

@@ -470,16 +470,17 @@ void Scene::merge_groups() {
     for (std::uint32_t i = 0; i < placed.size(); ++i) inserted_at[placed[i]] = i;
   }
   std::vector<std::uint32_t> moved_to(own.size());
-  auto key = [&](std::size_t c) -> MergeKey {
+  auto key_at = [&](std::size_t c, std::size_t at) -> MergeKey {
     const Chunk& chunk = chunks[c];
-    const T& p = (*chunk.list)[chunk.next];
+    const T& p = (*chunk.list)[at];
     if (c == 0) {
-      const auto index = static_cast<std::uint32_t>(inserted_at.empty() ? chunk.next : inserted_at[chunk.next]);
+      const auto index = static_cast<std::uint32_t>(inserted_at.empty() ? at : inserted_at[at]);
       return {p.order, tile_of(p), index, 1, 0};
     }
     const GroupPlace& place = group_places_[chunk.group];
     return {place.base + p.order, tile_of(p), place.own_before[kind], 0, chunk.group};
   };
+  auto key = [&](std::size_t c) { return key_at(c, chunks[c].next); };
   // A heap of the chunks not exhausted, smallest head first.
   std::vector<std::size_t> heap;
   auto greater = [&](std::size_t a, std::size_t b) { return key(b) < key(a); };
@@ -493,6 +494,9 @@ void Scene::merge_groups() {
     heap.pop_back();
     Chunk& chunk = chunks[c];
     const std::optional<MergeKey> limit = heap.empty() ? std::nullopt : std::optional<MergeKey>(key(heap.front()));
+    // A group's keys only grow along its finished list: when its last one comes before every other
+    // chunk's head, the whole rest of it does, and no key is looked at on the way.
+    const bool rest = !limit || (c != 0 && key_at(c, chunk.list->size() - 1) < *limit);
     // The run of this chunk that comes before every other chunk's head.
     do {
       const T& p = (*chunk.list)[chunk.next];
@@ -510,7 +514,7 @@ void Scene::merge_groups() {
         }
       }
       ++chunk.next;
-    } while (chunk.next < chunk.list->size() && (!limit || key(c) < *limit));
+    } while (chunk.next < chunk.list->size() && (rest || key(c) < *limit));
     if (chunk.next < chunk.list->size()) {
       heap.push_back(c);
       std::push_heap(heap.begin(), heap.end(), greater);

@@ -98,7 +98,10 @@ void Frame::finish(Frame& rendered) {
     for (std::size_t i = start; i < stop && !rendered.element_states.empty(); ++i) {
       const ElementStateKey& key = accessed_element_states[i];
       auto node = rendered.element_states.extract(key);
-      if (node) element_states.insert_or_assign(key, std::move(node.mapped()));
+      if (!node) continue;
+      // The node itself moves over: no key copy and no allocation for a state kept unchanged.
+      auto placed = element_states.insert(std::move(node));
+      if (!placed.inserted) placed.position->second = std::move(placed.node.mapped());
     }
   }
   scene.finish();

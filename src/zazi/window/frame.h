@@ -104,11 +104,32 @@ struct MarkRange {
 // An element's place in the element tree: the ids from the root down to it.
 using GlobalElementId = std::vector<ElementId>;
 
+// A path that its copies share: a frame's reused work copies every key it accessed, and a copy of
+// the ids themselves cost an allocation each.
+class SharedElementPath {
+ public:
+  explicit SharedElementPath(GlobalElementId ids) : ids_(std::make_shared<const GlobalElementId>(std::move(ids))) {}
+  const GlobalElementId& ids() const noexcept { return *ids_; }
+  operator const GlobalElementId&() const noexcept { return *ids_; }
+  bool empty() const noexcept { return ids_->empty(); }
+  std::size_t size() const noexcept { return ids_->size(); }
+  const ElementId& back() const { return ids_->back(); }
+  const ElementId& operator[](std::size_t i) const { return (*ids_)[i]; }
+  GlobalElementId::const_iterator begin() const noexcept { return ids_->begin(); }
+  GlobalElementId::const_iterator end() const noexcept { return ids_->end(); }
+  friend bool operator==(const SharedElementPath& a, const SharedElementPath& b) {
+    return a.ids_ == b.ids_ || *a.ids_ == *b.ids_;
+  }
+
+ private:
+  std::shared_ptr<const GlobalElementId> ids_;
+};
+
 // One access looks its key up in both frames and records it: the path is hashed id by id once,
 // when the key is made, and the hash travels with its copies (so the fields stay as made).
 struct ElementStateKey {
   ElementStateKey(GlobalElementId id, TypeId type);
-  GlobalElementId id;
+  SharedElementPath id;
   TypeId type;
   std::size_t hash() const noexcept { return hash_; }
   friend bool operator==(const ElementStateKey& a, const ElementStateKey& b) {

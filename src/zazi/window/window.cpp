@@ -134,17 +134,25 @@ ElementStateHolder Window::take_element_state(ElementStateKey key, std::string_v
   // over in its own node: fewer lookups, and no new node for a key that had one.
   ElementStateHolder holder;
   ElementStateHolder lent{nullptr, type_name, true};
+  // The key listed is the map's own (its path shared): a later frame's lookup of it through reused
+  // work then matches the node by the path's address instead of comparing the ids one by one.
+  const ElementStateKey* kept = nullptr;
   if (auto it = next_frame_.element_states.find(key); it != next_frame_.element_states.end()) {
     holder = std::exchange(it->second, std::move(lent));
     slot = &it->second;
+    kept = &it->first;
   } else if (auto old = rendered_frame_.element_states.extract(key)) {
     holder = std::exchange(old.mapped(), std::move(lent));
-    slot = &next_frame_.element_states.insert(std::move(old)).position->second;
+    auto placed = next_frame_.element_states.insert(std::move(old)).position;
+    slot = &placed->second;
+    kept = &placed->first;
   } else {
-    slot = &next_frame_.element_states.emplace(key, std::move(lent)).first->second;
+    auto placed = next_frame_.element_states.emplace(key, std::move(lent)).first;
+    slot = &placed->second;
+    kept = &placed->first;
   }
   const TypeId type = key.type;
-  next_frame_.accessed_element_states.push_back(std::move(key));
+  next_frame_.accessed_element_states.push_back(*kept);
   if (holder.lent) xstd::fatal("reentrant call to with_element_state for the same state type and element id");
   if (holder.value && holder.value->type() != type) fatal_element_state_type(type_name);
   holder.type_name = type_name;
