@@ -951,15 +951,10 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     parser_.reset(text, kOptions, point.utf8_ix, defs_before);
   }
   std::shared_ptr<std::vector<RichTextMarkup>> tail = free_tail();
-  // The markup right before the point ends what the converter reads: it lies before the store's
-  // end, read where it is kept rather than carried in a copy.
+  // The markup right before the point ends what the converter reads (the store keeps it packed).
   std::optional<RichTextMarkup> before_copy;
   const RichTextMarkup* before = nullptr;
-  if (point.markup_ix > 0 && point.markup_ix <= markups_.stable_count()) {
-    before = &markups_.stable_markup(point.markup_ix - 1);
-  } else if (point.markup_ix > 0) {
-    before = &before_copy.emplace(markups_[point.markup_ix - 1]);
-  }
+  if (point.markup_ix > 0) before = &before_copy.emplace(markups_[point.markup_ix - 1]);
   // A long stretch (a whole table landing at once) is built in chunks that go to the store one by
   // one: a list grown by doubling would hold up to twice its markups beside the store's copy.
   const bool chunked = text.size() - std::min<std::size_t>(point.read_from, text.size()) > kChunkedStretchBytes;
@@ -1048,7 +1043,8 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   if (c.table_patch) {
     // The open table's tag went to the store before its last rows arrived: read with its count.
     // Most deltas add no row, and a patch copies the list's patches: none when the count holds.
-    const auto* stored = std::get_if<RichTextTag>(&markups_.stable_markup(c.table_patch->first));
+    const RichTextMarkup stored_markup = markups_.stable_markup(c.table_patch->first);
+    const auto* stored = std::get_if<RichTextTag>(&stored_markup);
     const TableTag* stored_table = stored ? stored->table() : nullptr;
     if (!stored_table || stored_table->row_count != c.table_patch->second) {
       RichTextMarkup tag = markups_[c.table_patch->first];
