@@ -397,6 +397,14 @@ void Parser::Impl::close_table(std::uint32_t n) {
   constexpr std::size_t kPaddedCellsPerByte = 4;
   std::size_t padded = 0;
   std::uint32_t kept = count;
+  // A long table's rows and cells at once: grown by doubling, the nodes would take up to twice
+  // their room, and three times while they move. Not for a head far wider than its rows, whose
+  // padding may end the table early.
+  const std::size_t table_nodes = std::size_t{count} * (columns + 1) + 1;
+  if (count > 0 && table_nodes <= 2 * (lines[first + count - 1].eol_end() - nodes[n].start) &&
+      nodes.size() + table_nodes > nodes.capacity()) {
+    nodes.reserve(std::max(nodes.size() + table_nodes, nodes.capacity() + nodes.capacity() / 2));
+  }
   for (std::uint32_t k = 0; k < count; ++k) {
     Line row = lines[first + k];
     split_table_row(text, row.start, row.end, cells);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <optional>
 #include <random>
@@ -1117,6 +1118,43 @@ TEST(MarkdownConversion, ALongStretchInOneDeltaIsNeverHeldInOneList) {
     conversion.convert(text);
     EXPECT_EQ(conversion.markups(), markdown_to_rich_text(text.view())) << c.name << ", a delta after";
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// A conversion that read a long text leaves behind little more than its markups: the parser's
+// nodes of that text (megabytes for a long reply) are not kept while the reply is shown. Watched
+// under the sanitizers only, which count the live bytes.
+TEST(MarkdownConversion, ALongConversionKeepsLittleBesideItsMarkups) {
+#if defined(__SANITIZE_ADDRESS__)
+  struct Case {
+    const char* name;
+    std::string start, unit;
+  };
+  const Case cases[] = {
+      {"table rows", "| a | b | c |\n|---|---|---|\n", "| *x* | **y** | `z` |\n"},
+      {"paragraphs", "# Title\n\n", "Some *words* and [a link](/x) in a paragraph\nof two lines.\n\n"},
+      {"list items", "", "- an *item* with `code`\n"},
+  };
+  for (const Case& c : cases) {
+    std::string text_bytes = c.start;
+    while (text_bytes.size() < 300 * 1024) text_bytes += c.unit;
+    const SharedString text(text_bytes);
+    std::size_t at = __sanitizer_get_current_allocated_bytes();
+    const RichTextMarkups whole = markdown_to_rich_text(text.view());
+    const std::size_t markup_bytes = __sanitizer_get_current_allocated_bytes() - at;
+    at = __sanitizer_get_current_allocated_bytes();
+    auto conversion = std::make_unique<MarkdownConversion>();
+    conversion->convert(text);
+    const std::size_t kept = __sanitizer_get_current_allocated_bytes() - at;
+    ASSERT_EQ(conversion->markups(), whole) << c.name;
+    EXPECT_LE(kept, markup_bytes + 64 * 1024) << c.name << ": the markups take " << markup_bytes;
+  }
+#else
+  GTEST_SKIP() << "the live heap is counted under the sanitizers";
+#endif
 }
 
 // The conversion refills the lists of earlier deltas that nothing shares any more: one that a
