@@ -228,10 +228,10 @@ TEST(RichTextRangeLists, ALongReplysMarkupsAndPiecesArePacked) {
   // A whole markup takes 72 bytes and a piece 48, before the shown texts they hold; a link's
   // markup is kept whole, with its url.
   const Shape shapes[] = {
-      {"table", "| # | cell **#** of row | `code` &amp; *it's* |\n", 28, 24},
+      {"table", "| # | cell **#** of row | `code` &amp; *it's* |\n", 28, 22},
       {"prose", "It's a *fine* day -- isn't it? See [the page](https://a.test/#) and `c#`,\nthen \"more\" &amp; more.\n\n",
-       40, 24},
-      {"list", "- item # with **bold** text\n  - and \"nested\" it's\n", 32, 24},
+       40, 22},
+      {"list", "- item # with **bold** text\n  - and \"nested\" it's\n", 32, 22},
   };
   for (const Shape& shape : shapes) {
     std::string text_bytes = shape.name == std::string_view("table") ? "| a | b | c |\n|---|---|---|\n" : "";

@@ -52,16 +52,12 @@ RichTextMarkups::RichTextMarkups(std::vector<RichTextMarkup> markups) {
   if (!markups.empty()) tail_ = std::make_shared<const std::vector<RichTextMarkup>>(std::move(markups));
 }
 
-RichTextMarkups RichTextMarkups::from_chunks(std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> chunks) {
+RichTextMarkups RichTextMarkups::from_chunks(RichTextMarkupChunks chunks) {
   RichTextMarkups out;
   if (chunks.empty()) return out;
   out.stable_ = std::make_shared<Store>();
-  for (std::size_t i = 0; i < chunks.size(); ++i) {
-    const std::size_t n = chunks[i]->size();
-    if (n > kStoreChunk || (n != kStoreChunk && i + 1 != chunks.size())) xstd::fatal("rich text markup chunk of the wrong size");
-    for (const RichTextMarkup& m : *chunks[i]) out.stable_->push(m);
-    chunks[i].reset();  // freed as its markups are packed: a long stretch is never held twice
-  }
+  const std::size_t n = chunks.size();
+  std::move(chunks).drain(n, [&](RichTextMarkup&& m) { out.stable_->push(m); });
   out.stable_count_ = out.stable_->size();
   return out;
 }
@@ -233,15 +229,17 @@ void RichTextMarkupStore::push(const RichTextMarkup& m) {
   packed_.push(p);
 }
 
-RichTextMarkup RichTextMarkupStore::operator[](std::size_t i) const {
-  const Packed& p = packed_[i];
+namespace {
+
+template <class Whole, class Shown>
+RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at) {
   const std::uint32_t* w = p.w;
-  auto shown = [&]() -> ShownText { return w[4] == 0 ? ShownText() : shown_[w[4] - 1]; };
+  auto shown = [&]() -> ShownText { return w[4] == 0 ? ShownText() : shown_at(w[4] - 1); };
   const RichTextRange range{ix_of(w), ix_of(w + 2)};
   const auto tag_kind = static_cast<RichTextTagKind>(p.kind);
   const auto span_kind = static_cast<RichTextSpanKind>(p.kind);
   switch (static_cast<PackedForm>(p.form)) {
-    case kWhole: return whole_[w[0]];
+    case kWhole: return whole(w[0]);
     case kFootnoteReference: return markup::FootnoteReference{};
     case kHardBreak: return markup::HardBreak{ix_of(w)};
     case kHtml: return markup::Html{};
@@ -263,6 +261,77 @@ RichTextMarkup RichTextMarkupStore::operator[](std::size_t i) const {
     case kText: return markup::Text{range, shown()};
   }
   xstd::fatal("rich text markup store: unknown packed form");
+}
+
+}  // namespace
+
+RichTextMarkup RichTextMarkupStore::operator[](std::size_t i) const {
+  return unpack(
+      packed_[i], [this](std::uint32_t k) -> const RichTextMarkup& { return whole_[k]; },
+      [this](std::uint32_t k) -> const ShownText& { return shown_[k]; });
+}
+
+RichTextMarkup RichTextMarkupChunks::Chunk::at(std::size_t i) const {
+  return unpack(
+      packed[i], [this](std::uint32_t k) -> const RichTextMarkup& { return whole[k]; },
+      [this](std::uint32_t k) -> const ShownText& { return shown[k]; });
+}
+
+void RichTextMarkupChunks::push_back(RichTextMarkup m) {
+  if (current_.size() == kChunk) {
+    auto chunk = std::make_unique<Chunk>();
+    chunk->packed.resize(kChunk);
+    for (std::size_t i = 0; i < kChunk; ++i) {
+      Packed& p = chunk->packed[i];
+      const bool packed = pack(current_[i], p, [&](const ShownText& t) {
+        chunk->shown.push_back(t);
+        return static_cast<std::uint32_t>(chunk->shown.size() - 1);
+      });
+      if (!packed) {
+        p = Packed();
+        p.form = kWhole;
+        p.w[0] = static_cast<std::uint32_t>(chunk->whole.size());
+        chunk->whole.push_back(std::move(current_[i]));
+      }
+    }
+    chunk->whole.shrink_to_fit();
+    chunk->shown.shrink_to_fit();
+    packed_.push_back(std::move(chunk));
+    packed_count_ += kChunk;
+    current_.clear();
+  }
+  if (current_.capacity() == 0) current_.reserve(kChunk);
+  current_.push_back(std::move(m));
+}
+
+RichTextMarkup& RichTextMarkupChunks::operator[](std::size_t i) const {
+  if (i >= packed_count_) return current_[i - packed_count_];
+  auto it = changed_.find(i);
+  if (it == changed_.end()) it = changed_.emplace(i, packed_[i / kChunk]->at(i % kChunk)).first;
+  return it->second;
+}
+
+RichTextMarkup RichTextMarkupChunks::take(std::size_t i) {
+  if (i >= packed_count_) return std::move(current_[i - packed_count_]);
+  if (auto it = changed_.find(i); it != changed_.end()) return std::move(it->second);
+  return packed_[i / kChunk]->at(i % kChunk);
+}
+
+void RichTextMarkupChunks::drain(std::size_t count, const std::function<void(RichTextMarkup&&)>& f) && {
+  count = std::min(count, size());
+  auto changed = changed_.begin();
+  for (std::size_t i = 0; i < count; ++i) {
+    while (changed != changed_.end() && changed->first < i) ++changed;
+    if (changed != changed_.end() && changed->first == i) {
+      f(std::move(changed->second));
+    } else if (i < packed_count_) {
+      f(packed_[i / kChunk]->at(i % kChunk));
+    } else {
+      f(std::move(current_[i - packed_count_]));
+    }
+    if (i % kChunk == kChunk - 1 && i < packed_count_) packed_[i / kChunk].reset();
+  }
+  *this = RichTextMarkupChunks();
 }
 
 RichTextMarkupStore RichTextMarkupStore::fork(std::size_t n) const {
@@ -365,13 +434,10 @@ RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t
   return out;
 }
 
-RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep, Chunks stable, std::size_t count,
-                                        std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
+RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep, RichTextMarkupChunks stable,
+                                        std::size_t count, std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
   RichTextMarkups out = kept_prefix(base, keep);
-  for (std::shared_ptr<std::vector<RichTextMarkup>>& chunk : stable) {
-    for (std::size_t i = 0; i < chunk->size() && count > 0; ++i, --count) out.stable_->push(std::move((*chunk)[i]));
-    chunk.reset();
-  }
+  std::move(stable).drain(count, [&](RichTextMarkup&& m) { out.stable_->push(m); });
   out.stable_count_ = out.stable_->size();
   if (tail && !tail->empty()) out.tail_ = std::move(tail);
   return out;

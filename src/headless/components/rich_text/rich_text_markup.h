@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -418,6 +420,37 @@ class RichTextMarkupStore {
   std::uint32_t shown_index(const ShownText& text);
 };
 
+// Markups as a long conversion builds them: each full chunk packed as the next begins, the last
+// one whole, so a long text is never held whole markup by whole markup. One that an event changes
+// after its chunk was packed (a table's row count, a link's text) is held whole beside them.
+class RichTextMarkupChunks {
+ public:
+  static constexpr std::size_t kChunk = RichTextMarkupStore::kChunk;
+
+  std::size_t size() const noexcept { return packed_count_ + current_.size(); }
+  bool empty() const noexcept { return size() == 0; }
+  void push_back(RichTextMarkup m);
+  // The markup to read or change in place; one of a packed chunk is unpacked beside it for good.
+  RichTextMarkup& operator[](std::size_t i) const;
+  // Markup `i` by value, moved out where it is held whole.
+  RichTextMarkup take(std::size_t i);
+  // Calls f with the first `count` markups in order, each chunk freed once read.
+  void drain(std::size_t count, const std::function<void(RichTextMarkup&&)>& f) &&;
+
+  struct Chunk {
+    std::vector<RichTextMarkupStore::Packed> packed;
+    std::vector<RichTextMarkup> whole;
+    std::vector<ShownText> shown;
+    RichTextMarkup at(std::size_t i) const;
+  };
+
+ private:
+  std::vector<std::unique_ptr<Chunk>> packed_;
+  std::size_t packed_count_ = 0;
+  mutable std::vector<RichTextMarkup> current_;
+  mutable std::map<std::size_t, RichTextMarkup> changed_;  // its items never move
+};
+
 // The list as a RichText keeps it: an append-only store of the markups that no later text can
 // change (the blocks before the last one of a text that is still growing), shared by every list
 // made from it, and the markups of the last block. A streamed reply is converted delta by delta
@@ -433,7 +466,7 @@ class RichTextMarkups {
   // The markups of `chunks` in order, each chunk but the last kStoreChunk long, taken as the store
   // of a list that no later text changes.
   static constexpr std::size_t kStoreChunk = 256;
-  static RichTextMarkups from_chunks(std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> chunks);
+  static RichTextMarkups from_chunks(RichTextMarkupChunks chunks);
   RichTextMarkups(const RichTextMarkups&) = default;
   RichTextMarkups(RichTextMarkups&&) noexcept = default;
   RichTextMarkups& operator=(RichTextMarkups&&) noexcept = default;
@@ -556,9 +589,8 @@ class RichTextMarkups {
                                 std::shared_ptr<const std::vector<RichTextMarkup>> tail);
   // The same, moving the first `count` markups of `chunks` (in order) into the store, each chunk
   // freed once its markups are there: a long stretch is never held twice.
-  using Chunks = std::vector<std::shared_ptr<std::vector<RichTextMarkup>>>;
-  static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, Chunks stable, std::size_t count,
-                                std::shared_ptr<const std::vector<RichTextMarkup>> tail);
+  static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, RichTextMarkupChunks stable,
+                                std::size_t count, std::shared_ptr<const std::vector<RichTextMarkup>> tail);
   // The list with its stable markup `index` read as `markup` instead: a table's tag, whose row
   // count is known once its rows have gone to the store.
   void patch(std::size_t index, RichTextMarkup markup);

@@ -74,24 +74,20 @@ bool may_open_metadata(std::string_view text) {
   return true;
 }
 
-// Where a conversion puts its markups: the caller's list, or chunks of the markups store's size
-// that never move once reserved. A whole conversion of a long text fills chunks: a list grown by
-// doubling copies every markup about twice more and, once past the heap's mmap threshold, each copy
-// lands in pages the kernel must fault in afresh, and its end trim copies the whole list again.
+// Where a conversion puts its markups: the caller's list, or chunks of the markups store's size,
+// each packed once full. A whole conversion of a long text fills chunks: a list grown by doubling
+// copies every markup about twice more and, once past the heap's mmap threshold, each copy lands in
+// pages the kernel must fault in afresh, and its end trim copies the whole list again; whole
+// markups of a 10 MB table would take some 240 MB until they reach the store.
 class MarkupOut {
  public:
-  using Chunks = std::vector<std::shared_ptr<std::vector<RichTextMarkup>>>;
-  static constexpr std::size_t kChunk = RichTextMarkups::kStoreChunk;
-
   MarkupOut(std::vector<RichTextMarkup>& list) : list_(&list) {}  // NOLINT: the streamed conversions pass their list
   MarkupOut() = default;
 
-  std::size_t size() const noexcept { return list_ ? list_->size() : size_; }
+  std::size_t size() const noexcept { return list_ ? list_->size() : chunks_.size(); }
   bool empty() const noexcept { return size() == 0; }
-  RichTextMarkup& operator[](std::size_t i) { return list_ ? (*list_)[i] : (*chunks_[i / kChunk])[i % kChunk]; }
-  const RichTextMarkup& operator[](std::size_t i) const {
-    return list_ ? (*list_)[i] : (*chunks_[i / kChunk])[i % kChunk];
-  }
+  RichTextMarkup& operator[](std::size_t i) { return list_ ? (*list_)[i] : chunks_[i]; }
+  const RichTextMarkup& operator[](std::size_t i) const { return list_ ? (*list_)[i] : chunks_[i]; }
   RichTextMarkup& back() { return (*this)[size() - 1]; }
   const RichTextMarkup& back() const { return (*this)[size() - 1]; }
   void push_back(RichTextMarkup m) {
@@ -99,16 +95,15 @@ class MarkupOut {
       list_->push_back(std::move(m));
       return;
     }
-    if (size_ % kChunk == 0) chunks_.emplace_back(std::make_shared<std::vector<RichTextMarkup>>())->reserve(kChunk);
-    chunks_.back()->push_back(std::move(m));
-    ++size_;
+    chunks_.push_back(std::move(m));
   }
-  Chunks take_chunks() && { return std::move(chunks_); }
+  // Markup `i` moved out (of chunks: without unpacking it for good).
+  RichTextMarkup take(std::size_t i) { return list_ ? std::move((*list_)[i]) : chunks_.take(i); }
+  RichTextMarkupChunks take_chunks() && { return std::move(chunks_); }
 
  private:
   std::vector<RichTextMarkup>* list_ = nullptr;
-  Chunks chunks_;
-  std::size_t size_ = 0;
+  RichTextMarkupChunks chunks_;
 };
 
 // One conversion over a run of events: the markups of a region of the text (indices into them are
@@ -1013,7 +1008,7 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     if (local < c.out.size()) {
       rest = free_tail();
       rest->reserve(c.out.size() - local);
-      for (std::size_t i = local; i < c.out.size(); ++i) rest->push_back(std::move(c.out[i]));
+      for (std::size_t i = local; i < c.out.size(); ++i) rest->push_back(c.out.take(i));
     }
   } else if (local == 0) {
     rest = tail;

@@ -1120,9 +1120,46 @@ TEST(MarkdownConversion, ALongStretchInOneDeltaIsNeverHeldInOneList) {
   }
 }
 
+
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
+using xstd::testing::peak_allocated;
+
+// The most live heap a conversion of a long stretch in one delta reaches, per markup it adds: the
+// markups are packed as they are built, so the stretch's whole markups (72 bytes each) never all
+// live at once beside the store and the parser's nodes. Watched under the sanitizers only.
+TEST(MarkdownConversion, ALongStretchInOneDeltaPeaksNearItsPackedMarkups) {
+#if defined(__SANITIZE_ADDRESS__)
+  struct Case {
+    const char* name;
+    std::string start, unit;
+    std::size_t bytes;  // the most a markup added may take at the peak (the parser's nodes included)
+  };
+  // Built whole, the table's markups peaked at some 100 bytes each, the links' at 128.
+  const Case cases[] = {
+      {"table rows", "| a | b | c |\n|---|---|---|\n| 0 | 1 | 2 |\n", "| *x* | **y** | `z` |\n", 64},
+      {"list items", "- first\n", "- an *item* with `code`\n", 72},
+      {"paragraphs", "# Title\n\n", "Some *words* and [a link](/x).\n\n", 100},
+  };
+  for (const Case& c : cases) {
+    MarkdownConversion conversion;
+    SharedString text(c.start);
+    conversion.convert(text);
+    const std::size_t before = conversion.markups().size();
+    std::string stretch;
+    while (stretch.size() < 300 * 1024) stretch += c.unit;
+    text.append(stretch);
+    const std::size_t at_start = __sanitizer_get_current_allocated_bytes();
+    const std::size_t peak = peak_allocated([&] { conversion.convert(text); });
+    const std::size_t added = conversion.markups().size() - before;
+    ASSERT_EQ(conversion.markups(), markdown_to_rich_text(text.view())) << c.name;
+    EXPECT_LE(peak - at_start, added * c.bytes) << c.name << ": " << added << " markups added";
+  }
+#else
+  GTEST_SKIP() << "the live heap is counted under the sanitizers";
+#endif
+}
 
 // A conversion that read a long text leaves behind little more than its markups: the parser's
 // nodes of that text (megabytes for a long reply) are not kept while the reply is shown. Watched
