@@ -777,7 +777,10 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   parser_.set_track_resume(true);
   parser_.reset(text, kOptions);
   std::vector<RichTextMarkup> out;
-  Converter c(text, 0, true, out);
+  // A long text is built in packed chunks: as one list its whole markups would take up to twice
+  // their room, and their split into the store and the last block's as much again.
+  const bool chunked = text.size() > kChunkedStretchBytes;
+  Converter c(text, 0, true, chunked ? MarkupOut() : MarkupOut(out));
   while (auto e = parser_.next()) {
     c.event(*e);
     if (stopped()) return abandon();
@@ -792,11 +795,23 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   add_unresolved(found, 0, kNoLabels);
   take_points(found, all, nullptr);
   const std::size_t split = resume_.valid ? resume_.markup_ix : 0;
-  std::vector<RichTextMarkup> stable(std::make_move_iterator(out.begin()),
-                                     std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(split)));
-  std::vector<RichTextMarkup> tail(std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(split)),
-                                   std::make_move_iterator(out.end()));
-  markups_ = RichTextMarkups::extend(RichTextMarkups(), 0, std::move(stable), std::move(tail));
+  if (chunked) {
+    const std::size_t built = c.out.size();
+    std::shared_ptr<std::vector<RichTextMarkup>> rest;
+    if (split < built) {
+      rest = std::make_shared<std::vector<RichTextMarkup>>();
+      rest->reserve(built - split);
+      for (std::size_t i = split; i < built; ++i) rest->push_back(c.out.take(i));
+    }
+    markups_ = RichTextMarkups::extend(RichTextMarkups(), 0, std::move(c.out).take_chunks(), std::min(split, built),
+                                       std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
+  } else {
+    std::vector<RichTextMarkup> stable(std::make_move_iterator(out.begin()),
+                                       std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(split)));
+    std::vector<RichTextMarkup> tail(std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(split)),
+                                     std::make_move_iterator(out.end()));
+    markups_ = RichTextMarkups::extend(RichTextMarkups(), 0, std::move(stable), std::move(tail));
+  }
   open_fence_.reset();
   if (c.last_fence && resume_.valid && resume_.utf8_ix == c.last_fence->start &&
       resume_.point.between_top_level_blocks() && fence_is_open(text, *c.last_fence)) {

@@ -1126,10 +1126,11 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 using xstd::testing::peak_allocated;
 
-// The most live heap a conversion of a long stretch in one delta reaches, per markup it adds: the
-// markups are packed as they are built, so the stretch's whole markups (72 bytes each) never all
-// live at once beside the store and the parser's nodes. Watched under the sanitizers only.
-TEST(MarkdownConversion, ALongStretchInOneDeltaPeaksNearItsPackedMarkups) {
+// The most live heap a conversion of a long stretch reaches, per markup it adds, in one delta or as
+// a new text: the markups are packed as they are built, so the stretch's whole markups (72 bytes
+// each) never all live at once beside the store and the parser's nodes. Watched under the
+// sanitizers only.
+TEST(MarkdownConversion, ALongStretchPeaksNearItsPackedMarkupsInOneDeltaOrWhole) {
 #if defined(__SANITIZE_ADDRESS__)
   struct Case {
     const char* name;
@@ -1155,6 +1156,11 @@ TEST(MarkdownConversion, ALongStretchInOneDeltaPeaksNearItsPackedMarkups) {
     const std::size_t added = conversion.markups().size() - before;
     ASSERT_EQ(conversion.markups(), markdown_to_rich_text(text.view())) << c.name;
     EXPECT_LE(peak - at_start, added * c.bytes) << c.name << ": " << added << " markups added";
+    MarkdownConversion whole;
+    const std::size_t whole_start = __sanitizer_get_current_allocated_bytes();
+    const std::size_t whole_peak = peak_allocated([&] { whole.convert(text); });
+    ASSERT_EQ(whole.markups(), conversion.markups()) << c.name;
+    EXPECT_LE(whole_peak - whole_start, whole.markups().size() * c.bytes) << c.name << ", a new text";
   }
 #else
   GTEST_SKIP() << "the live heap is counted under the sanitizers";
