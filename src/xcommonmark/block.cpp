@@ -448,6 +448,14 @@ void Parser::Impl::close_table(std::uint32_t n) {
   // Resumed inside the row at the point's line (the first this parse reads): its first cells came
   // before the point, and must be there again.
   const std::uint32_t done = nodes[n].context && from ? from->cells_done : 0;
+  // A long table's rows and cells at once: grown by doubling, the nodes would take up to twice
+  // their room, and three times while they move. Not for a head far wider than its rows, whose
+  // padding may end the table early.
+  const std::size_t table_nodes = std::size_t{count} * (columns + 1) + 1;
+  if (count > 0 && table_nodes <= 2 * (lines[first + count - 1].eol_end() - nodes[n].start) &&
+      nodes.size() + table_nodes > nodes.capacity()) {
+    nodes.reserve(std::max(nodes.size() + table_nodes, nodes.capacity() + nodes.capacity() / 2));
+  }
   for (std::uint32_t k = 0; k < count; ++k) {
     Line row = lines[first + k];
     split_table_row(text, row.start, row.end, cells);

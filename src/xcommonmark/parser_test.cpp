@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "xcommonmark/event_text.h"
+#include "xcommonmark/internal.h"
 #include "xcommonmark/parser.h"
+#include "xstd/allocation_test_support.h"
 
 namespace xcommonmark {
 namespace {
@@ -594,6 +596,28 @@ TEST(EventText, QuotesEscapesAndControls) {
   std::string out;
   append_quoted(out, std::string_view("a\\b\"c\nd\re\tf\x01g\x7f", 14));
   EXPECT_EQ(out, R"("a\\b\"c\nd\re\tf\x01g\x7F")");
+}
+
+// A long table's rows and cells become nodes at once: the parser's largest allocation is about the
+// room those nodes take, not a list grown by doubling past them (up to twice, for a 10 MB table a
+// hundred megabytes). Watched under the sanitizers only.
+TEST(Parser, ALongTablesNodesTakeTheRoomTheyNeed) {
+#if defined(__SANITIZE_ADDRESS__)
+  for (std::size_t rows : {20'000u, 41'000u}) {
+    std::string text = "| a | b | c |\n|---|---|---|\n";
+    for (std::size_t r = 0; r < rows; ++r) text += "| " + std::to_string(r) + " | *b* | c |\n";
+    std::size_t events = 0;
+    const std::size_t biggest = xstd::testing::largest_allocation([&] {
+      Parser parser(text, Options::all());
+      while (parser.next()) ++events;
+    });
+    ASSERT_GT(events, rows * 4);
+    const std::size_t nodes = (rows + 1) * 4 + 2;  // each row and its three cells, the table, the document
+    EXPECT_LE(biggest, nodes * sizeof(detail::Node) * 11 / 10) << rows << " rows";
+  }
+#else
+  GTEST_SKIP() << "allocations are watched under the sanitizers";
+#endif
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #pragma once
-// Tests that bound a single allocation: the sanitizer runtime lets a test watch the allocator.
+// Tests that bound a single allocation or the live heap: the sanitizer runtime lets a test watch
+// the allocator.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocator hooks (g++ ships the runtime without this header).
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
                                                           void (*free_hook)(const volatile void*));
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace xstd::testing {
@@ -31,6 +34,32 @@ std::size_t largest_allocation(F body) {
   body();
   watching_allocations = false;
   return largest_allocated;
+}
+
+inline thread_local bool watching_peak = false;
+inline std::atomic<std::size_t> peak_allocated_bytes{0};
+
+// The most live heap bytes (every thread's) while `body` runs, as the allocator's hooks see them
+// on this thread's allocations (under the sanitizers; elsewhere 0).
+template <class F>
+std::size_t peak_allocated(F body) {
+#if defined(__SANITIZE_ADDRESS__)
+  static const int installed = __sanitizer_install_malloc_and_free_hooks(
+      [](const volatile void*, std::size_t) {
+        if (!watching_peak) return;
+        const std::size_t now = __sanitizer_get_current_allocated_bytes();
+        if (now > peak_allocated_bytes.load(std::memory_order_relaxed)) {
+          peak_allocated_bytes.store(now, std::memory_order_relaxed);
+        }
+      },
+      [](const volatile void*) {});
+  (void)installed;
+  peak_allocated_bytes = __sanitizer_get_current_allocated_bytes();
+#endif
+  watching_peak = true;
+  body();
+  watching_peak = false;
+  return peak_allocated_bytes.load();
 }
 
 }  // namespace xstd::testing

@@ -115,8 +115,8 @@ TEST(RichTextSetMarkdown, ALaterLandingSharesThePiecesOfTheOneBefore) {
   EXPECT_EQ(*state.range_lists->markup_ranges, *fresh->markup_ranges);
   EXPECT_EQ(*state.range_lists->text_ranges, *fresh->text_ranges);
   for (std::size_t i : {std::size_t{0}, RichTextPieces::Store::kChunk + 1}) {
-    EXPECT_EQ(&(*state.range_lists->markup_ranges)[i], &(*first->markup_ranges)[i]) << "markup piece " << i;
-    EXPECT_EQ(&(*state.range_lists->text_ranges)[i], &(*first->text_ranges)[i]) << "text piece " << i;
+    EXPECT_EQ(state.range_lists->markup_ranges->stored_at(i), first->markup_ranges->stored_at(i)) << "markup piece " << i;
+    EXPECT_EQ(state.range_lists->text_ranges->stored_at(i), first->text_ranges->stored_at(i)) << "text piece " << i;
   }
 }
 

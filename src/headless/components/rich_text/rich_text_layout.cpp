@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "xlog/log.h"
+#include "xstd/fatal.h"
 
 namespace headless {
 
@@ -62,7 +63,59 @@ std::string shown_text(const RichTextPiece& e, std::string_view source) {
   return std::string(source.substr(s, t - s));
 }
 
+constexpr std::uint64_t kNarrow = std::uint64_t{1} << 32;
+
+bool narrow(const RichTextRange& r) {
+  return r.start.utf8_ix < kNarrow && r.start.rich_text_ix < kNarrow && r.end.utf8_ix < kNarrow &&
+         r.end.rich_text_ix < kNarrow;
+}
+
 }  // namespace
+
+void RichTextPieceStore::push(const RichTextPiece& piece) {
+  Packed p;
+  const std::size_t k = piece.shown ? shown_.size() : whole_.size();
+  if (k >= (kNarrow - 2) / 2) xstd::fatal("rich text piece store full");
+  if (narrow(piece.range)) {
+    const RichTextRange& r = piece.range;
+    p.w[0] = static_cast<std::uint32_t>(r.start.utf8_ix);
+    p.w[1] = static_cast<std::uint32_t>(r.start.rich_text_ix);
+    p.w[2] = static_cast<std::uint32_t>(r.end.utf8_ix);
+    p.w[3] = static_cast<std::uint32_t>(r.end.rich_text_ix);
+    if (piece.shown) {
+      const std::string_view view = piece.shown->view();
+      const bool short_text = view.size() <= kInternedBytes;
+      auto it = short_text ? interned_.find(view) : interned_.end();
+      if (it != interned_.end()) {
+        p.extra = 2 * it->second + 1;
+      } else {
+        p.extra = static_cast<std::uint32_t>(2 * k + 1);
+        // What the packed piece refers to is there before the piece is counted.
+        const ShownText& kept = shown_.emplace(piece.shown);
+        if (short_text && interned_.size() < kInternedTexts) interned_.emplace(kept->view(), static_cast<std::uint32_t>(k));
+      }
+    }
+  } else {
+    p.extra = static_cast<std::uint32_t>(2 * whole_.size() + 2);
+    whole_.push(piece);
+  }
+  packed_.push(p);
+}
+
+RichTextPiece RichTextPieceStore::operator[](std::size_t i) const {
+  const Packed& p = packed_[i];
+  if (p.extra != 0 && p.extra % 2 == 0) return whole_[p.extra / 2 - 1];
+  return RichTextPiece{{{p.w[0], p.w[1]}, {p.w[2], p.w[3]}}, p.extra == 0 ? ShownText() : shown_[p.extra / 2]};
+}
+
+RichTextPieceStore RichTextPieceStore::fork(std::size_t n) const {
+  RichTextPieceStore out;
+  out.packed_ = packed_.fork(n);
+  // What the packed pieces refer to is shared whole: those past `n` are never read through the fork.
+  out.shown_ = shown_.fork(shown_.size());
+  out.whole_ = whole_.fork(whole_.size());
+  return out;
+}
 
 std::string_view debug_name(RichTextRangeBound bound) { return bound == RichTextRangeBound::Start ? "Start" : "End"; }
 

@@ -17,11 +17,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "headless/components/rich_text/rich_text_markup.h"
 #include "xstd/chunked_store.h"
-#include "xstd/index_iterator.h"
 #include "zazi/elements/span.h"
 #include "zazi/elements/span_builder.h"
 
@@ -34,12 +34,44 @@ struct RichTextPiece {
   friend bool operator==(const RichTextPiece&, const RichTextPiece&) = default;
 };
 
+// The store of the pieces of stable markups, packed: a long reply holds millions of pieces, whose
+// positions fit in 32 bits. Those take 20 bytes (a shown text kept beside, by index); one with a
+// position past 4 GiB is kept whole beside them. Items never move, so one writer may append while
+// others read the prefix they were handed.
+class RichTextPieceStore {
+ public:
+  static constexpr std::size_t kChunk = 4096;
+
+  std::size_t size() const noexcept { return packed_.size(); }
+  bool empty() const noexcept { return size() == 0; }
+  RichTextPiece operator[](std::size_t i) const;
+  void push(const RichTextPiece& piece);
+  // A store of the first `n` pieces: full chunks shared, the rest copied.
+  RichTextPieceStore fork(std::size_t n) const;
+  // Where piece `i` is kept: two stores that share it give the same.
+  const void* stored_at(std::size_t i) const { return &packed_[i]; }
+
+  struct Packed {
+    std::uint32_t w[4] = {};
+    std::uint32_t extra = 0;  // 0: shown as its source; 2k + 1: shown text k; 2k + 2: kept whole, k
+  };
+
+ private:
+  xstd::ChunkedStore<Packed, kChunk> packed_;
+  xstd::ChunkedStore<ShownText, 256> shown_;
+  xstd::ChunkedStore<RichTextPiece, 64> whole_;
+  // The short shown texts kept, by text, each once (as the markups' store does). The writer's
+  // alone; a fork starts without it.
+  std::unordered_map<std::string_view, std::uint32_t> interned_;
+  static constexpr std::size_t kInternedBytes = 8, kInternedTexts = 4096;
+};
+
 // A range list: the pieces of the markups stable in one markup store come first, in a store of
 // pieces shared by the lists of every later list of those markups (a streamed reply's builds add
-// only the pieces of what they added), then those of the rest.
+// only the pieces of what they added), then those of the rest. Pieces are read as copies.
 class RichTextPieces {
  public:
-  using Store = xstd::ChunkedStore<RichTextPiece, 4096>;
+  using Store = RichTextPieceStore;
 
   RichTextPieces() = default;
   explicit RichTextPieces(std::vector<RichTextPiece> pieces) : tail_(std::move(pieces)) {}
@@ -49,17 +81,61 @@ class RichTextPieces {
 
   std::size_t size() const noexcept { return stable_count_ + tail_.size(); }
   bool empty() const noexcept { return size() == 0; }
-  const RichTextPiece& operator[](std::size_t i) const {
+  RichTextPiece operator[](std::size_t i) const {
     return i < stable_count_ ? (*stable_)[i] : tail_[i - stable_count_];
   }
-  const RichTextPiece& back() const { return (*this)[size() - 1]; }
+  RichTextPiece back() const { return (*this)[size() - 1]; }
+  // Where piece `i` is kept: two lists that share it give the same.
+  const void* stored_at(std::size_t i) const {
+    return i < stable_count_ ? stable_->stored_at(i) : static_cast<const void*>(&tail_[i - stable_count_]);
+  }
 
-  using Iterator = xstd::IndexIterator<RichTextPieces, RichTextPiece>;
+  // A random-access iterator whose items are copies, for the standard searches.
+  class Iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using iterator_concept = std::random_access_iterator_tag;
+    using value_type = RichTextPiece;
+    using difference_type = std::ptrdiff_t;
+    using reference = RichTextPiece;
+    struct pointer {
+      RichTextPiece piece;
+      const RichTextPiece* operator->() const { return &piece; }
+    };
+
+    Iterator() = default;
+    Iterator(const RichTextPieces* list, std::size_t i) : list_(list), i_(i) {}
+    RichTextPiece operator*() const { return (*list_)[i_]; }
+    pointer operator->() const { return {(*list_)[i_]}; }
+    RichTextPiece operator[](difference_type n) const { return (*list_)[i_ + static_cast<std::size_t>(n)]; }
+    Iterator& operator++() { ++i_; return *this; }
+    Iterator operator++(int) { Iterator t = *this; ++i_; return t; }
+    Iterator& operator--() { --i_; return *this; }
+    Iterator operator--(int) { Iterator t = *this; --i_; return t; }
+    Iterator& operator+=(difference_type n) { i_ += static_cast<std::size_t>(n); return *this; }
+    Iterator& operator-=(difference_type n) { i_ -= static_cast<std::size_t>(n); return *this; }
+    friend Iterator operator+(Iterator a, difference_type n) { return a += n; }
+    friend Iterator operator+(difference_type n, Iterator a) { return a += n; }
+    friend Iterator operator-(Iterator a, difference_type n) { return a -= n; }
+    friend difference_type operator-(const Iterator& a, const Iterator& b) {
+      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
+    }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.i_ == b.i_; }
+    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.i_ <=> b.i_; }
+
+   private:
+    const RichTextPieces* list_ = nullptr;
+    std::size_t i_ = 0;
+  };
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size()}; }
 
   friend bool operator==(const RichTextPieces& a, const RichTextPieces& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (!(a[i] == b[i])) return false;
+    }
+    return true;
   }
 
  private:

@@ -178,8 +178,8 @@ TEST(RichTextRangeLists, AStreamedReplyAddsOnlyThePiecesOfWhatChanged) {
       ASSERT_EQ(*lists->text_ranges, RichTextPieces(rich_text_text_ranges(markups, text.view())))
           << shape.name << " at " << at;
       if (last && last->covered > 0 && !last->stores->markup.empty() && !last->stores->text.empty()) {
-        EXPECT_EQ(&(*lists->markup_ranges)[0], &(*last->markup_ranges)[0]) << shape.name << " at " << at;
-        EXPECT_EQ(&(*lists->text_ranges)[0], &(*last->text_ranges)[0]) << shape.name << " at " << at;
+        EXPECT_EQ(lists->markup_ranges->stored_at(0), last->markup_ranges->stored_at(0)) << shape.name << " at " << at;
+        EXPECT_EQ(lists->text_ranges->stored_at(0), last->text_ranges->stored_at(0)) << shape.name << " at " << at;
         ++shared;
       }
       last = lists;
@@ -212,6 +212,161 @@ TEST(RichTextRangeLists, ALongTablesMarkupsAndPiecesHoldLittleMoreThanTheirField
 #else
   GTEST_SKIP() << "the live heap is counted under the sanitizers";
 #endif
+}
+
+// The heap a long reply's markups and range lists hold, per markup and per piece, for the shapes
+// of text a reply is made of: each markup and piece is its packed form (positions in 32 bits, a
+// shown text kept once by index), not a whole markup's room. Watched under the sanitizers only,
+// which count the live bytes.
+TEST(RichTextRangeLists, ALongReplysMarkupsAndPiecesArePacked) {
+#if defined(__SANITIZE_ADDRESS__)
+  struct Shape {
+    const char* name;
+    std::string row;  // "#" stands for the row's number
+    std::size_t markup_bytes, piece_bytes;  // the most each may take
+  };
+  // A whole markup takes 72 bytes and a piece 48, before the shown texts they hold; a link's
+  // markup is kept whole, with its url.
+  const Shape shapes[] = {
+      {"table", "| # | cell **#** of row | `code` &amp; *it's* |\n", 28, 22},
+      {"prose", "It's a *fine* day -- isn't it? See [the page](https://a.test/#) and `c#`,\nthen \"more\" &amp; more.\n\n",
+       40, 22},
+      {"list", "- item # with **bold** text\n  - and \"nested\" it's\n", 32, 22},
+  };
+  for (const Shape& shape : shapes) {
+    std::string text_bytes = shape.name == std::string_view("table") ? "| a | b | c |\n|---|---|---|\n" : "";
+    for (int row = 0; text_bytes.size() < 400 * 1024; ++row) {
+      std::string r = shape.row;
+      for (std::size_t at; (at = r.find('#')) != std::string::npos;) r.replace(at, 1, std::to_string(row % 997));
+      text_bytes += r;
+    }
+    const SharedString text(text_bytes);
+    const std::size_t at_start = __sanitizer_get_current_allocated_bytes();
+    const RichTextMarkups markups = markdown_to_rich_text(text.view());
+    const std::size_t markup_bytes = __sanitizer_get_current_allocated_bytes() - at_start;
+    const auto lists = rich_text_range_lists(markups, text, nullptr);
+    const std::size_t piece_bytes = __sanitizer_get_current_allocated_bytes() - at_start - markup_bytes;
+    const std::size_t pieces = lists->markup_ranges->size() + lists->text_ranges->size();
+    ASSERT_GT(markups.size(), 50'000u) << shape.name;
+    EXPECT_LE(markup_bytes, markups.size() * shape.markup_bytes) << shape.name << ": " << markups.size() << " markups";
+    EXPECT_LE(piece_bytes, pieces * shape.piece_bytes) << shape.name << ": " << pieces << " pieces";
+  }
+#else
+  GTEST_SKIP() << "the live heap is counted under the sanitizers";
+#endif
+}
+
+// Every kind of markup reads back from the packed store as it was pushed: positions at and past 32
+// bits, shown texts repeated, short and long, the kinds kept whole; across chunk ends, and in forks
+// that then grow apart from the store they came from.
+TEST(RichTextMarkupStore, EveryKindReadsBackAsItWasPushed) {
+  constexpr std::uint64_t kWide = (std::uint64_t{1} << 32) + 5;
+  const RichTextIx a{7, 3}, b{12, 9}, edge{0xFFFF'FFFFu, 0xFFFF'FFFEu}, wide{kWide, 40}, wide_rich{40, kWide};
+  const std::vector<RichTextMarkup> kinds = {
+      markup::Text{{a, b}, std::nullopt},
+      markup::Text{{a, b}, SharedString("\u2019")},
+      markup::Text{{b, edge}, SharedString("\u2019")},
+      markup::Text{{a, b}, SharedString("a shown text longer than a few bytes")},
+      markup::Text{{a, wide}, SharedString("&")},
+      markup::Text{{wide_rich, wide_rich}, std::nullopt},
+      RichTextSpan{RichTextSpanKind::Code, RichTextSpan::Code{{a, b}, SharedString("x  y")}},
+      RichTextSpan{RichTextSpanKind::Code, RichTextSpan::Code{{b, edge}, std::nullopt}},
+      RichTextSpan{RichTextSpanKind::Strong, b},
+      RichTextSpan{RichTextSpanKind::Strikethrough, wide},
+      RichTextSpan{RichTextSpanKind::Link, Boxed<LinkTag>(LinkTag{zazi::ElementId(std::uint64_t{7}),
+                                                                  SharedString("https://a.test"), SharedString("t"),
+                                                                  {7, 12}, a})},
+      RichTextSpanEnd{RichTextSpanKind::Emphasis, edge},
+      RichTextSpanEnd{RichTextSpanKind::Link, wide},
+      RichTextTag::new_heading(3, b),
+      RichTextTag::new_at(RichTextTagKind::Paragraph, a),
+      RichTextTag::new_at(RichTextTagKind::ListItem, wide),
+      RichTextTag::new_table_head({b, 1}),
+      RichTextTag::new_table_row({b, 0xFFFF'FFFFu}),
+      RichTextTag::new_table_row({b, kWide}),
+      RichTextTag::new_table_cell({b, 5, 2}),
+      RichTextTag::new_table_cell({b, 5, kWide}),
+      RichTextTag::new_metadata_block(MetadataBlockKind::PlusesStyle),
+      RichTextTag::new_bare(RichTextTagKind::DefinitionListTitle),
+      RichTextTag::new_list(ListTag{2, 5, b}),
+      RichTextTag::new_list(ListTag{1, std::nullopt, a}),
+      RichTextTag::new_table(TableTag{{ColumnAlignment::Left, ColumnAlignment::Right}, 3, b}),
+      RichTextTag::new_code_block(CodeBlockTag{.syntax_name = SharedString("c"), .rich_text_ix = b,
+                                               .text_rich_text_range = {a, b}, .span_layout = {},
+                                               .text = SharedString("int a;\n")}),
+      RichTextTag::new_footnote_definition(SharedString("note")),
+      RichTextTag::new_audio(AudioTag{{SharedString("a.ogg")}, b}),
+      RichTextTagEnd{RichTextTagKind::Heading, b},
+      RichTextTagEnd{RichTextTagKind::TableCell, wide},
+      RichTextTagEnd{RichTextTagKind::MetadataBlock, {}, MetadataBlockKind::PlusesStyle},
+      markup::SoftBreak{b},
+      markup::HardBreak{wide_rich},
+      markup::Rule{{a, edge}},
+      markup::TaskListMarker{true},
+      markup::TaskListMarker{false},
+      markup::FootnoteReference{},
+      markup::Html{},
+      markup::InlineHtml{},
+  };
+  // Three rounds of every kind between runs of plain texts, so that kinds fall on chunk ends.
+  std::vector<RichTextMarkup> pushed;
+  RichTextMarkupStore store;
+  for (int round = 0; round < 3; ++round) {
+    for (const RichTextMarkup& m : kinds) {
+      pushed.push_back(m);
+      for (std::uint64_t k = 0; k < 11; ++k) pushed.push_back(markup::Text{{{k, k}, {k + 1, k + 1}}, std::nullopt});
+    }
+  }
+  for (const RichTextMarkup& m : pushed) store.push(m);
+  ASSERT_EQ(store.size(), pushed.size());
+  ASSERT_GT(store.size(), 2 * RichTextMarkupStore::kChunk);
+  for (std::size_t i = 0; i < pushed.size(); ++i) {
+    ASSERT_TRUE(store[i] == pushed[i]) << i << ": " << debug_string(store[i]) << " for " << debug_string(pushed[i]);
+  }
+  for (std::size_t n : {std::size_t{0}, std::size_t{1}, RichTextMarkupStore::kChunk, RichTextMarkupStore::kChunk + 3,
+                        pushed.size()}) {
+    RichTextMarkupStore fork = store.fork(n);
+    for (const RichTextMarkup& m : kinds) fork.push(m);
+    ASSERT_EQ(fork.size(), n + kinds.size());
+    for (std::size_t i = 0; i < fork.size(); ++i) {
+      const RichTextMarkup& want = i < n ? pushed[i] : kinds[i - n];
+      ASSERT_TRUE(fork[i] == want) << "fork of " << n << ", " << i << ": " << debug_string(fork[i]);
+    }
+    for (std::size_t i = 0; i < pushed.size(); ++i) ASSERT_TRUE(store[i] == pushed[i]) << "after a fork of " << n;
+  }
+}
+
+// The same for pieces: positions at and past 32 bits, shown texts repeated, short and long.
+TEST(RichTextPieceStore, EveryPieceReadsBackAsItWasPushed) {
+  constexpr std::uint64_t kWide = (std::uint64_t{1} << 32) + 5;
+  const std::vector<RichTextPiece> kinds = {
+      {{{7, 3}, {12, 9}}, std::nullopt},
+      {{{7, 3}, {12, 9}}, SharedString("\u2019")},
+      {{{0xFFFF'FFFFu, 0xFFFF'FFFEu}, {0xFFFF'FFFFu, 0xFFFF'FFFFu}}, SharedString("\u2019")},
+      {{{7, 3}, {12, 9}}, SharedString("&")},
+      {{{7, 3}, {12, 9}}, SharedString("a shown text longer than a few bytes")},
+      {{{7, 3}, {kWide, 9}}, SharedString("\u2019")},
+      {{{7, kWide}, {8, kWide}}, std::nullopt},
+  };
+  std::vector<RichTextPiece> pushed;
+  RichTextPieceStore store;
+  for (int round = 0; pushed.size() < 2 * RichTextPieceStore::kChunk + 5; ++round) {
+    for (const RichTextPiece& p : kinds) {
+      pushed.push_back(p);
+      const auto k = static_cast<std::uint64_t>(round);
+      pushed.push_back({{{k, k}, {k + 2, k + 1}}, std::nullopt});
+    }
+  }
+  for (const RichTextPiece& p : pushed) store.push(p);
+  ASSERT_EQ(store.size(), pushed.size());
+  for (std::size_t i = 0; i < pushed.size(); ++i) ASSERT_EQ(store[i], pushed[i]) << i;
+  for (std::size_t n : {std::size_t{0}, RichTextPieceStore::kChunk + 1, pushed.size()}) {
+    RichTextPieceStore fork = store.fork(n);
+    for (const RichTextPiece& p : kinds) fork.push(p);
+    ASSERT_EQ(fork.size(), n + kinds.size());
+    for (std::size_t i = 0; i < fork.size(); ++i) ASSERT_EQ(fork[i], i < n ? pushed[i] : kinds[i - n]) << n << ", " << i;
+    EXPECT_EQ(store.size(), pushed.size());
+  }
 }
 
 // The same markups and text again: the very lists of the build before.

@@ -52,21 +52,296 @@ RichTextMarkups::RichTextMarkups(std::vector<RichTextMarkup> markups) {
   if (!markups.empty()) tail_ = std::make_shared<const std::vector<RichTextMarkup>>(std::move(markups));
 }
 
-RichTextMarkups RichTextMarkups::from_chunks(std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> chunks) {
+RichTextMarkups RichTextMarkups::from_chunks(RichTextMarkupChunks chunks) {
   RichTextMarkups out;
   if (chunks.empty()) return out;
-  out.stable_ = std::make_shared<Store>(Store::from_chunks(std::move(chunks)));
+  out.stable_ = std::make_shared<Store>();
+  const std::size_t n = chunks.size();
+  std::move(chunks).drain(n, [&](RichTextMarkup&& m) { out.stable_->push(m); });
   out.stable_count_ = out.stable_->size();
   return out;
 }
 
-const RichTextMarkup& RichTextMarkups::stable_at(std::size_t i) const {
+RichTextMarkup RichTextMarkups::stable_at(std::size_t i) const {
   if (patches_) {
     auto it = std::lower_bound(patches_->begin(), patches_->end(), i,
                                [](const auto& p, std::size_t v) { return p.first < v; });
     if (it != patches_->end() && it->first == i) return it->second;
   }
   return (*stable_)[i];
+}
+
+// ---- the packed store --------------------------------------------------------------------------
+
+namespace {
+
+enum PackedForm : std::uint8_t {
+  kWhole,  // w[0]: the index of the markup kept whole
+  kFootnoteReference,
+  kHardBreak,
+  kHtml,
+  kInlineHtml,
+  kRule,
+  kSoftBreak,
+  kTagAt,
+  kTagHeading,
+  kTagTableHead,
+  kTagTableRow,
+  kTagTableCell,
+  kTagMetadata,
+  kTagBare,
+  kTagEnd,
+  kSpanStart,  // Emphasis, Strong, Strikethrough
+  kSpanCode,
+  kSpanEnd,
+  kTaskListMarker,
+  kText,
+};
+
+constexpr std::uint64_t kNarrow = std::uint64_t{1} << 32;
+
+bool narrow(const RichTextIx& ix) { return ix.utf8_ix < kNarrow && ix.rich_text_ix < kNarrow; }
+bool narrow(std::uint64_t v) { return v < kNarrow; }
+
+void put(std::uint32_t* w, const RichTextIx& ix) {
+  w[0] = static_cast<std::uint32_t>(ix.utf8_ix);
+  w[1] = static_cast<std::uint32_t>(ix.rich_text_ix);
+}
+RichTextIx ix_of(const std::uint32_t* w) { return {w[0], w[1]}; }
+
+using Packed = RichTextMarkupStore::Packed;
+
+// The packed form of `m`, false where it is kept whole. A shown text's index is w[4] + 1 (0: none),
+// taken by `shown` when it has one.
+template <class Shown>
+bool pack(const RichTextMarkup& m, Packed& p, Shown&& shown) {
+  auto range = [&](const RichTextRange& r, PackedForm form) {
+    if (!narrow(r.start) || !narrow(r.end)) return false;
+    p.form = form;
+    put(p.w, r.start);
+    put(p.w + 2, r.end);
+    return true;
+  };
+  auto at = [&](const RichTextIx& ix, PackedForm form) {
+    if (!narrow(ix)) return false;
+    p.form = form;
+    put(p.w, ix);
+    return true;
+  };
+  if (const auto* t = std::get_if<markup::Text>(&m)) {
+    if (!range(t->rich_text_range, kText)) return false;
+    p.w[4] = t->text ? shown(t->text) + 1 : 0;
+    return true;
+  }
+  if (const auto* tag = std::get_if<RichTextTag>(&m)) {
+    p.kind = static_cast<std::uint8_t>(tag->kind);
+    if (const auto* a = std::get_if<RichTextTag::At>(&tag->payload)) return at(a->rich_text_ix, kTagAt);
+    if (const auto* h = std::get_if<RichTextTag::Heading>(&tag->payload)) {
+      p.flag = h->heading_level;
+      return at(h->rich_text_ix, kTagHeading);
+    }
+    if (const auto* c = std::get_if<TableCellTag>(&tag->payload)) {
+      if (!narrow(c->row_ix) || !narrow(c->column_ix)) return false;
+      p.w[2] = static_cast<std::uint32_t>(c->row_ix);
+      p.w[3] = static_cast<std::uint32_t>(c->column_ix);
+      return at(c->rich_text_ix, kTagTableCell);
+    }
+    if (const auto* r = std::get_if<TableRowTag>(&tag->payload)) {
+      if (!narrow(r->row_ix)) return false;
+      p.w[2] = static_cast<std::uint32_t>(r->row_ix);
+      return at(r->rich_text_ix, kTagTableRow);
+    }
+    if (const auto* h = std::get_if<TableHeadTag>(&tag->payload)) {
+      if (!narrow(h->head_ix)) return false;
+      p.w[2] = static_cast<std::uint32_t>(h->head_ix);
+      return at(h->rich_text_ix, kTagTableHead);
+    }
+    if (const auto* meta = std::get_if<RichTextTag::Metadata>(&tag->payload)) {
+      p.form = kTagMetadata;
+      p.flag = static_cast<std::uint8_t>(meta->kind);
+      return true;
+    }
+    if (std::holds_alternative<RichTextTag::Bare>(tag->payload)) {
+      p.form = kTagBare;
+      return true;
+    }
+    return false;
+  }
+  if (const auto* end = std::get_if<RichTextTagEnd>(&m)) {
+    p.kind = static_cast<std::uint8_t>(end->kind);
+    p.flag = static_cast<std::uint8_t>(end->metadata);
+    return at(end->rich_text_ix, kTagEnd);
+  }
+  if (const auto* span = std::get_if<RichTextSpan>(&m)) {
+    p.kind = static_cast<std::uint8_t>(span->kind);
+    if (const auto* ix = span->start()) return at(*ix, kSpanStart);
+    if (const auto* code = span->code()) {
+      if (!range(code->rich_text_range, kSpanCode)) return false;
+      p.w[4] = code->text ? shown(code->text) + 1 : 0;
+      return true;
+    }
+    return false;
+  }
+  if (const auto* end = std::get_if<RichTextSpanEnd>(&m)) {
+    p.kind = static_cast<std::uint8_t>(end->kind);
+    return at(end->rich_text_ix, kSpanEnd);
+  }
+  if (const auto* b = std::get_if<markup::SoftBreak>(&m)) return at(b->at, kSoftBreak);
+  if (const auto* b = std::get_if<markup::HardBreak>(&m)) return at(b->at, kHardBreak);
+  if (const auto* r = std::get_if<markup::Rule>(&m)) return range(r->range, kRule);
+  if (const auto* t = std::get_if<markup::TaskListMarker>(&m)) {
+    p.form = kTaskListMarker;
+    p.flag = t->checked ? 1 : 0;
+    return true;
+  }
+  if (std::holds_alternative<markup::FootnoteReference>(m)) return p.form = kFootnoteReference, true;
+  if (std::holds_alternative<markup::Html>(m)) return p.form = kHtml, true;
+  if (std::holds_alternative<markup::InlineHtml>(m)) return p.form = kInlineHtml, true;
+  return false;
+}
+
+}  // namespace
+
+std::uint32_t RichTextMarkupStore::shown_index(const ShownText& text) {
+  const std::string_view view = text->view();
+  const bool short_text = view.size() <= kInternedBytes;
+  if (short_text) {
+    if (auto it = interned_.find(view); it != interned_.end()) return it->second;
+  }
+  const auto k = static_cast<std::uint32_t>(shown_.size());
+  // Kept before the markup that reads it is counted.
+  const ShownText& kept = shown_.emplace(text);
+  if (short_text && interned_.size() < kInternedTexts) interned_.emplace(kept->view(), k);
+  return k;
+}
+
+void RichTextMarkupStore::push(const RichTextMarkup& m) {
+  Packed p;
+  if (shown_.size() < kNarrow - 1 && pack(m, p, [&](const ShownText& t) { return shown_index(t); })) {
+    packed_.push(p);
+    return;
+  }
+  if (!narrow(whole_.size())) xstd::fatal("rich text markup store full");
+  p = Packed();
+  p.form = kWhole;
+  p.w[0] = static_cast<std::uint32_t>(whole_.size());
+  whole_.push(m);
+  packed_.push(p);
+}
+
+namespace {
+
+template <class Whole, class Shown>
+RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at) {
+  const std::uint32_t* w = p.w;
+  auto shown = [&]() -> ShownText { return w[4] == 0 ? ShownText() : shown_at(w[4] - 1); };
+  const RichTextRange range{ix_of(w), ix_of(w + 2)};
+  const auto tag_kind = static_cast<RichTextTagKind>(p.kind);
+  const auto span_kind = static_cast<RichTextSpanKind>(p.kind);
+  switch (static_cast<PackedForm>(p.form)) {
+    case kWhole: return whole(w[0]);
+    case kFootnoteReference: return markup::FootnoteReference{};
+    case kHardBreak: return markup::HardBreak{ix_of(w)};
+    case kHtml: return markup::Html{};
+    case kInlineHtml: return markup::InlineHtml{};
+    case kRule: return markup::Rule{range};
+    case kSoftBreak: return markup::SoftBreak{ix_of(w)};
+    case kTagAt: return RichTextTag::new_at(tag_kind, ix_of(w));
+    case kTagHeading: return RichTextTag{tag_kind, RichTextTag::Heading{p.flag, ix_of(w)}};
+    case kTagTableHead: return RichTextTag{tag_kind, TableHeadTag{ix_of(w), w[2]}};
+    case kTagTableRow: return RichTextTag{tag_kind, TableRowTag{ix_of(w), w[2]}};
+    case kTagTableCell: return RichTextTag{tag_kind, TableCellTag{ix_of(w), w[2], w[3]}};
+    case kTagMetadata: return RichTextTag{tag_kind, RichTextTag::Metadata{static_cast<MetadataBlockKind>(p.flag)}};
+    case kTagBare: return RichTextTag::new_bare(tag_kind);
+    case kTagEnd: return RichTextTagEnd{tag_kind, ix_of(w), static_cast<MetadataBlockKind>(p.flag)};
+    case kSpanStart: return RichTextSpan{span_kind, ix_of(w)};
+    case kSpanCode: return RichTextSpan{span_kind, RichTextSpan::Code{range, shown()}};
+    case kSpanEnd: return RichTextSpanEnd{span_kind, ix_of(w)};
+    case kTaskListMarker: return markup::TaskListMarker{p.flag != 0};
+    case kText: return markup::Text{range, shown()};
+  }
+  xstd::fatal("rich text markup store: unknown packed form");
+}
+
+}  // namespace
+
+RichTextMarkup RichTextMarkupStore::operator[](std::size_t i) const {
+  return unpack(
+      packed_[i], [this](std::uint32_t k) -> const RichTextMarkup& { return whole_[k]; },
+      [this](std::uint32_t k) -> const ShownText& { return shown_[k]; });
+}
+
+RichTextMarkup RichTextMarkupChunks::Chunk::at(std::size_t i) const {
+  return unpack(
+      packed[i], [this](std::uint32_t k) -> const RichTextMarkup& { return whole[k]; },
+      [this](std::uint32_t k) -> const ShownText& { return shown[k]; });
+}
+
+void RichTextMarkupChunks::push_back(RichTextMarkup m) {
+  if (current_.size() == kChunk) {
+    auto chunk = std::make_unique<Chunk>();
+    chunk->packed.resize(kChunk);
+    for (std::size_t i = 0; i < kChunk; ++i) {
+      Packed& p = chunk->packed[i];
+      const bool packed = pack(current_[i], p, [&](const ShownText& t) {
+        chunk->shown.push_back(t);
+        return static_cast<std::uint32_t>(chunk->shown.size() - 1);
+      });
+      if (!packed) {
+        p = Packed();
+        p.form = kWhole;
+        p.w[0] = static_cast<std::uint32_t>(chunk->whole.size());
+        chunk->whole.push_back(std::move(current_[i]));
+      }
+    }
+    chunk->whole.shrink_to_fit();
+    chunk->shown.shrink_to_fit();
+    packed_.push_back(std::move(chunk));
+    packed_count_ += kChunk;
+    current_.clear();
+  }
+  if (current_.capacity() == 0) current_.reserve(kChunk);
+  current_.push_back(std::move(m));
+}
+
+RichTextMarkup& RichTextMarkupChunks::operator[](std::size_t i) const {
+  if (i >= packed_count_) return current_[i - packed_count_];
+  auto it = changed_.find(i);
+  if (it == changed_.end()) it = changed_.emplace(i, packed_[i / kChunk]->at(i % kChunk)).first;
+  return it->second;
+}
+
+RichTextMarkup RichTextMarkupChunks::take(std::size_t i) {
+  if (i >= packed_count_) return std::move(current_[i - packed_count_]);
+  if (auto it = changed_.find(i); it != changed_.end()) return std::move(it->second);
+  return packed_[i / kChunk]->at(i % kChunk);
+}
+
+void RichTextMarkupChunks::drain(std::size_t count, const std::function<void(RichTextMarkup&&)>& f) && {
+  count = std::min(count, size());
+  auto changed = changed_.begin();
+  for (std::size_t i = 0; i < count; ++i) {
+    while (changed != changed_.end() && changed->first < i) ++changed;
+    if (changed != changed_.end() && changed->first == i) {
+      f(std::move(changed->second));
+    } else if (i < packed_count_) {
+      f(packed_[i / kChunk]->at(i % kChunk));
+    } else {
+      f(std::move(current_[i - packed_count_]));
+    }
+    if (i % kChunk == kChunk - 1 && i < packed_count_) packed_[i / kChunk].reset();
+  }
+  *this = RichTextMarkupChunks();
+}
+
+RichTextMarkupStore RichTextMarkupStore::fork(std::size_t n) const {
+  RichTextMarkupStore out;
+  out.packed_ = packed_.fork(n);
+  // What the packed markups refer to is shared whole: the markups past `n` that it also holds are
+  // never read through the fork.
+  out.whole_ = whole_.fork(whole_.size());
+  out.shown_ = shown_.fork(shown_.size());
+  return out;
 }
 
 void RichTextMarkups::patch(std::size_t index, RichTextMarkup markup) {
@@ -159,13 +434,10 @@ RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t
   return out;
 }
 
-RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep, Chunks stable, std::size_t count,
-                                        std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
+RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep, RichTextMarkupChunks stable,
+                                        std::size_t count, std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
   RichTextMarkups out = kept_prefix(base, keep);
-  for (std::shared_ptr<std::vector<RichTextMarkup>>& chunk : stable) {
-    for (std::size_t i = 0; i < chunk->size() && count > 0; ++i, --count) out.stable_->push(std::move((*chunk)[i]));
-    chunk.reset();
-  }
+  std::move(stable).drain(count, [&](RichTextMarkup&& m) { out.stable_->push(m); });
   out.stable_count_ = out.stable_->size();
   if (tail && !tail->empty()) out.tail_ = std::move(tail);
   return out;
@@ -208,7 +480,7 @@ std::vector<RichTextMarkup> RichTextMarkups::to_vector() const {
 }
 
 const RichTextMarkup& RichTextMarkups::at(std::size_t i, RichTextMarkup& scratch) const {
-  if (i < stable_count_) return stable_at(i);
+  if (i < stable_count_) return scratch = stable_at(i);
   const std::size_t t = i - stable_count_;
   if (grown() && t + 2 >= tail_->size()) return scratch = grown_markup(t);
   return (*tail_)[t];

@@ -13,10 +13,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -381,6 +385,72 @@ using RichTextMarkup = std::variant<markup::FootnoteReference, markup::HardBreak
                                     markup::Rule, markup::SoftBreak, RichTextTag, RichTextTagEnd, RichTextSpan,
                                     RichTextSpanEnd, markup::TaskListMarker, markup::Text>;
 
+// The store of a list's stable markups, packed: a long reply holds millions of markups, nearly all
+// texts, breaks, plain tags and their ends, whose positions fit in 32 bits. Those take 24 bytes
+// (a shown text kept beside, by index); the few kinds with a payload of their own (links, code
+// blocks, lists, tables, images ...) and any position past 4 GiB are kept whole beside them.
+// Items never move, so one writer may append while others read the prefix they were handed.
+class RichTextMarkupStore {
+ public:
+  static constexpr std::size_t kChunk = 256;
+
+  std::size_t size() const noexcept { return packed_.size(); }
+  bool empty() const noexcept { return size() == 0; }
+  // A copy, made from its packed form.
+  RichTextMarkup operator[](std::size_t i) const;
+  void push(const RichTextMarkup& m);
+  // A store of the first `n` markups: full chunks shared, the rest copied.
+  RichTextMarkupStore fork(std::size_t n) const;
+
+  struct Packed {
+    std::uint8_t form = 0;
+    std::uint8_t kind = 0;
+    std::uint8_t flag = 0;
+    std::uint32_t w[5] = {};
+  };
+
+ private:
+  xstd::ChunkedStore<Packed, kChunk> packed_;
+  xstd::ChunkedStore<RichTextMarkup, 64> whole_;
+  xstd::ChunkedStore<ShownText, 256> shown_;
+  // The short shown texts kept (typographic punctuation, entities), by text: each comes again and
+  // again in a long reply and is kept once. The writer's alone; a fork starts without it.
+  std::unordered_map<std::string_view, std::uint32_t> interned_;
+  static constexpr std::size_t kInternedBytes = 8, kInternedTexts = 4096;
+  std::uint32_t shown_index(const ShownText& text);
+};
+
+// Markups as a long conversion builds them: each full chunk packed as the next begins, the last
+// one whole, so a long text is never held whole markup by whole markup. One that an event changes
+// after its chunk was packed (a table's row count, a link's text) is held whole beside them.
+class RichTextMarkupChunks {
+ public:
+  static constexpr std::size_t kChunk = RichTextMarkupStore::kChunk;
+
+  std::size_t size() const noexcept { return packed_count_ + current_.size(); }
+  bool empty() const noexcept { return size() == 0; }
+  void push_back(RichTextMarkup m);
+  // The markup to read or change in place; one of a packed chunk is unpacked beside it for good.
+  RichTextMarkup& operator[](std::size_t i) const;
+  // Markup `i` by value, moved out where it is held whole.
+  RichTextMarkup take(std::size_t i);
+  // Calls f with the first `count` markups in order, each chunk freed once read.
+  void drain(std::size_t count, const std::function<void(RichTextMarkup&&)>& f) &&;
+
+  struct Chunk {
+    std::vector<RichTextMarkupStore::Packed> packed;
+    std::vector<RichTextMarkup> whole;
+    std::vector<ShownText> shown;
+    RichTextMarkup at(std::size_t i) const;
+  };
+
+ private:
+  std::vector<std::unique_ptr<Chunk>> packed_;
+  std::size_t packed_count_ = 0;
+  mutable std::vector<RichTextMarkup> current_;
+  mutable std::map<std::size_t, RichTextMarkup> changed_;  // its items never move
+};
+
 // The list as a RichText keeps it: an append-only store of the markups that no later text can
 // change (the blocks before the last one of a text that is still growing), shared by every list
 // made from it, and the markups of the last block. A streamed reply is converted delta by delta
@@ -396,7 +466,7 @@ class RichTextMarkups {
   // The markups of `chunks` in order, each chunk but the last kStoreChunk long, taken as the store
   // of a list that no later text changes.
   static constexpr std::size_t kStoreChunk = 256;
-  static RichTextMarkups from_chunks(std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> chunks);
+  static RichTextMarkups from_chunks(RichTextMarkupChunks chunks);
   RichTextMarkups(const RichTextMarkups&) = default;
   RichTextMarkups(RichTextMarkups&&) noexcept = default;
   RichTextMarkups& operator=(RichTextMarkups&&) noexcept = default;
@@ -427,7 +497,7 @@ class RichTextMarkups {
         f((*patches_)[p++].second);
         continue;
       }
-      f((*stable_)[i]);
+      f(RichTextMarkup((*stable_)[i]));
     }
     if (!tail_) return;
     // One call of f for the tail, as for the store: a large f stays inlined in both.
@@ -452,7 +522,11 @@ class RichTextMarkups {
     std::size_t i = 0;
     while (i < stable_count_) {
       while (p < patches && (*patches_)[p].first < i) ++p;
-      const RichTextMarkup& m = p < patches && (*patches_)[p].first == i ? (*patches_)[p].second : (*stable_)[i];
+      if (p < patches && (*patches_)[p].first == i) [[unlikely]] {
+        i = std::max(i + 1, static_cast<std::size_t>(f((*patches_)[p].second, i)));
+        continue;
+      }
+      const RichTextMarkup m = (*stable_)[i];
       i = std::max(i + 1, static_cast<std::size_t>(f(m, i)));
     }
     if (!tail_) return;
@@ -481,7 +555,7 @@ class RichTextMarkups {
         f((*patches_)[p++].second);
         continue;
       }
-      f((*stable_)[i]);
+      f(RichTextMarkup((*stable_)[i]));
     }
   }
   template <class F>
@@ -515,14 +589,13 @@ class RichTextMarkups {
                                 std::shared_ptr<const std::vector<RichTextMarkup>> tail);
   // The same, moving the first `count` markups of `chunks` (in order) into the store, each chunk
   // freed once its markups are there: a long stretch is never held twice.
-  using Chunks = std::vector<std::shared_ptr<std::vector<RichTextMarkup>>>;
-  static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, Chunks stable, std::size_t count,
-                                std::shared_ptr<const std::vector<RichTextMarkup>> tail);
+  static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, RichTextMarkupChunks stable,
+                                std::size_t count, std::shared_ptr<const std::vector<RichTextMarkup>> tail);
   // The list with its stable markup `index` read as `markup` instead: a table's tag, whose row
   // count is known once its rows have gone to the store.
   void patch(std::size_t index, RichTextMarkup markup);
-  // Stable markup `index` as the list reads it (patched or stored), without a copy.
-  const RichTextMarkup& stable_markup(std::size_t index) const { return stable_at(index); }
+  // Stable markup `index` as the list reads it (patched or stored).
+  RichTextMarkup stable_markup(std::size_t index) const { return stable_at(index); }
   // Whether the list ends in a code block that has text, shown as its source runs: the tag and
   // its end, last.
   bool ends_in_growable_code_block() const;
@@ -568,15 +641,16 @@ class RichTextMarkups {
 
  private:
   // Markups never move in it, so those of a list stay where they are while the store grows.
-  using Store = xstd::ChunkedStore<RichTextMarkup, kStoreChunk>;
+  using Store = RichTextMarkupStore;
+  static_assert(Store::kChunk == kStoreChunk);
 
   std::shared_ptr<Store> stable_;
   std::size_t stable_count_ = 0;
   // Stable markups read otherwise than stored, by index.
   using Patches = std::vector<std::pair<std::size_t, RichTextMarkup>>;
   std::shared_ptr<const Patches> patches_;
-  const RichTextMarkup& stable_at(std::size_t i) const;
-  // Markup `i` where it is stored, or made in `scratch` when it grew.
+  RichTextMarkup stable_at(std::size_t i) const;
+  // Markup `i` where it is kept, or made in `scratch` when it is packed or grew.
   const RichTextMarkup& at(std::size_t i, RichTextMarkup& scratch) const;
   std::shared_ptr<const std::vector<RichTextMarkup>> tail_;
   // How far the tail's last block reaches past its markups' end: its text, and for a grown text

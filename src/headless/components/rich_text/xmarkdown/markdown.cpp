@@ -75,24 +75,20 @@ bool may_open_metadata(std::string_view text) {
   return true;
 }
 
-// Where a conversion puts its markups: the caller's list, or chunks of the markups store's size
-// that never move once reserved. A whole conversion of a long text fills chunks: a list grown by
-// doubling copies every markup about twice more and, once past the heap's mmap threshold, each copy
-// lands in pages the kernel must fault in afresh, and its end trim copies the whole list again.
+// Where a conversion puts its markups: the caller's list, or chunks of the markups store's size,
+// each packed once full. A whole conversion of a long text fills chunks: a list grown by doubling
+// copies every markup about twice more and, once past the heap's mmap threshold, each copy lands in
+// pages the kernel must fault in afresh, and its end trim copies the whole list again; whole
+// markups of a 10 MB table would take some 240 MB until they reach the store.
 class MarkupOut {
  public:
-  using Chunks = std::vector<std::shared_ptr<std::vector<RichTextMarkup>>>;
-  static constexpr std::size_t kChunk = RichTextMarkups::kStoreChunk;
-
   MarkupOut(std::vector<RichTextMarkup>& list) : list_(&list) {}  // NOLINT: the streamed conversions pass their list
   MarkupOut() = default;
 
-  std::size_t size() const noexcept { return list_ ? list_->size() : size_; }
+  std::size_t size() const noexcept { return list_ ? list_->size() : chunks_.size(); }
   bool empty() const noexcept { return size() == 0; }
-  RichTextMarkup& operator[](std::size_t i) { return list_ ? (*list_)[i] : (*chunks_[i / kChunk])[i % kChunk]; }
-  const RichTextMarkup& operator[](std::size_t i) const {
-    return list_ ? (*list_)[i] : (*chunks_[i / kChunk])[i % kChunk];
-  }
+  RichTextMarkup& operator[](std::size_t i) { return list_ ? (*list_)[i] : chunks_[i]; }
+  const RichTextMarkup& operator[](std::size_t i) const { return list_ ? (*list_)[i] : chunks_[i]; }
   RichTextMarkup& back() { return (*this)[size() - 1]; }
   const RichTextMarkup& back() const { return (*this)[size() - 1]; }
   void push_back(RichTextMarkup m) {
@@ -100,16 +96,15 @@ class MarkupOut {
       list_->push_back(std::move(m));
       return;
     }
-    if (size_ % kChunk == 0) chunks_.emplace_back(std::make_shared<std::vector<RichTextMarkup>>())->reserve(kChunk);
-    chunks_.back()->push_back(std::move(m));
-    ++size_;
+    chunks_.push_back(std::move(m));
   }
-  Chunks take_chunks() && { return std::move(chunks_); }
+  // Markup `i` moved out (of chunks: without unpacking it for good).
+  RichTextMarkup take(std::size_t i) { return list_ ? std::move((*list_)[i]) : chunks_.take(i); }
+  RichTextMarkupChunks take_chunks() && { return std::move(chunks_); }
 
  private:
   std::vector<RichTextMarkup>* list_ = nullptr;
-  Chunks chunks_;
-  std::size_t size_ = 0;
+  RichTextMarkupChunks chunks_;
 };
 
 // One conversion over a run of events: the markups of a region of the text (indices into them are
@@ -814,7 +809,10 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   parser_.set_track_resume(true);
   parser_.reset(text, kOptions);
   std::vector<RichTextMarkup> out;
-  Converter c(text, 0, true, out);
+  // A long text is built in packed chunks: as one list its whole markups would take up to twice
+  // their room, and their split into the store and the last block's as much again.
+  const bool chunked = text.size() > kChunkedStretchBytes;
+  Converter c(text, 0, true, chunked ? MarkupOut() : MarkupOut(out));
   while (auto e = parser_.next()) {
     c.event(*e);
     if (stopped()) return abandon();
@@ -829,11 +827,23 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   add_unresolved(found, 0, kNoLabels);
   take_points(found, all, nullptr);
   const std::size_t split = resume_.valid ? resume_.markup_ix : 0;
-  std::vector<RichTextMarkup> stable(std::make_move_iterator(out.begin()),
-                                     std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(split)));
-  std::vector<RichTextMarkup> tail(std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(split)),
-                                   std::make_move_iterator(out.end()));
-  markups_ = RichTextMarkups::extend(RichTextMarkups(), 0, std::move(stable), std::move(tail));
+  if (chunked) {
+    const std::size_t built = c.out.size();
+    std::shared_ptr<std::vector<RichTextMarkup>> rest;
+    if (split < built) {
+      rest = std::make_shared<std::vector<RichTextMarkup>>();
+      rest->reserve(built - split);
+      for (std::size_t i = split; i < built; ++i) rest->push_back(c.out.take(i));
+    }
+    markups_ = RichTextMarkups::extend(RichTextMarkups(), 0, std::move(c.out).take_chunks(), std::min(split, built),
+                                       std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
+  } else {
+    std::vector<RichTextMarkup> stable(std::make_move_iterator(out.begin()),
+                                       std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(split)));
+    std::vector<RichTextMarkup> tail(std::make_move_iterator(out.begin() + static_cast<std::ptrdiff_t>(split)),
+                                     std::make_move_iterator(out.end()));
+    markups_ = RichTextMarkups::extend(RichTextMarkups(), 0, std::move(stable), std::move(tail));
+  }
   open_fence_.reset();
   if (c.last_fence && resume_.valid && resume_.utf8_ix == c.last_fence->start &&
       resume_.point.between_top_level_blocks() && fence_is_open(text, *c.last_fence)) {
@@ -983,15 +993,10 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     parser_.reset(text, kOptions, point.utf8_ix, defs_before);
   }
   std::shared_ptr<std::vector<RichTextMarkup>> tail = free_tail();
-  // The markup right before the point ends what the converter reads: it lies before the store's
-  // end, read where it is kept rather than carried in a copy.
+  // The markup right before the point ends what the converter reads (the store keeps it packed).
   std::optional<RichTextMarkup> before_copy;
   const RichTextMarkup* before = nullptr;
-  if (point.markup_ix > 0 && point.markup_ix <= markups_.stable_count()) {
-    before = &markups_.stable_markup(point.markup_ix - 1);
-  } else if (point.markup_ix > 0) {
-    before = &before_copy.emplace(markups_[point.markup_ix - 1]);
-  }
+  if (point.markup_ix > 0) before = &before_copy.emplace(markups_[point.markup_ix - 1]);
   // A long stretch (a whole table landing at once) is built in chunks that go to the store one by
   // one: a list grown by doubling would hold up to twice its markups beside the store's copy.
   const bool chunked = text.size() - std::min<std::size_t>(point.read_from, text.size()) > kChunkedStretchBytes;
@@ -1050,7 +1055,7 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     if (local < c.out.size()) {
       rest = free_tail();
       rest->reserve(c.out.size() - local);
-      for (std::size_t i = local; i < c.out.size(); ++i) rest->push_back(std::move(c.out[i]));
+      for (std::size_t i = local; i < c.out.size(); ++i) rest->push_back(c.out.take(i));
     }
   } else if (local == 0) {
     rest = tail;
@@ -1080,7 +1085,8 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   if (c.table_patch) {
     // The open table's tag went to the store before its last rows arrived: read with its count.
     // Most deltas add no row, and a patch copies the list's patches: none when the count holds.
-    const auto* stored = std::get_if<RichTextTag>(&markups_.stable_markup(c.table_patch->first));
+    const RichTextMarkup stored_markup = markups_.stable_markup(c.table_patch->first);
+    const auto* stored = std::get_if<RichTextTag>(&stored_markup);
     const TableTag* stored_table = stored ? stored->table() : nullptr;
     if (!stored_table || stored_table->row_count != c.table_patch->second) {
       RichTextMarkup tag = markups_[c.table_patch->first];

@@ -254,7 +254,7 @@ class MarkdownConversion {
   static constexpr std::size_t kChunkedStretchBytes = 64 * 1024;
   xcommonmark::Parser parser_;
   // Past this many bytes read, a conversion leaves a fresh parser behind.
-  static constexpr std::size_t kParserRoomBytes = 1 << 20;
+  static constexpr std::size_t kParserRoomBytes = 64 << 10;
   void release_parser_room(std::size_t read);
   std::atomic<bool> stopped_{false};
   bool stopped() const noexcept { return stopped_.load(std::memory_order_relaxed); }

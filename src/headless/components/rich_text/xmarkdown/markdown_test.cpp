@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <optional>
 #include <random>
@@ -1194,6 +1195,86 @@ TEST(MarkdownConversion, ALongStretchInOneDeltaIsNeverHeldInOneList) {
     conversion.convert(text);
     EXPECT_EQ(conversion.markups(), markdown_to_rich_text(text.view())) << c.name << ", a delta after";
   }
+}
+
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+using xstd::testing::peak_allocated;
+
+// The most live heap a conversion of a long stretch reaches, per markup it adds, in one delta or as
+// a new text: the markups are packed as they are built, so the stretch's whole markups (72 bytes
+// each) never all live at once beside the store and the parser's nodes. Watched under the
+// sanitizers only.
+TEST(MarkdownConversion, ALongStretchPeaksNearItsPackedMarkupsInOneDeltaOrWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  struct Case {
+    const char* name;
+    std::string start, unit;
+    std::size_t bytes;  // the most a markup added may take at the peak (the parser's nodes included)
+  };
+  // Built whole, the table's markups peaked at some 100 bytes each, the links' at 128.
+  const Case cases[] = {
+      {"table rows", "| a | b | c |\n|---|---|---|\n| 0 | 1 | 2 |\n", "| *x* | **y** | `z` |\n", 64},
+      {"list items", "- first\n", "- an *item* with `code`\n", 72},
+      {"paragraphs", "# Title\n\n", "Some *words* and [a link](/x).\n\n", 100},
+  };
+  for (const Case& c : cases) {
+    MarkdownConversion conversion;
+    SharedString text(c.start);
+    conversion.convert(text);
+    const std::size_t before = conversion.markups().size();
+    std::string stretch;
+    while (stretch.size() < 300 * 1024) stretch += c.unit;
+    text.append(stretch);
+    const std::size_t at_start = __sanitizer_get_current_allocated_bytes();
+    const std::size_t peak = peak_allocated([&] { conversion.convert(text); });
+    const std::size_t added = conversion.markups().size() - before;
+    ASSERT_EQ(conversion.markups(), markdown_to_rich_text(text.view())) << c.name;
+    EXPECT_LE(peak - at_start, added * c.bytes) << c.name << ": " << added << " markups added";
+    MarkdownConversion whole;
+    const std::size_t whole_start = __sanitizer_get_current_allocated_bytes();
+    const std::size_t whole_peak = peak_allocated([&] { whole.convert(text); });
+    ASSERT_EQ(whole.markups(), conversion.markups()) << c.name;
+    EXPECT_LE(whole_peak - whole_start, whole.markups().size() * c.bytes) << c.name << ", a new text";
+  }
+#else
+  GTEST_SKIP() << "the live heap is counted under the sanitizers";
+#endif
+}
+
+// A conversion that read a long text leaves behind little more than its markups: the parser's
+// nodes of that text (megabytes for a long reply) are not kept while the reply is shown. Watched
+// under the sanitizers only, which count the live bytes.
+TEST(MarkdownConversion, ALongConversionKeepsLittleBesideItsMarkups) {
+#if defined(__SANITIZE_ADDRESS__)
+  struct Case {
+    const char* name;
+    std::string start, unit;
+  };
+  const Case cases[] = {
+      {"table rows", "| a | b | c |\n|---|---|---|\n", "| *x* | **y** | `z` |\n"},
+      {"paragraphs", "# Title\n\n", "Some *words* and [a link](/x) in a paragraph\nof two lines.\n\n"},
+      {"list items", "", "- an *item* with `code`\n"},
+  };
+  for (const Case& c : cases) {
+    std::string text_bytes = c.start;
+    while (text_bytes.size() < 300 * 1024) text_bytes += c.unit;
+    const SharedString text(text_bytes);
+    std::size_t at = __sanitizer_get_current_allocated_bytes();
+    const RichTextMarkups whole = markdown_to_rich_text(text.view());
+    const std::size_t markup_bytes = __sanitizer_get_current_allocated_bytes() - at;
+    at = __sanitizer_get_current_allocated_bytes();
+    auto conversion = std::make_unique<MarkdownConversion>();
+    conversion->convert(text);
+    const std::size_t kept = __sanitizer_get_current_allocated_bytes() - at;
+    ASSERT_EQ(conversion->markups(), whole) << c.name;
+    EXPECT_LE(kept, markup_bytes + 64 * 1024) << c.name << ": the markups take " << markup_bytes;
+  }
+#else
+  GTEST_SKIP() << "the live heap is counted under the sanitizers";
+#endif
 }
 
 // The conversion refills the lists of earlier deltas that nothing shares any more: one that a
