@@ -3,24 +3,38 @@
 #include <compare>
 #include <cstddef>
 #include <iterator>
+#include <type_traits>
 
 namespace xstd {
 
 // A random-access iterator over a list read by index, for lists whose items do not lie in one
 // array (a shared prefix and a tail of their own), so that the standard algorithms run over them.
-template <class List, class T>
+// A list kept packed reads its items as copies (`ByValue`): the iterator then hands out copies.
+template <class List, class T, bool ByValue = false>
 class IndexIterator {
+  struct Arrow {
+    T item;
+    const T* operator->() const { return &item; }
+  };
+
  public:
   using iterator_category = std::random_access_iterator_tag;
+  using iterator_concept = std::random_access_iterator_tag;
   using value_type = T;
   using difference_type = std::ptrdiff_t;
-  using pointer = const T*;
-  using reference = const T&;
+  using pointer = std::conditional_t<ByValue, Arrow, const T*>;
+  using reference = std::conditional_t<ByValue, T, const T&>;
 
   IndexIterator() = default;
   IndexIterator(const List* list, std::size_t i) : list_(list), i_(i) {}
   reference operator*() const { return (*list_)[i_]; }
-  pointer operator->() const { return &(*list_)[i_]; }
+  pointer operator->() const {
+    if constexpr (ByValue) {
+      return {(*list_)[i_]};
+    } else {
+      return &(*list_)[i_];
+    }
+  }
   reference operator[](difference_type n) const { return (*list_)[i_ + static_cast<std::size_t>(n)]; }
   IndexIterator& operator++() { ++i_; return *this; }
   IndexIterator operator++(int) { IndexIterator t = *this; ++i_; return t; }

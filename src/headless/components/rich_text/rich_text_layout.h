@@ -22,6 +22,7 @@
 
 #include "headless/components/rich_text/rich_text_markup.h"
 #include "xstd/chunked_store.h"
+#include "xstd/index_iterator.h"
 #include "zazi/elements/span.h"
 #include "zazi/elements/span_builder.h"
 
@@ -90,43 +91,8 @@ class RichTextPieces {
     return i < stable_count_ ? stable_->stored_at(i) : static_cast<const void*>(&tail_[i - stable_count_]);
   }
 
-  // A random-access iterator whose items are copies, for the standard searches.
-  class Iterator {
-   public:
-    using iterator_category = std::random_access_iterator_tag;
-    using iterator_concept = std::random_access_iterator_tag;
-    using value_type = RichTextPiece;
-    using difference_type = std::ptrdiff_t;
-    using reference = RichTextPiece;
-    struct pointer {
-      RichTextPiece piece;
-      const RichTextPiece* operator->() const { return &piece; }
-    };
-
-    Iterator() = default;
-    Iterator(const RichTextPieces* list, std::size_t i) : list_(list), i_(i) {}
-    RichTextPiece operator*() const { return (*list_)[i_]; }
-    pointer operator->() const { return {(*list_)[i_]}; }
-    RichTextPiece operator[](difference_type n) const { return (*list_)[i_ + static_cast<std::size_t>(n)]; }
-    Iterator& operator++() { ++i_; return *this; }
-    Iterator operator++(int) { Iterator t = *this; ++i_; return t; }
-    Iterator& operator--() { --i_; return *this; }
-    Iterator operator--(int) { Iterator t = *this; --i_; return t; }
-    Iterator& operator+=(difference_type n) { i_ += static_cast<std::size_t>(n); return *this; }
-    Iterator& operator-=(difference_type n) { i_ -= static_cast<std::size_t>(n); return *this; }
-    friend Iterator operator+(Iterator a, difference_type n) { return a += n; }
-    friend Iterator operator+(difference_type n, Iterator a) { return a += n; }
-    friend Iterator operator-(Iterator a, difference_type n) { return a -= n; }
-    friend difference_type operator-(const Iterator& a, const Iterator& b) {
-      return static_cast<difference_type>(a.i_) - static_cast<difference_type>(b.i_);
-    }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.i_ == b.i_; }
-    friend auto operator<=>(const Iterator& a, const Iterator& b) { return a.i_ <=> b.i_; }
-
-   private:
-    const RichTextPieces* list_ = nullptr;
-    std::size_t i_ = 0;
-  };
+  // Its items are copies, for the standard searches.
+  using Iterator = xstd::IndexIterator<RichTextPieces, RichTextPiece, true>;
   Iterator begin() const { return {this, 0}; }
   Iterator end() const { return {this, size()}; }
 
