@@ -65,6 +65,7 @@
 #include "vendor_server.h"
 #include "x11_user.h"
 #include "xjson/json.h"
+#include "xstd/child_environment.h"
 
 #ifndef TOVANA_PROGRAM
 #define TOVANA_PROGRAM "tovana-ai-chat"
@@ -139,25 +140,21 @@ class Child {
   Child(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
     int err[2];
     if (pipe2(err, O_CLOEXEC) != 0) std::exit(1);
+    // Made before the fork: the child may only make async-signal-safe calls until it execs.
+    std::vector<std::string> environment = xstd::environment_with(env);
+    std::vector<char*> envp = xstd::pointers_to(environment);
+    std::vector<std::string> texts = argv;
+    std::vector<char*> args = xstd::pointers_to(texts);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     started_ms_ = monotonic_ms();
     pid_ = fork();
     if (pid_ == 0) {
       dup2(err[1], 2);
-      int null = open("/dev/null", O_WRONLY);
       dup2(null, 1);
-      for (const auto& [k, v] : env) {
-        if (v.empty()) {
-          unsetenv(k.c_str());
-        } else {
-          setenv(k.c_str(), v.c_str(), 1);
-        }
-      }
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execv(args[0], args.data());
+      execve(args[0], args.data(), envp.data());
       _exit(127);
     }
+    if (null >= 0) close(null);
     close(err[1]);
     fd_ = err[0];
     reader_ = std::thread([this] { read_lines(); });

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "xjson/json.h"
+#include "xstd/child_environment.h"
 
 #ifndef TOVANA_PROGRAM
 #define TOVANA_PROGRAM "tovana-ai-chat"
@@ -55,29 +56,6 @@ struct CacheFolder {
 const fs::path& shared_cache() {
   static const CacheFolder folder;
   return folder.path;
-}
-
-// The test's own environment with `over` laid over it (an empty value unsets the variable), made
-// before a fork: between the fork and the exec the child may only make async-signal-safe calls,
-// since another thread of the test may hold the allocator's lock at the fork, and setenv allocates
-// (a child stuck there never starts the program: no window, an empty log).
-std::vector<std::string> environment_with(const std::map<std::string, std::string>& over) {
-  std::vector<std::string> out;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    const std::string_view text(*entry);
-    if (!over.contains(std::string(text.substr(0, text.find('='))))) out.emplace_back(text);
-  }
-  for (const auto& [k, v] : over) {
-    if (!v.empty()) out.push_back(k + "=" + v);
-  }
-  return out;
-}
-
-std::vector<char*> pointers_to(std::vector<std::string>& texts) {
-  std::vector<char*> out;
-  for (std::string& t : texts) out.push_back(t.data());
-  out.push_back(nullptr);
-  return out;
 }
 
 std::optional<Rect> rect_of(const xjson::Value& v) {
@@ -126,8 +104,8 @@ Program::Program(const Folders& folders, std::map<std::string, std::string> env)
   // A wider log for a look at a failing run: E2E_LOG=debug.
   if (const char* wanted = std::getenv("E2E_LOG")) all["TOVANA_LOG"] = wanted;
   for (auto& [k, v] : env) all[k] = v;
-  std::vector<std::string> environment = environment_with(all);
-  std::vector<char*> envp = pointers_to(environment);
+  std::vector<std::string> environment = xstd::environment_with(all);
+  std::vector<char*> envp = xstd::pointers_to(environment);
   std::string name = "tovana-ai-chat";
   char* argv[] = {name.data(), nullptr};
   const int fd = ::open(log_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -257,9 +235,9 @@ std::optional<int> Program::wait_for_end(std::chrono::milliseconds timeout) {
 std::optional<std::string> run_capture(const std::vector<std::string>& argv) {
   int out[2];
   if (::pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
-  // Made before the fork (see environment_with).
+  // Made before the fork (see xstd::environment_with).
   std::vector<std::string> texts(argv);
-  std::vector<char*> args = pointers_to(texts);
+  std::vector<char*> args = xstd::pointers_to(texts);
   const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
   pid_t pid = ::fork();
   if (pid == 0) {
