@@ -82,19 +82,7 @@ void RichTextPieceStore::push(const RichTextPiece& piece) {
     p.w[1] = static_cast<std::uint32_t>(r.start.rich_text_ix);
     p.w[2] = static_cast<std::uint32_t>(r.end.utf8_ix);
     p.w[3] = static_cast<std::uint32_t>(r.end.rich_text_ix);
-    if (piece.shown) {
-      const std::string_view view = piece.shown->view();
-      const bool short_text = view.size() <= kInternedBytes;
-      auto it = short_text ? interned_.find(view) : interned_.end();
-      if (it != interned_.end()) {
-        p.extra = 2 * it->second + 1;
-      } else {
-        p.extra = static_cast<std::uint32_t>(2 * k + 1);
-        // What the packed piece refers to is there before the piece is counted.
-        const ShownText& kept = shown_.emplace(piece.shown);
-        if (short_text && interned_.size() < kInternedTexts) interned_.emplace(kept->view(), static_cast<std::uint32_t>(k));
-      }
-    }
+    if (piece.shown) p.extra = 2 * shown_.index_of(piece.shown) + 1;
   } else {
     p.extra = static_cast<std::uint32_t>(2 * whole_.size() + 2);
     whole_.push(piece);
@@ -112,7 +100,7 @@ RichTextPieceStore RichTextPieceStore::fork(std::size_t n) const {
   RichTextPieceStore out;
   out.packed_ = packed_.fork(n);
   // What the packed pieces refer to is shared whole: those past `n` are never read through the fork.
-  out.shown_ = shown_.fork(shown_.size());
+  out.shown_ = shown_.fork();
   out.whole_ = whole_.fork(whole_.size());
   return out;
 }

@@ -59,12 +59,8 @@ class RichTextPieceStore {
 
  private:
   xstd::ChunkedStore<Packed, kChunk> packed_;
-  xstd::ChunkedStore<ShownText, 256> shown_;
+  ShownTextTable shown_;
   xstd::ChunkedStore<RichTextPiece, 64> whole_;
-  // The short shown texts kept, by text, each once (as the markups' store does). The writer's
-  // alone; a fork starts without it.
-  std::unordered_map<std::string_view, std::uint32_t> interned_;
-  static constexpr std::size_t kInternedBytes = 8, kInternedTexts = 4096;
 };
 
 // A range list: the pieces of the markups stable in one markup store come first, in a store of

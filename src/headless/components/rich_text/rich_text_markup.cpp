@@ -202,22 +202,27 @@ bool pack(const RichTextMarkup& m, Packed& p, Shown&& shown) {
 
 }  // namespace
 
-std::uint32_t RichTextMarkupStore::shown_index(const ShownText& text) {
+std::uint32_t ShownTextTable::index_of(const ShownText& text) {
   const std::string_view view = text->view();
   const bool short_text = view.size() <= kInternedBytes;
   if (short_text) {
     if (auto it = interned_.find(view); it != interned_.end()) return it->second;
   }
-  const auto k = static_cast<std::uint32_t>(shown_.size());
-  // Kept before the markup that reads it is counted.
-  const ShownText& kept = shown_.emplace(text);
+  const auto k = static_cast<std::uint32_t>(texts_.size());
+  const ShownText& kept = texts_.emplace(text);
   if (short_text && interned_.size() < kInternedTexts) interned_.emplace(kept->view(), k);
   return k;
 }
 
+ShownTextTable ShownTextTable::fork() const {
+  ShownTextTable out;
+  out.texts_ = texts_.fork(texts_.size());
+  return out;
+}
+
 void RichTextMarkupStore::push(const RichTextMarkup& m) {
   Packed p;
-  if (shown_.size() < kNarrow - 1 && pack(m, p, [&](const ShownText& t) { return shown_index(t); })) {
+  if (shown_.size() < kNarrow - 1 && pack(m, p, [&](const ShownText& t) { return shown_.index_of(t); })) {
     packed_.push(p);
     return;
   }
@@ -340,7 +345,7 @@ RichTextMarkupStore RichTextMarkupStore::fork(std::size_t n) const {
   // What the packed markups refer to is shared whole: the markups past `n` that it also holds are
   // never read through the fork.
   out.whole_ = whole_.fork(whole_.size());
-  out.shown_ = shown_.fork(shown_.size());
+  out.shown_ = shown_.fork();
   return out;
 }
 

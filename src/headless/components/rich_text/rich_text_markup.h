@@ -385,6 +385,25 @@ using RichTextMarkup = std::variant<markup::FootnoteReference, markup::HardBreak
                                     markup::Rule, markup::SoftBreak, RichTextTag, RichTextTagEnd, RichTextSpan,
                                     RichTextSpanEnd, markup::TaskListMarker, markup::Text>;
 
+// The shown texts packed items refer to, by index: the short ones (typographic punctuation,
+// entities) come again and again in a long reply and are kept once. Texts never move, so one writer
+// may add while others read; the map of short texts is the writer's alone, and a fork starts
+// without it.
+class ShownTextTable {
+ public:
+  std::size_t size() const noexcept { return texts_.size(); }
+  const ShownText& operator[](std::size_t k) const { return texts_[k]; }
+  // The index of `text`, which is kept before the item that reads it is counted.
+  std::uint32_t index_of(const ShownText& text);
+  // A table sharing every text kept so far.
+  ShownTextTable fork() const;
+
+ private:
+  xstd::ChunkedStore<ShownText, 256> texts_;
+  std::unordered_map<std::string_view, std::uint32_t> interned_;
+  static constexpr std::size_t kInternedBytes = 8, kInternedTexts = 4096;
+};
+
 // The store of a list's stable markups, packed: a long reply holds millions of markups, nearly all
 // texts, breaks, plain tags and their ends, whose positions fit in 32 bits. Those take 24 bytes
 // (a shown text kept beside, by index); the few kinds with a payload of their own (links, code
@@ -412,12 +431,7 @@ class RichTextMarkupStore {
  private:
   xstd::ChunkedStore<Packed, kChunk> packed_;
   xstd::ChunkedStore<RichTextMarkup, 64> whole_;
-  xstd::ChunkedStore<ShownText, 256> shown_;
-  // The short shown texts kept (typographic punctuation, entities), by text: each comes again and
-  // again in a long reply and is kept once. The writer's alone; a fork starts without it.
-  std::unordered_map<std::string_view, std::uint32_t> interned_;
-  static constexpr std::size_t kInternedBytes = 8, kInternedTexts = 4096;
-  std::uint32_t shown_index(const ShownText& text);
+  ShownTextTable shown_;
 };
 
 // Markups as a long conversion builds them: each full chunk packed as the next begins, the last
