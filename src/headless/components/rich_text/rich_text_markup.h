@@ -634,6 +634,8 @@ class RichTextMarkups {
   std::size_t stable_count() const noexcept { return stable_count_; }
   // Who holds the stable markups: two lists of one store agree on the markups both hold as stable.
   const void* stable_store() const noexcept { return stable_.get(); }
+  // That store, whose markups [0, stable_count()) read as stored where no patch stands for them.
+  std::shared_ptr<const RichTextMarkupStore> stable_markup_store() const noexcept { return stable_; }
   // Who holds the markups after the stable ones: a list of the same tail and stable count has the
   // same markups up to the tail's last two (the only ones a streamed delta grows in place).
   const void* tail_store() const noexcept { return tail_.get(); }
