@@ -307,6 +307,26 @@ TEST(RichTextRangeLists, StablePiecesAreReadFromTheirMarkups) {
 #endif
 }
 
+// A text or code span shown otherwise than its source (an entity, typography, code without its
+// delimiters) keeps its shown text's index where its range's last word was: its rich-text range
+// is as long as that text. A long table of such cells then packs each markup in 20 bytes and a
+// little, not 24. Watched under the sanitizers only, which count the live bytes.
+TEST(RichTextMarkupStore, AShownTextsLengthEndsItsRange) {
+#if defined(__SANITIZE_ADDRESS__)
+  std::string table = "| a | b | c |\n|---|---|---|\n";
+  for (int row = 0; table.size() < 300 * 1024; ++row) {
+    table += "| " + std::to_string(row) + " | it's **" + std::to_string(row % 97) + "** | `c` &amp; *more* |\n";
+  }
+  const std::size_t at_start = __sanitizer_get_current_allocated_bytes();
+  const RichTextMarkups markups = markdown_to_rich_text(table);
+  const std::size_t bytes = __sanitizer_get_current_allocated_bytes() - at_start;
+  ASSERT_GT(markups.size(), 100'000u);
+  EXPECT_LE(static_cast<double>(bytes), markups.size() * 21.5) << markups.size() << " markups";
+#else
+  GTEST_SKIP() << "the live heap is counted under the sanitizers";
+#endif
+}
+
 // Every kind of markup reads back from the packed store as it was pushed: positions at and past 32
 // bits, shown texts repeated, short and long, the kinds kept whole; across chunk ends, and in forks
 // that then grow apart from the store they came from.
@@ -318,6 +338,9 @@ TEST(RichTextMarkupStore, EveryKindReadsBackAsItWasPushed) {
       markup::Text{{a, b}, SharedString("\u2019")},
       markup::Text{{b, edge}, SharedString("\u2019")},
       markup::Text{{a, b}, SharedString("a shown text longer than a few bytes")},
+      markup::Text{{a, {12, 6}}, SharedString("\u2019")},
+      markup::Text{{{0xFFFF'FFF0u, 0xFFFF'FFF0u}, {0xFFFF'FFFFu, 0xFFFF'FFF3u}}, SharedString("\u2019")},
+      RichTextSpan{RichTextSpanKind::Code, RichTextSpan::Code{{a, {14, 7}}, SharedString("x  y")}},
       markup::Text{{a, wide}, SharedString("&")},
       markup::Text{{wide_rich, wide_rich}, std::nullopt},
       RichTextSpan{RichTextSpanKind::Code, RichTextSpan::Code{{a, b}, SharedString("x  y")}},

@@ -405,9 +405,10 @@ class ShownTextTable {
 };
 
 // The store of a list's stable markups, packed: a long reply holds millions of markups, nearly all
-// texts, breaks, plain tags and their ends, whose positions fit in 32 bits. Those take 24 bytes
-// (a shown text kept beside, by index); the few kinds with a payload of their own (links, code
-// blocks, lists, tables, images ...) and any position past 4 GiB are kept whole beside them.
+// texts, breaks, plain tags and their ends, whose positions fit in 32 bits. Those take 20 bytes
+// (a shown text kept beside, by index, its length giving where the markup's rich-text range ends);
+// the few kinds with a payload of their own (links, code blocks, lists, tables, images ...) and
+// any position past 4 GiB are kept whole beside them.
 // Items never move, so one writer may append while others read the prefix they were handed.
 class RichTextMarkupStore {
  public:
@@ -425,7 +426,7 @@ class RichTextMarkupStore {
     std::uint8_t form = 0;
     std::uint8_t kind = 0;
     std::uint8_t flag = 0;
-    std::uint32_t w[5] = {};
+    std::uint32_t w[4] = {};
   };
 
  private:
