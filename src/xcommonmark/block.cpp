@@ -443,7 +443,7 @@ void Parser::Impl::close_table(std::uint32_t n) {
   // A row short of cells is padded with empty ones; a wide head over many short rows would make
   // columns x rows of them out of a few bytes. Once the padding passes a few cells per byte of
   // the table so far, the table ends before that row and the rows left read as a paragraph.
-  // A row of content takes a byte at least, so no more columns than that many cells never pass.
+  // A row takes a byte at least, so a table of no more columns than that never passes it.
   constexpr std::size_t kPaddedCellsPerByte = 4;
   std::size_t padded = 0;
   std::uint32_t kept = count;
