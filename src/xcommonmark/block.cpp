@@ -434,88 +434,46 @@ std::uint32_t closed_cells(std::string_view text, std::size_t from, std::size_t 
 
 void Parser::Impl::close_table(std::uint32_t n) {
   // The table's lines are its head row and its body rows; each row becomes a node and each cell a
-  // leaf of one line, so that the walk treats cells like any other leaf.
+  // leaf of one line, so that the walk treats cells like any other leaf. Only the first row is
+  // made here: the walk makes each next one over the nodes of the row it has left, so a long
+  // table holds the nodes of one row, not four or more a row.
   std::uint32_t first = nodes[n].first_line, count = nodes[n].line_count;
   std::size_t columns = table_alignments[nodes[n].number].second;
   std::vector<std::pair<std::size_t, std::size_t>>& cells = cells_scratch;
-  std::uint32_t prev_row = kNone;
   // A row short of cells is padded with empty ones; a wide head over many short rows would make
   // columns x rows of them out of a few bytes. Once the padding passes a few cells per byte of
   // the table so far, the table ends before that row and the rows left read as a paragraph.
+  // A row takes a byte at least, so a table of no more columns than that never passes it.
   constexpr std::size_t kPaddedCellsPerByte = 4;
   std::size_t padded = 0;
   std::uint32_t kept = count;
   // Resumed inside the row at the point's line (the first this parse reads): its first cells came
   // before the point, and must be there again.
   const std::uint32_t done = nodes[n].context && from ? from->cells_done : 0;
-  // A long table's rows and cells at once: grown by doubling, the nodes would take up to twice
-  // their room, and three times while they move. Not for a head far wider than its rows, whose
-  // padding may end the table early.
-  const std::size_t table_nodes = std::size_t{count} * (columns + 1) + 1;
-  if (count > 0 && table_nodes <= 2 * (lines[first + count - 1].eol_end() - nodes[n].start) &&
-      nodes.size() + table_nodes > nodes.capacity()) {
-    nodes.reserve(std::max(nodes.size() + table_nodes, nodes.capacity() + nodes.capacity() / 2));
-  }
-  for (std::uint32_t k = 0; k < count; ++k) {
+  if (count > 0 && done > 0 && closed_cells(text, lines[first].start, lines[first].end) < done) resume_broken = true;
+  for (std::uint32_t k = 1; k < count && columns > kPaddedCellsPerByte; ++k) {
     Line row = lines[first + k];
     split_table_row(text, row.start, row.end, cells);
-    if (k == 0 && done > 0 && closed_cells(text, row.start, row.end) < done) resume_broken = true;
-    if (k > 0 && cells.size() < columns) {
+    if (cells.size() < columns) {
       padded += columns - cells.size();
       if (padded > kPaddedCellsPerByte * (row.eol_end() - nodes[n].start)) {
         kept = k;
         break;
       }
     }
-    auto r = static_cast<std::uint32_t>(nodes.size());
-    nodes.emplace_back(k == 0 && !nodes[n].context ? Block::TableHead : Block::TableRow, n, row.start, row.eol_end(), 0,
-                       0);
-    Node& rn = nodes.back();
-    rn.open = false;
-    rn.prev = prev_row;
-    if (prev_row == kNone) {
-      nodes[n].first_child = r;
-    } else {
-      nodes[prev_row].next = r;
-    }
-    nodes[n].last_child = r;
-    prev_row = r;
-    std::uint32_t prev_cell = kNone;
-    for (std::size_t c = 0; c < columns; ++c) {
-      std::size_t s = c < cells.size() ? cells[c].first : row.end;
-      std::size_t e = c < cells.size() ? cells[c].second : row.end;
-      if (c >= cells.size()) {
-        // A missing cell sits at the end of the row's content, before its closing pipe.
-        s = e = cells.empty() ? row.start : cells.back().second;
-      }
-      auto cn = static_cast<std::uint32_t>(nodes.size());
-      nodes.emplace_back(Block::TableCell, r, s, e, 0, static_cast<std::uint32_t>(lines.size()));
-      Node& cx = nodes.back();
-      cx.open = false;
-      cx.prev = prev_cell;
-      cx.number = static_cast<std::uint32_t>(c);
-      cx.line_count = s < e ? 1 : 0;  // a cell's text is start..end itself, no line of its own
-      if (k == 0 && c < done) {
-        cx.context = cx.hidden = true;
-        cx.line_count = 0;
-        nodes[r].skip_start = true;
-      }
-      if (prev_cell == kNone) {
-        nodes[r].first_child = cn;
-      } else {
-        nodes[prev_cell].next = cn;
-      }
-      nodes[r].last_child = cn;
-      prev_cell = cn;
-    }
+  }
+  if (count > 0) {
+    const std::uint32_t r = table_row(n, first, true, static_cast<std::uint32_t>(nodes.size()));
+    nodes[n].first_child = nodes[n].last_child = r;
+    if (kept > 1) table_rows[n] = TableRows{first + 1, first + kept};
   }
   Node& t = nodes[n];
   t.line_count = 0;
-  if (t.last_child != kNone) t.end = std::max(t.end, nodes[t.last_child].end);
+  if (kept > 0) t.end = std::max(t.end, lines[first + kept - 1].eol_end());
   if (kept == count) return;
   // The rows cut off: a closed paragraph right after the table (its parent's last child, as the
   // table was), which then reads like any other.
-  t.end = t.end_blank = nodes[t.last_child].end;
+  t.end = t.end_blank = lines[first + kept - 1].eol_end();
   auto p = static_cast<std::uint32_t>(nodes.size());
   nodes.emplace_back(Block::Paragraph, t.parent, lines[first + kept].start, lines[first + count - 1].eol_end(),
                      t.opened_line, first + kept);
@@ -533,6 +491,57 @@ void Parser::Impl::close_table(std::uint32_t n) {
   }
   table.next = p;
   close_paragraph(p);
+}
+
+std::uint32_t Parser::Impl::table_row(std::uint32_t n, std::uint32_t line, bool first_row, std::uint32_t at) {
+  const Line row = lines[line];
+  const std::size_t columns = table_alignments[nodes[n].number].second;
+  std::vector<std::pair<std::size_t, std::size_t>>& cells = cells_scratch;
+  split_table_row(text, row.start, row.end, cells);
+  const std::uint32_t done = first_row && nodes[n].context && from ? from->cells_done : 0;
+  // At the end: new nodes; else over the row and cells there, which the walk is done with.
+  auto put = [&](std::uint32_t i, Node x) -> Node& {
+    if (i == nodes.size()) return nodes.emplace_back(x);
+    return nodes[i] = x;
+  };
+  Node& rn = put(at, Node(first_row && !nodes[n].context ? Block::TableHead : Block::TableRow, n, row.start,
+                          row.eol_end(), 0, 0));
+  rn.open = false;
+  std::uint32_t prev_cell = kNone;
+  for (std::size_t c = 0; c < columns; ++c) {
+    std::size_t s = c < cells.size() ? cells[c].first : row.end;
+    std::size_t e = c < cells.size() ? cells[c].second : row.end;
+    if (c >= cells.size()) {
+      // A missing cell sits at the end of the row's content, before its closing pipe.
+      s = e = cells.empty() ? row.start : cells.back().second;
+    }
+    const auto cn = static_cast<std::uint32_t>(at + 1 + c);
+    Node& cx = put(cn, Node(Block::TableCell, at, s, e, 0, static_cast<std::uint32_t>(lines.size())));
+    cx.open = false;
+    cx.prev = prev_cell;
+    cx.number = static_cast<std::uint32_t>(c);
+    cx.line_count = s < e ? 1 : 0;  // a cell's text is start..end itself, no line of its own
+    if (c < done) {
+      cx.context = cx.hidden = true;
+      cx.line_count = 0;
+      nodes[at].skip_start = true;
+    }
+    if (prev_cell == kNone) {
+      nodes[at].first_child = cn;
+    } else {
+      nodes[prev_cell].next = cn;
+    }
+    nodes[at].last_child = cn;
+    prev_cell = cn;
+  }
+  return at;
+}
+
+bool Parser::Impl::next_table_row(std::uint32_t row) {
+  auto it = table_rows.find(nodes[row].parent);
+  if (it == table_rows.end() || it->second.next == it->second.end) return false;
+  table_row(nodes[row].parent, it->second.next++, false, row);
+  return true;
 }
 
 inline bool Parser::Impl::container_continues(std::uint32_t n) {
@@ -1483,9 +1492,14 @@ void Parser::Impl::table_row_point(ResumeState& r) {
   if (r.table == kNone || r.inline_from != SIZE_MAX || nodes[r.table].type != Block::Table) return;
   const Node& t = nodes[r.table];
   if (t.last_child == kNone) return;
-  const Node& row = nodes[t.last_child];
-  if (row.start < r.start || row.end != text.size()) return;
-  std::size_t i = row.start, end = text.size();
+  // The last row: made by the walk later, as the rows after the first.
+  std::size_t row_start = nodes[t.last_child].start, row_end = nodes[t.last_child].end;
+  if (auto it = table_rows.find(r.table); it != table_rows.end()) {
+    row_start = lines[it->second.end - 1].start;
+    row_end = lines[it->second.end - 1].eol_end();
+  }
+  if (row_start < r.start || row_end != text.size()) return;
+  std::size_t i = row_start, end = text.size();
   if (std::memchr(text.data() + r.start, '\n', end - r.start) || std::memchr(text.data() + r.start, '\r', end - r.start)) {
     return;
   }

@@ -353,6 +353,22 @@ struct Parser::Impl {
   void close_block(std::uint32_t n);
   void close_paragraph(std::uint32_t n);
   void close_table(std::uint32_t n);
+  // Row `line` of table n and its cells, made at node `at` (the end of the nodes, or the row there
+  // that the walk has left); `first_row`: the table's first (its head, or the row a resumed parse
+  // starts in).
+  std::uint32_t table_row(std::uint32_t n, std::uint32_t line, bool first_row, std::uint32_t at);
+  // Makes the next row of a table over its row `row`, which the walk has left; false when none.
+  bool next_table_row(std::uint32_t row);
+  // A closed table's rows after its first, by table: the walk makes each in its turn.
+  struct TableRows {
+    std::uint32_t next = 0, end = 0;  // lines
+  };
+  std::unordered_map<std::uint32_t, TableRows> table_rows;
+  bool more_table_rows(std::uint32_t row) const {
+    auto it = table_rows.find(nodes[row].parent);
+    return it != table_rows.end() && it->second.next < it->second.end;
+  }
+  bool refill_row = false;  // the walk enters the next row of the table over the row it left
   void close_list(std::uint32_t n);
   void hide_paragraphs(std::uint32_t container, bool hidden);
   bool ends_with_blank(std::uint32_t n) const;

@@ -71,6 +71,8 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   chunk_index = 0;
   chunk_used = 0;
   nodes.clear();
+  table_rows.clear();
+  refill_row = false;
   lines.clear();
   open.clear();
   dirty.clear();
@@ -451,6 +453,10 @@ inline std::optional<Event> Parser::Impl::next() {
         break;
       case Phase::Enter: {
         std::uint32_t n = current;
+        if (refill_row) [[unlikely]] {
+          refill_row = false;
+          next_table_row(n);
+        }
         Node& x = nodes[n];
         if (x.type == Block::ThematicBreak) {
           e.kind = EventKind::Rule;
@@ -482,6 +488,11 @@ inline std::optional<Event> Parser::Impl::next() {
         if (x.next != kNone) {
           current = x.next;
           phase = Phase::Enter;
+        } else if ((x.type == Block::TableRow || x.type == Block::TableHead) && !table_rows.empty() &&
+                   more_table_rows(n)) {
+          // The next row is made over this one once its end is out.
+          phase = Phase::Enter;
+          refill_row = true;
         } else if (x.parent != kNone && x.parent != 0) {
           current = x.parent;
         } else {

@@ -620,5 +620,45 @@ TEST(Parser, ALongTablesNodesTakeTheRoomTheyNeed) {
 #endif
 }
 
+// A long table's walk holds the nodes of one row at a time, whatever its length: each row is made
+// over the one before once that row's end is out. What the parse holds per row is its line (and
+// the line list's room), not a node per row and per cell (96 bytes each). Watched under the
+// sanitizers only.
+TEST(Parser, ALongTableHoldsTheNodesOfOneRowAtATime) {
+#if defined(__SANITIZE_ADDRESS__)
+  struct Case {
+    const char* head;  // the head row and the delimiter row
+    const char* row;   // "#" stands for the row's number
+  };
+  const Case cases[] = {
+      {"| a | b | c |\n|---|---|---|\n", "| # | *b* `c` | d |\n"},
+      // Wider than a row has bytes per column: the rows are read for their padding first.
+      {"| a | b | c | d | e | f | g | h |\n|-|-|-|-|-|-|-|-|\n", "| # | **b** | c | d |\n"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t rows : {20'000u, 60'000u}) {
+      std::string text = c.head;
+      for (std::size_t r = 0; r < rows; ++r) {
+        std::string row = c.row;
+        row.replace(row.find('#'), 1, std::to_string(r));
+        text += row;
+      }
+      std::size_t row_starts = 0;
+      const std::size_t before = __sanitizer_get_current_allocated_bytes();
+      const std::size_t peak = xstd::testing::peak_allocated([&] {
+        Parser parser(text, Options::all());
+        while (auto e = parser.next()) {
+          if (e->kind == EventKind::Start && e->tag().kind == TagKind::TableRow) ++row_starts;
+        }
+      });
+      EXPECT_EQ(row_starts, rows) << c.head;
+      EXPECT_LE(peak - before, rows * 96) << c.head << rows << " rows";
+    }
+  }
+#else
+  GTEST_SKIP() << "allocations are watched under the sanitizers";
+#endif
+}
+
 }  // namespace
 }  // namespace xcommonmark

@@ -290,17 +290,30 @@ std::shared_ptr<const RichTextRangeLists> rich_text_range_lists(const RichTextMa
   auto out = std::make_shared<RichTextRangeLists>();
   out->markups = markups;
   out->markdown = markdown;
-  out->stores = go_on ? last->stores : std::make_shared<RichTextPieceStores>();
+  const std::shared_ptr<const RichTextMarkupStore> store = markups.stable_markup_store();
+  if (go_on) {
+    out->stores = last->stores;
+  } else {
+    out->stores = std::make_shared<RichTextPieceStores>();
+    out->stores->markup = RichTextPieceStore(store, RichTextPieceStore::List::Markup);
+    out->stores->text = RichTextPieceStore(store, RichTextPieceStore::List::Text);
+  }
   RichTextPieceStores& stores = *out->stores;
-  std::vector<RichTextPiece> pieces;
-  markups.for_each_stable(stores.covered, stable, [&](const RichTextMarkup& m) {
-    pieces.clear();
-    rich_text_markup_pieces(m, pieces);
-    for (RichTextPiece& p : pieces) stores.markup.push(std::move(p));
-    pieces.clear();
-    rich_text_text_pieces(m, source, pieces);
-    for (RichTextPiece& p : pieces) stores.text.push(std::move(p));
-  });
+  // A stable markup's pieces are kept by its index in the store; a patched one's as they are.
+  const auto patches = markups.patches();
+  std::size_t p = 0;
+  while (p < patches.size() && patches[p].first < stores.covered) ++p;
+  for (std::size_t i = stores.covered; i < std::min(stable, markups.stable_count()); ++i) {
+    if (p < patches.size() && patches[p].first == i) {
+      const RichTextMarkup& m = patches[p++].second;
+      stores.markup.push_of(nullptr, i, m, source);
+      stores.text.push_of(nullptr, i, m, source);
+      continue;
+    }
+    const RichTextMarkup m = (*store)[i];
+    stores.markup.push_of(store.get(), i, m, source);
+    stores.text.push_of(store.get(), i, m, source);
+  }
   stores.covered = std::max(stores.covered, stable);
   out->covered = stores.covered;
   std::vector<RichTextPiece> markup_tail, text_tail;

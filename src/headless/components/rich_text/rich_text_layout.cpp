@@ -16,6 +16,10 @@ void debug(const std::string& message) { XLOG_DEBUG(kTarget, message); }
 
 RichTextPiece at(RichTextIx p) { return RichTextPiece{{p, p}, std::nullopt}; }
 
+bool is_line_break(const RichTextMarkup& m) {
+  return std::holds_alternative<markup::SoftBreak>(m) || std::holds_alternative<markup::HardBreak>(m);
+}
+
 bool continuation(std::string_view s, std::uint64_t i) {
   return i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
 }
@@ -75,7 +79,7 @@ bool narrow(const RichTextRange& r) {
 void RichTextPieceStore::push(const RichTextPiece& piece) {
   Packed p;
   const std::size_t k = piece.shown ? shown_.size() : whole_.size();
-  if (k >= (kNarrow - 2) / 2) xstd::fatal("rich text piece store full");
+  if (k >= (kNarrow - 2) / 2 || packed_.size() >= kNarrow / 2) xstd::fatal("rich text piece store full");
   if (narrow(piece.range)) {
     const RichTextRange& r = piece.range;
     p.w[0] = static_cast<std::uint32_t>(r.start.utf8_ix);
@@ -87,19 +91,41 @@ void RichTextPieceStore::push(const RichTextPiece& piece) {
     p.extra = static_cast<std::uint32_t>(2 * whole_.size() + 2);
     whole_.push(piece);
   }
+  refs_.push(static_cast<std::uint32_t>(2 * packed_.size() + 1));
   packed_.push(p);
 }
 
+void RichTextPieceStore::push_of(const RichTextMarkupStore* markups, std::size_t index, const RichTextMarkup& m,
+                                 std::string_view source) {
+  std::optional<RichTextPiece> piece =
+      list_ == List::Markup ? rich_text_markup_piece(m) : rich_text_text_piece(m, source);
+  if (!piece) return;
+  // A line break's shown text depends on the source byte at it, which the store does not keep.
+  if (markups == markups_.get() && markups && index < kNarrow / 2 && !is_line_break(m)) {
+    refs_.push(static_cast<std::uint32_t>(2 * index));
+  } else {
+    push(*piece);
+  }
+}
+
 RichTextPiece RichTextPieceStore::operator[](std::size_t i) const {
-  const Packed& p = packed_[i];
+  const std::uint32_t ref = refs_[i];
+  if (ref % 2 == 0) {
+    const RichTextMarkup m = (*markups_)[ref / 2];
+    std::optional<RichTextPiece> piece = list_ == List::Markup ? rich_text_markup_piece(m) : rich_text_text_piece(m, {});
+    if (!piece) xstd::fatal("rich text piece of a markup without one");
+    return std::move(*piece);
+  }
+  const Packed& p = packed_[ref / 2];
   if (p.extra != 0 && p.extra % 2 == 0) return whole_[p.extra / 2 - 1];
   return RichTextPiece{{{p.w[0], p.w[1]}, {p.w[2], p.w[3]}}, p.extra == 0 ? ShownText() : shown_[p.extra / 2]};
 }
 
 RichTextPieceStore RichTextPieceStore::fork(std::size_t n) const {
-  RichTextPieceStore out;
-  out.packed_ = packed_.fork(n);
-  // What the packed pieces refer to is shared whole: those past `n` are never read through the fork.
+  RichTextPieceStore out(markups_, list_);
+  out.refs_ = refs_.fork(n);
+  // What the pieces refer to is shared whole: those past `n` are never read through the fork.
+  out.packed_ = packed_.fork(packed_.size());
   out.shown_ = shown_.fork();
   out.whole_ = whole_.fork(whole_.size());
   return out;
@@ -112,57 +138,67 @@ std::string debug_string(const RichTextSpanLayout& layout) {
          ", rich_text_range: " + debug_string(layout.rich_text_range) + " }";
 }
 
-void rich_text_markup_pieces(const RichTextMarkup& m, std::vector<RichTextPiece>& out) {
+std::optional<RichTextPiece> rich_text_markup_piece(const RichTextMarkup& m) {
   if (const auto* t = std::get_if<markup::Text>(&m)) {
-    out.push_back({t->rich_text_range, t->text});
+    return RichTextPiece{t->rich_text_range, t->text};
   } else if (const auto* rule = std::get_if<markup::Rule>(&m)) {
-    out.push_back({rule->range, std::nullopt});
+    return RichTextPiece{rule->range, std::nullopt};
   } else if (const auto* span = std::get_if<RichTextSpan>(&m)) {
     if (const auto* code = span->code()) {
-      out.push_back({code->rich_text_range, code->text});
+      return RichTextPiece{code->rich_text_range, code->text};
     } else if (const RichTextIx* start = span->start()) {
-      out.push_back(at(*start));
+      return at(*start);
     }
   } else if (const auto* end = std::get_if<RichTextSpanEnd>(&m)) {
-    if (end->kind != RichTextSpanKind::Link) out.push_back(at(end->rich_text_ix));
+    if (end->kind != RichTextSpanKind::Link) return at(end->rich_text_ix);
   } else if (const auto* tag = std::get_if<RichTextTag>(&m)) {
     if (const CodeBlockTag* block = tag->code_block()) {
       // An empty block has no source extent; its (0, 0) range would break the order.
-      if (block->text_rich_text_range.start.utf8_ix != 0) out.push_back({block->text_rich_text_range, block->text});
+      if (block->text_rich_text_range.start.utf8_ix != 0) return RichTextPiece{block->text_rich_text_range, block->text};
     } else if (const auto* heading = tag->heading()) {
-      out.push_back(at(heading->rich_text_ix));
+      return at(heading->rich_text_ix);
     } else if (tag->kind == RichTextTagKind::ListItem) {
-      out.push_back(at(tag->at()->rich_text_ix));
+      return at(tag->at()->rich_text_ix);
     }
   } else if (const auto* tag_end = std::get_if<RichTextTagEnd>(&m)) {
     if (tag_end->kind == RichTextTagKind::Heading || tag_end->kind == RichTextTagKind::CodeBlock ||
         tag_end->kind == RichTextTagKind::ListItem) {
-      out.push_back(at(tag_end->rich_text_ix));
+      return at(tag_end->rich_text_ix);
     }
   }
+  return std::nullopt;
 }
 
-void rich_text_text_pieces(const RichTextMarkup& m, std::string_view source, std::vector<RichTextPiece>& out) {
+std::optional<RichTextPiece> rich_text_text_piece(const RichTextMarkup& m, std::string_view source) {
   static const SharedString kLineFeed("\n");
   auto line_break = [&](RichTextIx p) {
     const bool feed = p.utf8_ix < source.size() && source[p.utf8_ix] == '\n';
-    out.push_back({{p, {p.utf8_ix + 1, p.rich_text_ix + 1}}, feed ? std::nullopt : std::optional(kLineFeed)});
+    return RichTextPiece{{p, {p.utf8_ix + 1, p.rich_text_ix + 1}}, feed ? std::nullopt : std::optional(kLineFeed)};
   };
   if (const auto* t = std::get_if<markup::Text>(&m)) {
-    out.push_back({t->rich_text_range, t->text});
+    return RichTextPiece{t->rich_text_range, t->text};
   } else if (const auto* span = std::get_if<RichTextSpan>(&m)) {
-    if (const auto* code = span->code()) out.push_back({code->rich_text_range, code->text});
+    if (const auto* code = span->code()) return RichTextPiece{code->rich_text_range, code->text};
   } else if (const auto* soft = std::get_if<markup::SoftBreak>(&m)) {
-    line_break(soft->at);
+    return line_break(soft->at);
   } else if (const auto* hard = std::get_if<markup::HardBreak>(&m)) {
-    line_break(hard->at);
+    return line_break(hard->at);
   } else if (const auto* tag = std::get_if<RichTextTag>(&m)) {
     // Code is displayed text too: copying what is shown keeps it, and a word in it is a word.
     const CodeBlockTag* block = tag->code_block();
     if (block && block->text_rich_text_range.start.utf8_ix != 0) {
-      out.push_back({block->text_rich_text_range, block->text});
+      return RichTextPiece{block->text_rich_text_range, block->text};
     }
   }
+  return std::nullopt;
+}
+
+void rich_text_markup_pieces(const RichTextMarkup& m, std::vector<RichTextPiece>& out) {
+  if (std::optional<RichTextPiece> p = rich_text_markup_piece(m)) out.push_back(std::move(*p));
+}
+
+void rich_text_text_pieces(const RichTextMarkup& m, std::string_view source, std::vector<RichTextPiece>& out) {
+  if (std::optional<RichTextPiece> p = rich_text_text_piece(m, source)) out.push_back(std::move(*p));
 }
 
 std::vector<RichTextPiece> rich_text_markup_ranges(const RichTextMarkups& markups) {

@@ -35,22 +35,34 @@ struct RichTextPiece {
   friend bool operator==(const RichTextPiece&, const RichTextPiece&) = default;
 };
 
-// The store of the pieces of stable markups, packed: a long reply holds millions of pieces, whose
-// positions fit in 32 bits. Those take 20 bytes (a shown text kept beside, by index); one with a
-// position past 4 GiB is kept whole beside them. Items never move, so one writer may append while
-// others read the prefix they were handed.
+// The store of the pieces of stable markups: a long reply holds millions of pieces. Nearly each is
+// that of one markup of the markups' own stable store, which never changes, so it is kept as that
+// markup's index (4 bytes) and made again from it when read; the rest (a line break, whose shown
+// text depends on the source; a markup of another store) are packed, their positions in 32 bits,
+// in 20 bytes (a shown text kept beside, by index), and one with a position past 4 GiB is kept
+// whole beside them. Items never move, so one writer may append while others read the prefix
+// they were handed.
 class RichTextPieceStore {
  public:
   static constexpr std::size_t kChunk = 4096;
+  // Which of a markup's pieces the store holds.
+  enum class List : std::uint8_t { Markup, Text };
 
-  std::size_t size() const noexcept { return packed_.size(); }
+  RichTextPieceStore() = default;
+  // A store that keeps the pieces of `markups`' markups by their index (before anyone reads it).
+  RichTextPieceStore(std::shared_ptr<const RichTextMarkupStore> markups, List list)
+      : markups_(std::move(markups)), list_(list) {}
+
+  std::size_t size() const noexcept { return refs_.size(); }
   bool empty() const noexcept { return size() == 0; }
   RichTextPiece operator[](std::size_t i) const;
   void push(const RichTextPiece& piece);
+  // The piece of `m`, markup `index` of `markups` as stored there, when it has one in this list.
+  void push_of(const RichTextMarkupStore* markups, std::size_t index, const RichTextMarkup& m, std::string_view source);
   // A store of the first `n` pieces: full chunks shared, the rest copied.
   RichTextPieceStore fork(std::size_t n) const;
   // Where piece `i` is kept: two stores that share it give the same.
-  const void* stored_at(std::size_t i) const { return &packed_[i]; }
+  const void* stored_at(std::size_t i) const { return &refs_[i]; }
 
   struct Packed {
     std::uint32_t w[4] = {};
@@ -58,6 +70,10 @@ class RichTextPieceStore {
   };
 
  private:
+  std::shared_ptr<const RichTextMarkupStore> markups_;
+  List list_ = List::Markup;
+  // 2k: the piece of markup k of markups_; 2k + 1: packed piece k.
+  xstd::ChunkedStore<std::uint32_t, kChunk> refs_;
   xstd::ChunkedStore<Packed, kChunk> packed_;
   ShownTextTable shown_;
   xstd::ChunkedStore<RichTextPiece, 64> whole_;
@@ -129,6 +145,9 @@ std::vector<RichTextPiece> rich_text_text_ranges(const RichTextMarkups& markups,
 // The pieces of one markup for each list (of a markup over `source`).
 void rich_text_markup_pieces(const RichTextMarkup& m, std::vector<RichTextPiece>& out);
 void rich_text_text_pieces(const RichTextMarkup& m, std::string_view source, std::vector<RichTextPiece>& out);
+// The same: a markup has at most one piece in each list.
+std::optional<RichTextPiece> rich_text_markup_piece(const RichTextMarkup& m);
+std::optional<RichTextPiece> rich_text_text_piece(const RichTextMarkup& m, std::string_view source);
 
 std::uint64_t rich_text_ix_to_utf8_ix(const RichTextPieces& ranges, std::uint64_t ix,
                                       RichTextRangeBound bound, std::string_view source);

@@ -256,6 +256,77 @@ TEST(RichTextRangeLists, ALongReplysMarkupsAndPiecesArePacked) {
 #endif
 }
 
+// The range lists of a long reply's stable markups hold each piece as its markup's place in the
+// markups' own store, read back from it, not a packed copy of its range (20 bytes): only the
+// pieces of line breaks, whose shown text depends on the source, are kept packed. Streamed in
+// deltas or whole, the heap they add is a few bytes a piece. Watched under the sanitizers only,
+// which count the live bytes.
+TEST(RichTextRangeLists, StablePiecesAreReadFromTheirMarkups) {
+#if defined(__SANITIZE_ADDRESS__)
+  struct Shape {
+    const char* name;
+    std::string head, row;  // "#" in a row stands for its number
+    double piece_bytes;     // the most a piece may add
+  };
+  const Shape shapes[] = {
+      {"table", "| a | b | c |\n|---|---|---|\n", "| # | cell **#** of row | `code` &amp; *it's* |\n", 6},
+      {"list", "", "- item # with **bold** text  \n  - and \"nested\" it's\n", 6},
+      {"prose", "", "It's a *fine* day -- isn't it? See `c#`,\nthen \"more\" &amp; more.\n\n", 10},
+  };
+  for (const Shape& shape : shapes) {
+    std::string text_bytes = shape.head;
+    for (int row = 0; text_bytes.size() < 300 * 1024; ++row) {
+      std::string r = shape.row;
+      for (std::size_t at; (at = r.find('#')) != std::string::npos;) r.replace(at, 1, std::to_string(row % 997));
+      text_bytes += r;
+    }
+    for (const std::size_t delta : {std::size_t{64} << 10, text_bytes.size()}) {
+      MarkdownConversion conversion;
+      std::shared_ptr<const RichTextRangeLists> lists;
+      std::size_t added = 0, pieces_before = 0;
+      for (std::size_t at = delta;; at += delta) {
+        const SharedString text(std::string_view(text_bytes).substr(0, std::min(at, text_bytes.size())));
+        const RichTextMarkups markups = conversion.convert(text);
+        const std::size_t before = __sanitizer_get_current_allocated_bytes();
+        pieces_before = lists ? lists->stores->markup.size() + lists->stores->text.size() : 0;
+        // The lists before stay until it is counted: what the last build added is all it holds.
+        std::shared_ptr<const RichTextRangeLists> next = rich_text_range_lists(markups, text, lists);
+        added = __sanitizer_get_current_allocated_bytes() - before;
+        lists = std::move(next);
+        if (at >= text_bytes.size()) break;
+      }
+      // Over the pieces the last build added to the stores (the tail's are few).
+      const std::size_t pieces = lists->stores->markup.size() + lists->stores->text.size() - pieces_before;
+      ASSERT_GT(pieces, 10'000u) << shape.name << " in deltas of " << delta;
+      EXPECT_LE(static_cast<double>(added), static_cast<double>(pieces) * shape.piece_bytes)
+          << shape.name << " in deltas of " << delta << ": " << pieces << " pieces";
+    }
+  }
+#else
+  GTEST_SKIP() << "the live heap is counted under the sanitizers";
+#endif
+}
+
+// A text or code span shown otherwise than its source (an entity, typography, code without its
+// delimiters) keeps its shown text's index where its range's last word was: its rich-text range
+// is as long as that text. A long table of such cells then packs each markup in 20 bytes and a
+// little, not 24. Watched under the sanitizers only, which count the live bytes.
+TEST(RichTextMarkupStore, AShownTextsLengthEndsItsRange) {
+#if defined(__SANITIZE_ADDRESS__)
+  std::string table = "| a | b | c |\n|---|---|---|\n";
+  for (int row = 0; table.size() < 300 * 1024; ++row) {
+    table += "| " + std::to_string(row) + " | it's **" + std::to_string(row % 97) + "** | `c` &amp; *more* |\n";
+  }
+  const std::size_t at_start = __sanitizer_get_current_allocated_bytes();
+  const RichTextMarkups markups = markdown_to_rich_text(table);
+  const std::size_t bytes = __sanitizer_get_current_allocated_bytes() - at_start;
+  ASSERT_GT(markups.size(), 100'000u);
+  EXPECT_LE(static_cast<double>(bytes), markups.size() * 21.5) << markups.size() << " markups";
+#else
+  GTEST_SKIP() << "the live heap is counted under the sanitizers";
+#endif
+}
+
 // Every kind of markup reads back from the packed store as it was pushed: positions at and past 32
 // bits, shown texts repeated, short and long, the kinds kept whole; across chunk ends, and in forks
 // that then grow apart from the store they came from.
@@ -267,6 +338,9 @@ TEST(RichTextMarkupStore, EveryKindReadsBackAsItWasPushed) {
       markup::Text{{a, b}, SharedString("\u2019")},
       markup::Text{{b, edge}, SharedString("\u2019")},
       markup::Text{{a, b}, SharedString("a shown text longer than a few bytes")},
+      markup::Text{{a, {12, 6}}, SharedString("\u2019")},
+      markup::Text{{{0xFFFF'FFF0u, 0xFFFF'FFF0u}, {0xFFFF'FFFFu, 0xFFFF'FFF3u}}, SharedString("\u2019")},
+      RichTextSpan{RichTextSpanKind::Code, RichTextSpan::Code{{a, {14, 7}}, SharedString("x  y")}},
       markup::Text{{a, wide}, SharedString("&")},
       markup::Text{{wide_rich, wide_rich}, std::nullopt},
       RichTextSpan{RichTextSpanKind::Code, RichTextSpan::Code{{a, b}, SharedString("x  y")}},

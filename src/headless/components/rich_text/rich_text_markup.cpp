@@ -111,8 +111,8 @@ RichTextIx ix_of(const std::uint32_t* w) { return {w[0], w[1]}; }
 
 using Packed = RichTextMarkupStore::Packed;
 
-// The packed form of `m`, false where it is kept whole. A shown text's index is w[4] + 1 (0: none),
-// taken by `shown` when it has one.
+// The packed form of `m`, false where it is kept whole. A shown text's index (taken by `shown`)
+// is w[3], with flag 1.
 template <class Shown>
 bool pack(const RichTextMarkup& m, Packed& p, Shown&& shown) {
   auto range = [&](const RichTextRange& r, PackedForm form) {
@@ -128,11 +128,21 @@ bool pack(const RichTextMarkup& m, Packed& p, Shown&& shown) {
     put(p.w, ix);
     return true;
   };
-  if (const auto* t = std::get_if<markup::Text>(&m)) {
-    if (!range(t->rich_text_range, kText)) return false;
-    p.w[4] = t->text ? shown(t->text) + 1 : 0;
+  // A shown text's rich-text length is its own: its index takes the place of the range's last word.
+  auto shown_range = [&](const RichTextRange& r, const ShownText& text, PackedForm form) {
+    if (!text) return range(r, form);
+    if (!narrow(r.start) || !narrow(r.end) || r.end.rich_text_ix < r.start.rich_text_ix ||
+        r.end.rich_text_ix - r.start.rich_text_ix != text->size()) {
+      return false;
+    }
+    p.form = form;
+    put(p.w, r.start);
+    p.w[2] = static_cast<std::uint32_t>(r.end.utf8_ix);
+    p.flag = 1;
+    p.w[3] = shown(text);
     return true;
-  }
+  };
+  if (const auto* t = std::get_if<markup::Text>(&m)) return shown_range(t->rich_text_range, t->text, kText);
   if (const auto* tag = std::get_if<RichTextTag>(&m)) {
     p.kind = static_cast<std::uint8_t>(tag->kind);
     if (const auto* a = std::get_if<RichTextTag::At>(&tag->payload)) return at(a->rich_text_ix, kTagAt);
@@ -175,11 +185,7 @@ bool pack(const RichTextMarkup& m, Packed& p, Shown&& shown) {
   if (const auto* span = std::get_if<RichTextSpan>(&m)) {
     p.kind = static_cast<std::uint8_t>(span->kind);
     if (const auto* ix = span->start()) return at(*ix, kSpanStart);
-    if (const auto* code = span->code()) {
-      if (!range(code->rich_text_range, kSpanCode)) return false;
-      p.w[4] = code->text ? shown(code->text) + 1 : 0;
-      return true;
-    }
+    if (const auto* code = span->code()) return shown_range(code->rich_text_range, code->text, kSpanCode);
     return false;
   }
   if (const auto* end = std::get_if<RichTextSpanEnd>(&m)) {
@@ -239,8 +245,14 @@ namespace {
 template <class Whole, class Shown>
 RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at) {
   const std::uint32_t* w = p.w;
-  auto shown = [&]() -> ShownText { return w[4] == 0 ? ShownText() : shown_at(w[4] - 1); };
   const RichTextRange range{ix_of(w), ix_of(w + 2)};
+  // A text or code span with a shown text (flag 1): w[3] is its index, its length the range's.
+  auto shown_range = [&]() -> std::pair<RichTextRange, ShownText> {
+    if (p.flag == 0) return {range, ShownText()};
+    ShownText text = shown_at(w[3]);
+    const RichTextIx start = ix_of(w);
+    return {{start, {w[2], start.rich_text_ix + text->size()}}, std::move(text)};
+  };
   const auto tag_kind = static_cast<RichTextTagKind>(p.kind);
   const auto span_kind = static_cast<RichTextSpanKind>(p.kind);
   switch (static_cast<PackedForm>(p.form)) {
@@ -260,10 +272,16 @@ RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at
     case kTagBare: return RichTextTag::new_bare(tag_kind);
     case kTagEnd: return RichTextTagEnd{tag_kind, ix_of(w), static_cast<MetadataBlockKind>(p.flag)};
     case kSpanStart: return RichTextSpan{span_kind, ix_of(w)};
-    case kSpanCode: return RichTextSpan{span_kind, RichTextSpan::Code{range, shown()}};
+    case kSpanCode: {
+      auto [r, text] = shown_range();
+      return RichTextSpan{span_kind, RichTextSpan::Code{r, std::move(text)}};
+    }
     case kSpanEnd: return RichTextSpanEnd{span_kind, ix_of(w)};
     case kTaskListMarker: return markup::TaskListMarker{p.flag != 0};
-    case kText: return markup::Text{range, shown()};
+    case kText: {
+      auto [r, text] = shown_range();
+      return markup::Text{r, std::move(text)};
+    }
   }
   xstd::fatal("rich text markup store: unknown packed form");
 }

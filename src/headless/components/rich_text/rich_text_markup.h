@@ -405,9 +405,10 @@ class ShownTextTable {
 };
 
 // The store of a list's stable markups, packed: a long reply holds millions of markups, nearly all
-// texts, breaks, plain tags and their ends, whose positions fit in 32 bits. Those take 24 bytes
-// (a shown text kept beside, by index); the few kinds with a payload of their own (links, code
-// blocks, lists, tables, images ...) and any position past 4 GiB are kept whole beside them.
+// texts, breaks, plain tags and their ends, whose positions fit in 32 bits. Those take 20 bytes
+// (a shown text kept beside, by index, its length giving where the markup's rich-text range ends);
+// the few kinds with a payload of their own (links, code blocks, lists, tables, images ...) and
+// any position past 4 GiB are kept whole beside them.
 // Items never move, so one writer may append while others read the prefix they were handed.
 class RichTextMarkupStore {
  public:
@@ -425,7 +426,7 @@ class RichTextMarkupStore {
     std::uint8_t form = 0;
     std::uint8_t kind = 0;
     std::uint8_t flag = 0;
-    std::uint32_t w[5] = {};
+    std::uint32_t w[4] = {};
   };
 
  private:
@@ -634,6 +635,8 @@ class RichTextMarkups {
   std::size_t stable_count() const noexcept { return stable_count_; }
   // Who holds the stable markups: two lists of one store agree on the markups both hold as stable.
   const void* stable_store() const noexcept { return stable_.get(); }
+  // That store, whose markups [0, stable_count()) read as stored where no patch stands for them.
+  std::shared_ptr<const RichTextMarkupStore> stable_markup_store() const noexcept { return stable_; }
   // Who holds the markups after the stable ones: a list of the same tail and stable count has the
   // same markups up to the tail's last two (the only ones a streamed delta grows in place).
   const void* tail_store() const noexcept { return tail_.get(); }
