@@ -1387,21 +1387,30 @@ struct Renderer::Impl {
     if (rects.size() > kMaxDamageRects) rects = merge_damage(std::move(rects));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_buffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Read straight into memory the server shares, when it does; each rectangle after the last.
+    std::size_t words = 0;
+    for (const PixelRect& r : rects) words += static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(r.bottom - r.top);
+    const std::span<std::uint32_t> shared = image_present->shared_pixels(words);
+    std::size_t offset = 0;
     for (const PixelRect& r : rects) {
       const int width = r.right - r.left, height = r.bottom - r.top;
       const std::size_t row = static_cast<std::size_t>(width), count = row * static_cast<std::size_t>(height);
       // Only grown: a resize back up to a size it had would zero what the read overwrites.
-      if (present_pixels.size() < count) present_pixels.resize(count);
+      if (shared.empty() && present_pixels.size() < count) present_pixels.resize(count);
+      std::uint32_t* pixels = shared.empty() ? present_pixels.data() : shared.data() + offset;
       // The frame's bytes as the window keeps them: blue, green, red and alpha from the low byte.
-      glReadPixels(r.left, target.height - r.bottom, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                   present_pixels.data());
+      glReadPixels(r.left, target.height - r.bottom, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
       // GL's rows run bottom-up.
       for (int y = 0; y < height / 2; ++y) {
-        std::swap_ranges(present_pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)),
-                         present_pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y + 1)),
-                         present_pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height - 1 - y)));
+        std::swap_ranges(pixels + row * static_cast<std::size_t>(y), pixels + row * static_cast<std::size_t>(y + 1),
+                         pixels + row * static_cast<std::size_t>(height - 1 - y));
       }
-      image_present->put(r.left, r.top, width, height, std::span<const std::uint32_t>(present_pixels.data(), count));
+      if (shared.empty()) {
+        image_present->put(r.left, r.top, width, height, std::span<const std::uint32_t>(pixels, count));
+      } else {
+        image_present->put_shared(r.left, r.top, width, height, offset);
+        offset += count;
+      }
     }
     image_present->flush();
     bind_frame_target();
