@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -1711,6 +1712,16 @@ std::size_t Renderer::scissored_states_warmed_for_testing() {
   return warmed;
 }
 
+namespace {
+
+std::chrono::nanoseconds thread_cpu_time() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+}  // namespace
+
 tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   Impl& impl = *impl_;
   impl.first_frame_handed = true;
@@ -1743,16 +1754,21 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   const auto waited = profiling ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   impl.gl.post([&impl, &next, record = std::move(record), generation, started, handed, waited]() mutable {
     const auto begun = std::chrono::steady_clock::now();
+    // The drawing's own CPU time beside its wall time: a long draw that took little CPU waited for
+    // a core (a loaded machine), one that took it all did more work.
+    const std::chrono::nanoseconds cpu_begun = started ? thread_cpu_time() : std::chrono::nanoseconds{};
     impl.pending_result = impl.draw_frame(next, std::move(record), generation);
     if (!impl.pending_result && impl.failed_frame) impl.failed_frame(impl.pending_result.error(), impl.lost);
     if (started) {
       const auto drawn = std::chrono::steady_clock::now();
+      const std::chrono::nanoseconds cpu_drawn = thread_cpu_time();
       if (impl.make_current()) glFinish();
       const auto done = std::chrono::steady_clock::now();
       const std::string line = "frame presented: " + short_duration_text(done - *started) + " (built " +
                                short_duration_text(handed - *started) + ", waited " + short_duration_text(waited - handed) +
                                ", queued " + short_duration_text(begun - waited) + ", drawn " +
-                               short_duration_text(drawn - begun) + ", rasterised " + short_duration_text(done - drawn) + ")\n";
+                               short_duration_text(drawn - begun) + ", rasterised " + short_duration_text(done - drawn) +
+                               ", drawing's CPU " + short_duration_text(cpu_drawn - cpu_begun) + ")\n";
       std::fwrite(line.data(), 1, line.size(), stderr);
     }
   });
