@@ -734,7 +734,8 @@ int run_streams(int rounds, int deltas) {
       std::printf(" ms\n");
       if (!cpu.empty()) {
         std::printf("      the drawing's CPU: median %.2f, max %.2f ms; of its wall time median %.0f %%, min %.0f %%\n",
-                    percentile(cpu, 50), percentile(cpu, 100), 100 * percentile(cpu_share, 50), 100 * percentile(cpu_share, 0));
+                    percentile(cpu, 50), percentile(cpu, 100), 100 * percentile(cpu_share, 50),
+                    100 * *std::min_element(cpu_share.begin(), cpu_share.end()));
       }
     };
     print_parts("every frame", [](const FrameRecord&) { return true; });
