@@ -130,6 +130,11 @@ std::vector<double> frame_parts(std::string_view text) {
     if (!ms) return {};
     parts.push_back(*ms);
   }
+  // A later build also gives the drawing's CPU time ("drawing's CPU 1.8ms"), last.
+  constexpr std::string_view kCpu = "drawing's CPU ";
+  if (const std::size_t at = text.find(kCpu); at != std::string_view::npos) {
+    if (std::optional<double> ms = duration_ms(text.substr(at + kCpu.size()))) parts.push_back(*ms);
+  }
   return parts;
 }
 
@@ -711,9 +716,15 @@ int run_streams(int rounds, int deltas) {
     auto print_parts = [&](const char* which, auto keep) {
       constexpr const char* kNames[] = {"built", "waited", "queued", "drawn", "rasterised"};
       std::vector<std::vector<double>> parts(std::size(kNames));
+      // The drawing's CPU time and the share of its wall time it was (a build that prints it).
+      std::vector<double> cpu, cpu_share;
       for (const FrameRecord& r : streaming) {
-        if (r.parts.size() != parts.size() || !keep(r)) continue;
+        if (r.parts.size() < parts.size() || !keep(r)) continue;
         for (std::size_t i = 0; i < parts.size(); ++i) parts[i].push_back(r.parts[i]);
+        if (r.parts.size() > parts.size()) {
+          cpu.push_back(r.parts[parts.size()]);
+          cpu_share.push_back(r.parts[3] > 0 ? r.parts[parts.size()] / r.parts[3] : 1.0);
+        }
       }
       if (parts[0].empty()) return;
       std::printf("    %s (%zu): median", which, parts[0].size());
@@ -721,6 +732,11 @@ int run_streams(int rounds, int deltas) {
       std::printf(", max");
       for (std::size_t i = 0; i < parts.size(); ++i) std::printf(" %s %.2f", kNames[i], percentile(parts[i], 100));
       std::printf(" ms\n");
+      if (!cpu.empty()) {
+        std::printf("      the drawing's CPU: median %.2f, max %.2f ms; of its wall time median %.0f %%, min %.0f %%\n",
+                    percentile(cpu, 50), percentile(cpu, 100), 100 * percentile(cpu_share, 50),
+                    100 * *std::min_element(cpu_share.begin(), cpu_share.end()));
+      }
     };
     print_parts("every frame", [](const FrameRecord&) { return true; });
     print_parts("frames over the budget", [](const FrameRecord& r) { return r.duration_ms > kFrameBudgetMs; });

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "zazi/renderer/pipelines.h"
 #include "zazi/renderer/renderer.h"
 #include "zazi/renderer/test_scenes.h"
+#include "zazi/renderer/x11_image_present.h"
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with the headers above.
 #include <X11/Xlib.h>
@@ -179,6 +182,63 @@ TEST(X11Window, PresentingOnlyWhatChangedShowsTheWholeFrame) {
     }
     XDestroyWindow(display, window);
   }
+  XCloseDisplay(display);
+}
+
+// Frames written through the memory the server shares (a local server does): the whole window,
+// then two rectangles of one frame side by side in the memory, then a frame that fills the memory
+// again at once; each shows what was put, rows top-down, the first rectangle not overwritten by the
+// next frame's fill (the server had read it).
+TEST(X11ImagePresent, EachFramePutFromSharedMemoryShowsWhatItWasFilledWith) {
+  const char* display_name = std::getenv("DISPLAY");
+  if (display_name == nullptr || *display_name == '\0') GTEST_SKIP() << "needs an X server (scripts/test starts Xvfb)";
+  Display* display = XOpenDisplay(nullptr);
+  ASSERT_NE(display, nullptr);
+  constexpr int kWidth = 64, kHeight = 48;
+  Window window = mapped_window(display, 0, 0, kWidth, kHeight);
+  {
+    std::unique_ptr<X11ImagePresent> present = X11ImagePresent::create(display, window);
+    ASSERT_NE(present, nullptr);
+    auto pattern = [](int x, int y) { return static_cast<std::uint32_t>(((x * 4) << 16) | ((y * 5) << 8) | 0x40); };
+    struct Put {
+      int x, y, width, height;
+      std::uint32_t colour;  // 0: the pattern
+    };
+    const std::vector<std::vector<Put>> frames = {
+        {{0, 0, kWidth, kHeight, 0}},
+        {{2, 3, 16, 8, 0xff0000}, {40, 20, 8, 16, 0x00ff00}},
+        {{20, 30, 16, 8, 0x0000ff}},
+    };
+    std::vector<std::uint32_t> expected(static_cast<std::size_t>(kWidth * kHeight));
+    for (const std::vector<Put>& frame : frames) {
+      std::size_t words = 0;
+      for (const Put& p : frame) words += static_cast<std::size_t>(p.width * p.height);
+      const std::span<std::uint32_t> shared = present->shared_pixels(words);
+      ASSERT_EQ(shared.size(), words) << "the server shares no memory";
+      std::size_t offset = 0;
+      for (const Put& p : frame) {
+        for (int y = 0; y < p.height; ++y) {
+          for (int x = 0; x < p.width; ++x) {
+            const std::uint32_t c = p.colour != 0 ? p.colour : pattern(p.x + x, p.y + y);
+            shared[offset + static_cast<std::size_t>(y * p.width + x)] = c;
+            expected[static_cast<std::size_t>((p.y + y) * kWidth + p.x + x)] = c;
+          }
+        }
+        present->put_shared(p.x, p.y, p.width, p.height, offset);
+        offset += static_cast<std::size_t>(p.width * p.height);
+      }
+      present->flush();
+    }
+    const RgbaImage shown = window_pixels(display, window, kWidth, kHeight);
+    std::size_t wrong = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+      const std::uint8_t* px = &shown.pixels[static_cast<std::size_t>(i * 4)];
+      const std::uint32_t got = (static_cast<std::uint32_t>(px[0]) << 16) | (static_cast<std::uint32_t>(px[1]) << 8) | px[2];
+      if (got != expected[static_cast<std::size_t>(i)]) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0u);
+  }
+  XDestroyWindow(display, window);
   XCloseDisplay(display);
 }
 

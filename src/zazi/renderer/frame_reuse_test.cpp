@@ -430,5 +430,45 @@ TEST(FrameReuse, TwoListsScrolledInTurnLookAsDrawnWhole) {
   EXPECT_EQ(moves, 12);
 }
 
+// A text whose glyphs come column by column (the first glyph of every line, then the second ...),
+// its lines running far below the window: the strip a scroll uncovers holds a glyph or two of each
+// column, each far from the next in the list. The kept frame draws them in one draw and looks as
+// the frame drawn whole, scrolling down and back up, by a line and by less.
+TEST(FrameReuse, AStripsGlyphsScatteredThroughTheTextAreDrawnInOneDraw) {
+  KeptAndWhole both;
+  ASSERT_TRUE(both.kept && both.whole);
+  const Tiles& tiles = both.tiles;
+  constexpr int kLines = 60, kColumns = 12;
+  auto text = [&](float scroll) {
+    Scene scene;
+    scene.push_layer(rect(0, 0, kWidth, kHeight));
+    scene.insert_primitive(quad(rect(0, 0, kWidth, kHeight), rgb(0.97f, 0.97f, 0.97f)));
+    const ContentMask mask{rect(kLeft, kTop, kColumnWidth, kColumnHeight)};
+    for (int column = 0; column < kColumns; ++column) {
+      for (int line = 0; line < kLines; ++line) {
+        const float x = kLeft + 4 + static_cast<float>(column) * 14, y = kTop + 2 + static_cast<float>(line) * 16 - scroll;
+        scene.insert_primitive(mono_sprite(rect(x, y, 8, 12), rgb(0.1f, 0.1f, 0.2f), tiles.glyph, mask));
+      }
+    }
+    scene.pop_layer();
+    scene.finish();
+    return scene;
+  };
+  ASSERT_TRUE(both.draw(text(160)));
+  const float scrolls[] = {136, 112, 102, 126, 160};
+  float last_scroll = 160;
+  for (float scroll : scrolls) {
+    SCOPED_TRACE(testing::Message() << "scroll " << last_scroll << " -> " << scroll);
+    const Scene scene = text(scroll);
+    EXPECT_TRUE(plan_frame(FrameRecord(text(last_scroll), kWidth, kHeight), FrameRecord(scene, kWidth, kHeight)).move);
+    last_scroll = scroll;
+    const std::optional<ImageDifference> difference = both.draw(scene);
+    ASSERT_TRUE(difference);
+    EXPECT_EQ(difference->pixels_over_tolerance, 0u);
+    EXPECT_EQ(both.kept->rectangle_draws_for_testing(), 1u);
+    EXPECT_GE(both.whole->rectangle_draws_for_testing(), 1u);
+  }
+}
+
 }  // namespace
 }  // namespace zazi

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -411,6 +412,21 @@ struct Renderer::Impl {
   std::optional<ClipRun> damage;
   ClipRect damage_rect;  // the same in device rows, top-down
   std::vector<std::optional<ClipRect>> batch_reach;  // of the frame's batches, when drawn over damage
+  // A frame drawn over damage uploads, of the sprites, only those each pass draws, pass after pass:
+  // a text's glyphs are not in the order of its lines, so those of a strip lie scattered through
+  // the list, one short draw each. Per pass: the scene index of each sprite kept, and where the
+  // pass's sprites start in the upload.
+  template <class T>
+  struct PassSprites {
+    std::vector<T> upload;
+    std::vector<std::vector<std::uint32_t>> index;
+    std::vector<std::size_t> first;
+  };
+  PassSprites<MonochromeSprite> pass_monochrome;
+  PassSprites<PolychromeSprite> pass_polychrome;
+  bool sprites_by_pass = false;
+  std::size_t damage_pass = 0;  // the pass being drawn, of those
+  std::size_t rectangle_draws = 0;  // of the frame drawn last (on the GL thread)
 
   DeviceSize requested;  // as last asked for, zero sides included (on the GL thread)
   DeviceSize asked;      // the same, on the thread that asks
@@ -726,6 +742,7 @@ struct Renderer::Impl {
     for (std::size_t done = 0; done < count; done += kRectanglesPerDraw) {
       const std::size_t part = std::min(kRectanglesPerDraw, count - done);
       glDrawArrays(GL_TRIANGLES, static_cast<GLint>((start + done) * kVertices), static_cast<GLsizei>(part * kVertices));
+      ++rectangle_draws;
     }
     return {};
   }
@@ -817,8 +834,29 @@ struct Renderer::Impl {
     return {};
   }
 
-  // Every rectangle kind's instances go up once per frame; batches draw slices of them.
-  tl::expected<void, Error> upload_instances(const Scene& scene) {
+  // The sprites of `all` each of the `passes` draws, in order.
+  template <class T>
+  static void gather_by_pass(const std::vector<T>& all, std::span<const PixelRect> passes, PassSprites<T>& out) {
+    out.upload.clear();
+    out.index.resize(passes.size());
+    out.first.clear();
+    for (std::size_t pass = 0; pass < passes.size(); ++pass) {
+      const PixelRect& d = passes[pass];
+      const ClipRect within{static_cast<float>(d.left), static_cast<float>(d.top), static_cast<float>(d.right),
+                            static_cast<float>(d.bottom)};
+      out.first.push_back(out.upload.size());
+      out.index[pass].clear();
+      for (std::size_t i = 0; i < all.size(); ++i) {
+        if (is_empty(intersect(intersect(clip_extent(all[i]), clip_rect(all[i].content_mask.bounds)), within))) continue;
+        out.index[pass].push_back(static_cast<std::uint32_t>(i));
+        out.upload.push_back(all[i]);
+      }
+    }
+  }
+
+  // Every rectangle kind's instances go up once per frame; batches draw slices of them. A frame
+  // drawn only over the damage `passes` uploads the sprites by pass (see PassSprites).
+  tl::expected<void, Error> upload_instances(const Scene& scene, std::span<const PixelRect> passes = {}) {
     auto upload = [](PipelineState& pipeline, const auto& list) -> tl::expected<void, Error> {
       if (list.empty()) return {};
       return update_instance_buffer(pipeline, list.data(), list.size());
@@ -839,8 +877,35 @@ struct Renderer::Impl {
     if (auto ok = upload(pipelines.shadow, shadow_pieces); !ok) return ok;
     if (auto ok = upload(pipelines.quad, scene.quads()); !ok) return ok;
     if (auto ok = upload(pipelines.underline, scene.underlines()); !ok) return ok;
+    sprites_by_pass = !passes.empty();
+    if (sprites_by_pass) {
+      gather_by_pass(scene.monochrome_sprites(), passes, pass_monochrome);
+      gather_by_pass(scene.polychrome_sprites(), passes, pass_polychrome);
+      if (auto ok = upload(pipelines.monochrome_sprite, pass_monochrome.upload); !ok) return ok;
+      return upload(pipelines.polychrome_sprite, pass_polychrome.upload);
+    }
     if (auto ok = upload(pipelines.monochrome_sprite, scene.monochrome_sprites()); !ok) return ok;
     return upload(pipelines.polychrome_sprite, scene.polychrome_sprites());
+  }
+
+  // Draws the sprites of a batch: in a pass over damage those the pass uploaded, else its slice.
+  template <class T>
+  tl::expected<void, Error> draw_sprites(PipelineState& pipeline, const PrimitiveBatch& batch, const std::vector<T>& all,
+                                         const PassSprites<T>& by_pass) {
+    if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
+    // Sampled as the whole batch would be, so that the damage shows what a whole frame does.
+    const bool nearest = all_on_texel_centres(batch.primitives<T>());
+    if (!damage || !sprites_by_pass) {
+      return draw_clipped(pipeline, std::span<const T>(all), batch.start, batch.count, texture_of(batch.texture_id),
+                          ProgramVariant::Full, nearest);
+    }
+    const std::vector<std::uint32_t>& index = by_pass.index[damage_pass];
+    const auto lo = std::lower_bound(index.begin(), index.end(), static_cast<std::uint32_t>(batch.start));
+    const auto hi = std::lower_bound(lo, index.end(), static_cast<std::uint32_t>(batch.start + batch.count));
+    if (lo == hi) return {};
+    const std::size_t first = by_pass.first[damage_pass] + static_cast<std::size_t>(lo - index.begin());
+    return draw_clipped(pipeline, std::span<const T>(by_pass.upload), first, static_cast<std::size_t>(hi - lo),
+                        texture_of(batch.texture_id), ProgramVariant::Full, nearest);
   }
 
   // The frame's texture of the atlas; 0 for one that is gone.
@@ -965,17 +1030,9 @@ struct Renderer::Impl {
         return draw_paths(paths, bare_error);
       }
       case PrimitiveKind::MonochromeSprite:
-        if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
-        return draw_clipped(pipelines.monochrome_sprite,
-                            std::span<const MonochromeSprite>(batch.scene->monochrome_sprites()), batch.start,
-                            batch.count, texture_of(batch.texture_id), ProgramVariant::Full,
-                            all_on_texel_centres(batch.primitives<MonochromeSprite>()));
+        return draw_sprites(pipelines.monochrome_sprite, batch, batch.scene->monochrome_sprites(), pass_monochrome);
       case PrimitiveKind::PolychromeSprite:
-        if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
-        return draw_clipped(pipelines.polychrome_sprite,
-                            std::span<const PolychromeSprite>(batch.scene->polychrome_sprites()), batch.start,
-                            batch.count, texture_of(batch.texture_id), ProgramVariant::Full,
-                            all_on_texel_centres(batch.primitives<PolychromeSprite>()));
+        return draw_sprites(pipelines.polychrome_sprite, batch, batch.scene->polychrome_sprites(), pass_polychrome);
       case PrimitiveKind::Reserved: return {};
     }
     return {};
@@ -1153,6 +1210,7 @@ struct Renderer::Impl {
     if (lost) return tl::unexpected(Error("the OpenGL context was lost and is not recreated yet"));
     if (auto ok = context->make_current(); !ok) return ok;
     if (check_reset()) return tl::unexpected(Error("the OpenGL context was reset; the frame is dropped"));
+    rectangle_draws = 0;
 
     const TextRenderingParams& text = rendering_parameters();
     GlobalParams globals{};
@@ -1206,8 +1264,9 @@ struct Renderer::Impl {
     }
 
     const bool draws = plan.full || plan.move || !plan.damage.empty();
+    const std::span<const PixelRect> passes = plan.full ? std::span<const PixelRect>() : std::span<const PixelRect>(plan.damage);
     if (draws) {
-      if (auto ok = upload_instances(scene); !ok) return tl::unexpected(std::move(ok).error().context(scene_counts(scene)));
+      if (auto ok = upload_instances(scene, passes); !ok) return tl::unexpected(std::move(ok).error().context(scene_counts(scene)));
     }
     if (plan.full) {
       if (!covered) {
@@ -1218,7 +1277,8 @@ struct Renderer::Impl {
     }
     if (!plan.damage.empty()) measure_batches(scene);
     // A plan drawn whole has no damage.
-    for (const PixelRect& d : plan.damage) {
+    for (damage_pass = 0; damage_pass < plan.damage.size(); ++damage_pass) {
+      const PixelRect& d = plan.damage[damage_pass];
       damage = ClipRun{0, 0, ClipMode::Scissored, d.left, target.height - d.bottom, d.right - d.left, d.bottom - d.top};
       damage_rect = ClipRect{static_cast<float>(d.left), static_cast<float>(d.top), static_cast<float>(d.right),
                              static_cast<float>(d.bottom)};
@@ -1328,21 +1388,30 @@ struct Renderer::Impl {
     if (rects.size() > kMaxDamageRects) rects = merge_damage(std::move(rects));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_buffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    // Read straight into memory the server shares, when it does; each rectangle after the last.
+    std::size_t words = 0;
+    for (const PixelRect& r : rects) words += static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(r.bottom - r.top);
+    const std::span<std::uint32_t> shared = image_present->shared_pixels(words);
+    std::size_t offset = 0;
     for (const PixelRect& r : rects) {
       const int width = r.right - r.left, height = r.bottom - r.top;
       const std::size_t row = static_cast<std::size_t>(width), count = row * static_cast<std::size_t>(height);
       // Only grown: a resize back up to a size it had would zero what the read overwrites.
-      if (present_pixels.size() < count) present_pixels.resize(count);
+      if (shared.empty() && present_pixels.size() < count) present_pixels.resize(count);
+      std::uint32_t* pixels = shared.empty() ? present_pixels.data() : shared.data() + offset;
       // The frame's bytes as the window keeps them: blue, green, red and alpha from the low byte.
-      glReadPixels(r.left, target.height - r.bottom, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV,
-                   present_pixels.data());
+      glReadPixels(r.left, target.height - r.bottom, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
       // GL's rows run bottom-up.
       for (int y = 0; y < height / 2; ++y) {
-        std::swap_ranges(present_pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y)),
-                         present_pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y + 1)),
-                         present_pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(height - 1 - y)));
+        std::swap_ranges(pixels + row * static_cast<std::size_t>(y), pixels + row * static_cast<std::size_t>(y + 1),
+                         pixels + row * static_cast<std::size_t>(height - 1 - y));
       }
-      image_present->put(r.left, r.top, width, height, std::span<const std::uint32_t>(present_pixels.data(), count));
+      if (shared.empty()) {
+        image_present->put(r.left, r.top, width, height, std::span<const std::uint32_t>(pixels, count));
+      } else {
+        image_present->put_shared(r.left, r.top, width, height, offset);
+        offset += count;
+      }
     }
     image_present->flush();
     bind_frame_target();
@@ -1631,11 +1700,27 @@ void Renderer::hold_loading_ahead_for_testing(bool held) {
   hold.released.notify_all();
 }
 
+std::size_t Renderer::rectangle_draws_for_testing() {
+  std::size_t draws = 0;
+  impl_->gl.run([&] { draws = impl_->rectangle_draws; });
+  return draws;
+}
+
 std::size_t Renderer::scissored_states_warmed_for_testing() {
   std::size_t warmed = 0;
   impl_->gl.run([&] { warmed = impl_->scissored_states_warmed; });
   return warmed;
 }
+
+namespace {
+
+std::chrono::nanoseconds thread_cpu_time() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+}  // namespace
 
 tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   Impl& impl = *impl_;
@@ -1669,16 +1754,21 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   const auto waited = profiling ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   impl.gl.post([&impl, &next, record = std::move(record), generation, started, handed, waited]() mutable {
     const auto begun = std::chrono::steady_clock::now();
+    // The drawing's own CPU time beside its wall time: a long draw that took little CPU waited for
+    // a core (a loaded machine), one that took it all did more work.
+    const std::chrono::nanoseconds cpu_begun = started ? thread_cpu_time() : std::chrono::nanoseconds{};
     impl.pending_result = impl.draw_frame(next, std::move(record), generation);
     if (!impl.pending_result && impl.failed_frame) impl.failed_frame(impl.pending_result.error(), impl.lost);
     if (started) {
       const auto drawn = std::chrono::steady_clock::now();
+      const std::chrono::nanoseconds cpu_drawn = thread_cpu_time();
       if (impl.make_current()) glFinish();
       const auto done = std::chrono::steady_clock::now();
       const std::string line = "frame presented: " + short_duration_text(done - *started) + " (built " +
                                short_duration_text(handed - *started) + ", waited " + short_duration_text(waited - handed) +
                                ", queued " + short_duration_text(begun - waited) + ", drawn " +
-                               short_duration_text(drawn - begun) + ", rasterised " + short_duration_text(done - drawn) + ")\n";
+                               short_duration_text(drawn - begun) + ", rasterised " + short_duration_text(done - drawn) +
+                               ", drawing's CPU " + short_duration_text(cpu_drawn - cpu_begun) + ")\n";
       std::fwrite(line.data(), 1, line.size(), stderr);
     }
   });

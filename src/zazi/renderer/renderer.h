@@ -112,6 +112,8 @@ class Renderer {
   // Test hook: how many of the scissored states a window draws damage with it drew on its own
   // context while idle.
   std::size_t scissored_states_warmed_for_testing();
+  // Test hook: how many draws of rectangles the last frame made.
+  std::size_t rectangle_draws_for_testing();
 
   // Offscreen targets only: the last drawn frame, rows top to bottom.
   tl::expected<RgbaImage, Error> read_pixels();

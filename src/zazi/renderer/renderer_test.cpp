@@ -109,6 +109,8 @@ TEST(Renderer, InstanceBuffersGrowToThePowerOfTwoAndLogIt) {
 TEST(Renderer, OneBatchOf513SpritesGrowsTheMonochromeBufferOnce) {
   auto renderer = offscreen({64, 64});
   ASSERT_TRUE(renderer);
+  // Drawn whole, each frame uploads every sprite (a frame drawn over damage uploads those it draws).
+  renderer->set_frame_reuse(false);
   auto tile = renderer->sprite_atlas()->get_or_insert_with(glyph_key(7), [] {
     return AtlasFillResult(AtlasFill::owning({DevicePixels(4), DevicePixels(4)}, std::vector<std::uint8_t>(16, 255)));
   });

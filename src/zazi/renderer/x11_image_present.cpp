@@ -2,11 +2,15 @@
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <optional>
 
 namespace zazi {
 
@@ -16,6 +20,51 @@ struct X11ImagePresent::Impl {
   xcb_gcontext_t gc = 0;
   std::uint8_t depth = 0;
   std::size_t max_request_bytes = 0;
+  // Memory shared with the server: the pixels go without being copied through the socket (a
+  // notch's strip is a fifth of a megabyte). Given up for good when the server cannot attach it.
+  bool can_share = false;
+  xcb_shm_seg_t segment = 0;
+  std::uint32_t* shared = nullptr;
+  std::size_t shared_words = 0;
+  bool put_from_shared = false;  // since the last flush
+  // Asked after the last frame's puts from the shared memory: once answered, the server read them.
+  std::optional<xcb_get_input_focus_cookie_t> read_fence;
+
+  void wait_until_read() {
+    if (!read_fence) return;
+    std::free(xcb_get_input_focus_reply(connection, *read_fence, nullptr));
+    read_fence.reset();
+  }
+  void drop_shared() {
+    if (shared == nullptr) return;
+    xcb_shm_detach(connection, segment);
+    shmdt(shared);
+    shared = nullptr;
+    shared_words = 0;
+  }
+  // A segment of `words` pixels attached on both sides; false (and no more sharing) when it cannot be.
+  bool share(std::size_t words) {
+    const int id = shmget(IPC_PRIVATE, words * 4, IPC_CREAT | 0600);
+    if (id < 0) return can_share = false;
+    void* address = shmat(id, nullptr, 0);
+    if (address == reinterpret_cast<void*>(-1)) {
+      shmctl(id, IPC_RMID, nullptr);
+      return can_share = false;
+    }
+    const xcb_shm_seg_t seg = xcb_generate_id(connection);
+    xcb_generic_error_t* error = xcb_request_check(connection, xcb_shm_attach_checked(connection, seg, id, 1));
+    // Removed once both sides let go of it, a crash's included.
+    shmctl(id, IPC_RMID, nullptr);
+    if (error != nullptr) {
+      std::free(error);
+      shmdt(address);
+      return can_share = false;
+    }
+    segment = seg;
+    shared = static_cast<std::uint32_t*>(address);
+    shared_words = words;
+    return true;
+  }
 };
 
 namespace {
@@ -70,6 +119,8 @@ std::unique_ptr<X11ImagePresent> X11ImagePresent::create(Display* display, unsig
       // a copy that had them all says so (no expose), which the window's event handling passes by.
       const std::uint32_t exposures = 1;
       xcb_create_gc(connection, impl.gc, id, XCB_GC_GRAPHICS_EXPOSURES, &exposures);
+      const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
+      impl.can_share = shm != nullptr && shm->present;
     }
   }
   std::free(geometry);
@@ -79,6 +130,8 @@ std::unique_ptr<X11ImagePresent> X11ImagePresent::create(Display* display, unsig
 
 X11ImagePresent::~X11ImagePresent() {
   if (!impl_) return;
+  impl_->wait_until_read();
+  impl_->drop_shared();
   xcb_free_gc(impl_->connection, impl_->gc);
   xcb_flush(impl_->connection);
 }
@@ -101,6 +154,30 @@ void X11ImagePresent::put(int x, int y, int width, int height, std::span<const s
   }
 }
 
+std::span<std::uint32_t> X11ImagePresent::shared_pixels(std::size_t words) {
+  Impl& impl = *impl_;
+  if (!impl.can_share || words == 0) return {};
+  impl.wait_until_read();
+  if (words > impl.shared_words) {
+    impl.drop_shared();
+    if (!impl.share(words)) return {};
+  }
+  return {impl.shared, words};
+}
+
+void X11ImagePresent::put_shared(int x, int y, int width, int height, std::size_t offset) {
+  Impl& impl = *impl_;
+  if (width <= 0 || height <= 0 || impl.shared == nullptr ||
+      offset + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) > impl.shared_words) {
+    return;
+  }
+  const auto w = static_cast<std::uint16_t>(width), h = static_cast<std::uint16_t>(height);
+  xcb_shm_put_image(impl.connection, impl.window, impl.gc, w, h, 0, 0, w, h, static_cast<std::int16_t>(x),
+                    static_cast<std::int16_t>(y), impl.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, impl.segment,
+                    static_cast<std::uint32_t>(offset * 4));
+  impl.put_from_shared = true;
+}
+
 void X11ImagePresent::move(int x, int y, int width, int height, int dy) {
   if (width <= 0 || height <= 0) return;
   const Impl& impl = *impl_;
@@ -109,6 +186,13 @@ void X11ImagePresent::move(int x, int y, int width, int height, int dy) {
                 static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
 }
 
-void X11ImagePresent::flush() { xcb_flush(impl_->connection); }
+void X11ImagePresent::flush() {
+  Impl& impl = *impl_;
+  if (impl.put_from_shared) {
+    impl.read_fence = xcb_get_input_focus(impl.connection);
+    impl.put_from_shared = false;
+  }
+  xcb_flush(impl.connection);
+}
 
 }  // namespace zazi

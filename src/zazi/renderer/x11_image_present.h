@@ -24,11 +24,19 @@ class X11ImagePresent {
   // Writes a `width` × `height` rectangle at (`x`, `y`) of the window (rows top-down): its
   // pixels, rows top-down, `width` words each.
   void put(int x, int y, int width, int height, std::span<const std::uint32_t> pixels);
+  // Memory for `words` pixels that the server reads itself (shared with it), free to fill once the
+  // server read what the last frame put from it; empty where the server cannot share this
+  // process's memory (another machine's), and then put() writes through the connection. A frame
+  // fills it and puts from it before it asks again.
+  std::span<std::uint32_t> shared_pixels(std::size_t words);
+  // As put(), the pixels taken from the shared memory, `offset` words in.
+  void put_shared(int x, int y, int width, int height, std::size_t offset);
   // Moves the window's `width` × `height` rectangle at (`x`, `y`) (its pixels now show what lay
   // `dy` rows above them) within the window, on the server. Where the server had none of the
   // pixels to copy (another window covered them), it tells the window with a graphics expose.
   void move(int x, int y, int width, int height, int dy);
-  // Sends what was written.
+  // Sends what was written (and, after a put from the shared memory, asks the server to answer
+  // once it read it).
   void flush();
 
  private:
