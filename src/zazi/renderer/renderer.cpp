@@ -75,6 +75,14 @@ static_assert(sizeof(Shadow) == 108 && offsetof(Shadow, blur_radius) == 8 && off
               offsetof(Shadow, element_corner_radii) == 28 && offsetof(Shadow, bounds) == 44 &&
               offsetof(Shadow, corner_radii) == 60 && offsetof(Shadow, content_mask) == 76 &&
               offsetof(Shadow, color) == 92);
+// A shadow as its program reads it, in whole four-word texels (the software driver compiles one
+// fetch of four words into less code than four fetches of one).
+struct ShadowTexels {
+  Shadow shadow;
+  std::uint32_t pad = 0;
+};
+static_assert(sizeof(ShadowTexels) == 112 && offsetof(ShadowTexels, shadow) == 0 &&
+              std::is_trivially_copyable_v<ShadowTexels>);
 static_assert(sizeof(Quad) == 240 && offsetof(Quad, border_style) == 4 && offsetof(Quad, bounds) == 8 &&
               offsetof(Quad, content_mask) == 24 && offsetof(Quad, fill) == 40 && offsetof(Quad, border_color) == 180 &&
               offsetof(Quad, corner_radii) == 196 && offsetof(Quad, border_widths) == 212);
@@ -402,6 +410,7 @@ struct Renderer::Impl {
   // The frame's shadows as drawn (blurred ones left out where an opaque box covers them later) and
   // where each scene shadow's pieces start, one past the end last.
   std::vector<Shadow> shadow_pieces;
+  std::vector<ShadowTexels> shadow_texels;  // the same, as uploaded
   std::vector<std::size_t> shadow_first;
   std::vector<ClipRun> clip_run_list;
   // The clipping state within a frame: whether the clip planes cut the draws that follow.
@@ -836,7 +845,9 @@ struct Renderer::Impl {
       shadow_pieces.push_back(shadow);
     }
     shadow_first.push_back(shadow_pieces.size());
-    if (auto ok = upload(pipelines.shadow, shadow_pieces); !ok) return ok;
+    shadow_texels.resize(shadow_pieces.size());
+    for (std::size_t i = 0; i < shadow_pieces.size(); ++i) shadow_texels[i].shadow = shadow_pieces[i];
+    if (auto ok = upload(pipelines.shadow, shadow_texels); !ok) return ok;
     if (auto ok = upload(pipelines.quad, scene.quads()); !ok) return ok;
     if (auto ok = upload(pipelines.underline, scene.underlines()); !ok) return ok;
     if (auto ok = upload(pipelines.monochrome_sprite, scene.monochrome_sprites()); !ok) return ok;

@@ -770,6 +770,31 @@ TEST(RenderPipelines, AFirstFramesFragmentStagesReadNoInstanceWords) {
   }
 }
 
+// The programs a first frame draws with fetch their instances four words at a time: the software
+// driver compiles each fetch into code of its own, and a shadow read a word at a time (26 fetches)
+// took a tenth longer to compile, in a state a first start's first frame waits for.
+TEST(RenderPipelines, AFirstFramesVertexStagesFetchWholeTexels) {
+  auto context = EglContext::create_surfaceless();
+  ASSERT_TRUE(context.has_value()) << context.error().debug_text();
+  ASSERT_TRUE((*context)->make_current().has_value());
+  auto made = create_render_pipelines(ProgramsAhead::AtFirstUse);
+  ASSERT_TRUE(made.has_value()) << made.error().debug_text();
+  std::size_t checked = 0;
+  for (const WarmState& state : first_frame_warm_states()) {
+    for (PipelineState* pipeline : made->all()) {
+      if (!warm_step_draws_with(*made, state.step, *pipeline)) continue;
+      ++checked;
+      EXPECT_EQ(pipeline->texel_format, static_cast<GLenum>(GL_RGBA32UI)) << pipeline->label;
+      EXPECT_EQ(pipeline->stride % 16, 0u) << pipeline->label;
+      for (ShaderModule module : {pipeline->module, pipeline->simple_module.value_or(pipeline->module)}) {
+        EXPECT_EQ(instance_texel_words(module), 4) << pipeline->label;
+      }
+    }
+  }
+  EXPECT_EQ(checked, first_frame_warm_states().size() - 1);  // every state but the clear draws with one
+  destroy_render_pipelines(*made);
+}
+
 // What a batch draws with finds the warm-up's step of the same program and sampling, so a first
 // frame waits for the filler compiling it; a variant a pipeline has no program of finds the
 // program it draws with instead.
