@@ -477,6 +477,7 @@ struct Renderer::Impl {
   std::vector<WarmState> first_frame_drew;
   std::atomic<bool> first_frame_handed{false};
   std::atomic<std::size_t> states_loaded_ahead{0};  // counted on the GL thread
+  std::atomic<std::size_t> filled_states_loaded{0};  // the same, of the fillers' states
   // The scissored states a window's later frames draw damage with, drawn on its own context while
   // it is idle (see warm_scissored_states); on the GL thread.
   bool scissored_warm_started = false;
@@ -1119,10 +1120,48 @@ struct Renderer::Impl {
         const WarmState state = it->first;
         it = filling.erase(it);
         warm_pipeline_states(pipelines, nullptr, state);
+        filled_states_loaded.fetch_add(1, std::memory_order_relaxed);
         break;  // one at a time: a frame handed over meanwhile goes first
       }
       load_filled_states();
     }, std::chrono::milliseconds(1));
+  }
+
+  // A first start's frame, before it sets anything up: the fillers' states it may draw with are
+  // loaded in the order their fillers end, each while the slower ones still compile, instead of
+  // one after another once the frame reaches the slowest (the frame drew shadows first).
+  void load_filled_states_for(const Scene& scene) {
+    const std::pair<const PipelineState*, bool> drawn[] = {
+        {&pipelines.quad, !scene.quads().empty()},
+        {&pipelines.shadow, !scene.shadows().empty()},
+        {&pipelines.underline, !scene.underlines().empty()},
+        {&pipelines.monochrome_sprite, !scene.monochrome_sprites().empty()},
+        {&pipelines.polychrome_sprite, !scene.polychrome_sprites().empty()}};
+    auto needed = [&](const WarmState& state) {
+      // Clears of part of the target come from opaque boxes.
+      if (state.step == kScissoredClear) return !scene.quads().empty();
+      return std::any_of(std::begin(drawn), std::end(drawn), [&](const auto& kind) {
+        return kind.second && warm_step_draws_with(pipelines, state.step, *kind.first);
+      });
+    };
+    for (;;) {
+      std::shared_future<void> pending;
+      for (auto it = filling.begin(); it != filling.end();) {
+        if (!needed(it->first)) {
+          ++it;
+        } else if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+          if (!pending.valid()) pending = it->second;
+          ++it;
+        } else {
+          const WarmState state = it->first;
+          it = filling.erase(it);
+          warm_pipeline_states(pipelines, nullptr, state);
+          filled_states_loaded.fetch_add(1, std::memory_order_relaxed);
+        }
+      }
+      if (!pending.valid()) return;
+      pending.wait_for(std::chrono::milliseconds(1));
+    }
   }
 
   void post_warm_state(std::shared_ptr<std::vector<WarmState>> states, std::size_t next) {
@@ -1164,6 +1203,7 @@ struct Renderer::Impl {
     if (lost) return tl::unexpected(Error("the OpenGL context was lost and is not recreated yet"));
     if (auto ok = context->make_current(); !ok) return ok;
     if (check_reset()) return tl::unexpected(Error("the OpenGL context was reset; the frame is dropped"));
+    if (!filling.empty()) load_filled_states_for(scene);
 
     const TextRenderingParams& text = rendering_parameters();
     GlobalParams globals{};
@@ -1627,6 +1667,20 @@ tl::expected<void, Error> Renderer::draw(const Scene& scene) {
   tl::expected<void, Error> drawn;
   impl.gl.run([&] { drawn = impl.draw_frame(scene); });
   return drawn;
+}
+
+void Renderer::fill_states_for_testing(std::vector<std::pair<std::size_t, std::shared_future<void>>> steps) {
+  impl_->gl.run([&] {
+    for (auto& [step, done] : steps) {
+      for (const WarmState& state : first_frame_warm_states()) {
+        if (state.step == step) impl_->filling.emplace_back(state, std::move(done));
+      }
+    }
+  });
+}
+
+std::size_t Renderer::filled_states_loaded_for_testing() {
+  return impl_->filled_states_loaded.load(std::memory_order_relaxed);
 }
 
 std::size_t Renderer::states_loaded_ahead_for_testing() {

@@ -7,9 +7,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "xlog/test_capture.h"
@@ -524,6 +527,64 @@ TEST(Renderer, SpritesOnTheTexelGridDrawWhatLinearFilteringDraws) {
     EXPECT_GT(level, 5) << x;
     EXPECT_LT(level, 250) << x;
   }
+}
+
+// A first start's window waits for states compiled on other threads. A frame that arrives while
+// they compile loads each state its scene draws with as soon as that one is done, not once the
+// frame reaches it (the frame's first draw, its shadows, would wait for the slowest and the rest
+// would then load one after another); a state it draws nothing with stays for later. The frame's
+// pixels are those of a renderer that waited for nothing.
+TEST(Renderer, AFrameWaitingForCompiledStatesLoadsEachItDrawsWithAsSoonAsItIsDone) {
+  auto renderer = offscreen({96, 64});
+  auto plain = offscreen({96, 64});
+  ASSERT_TRUE(renderer && plain);
+  auto paint = [](Renderer& r) -> std::optional<Scene> {
+    auto glyph = r.sprite_atlas()->get_or_insert_with(glyph_key(21), [] {
+      return AtlasFillResult(AtlasFill::owning({DevicePixels(12), DevicePixels(12)}, ring_glyph(12, 0.25f)));
+    });
+    if (!glyph || !*glyph) return std::nullopt;
+    Scene scene;
+    // Shadows first: the frame's first draw waits for the state compiled last.
+    scene.insert_primitive(shadow(rect(20, 16, 50, 30), 6, 0, 0, 2, rgb(0, 0, 0, 0.5f), 8));
+    scene.insert_primitive(quad(rect(0, 0, 96, 64), rgb(0.95f, 0.95f, 0.9f)));
+    Quad box = quad(rect(20, 16, 50, 30), rgb(0.3f, 0.6f, 0.9f));
+    box.border_widths = edges(1, 1, 1, 1);
+    box.border_color = rgb(0.1f, 0.1f, 0.1f);
+    scene.insert_primitive(box);
+    scene.insert_primitive(quad(rect(4, 4, 10, 6), rgb(0.8f, 0.2f, 0.2f)));  // cleared: part of the target
+    scene.insert_primitive(mono_sprite(rect(30, 24, 12, 12), rgb(0, 0, 0), **glyph));
+    scene.insert_primitive(mono_sprite(rect(50.5f, 24, 12, 12), rgb(0, 0, 0), **glyph));
+    scene.finish();
+    return scene;
+  };
+  std::optional<Scene> scene = paint(*renderer);
+  std::optional<Scene> plain_scene = paint(*plain);
+  ASSERT_TRUE(scene && plain_scene);
+
+  std::promise<void> shadows_compiled;
+  std::promise<void> compiled;
+  compiled.set_value();
+  const std::shared_future<void> done = compiled.get_future().share();
+  // Text both ways, boxes, a clear of part of the target and underlines done; shadows not yet.
+  renderer->fill_states_for_testing({{3, shadows_compiled.get_future().share()}, {0, done}, {kScissoredClear, done},
+                                     {2, done}, {5, done}, {4, done}});
+  std::optional<tl::expected<void, Error>> result;
+  std::thread frame([&] { result = renderer->draw(*scene); });
+  // Bounded, so that a frame that loads nothing ahead fails instead of hanging.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (renderer->filled_states_loaded_for_testing() < 4 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(renderer->filled_states_loaded_for_testing(), 4u) << "loaded while the shadows' state compiles";
+  shadows_compiled.set_value();
+  frame.join();
+  ASSERT_TRUE(result && result->has_value());
+  // The underlines' state is no part of this frame.
+  EXPECT_EQ(renderer->filled_states_loaded_for_testing(), 5u);
+  auto pixels = renderer->read_pixels();
+  ASSERT_TRUE(pixels.has_value());
+  const RgbaImage expected = drawn(*plain, *plain_scene);
+  EXPECT_EQ(compare_images(*pixels, expected, 0).max_channel_difference, 0);
 }
 
 // The test hook makes the next draw see a reset: nothing is drawn, the loss is reported, and after
