@@ -1127,22 +1127,35 @@ struct Renderer::Impl {
     }, std::chrono::milliseconds(1));
   }
 
-  // A first start's frame, before it sets anything up: the fillers' states it may draw with are
+  // A first start's frame, before it sets anything up: the fillers' states it draws with are
   // loaded in the order their fillers end, each while the slower ones still compile, instead of
-  // one after another once the frame reaches the slowest (the frame drew shadows first).
+  // one after another once the frame reaches the slowest (the frame drew shadows first). What it
+  // draws with is told from its primitives as the batches choose their programs, erring towards
+  // more; a state it draws nothing with (a window of one box is a clear) is not waited for.
   void load_filled_states_for(const Scene& scene) {
-    const std::pair<const PipelineState*, bool> drawn[] = {
-        {&pipelines.quad, !scene.quads().empty()},
-        {&pipelines.shadow, !scene.shadows().empty()},
-        {&pipelines.underline, !scene.underlines().empty()},
-        {&pipelines.monochrome_sprite, !scene.monochrome_sprites().empty()},
-        {&pipelines.polychrome_sprite, !scene.polychrome_sprites().empty()}};
+    bool blurred = false, bordered = false, part_cleared = false, sampled = false, on_texels = false;
+    for (const Shadow& shadow : scene.shadows()) blurred = blurred || !(shadow.blur_radius * 0.5f < 0.05f);
+    for (const Quad& quad : scene.quads()) {
+      const ScaledEdges& w = quad.border_widths;
+      bordered = bordered || w.top.value > 0 || w.right.value > 0 || w.bottom.value > 0 || w.left.value > 0;
+      if (const std::optional<ClearRect> clear = clear_rect_of(quad, target.width, target.height)) {
+        part_cleared = part_cleared || clear->x > 0 || clear->y > 0 || clear->x + clear->width < target.width ||
+                       clear->y + clear->height < target.height;
+      }
+    }
+    for (const MonochromeSprite& sprite : scene.monochrome_sprites()) {
+      (on_texel_centres(sprite) ? on_texels : sampled) = true;
+    }
     auto needed = [&](const WarmState& state) {
-      // Clears of part of the target come from opaque boxes.
-      if (state.step == kScissoredClear) return !scene.quads().empty();
-      return std::any_of(std::begin(drawn), std::end(drawn), [&](const auto& kind) {
-        return kind.second && warm_step_draws_with(pipelines, state.step, *kind.first);
-      });
+      if (state.step == kScissoredClear) return part_cleared;
+      if (warm_step_draws_with(pipelines, state.step, pipelines.shadow)) return blurred;
+      if (warm_step_draws_with(pipelines, state.step, pipelines.quad)) return bordered;
+      if (warm_step_draws_with(pipelines, state.step, pipelines.underline)) return !scene.underlines().empty();
+      if (warm_step_draws_with(pipelines, state.step, pipelines.monochrome_sprite)) {
+        return warm_step_of(pipelines, pipelines.monochrome_sprite, ProgramVariant::Full, true) == state.step ? on_texels
+                                                                                                               : sampled;
+      }
+      return true;
     };
     for (;;) {
       std::shared_future<void> pending;

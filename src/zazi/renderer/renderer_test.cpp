@@ -530,61 +530,90 @@ TEST(Renderer, SpritesOnTheTexelGridDrawWhatLinearFilteringDraws) {
 }
 
 // A first start's window waits for states compiled on other threads. A frame that arrives while
-// they compile loads each state its scene draws with as soon as that one is done, not once the
-// frame reaches it (the frame's first draw, its shadows, would wait for the slowest and the rest
-// would then load one after another); a state it draws nothing with stays for later. The frame's
-// pixels are those of a renderer that waited for nothing.
+// they compile loads each state it draws with as soon as that one is done, not once the frame
+// reaches it (the frame's first draw, its shadows, would wait for the slowest and the rest would
+// then load one after another); it waits for no state it draws nothing with (a window of one box
+// is a clear). Its pixels are those of a renderer that waited for nothing (within the driver's
+// rounding: a clear of part of the target after a state loaded ahead may round a channel down).
 TEST(Renderer, AFrameWaitingForCompiledStatesLoadsEachItDrawsWithAsSoonAsItIsDone) {
-  auto renderer = offscreen({96, 64});
-  auto plain = offscreen({96, 64});
-  ASSERT_TRUE(renderer && plain);
-  auto paint = [](Renderer& r) -> std::optional<Scene> {
-    auto glyph = r.sprite_atlas()->get_or_insert_with(glyph_key(21), [] {
+  const auto glyph_of = [](Renderer& r) {
+    return r.sprite_atlas()->get_or_insert_with(glyph_key(21), [] {
       return AtlasFillResult(AtlasFill::owning({DevicePixels(12), DevicePixels(12)}, ring_glyph(12, 0.25f)));
     });
-    if (!glyph || !*glyph) return std::nullopt;
-    Scene scene;
-    // Shadows first: the frame's first draw waits for the state compiled last.
-    scene.insert_primitive(shadow(rect(20, 16, 50, 30), 6, 0, 0, 2, rgb(0, 0, 0, 0.5f), 8));
-    scene.insert_primitive(quad(rect(0, 0, 96, 64), rgb(0.95f, 0.95f, 0.9f)));
-    Quad box = quad(rect(20, 16, 50, 30), rgb(0.3f, 0.6f, 0.9f));
-    box.border_widths = edges(1, 1, 1, 1);
-    box.border_color = rgb(0.1f, 0.1f, 0.1f);
-    scene.insert_primitive(box);
-    scene.insert_primitive(quad(rect(4, 4, 10, 6), rgb(0.8f, 0.2f, 0.2f)));  // cleared: part of the target
-    scene.insert_primitive(mono_sprite(rect(30, 24, 12, 12), rgb(0, 0, 0), **glyph));
-    scene.insert_primitive(mono_sprite(rect(50.5f, 24, 12, 12), rgb(0, 0, 0), **glyph));
-    scene.finish();
-    return scene;
   };
-  std::optional<Scene> scene = paint(*renderer);
-  std::optional<Scene> plain_scene = paint(*plain);
-  ASSERT_TRUE(scene && plain_scene);
+  struct Case {
+    const char* name;
+    std::function<void(Scene&, const AtlasTile&)> paint;
+    std::size_t loaded_while_shadows_compile;
+    bool waits_for_shadows;
+    std::size_t loaded;
+  };
+  const Case cases[] = {
+      {"shadows, a bordered box, a clear of part of the target, text both ways",
+       [](Scene& s, const AtlasTile& glyph) {
+         // Shadows first: the frame's first draw is with the state compiled last.
+         s.insert_primitive(shadow(rect(20, 16, 50, 30), 6, 0, 0, 2, rgb(0, 0, 0, 0.5f), 8));
+         s.insert_primitive(quad(rect(0, 0, 128, 96), rgb(0.95f, 0.95f, 0.9f)));
+         Quad box = quad(rect(20, 16, 50, 30), rgb(0.3f, 0.6f, 0.9f));
+         box.border_widths = edges(1, 1, 1, 1);
+         box.border_color = rgb(0.1f, 0.1f, 0.1f);
+         s.insert_primitive(box);
+         s.insert_primitive(quad(rect(0, 56, 128, 40), rgb(0.8f, 0.2f, 0.2f)));  // cleared: part of the target
+         s.insert_primitive(mono_sprite(rect(30, 24, 12, 12), rgb(0, 0, 0), glyph));
+         s.insert_primitive(mono_sprite(rect(50.5f, 24, 12, 12), rgb(0, 0, 0), glyph));
+       },
+       4, true, 5},
+      {"one box over the whole target", [](Scene& s, const AtlasTile&) { s.insert_primitive(quad(rect(0, 0, 128, 96), rgb(1, 1, 1))); },
+       0, false, 0},
+      {"text on the texel grid over one box",
+       [](Scene& s, const AtlasTile& glyph) {
+         s.insert_primitive(quad(rect(0, 0, 128, 96), rgb(1, 1, 1)));
+         s.insert_primitive(mono_sprite(rect(30, 24, 12, 12), rgb(0, 0, 0), glyph));
+       },
+       1, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto renderer = offscreen({128, 96});
+    auto plain = offscreen({128, 96});
+    ASSERT_TRUE(renderer && plain);
+    auto glyph = glyph_of(*renderer);
+    auto plain_glyph = glyph_of(*plain);
+    ASSERT_TRUE(glyph && *glyph && plain_glyph && *plain_glyph);
+    Scene scene, plain_scene;
+    c.paint(scene, **glyph);
+    c.paint(plain_scene, **plain_glyph);
+    scene.finish();
+    plain_scene.finish();
 
-  std::promise<void> shadows_compiled;
-  std::promise<void> compiled;
-  compiled.set_value();
-  const std::shared_future<void> done = compiled.get_future().share();
-  // Text both ways, boxes, a clear of part of the target and underlines done; shadows not yet.
-  renderer->fill_states_for_testing({{3, shadows_compiled.get_future().share()}, {0, done}, {kScissoredClear, done},
-                                     {2, done}, {5, done}, {4, done}});
-  std::optional<tl::expected<void, Error>> result;
-  std::thread frame([&] { result = renderer->draw(*scene); });
-  // Bounded, so that a frame that loads nothing ahead fails instead of hanging.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (renderer->filled_states_loaded_for_testing() < 4 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::promise<void> shadows_compiled;
+    std::promise<void> compiled;
+    compiled.set_value();
+    const std::shared_future<void> done = compiled.get_future().share();
+    // Text both ways, bordered boxes, a clear of part of the target and underlines done; shadows not yet.
+    renderer->fill_states_for_testing({{3, shadows_compiled.get_future().share()}, {0, done}, {kScissoredClear, done},
+                                       {2, done}, {5, done}, {4, done}});
+    auto frame = std::async(std::launch::async, [&] { return renderer->draw(scene); });
+    // Bounded, so that a frame that loads nothing ahead, or waits for what it does not draw, fails
+    // instead of hanging.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    if (c.waits_for_shadows) {
+      while (renderer->filled_states_loaded_for_testing() < c.loaded_while_shadows_compile &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    } else {
+      EXPECT_EQ(frame.wait_until(deadline), std::future_status::ready) << "waited for a state it draws nothing with";
+    }
+    EXPECT_EQ(renderer->filled_states_loaded_for_testing(), c.loaded_while_shadows_compile)
+        << "loaded while the shadows' state compiles";
+    shadows_compiled.set_value();
+    ASSERT_TRUE(frame.get().has_value());
+    EXPECT_EQ(renderer->filled_states_loaded_for_testing(), c.loaded);
+    auto pixels = renderer->read_pixels();
+    ASSERT_TRUE(pixels.has_value());
+    ASSERT_NO_FATAL_FAILURE(expect_same_frames(*pixels, drawn(*plain, plain_scene)));
   }
-  EXPECT_EQ(renderer->filled_states_loaded_for_testing(), 4u) << "loaded while the shadows' state compiles";
-  shadows_compiled.set_value();
-  frame.join();
-  ASSERT_TRUE(result && result->has_value());
-  // The underlines' state is no part of this frame.
-  EXPECT_EQ(renderer->filled_states_loaded_for_testing(), 5u);
-  auto pixels = renderer->read_pixels();
-  ASSERT_TRUE(pixels.has_value());
-  const RgbaImage expected = drawn(*plain, *plain_scene);
-  EXPECT_EQ(compare_images(*pixels, expected, 0).max_channel_difference, 0);
 }
 
 // The test hook makes the next draw see a reset: nothing is drawn, the loss is reported, and after
