@@ -183,7 +183,7 @@ tl::expected<RenderPipelines, Error> create_render_pipelines(ProgramsAhead ahead
     bool first_frame = false;  // boxes and text
   };
   const Spec specs[] = {
-      {&RenderPipelines::shadow, "shadow_pipeline", ShaderModule::Shadow, 108, 4, BlendMode::Common,
+      {&RenderPipelines::shadow, "shadow_pipeline", ShaderModule::Shadow, 112, 4, BlendMode::Common,
        ShaderModule::SharpShadow},
       {&RenderPipelines::quad, "quad_pipeline", ShaderModule::Quad, 240, 64, BlendMode::Common, ShaderModule::SolidQuad,
        ShaderModule::FillQuad, true},

@@ -76,6 +76,14 @@ static_assert(sizeof(Shadow) == 108 && offsetof(Shadow, blur_radius) == 8 && off
               offsetof(Shadow, element_corner_radii) == 28 && offsetof(Shadow, bounds) == 44 &&
               offsetof(Shadow, corner_radii) == 60 && offsetof(Shadow, content_mask) == 76 &&
               offsetof(Shadow, color) == 92);
+// A shadow as its program reads it, in whole four-word texels (the software driver compiles one
+// fetch of four words into less code than four fetches of one).
+struct ShadowTexels {
+  Shadow shadow;
+  std::uint32_t pad = 0;
+};
+static_assert(sizeof(ShadowTexels) == 112 && offsetof(ShadowTexels, shadow) == 0 &&
+              std::is_trivially_copyable_v<ShadowTexels>);
 static_assert(sizeof(Quad) == 240 && offsetof(Quad, border_style) == 4 && offsetof(Quad, bounds) == 8 &&
               offsetof(Quad, content_mask) == 24 && offsetof(Quad, fill) == 40 && offsetof(Quad, border_color) == 180 &&
               offsetof(Quad, corner_radii) == 196 && offsetof(Quad, border_widths) == 212);
@@ -403,6 +411,7 @@ struct Renderer::Impl {
   // The frame's shadows as drawn (blurred ones left out where an opaque box covers them later) and
   // where each scene shadow's pieces start, one past the end last.
   std::vector<Shadow> shadow_pieces;
+  std::vector<ShadowTexels> shadow_texels;  // the same, as uploaded
   std::vector<std::size_t> shadow_first;
   std::vector<ClipRun> clip_run_list;
   // The clipping state within a frame: whether the clip planes cut the draws that follow.
@@ -484,6 +493,7 @@ struct Renderer::Impl {
   std::vector<WarmState> first_frame_drew;
   std::atomic<bool> first_frame_handed{false};
   std::atomic<std::size_t> states_loaded_ahead{0};  // counted on the GL thread
+  std::atomic<std::size_t> filled_states_loaded{0};  // the same, of the fillers' states
   // The scissored states a window's later frames draw damage with, drawn on its own context while
   // it is idle (see warm_scissored_states); on the GL thread.
   bool scissored_warm_started = false;
@@ -874,7 +884,9 @@ struct Renderer::Impl {
       shadow_pieces.push_back(shadow);
     }
     shadow_first.push_back(shadow_pieces.size());
-    if (auto ok = upload(pipelines.shadow, shadow_pieces); !ok) return ok;
+    shadow_texels.resize(shadow_pieces.size());
+    for (std::size_t i = 0; i < shadow_pieces.size(); ++i) shadow_texels[i].shadow = shadow_pieces[i];
+    if (auto ok = upload(pipelines.shadow, shadow_texels); !ok) return ok;
     if (auto ok = upload(pipelines.quad, scene.quads()); !ok) return ok;
     if (auto ok = upload(pipelines.underline, scene.underlines()); !ok) return ok;
     sprites_by_pass = !passes.empty();
@@ -1165,10 +1177,61 @@ struct Renderer::Impl {
         const WarmState state = it->first;
         it = filling.erase(it);
         warm_pipeline_states(pipelines, nullptr, state);
+        filled_states_loaded.fetch_add(1, std::memory_order_relaxed);
         break;  // one at a time: a frame handed over meanwhile goes first
       }
       load_filled_states();
     }, std::chrono::milliseconds(1));
+  }
+
+  // A first start's frame, before it sets anything up: the fillers' states it draws with are
+  // loaded in the order their fillers end, each while the slower ones still compile, instead of
+  // one after another once the frame reaches the slowest (the frame drew shadows first). What it
+  // draws with is told from its primitives as the batches choose their programs, erring towards
+  // more; a state it draws nothing with (a window of one box is a clear) is not waited for.
+  void load_filled_states_for(const Scene& scene) {
+    bool blurred = false, bordered = false, part_cleared = false, sampled = false, on_texels = false;
+    for (const Shadow& shadow : scene.shadows()) blurred = blurred || !(shadow.blur_radius * 0.5f < 0.05f);
+    for (const Quad& quad : scene.quads()) {
+      const ScaledEdges& w = quad.border_widths;
+      bordered = bordered || w.top.value > 0 || w.right.value > 0 || w.bottom.value > 0 || w.left.value > 0;
+      if (const std::optional<ClearRect> clear = clear_rect_of(quad, target.width, target.height)) {
+        part_cleared = part_cleared || clear->x > 0 || clear->y > 0 || clear->x + clear->width < target.width ||
+                       clear->y + clear->height < target.height;
+      }
+    }
+    for (const MonochromeSprite& sprite : scene.monochrome_sprites()) {
+      (on_texel_centres(sprite) ? on_texels : sampled) = true;
+    }
+    auto needed = [&](const WarmState& state) {
+      if (state.step == kScissoredClear) return part_cleared;
+      if (warm_step_draws_with(pipelines, state.step, pipelines.shadow)) return blurred;
+      if (warm_step_draws_with(pipelines, state.step, pipelines.quad)) return bordered;
+      if (warm_step_draws_with(pipelines, state.step, pipelines.underline)) return !scene.underlines().empty();
+      if (warm_step_draws_with(pipelines, state.step, pipelines.monochrome_sprite)) {
+        return warm_step_of(pipelines, pipelines.monochrome_sprite, ProgramVariant::Full, true) == state.step ? on_texels
+                                                                                                               : sampled;
+      }
+      return true;
+    };
+    for (;;) {
+      std::shared_future<void> pending;
+      for (auto it = filling.begin(); it != filling.end();) {
+        if (!needed(it->first)) {
+          ++it;
+        } else if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+          if (!pending.valid()) pending = it->second;
+          ++it;
+        } else {
+          const WarmState state = it->first;
+          it = filling.erase(it);
+          warm_pipeline_states(pipelines, nullptr, state);
+          filled_states_loaded.fetch_add(1, std::memory_order_relaxed);
+        }
+      }
+      if (!pending.valid()) return;
+      pending.wait_for(std::chrono::milliseconds(1));
+    }
   }
 
   void post_warm_state(std::shared_ptr<std::vector<WarmState>> states, std::size_t next) {
@@ -1211,6 +1274,7 @@ struct Renderer::Impl {
     if (auto ok = context->make_current(); !ok) return ok;
     if (check_reset()) return tl::unexpected(Error("the OpenGL context was reset; the frame is dropped"));
     rectangle_draws = 0;
+    if (!filling.empty()) load_filled_states_for(scene);
 
     const TextRenderingParams& text = rendering_parameters();
     GlobalParams globals{};
@@ -1685,6 +1749,20 @@ tl::expected<void, Error> Renderer::draw(const Scene& scene) {
   tl::expected<void, Error> drawn;
   impl.gl.run([&] { drawn = impl.draw_frame(scene); });
   return drawn;
+}
+
+void Renderer::fill_states_for_testing(std::vector<std::pair<std::size_t, std::shared_future<void>>> steps) {
+  impl_->gl.run([&] {
+    for (auto& [step, done] : steps) {
+      for (const WarmState& state : first_frame_warm_states()) {
+        if (state.step == step) impl_->filling.emplace_back(state, std::move(done));
+      }
+    }
+  });
+}
+
+std::size_t Renderer::filled_states_loaded_for_testing() {
+  return impl_->filled_states_loaded.load(std::memory_order_relaxed);
 }
 
 std::size_t Renderer::states_loaded_ahead_for_testing() {

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <tl/expected.hpp>
 
@@ -109,6 +112,11 @@ class Renderer {
   std::size_t states_loaded_ahead_for_testing();
   // Test hook: while held, a window's loading of noted states waits before each state (any thread).
   static void hold_loading_ahead_for_testing(bool held);
+  // Test hook: the renderer waits for first-frame states compiled elsewhere, as a window on a
+  // first start waits for the driver's fillers: each by its step in the table of warm states, done
+  // when its future is; and how many of them it loaded on its own context.
+  void fill_states_for_testing(std::vector<std::pair<std::size_t, std::shared_future<void>>> steps);
+  std::size_t filled_states_loaded_for_testing();
   // Test hook: how many of the scissored states a window draws damage with it drew on its own
   // context while idle.
   std::size_t scissored_states_warmed_for_testing();

@@ -7,9 +7,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "xlog/test_capture.h"
@@ -528,6 +531,93 @@ TEST(Renderer, SpritesOnTheTexelGridDrawWhatLinearFilteringDraws) {
   }
 }
 
+// A first start's window waits for states compiled on other threads. A frame that arrives while
+// they compile loads each state it draws with as soon as that one is done, not once the frame
+// reaches it (the frame's first draw, its shadows, would wait for the slowest and the rest would
+// then load one after another); it waits for no state it draws nothing with (a window of one box
+// is a clear). Its pixels are those of a renderer that waited for nothing (within the driver's
+// rounding: a clear of part of the target after a state loaded ahead may round a channel down).
+TEST(Renderer, AFrameWaitingForCompiledStatesLoadsEachItDrawsWithAsSoonAsItIsDone) {
+  const auto glyph_of = [](Renderer& r) {
+    return r.sprite_atlas()->get_or_insert_with(glyph_key(21), [] {
+      return AtlasFillResult(AtlasFill::owning({DevicePixels(12), DevicePixels(12)}, ring_glyph(12, 0.25f)));
+    });
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Scene&, const AtlasTile&)> paint;
+    std::size_t loaded_while_shadows_compile;
+    bool waits_for_shadows;
+    std::size_t loaded;
+  };
+  const Case cases[] = {
+      {"shadows, a bordered box, a clear of part of the target, text both ways",
+       [](Scene& s, const AtlasTile& glyph) {
+         // Shadows first: the frame's first draw is with the state compiled last.
+         s.insert_primitive(shadow(rect(20, 16, 50, 30), 6, 0, 0, 2, rgb(0, 0, 0, 0.5f), 8));
+         s.insert_primitive(quad(rect(0, 0, 128, 96), rgb(0.95f, 0.95f, 0.9f)));
+         Quad box = quad(rect(20, 16, 50, 30), rgb(0.3f, 0.6f, 0.9f));
+         box.border_widths = edges(1, 1, 1, 1);
+         box.border_color = rgb(0.1f, 0.1f, 0.1f);
+         s.insert_primitive(box);
+         s.insert_primitive(quad(rect(0, 56, 128, 40), rgb(0.8f, 0.2f, 0.2f)));  // cleared: part of the target
+         s.insert_primitive(mono_sprite(rect(30, 24, 12, 12), rgb(0, 0, 0), glyph));
+         s.insert_primitive(mono_sprite(rect(50.5f, 24, 12, 12), rgb(0, 0, 0), glyph));
+       },
+       4, true, 5},
+      {"one box over the whole target", [](Scene& s, const AtlasTile&) { s.insert_primitive(quad(rect(0, 0, 128, 96), rgb(1, 1, 1))); },
+       0, false, 0},
+      {"text on the texel grid over one box",
+       [](Scene& s, const AtlasTile& glyph) {
+         s.insert_primitive(quad(rect(0, 0, 128, 96), rgb(1, 1, 1)));
+         s.insert_primitive(mono_sprite(rect(30, 24, 12, 12), rgb(0, 0, 0), glyph));
+       },
+       1, false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto renderer = offscreen({128, 96});
+    auto plain = offscreen({128, 96});
+    ASSERT_TRUE(renderer && plain);
+    auto glyph = glyph_of(*renderer);
+    auto plain_glyph = glyph_of(*plain);
+    ASSERT_TRUE(glyph && *glyph && plain_glyph && *plain_glyph);
+    Scene scene, plain_scene;
+    c.paint(scene, **glyph);
+    c.paint(plain_scene, **plain_glyph);
+    scene.finish();
+    plain_scene.finish();
+
+    std::promise<void> shadows_compiled;
+    std::promise<void> compiled;
+    compiled.set_value();
+    const std::shared_future<void> done = compiled.get_future().share();
+    // Text both ways, bordered boxes, a clear of part of the target and underlines done; shadows not yet.
+    renderer->fill_states_for_testing({{3, shadows_compiled.get_future().share()}, {0, done}, {kScissoredClear, done},
+                                       {2, done}, {5, done}, {4, done}});
+    auto frame = std::async(std::launch::async, [&] { return renderer->draw(scene); });
+    // Bounded, so that a frame that loads nothing ahead, or waits for what it does not draw, fails
+    // instead of hanging.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    if (c.waits_for_shadows) {
+      while (renderer->filled_states_loaded_for_testing() < c.loaded_while_shadows_compile &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    } else {
+      EXPECT_EQ(frame.wait_until(deadline), std::future_status::ready) << "waited for a state it draws nothing with";
+    }
+    EXPECT_EQ(renderer->filled_states_loaded_for_testing(), c.loaded_while_shadows_compile)
+        << "loaded while the shadows' state compiles";
+    shadows_compiled.set_value();
+    ASSERT_TRUE(frame.get().has_value());
+    EXPECT_EQ(renderer->filled_states_loaded_for_testing(), c.loaded);
+    auto pixels = renderer->read_pixels();
+    ASSERT_TRUE(pixels.has_value());
+    ASSERT_NO_FATAL_FAILURE(expect_same_frames(*pixels, drawn(*plain, plain_scene)));
+  }
+}
+
 // The test hook makes the next draw see a reset: nothing is drawn, the loss is reported, and after
 // recovery the atlas is empty, stale sprites are refused, and a repainted scene draws correctly.
 TEST(Renderer, ForcedContextLossRecoversAndDrawsTheNextFrame) {
@@ -770,6 +860,31 @@ TEST(RenderPipelines, AFirstFramesFragmentStagesReadNoInstanceWords) {
     EXPECT_EQ(glGetUniformLocation(program, "instances"), -1) << c.name << " reads the instance buffer per pixel";
     glDeleteProgram(program);
   }
+}
+
+// The programs a first frame draws with fetch their instances four words at a time: the software
+// driver compiles each fetch into code of its own, and a shadow read a word at a time (26 fetches)
+// took a tenth longer to compile, in a state a first start's first frame waits for.
+TEST(RenderPipelines, AFirstFramesVertexStagesFetchWholeTexels) {
+  auto context = EglContext::create_surfaceless();
+  ASSERT_TRUE(context.has_value()) << context.error().debug_text();
+  ASSERT_TRUE((*context)->make_current().has_value());
+  auto made = create_render_pipelines(ProgramsAhead::AtFirstUse);
+  ASSERT_TRUE(made.has_value()) << made.error().debug_text();
+  std::size_t checked = 0;
+  for (const WarmState& state : first_frame_warm_states()) {
+    for (PipelineState* pipeline : made->all()) {
+      if (!warm_step_draws_with(*made, state.step, *pipeline)) continue;
+      ++checked;
+      EXPECT_EQ(pipeline->texel_format, static_cast<GLenum>(GL_RGBA32UI)) << pipeline->label;
+      EXPECT_EQ(pipeline->stride % 16, 0u) << pipeline->label;
+      for (ShaderModule module : {pipeline->module, pipeline->simple_module.value_or(pipeline->module)}) {
+        EXPECT_EQ(instance_texel_words(module), 4) << pipeline->label;
+      }
+    }
+  }
+  EXPECT_EQ(checked, first_frame_warm_states().size() - 1);  // every state but the clear draws with one
+  destroy_render_pipelines(*made);
 }
 
 // What a batch draws with finds the warm-up's step of the same program and sampling, so a first

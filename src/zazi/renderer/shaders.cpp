@@ -33,13 +33,13 @@ vec4 hsla_to_rgba(vec4 hsla) {
   float chroma = (1.0 - abs(2.0 * hsla.z - 1.0)) * hsla.y;
   float x = chroma * (1.0 - abs(mod(h, 2.0) - 1.0));
   float m = hsla.z - chroma / 2.0;
-  vec3 rgb;
-  if (h < 1.0) rgb = vec3(chroma, x, 0.0);
-  else if (h < 2.0) rgb = vec3(x, chroma, 0.0);
-  else if (h < 3.0) rgb = vec3(0.0, chroma, x);
-  else if (h < 4.0) rgb = vec3(0.0, x, chroma);
-  else if (h < 5.0) rgb = vec3(x, 0.0, chroma);
-  else rgb = vec3(chroma, 0.0, x);
+  // The sector picked by selects rather than a chain of branches: the same values, and less code
+  // for the software driver to compile into every state that draws a colour.
+  vec3 rgb = mix(vec3(chroma, 0.0, x), vec3(x, 0.0, chroma), bvec3(h < 5.0));
+  rgb = mix(rgb, vec3(0.0, x, chroma), bvec3(h < 4.0));
+  rgb = mix(rgb, vec3(0.0, chroma, x), bvec3(h < 3.0));
+  rgb = mix(rgb, vec3(x, chroma, 0.0), bvec3(h < 2.0));
+  rgb = mix(rgb, vec3(chroma, x, 0.0), bvec3(h < 1.0));
   return vec4(rgb + m, hsla.w);
 }
 
@@ -295,7 +295,7 @@ void main() {
 }
 )glsl";
 
-// ---- shadows (27 words) ----
+// ---- shadows (28 words, read as seven texels of four words) ----
 constexpr const char* kShadowVertex = R"glsl(
 // The shadow's own values are the same for every pixel: read once per vertex, handed on flat.
 flat out vec4 v_shadow_bounds;
@@ -307,11 +307,14 @@ flat out float v_sigma;
 flat out uint v_inset;
 noperspective out vec2 v_position;
 void main() {
-  int base = rect_index() * 27;
-  float sigma = float_at(base + 2) * 0.5;
-  uint inset = word_at(base + 1);
-  vec4 element = vec4_at(base + 3);
-  vec4 shadow = vec4_at(base + 11);
+  int base = rect_index() * 7;
+  uvec4 t0 = texelFetch(instances, base), t1 = texelFetch(instances, base + 1), t2 = texelFetch(instances, base + 2);
+  uvec4 t3 = texelFetch(instances, base + 3), t4 = texelFetch(instances, base + 4), t5 = texelFetch(instances, base + 5);
+  uvec4 t6 = texelFetch(instances, base + 6);
+  float sigma = uintBitsToFloat(t0.z) * 0.5;               // word 2
+  uint inset = t0.y;                                       // 1
+  vec4 element = uintBitsToFloat(uvec4(t0.w, t1.xyz));     // 3-6
+  vec4 shadow = uintBitsToFloat(uvec4(t2.w, t3.xyz));      // 11-14
   vec4 bounds;
   if (inset == 1u) {
     bounds = element;  // an inset shadow stays inside its element
@@ -322,13 +325,13 @@ void main() {
   }
   vec2 position = bounds.xy + unit_vertex() * bounds.zw;
   gl_Position = device_to_ndc(position);
-  clip_to(position, vec4_at(base + 19));
+  clip_to(position, uintBitsToFloat(uvec4(t4.w, t5.xyz)));  // 19-22
   v_position = position;
   v_shadow_bounds = shadow;
-  v_shadow_radii = vec4_at(base + 15);
+  v_shadow_radii = uintBitsToFloat(uvec4(t3.w, t4.xyz));    // 15-18
   v_element = element;
-  v_element_radii = vec4_at(base + 7);
-  v_color = hsla_to_rgba(vec4_at(base + 23));
+  v_element_radii = uintBitsToFloat(uvec4(t1.w, t2.xyz));   // 7-10
+  v_color = hsla_to_rgba(uintBitsToFloat(uvec4(t5.w, t6.xyz)));  // 23-26
   v_sigma = sigma;
   v_inset = inset;
 }
@@ -399,7 +402,7 @@ void main() {
 }
 )glsl";
 
-// ---- underlines (16 words) ----
+// ---- underlines (16 words, read as four texels of four words) ----
 // The words are read per vertex, none per pixel: a fragment stage that reads the instance buffer
 // has the software driver key its code on whatever sampler the draw before left in that slot (a
 // buffer texture sets none), so underlines drawn after text would be compiled again.
@@ -410,16 +413,18 @@ noperspective out vec4 v_color;
 noperspective out float v_thickness;
 noperspective out float v_wavy;
 void main() {
-  int base = rect_index() * 16;
-  vec4 bounds = vec4_at(base + 2);
+  int base = rect_index() * 4;
+  uvec4 t0 = texelFetch(instances, base), t1 = texelFetch(instances, base + 1), t2 = texelFetch(instances, base + 2);
+  uvec4 t3 = texelFetch(instances, base + 3);
+  vec4 bounds = uintBitsToFloat(uvec4(t0.zw, t1.xy));  // words 2-5
   vec2 position = bounds.xy + unit_vertex() * bounds.zw;
   gl_Position = device_to_ndc(position);
-  clip_to(position, vec4_at(base + 6));
+  clip_to(position, uintBitsToFloat(uvec4(t1.zw, t2.xy)));  // 6-9
   v_position = position;
   v_bounds = bounds;
-  v_color = hsla_to_rgba(vec4_at(base + 10));
-  v_thickness = float_at(base + 14);
-  v_wavy = float(word_at(base + 15));
+  v_color = hsla_to_rgba(uintBitsToFloat(uvec4(t2.zw, t3.xy)));  // 10-13
+  v_thickness = uintBitsToFloat(t3.z);  // 14
+  v_wavy = float(t3.w);                 // 15
 }
 )glsl";
 
@@ -613,7 +618,10 @@ int instance_texel_words(ShaderModule module) {
     case ShaderModule::Quad:
     case ShaderModule::SolidQuad:
     case ShaderModule::FillQuad:
-    case ShaderModule::MonochromeSprite: return 4;
+    case ShaderModule::MonochromeSprite:
+    case ShaderModule::Shadow:
+    case ShaderModule::SharpShadow:
+    case ShaderModule::Underline: return 4;
     default: return 1;
   }
 }

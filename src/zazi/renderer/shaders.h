@@ -12,7 +12,8 @@ enum class ShaderModule { Quad = 0, Shadow = 1, Underline = 2, PathRasterization
                           SharpShadow = 9 };  // shadows without blur
 
 // How many 32-bit words one texel of the module's instance buffer holds: 4 (an RGBA32UI buffer) for
-// the quads and monochrome sprites, whose programs fetch a record four words at a time; else 1.
+// the quads, shadows, underlines and monochrome sprites, whose programs fetch a record four words at
+// a time; else 1.
 int instance_texel_words(ShaderModule module);
 
 std::string vertex_shader_source(ShaderModule module);
