@@ -348,6 +348,24 @@ void Scene::clear() {
   sealed_ = false;
 }
 
+void Scene::assign_drawn(const Scene& from) {
+  if (this == &from) return;
+  if (!from.sorted_) {
+    *this = from;
+    return;
+  }
+  clear();
+  shadows_ = from.shadows_;
+  quads_ = from.quads_;
+  paths_ = from.paths_;
+  underlines_ = from.underlines_;
+  monochrome_sprites_ = from.monochrome_sprites_;
+  polychrome_sprites_ = from.polychrome_sprites_;
+  reserved_ = from.reserved_;
+  sorted_ = true;
+  sealed_ = true;
+}
+
 void Scene::check_open() const {
   if (sealed_) xstd::fatal("a finished scene holding groups takes no more insertions");
 }
