@@ -1,6 +1,7 @@
 #include "zazi/renderer/frame_reuse.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,21 +12,22 @@
 namespace zazi {
 namespace {
 
-// Whole words of a GPU record, every byte defined (the records have no implicit padding).
-std::uint64_t hash_words(const void* data, std::size_t size) {
+// Whole words of a GPU record, every byte defined (the records have no implicit padding), each
+// word's bits kept by `mask` (one word a word).
+std::uint64_t hash_words(const void* data, std::size_t size, const std::uint64_t* mask) {
   const auto* bytes = static_cast<const unsigned char*>(data);
   std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
   std::size_t i = 0;
   for (; i + 8 <= size; i += 8) {
     std::uint64_t w;
     std::memcpy(&w, bytes + i, 8);
-    h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (w & mask[i / 8])) * 0xBF58476D1CE4E5B9ull;
     h ^= h >> 31;
   }
   if (i < size) {
     std::uint32_t w;
     std::memcpy(&w, bytes + i, 4);
-    h = (h ^ w) * 0x94D049BB133111EBull;
+    h = (h ^ (w & static_cast<std::uint32_t>(mask[i / 8]))) * 0x94D049BB133111EBull;
   }
   h ^= h >> 29;
   return h;
@@ -47,16 +49,37 @@ std::uint64_t mix(std::uint64_t h, float v) {
   return h ^ (h >> 31);
 }
 
+// Per word of a T, the bits base_hash keeps: all but the draw order, the mask and the vertical
+// positions.
+template <class T>
+const std::array<std::uint64_t, (sizeof(T) + 7) / 8>& base_hash_mask() {
+  static const auto mask = [] {
+    std::array<unsigned char, (sizeof(T) + 7) / 8 * 8> bytes;
+    bytes.fill(0xFF);
+    const T probe{};
+    auto clear = [&](const auto& field) {
+      const auto at = reinterpret_cast<const unsigned char*>(&field) - reinterpret_cast<const unsigned char*>(&probe);
+      std::memset(bytes.data() + at, 0, sizeof field);
+    };
+    clear(probe.order);
+    clear(probe.content_mask);
+    clear(probe.bounds.origin.y);
+    if constexpr (std::is_same_v<T, Shadow>) clear(probe.element_bounds.origin.y);
+    std::array<std::uint64_t, (sizeof(T) + 7) / 8> words;
+    std::memcpy(words.data(), bytes.data(), bytes.size());
+    return words;
+  }();
+  return mask;
+}
+
 // Each hash of a primitive starts from one over its bytes less the draw order, the mask and the
-// vertical positions; the others mix back in what they keep.
+// vertical positions (as zeros); the others mix back in what they keep. The words are read from
+// the primitive and masked: a copy with those fields zeroed, read back at once, stalled on every
+// word its narrow stores overlapped.
 template <class T>
 std::uint64_t base_hash(const T& p) {
-  T copy = p;
-  copy.order = 0;
-  copy.content_mask = {};
-  move_down(copy, -copy.bounds.origin.y.value);
-  if constexpr (std::is_same_v<T, Shadow>) copy.element_bounds.origin.y.value = 0;
-  return hash_words(&copy, sizeof copy);
+  static_assert(sizeof(T) % 4 == 0);
+  return hash_words(&p, sizeof p, base_hash_mask<T>().data());
 }
 // Every byte but the mask, the primitive moved down by `dy`.
 template <class T>

@@ -1812,7 +1812,7 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   // Copied and recorded while the frame before is drawn (from the other copy).
   Scene& next = impl.pending[impl.next_pending];
   impl.next_pending ^= 1;
-  next = scene;
+  next.assign_drawn(scene);
   std::optional<FrameRecord> record =
       Impl::record_of(next, impl.asked, impl.caller_reuse, std::exchange(impl.caller_spare, std::nullopt));
   const bool profiling = profiling_enabled();

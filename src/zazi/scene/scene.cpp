@@ -151,7 +151,7 @@ ScaledBounds moved(ScaledBounds b, ScaledPoint delta) {
 }
 
 template <class T>
-T moved_primitive(T p, ScaledPoint delta, const ScaledBounds& clip) {
+void move_primitive(T& p, ScaledPoint delta, const ScaledBounds& clip) {
   p.bounds = moved(p.bounds, delta);
   p.content_mask.bounds = bounds_intersect(moved(p.content_mask.bounds, delta), clip);
   if constexpr (std::is_same_v<T, Shadow>) p.element_bounds = moved(p.element_bounds, delta);
@@ -167,6 +167,11 @@ T moved_primitive(T p, ScaledPoint delta, const ScaledBounds& clip) {
     p.builder.start = {p.builder.start.x + delta.x, p.builder.start.y + delta.y};
     p.builder.current = {p.builder.current.x + delta.x, p.builder.current.y + delta.y};
   }
+}
+
+template <class T>
+T moved_primitive(T p, ScaledPoint delta, const ScaledBounds& clip) {
+  move_primitive(p, delta, clip);
   return p;
 }
 
@@ -343,6 +348,24 @@ void Scene::clear() {
   sealed_ = false;
 }
 
+void Scene::assign_drawn(const Scene& from) {
+  if (this == &from) return;
+  if (!from.sorted_) {
+    *this = from;
+    return;
+  }
+  clear();
+  shadows_ = from.shadows_;
+  quads_ = from.quads_;
+  paths_ = from.paths_;
+  underlines_ = from.underlines_;
+  monochrome_sprites_ = from.monochrome_sprites_;
+  polychrome_sprites_ = from.polychrome_sprites_;
+  reserved_ = from.reserved_;
+  sorted_ = true;
+  sealed_ = true;
+}
+
 void Scene::check_open() const {
   if (sealed_) xstd::fatal("a finished scene holding groups takes no more insertions");
 }
@@ -422,18 +445,16 @@ std::uint32_t tile_of(const T& p) {
 
 // Where a primitive falls in a finished list: by order, by tile for sprites, then by where it was
 // inserted (for a group's: its place among the scene's own insertions, then among the groups).
+// Packed into two words compared in turn: the merge compares keys once or twice per primitive.
 struct MergeKey {
-  DrawOrder order;
-  std::uint32_t tile;
-  std::uint32_t own;    // own insertions before it (an own primitive: its own index)
-  std::uint32_t after;  // an own primitive comes after the groups inserted before it
-  std::uint32_t group;
+  std::uint64_t high;  // order, tile
+  std::uint64_t low;   // own insertions before it (an own primitive: its own index); an own
+                       // primitive comes after the groups inserted before it; the group
+  static MergeKey of(DrawOrder order, std::uint32_t tile, std::uint32_t own, bool after, std::uint32_t group) {
+    return {(std::uint64_t{order} << 32) | tile, (std::uint64_t{own} << 32) | (std::uint64_t{after} << 31) | group};
+  }
   friend constexpr bool operator<(const MergeKey& a, const MergeKey& b) {
-    if (a.order != b.order) return a.order < b.order;
-    if (a.tile != b.tile) return a.tile < b.tile;
-    if (a.own != b.own) return a.own < b.own;
-    if (a.after != b.after) return a.after < b.after;
-    return a.group < b.group;
+    return a.high != b.high ? a.high < b.high : a.low < b.low;
   }
 };
 
@@ -455,6 +476,8 @@ void Scene::merge_groups() {
     if (!group_places_[g].shown) continue;
     const std::vector<T>& theirs = groups_[g].group->scene.list<T>();
     if (theirs.empty()) continue;
+    // The group's index shares a word with the own count (a frame holds far fewer groups).
+    if (g >= (std::size_t{1} << 31)) xstd::fatal("too many groups in one scene");
     chunks.push_back({&theirs, 0, static_cast<std::uint32_t>(g)});
     total += theirs.size();
   }
@@ -475,29 +498,35 @@ void Scene::merge_groups() {
     const T& p = (*chunk.list)[at];
     if (c == 0) {
       const auto index = static_cast<std::uint32_t>(inserted_at.empty() ? at : inserted_at[at]);
-      return {p.order, tile_of(p), index, 1, 0};
+      return MergeKey::of(p.order, tile_of(p), index, true, 0);
     }
     const GroupPlace& place = group_places_[chunk.group];
-    return {place.base + p.order, tile_of(p), place.own_before[kind], 0, chunk.group};
+    return MergeKey::of(place.base + p.order, tile_of(p), place.own_before[kind], false, chunk.group);
   };
-  auto key = [&](std::size_t c) { return key_at(c, chunks[c].next); };
-  // A heap of the chunks not exhausted, smallest head first.
-  std::vector<std::size_t> heap;
-  auto greater = [&](std::size_t a, std::size_t b) { return key(b) < key(a); };
+  // A heap of the chunks not exhausted with their heads' keys, smallest first: each head's key is
+  // made once, not at every comparison.
+  struct Head {
+    MergeKey key;
+    std::size_t chunk;
+  };
+  std::vector<Head> heap;
+  heap.reserve(chunks.size());
+  auto greater = [](const Head& a, const Head& b) { return b.key < a.key; };
   for (std::size_t c = 0; c < chunks.size(); ++c) {
-    if (!chunks[c].list->empty()) heap.push_back(c);
+    if (!chunks[c].list->empty()) heap.push_back({key_at(c, 0), c});
   }
   std::make_heap(heap.begin(), heap.end(), greater);
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), greater);
-    const std::size_t c = heap.back();
+    const std::size_t c = heap.back().chunk;
     heap.pop_back();
     Chunk& chunk = chunks[c];
-    const std::optional<MergeKey> limit = heap.empty() ? std::nullopt : std::optional<MergeKey>(key(heap.front()));
+    const std::optional<MergeKey> limit = heap.empty() ? std::nullopt : std::optional<MergeKey>(heap.front().key);
     // A group's keys only grow along its finished list: when its last one comes before every other
     // chunk's head, the whole rest of it does, and no key is looked at on the way.
     const bool rest = !limit || (c != 0 && key_at(c, chunk.list->size() - 1) < *limit);
     // The run of this chunk that comes before every other chunk's head.
+    std::optional<MergeKey> next_key;
     do {
       const T& p = (*chunk.list)[chunk.next];
       if (c == 0) {
@@ -505,18 +534,22 @@ void Scene::merge_groups() {
         out.push_back(p);
       } else {
         const PlacedGroup& g = groups_[chunk.group];
-        T moved_copy = moved_primitive(p, g.delta, g.clip);
+        T& moved_copy = out.emplace_back(p);
+        move_primitive(moved_copy, g.delta, g.clip);
         if (is_visible(bounds_intersect(clip_rectangle(moved_copy), moved_copy.content_mask.bounds))) {
           moved_copy.order = group_places_[chunk.group].base + p.order;
-          if constexpr (std::is_same_v<T, Path>) moved_copy.id = out.size();
-          out.push_back(std::move(moved_copy));
+          if constexpr (std::is_same_v<T, Path>) moved_copy.id = out.size() - 1;
           ++work_.grouped;
+        } else {
+          out.pop_back();
         }
       }
       ++chunk.next;
-    } while (chunk.next < chunk.list->size() && (rest || key(c) < *limit));
+      next_key.reset();
+      if (chunk.next < chunk.list->size() && !rest) next_key = key_at(c, chunk.next);
+    } while (chunk.next < chunk.list->size() && (rest || *next_key < *limit));
     if (chunk.next < chunk.list->size()) {
-      heap.push_back(c);
+      heap.push_back({next_key ? *next_key : key_at(c, chunk.next), c});
       std::push_heap(heap.begin(), heap.end(), greater);
     }
   }

@@ -104,6 +104,11 @@ class Scene {
 
   // Empties the scene for the next frame, keeping the lists' capacity.
   void clear();
+  // Becomes a copy of what `from` draws, in this scene's memory: a finished scene's lists alone,
+  // without the log, the orders' index and the groups that inserting into it needs (it takes no
+  // insertions then, until cleared); an unfinished one whole. What a renderer keeps of a frame
+  // it draws on another thread.
+  void assign_drawn(const Scene& from);
   // Sorts every list by draw order (sprites then by tile id), keeping insertion order for ties, and
   // copies the primitives of its groups in among them; a scene with groups then takes no more
   // insertions until it is cleared (one without any may take more and be finished again).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -643,6 +644,49 @@ TEST(SceneGroupsDeathTest, AFinishedSceneHoldingAGroupTakesNoMoreInsertions) {
   frame.clear();
   frame.insert_primitive(quad(rect(0, 0, 5, 5)));
   EXPECT_EQ(frame.quads().size(), 1u);
+}
+
+// A drawn copy, made into a scene that held another frame, walks the same batches over the same
+// primitives as the finished scene it copies, holding none of its log or groups; an unfinished
+// scene is copied whole, and finishes as the original does.
+TEST(SceneAssignDrawnDeathTest, ACopyDrawsWhatTheSceneDrawsAndTakesNoInsertions) {
+  Scene recording;
+  for (int i = 0; i < 6; ++i) recording.insert_primitive(mono(rect(static_cast<float>(i * 9), 2, 8, 8), static_cast<std::uint32_t>(5 - i)));
+  const std::shared_ptr<const PaintedGroup> group = recording.take_group(0);
+  auto frame = [&](Scene& s) {
+    s.insert_primitive(quad(rect(0, 0, 100, 40)));
+    s.insert_group(group, {px(0), px(12)}, kWide.bounds);
+    s.insert_primitive(mono(rect(3, 3, 8, 8), 2, 1));
+    s.insert_primitive(path(rect(1, 1, 20, 20)));
+  };
+  Scene finished;
+  frame(finished);
+  finished.finish();
+  Scene copy;
+  for (int i = 0; i < 9; ++i) copy.insert_primitive(quad(rect(static_cast<float>(i), 0, 3, 3)));  // an older frame
+  copy.assign_drawn(finished);
+  EXPECT_EQ(batch_list(copy), batch_list(finished));
+  ASSERT_EQ(copy.monochrome_sprites().size(), finished.monochrome_sprites().size());
+  for (std::size_t i = 0; i < copy.monochrome_sprites().size(); ++i) {
+    EXPECT_EQ(std::memcmp(&copy.monochrome_sprites()[i], &finished.monochrome_sprites()[i], sizeof(MonochromeSprite)), 0) << i;
+  }
+  EXPECT_EQ(quad_orders(copy), quad_orders(finished));
+  EXPECT_EQ(copy.paths().size(), 1u);
+  EXPECT_EQ(copy.paint_operation_count(), 0u);
+  EXPECT_TRUE(copy.groups().empty());
+  EXPECT_DEATH(copy.insert_primitive(quad(rect(0, 0, 5, 5))), "takes no more insertions");
+
+  Scene open;
+  frame(open);
+  Scene whole;
+  whole.assign_drawn(open);
+  EXPECT_EQ(whole.paint_operation_count(), open.paint_operation_count());
+  open.finish();
+  whole.finish();
+  EXPECT_EQ(batch_list(whole), batch_list(open));
+  copy.clear();
+  copy.insert_primitive(quad(rect(0, 0, 5, 5)));
+  EXPECT_EQ(copy.quads().size(), 1u);
 }
 
 TEST(SceneBackground, OpacityScalesTheFiveColours) {
