@@ -454,6 +454,15 @@ TEST(RichTextMarkups, APatchOfOneListLeavesTheListsItWasCopiedFromAlone) {
       if (const auto* tag = std::get_if<RichTextTag>(&m); tag && tag->table()) read.push_back(tag->table()->row_count);
     });
     EXPECT_EQ(read, std::vector<std::uint64_t>(k.want, k.want + 4)) << k.name;
+    // The patches in index order, each read as the list reads its markup.
+    std::size_t last = 0, seen = 0;
+    for (const auto& [i, m] : k.list->patches()) {
+      EXPECT_TRUE(seen == 0 || i > last) << k.name;
+      EXPECT_EQ(m, (*k.list)[i]) << k.name;
+      last = i;
+      ++seen;
+    }
+    EXPECT_EQ(seen, k.list->patches().size()) << k.name;
   }
   // A prefix of c that ends before its last patched table, extended by other markups.
   std::vector<RichTextMarkup> more{table(8)};

@@ -594,6 +594,30 @@ class RichTextMarkups {
   bool same_patches(const RichTextMarkups& o) const noexcept {
     return patches_ == o.patches_ && patch_count_ == o.patch_count_ && open_patch_ == o.open_patch_;
   }
+  // The same as a list to index or walk in order.
+  class PatchList {
+   public:
+    explicit PatchList(const RichTextMarkups& m) : m_(&m) {}
+    std::size_t size() const noexcept { return m_->patch_count(); }
+    bool empty() const noexcept { return size() == 0; }
+    const Patch& operator[](std::size_t k) const { return m_->patch_at(k); }
+    struct iterator {
+      const RichTextMarkups* m;
+      std::size_t k;
+      const Patch& operator*() const { return m->patch_at(k); }
+      iterator& operator++() {
+        ++k;
+        return *this;
+      }
+      bool operator==(const iterator&) const = default;
+    };
+    iterator begin() const { return {m_, 0}; }
+    iterator end() const { return {m_, size()}; }
+
+   private:
+    const RichTextMarkups* m_;
+  };
+  PatchList patches() const noexcept { return PatchList(*this); }
 
   // The first `keep` markups of `base` (all of them stable in it) followed by `stable` (which no
   // later text changes) and `tail`.
