@@ -1506,9 +1506,24 @@ void Parser::Impl::table_row_point(ResumeState& r) {
   r.cells_done = closed_cells(text, i, end, static_cast<std::uint32_t>(table_alignments[t.number].second), &r.cells_from);
 }
 
+bool Parser::Impl::may_become_delimiter_row(const Line& line) const {
+  // A line still arriving after a paragraph's line may yet make that line a table's head: a point
+  // on it would only fail once the row is complete.
+  if (!options.tables || line.end != text.size()) return false;
+  for (std::size_t i = line.start; i < line.end; ++i) {
+    const char c = text[i];
+    if (c != '|' && c != '-' && c != ':' && c != ' ' && c != '\t') return false;
+  }
+  return true;
+}
+
 void Parser::Impl::choose_inline_point(std::size_t b) {
   const Node& p = nodes[track_leaf];
   if (p.type != Block::Paragraph || p.moved || may_define(text, lines[p.first_line].start)) return;
+  // A place on a last line that may still become a delimiter row: the line before it would be a
+  // table's head, and the paragraph would end before it.
+  const Line& last = lines[p.first_line + p.line_count - 1];
+  if (p.line_count > 1 && b >= last.start && may_become_delimiter_row(last)) return;
   for (std::size_t k = 0; k < std::min(ring_count, kRing); ++k) {
     const ResumeState& r = ring[(ring_count - 1 - k) % kRing];
     if (deep_point && r.start < deep_point->start) break;

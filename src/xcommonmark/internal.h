@@ -331,6 +331,7 @@ struct Parser::Impl {
   void choose_points();
   void table_row_point(detail::ResumeState& r);
   void choose_inline_point(std::size_t source_pos);
+  bool may_become_delimiter_row(const Line& line) const;
   std::size_t scan_from(std::uint32_t node) const;
   void build_context();
   void check_context();

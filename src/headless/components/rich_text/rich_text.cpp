@@ -277,8 +277,9 @@ std::shared_ptr<const RichTextRangeLists> rich_text_range_lists(const RichTextMa
   // table's tag, which has no piece.
   bool go_on = last && last->stores && markups.stable_store() == last->markups.stable_store() &&
                last->stores->covered == last->covered && last->covered <= stable;
-  if (go_on && markups.patches_store() != last->markups.patches_store()) {
-    for (const auto& [i, m] : markups.patches()) {
+  if (go_on && !markups.same_patches(last->markups)) {
+    for (std::size_t k = 0; k < markups.patch_count(); ++k) {
+      const auto& [i, m] = markups.patch_at(k);
       if (i >= last->covered) break;
       const auto* tag = std::get_if<RichTextTag>(&m);
       if (!tag || tag->kind != RichTextTagKind::Table) {

@@ -482,5 +482,71 @@ TEST(RichTextMarkupPayload, LargePayloadsAreHeldApartAndACopyChangesAlone) {
   EXPECT_EQ(changed, 2u);
 }
 
+// Lists made from one another share their patched tags' store: a patch of one list (the open
+// table's next row, a later table, an earlier tag) leaves the lists it was copied from reading what
+// they read, whichever of them is patched next, and a prefix of a list keeps the patches before
+// its end.
+TEST(RichTextMarkups, APatchOfOneListLeavesTheListsItWasCopiedFromAlone) {
+  auto table = [](std::uint64_t rows) {
+    TableTag t;
+    t.column_alignments = {ColumnAlignment::Left};
+    t.row_count = rows;
+    return RichTextMarkup(RichTextTag::new_table(std::move(t)));
+  };
+  auto rows = [](const RichTextMarkups& m, std::size_t i) {
+    return std::get<RichTextTag>(m[i]).table()->row_count;
+  };
+  std::vector<RichTextMarkup> stable;
+  for (int k = 0; k < 4; ++k) {
+    stable.push_back(table(1));
+    stable.push_back(markup::SoftBreak{{static_cast<std::uint64_t>(2 * k + 1), 0}});
+  }
+  const RichTextMarkups base = RichTextMarkups::extend(RichTextMarkups(), 0, stable, std::vector<RichTextMarkup>());
+  RichTextMarkups a = base;
+  a.patch(0, table(2));
+  a.patch(2, table(3));  // a later table: the first one's patch is kept for good
+  RichTextMarkups b = a;
+  b.patch(2, table(4));  // the open table again
+  b.patch(4, table(5));  // and the next one
+  RichTextMarkups c = a;
+  c.patch(4, table(6));  // from the shorter list again: b's patches are not c's
+  RichTextMarkups d = b;
+  d.patch(0, table(7));  // an earlier tag
+  struct Case {
+    const char* name;
+    const RichTextMarkups* list;
+    std::uint64_t want[4];
+  };
+  const Case cases[] = {
+      {"the list patched from", &base, {1, 1, 1, 1}}, {"first", &a, {2, 3, 1, 1}}, {"from the first", &b, {2, 4, 5, 1}},
+      {"from the first again", &c, {2, 3, 6, 1}},     {"an earlier tag", &d, {7, 4, 5, 1}},
+  };
+  for (const Case& k : cases) {
+    for (std::size_t t = 0; t < 4; ++t) EXPECT_EQ(rows(*k.list, 2 * t), k.want[t]) << k.name << ", table " << t;
+    std::vector<std::uint64_t> read;
+    k.list->for_each([&](const RichTextMarkup& m) {
+      if (const auto* tag = std::get_if<RichTextTag>(&m); tag && tag->table()) read.push_back(tag->table()->row_count);
+    });
+    EXPECT_EQ(read, std::vector<std::uint64_t>(k.want, k.want + 4)) << k.name;
+    // The patches in index order, each read as the list reads its markup.
+    std::size_t last = 0, seen = 0;
+    for (const auto& [i, m] : k.list->patches()) {
+      EXPECT_TRUE(seen == 0 || i > last) << k.name;
+      EXPECT_EQ(m, (*k.list)[i]) << k.name;
+      last = i;
+      ++seen;
+    }
+    EXPECT_EQ(seen, k.list->patches().size()) << k.name;
+  }
+  // A prefix of c that ends before its last patched table, extended by other markups.
+  std::vector<RichTextMarkup> more{table(8)};
+  const RichTextMarkups e = RichTextMarkups::extend(c, 3, more, std::vector<RichTextMarkup>());
+  EXPECT_EQ(rows(e, 0), 2u);
+  EXPECT_EQ(rows(e, 2), 3u);
+  EXPECT_EQ(rows(e, 3), 8u);
+  EXPECT_EQ(e.patch_count(), 2u);
+  EXPECT_EQ(rows(c, 4), 6u);
+}
+
 }  // namespace
 }  // namespace headless

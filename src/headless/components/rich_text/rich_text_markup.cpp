@@ -63,11 +63,14 @@ RichTextMarkups RichTextMarkups::from_chunks(RichTextMarkupChunks chunks) {
 }
 
 RichTextMarkup RichTextMarkups::stable_at(std::size_t i) const {
-  if (patches_) {
-    auto it = std::lower_bound(patches_->begin(), patches_->end(), i,
-                               [](const auto& p, std::size_t v) { return p.first < v; });
-    if (it != patches_->end() && it->first == i) return it->second;
+  if (open_patch_ && open_patch_->first == i) return open_patch_->second;
+  std::size_t lo = 0, hi = patch_count_;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if ((*patches_)[mid].first < i) lo = mid + 1;
+    else hi = mid;
   }
+  if (lo < patch_count_ && (*patches_)[lo].first == i) return (*patches_)[lo].second;
   return (*stable_)[i];
 }
 
@@ -369,15 +372,41 @@ RichTextMarkupStore RichTextMarkupStore::fork(std::size_t n) const {
 
 void RichTextMarkups::patch(std::size_t index, RichTextMarkup markup) {
   if (index >= stable_count_) xstd::fatal("rich text markup patch out of range");
-  auto next = std::make_shared<Patches>(patches_ ? *patches_ : Patches());
-  auto it = std::lower_bound(next->begin(), next->end(), index,
-                             [](const auto& p, std::size_t v) { return p.first < v; });
-  if (it != next->end() && it->first == index) {
+  // The open patch again (the open table's next row): only it is made anew.
+  if (open_patch_ && open_patch_->first == index) {
+    open_patch_ = std::make_shared<const Patch>(index, std::move(markup));
+    return;
+  }
+  const bool after = patch_count_ == 0 || (*patches_)[patch_count_ - 1].first < index;
+  if (open_patch_ ? open_patch_->first < index : after) {
+    // A later index: the open patch stays as it is, one entry more of the shared store, which
+    // grows in place where this list reads all of it (readers of a shorter list see their prefix).
+    if (open_patch_) {
+      if (!patches_ || patches_->size() != patch_count_) {
+        auto copy = std::make_shared<Patches>();
+        for (std::size_t k = 0; k < patch_count_; ++k) copy->push((*patches_)[k]);
+        patches_ = std::move(copy);
+      }
+      patches_->push(*open_patch_);
+      ++patch_count_;
+    }
+    open_patch_ = std::make_shared<const Patch>(index, std::move(markup));
+    return;
+  }
+  // An earlier index (not made by a stream): every patch into a store of its own, in order.
+  std::vector<Patch> all;
+  for (std::size_t k = 0; k < patch_count(); ++k) all.push_back(patch_at(k));
+  auto it = std::lower_bound(all.begin(), all.end(), index, [](const Patch& p, std::size_t v) { return p.first < v; });
+  if (it != all.end() && it->first == index) {
     it->second = std::move(markup);
   } else {
-    next->insert(it, {index, std::move(markup)});
+    all.insert(it, {index, std::move(markup)});
   }
-  patches_ = std::move(next);
+  auto store = std::make_shared<Patches>();
+  for (std::size_t k = 0; k + 1 < all.size(); ++k) store->push(std::move(all[k]));
+  patch_count_ = all.size() - 1;
+  patches_ = patch_count_ > 0 ? std::move(store) : nullptr;
+  open_patch_ = std::make_shared<const Patch>(std::move(all.back()));
 }
 
 RichTextMarkup RichTextMarkups::operator[](std::size_t i) const {
@@ -481,15 +510,21 @@ RichTextMarkups RichTextMarkups::kept_prefix(const RichTextMarkups& base, std::s
   }
   // The patches of the markups kept; a new store holds them as read.
   const bool same_items = base.stable_ && keep <= base.stable_count_;  // the store or a fork of it
-  if (base.patches_ && same_items) {
-    if (base.patches_->back().first < keep) {
+  const std::size_t patches = base.patch_count();
+  if (patches > 0 && same_items) {
+    if (base.patch_at(patches - 1).first < keep) {
       out.patches_ = base.patches_;
+      out.patch_count_ = base.patch_count_;
+      out.open_patch_ = base.open_patch_;
     } else {
-      auto kept = std::make_shared<Patches>();
-      for (const auto& p : *base.patches_) {
-        if (p.first < keep) kept->push_back(p);
+      // Those before `keep`: a prefix of the shared store, and the open one when it is before.
+      std::size_t n = 0;
+      while (n < base.patch_count_ && (*base.patches_)[n].first < keep) ++n;
+      if (n > 0) {
+        out.patches_ = base.patches_;
+        out.patch_count_ = n;
       }
-      if (!kept->empty()) out.patches_ = std::move(kept);
+      if (n == base.patch_count_ && base.open_patch_ && base.open_patch_->first < keep) out.open_patch_ = base.open_patch_;
     }
   }
   return out;

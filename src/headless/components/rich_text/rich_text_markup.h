@@ -491,6 +491,8 @@ class RichTextMarkups {
     if (stable_ != o.stable_) stable_ = o.stable_;
     stable_count_ = o.stable_count_;
     if (patches_ != o.patches_) patches_ = o.patches_;
+    patch_count_ = o.patch_count_;
+    if (open_patch_ != o.open_patch_) open_patch_ = o.open_patch_;
     if (tail_ != o.tail_) tail_ = o.tail_;
     grown_ = o.grown_;
     grown_end_ = o.grown_end_;
@@ -506,10 +508,10 @@ class RichTextMarkups {
   template <class F>
   void for_each(F&& f) const {
     std::size_t p = 0;
-    const std::size_t patches = patches_ ? patches_->size() : 0;
+    const std::size_t patches = patch_count();
     for (std::size_t i = 0; i < stable_count_; ++i) {
-      if (p < patches && (*patches_)[p].first == i) [[unlikely]] {
-        f((*patches_)[p++].second);
+      if (p < patches && patch_at(p).first == i) [[unlikely]] {
+        f(patch_at(p++).second);
         continue;
       }
       f(RichTextMarkup((*stable_)[i]));
@@ -533,12 +535,12 @@ class RichTextMarkups {
   template <class F>
   void for_each_skipping(F&& f) const {
     std::size_t p = 0;
-    const std::size_t patches = patches_ ? patches_->size() : 0;
+    const std::size_t patches = patch_count();
     std::size_t i = 0;
     while (i < stable_count_) {
-      while (p < patches && (*patches_)[p].first < i) ++p;
-      if (p < patches && (*patches_)[p].first == i) [[unlikely]] {
-        i = std::max(i + 1, static_cast<std::size_t>(f((*patches_)[p].second, i)));
+      while (p < patches && patch_at(p).first < i) ++p;
+      if (p < patches && patch_at(p).first == i) [[unlikely]] {
+        i = std::max(i + 1, static_cast<std::size_t>(f(patch_at(p).second, i)));
         continue;
       }
       const RichTextMarkup m = (*stable_)[i];
@@ -563,11 +565,11 @@ class RichTextMarkups {
   void for_each_stable(std::size_t from, std::size_t to, F&& f) const {
     to = std::min(to, stable_count_);
     std::size_t p = 0;
-    const std::size_t patches = patches_ ? patches_->size() : 0;
-    while (p < patches && (*patches_)[p].first < from) ++p;
+    const std::size_t patches = patch_count();
+    while (p < patches && patch_at(p).first < from) ++p;
     for (std::size_t i = from; i < to; ++i) {
-      if (p < patches && (*patches_)[p].first == i) [[unlikely]] {
-        f((*patches_)[p++].second);
+      if (p < patches && patch_at(p).first == i) [[unlikely]] {
+        f(patch_at(p++).second);
         continue;
       }
       f(RichTextMarkup((*stable_)[i]));
@@ -585,12 +587,38 @@ class RichTextMarkups {
       f((*tail_)[i]);
     }
   }
-  // The stable markups read otherwise than stored (by index, in order), and who holds them.
-  std::span<const std::pair<std::size_t, RichTextMarkup>> patches() const noexcept {
-    return patches_ ? std::span<const std::pair<std::size_t, RichTextMarkup>>(*patches_)
-                    : std::span<const std::pair<std::size_t, RichTextMarkup>>();
+  // The stable markups read otherwise than stored (by index, in order), and whether two lists
+  // read the same ones.
+  using Patch = std::pair<std::size_t, RichTextMarkup>;
+  std::size_t patch_count() const noexcept { return patch_count_ + (open_patch_ ? 1 : 0); }
+  const Patch& patch_at(std::size_t k) const { return k < patch_count_ ? (*patches_)[k] : *open_patch_; }
+  bool same_patches(const RichTextMarkups& o) const noexcept {
+    return patches_ == o.patches_ && patch_count_ == o.patch_count_ && open_patch_ == o.open_patch_;
   }
-  const void* patches_store() const noexcept { return patches_.get(); }
+  // The same as a list to index or walk in order.
+  class PatchList {
+   public:
+    explicit PatchList(const RichTextMarkups& m) : m_(&m) {}
+    std::size_t size() const noexcept { return m_->patch_count(); }
+    bool empty() const noexcept { return size() == 0; }
+    const Patch& operator[](std::size_t k) const { return m_->patch_at(k); }
+    struct iterator {
+      const RichTextMarkups* m;
+      std::size_t k;
+      const Patch& operator*() const { return m->patch_at(k); }
+      iterator& operator++() {
+        ++k;
+        return *this;
+      }
+      bool operator==(const iterator&) const = default;
+    };
+    iterator begin() const { return {m_, 0}; }
+    iterator end() const { return {m_, size()}; }
+
+   private:
+    const RichTextMarkups* m_;
+  };
+  PatchList patches() const noexcept { return PatchList(*this); }
 
   // The first `keep` markups of `base` (all of them stable in it) followed by `stable` (which no
   // later text changes) and `tail`.
@@ -644,7 +672,7 @@ class RichTextMarkups {
   // Whether both lists are made of the same stores, counts and growth: then they hold the same
   // markups, known without reading them.
   bool same_list(const RichTextMarkups& o) const noexcept {
-    return stable_ == o.stable_ && stable_count_ == o.stable_count_ && patches_ == o.patches_ && tail_ == o.tail_ &&
+    return stable_ == o.stable_ && stable_count_ == o.stable_count_ && same_patches(o) && tail_ == o.tail_ &&
            tail_size() == o.tail_size() && grown_ == o.grown_ && grown_end_ == o.grown_end_;
   }
   // The tail's markup `k` from its end (0: the last) as stored, in a list that has not grown;
@@ -663,9 +691,14 @@ class RichTextMarkups {
 
   std::shared_ptr<Store> stable_;
   std::size_t stable_count_ = 0;
-  // Stable markups read otherwise than stored, by index.
-  using Patches = std::vector<std::pair<std::size_t, RichTextMarkup>>;
-  std::shared_ptr<const Patches> patches_;
+  // Stable markups read otherwise than stored, by index: the first `patch_count_` of an
+  // append-only store that lists of one stream share (a patch no later text changes: a closed
+  // table's tag), then the one a later delta may patch again (the open table's), last in index.
+  // A stream's patches cost each table one entry, not a copy of every earlier table's.
+  using Patches = xstd::ChunkedStore<Patch, 64>;
+  std::shared_ptr<Patches> patches_;
+  std::size_t patch_count_ = 0;
+  std::shared_ptr<const Patch> open_patch_;
   RichTextMarkup stable_at(std::size_t i) const;
   // Markup `i` where it is kept, or made in `scratch` when it is packed or grew.
   const RichTextMarkup& at(std::size_t i, RichTextMarkup& scratch) const;

@@ -992,6 +992,9 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   } else {
     parser_.reset(text, kOptions, point.utf8_ix, defs_before);
   }
+  // The block pass has read every line by now: a text that reaches back past the point says so
+  // before any event is read or converted.
+  if (parser_.resume_failed()) return false;
   std::shared_ptr<std::vector<RichTextMarkup>> tail = free_tail();
   // The markup right before the point ends what the converter reads (the store keeps it packed).
   std::optional<RichTextMarkup> before_copy;
@@ -1004,6 +1007,8 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
               &point.converter, before, point.point ? point.point.inline_from() : SIZE_MAX);
   while (auto e = parser_.next()) {
     c.event(*e);
+    // The first event from a point inside a text was not that text: the rest does not count.
+    if (c.mismatch) [[unlikely]] break;
     if (stopped()) {
       // Nothing to fall back to: the end leaves no markups.
       tail->clear();

@@ -1067,6 +1067,34 @@ TEST(MarkdownConversion, AnUnfinishedLineAfterABlankOneResumesWhereNothingJoins)
   }
 }
 
+// A paragraph's unfinished last line of pipes, dashes, colons and blanks may still become a
+// delimiter row that makes the line before it a table's head: no point lies on it (one there
+// fails once the row is complete); the place to resume from is where the paragraph starts.
+TEST(MarkdownConversion, ALineThatMayStillBecomeADelimiterRowHoldsNoPoint) {
+  struct Case {
+    const char* text;
+    std::size_t resume;
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"one\ntwo\n| a | b |\n|:-", 0, "-|--|\n| 1 | 2 |\n"},
+      {"one\n| -", 0, " |\n| x |\n"},
+      {"one\ntwo\n| a |\n| - ", 0, "|\n"},
+      // A letter: never a delimiter row, a paragraph's line for good.
+      {"one\ntwo\n| a |\n|:x", 14, "-|\n"},
+      {"one\ntwo\n| a |\n|:- x", 14, "|\n"},
+  };
+  for (const Case& c : cases) {
+    MarkdownConversion conversion;
+    SharedString text{std::string_view(c.text)};
+    EXPECT_EQ(conversion.convert(text), markdown_to_rich_text(text.view())) << c.text;
+    EXPECT_EQ(conversion.resume_utf8_ix(), c.resume) << c.text;
+    text.append(c.rest);
+    EXPECT_EQ(conversion.convert(text), markdown_to_rich_text(text.view())) << c.text;
+    EXPECT_EQ(conversion.last_kind(), K::Tail) << c.text;
+  }
+}
+
 TEST(MarkdownConversion, ADefinitionAtTheEndConvertsInFullOnceAndNotWhenRepeated) {
   MarkdownConversion c;
   SharedString text("See [x].\n\nMore text.\n\n");
