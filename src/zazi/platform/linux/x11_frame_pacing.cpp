@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include "xstd/thread_heaps.h"
 #include "zazi/platform/linux/x11_window.h"
 
 namespace zazi {
@@ -161,8 +162,8 @@ void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
         if (auto core = core_of(*client, window); core && core->mapped && !core->destroyed) core->request_frame();
       }
       // Every window rests: the heap the frames grew goes back to the system (the software
-      // driver's setting keeps it from frame to frame), from every thread's arena; at most once a
-      // second, for a caret that blinks.
+      // driver's setting keeps it from frame to frame), from every thread's arena, the free tops
+      // of the workers' heaps included; at most once a second, for a caret that blinks.
       auto now = std::chrono::steady_clock::now();
       if (auto demand = shared->demand.lock();
           demand && demand->empty() && now - shared->last_trim >= std::chrono::seconds(1)) {
@@ -170,7 +171,7 @@ void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
         if (shared->looks.due(now, resident_bytes())) {
           const std::size_t free = mallinfo2().fordblks;
           if (free >= shared->free_base + kTrimFreedBytes) {
-            malloc_trim(0);
+            xstd::give_back_free_heap();
             shared->free_base = mallinfo2().fordblks;
           } else {
             shared->free_base = std::min(shared->free_base, free);
