@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -21,6 +22,7 @@
 #include "http_client/request_method.h"
 #include "xlog/log.h"
 #include "xstd/fatal.h"
+#include "xstd/mapped_allocator.h"
 #include "xstd/str.h"
 #include "xstd/text.h"
 
@@ -58,6 +60,60 @@ constexpr std::size_t kSmallInbox = 64 << 10;
 // and the most: a reader that keeps pace is handed inboxes of about kHandOverAbove; the megabytes
 // one that fell behind grew to would stay mapped, unused, after a long stream (a long reply's).
 constexpr std::size_t kLargestSpareInbox = 1 << 20;
+// A receive buffer: bytes appended at its end, a read prefix dropped from its front. The megabytes
+// of one that fell behind go back to the system when it goes, not to the free top of the heap of
+// whichever thread grew it, where they would stay.
+class Inbox {
+ public:
+  Inbox() = default;
+  Inbox(Inbox&& o) noexcept
+      : data_(std::exchange(o.data_, nullptr)), size_(std::exchange(o.size_, 0)), capacity_(std::exchange(o.capacity_, 0)) {}
+  Inbox& operator=(Inbox&& o) noexcept {
+    if (this != &o) {
+      release();
+      data_ = std::exchange(o.data_, nullptr);
+      size_ = std::exchange(o.size_, 0);
+      capacity_ = std::exchange(o.capacity_, 0);
+    }
+    return *this;
+  }
+  ~Inbox() { release(); }
+
+  char* data() noexcept { return data_; }
+  const char* data() const noexcept { return data_; }
+  std::size_t size() const noexcept { return size_; }
+  std::size_t capacity() const noexcept { return capacity_; }
+  void clear() noexcept { size_ = 0; }
+  void reserve(std::size_t n) {
+    if (n <= capacity_) return;
+    char* fresh = xstd::MappedAllocator<char>().allocate(n);
+    if (size_ > 0) std::memcpy(fresh, data_, size_);
+    release();
+    data_ = fresh;
+    capacity_ = n;
+  }
+  void append(const char* bytes, std::size_t n) {
+    reserve(size_ + n);
+    if (n > 0) std::memcpy(data_ + size_, bytes, n);
+    size_ += n;
+  }
+  void drop_front(std::size_t n) noexcept {
+    n = std::min(n, size_);
+    if (n < size_) std::memmove(data_, data_ + n, size_ - n);
+    size_ -= n;
+  }
+
+ private:
+  void release() noexcept {
+    if (data_ != nullptr) xstd::MappedAllocator<char>().deallocate(data_, capacity_);
+    data_ = nullptr;
+    capacity_ = 0;
+  }
+
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
 // Easy handles of ended transfers kept, reset, for the next ones.
 constexpr std::size_t kSpareHandles = 8;
 // Parsed URLs kept for the next transfers to the same URL.
@@ -179,7 +235,7 @@ struct Transfer {
   // Received body bytes not yet read: [inbox_read, inbox.size()). One buffer, reused (emptied
   // whenever the reader caught up), so a chunk costs one copy in, one copy out, no allocation, and
   // the buffer stays small and warm in cache while the reader keeps pace.
-  std::vector<char> inbox;
+  Inbox inbox;
   std::size_t inbox_read = 0;
   // While a reader's poll waits for bytes: its buffer, which received bytes fill before any go to
   // the inbox (one copy instead of two), and how much of it they filled.
@@ -349,14 +405,14 @@ class Engine : public std::enable_shared_from_this<Engine> {
 
   // Inboxes of ended transfers are kept for the next ones: a large body then lands in memory that
   // is already mapped, not in fresh pages that fault one by one.
-  std::vector<char> reuse_inbox() {
+  Inbox reuse_inbox() {
     std::lock_guard lock(spare_mutex_);
     if (spare_inboxes_.empty()) return {};
-    std::vector<char> inbox = std::move(spare_inboxes_.back());
+    Inbox inbox = std::move(spare_inboxes_.back());
     spare_inboxes_.pop_back();
     return inbox;
   }
-  void recycle_inbox(std::vector<char> inbox) {
+  void recycle_inbox(Inbox inbox) {
     if (inbox.capacity() < kSmallInbox || inbox.capacity() > kLargestSpareInbox) return;
     inbox.clear();
     std::lock_guard lock(spare_mutex_);
@@ -365,7 +421,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::size_t spare_inbox_bytes() {
     std::lock_guard lock(spare_mutex_);
     std::size_t bytes = 0;
-    for (const std::vector<char>& inbox : spare_inboxes_) bytes += inbox.capacity();
+    for (const Inbox& inbox : spare_inboxes_) bytes += inbox.capacity();
     return bytes;
   }
   std::size_t thread_turns() const { return thread_turns_.load(); }
@@ -882,13 +938,13 @@ class Engine : public std::enable_shared_from_this<Engine> {
           t.inbox.clear();
           t.inbox_read = 0;
         } else if (t.inbox_read > 0 && t.inbox.size() + n > t.inbox.capacity()) {
-          t.inbox.erase(t.inbox.begin(), t.inbox.begin() + static_cast<std::ptrdiff_t>(t.inbox_read));
+          t.inbox.drop_front(t.inbox_read);
           t.inbox_read = 0;
         }
         if (t.inbox.size() + n > t.inbox.capacity()) {
           t.inbox.reserve(std::max(t.inbox.size() + n, std::min(2 * t.inbox.capacity(), kInboxLimit)));
         }
-        t.inbox.insert(t.inbox.end(), data, data + n);
+        t.inbox.append(data, n);
       }
       // A refused piece is copied aside by curl until the resume. Where it can, the transfer takes
       // the piece that fills the inbox and pauses from here instead: both ways, since pausing only
@@ -1093,7 +1149,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::atomic<std::size_t> handles_made_{0};
   std::atomic<std::size_t> paused_{0};
   std::mutex spare_mutex_;
-  std::vector<std::vector<char>> spare_inboxes_;
+  std::vector<Inbox> spare_inboxes_;
   std::vector<zazi::Waker> round_wakers_;
   std::vector<SpareHandle> spare_handles_;  // the driver's
   // Ended transfers whose handles are still in the multi handle (end_later; the driver's).
@@ -1343,7 +1399,7 @@ class BodyReader final : public http_client::AsyncRead {
   std::shared_ptr<Transfer> transfer_;
   // The inbox a borrowing read took over: [lent_read_, size) not yet consumed. Only this reader
   // touches it; the transfer never sees it again until a later swap hands it back emptied.
-  std::vector<char> lent_;
+  Inbox lent_;
   std::size_t lent_read_ = 0;
   bool asked_spare_ = false;
 };

@@ -14,6 +14,7 @@
 #include "network_http_client/test_server.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
+#include "xstd/mapped_allocator.h"
 #include "xstd/text.h"
 
 namespace network_http_client {
@@ -822,8 +823,10 @@ TEST_P(NetworkClient, LargeBodyArrivesWholeAndInOrder) {
     auto response = thread_fills ? held_big_waited_for(c.kind) : get(client, "/big", RedirectRule::never(), true);
     ASSERT_TRUE(response.has_value());
     if (thread_fills) {
-      // The transfer thread fills the client's buffer meanwhile, and pauses.
+      // The transfer thread fills the client's buffer meanwhile, and pauses; megabytes buffered
+      // are pages of their own, which go back to the system with the buffer.
       ASSERT_TRUE(eventually([&] { return client->paused_transfers() == 1; }));
+      EXPECT_GE(xstd::mapped_bytes(), std::size_t{1} << 20);
     } else if (c.fill_first) {
       std::this_thread::sleep_for(300ms);  // nobody drives yet: the server fills the socket
     }
@@ -834,6 +837,7 @@ TEST_P(NetworkClient, LargeBodyArrivesWholeAndInOrder) {
     EXPECT_EQ(client->paused_transfers(), 0u);
     // A reader that fell behind grew the buffer to megabytes; the body's end does not keep them.
     EXPECT_LE(client->spare_inbox_bytes(), std::size_t{4} << 20);
+    EXPECT_LE(xstd::mapped_bytes(), client->spare_inbox_bytes());
   }
 }
 

@@ -12,6 +12,7 @@
 #include "http_client/io_wait.h"
 #include "xstd/fatal.h"
 #include "xstd/str.h"
+#include "xstd/thread_heaps.h"
 #include "zazi/app/app.h"
 
 namespace xruntime {
@@ -197,6 +198,8 @@ class Scheduler : public std::enable_shared_from_this<Scheduler> {
       queue_.pop_front();
       lock.unlock();
       std::move(runnable).run();
+      // What the task freed stays in this thread's heap until the windows rest and give it back.
+      xstd::note_thread_heap();
       lock.lock();
     }
     lock.unlock();
@@ -213,6 +216,7 @@ class Scheduler : public std::enable_shared_from_this<Scheduler> {
         lock.unlock();
         job();
         job = nullptr;
+        xstd::note_thread_heap();
         lock.lock();
         continue;
       }

@@ -35,6 +35,7 @@
 
 #include "xlog/log.h"
 #include "xstd/str.h"
+#include "xstd/thread_heaps.h"
 #include "zazi/renderer/clear_rect.h"
 #include "zazi/renderer/clip_runs.h"
 #include "zazi/renderer/device_loss.h"
@@ -118,7 +119,7 @@ void keep_heap_for_software_rendering(const std::string& renderer_name) {
   static std::once_flag once;
   if (!gpu_specs_from({}, renderer_name, {}, {}).is_software_emulated) return;
   std::call_once(once, [] {
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    xstd::keep_heap_free_top(std::size_t{64} << 20);
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
   });
 }

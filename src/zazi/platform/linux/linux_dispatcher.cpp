@@ -12,6 +12,7 @@
 
 #include "xlog/log.h"
 #include "xstd/fatal.h"
+#include "xstd/thread_heaps.h"
 
 namespace zazi {
 
@@ -170,6 +171,8 @@ void LinuxDispatcher::worker_loop() {
       pool_queue_.pop_front();
     }
     std::move(next).run();
+    // What the task freed stays in this thread's heap until the windows rest and give it back.
+    xstd::note_thread_heap();
   }
 }
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <utility>
 
+#include "xstd/thread_heaps.h"
 #include "zazi/platform/linux/x11_window.h"
 
 namespace zazi {
@@ -34,11 +35,13 @@ struct X11FramePacer::Shared {
 bool HeapTrimLooks::due(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident) {
   if (!last_ || !resident) return true;
   base_ = std::min(base_, *resident);
-  return *resident >= base_ + kGrowth || now - *last_ >= kPeriod;
+  return *resident >= base_ + kGrowth || now - *last_ >= (trimmed_ ? kAfterTrim : kPeriod);
 }
 
-void HeapTrimLooks::looked(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident) {
+void HeapTrimLooks::looked(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident,
+                           bool trimmed) {
   last_ = now;
+  trimmed_ = trimmed;
   // Unknown: the next known figure is the base.
   base_ = resident.value_or(std::numeric_limits<std::size_t>::max());
 }
@@ -161,21 +164,22 @@ void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
         if (auto core = core_of(*client, window); core && core->mapped && !core->destroyed) core->request_frame();
       }
       // Every window rests: the heap the frames grew goes back to the system (the software
-      // driver's setting keeps it from frame to frame), from every thread's arena; at most once a
-      // second, for a caret that blinks.
+      // driver's setting keeps it from frame to frame), from every thread's arena, the free tops
+      // of the workers' heaps included; at most once a second, for a caret that blinks.
       auto now = std::chrono::steady_clock::now();
       if (auto demand = shared->demand.lock();
           demand && demand->empty() && now - shared->last_trim >= std::chrono::seconds(1)) {
         shared->last_trim = now;
         if (shared->looks.due(now, resident_bytes())) {
           const std::size_t free = mallinfo2().fordblks;
-          if (free >= shared->free_base + kTrimFreedBytes) {
-            malloc_trim(0);
+          const bool trim = free >= shared->free_base + kTrimFreedBytes;
+          if (trim) {
+            xstd::give_back_free_heap();
             shared->free_base = mallinfo2().fordblks;
           } else {
             shared->free_base = std::min(shared->free_base, free);
           }
-          shared->looks.looked(now, resident_bytes());
+          shared->looks.looked(now, resident_bytes(), trim);
         }
       }
     });

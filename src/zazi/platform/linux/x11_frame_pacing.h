@@ -31,13 +31,17 @@ class HeapTrimLooks {
  public:
   static constexpr std::size_t kGrowth = 4u << 20;
   static constexpr std::chrono::seconds kPeriod{10};
+  // After a look that trimmed, the next rest this long after looks again: work that freed memory
+  // (a long reply's last conversions) often goes on freeing it just after, without growing.
+  static constexpr std::chrono::seconds kAfterTrim{1};
   bool due(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident);
-  // The look at `now` (and its trim, if any) left `resident` bytes resident.
-  void looked(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident);
+  // The look at `now` (and its trim, if any: `trimmed`) left `resident` bytes resident.
+  void looked(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident, bool trimmed = false);
 
  private:
   std::optional<std::chrono::steady_clock::time_point> last_;
   std::size_t base_ = 0;
+  bool trimmed_ = false;
 };
 
 // The process's resident bytes (/proc/self/statm); none when they cannot be read.

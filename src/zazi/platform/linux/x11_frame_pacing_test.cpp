@@ -64,6 +64,34 @@ TEST(X11FramePacing, ARestLooksAtTheHeapOnlyAfterResidentMemoryGrewOrAPeriodPass
   }
 }
 
+// A look that trimmed makes the next rest a second later look again, however little resident
+// memory grew, as long as each look trims; one that does not goes back to the step and the period.
+TEST(X11FramePacing, ARestLooksAgainSoonAfterALookThatTrimmed) {
+  using std::chrono::milliseconds;
+  constexpr std::size_t kMiB = 1u << 20;
+  struct Rest {
+    int at_ms;
+    bool looks;
+    bool trims;  // when it looks
+  };
+  const Rest rests[] = {
+      {0, true, true},       // the first rest, which trims
+      {500, false, false},   // within the second after it
+      {1000, true, true},    // a second after a trim; it trims again
+      {2000, true, false},   // and again, without a trim
+      {3000, false, false},  // back to the period
+      {11000, false, false},
+      {12000, true, false},  // the period after the last look
+  };
+  HeapTrimLooks looks;
+  const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  for (const Rest& rest : rests) {
+    const auto now = start + milliseconds(rest.at_ms);
+    EXPECT_EQ(looks.due(now, 100 * kMiB), rest.looks) << "at " << rest.at_ms << " ms";
+    if (rest.looks) looks.looked(now, 100 * kMiB, rest.trims);
+  }
+}
+
 TEST(X11FramePacing, ResidentMemoryIsReadAndFollowsWhatTheProcessTouches) {
   const std::optional<std::size_t> before = resident_bytes();
   ASSERT_TRUE(before.has_value());

@@ -1,0 +1,111 @@
+#include "xstd/thread_heaps.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A thread that runs what it is handed, one at a time, and stays until it goes.
+class Worker {
+ public:
+  Worker() : thread_([this] { loop(); }) {}
+  ~Worker() {
+    run(nullptr);
+    thread_.join();
+  }
+  // Runs `f` there (none: ends the thread) and waits for it.
+  void run(std::function<void()> f) {
+    std::unique_lock lock(mutex_);
+    job_ = std::move(f);
+    stop_ = !job_;
+    pending_ = true;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return !pending_ || stop_; });
+  }
+
+ private:
+  void loop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return pending_; });
+      if (stop_) return;
+      job_();
+      pending_ = false;
+      changed_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::function<void()> job_;
+  bool pending_ = false, stop_ = false;
+  std::thread thread_;
+};
+
+class ThreadHeaps : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xstd::keep_heap_free_top(std::size_t{64} << 20);
+    xstd::give_back_free_heap();
+  }
+  // The allocator's default value (its own adjusting of it is not restored).
+  void TearDown() override { xstd::keep_heap_free_top(std::size_t{128} << 10); }
+};
+
+// A thread is noted once however often it asks, until a give-back; then again.
+TEST_F(ThreadHeaps, EachThreadIsNotedOnceUntilTheNextGiveBack) {
+  Worker a, b;
+  EXPECT_EQ(xstd::noted_thread_heaps(), 0u);
+  for (int i = 0; i < 3; ++i) {
+    a.run(xstd::note_thread_heap);
+    b.run(xstd::note_thread_heap);
+  }
+  EXPECT_EQ(xstd::noted_thread_heaps(), 2u);
+  xstd::give_back_free_heap();
+  EXPECT_EQ(xstd::noted_thread_heaps(), 0u);
+  a.run(xstd::note_thread_heap);
+  a.run(xstd::note_thread_heap);
+  EXPECT_EQ(xstd::noted_thread_heaps(), 1u);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+std::size_t resident_bytes() {
+  unsigned long long size = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  if (std::fscanf(f, "%llu %llu", &size, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Megabytes that a noted thread held in its own heap and freed stay resident in its heap's top
+// under a raised threshold, and a give-back returns them. (The sanitizers' allocators keep freed
+// memory in their own way: only a build without them shows this.)
+TEST_F(ThreadHeaps, AGiveBackReturnsTheFreeTopOfANotedThreadsHeap) {
+  constexpr std::size_t kBlocks = 4096, kBlock = 2048;
+  Worker w;
+  w.run([] {
+    xstd::note_thread_heap();
+    std::vector<void*> blocks(kBlocks);
+    for (void*& b : blocks) {
+      b = std::malloc(kBlock);
+      std::memset(b, 1, kBlock);
+    }
+    for (std::size_t i = kBlocks; i-- > 0;) std::free(blocks[i]);
+  });
+  const std::size_t before = resident_bytes();
+  xstd::give_back_free_heap();
+  const std::size_t after = resident_bytes();
+  EXPECT_GE(before, after + (std::size_t{6} << 20)) << "resident " << before << " -> " << after;
+}
+#endif
+
+}  // namespace
