@@ -19,6 +19,31 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 namespace headless {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// `head`, then `row` repeated until the text is `size` bytes long, "#" in a row standing for its number.
+std::string numbered_rows(std::string head, std::string_view row, std::size_t size) {
+  for (int n = 0; head.size() < size; ++n) {
+    std::string r(row);
+    for (std::size_t at; (at = r.find('#')) != std::string::npos;) r.replace(at, 1, std::to_string(n % 997));
+    head += r;
+  }
+  return head;
+}
+
+// The live heap a text's markups and then its range lists take, and how many of each there are.
+struct HeldBytes {
+  std::size_t markups, markup_bytes, pieces, piece_bytes;
+};
+HeldBytes held_by_markups_and_pieces(const SharedString& text) {
+  const std::size_t at_start = __sanitizer_get_current_allocated_bytes();
+  const RichTextMarkups markups = markdown_to_rich_text(text.view());
+  const std::size_t markup_bytes = __sanitizer_get_current_allocated_bytes() - at_start;
+  const auto lists = rich_text_range_lists(markups, text, nullptr);
+  const std::size_t piece_bytes = __sanitizer_get_current_allocated_bytes() - at_start - markup_bytes;
+  return {markups.size(), markup_bytes, lists->markup_ranges->size() + lists->text_ranges->size(), piece_bytes};
+}
+#endif
+
 RichTextLayout layout_of(std::string_view markdown) {
   const RichTextMarkups markups = markdown_to_rich_text(markdown);
   return RichTextLayout{SharedString(markdown),
@@ -199,16 +224,10 @@ TEST(RichTextRangeLists, ALongTablesMarkupsAndPiecesHoldLittleMoreThanTheirField
   for (int row = 0; table.size() < 400 * 1024; ++row) {
     table += "| " + std::to_string(row) + " | cell **" + std::to_string(row % 97) + "** of row | `code` &amp; *it's* |\n";
   }
-  const SharedString text(table);
-  const std::size_t at_start = __sanitizer_get_current_allocated_bytes();
-  const RichTextMarkups markups = markdown_to_rich_text(text.view());
-  const std::size_t markup_bytes = __sanitizer_get_current_allocated_bytes() - at_start;
-  const auto lists = rich_text_range_lists(markups, text, nullptr);
-  const std::size_t piece_bytes = __sanitizer_get_current_allocated_bytes() - at_start - markup_bytes;
-  const std::size_t pieces = lists->markup_ranges->size() + lists->text_ranges->size();
-  ASSERT_GT(markups.size(), 100'000u);
-  EXPECT_LE(markup_bytes, markups.size() * 88) << markups.size() << " markups";
-  EXPECT_LE(piece_bytes, pieces * 56) << pieces << " pieces";
+  const HeldBytes held = held_by_markups_and_pieces(SharedString(table));
+  ASSERT_GT(held.markups, 100'000u);
+  EXPECT_LE(held.markup_bytes, held.markups * 88) << held.markups << " markups";
+  EXPECT_LE(held.piece_bytes, held.pieces * 56) << held.pieces << " pieces";
 #else
   GTEST_SKIP() << "the live heap is counted under the sanitizers";
 #endif
@@ -234,22 +253,11 @@ TEST(RichTextRangeLists, ALongReplysMarkupsAndPiecesArePacked) {
       {"list", "- item # with **bold** text\n  - and \"nested\" it's\n", 32, 22},
   };
   for (const Shape& shape : shapes) {
-    std::string text_bytes = shape.name == std::string_view("table") ? "| a | b | c |\n|---|---|---|\n" : "";
-    for (int row = 0; text_bytes.size() < 400 * 1024; ++row) {
-      std::string r = shape.row;
-      for (std::size_t at; (at = r.find('#')) != std::string::npos;) r.replace(at, 1, std::to_string(row % 997));
-      text_bytes += r;
-    }
-    const SharedString text(text_bytes);
-    const std::size_t at_start = __sanitizer_get_current_allocated_bytes();
-    const RichTextMarkups markups = markdown_to_rich_text(text.view());
-    const std::size_t markup_bytes = __sanitizer_get_current_allocated_bytes() - at_start;
-    const auto lists = rich_text_range_lists(markups, text, nullptr);
-    const std::size_t piece_bytes = __sanitizer_get_current_allocated_bytes() - at_start - markup_bytes;
-    const std::size_t pieces = lists->markup_ranges->size() + lists->text_ranges->size();
-    ASSERT_GT(markups.size(), 50'000u) << shape.name;
-    EXPECT_LE(markup_bytes, markups.size() * shape.markup_bytes) << shape.name << ": " << markups.size() << " markups";
-    EXPECT_LE(piece_bytes, pieces * shape.piece_bytes) << shape.name << ": " << pieces << " pieces";
+    const std::string head = shape.name == std::string_view("table") ? "| a | b | c |\n|---|---|---|\n" : "";
+    const HeldBytes held = held_by_markups_and_pieces(SharedString(numbered_rows(head, shape.row, 400 * 1024)));
+    ASSERT_GT(held.markups, 50'000u) << shape.name;
+    EXPECT_LE(held.markup_bytes, held.markups * shape.markup_bytes) << shape.name << ": " << held.markups << " markups";
+    EXPECT_LE(held.piece_bytes, held.pieces * shape.piece_bytes) << shape.name << ": " << held.pieces << " pieces";
   }
 #else
   GTEST_SKIP() << "the live heap is counted under the sanitizers";
@@ -274,12 +282,7 @@ TEST(RichTextRangeLists, StablePiecesAreReadFromTheirMarkups) {
       {"prose", "", "It's a *fine* day -- isn't it? See `c#`,\nthen \"more\" &amp; more.\n\n", 10},
   };
   for (const Shape& shape : shapes) {
-    std::string text_bytes = shape.head;
-    for (int row = 0; text_bytes.size() < 300 * 1024; ++row) {
-      std::string r = shape.row;
-      for (std::size_t at; (at = r.find('#')) != std::string::npos;) r.replace(at, 1, std::to_string(row % 997));
-      text_bytes += r;
-    }
+    const std::string text_bytes = numbered_rows(shape.head, shape.row, 300 * 1024);
     for (const std::size_t delta : {std::size_t{64} << 10, text_bytes.size()}) {
       MarkdownConversion conversion;
       std::shared_ptr<const RichTextRangeLists> lists;

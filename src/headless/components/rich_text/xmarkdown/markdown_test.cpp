@@ -1193,6 +1193,18 @@ TEST(MarkdownConversion, ListsSharedBeforeTheLastBlockStayWhatTheyWere) {
 
 using xstd::testing::largest_allocation;
 
+// Converts `text`, then appends `unit` repeated to `size` bytes without converting it; gives the
+// markups there were before the stretch.
+std::size_t append_unconverted_stretch(MarkdownConversion& conversion, SharedString& text, const std::string& unit,
+                                       std::size_t size) {
+  conversion.convert(text);
+  const std::size_t before = conversion.markups().size();
+  std::string stretch;
+  while (stretch.size() < size) stretch += unit;
+  text.append(stretch);
+  return before;
+}
+
 // A long stretch landing in one delta (a whole table read at once) goes to the store without a
 // list of all its markups beside it: no allocation holds as much as three quarters of them (the
 // parser's nodes, about half as large, are the largest left), and the markups, and those of a
@@ -1210,11 +1222,7 @@ TEST(MarkdownConversion, ALongStretchInOneDeltaIsNeverHeldInOneList) {
   for (const Case& c : cases) {
     MarkdownConversion conversion;
     SharedString text(c.start);
-    conversion.convert(text);
-    const std::size_t before = conversion.markups().size();
-    std::string stretch;
-    while (stretch.size() < 200 * 1024) stretch += c.unit;
-    text.append(stretch);
+    const std::size_t before = append_unconverted_stretch(conversion, text, c.unit, 200 * 1024);
     const std::size_t biggest = largest_allocation([&] { conversion.convert(text); });
     ASSERT_EQ(conversion.markups(), markdown_to_rich_text(text.view())) << c.name;
     const std::size_t added = conversion.markups().size() - before;
@@ -1251,11 +1259,7 @@ TEST(MarkdownConversion, ALongStretchPeaksNearItsPackedMarkupsInOneDeltaOrWhole)
   for (const Case& c : cases) {
     MarkdownConversion conversion;
     SharedString text(c.start);
-    conversion.convert(text);
-    const std::size_t before = conversion.markups().size();
-    std::string stretch;
-    while (stretch.size() < 300 * 1024) stretch += c.unit;
-    text.append(stretch);
+    const std::size_t before = append_unconverted_stretch(conversion, text, c.unit, 300 * 1024);
     const std::size_t at_start = __sanitizer_get_current_allocated_bytes();
     const std::size_t peak = peak_allocated([&] { conversion.convert(text); });
     const std::size_t added = conversion.markups().size() - before;
