@@ -59,6 +59,7 @@ tl::expected<GLuint, Error> link_program(ShaderModule module) {
   glUseProgram(program);
   if (GLint at = glGetUniformLocation(program, "instances"); at >= 0) glUniform1i(at, 1);
   if (GLint at = glGetUniformLocation(program, "sprite_texture"); at >= 0) glUniform1i(at, 0);
+  if (GLint at = glGetUniformLocation(program, "blur_rows"); at >= 0) glUniform1i(at, 4);
   GLuint block = glGetUniformBlockIndex(program, "GlobalParams");
   if (block != GL_INVALID_INDEX) glUniformBlockBinding(program, block, 0);
   glUseProgram(0);

@@ -887,6 +887,32 @@ TEST(RenderPipelines, AFirstFramesVertexStagesFetchWholeTexels) {
   destroy_render_pipelines(*made);
 }
 
+// A blurred shadow's rows run in a loop whose count (4) the program is given when it is linked: a
+// count the compiler sees has it unroll the four rows, four copies of their code that the software
+// driver compiles into a state a first start's first frame waits for (the shadow's fragment code
+// took a fifth longer). The shadows golden holds its pixels, unchanged at tolerance 0.
+TEST(RenderPipelines, ABlurredShadowsRowsAreOneLoopGivenItsCount) {
+  auto context = EglContext::create_surfaceless();
+  ASSERT_TRUE(context.has_value()) << context.error().debug_text();
+  ASSERT_TRUE((*context)->make_current().has_value());
+  auto made = create_render_pipelines(ProgramsAhead::AtFirstUse);
+  ASSERT_TRUE(made.has_value()) << made.error().debug_text();
+  const struct {
+    ProgramVariant variant;
+    GLint rows;  // -1: no loop of rows
+  } cases[] = {{ProgramVariant::Full, 4}, {ProgramVariant::Simple, -1}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(bind_pipeline(made->shadow, *made, 0, c.variant).has_value());
+    GLint program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    const GLint at = glGetUniformLocation(static_cast<GLuint>(program), "blur_rows");
+    GLint rows = -1;
+    if (at >= 0) glGetUniformiv(static_cast<GLuint>(program), at, &rows);
+    EXPECT_EQ(rows, c.rows) << (c.variant == ProgramVariant::Full ? "blurred" : "sharp") << " shadows";
+  }
+  destroy_render_pipelines(*made);
+}
+
 // What a batch draws with finds the warm-up's step of the same program and sampling, so a first
 // frame waits for the filler compiling it; a variant a pipeline has no program of finds the
 // program it draws with instead.

@@ -348,6 +348,10 @@ flat in uint v_inset;
 noperspective in vec2 v_position;
 out vec4 frag_color;
 
+// 4, set when the program is linked: a count the compiler cannot see keeps one copy of a row's code
+// instead of four unrolled ones, which the software driver compiles into the state a first start's
+// first frame waits for (the same arithmetic, row by row).
+uniform int blur_rows;
 float gaussian(float x, float sigma) { return exp(-(x * x) / (2.0 * sigma * sigma)) / (2.5066283 * sigma); }
 
 vec2 erf_approx(vec2 x) {
@@ -382,7 +386,7 @@ float blurred_box(vec2 p, vec4 bounds, vec4 radii, float sigma) {
   float step_size = (end - start) / 4.0;
   float y = start + step_size * 0.5;
   float alpha = 0.0;
-  for (int i = 0; i < 4; i++) {
+  for (int i = 0; i < blur_rows; i++) {
     alpha += blur_along_x(point.x, point.y - y, sigma, corner, half_size) * gaussian(y, sigma) * step_size;
     y += step_size;
   }
