@@ -1341,15 +1341,15 @@ void Parser::Impl::capture(std::size_t at) {
   r.nodes_before = nodes.size();
   r.paragraph = r.table = kNone;
   for (std::uint32_t n : open) {
-    Node x = nodes[n];
-    if (x.last_child != kNone && (r.chain.size() + 1 == open.size() || open[r.chain.size() + 1] != x.last_child)) {
+    const std::size_t k = r.chain.size();
+    Node& x = r.chain.emplace_back(nodes[n]);
+    if (x.last_child != kNone && (k + 1 == open.size() || open[k + 1] != x.last_child)) {
       x.prior_children = true;
       x.prior_last_blank = ends_with_blank(x.last_child);
       x.prior_last_type = nodes[x.last_child].type;
     }
     // The original's place in this parse, to tell its events apart.
     x.tag = n;
-    r.chain.push_back(x);
     r.dirty.push_back(std::find(dirty.begin(), dirty.end(), n) != dirty.end() ? 1 : 0);
   }
   const std::uint32_t tip = open.back();
