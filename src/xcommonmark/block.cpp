@@ -1281,6 +1281,10 @@ void Parser::Impl::parse_blocks() {
 
 namespace {
 
+// The longest paragraph line that is read again per delta rather than hold a point while it may
+// still become a table's head.
+constexpr std::size_t kHeadLineBytes = 512;
+
 // Whether the paragraph whose text starts at `at` may still begin with a link reference
 // definition: it starts with "[" and the label's end is not yet followed by anything but ":".
 bool may_define(std::string_view text, std::size_t at) {
@@ -1337,15 +1341,15 @@ void Parser::Impl::capture(std::size_t at) {
   r.nodes_before = nodes.size();
   r.paragraph = r.table = kNone;
   for (std::uint32_t n : open) {
-    Node x = nodes[n];
-    if (x.last_child != kNone && (r.chain.size() + 1 == open.size() || open[r.chain.size() + 1] != x.last_child)) {
+    const std::size_t k = r.chain.size();
+    Node& x = r.chain.emplace_back(nodes[n]);
+    if (x.last_child != kNone && (k + 1 == open.size() || open[k + 1] != x.last_child)) {
       x.prior_children = true;
       x.prior_last_blank = ends_with_blank(x.last_child);
       x.prior_last_type = nodes[x.last_child].type;
     }
     // The original's place in this parse, to tell its events apart.
     x.tag = n;
-    r.chain.push_back(x);
     r.dirty.push_back(std::find(dirty.begin(), dirty.end(), n) != dirty.end() ? 1 : 0);
   }
   const std::uint32_t tip = open.back();
@@ -1524,6 +1528,15 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
   // table's head, and the paragraph would end before it.
   const Line& last = lines[p.first_line + p.line_count - 1];
   if (p.line_count > 1 && b >= last.start && may_become_delimiter_row(last)) return;
+  // A paragraph's only line, short and with a pipe: most likely a table's head, once a delimiter
+  // row follows. A point in it would fail then, after the markups before it went to the store; the
+  // point before the line costs a re-read of it only.
+  if (options.tables && p.line_count == 1) {
+    const Line& head = lines[p.first_line];
+    if (head.end - head.start <= kHeadLineBytes && std::memchr(text.data() + head.start, '|', head.end - head.start)) {
+      return;
+    }
+  }
   for (std::size_t k = 0; k < std::min(ring_count, kRing); ++k) {
     const ResumeState& r = ring[(ring_count - 1 - k) % kRing];
     if (deep_point && r.start < deep_point->start) break;

@@ -95,8 +95,14 @@ class ChunkedStore {
     n = std::min(n, size());
     const std::size_t full = n / Chunk;
     for (std::size_t c = 0; c < full; ++c) out.add_chunk(slot(c));
-    out.size_.store(full * Chunk, std::memory_order_relaxed);
-    for (std::size_t i = full * Chunk; i < n; ++i) out.push((*this)[i]);
+    if (const std::size_t rest = n - full * Chunk; rest > 0) {
+      // The rest in one copy, into a chunk reserved whole as a push's is.
+      const T* from = slot(full)->data();
+      std::vector<T>& to = *out.add_chunk(std::make_shared<std::vector<T>>());
+      to.reserve(Chunk);
+      for (std::size_t i = 0; i < rest; ++i) to.emplace_back(from[i]);
+    }
+    out.size_.store(n, std::memory_order_relaxed);
     return out;
   }
 

@@ -65,6 +65,37 @@ TEST(ChunkedStoreTest, EachItemIsBuiltOnce) {
   EXPECT_EQ(Item::built, static_cast<int>(2 * kChunk + 1) + 4);
 }
 
+// A fork shares the full chunks of its prefix and copies the rest once, into a chunk that its own
+// pushes fill without moving those copies (a reader of the fork may hold them); the store it came
+// from stays as it was.
+TEST(ChunkedStoreTest, AForkSharesFullChunksAndGrowsOnItsOwn) {
+  for (std::size_t n : {std::size_t{0}, std::size_t{1}, kChunk - 1, kChunk, kChunk + 1, 2 * kChunk + 3}) {
+    Store store;
+    fill(store, 0, 3 * kChunk + 2);
+    std::vector<const Item*> before;
+    for (std::size_t i = 0; i < store.size(); ++i) before.push_back(&store[i]);
+    Item::built = 0;
+    Store fork = store.fork(n);
+    const std::size_t shared = n / kChunk * kChunk;
+    EXPECT_EQ(Item::built, static_cast<int>(n - shared)) << n;
+    ASSERT_EQ(fork.size(), n);
+    std::vector<const Item*> copies;
+    for (std::size_t i = 0; i < n; ++i) {
+      EXPECT_EQ(fork[i].value, static_cast<int>(i)) << n;
+      EXPECT_EQ(&fork[i] == &store[i], i < shared) << n << " item " << i;
+      copies.push_back(&fork[i]);
+    }
+    fill(fork, 100, 100 + static_cast<int>(2 * kChunk));
+    for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(&fork[i], copies[i]) << n << " item " << i;
+    EXPECT_EQ(fork[n].value, 100) << n;
+    EXPECT_EQ(fork.size(), n + 2 * kChunk) << n;
+    for (std::size_t i = 0; i < store.size(); ++i) {
+      EXPECT_EQ(&store[i], before[i]) << n;
+      EXPECT_EQ(store[i].value, static_cast<int>(i)) << n;
+    }
+  }
+}
+
 TEST(ChunkedStoreTest, TruncateDropsTheEndAndTheStoreGrowsAgainFromThere) {
   struct Case {
     std::size_t size, truncate_to;

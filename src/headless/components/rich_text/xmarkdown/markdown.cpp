@@ -129,13 +129,13 @@ class Converter {
   };
 
   // `from_start`: the events begin at the start of the text; otherwise at a resume point, after
-  // the `base` markups of the whole list (the last of them `before`), in `state`.
+  // the `base` markups of the whole list `before` (its first ones, when it is longer), in `state`.
   // `inline_from`: the point's place in a paragraph's inline content, when it has one.
   Converter(std::string_view source, std::uint64_t rich_text_ix, bool from_start, MarkupOut into,
-            std::size_t base = 0, const State* state = nullptr, const RichTextMarkup* before = nullptr,
+            std::size_t base = 0, const State* state = nullptr, const RichTextMarkups* before = nullptr,
             std::size_t inline_from = SIZE_MAX)
       : out(std::move(into)), source_(source), rich_text_ix_(rich_text_ix), debug_(xlog::enabled(xlog::Level::Debug, kTarget)),
-        base_(base), before_(before) {
+        base_(base), before_list_(base > 0 ? before : nullptr) {
     // Front matter that has not closed yet may still turn the blocks after its fence into its
     // body: nothing after it is a place to resume until it closes.
     if (from_start) metadata_open_ = may_open_metadata(source);
@@ -191,13 +191,21 @@ class Converter {
                  State{depth_, list_level_, table_ix_, head_counter_, row_counter_, column_counter_, text_from}};
   }
   // The markup before the next one: the last of `out`, or the one before the events began.
-  const RichTextMarkup* last_markup() const { return out.empty() ? before_ : &out.back(); }
+  // Read from the list only when asked, which an end right at the point alone does: the store
+  // keeps it packed.
+  const RichTextMarkup* last_markup() {
+    if (!out.empty()) return &out.back();
+    if (!before_list_) return nullptr;
+    if (!before_) before_.emplace((*before_list_)[base_ - 1]);
+    return &*before_;
+  }
 
   std::string_view source_;
   std::uint64_t rich_text_ix_;
   bool debug_;
   std::size_t base_ = 0;
-  const RichTextMarkup* before_ = nullptr;
+  const RichTextMarkups* before_list_ = nullptr;
+  std::optional<RichTextMarkup> before_;
   bool metadata_open_ = false;
   // Resumed inside a text: its event, expected first at `text_at_`, starts at `text_from_`.
   std::size_t text_from_ = SIZE_MAX, text_at_ = SIZE_MAX;
@@ -405,7 +413,9 @@ void Converter::start(const xcommonmark::Event& e) {
 void Converter::end(const xcommonmark::Event& e) {
   const xcommonmark::Tag& tag = e.tag();
   const std::uint64_t r = rich_text_ix_;
-  const RichTextMarkup* prev = last_markup();
+  // Only a list's and an item's ends read the markup before them.
+  const bool reads_prev = tag.kind == TagKind::List || tag.kind == TagKind::Item;
+  const RichTextMarkup* prev = reads_prev ? last_markup() : nullptr;
   auto prev_end = [&](RichTextTagKind kind) -> const RichTextTagEnd* {
     const auto* p = prev ? std::get_if<RichTextTagEnd>(prev) : nullptr;
     return p && p->kind == kind ? p : nullptr;
@@ -996,15 +1006,11 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   // before any event is read or converted.
   if (parser_.resume_failed()) return false;
   std::shared_ptr<std::vector<RichTextMarkup>> tail = free_tail();
-  // The markup right before the point ends what the converter reads (the store keeps it packed).
-  std::optional<RichTextMarkup> before_copy;
-  const RichTextMarkup* before = nullptr;
-  if (point.markup_ix > 0) before = &before_copy.emplace(markups_[point.markup_ix - 1]);
   // A long stretch (a whole table landing at once) is built in chunks that go to the store one by
   // one: a list grown by doubling would hold up to twice its markups beside the store's copy.
   const bool chunked = text.size() - std::min<std::size_t>(point.read_from, text.size()) > kChunkedStretchBytes;
   Converter c(text, point.rich_text_ix, false, chunked ? MarkupOut() : MarkupOut(*tail), point.markup_ix,
-              &point.converter, before, point.point ? point.point.inline_from() : SIZE_MAX);
+              &point.converter, &markups_, point.point ? point.point.inline_from() : SIZE_MAX);
   while (auto e = parser_.next()) {
     c.event(*e);
     // The first event from a point inside a text was not that text: the rest does not count.

@@ -1095,6 +1095,47 @@ TEST(MarkdownConversion, ALineThatMayStillBecomeADelimiterRowHoldsNoPoint) {
   }
 }
 
+// A paragraph's short first line with a pipe may still become a table's head: the next delta reads
+// it again from its start rather than from a place inside it that the delimiter row would undo.
+TEST(MarkdownConversion, AShortFirstLineWithAPipeIsReadAgainFromItsStart) {
+  const std::string long_head = "| " + std::string(600, 'h') + " | x |";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t line;  // the start of the paragraph's line the point would lie in
+    bool from_line_start;
+    std::string rest;
+  };
+  const Case cases[] = {
+      {"a head line still arriving", "Intro.\n\n| Option | Default", 8, true, " |\n|---|---|\n| a | b |\n"},
+      {"a complete head line", "Intro.\n\n| Option | Default |\n", 8, true, "|:--|--:|\n| a | b |\n"},
+      {"a delimiter row still arriving", "Intro.\n\n| Option | Default |\n|:--", 8, true, "|--:|\n| a | b |\n"},
+      {"a head line as the text's start", "a | b", 0, true, "\n-|-\nc | d\n"},
+      // Kept inside the line: no pipe, a line too long to read again, a later line.
+      {"a line without a pipe", "Intro.\n\nOption and Default", 8, false, "\nmore words\n"},
+      {"a long line with a pipe", "Intro.\n\n" + long_head, 8, false, "\n|---|---|\n| a | b |\n"},
+      {"the second line of a paragraph", "Intro.\n\nfirst | line\nsecond | line", 21, false, "\n|---|---|\n"},
+  };
+  for (const Case& c : cases) {
+    MarkdownConversion conversion;
+    SharedString text{std::string_view(c.text)};
+    EXPECT_EQ(conversion.convert(text), markdown_to_rich_text(text.view())) << c.name;
+    SharedString longer = text;
+    longer.append("x");
+    const std::size_t from_line = longer.size() - c.line;
+    if (c.from_line_start) {
+      EXPECT_EQ(conversion.work_for(longer), from_line) << c.name;
+    } else {
+      EXPECT_LT(conversion.work_for(longer), from_line) << c.name;
+    }
+    for (char b : c.rest) {
+      text.append(std::string_view(&b, 1));
+      EXPECT_EQ(conversion.convert(text), markdown_to_rich_text(text.view())) << c.name << " + " << text.view();
+    }
+    EXPECT_EQ(conversion.last_kind(), K::Tail) << c.name;
+  }
+}
+
 TEST(MarkdownConversion, ADefinitionAtTheEndConvertsInFullOnceAndNotWhenRepeated) {
   MarkdownConversion c;
   SharedString text("See [x].\n\nMore text.\n\n");
