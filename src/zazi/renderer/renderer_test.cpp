@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <optional>
@@ -208,6 +210,29 @@ TEST(Renderer, GpuInfoNamesTheDriver) {
   if (specs->device_name.find("llvmpipe") != std::string::npos) {
     EXPECT_TRUE(specs->is_software_emulated);
   }
+}
+
+// The software rasteriser's threads, by the number in their names ("llvmpipe-0", ...): a window's
+// frames draw a strip or a caret, and each more thread costs CPU and, on a busy machine, frames
+// over their budget. (Assumes the environment does not choose the count.)
+TEST(Renderer, TheSoftwareRasteriserRunsAtMostTwoThreads) {
+  auto renderer = offscreen({64, 64});
+  ASSERT_TRUE(renderer);
+  auto specs = renderer->gpu_info();
+  ASSERT_TRUE(specs.has_value());
+  if (specs->device_name.find("llvmpipe") == std::string::npos) GTEST_SKIP() << "not the software rasteriser";
+  Scene scene;
+  scene.insert_primitive(quad(rect(4, 4, 40, 40), rgb(1, 0, 0)));
+  scene.finish();
+  ASSERT_FALSE(drawn(*renderer, scene).pixels.empty());
+  std::vector<std::string> threads;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name.rfind("llvmpipe-", 0) == 0) threads.push_back(name);
+  }
+  EXPECT_FALSE(threads.empty());
+  for (const std::string& name : threads) EXPECT_LT(std::stoi(name.substr(9)), 2) << name;
 }
 
 // Batches of solid fills draw with cheaper programs (one for solid borders, one for no borders); each
