@@ -1,6 +1,8 @@
 #include "zazi/renderer/renderer.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "xlog/test_capture.h"
+#include "xstd/child_environment.h"
 #include "zazi/renderer/device_loss.h"
 #include "zazi/renderer/egl_context.h"
 #include "zazi/renderer/gl_atlas.h"
@@ -214,8 +217,21 @@ TEST(Renderer, GpuInfoNamesTheDriver) {
 
 // The software rasteriser's threads, by the number in their names ("llvmpipe-0", ...): a window's
 // frames draw a strip or a caret, and each more thread costs CPU and, on a busy machine, frames
-// over their budget. (Assumes the environment does not choose the count.)
+// over their budget. The tests' environment chooses no threads (cmake/software_gl.env), so the
+// count is looked at in a process of this binary started without that choice.
 TEST(Renderer, TheSoftwareRasteriserRunsAtMostTwoThreads) {
+  if (std::getenv("TOVANA_RASTERISER_THREADS_CHILD") == nullptr) {
+    std::vector<std::string> env = xstd::environment_with(
+        {{"LP_NUM_THREADS", ""}, {"TOVANA_RASTERISER_THREADS_CHILD", "1"}, {"ASAN_OPTIONS", "intercept_tls_get_addr=0:detect_leaks=0"}});
+    std::vector<std::string> args{"/proc/self/exe", "--gtest_filter=Renderer.TheSoftwareRasteriserRunsAtMostTwoThreads"};
+    std::vector<char*> argv = xstd::pointers_to(args), envp = xstd::pointers_to(env);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the process on its own failed (its output above)";
+    return;
+  }
   auto renderer = offscreen({64, 64});
   ASSERT_TRUE(renderer);
   auto specs = renderer->gpu_info();
