@@ -19,11 +19,12 @@ namespace zazi {
 namespace {
 
 // Mesa's software rasteriser starts a thread per core and wakes every one of them for each frame.
-// A window's frames keep most of their pixels and draw little, and past four threads the wake-ups
-// cost the drawing thread more than the extra threads save. Set before main (no other thread can
-// read the environment yet), and only where the user has not chosen.
+// A window's frames keep most of their pixels and draw a strip or a caret, which two threads
+// rasterise for less CPU than four; on a busy machine each more thread is one more that waits for
+// a core while the frame's read-back waits for all of them (more frames over their budget). Set
+// before main (no other thread can read the environment yet), and only where the user has not chosen.
 const bool g_rasteriser_threads = [] {
-  if (std::thread::hardware_concurrency() > 4) setenv("LP_NUM_THREADS", "4", 0);
+  if (std::thread::hardware_concurrency() > 2) setenv("LP_NUM_THREADS", "2", 0);
   return true;
 }();
 

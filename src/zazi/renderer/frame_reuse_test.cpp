@@ -470,5 +470,42 @@ TEST(FrameReuse, AStripsGlyphsScatteredThroughTheTextAreDrawnInOneDraw) {
   }
 }
 
+// A pass over damage that a box cleared later covers whole draws nothing from before that box:
+// a small box under the panel is painted over there. The frames look as drawn whole, and a pass
+// the panel covers only in part still draws what lies under it.
+TEST(FrameReuse, APassOverDamageStartsAtTheLastBoxClearedOverAllOfIt) {
+  KeptAndWhole both;
+  ASSERT_TRUE(both.kept && both.whole);
+  struct Case {
+    const char* name;
+    ScaledBounds changed;  // the box whose colour changes: the damage
+    std::size_t draws;     // the kept frame's draws
+  };
+  const Case cases[] = {
+      {"inside the panel", rect(60, 60, 20, 20), 1},
+      {"past the panel's edge", rect(30, 60, 40, 20), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto scene_with = [&](Hsla colour) {
+      Scene scene;
+      scene.insert_primitive(quad(rect(0, 0, kWidth, kHeight), rgb(0.97f, 0.97f, 0.97f)));
+      scene.insert_primitive(quad(rect(34, 64, 30, 10), rgb(0.9f, 0.1f, 0.1f)));
+      scene.insert_primitive(quad(rect(40, 40, 160, 120), rgb(0.2f, 0.3f, 0.4f)));
+      scene.insert_primitive(quad(c.changed, colour));
+      scene.finish();
+      return scene;
+    };
+    // See-through: what lies under the changed box shows.
+    ASSERT_TRUE(both.draw(scene_with(rgb(0.1f, 0.8f, 0.1f, 0.6f))));
+    for (const Hsla& colour : {rgb(0.1f, 0.1f, 0.8f, 0.6f), rgb(0.8f, 0.8f, 0.1f, 0.6f)}) {
+      const std::optional<ImageDifference> difference = both.draw(scene_with(colour));
+      ASSERT_TRUE(difference);
+      EXPECT_EQ(difference->pixels_over_tolerance, 0u);
+      EXPECT_EQ(both.kept->rectangle_draws_for_testing(), c.draws);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zazi

@@ -409,6 +409,13 @@ struct Renderer::Impl {
   std::vector<ClearRect> frame_clears;
   // Each scene quad's clear, by its index among the scene's quads (worked out once a frame).
   std::vector<std::optional<ClearRect>> quad_clears;
+  // In a pass over damage, the last quad cleared over all of it (its batch, and its place in that
+  // batch): what the pass would draw before it is painted over by it, so the pass starts there.
+  struct PassStart {
+    std::size_t batch = 0, quad = 0;
+  };
+  std::optional<PassStart> pass_start;
+  std::size_t quads_skipped = 0;  // of the batch being drawn, those before the pass's start
   // The frame's shadows as drawn (blurred ones left out where an opaque box covers them later) and
   // where each scene shadow's pieces start, one past the end last.
   std::vector<Shadow> shadow_pieces;
@@ -1009,8 +1016,8 @@ struct Renderer::Impl {
         }
         // Large opaque rectangles become scissored clears, which the software driver fills at
         // memory speed instead of shading every pixel; the rest of the run is drawn around them in order.
-        std::size_t from = 0;
-        for (std::size_t i = 0; i < quads.size(); ++i) {
+        std::size_t from = quads_skipped;
+        for (std::size_t i = quads_skipped; i < quads.size(); ++i) {
           const std::optional<ClearRect>& clear = quad_clears[batch.start + i];
           if (!clear) continue;
           if (i > from) {
@@ -1347,7 +1354,8 @@ struct Renderer::Impl {
       damage = ClipRun{0, 0, ClipMode::Scissored, d.left, target.height - d.bottom, d.right - d.left, d.bottom - d.top};
       damage_rect = ClipRect{static_cast<float>(d.left), static_cast<float>(d.top), static_cast<float>(d.right),
                              static_cast<float>(d.bottom)};
-      if (!covered) {
+      pass_start = last_clear_over(scene, d);
+      if (!covered && !pass_start) {
         use_scissor(nullptr);
         glClearColor(0, 0, 0, 0);
         first_frame_state(kScissoredClear);
@@ -1355,6 +1363,7 @@ struct Renderer::Impl {
       }
       auto ok = draw_batches(scene);
       damage.reset();
+      pass_start.reset();
       if (!ok) return ok;
     }
     target_partial = !plan.full && (target_partial || keeps_window);
@@ -1519,13 +1528,32 @@ struct Renderer::Impl {
     }
   }
 
+  // The last quad of `scene` cleared over all of `d` (top-down pixels), when one is.
+  std::optional<PassStart> last_clear_over(const Scene& scene, const PixelRect& d) const {
+    std::optional<PassStart> last;
+    BatchIterator batches = scene.batches();
+    for (std::size_t index = 0; std::optional<PrimitiveBatch> batch = batches.next(); ++index) {
+      if (batch->kind != PrimitiveKind::Quad) continue;
+      for (std::size_t i = 0; i < batch->count; ++i) {
+        const std::optional<ClearRect>& c = quad_clears[batch->start + i];
+        if (c && c->x <= d.left && d.right <= c->x + c->width && c->y <= target.height - d.bottom &&
+            target.height - d.top <= c->y + c->height) {
+          last = PassStart{index, i};
+        }
+      }
+    }
+    return last;
+  }
+
   tl::expected<void, Error> draw_batches(const Scene& scene) {
     BatchIterator batches = scene.batches();
     for (std::size_t index = 0; std::optional<PrimitiveBatch> batch = batches.next(); ++index) {
       if (batch->count == 0) continue;
+      if (pass_start && index < pass_start->batch) continue;
       if (damage && index < batch_reach.size() && (!batch_reach[index] || is_empty(intersect(*batch_reach[index], damage_rect)))) {
         continue;
       }
+      quads_skipped = pass_start && index == pass_start->batch ? pass_start->quad : 0;
       bool bare_error = false;
       if (auto ok = draw_batch(*batch, &bare_error); !ok) {
         if (bare_error) return ok;

@@ -1,6 +1,8 @@
 #include "zazi/renderer/renderer.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -8,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <optional>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "xlog/test_capture.h"
+#include "xstd/child_environment.h"
 #include "zazi/renderer/device_loss.h"
 #include "zazi/renderer/egl_context.h"
 #include "zazi/renderer/gl_atlas.h"
@@ -208,6 +213,42 @@ TEST(Renderer, GpuInfoNamesTheDriver) {
   if (specs->device_name.find("llvmpipe") != std::string::npos) {
     EXPECT_TRUE(specs->is_software_emulated);
   }
+}
+
+// The software rasteriser's threads, by the number in their names ("llvmpipe-0", ...): a window's
+// frames draw a strip or a caret, and each more thread costs CPU and, on a busy machine, frames
+// over their budget. The tests' environment chooses no threads (cmake/software_gl.env), so the
+// count is looked at in a process of this binary started without that choice.
+TEST(Renderer, TheSoftwareRasteriserRunsAtMostTwoThreads) {
+  if (std::getenv("TOVANA_RASTERISER_THREADS_CHILD") == nullptr) {
+    std::vector<std::string> env = xstd::environment_with(
+        {{"LP_NUM_THREADS", ""}, {"TOVANA_RASTERISER_THREADS_CHILD", "1"}, {"ASAN_OPTIONS", "intercept_tls_get_addr=0:detect_leaks=0"}});
+    std::vector<std::string> args{"/proc/self/exe", "--gtest_filter=Renderer.TheSoftwareRasteriserRunsAtMostTwoThreads"};
+    std::vector<char*> argv = xstd::pointers_to(args), envp = xstd::pointers_to(env);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the process on its own failed (its output above)";
+    return;
+  }
+  auto renderer = offscreen({64, 64});
+  ASSERT_TRUE(renderer);
+  auto specs = renderer->gpu_info();
+  ASSERT_TRUE(specs.has_value());
+  if (specs->device_name.find("llvmpipe") == std::string::npos) GTEST_SKIP() << "not the software rasteriser";
+  Scene scene;
+  scene.insert_primitive(quad(rect(4, 4, 40, 40), rgb(1, 0, 0)));
+  scene.finish();
+  ASSERT_FALSE(drawn(*renderer, scene).pixels.empty());
+  std::vector<std::string> threads;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::string name;
+    std::getline(std::ifstream(task.path() / "comm"), name);
+    if (name.rfind("llvmpipe-", 0) == 0) threads.push_back(name);
+  }
+  EXPECT_FALSE(threads.empty());
+  for (const std::string& name : threads) EXPECT_LT(std::stoi(name.substr(9)), 2) << name;
 }
 
 // Batches of solid fills draw with cheaper programs (one for solid borders, one for no borders); each
