@@ -45,7 +45,8 @@ class SharedString {
   // Appends `text`. Copies taken before keep their own (shorter) text: the bytes they see are never
   // written again, so a copy may be read on another thread while this one grows. The bytes go into
   // spare room of the buffer when no other copy has appended there yet; otherwise the whole text
-  // moves to a new buffer of twice its size, so n appended bytes cost O(n) copies in all.
+  // moves to a new buffer of twice its size, so n appended bytes cost O(n) copies in all. A large
+  // buffer's room costs no memory until written, and it goes back to the system with its last copy.
   void append(std::string_view text);
 
   std::string_view view() const noexcept { return {data_, size_}; }

@@ -1,7 +1,13 @@
 #include "xstd/shared_string.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <set>
 #include <thread>
 #include <vector>
@@ -9,6 +15,9 @@
 #include <type_traits>
 #include <unordered_set>
 #include <utility>
+
+#include "xstd/mapped_allocator.h"
+#include "xstd/thread_heaps.h"
 
 namespace {
 
@@ -186,5 +195,101 @@ TEST(SharedString, ACopyIsReadOnAnotherThreadWhileTheOriginalGrows) {
   reader.join();
   EXPECT_EQ(grow.size(), 4'000u * 7);
 }
+
+// The pages of [from, the end of the mapping holding it) that are resident, up to `limit` bytes.
+std::size_t resident_after(const char* from, std::size_t limit) {
+  const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(from) + page - 1) & ~(page - 1);
+  std::size_t resident = 0;
+  for (std::size_t seen = 0; seen < limit; seen += page, at += page) {
+    unsigned char in = 0;
+    if (::mincore(reinterpret_cast<void*>(at), page, &in) != 0) break;  // past the mapping
+    if (in & 1) resident += page;
+  }
+  return resident;
+}
+
+// A streamed reply: appended in 4 KiB deltas while a reader keeps the copy of the delta before (the
+// screen, the store). Its blocks past the mapping bound are mappings of their own: the room above
+// the text costs no memory until written, an outgrown block goes once the last copy of it does,
+// and the text moves only as often as by doubling.
+TEST(SharedString, AStreamedTextHoldsOnlyTheBlockItIsIn) {
+  const std::size_t before = xstd::mapped_bytes();
+  {
+    SharedString s, reader;
+    std::string expected;
+    int moves = 0;
+    for (std::size_t i = 0; expected.size() < (std::size_t{6} << 20) + 1000; ++i) {
+      const std::string piece(4096, static_cast<char>('a' + i % 26));
+      const char* was = s.data();
+      s.append(piece);
+      expected += piece;
+      moves += s.data() != was;
+      reader = s;  // drops the copy of the block before
+      const std::size_t mapped = xstd::mapped_bytes() - before;
+      if (s.size() >= xstd::kMappedFrom) {
+        ASSERT_GE(mapped, s.size()) << "at " << s.size();
+        ASSERT_LE(mapped, 2 * s.size() + 4096) << "at " << s.size();
+      }
+    }
+    EXPECT_EQ(s.view(), expected);
+    EXPECT_LE(moves, 20);
+    EXPECT_LE(resident_after(s.data() + s.size(), s.size()), std::size_t{4096});
+    // A copy of an outgrown block keeps that block, and only it, until it goes.
+    SharedString old = s;
+    while (s.data() == old.data()) s.append(std::string(4096, 'z'));
+    const std::size_t both = xstd::mapped_bytes() - before, old_size = old.size();
+    old = SharedString();
+    reader = SharedString();
+    EXPECT_GE(both, old_size + s.size());
+    EXPECT_LE(xstd::mapped_bytes() - before, 2 * s.size() + 4096);
+    EXPECT_LT(xstd::mapped_bytes() - before, both);
+  }
+  EXPECT_EQ(xstd::mapped_bytes(), before);
+}
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+std::size_t resident_bytes() {
+  unsigned long long size = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  if (std::fscanf(f, "%llu %llu", &size, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// With the heap kept as the software renderer keeps it (large blocks from the heap, a high trim
+// threshold), a 12 MiB reply streamed in 4 KiB deltas costs about its bytes: the heap would keep
+// every block the text outgrew, and the pages of the last one's room that it hands out again.
+// (The sanitizers' allocators keep freed memory their own way: only a build without them shows it.)
+class SharedStringHeap : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xstd::keep_heap_free_top(std::size_t{64} << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    xstd::give_back_free_heap();
+  }
+  void TearDown() override {
+    xstd::keep_heap_free_top(std::size_t{128} << 10);
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+  }
+};
+
+TEST_F(SharedStringHeap, AStreamedReplyCostsAboutItsBytes) {
+  constexpr std::size_t kText = std::size_t{12} << 20;
+  const std::size_t start = resident_bytes();
+  SharedString s, reader;
+  std::size_t peak = 0;
+  for (std::size_t i = 0; s.size() < kText; ++i) {
+    s.append(std::string(4096, static_cast<char>('a' + i % 26)));
+    reader = s;
+    if (i % 64 == 0) peak = std::max(peak, resident_bytes());
+  }
+  const std::size_t end = resident_bytes();
+  EXPECT_LE(end - start, kText + (std::size_t{2} << 20)) << "resident " << start << " -> " << end;
+  // While it moves, the block it left stays as long as a copy of it does: at most its size.
+  EXPECT_LE(std::max(peak, end) - start, kText + kText / 2 + (std::size_t{2} << 20));
+}
+#endif
 
 }  // namespace

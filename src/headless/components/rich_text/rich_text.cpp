@@ -361,7 +361,7 @@ struct RichTextBlockBox {
   std::optional<zazi::AnyElement> child;
   Pixels height{0};
 
-  std::vector<RichTextBlockRecord>& records() const { return rows ? blocks->rows : blocks->records; }
+  RichTextBlockRecords& records() const { return rows ? blocks->rows : blocks->records; }
 
   std::optional<zazi::ElementId> id() const { return std::nullopt; }
 
@@ -385,7 +385,7 @@ struct RichTextBlockBox {
   std::monostate prepaint(const std::optional<zazi::UniqueElementId>&, geometry::Bounds<Pixels> bounds,
                           std::monostate&, zazi::Window& window, zazi::App& app) {
     // Absolute here; the element's prepaint makes them offsets from its top.
-    std::vector<RichTextBlockRecord>& records = this->records();
+    RichTextBlockRecords& records = this->records();
     if (child) {
       RichTextBlockRecord& r = records[first_record];
       r.top = bounds.origin.y;
@@ -433,6 +433,7 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
   // Only a frame that placed its blocks, over markups known the same and the same style, tells
   // where they lie.
   if (g_build_every_block || !last || !last->placed || last->style != style) return;
+  if (markups.size() > std::numeric_limits<std::uint32_t>::max()) return;
   width_ = width.value_or(last->width);
   resizing_ = width_ != last->width || last->width_changed;
   const RichTextMarkups& before = last->markups;
@@ -480,7 +481,7 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
   // above the band: building them would change nothing the band shows, and cost the whole text.
   keep_guesses_above_ = band && last_->shows_end;
   if (band || old_end_ <= shown || last_->visible_bottom + Pixels(1.0f) < old_end_) return;
-  const std::vector<RichTextBlockRecord>& records = last_->records;
+  const RichTextBlockRecords& records = last_->records;
   std::size_t cursor = 0, depth = 0, open = static_cast<std::size_t>(-1);
   Pixels top{0}, next{0};
   markups.for_each_skipping([&](const RichTextMarkup& m, std::size_t i) -> std::size_t {
@@ -523,7 +524,7 @@ void RichTextBlockPlan::begin_table(std::size_t first) {
   if (!last_) return;
   // Where the table lay, or, new, where the text ended.
   next_row_top_ = old_end_;
-  const std::vector<RichTextBlockRecord>& records = last_->records;
+  const RichTextBlockRecords& records = last_->records;
   if (cursor_ < records.size() && records[cursor_].first == first) next_row_top_ = records[cursor_].top;
 }
 
@@ -534,17 +535,17 @@ bool RichTextBlockPlan::far_new_row() {
   return bottom < low_ || top > high_;
 }
 
-const RichTextBlockRecord* RichTextBlockPlan::estimate(std::size_t first, std::size_t last) {
-  RichTextBlockRecord r{first, last, next_row_top_ - row_height_, next_row_top_};
+RichTextBlockRecord RichTextBlockPlan::estimate(std::size_t first, std::size_t last) {
+  RichTextBlockRecord r = RichTextBlockRecord::of(first, last, next_row_top_ - row_height_, next_row_top_);
   r.width = width_;
   r.estimated = true;
-  return &estimates_.emplace_back(r);
+  return r;
 }
 
 const RichTextBlockRecord* RichTextBlockPlan::far_block(std::size_t first) {
   if (!last_) return nullptr;
   const RichTextBlockRecord* far = far_in(last_->records, cursor_, first, true);
-  const std::vector<RichTextBlockRecord>& records = last_->records;
+  const RichTextBlockRecords& records = last_->records;
   block_first_ = first;
   block_known_ = cursor_ < records.size() && records[cursor_].first == first;
   if (block_known_) {
@@ -571,7 +572,7 @@ bool RichTextBlockPlan::far_new_block() {
          end_guesses_[guess_cursor_].second < far_above_;
 }
 
-const RichTextBlockRecord* RichTextBlockPlan::estimate_block(std::size_t first, std::size_t last) {
+RichTextBlockRecord RichTextBlockPlan::estimate_block(std::size_t first, std::size_t last) {
   Pixels height = block_known_ ? block_height_ : block_guess(first, last);
   bool scaled = block_known_ && block_other_width_;
   // A height of another width is scaled to this one, and kept marked so that it is laid out anew
@@ -579,12 +580,12 @@ const RichTextBlockRecord* RichTextBlockPlan::estimate_block(std::size_t first, 
   if (block_known_ && width_ > Pixels(0) && block_width_ > Pixels(0) && block_width_ != width_) {
     height = (height * (block_width_ / width_)).round();
   }
-  RichTextBlockRecord r{first, last, block_top_, block_top_ + height};
+  RichTextBlockRecord r = RichTextBlockRecord::of(first, last, block_top_, block_top_ + height);
   r.width = width_;
   r.scaled = scaled;
   r.estimated = true;
   next_block_top_ = r.bottom;
-  return &estimates_.emplace_back(r);
+  return r;
 }
 
 void RichTextBlockPlan::built_block(std::size_t first, std::size_t last) {
@@ -594,7 +595,7 @@ void RichTextBlockPlan::built_block(std::size_t first, std::size_t last) {
 const RichTextBlockRecord* RichTextBlockPlan::far_row(std::size_t first) {
   row_known_ = false;
   if (!last_) return nullptr;
-  const std::vector<RichTextBlockRecord>& rows = last_->rows;
+  const RichTextBlockRecords& rows = last_->rows;
   const RichTextBlockRecord* far = far_in(rows, row_cursor_, first, false);
   row_known_ = row_cursor_ < rows.size() && rows[row_cursor_].first == first;
   if (!row_known_) return far;
@@ -610,7 +611,7 @@ const RichTextBlockRecord* RichTextBlockPlan::far_row(std::size_t first) {
   return far;
 }
 
-const RichTextBlockRecord* RichTextBlockPlan::far_in(const std::vector<RichTextBlockRecord>& records,
+const RichTextBlockRecord* RichTextBlockPlan::far_in(const RichTextBlockRecords& records,
                                                      std::size_t& cursor, std::size_t first, bool block) const {
   while (cursor < records.size() && records[cursor].first < first) ++cursor;
   if (cursor == records.size() || records[cursor].first != first) return nullptr;
@@ -639,32 +640,38 @@ zazi::AnyElement rich_text_block_box(const std::shared_ptr<RichTextBlocks>& bloc
   return zazi::into_element(std::move(box));
 }
 
-zazi::AnyElement rich_text_left_out_box(const std::shared_ptr<RichTextBlocks>& blocks,
-                                        std::span<const RichTextBlockRecord* const> run, bool rows, Pixels width) {
-  RichTextBlockBox box;
-  box.blocks = blocks;
-  box.rows = rows;
-  std::vector<RichTextBlockRecord>& records = box.records();
-  box.first_record = records.size();
-  // Laid end to end from the run's top, each with the gap it had before it.
-  Pixels at = run.front()->top, last_bottom = run.front()->top;
-  for (const RichTextBlockRecord* r : run) {
-    RichTextBlockRecord copy = *r;
-    copy.left_out = true;
-    Pixels height = r->bottom - r->top;
-    if (width > Pixels(0) && r->width > Pixels(0) && r->width != width) {
-      height = (height * (r->width / width)).round();
-      copy.width = width;
-      copy.scaled = true;
-    }
-    copy.top = at + (r->top - last_bottom);
-    copy.bottom = copy.top + height;
-    last_bottom = r->bottom;
-    at = copy.bottom;
-    records.push_back(copy);
+void RichTextLeftOutRun::add(const RichTextBlockRecord& r, Pixels width) {
+  RichTextBlockRecords& records = rows_ ? blocks_->rows : blocks_->records;
+  if (!open_) {
+    open_ = true;
+    first_record_ = records.size();
+    top_ = at_ = last_bottom_ = r.top;
   }
-  box.end_record = records.size();
-  box.height = at - run.front()->top;
+  // Laid end to end from the run's top, each with the gap it had before it.
+  RichTextBlockRecord copy = r;
+  copy.left_out = true;
+  Pixels height = r.bottom - r.top;
+  if (width > Pixels(0) && r.width > Pixels(0) && r.width != width) {
+    height = (height * (r.width / width)).round();
+    copy.width = width;
+    copy.scaled = true;
+  }
+  copy.top = at_ + (r.top - last_bottom_);
+  copy.bottom = copy.top + height;
+  last_bottom_ = r.bottom;
+  at_ = copy.bottom;
+  last_ = r.last;
+  records.push_back(copy);
+}
+
+zazi::AnyElement RichTextLeftOutRun::take_box() {
+  RichTextBlockBox box;
+  box.blocks = blocks_;
+  box.rows = rows_;
+  box.first_record = first_record_;
+  box.end_record = box.records().size();
+  box.height = at_ - top_;
+  open_ = false;
   return zazi::into_element(std::move(box));
 }
 
@@ -697,7 +704,7 @@ void rich_text_find_boxes(const std::shared_ptr<RichTextBlocks>& blocks, zazi::L
   const float scale = window.scale_factor();
   const Pixels top = engine.layout_bounds(root, scale).origin.y;
   for (const RichTextBlockLayout& l : blocks->layouts) {
-    std::vector<RichTextBlockRecord>& records = l.rows ? blocks->rows : blocks->records;
+    RichTextBlockRecords& records = l.rows ? blocks->rows : blocks->records;
     const geometry::Bounds<Pixels> b = engine.layout_bounds(l.id, scale);
     const Pixels at = b.origin.y - top;
     RichTextBlockRecord& first = records[l.first];

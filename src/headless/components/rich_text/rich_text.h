@@ -45,16 +45,26 @@ using RichTextLinkClick = std::shared_ptr<const std::function<void(SharedString 
 
 // The top-level blocks of one build in markup order, and (once prepainted) where their boxes lie
 // and what of the element was visible: the next build leaves out the blocks far from that.
+// A long table keeps one for each row in every build: 24 bytes (no build leaves out blocks of a
+// text of 2^32 markups or more).
 struct RichTextBlockRecord {
-  std::size_t first = 0;  // the markup of its tag
-  std::size_t last = 0;   // the markup of its tag's end
+  std::uint32_t first = 0;  // the markup of its tag
+  std::uint32_t last = 0;   // the markup of its tag's end
   geometry::Pixels top{0}, bottom{0};  // its box (its margins inside), from the element's top
   // The element's width its height is for: laid out at it, or (`scaled`) guessed from another's.
   geometry::Pixels width{0};
   bool left_out = false;
   bool estimated = false;  // a block or row never laid out: its height a guess, whatever its markups
   bool scaled = false;
+
+  static RichTextBlockRecord of(std::size_t first, std::size_t last, geometry::Pixels top = geometry::Pixels(0),
+                                geometry::Pixels bottom = geometry::Pixels(0)) {
+    return {static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last), top, bottom};
+  }
 };
+// In blocks of their own: a build adds one for each row of a long table, and a vector would hold
+// the last build's, its own and, as it grows, the block it outgrows at once.
+using RichTextBlockRecords = std::deque<RichTextBlockRecord>;
 // The layout node of a block's box or of a run's (records [first, end) of the blocks or rows):
 // where this frame's layout put them is known before the boxes are prepainted.
 struct RichTextBlockLayout {
@@ -63,9 +73,9 @@ struct RichTextBlockLayout {
   zazi::LayoutId id;
 };
 struct RichTextBlocks {
-  std::vector<RichTextBlockRecord> records;
+  RichTextBlockRecords records;
   // The rows of top-level tables, in order: a long table's rows far from view are left out alone.
-  std::vector<RichTextBlockRecord> rows;
+  RichTextBlockRecords rows;
   // The markups built (held, so that their stores outlive the comparison with a later list's).
   RichTextMarkups markups;
   RichTextStyleCallback style;
@@ -340,7 +350,7 @@ class RichTextBlockPlan {
   // end of a text whose end the last frame showed, where a guessed height changes nothing shown;
   // then `estimate_block` makes its record once its end is known.
   bool far_new_block();
-  const RichTextBlockRecord* estimate_block(std::size_t first, std::size_t last);
+  RichTextBlockRecord estimate_block(std::size_t first, std::size_t last);
   // A block built now, whose tag and end are markups `first` and `last`.
   void built_block(std::size_t first, std::size_t last);
   // The same for a row of a top-level table, whose tag is markup `first`.
@@ -351,7 +361,7 @@ class RichTextBlockPlan {
   // Whether a row that no frame laid out (`far_row` found no record of it) falls far from view
   // where it is guessed to lie; then `estimate` makes its record once its end is known.
   bool far_new_row();
-  const RichTextBlockRecord* estimate(std::size_t first, std::size_t last);
+  RichTextBlockRecord estimate(std::size_t first, std::size_t last);
   // The width the blocks are built for (their left-out boxes' heights guessed for it).
   geometry::Pixels width() const { return width_; }
   std::shared_ptr<RichTextBlocks> blocks;  // this build's
@@ -376,8 +386,7 @@ class RichTextBlockPlan {
   std::size_t guess_cursor_ = 0;
   geometry::Pixels far_above_{0};  // a block ending above this is far above the followed end
   geometry::Pixels block_guess(std::size_t first, std::size_t last) const;
-  std::deque<RichTextBlockRecord> estimates_;
-  const RichTextBlockRecord* far_in(const std::vector<RichTextBlockRecord>& records, std::size_t& cursor,
+  const RichTextBlockRecord* far_in(const RichTextBlockRecords& records, std::size_t& cursor,
                                     std::size_t first, bool block) const;
   geometry::Pixels low_{0}, high_{0};              // the band with its margins, for rows
   geometry::Pixels block_low_{0}, block_high_{0};  // and for blocks
@@ -388,12 +397,28 @@ bool rich_text_block_kind(RichTextTagKind kind);
 // A row's (`row`) records itself among the rows.
 zazi::AnyElement rich_text_block_box(const std::shared_ptr<RichTextBlocks>& blocks, std::size_t record,
                                      zazi::AnyElement block, bool row = false);
-// A box of the height the run of left-out blocks (or rows) had (records of the last frame,
-// consecutive); a height of another width than `width` is scaled to it (a paragraph's lines are
-// about as many fewer as it is wider), a guess kept until the block is built again.
-zazi::AnyElement rich_text_left_out_box(const std::shared_ptr<RichTextBlocks>& blocks,
-                                        std::span<const RichTextBlockRecord* const> run, bool rows = false,
-                                        geometry::Pixels width = geometry::Pixels(0));
+// A run of left-out blocks (or rows) of the last frame, consecutive, laid end to end in a box of
+// the height they had. Each is copied into this build's records as it is added, nothing kept
+// beside: a run may be every row of a long table. A height of another width than `width` is
+// scaled to it (a paragraph's lines are about as many fewer as it is wider), a guess kept until
+// the block is built again.
+class RichTextLeftOutRun {
+ public:
+  RichTextLeftOutRun(const std::shared_ptr<RichTextBlocks>& blocks, bool rows) : blocks_(blocks), rows_(rows) {}
+  bool empty() const { return !open_; }
+  // The markup of the last one's end.
+  std::size_t last() const { return last_; }
+  void add(const RichTextBlockRecord& r, geometry::Pixels width);
+  // The run's box; the next one added starts another run.
+  zazi::AnyElement take_box();
+
+ private:
+  const std::shared_ptr<RichTextBlocks>& blocks_;
+  bool rows_ = false;
+  bool open_ = false;
+  std::size_t first_record_ = 0, last_ = 0;
+  geometry::Pixels top_{0}, at_{0}, last_bottom_{0};  // the run's top, its end so far, the last one's old bottom
+};
 // What the frame shows of the element: the content mask's band over its bounds, from its top.
 RichTextBand rich_text_shown_band(geometry::Bounds<geometry::Pixels> bounds, const zazi::Window& window);
 // After the layout and before the prepaint: every box's record is set where the layout put it,
@@ -485,16 +510,11 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
   std::size_t block_tag = kNone;   // the tag of the top-level block being built in a box
   std::size_t row_tag = kNone;     // the tag of a top-level table's row being built in a box
   bool in_table = false;           // the top-level block being built is a table
-  std::vector<const RichTextBlockRecord*> run;  // left-out blocks not yet given their box
-  std::vector<const RichTextBlockRecord*> row_run;  // the same for rows of a table
+  RichTextLeftOutRun run(plan.blocks, false);     // left-out blocks not yet given their box
+  RichTextLeftOutRun row_run(plan.blocks, true);  // the same for rows of a table
   auto flush_run = [&] {
-    if (!row_run.empty()) {
-      builder.push_element(rich_text_left_out_box(plan.blocks, row_run, true, plan.width()));
-      row_run.clear();
-    }
-    if (run.empty()) return;
-    builder.push_element(rich_text_left_out_box(plan.blocks, run, false, plan.width()));
-    run.clear();
+    if (!row_run.empty()) builder.push_element(row_run.take_box());
+    if (!run.empty()) builder.push_element(run.take_box());
   };
   // A block or row never laid out being left out, walked to its end: its tag, how deep inside it.
   struct NewLeftOut {
@@ -513,14 +533,14 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
     const std::size_t next = i + 1;
     if (new_block.tag != kNone) {
       if (new_block.ends_at(m)) {
-        run.push_back(plan.estimate_block(new_block.tag, i));
+        run.add(plan.estimate_block(new_block.tag, i), plan.width());
         new_block.tag = kNone;
       }
       return next;
     }
     if (new_row.tag != kNone) {
       if (new_row.ends_at(m)) {
-        row_run.push_back(plan.estimate(new_row.tag, i));
+        row_run.add(plan.estimate(new_row.tag, i), plan.width());
         new_row.tag = kNone;
       }
       return next;
@@ -529,13 +549,13 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
     if (block && rich_text_block_kind(block->kind)) {
       if (const RichTextBlockRecord* far = plan.far_block(i)) {
         builder.finish_span();  // text before the block stays before its box
-        if (!run.empty() && run.back()->last + 1 != i) flush_run();
-        run.push_back(far);
+        if (!run.empty() && run.last() + 1 != i) flush_run();
+        run.add(*far, plan.width());
         return far->last + 1;
       }
       if (plan.far_new_block()) {
         builder.finish_span();
-        if (!run.empty() && run.back()->last + 1 != i) flush_run();
+        if (!run.empty() && run.last() + 1 != i) flush_run();
         new_block.start(i);
         return next;
       }
@@ -548,13 +568,13 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
     if (row && row->kind == RichTextTagKind::TableRow) {
       if (const RichTextBlockRecord* far = plan.far_row(i)) {
         builder.finish_span();
-        if (!row_run.empty() && row_run.back()->last + 1 != i) flush_run();
-        row_run.push_back(far);
+        if (!row_run.empty() && row_run.last() + 1 != i) flush_run();
+        row_run.add(*far, plan.width());
         return far->last + 1;
       }
       if (plan.far_new_row()) {
         builder.finish_span();
-        if (!row_run.empty() && row_run.back()->last + 1 != i) flush_run();
+        if (!row_run.empty() && row_run.last() + 1 != i) flush_run();
         new_row.start(i);
         return next;
       }
@@ -573,7 +593,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
         return;
       }
       const std::size_t record = plan.blocks->records.size();
-      plan.blocks->records.push_back({block_tag, i});
+      plan.blocks->records.push_back(RichTextBlockRecord::of(block_tag, i));
       builder.pop_node([&](zazi::AnyElement e) { return rich_text_block_box(plan.blocks, record, std::move(e)); });
     };
     auto close_row = [&](const auto& render) {
@@ -583,7 +603,7 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
         return;
       }
       const std::size_t record = plan.blocks->rows.size();
-      plan.blocks->rows.push_back({row_tag, i});
+      plan.blocks->rows.push_back(RichTextBlockRecord::of(row_tag, i));
       row_tag = kNone;
       builder.pop_node([&](zazi::AnyElement e) { return rich_text_block_box(plan.blocks, record, std::move(e), true); });
     };

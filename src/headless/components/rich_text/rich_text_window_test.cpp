@@ -13,6 +13,7 @@
 #include "headless/components/rich_text/rich_text_test_support.h"
 #include "headless/components/rich_text/xmarkdown/markdown.h"
 #include "xlog/test_capture.h"
+#include "xstd/allocation_test_support.h"
 #include "zazi/elements/list.h"
 #include "zazi/renderer/image.h"
 #include "zazi/window/headless/window_test_support.h"
@@ -847,6 +848,34 @@ TEST(RichTextFarBlocks, ALongTableLandingAtOnceLaysOutOnlyTheRowsNearTheView) {
   EXPECT_GT(guessed, 300u) << "the rows that landed far below the view are not laid out";
   f.settle();
   f.expect_as_every_block_built("at the top after the table landed");
+}
+
+// What a frame's build costs for each row of a long table that it leaves out: its record, copied
+// from the last build's, and nothing beside (no list of the rows of a run, no copy of a guessed
+// row's record, no vector's outgrown block). Per row, from two lengths: the rows built near the
+// view cost both the same. Watched under the sanitizers only, which count the live bytes.
+TEST(RichTextFarBlocks, EachRowOfALongTableLeftOutCostsAFrameItsRecordAlone) {
+#if defined(__SANITIZE_ADDRESS__)
+  auto frame_peak = [](int rows) {
+    const std::string text = long_table(rows);
+    FarBlocks f(text.substr(0, 400));
+    f.settle();
+    f.t->set_markdown(text);  // lands at once: its far rows are guessed, none built
+    f.settle();
+    EXPECT_GT(f.left_out_rows(), static_cast<std::size_t>(rows) - 200) << rows;
+    f.t->w->with_window([](zazi::Window& window, zazi::App&) { window.refresh(); });
+    const std::size_t before = __sanitizer_get_current_allocated_bytes();
+    const std::size_t peak = xstd::testing::peak_allocated([&] { f.t->w->frame(); });
+    EXPECT_GT(f.left_out_rows(), static_cast<std::size_t>(rows) - 200) << rows;
+    return static_cast<double>(peak) - static_cast<double>(before);
+  };
+  const double small = frame_peak(2'000), large = frame_peak(8'000);
+  const double per_row = (large - small) / 6'000;
+  EXPECT_LE(per_row, 30.0) << "a frame's peak over what it held: " << small << " and " << large << " bytes";
+  EXPECT_GE(per_row, static_cast<double>(sizeof(RichTextBlockRecord)) * 0.9) << "each left-out row keeps its record";
+#else
+  GTEST_SKIP() << "the live heap is counted under the sanitizers";
+#endif
 }
 
 std::size_t guessed_blocks(FarBlocks& f) {
