@@ -95,8 +95,15 @@ class ChunkedStore {
     n = std::min(n, size());
     const std::size_t full = n / Chunk;
     for (std::size_t c = 0; c < full; ++c) out.add_chunk(slot(c));
-    out.size_.store(full * Chunk, std::memory_order_relaxed);
-    for (std::size_t i = full * Chunk; i < n; ++i) out.push((*this)[i]);
+    if (const std::size_t rest = n - full * Chunk; rest > 0) {
+      // In one go, not item by item: a stream gone back to an earlier place forks its store.
+      auto chunk = std::make_shared<std::vector<T>>();
+      chunk->reserve(Chunk);
+      const T* from = slot(full)->data();
+      for (std::size_t i = 0; i < rest; ++i) chunk->emplace_back(from[i]);
+      out.add_chunk(std::move(chunk));
+    }
+    out.size_.store(n, std::memory_order_relaxed);
     return out;
   }
 

@@ -95,6 +95,37 @@ TEST(ChunkedStoreTest, TruncateDropsTheEndAndTheStoreGrowsAgainFromThere) {
   }
 }
 
+// A fork holds the first n items, built once each where it copies them; it and the store it came
+// from then grow apart, neither seeing the other's items.
+TEST(ChunkedStoreTest, AForkAndItsStoreGrowApart) {
+  for (const std::size_t n : {std::size_t{0}, std::size_t{1}, kChunk - 1, kChunk, kChunk + 1, 2 * kChunk + 3, std::size_t{20}}) {
+    SCOPED_TRACE(n);
+    {
+      Store store;
+      fill(store, 0, 11);
+      const int built = Item::built;
+      Store fork = store.fork(n);
+      const std::size_t kept = std::min<std::size_t>(n, 11);
+      ASSERT_EQ(fork.size(), kept);
+      EXPECT_EQ(Item::built - built, static_cast<int>(kept % kChunk))
+          << "only the items past the last full chunk are copied";
+      if (kept >= kChunk) {
+        EXPECT_EQ(&fork[0], &store[0]) << "full chunks are shared";
+      }
+      fill(fork, 100, 106);
+      fill(store, 200, 203);
+      std::vector<int> want_fork, want_store;
+      for (std::size_t i = 0; i < kept; ++i) want_fork.push_back(static_cast<int>(i));
+      for (int i = 100; i < 106; ++i) want_fork.push_back(i);
+      for (int i = 0; i < 11; ++i) want_store.push_back(i);
+      for (int i = 200; i < 203; ++i) want_store.push_back(i);
+      EXPECT_EQ(values(fork), want_fork);
+      EXPECT_EQ(values(store), want_store);
+    }
+    EXPECT_EQ(Item::live, 0);
+  }
+}
+
 TEST(ChunkedStoreTest, StretchesCoverTheFirstItemsInOrderSplitAtChunks) {
   struct Case {
     std::size_t count;
