@@ -17,7 +17,7 @@
 // CPU time per frame (every thread of this process; every process of the browser) and the browser's
 // version.
 //   bench_rich_text [--rounds N] [--frames F] [--deltas D] [--chromium] [--code-only] [--redraw-only]
-//                   [--floor] [--no-frames] [--shapes-only] [--shape NAME [--repeat N]] [--whole] [--distinct]
+//                   [--floor] [--no-frames] [--shapes-only] [--shape NAME [--repeat N] [--shape-bytes N]] [--whole] [--distinct]
 //                   [--widths W]
 // (--code-only: the code block's stream alone, for a profile of it; --redraw-only: the redraw of the
 // final reply alone, without the streams before it; --distinct: the redrawn reply with a numbered
@@ -32,6 +32,7 @@
 // --no-frames: the streams without the frames, with the parser's code and data kept warm;
 // --shapes-only: the one-block shapes alone; --shape NAME: that shape alone at 100 KB, for a profile
 // (--repeat N: streamed N times, so that a profile sees the conversion over the program's start);
+// --shape-bytes N: --shape's text N bytes long instead of 100 KB (is a delta's cost flat in the reply's length?);
 // --whole [--whole-bytes N]: one whole conversion of each shape (or --shape's) at 100 KB, 1 MB and 10 MB (or N), its time and the peak bytes it
 // allocates, counted by this program's operator new, and the bytes its markups keep)
 #include <malloc.h>
@@ -478,6 +479,7 @@ int main(int argc, char** argv) {
   const char* only_shape = nullptr;
   int repeat = 1;
   std::size_t whole_bytes = 0;
+  std::size_t shape_bytes = kBytes;
   StreamOptions stream_options;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
@@ -491,6 +493,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--shape") && i + 1 < argc) only_shape = argv[++i];
     else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--whole-bytes") && i + 1 < argc) whole_bytes = std::strtoull(argv[++i], nullptr, 10);
+    else if (!std::strcmp(argv[i], "--shape-bytes") && i + 1 < argc) shape_bytes = std::strtoull(argv[++i], nullptr, 10);
     else if (!std::strcmp(argv[i], "--whole")) {
       whole_conversions(only_shape, whole_bytes);
       return 0;
@@ -523,7 +526,7 @@ int main(int argc, char** argv) {
   const std::string code = code_block_text(kBytes);
   if (only_shape) {
     for (int r = 0; r < repeat; ++r) {
-      stream_shapes(w, handle, control, page, kBytes, 16, stream_options, stream_options.frames ? 5 : 3, only_shape);
+      stream_shapes(w, handle, control, page, shape_bytes, 16, stream_options, stream_options.frames ? 5 : 3, only_shape);
     }
     return 0;
   }

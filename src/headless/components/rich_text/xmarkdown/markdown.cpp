@@ -1068,12 +1068,10 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
       rest->reserve(c.out.size() - local);
       for (std::size_t i = local; i < c.out.size(); ++i) rest->push_back(c.out.take(i));
     }
-  } else if (local == 0) {
-    rest = tail;
   } else if (local != tail->size()) {
-    rest = free_tail();
-    rest->assign(std::make_move_iterator(tail->begin() + static_cast<std::ptrdiff_t>(local)),
-                 std::make_move_iterator(tail->end()));
+    // The rest stays in the list it was built in, moved to its front once the stable markups went
+    // to the store: a delta after a frame touches no second list (nor frees one's old markups).
+    rest = tail;
   }
   if (c.has_code_block() && rest) {
     // A code block's markup holds its drawn layout: kept here, it would outlive the frames that
@@ -1086,9 +1084,12 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     markups_ = RichTextMarkups::extend(markups_, base, std::move(c.out).take_chunks(), std::min(local, built),
                                        std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
   } else {
+    const bool rest_in_tail = rest == tail;
     markups_ = RichTextMarkups::extend(markups_, base, std::span<RichTextMarkup>(tail->data(), local),
                                        std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
-    if (local != 0) {
+    if (rest_in_tail) {
+      tail->erase(tail->begin(), tail->begin() + static_cast<std::ptrdiff_t>(local));
+    } else if (local != 0) {
       tail->clear();
       if (tail->capacity() > kTailRoom) tail->shrink_to_fit();
     }

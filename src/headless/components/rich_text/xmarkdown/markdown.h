@@ -92,6 +92,8 @@ class MarkdownConversion {
   Kind last_kind() const noexcept { return last_kind_; }
   // Where the next conversion of a longer text starts (the source position of its point).
   std::size_t resume_utf8_ix() const noexcept { return resume_.utf8_ix; }
+  // The lists of the last block's markups it keeps to refill: what a delta's markups are built in.
+  std::size_t kept_tail_lists() const noexcept { return tails_.size(); }
 
   // What the converter carries across a resume point: the blocks and spans open there, the list
   // nesting and the open table.

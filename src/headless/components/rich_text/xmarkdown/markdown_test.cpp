@@ -1381,6 +1381,41 @@ TEST(MarkdownConversion, ListsHeldByCallersStayWhatTheyWereWhileLaterDeltasConve
   }
 }
 
+// A reader that holds each delta's list until the next one (a frame) leaves one list free for the
+// next delta: a delta whose point moved on inside the last block keeps the markups after the point
+// in the list it built them in instead of moving them to a second one, so a stream cycles through
+// two lists, not three.
+TEST(MarkdownConversion, ADeltaBuildsItsLastBlocksMarkupsInOneList) {
+  struct Case {
+    const char* name;
+    std::string start, delta;
+  };
+  const Case cases[] = {
+      {"paragraph", "a\n\nb", " *c* [d](/e) f"},
+      {"list", "- a\n", "- b *c* `d`\n"},
+      {"quote", "> a\n", "> b **c** d\n"},
+      {"table", "| a | b |\n|---|---|\n", "| *c* | d |\n"},
+  };
+  for (const Case& c : cases) {
+    MarkdownConversion conversion;
+    SharedString text(c.start);
+    std::optional<std::pair<SharedString, RichTextMarkups>> shown;
+    shown.emplace(text, conversion.convert(text));
+    // Deltas that sent markups to the store and kept some after them as the last block's.
+    std::size_t moved_on = 0;
+    for (int i = 0; i < 40; ++i) {
+      text.append(c.delta);
+      const std::size_t stable = shown->second.stable_count();
+      RichTextMarkups markups = conversion.convert(text);
+      moved_on += markups.stable_count() > stable && markups.tail_size() > 0;
+      ASSERT_EQ(markups, markdown_to_rich_text(text.view())) << c.name << " " << i;
+      shown.emplace(text, std::move(markups));
+    }
+    EXPECT_GT(moved_on, 20u) << c.name;
+    EXPECT_LE(conversion.kept_tail_lists(), 2u) << c.name;
+  }
+}
+
 // Bytes appended to the text that ends the last paragraph or heading only lengthen it when
 // nothing before them parses or shows otherwise: each case's delta, after its base converted, takes
 // that path or not as expected, and the text cut at every pair of points equals whole conversions.
