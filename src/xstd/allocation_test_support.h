@@ -1,9 +1,12 @@
 #pragma once
 // Tests that bound a single allocation or the live heap: the sanitizer runtime lets a test watch
 // the allocator.
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocator hooks (g++ ships the runtime without this header).
@@ -13,6 +16,16 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace xstd::testing {
+
+// The process's resident bytes, as the kernel counts them.
+inline std::size_t resident_bytes() {
+  unsigned long long size = 0, resident = 0;
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  if (f == nullptr) return 0;
+  if (std::fscanf(f, "%llu %llu", &size, &resident) != 2) resident = 0;
+  std::fclose(f);
+  return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
 
 inline thread_local bool watching_allocations = false;
 inline thread_local std::size_t largest_allocated = 0;

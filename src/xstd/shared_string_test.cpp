@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "xstd/allocation_test_support.h"
 #include "xstd/mapped_allocator.h"
 #include "xstd/thread_heaps.h"
 
@@ -249,14 +250,7 @@ TEST(SharedString, AStreamedTextHoldsOnlyTheBlockItIsIn) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-std::size_t resident_bytes() {
-  unsigned long long size = 0, resident = 0;
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return 0;
-  if (std::fscanf(f, "%llu %llu", &size, &resident) != 2) resident = 0;
-  std::fclose(f);
-  return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
+using xstd::testing::resident_bytes;
 
 // With the heap kept as the software renderer keeps it (large blocks from the heap, a high trim
 // threshold), a 12 MiB reply streamed in 4 KiB deltas costs about its bytes: the heap would keep

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "xstd/allocation_test_support.h"
+
 namespace {
 
 // A thread that runs what it is handed, one at a time, and stays until it goes.
@@ -77,14 +79,7 @@ TEST_F(ThreadHeaps, EachThreadIsNotedOnceUntilTheNextGiveBack) {
 }
 
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-std::size_t resident_bytes() {
-  unsigned long long size = 0, resident = 0;
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (f == nullptr) return 0;
-  if (std::fscanf(f, "%llu %llu", &size, &resident) != 2) resident = 0;
-  std::fclose(f);
-  return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-}
+using xstd::testing::resident_bytes;
 
 // Megabytes that a noted thread held in its own heap and freed stay resident in its heap's top
 // under a raised threshold, and a give-back returns them. (The sanitizers' allocators keep freed
