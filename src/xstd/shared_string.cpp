@@ -19,30 +19,22 @@ struct SharedString::Buffer {
   std::string adopted;
   char* block = nullptr;
   std::size_t capacity = 0;
-  bool mapped = false;
   std::atomic<std::size_t> used{0};
 
   Buffer() = default;
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
   ~Buffer() {
-    if (!block) return;
-    if (mapped) {
-      detail::unmap_pages(block, capacity);
-    } else {
-      delete[] block;
-    }
+    if (block) MappedAllocator<char>().deallocate(block, capacity);
   }
   void allocate(std::size_t bytes) {
+    // A mapped block's room runs to its last page.
     if (bytes >= kMappedFrom) {
       const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-      capacity = (bytes + page - 1) / page * page;
-      block = static_cast<char*>(detail::map_pages(capacity));
-      mapped = true;
-    } else {
-      capacity = bytes;
-      block = new char[bytes];
+      bytes = (bytes + page - 1) / page * page;
     }
+    capacity = bytes;
+    block = MappedAllocator<char>().allocate(bytes);
   }
 };
 
