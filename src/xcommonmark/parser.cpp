@@ -103,6 +103,13 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
 }
 
 void Parser::Impl::carry_definitions(const Definitions* before) {
+  // None handed in and none left from the last text (most texts): nothing to keep or drop.
+  if ((!before || (before->links.empty() && before->footnotes.empty())) && link_order.empty() &&
+      footnote_labels.empty()) {
+    carried_links = carried_footnotes = 0;
+    carried_known = false;
+    return;
+  }
   // The same definitions as the last parse was handed (a stream's deltas after its last
   // definition): the table keeps them, and drops only the ones that text added itself. Its keys
   // still view that text's storage here, before anything is written to it again.
