@@ -285,6 +285,10 @@ struct Parser::Impl {
   std::vector<std::string_view> link_order;  // labels in document order
   std::vector<std::string_view> footnote_labels;
   std::size_t carried_links = 0, carried_footnotes = 0;
+  // The definitions handed in by the last reset, which the table's carried entries view.
+  Definitions carried;
+  bool carried_known = false;
+  void carry_definitions(const Definitions* before);
   // With resume points tracked: the references whose meaning a definition after a point may
   // still change.
   std::vector<detail::LabelLookup> label_lookups;

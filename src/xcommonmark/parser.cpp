@@ -76,32 +76,18 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   lines.clear();
   open.clear();
   dirty.clear();
-  link_definitions.clear();
-  link_order.clear();
-  footnote_labels.clear();
   table_alignments.clear();
   alignment_list.clear();
   heading_classes.clear();
   heading_attributes.clear();
   heading_info.clear();
   tags.clear();
-  carried_links = carried_footnotes = 0;
   label_lookups.clear();
   line_number = 0;
   nonspace_pos = nonspace_line = SIZE_MAX;
   // Its positions are those of the last text: a failed scan there says nothing of this one.
   scan_memo_.clear();
-  if (before) {
-    for (const Definitions::Link& l : before->links) {
-      std::string_view key = own(l.label);
-      if (key.empty() || link_definitions.count(key)) continue;
-      link_definitions.emplace(key, LinkDefinition{own(l.destination), own(l.title), true});
-      link_order.push_back(key);
-    }
-    for (const std::string& f : before->footnotes) footnote_labels.push_back(own(f));
-    carried_links = link_order.size();
-    carried_footnotes = footnote_labels.size();
-  }
+  carry_definitions(before);
   special_bytes.fill(false);
   for (unsigned char c : std::string_view("\n\r\\`*_[]!<&", 11)) special_bytes[c] = true;
   special_bytes[0] = true;
@@ -114,6 +100,47 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   from = nullptr;  // the caller's: read by the block pass alone
   current = nodes[0].first_child;
   phase = current == kNone ? Phase::Done : Phase::Enter;
+}
+
+void Parser::Impl::carry_definitions(const Definitions* before) {
+  // None handed in and none left from the last text (most texts): nothing to keep or drop.
+  if ((!before || (before->links.empty() && before->footnotes.empty())) && link_order.empty() &&
+      footnote_labels.empty()) {
+    carried_links = carried_footnotes = 0;
+    carried_known = false;
+    return;
+  }
+  // The same definitions as the last parse was handed (a stream's deltas after its last
+  // definition): the table keeps them, and drops only the ones that text added itself. Its keys
+  // still view that text's storage here, before anything is written to it again.
+  if (before && carried_known && before->links.size() == carried.links.size() &&
+      before->footnotes == carried.footnotes &&
+      std::equal(before->links.begin(), before->links.end(), carried.links.begin(),
+                 [](const Definitions::Link& a, const Definitions::Link& b) {
+                   return a.label == b.label && a.destination == b.destination && a.title == b.title;
+                 })) {
+    for (std::size_t i = carried_links; i < link_order.size(); ++i) link_definitions.erase(link_order[i]);
+    link_order.resize(carried_links);
+    footnote_labels.resize(carried_footnotes);
+    return;
+  }
+  link_definitions.clear();
+  link_order.clear();
+  footnote_labels.clear();
+  carried_links = carried_footnotes = 0;
+  carried_known = before != nullptr;
+  if (!before) return;
+  // Copied once into storage of their own, which later parses of the same set read too.
+  carried = *before;
+  for (const Definitions::Link& l : carried.links) {
+    std::string_view key = l.label;
+    if (key.empty() || link_definitions.count(key)) continue;
+    link_definitions.emplace(key, LinkDefinition{l.destination, l.title, true});
+    link_order.push_back(key);
+  }
+  for (const std::string& f : carried.footnotes) footnote_labels.push_back(f);
+  carried_links = link_order.size();
+  carried_footnotes = footnote_labels.size();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,55 @@ TEST(Reset, ResumesAtABlockBoundaryWithTheDefinitionsBefore) {
   std::vector<std::string> bare = event_lines(tail);
   EXPECT_EQ(std::count_if(bare.begin(), bare.end(), [](const std::string& l) { return l.starts_with("Start:Link"); }),
             0);
+}
+
+// One parser reset again and again, as a stream's deltas reset it, with the definitions before
+// each text the same as the last time or not: each text reads as with a fresh parser, the last
+// text's own definitions gone and changed ones read anew.
+TEST(Reset, CarriedDefinitionsHandedInAgainReadAsWithAFreshParser) {
+  auto defs = [](std::vector<Definitions::Link> links, std::vector<std::string> footnotes = {}) {
+    Definitions d;
+    d.links = std::move(links);
+    d.footnotes = std::move(footnotes);
+    return d;
+  };
+  struct Step {
+    const char* text;
+    std::optional<Definitions> before;  // none: a reset without definitions
+  };
+  const Step steps[] = {
+      {"[x]: /own\n[^f]: n\n\n[a] [x] [^f]\n", defs({{"a", "/one", ""}})},
+      {"[a] [x] [^f]\n", defs({{"a", "/one", ""}})},        // what the text before defined is gone
+      {"[a] [x] [^f]\n", defs({{"a", "/two", ""}})},        // a destination changed
+      {"[a] [x] [^f]\n", defs({{"a", "/two", "T"}})},       // a title changed
+      {"[a] [b] [^f]\n", defs({{"a", "/two", "T"}, {"b", "/b", ""}})},  // one more
+      {"[a] [b] [^f]\n", defs({{"a", "/two", "T"}})},       // one fewer
+      {"[a] [b] [^f]\n", defs({{"a", "/two", "T"}}, {"f"})},  // a footnote
+      {"[a] [^f]\n", std::nullopt},
+      {"[a] [^f]\n", defs({{"a", "/two", "T"}}, {"f"})},
+      {"[a]: /mine\n\n[a] [^f]\n", defs({})},
+      {"[a] [^f]\n", defs({})},
+  };
+  Parser reused;
+  for (const Step& s : steps) {
+    Parser fresh;
+    if (s.before) {
+      reused.reset(s.text, Options::all(), 0, *s.before);
+      fresh.reset(s.text, Options::all(), 0, *s.before);
+    } else {
+      reused.reset(s.text, Options::all());
+      fresh.reset(s.text, Options::all());
+    }
+    EXPECT_EQ(event_lines(reused), event_lines(fresh)) << s.text;
+    const Definitions got = reused.definitions(), want = fresh.definitions();
+    ASSERT_EQ(got.links.size(), want.links.size()) << s.text;
+    for (std::size_t i = 0; i < want.links.size(); ++i) {
+      EXPECT_EQ(got.links[i].label, want.links[i].label) << s.text;
+      EXPECT_EQ(got.links[i].destination, want.links[i].destination) << s.text;
+    }
+    EXPECT_EQ(got.footnotes, want.footnotes) << s.text;
+    EXPECT_EQ(reused.added_definitions(), fresh.added_definitions()) << s.text;
+  }
 }
 
 TEST(Reset, DefinitionsAfterTheCarriedOnesAreAddedAndTheFirstWins) {
