@@ -1042,11 +1042,13 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
   const double deadline = began + static_cast<double>(std::chrono::milliseconds(limit).count());
   std::optional<double> streamed_at;
   double last_key = 0;
+  std::vector<double> key_at_ms;
   auto type_once_a_second = [&] {
     if (monotonic_ms() - last_key < 1000) return;
     last_key = monotonic_ms();
     const double left = std::max(1.0, deadline - monotonic_ms());
     auto ms = keystroke_to_frame(x, *band, std::chrono::seconds(static_cast<long>(std::min(60'000.0, left) / 1000) + 1));
+    if (ms) key_at_ms.push_back(last_key);
     if (ms) {
       run.keystroke_ms.push_back(*ms);
     } else {
@@ -1125,6 +1127,25 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
       }
     }
     sigterm();
+  }
+  // PROGRAM_BENCH_KEYS=1: every key's delay, from the reply's start, and the frames (with their
+  // parts) that were built or presented while a key over 50 ms waited for its frame.
+  if (std::getenv("PROGRAM_BENCH_KEYS") && !sigterm_after_ms) {
+    const std::vector<FrameRecord> built = chat->frames(), shown = chat->presented();
+    for (std::size_t k = 0; k < key_at_ms.size() && k < run.keystroke_ms.size(); ++k) {
+      const double at = key_at_ms[k], wait = run.keystroke_ms[k];
+      std::fprintf(stderr, "key %zu at %.0f ms into the reply: %.1f ms\n", k + 1, at - began, wait);
+      if (wait <= 50) continue;
+      for (const auto* list : {&built, &shown}) {
+        for (const FrameRecord& r : *list) {
+          if (r.at_ms < at - 100 || r.at_ms - r.duration_ms > at + wait) continue;
+          std::fprintf(stderr, "   %s frame ended %+.1f ms after the key, %.1f ms", list == &built ? "built" : "presented",
+                       r.at_ms - at, r.duration_ms);
+          for (double part : r.parts) std::fprintf(stderr, " %.1f", part);
+          std::fprintf(stderr, "\n");
+        }
+      }
+    }
   }
   group->abandon();
   if (auto text = stored_reply(f.store())) {

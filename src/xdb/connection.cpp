@@ -21,13 +21,15 @@ int bind_value(sqlite3_stmt* stmt, int index, const Value& v) {
       return sqlite3_bind_int64(stmt, index, std::get<std::int64_t>(v));
     case 2:
       return sqlite3_bind_double(stmt, index, std::get<double>(v));
+    // Bound in place: the caller's values outlive the statement's run, whose end clears the
+    // bindings, and a copy would double a long reply's bytes while it is written.
     case 3: {
       const auto& s = std::get<std::string>(v);
-      return sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      return sqlite3_bind_text64(stmt, index, s.data(), s.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
     default: {
       const auto& b = std::get<Blob>(v).bytes;
-      return sqlite3_bind_blob64(stmt, index, b.data(), b.size(), SQLITE_TRANSIENT);
+      return sqlite3_bind_blob64(stmt, index, b.data(), b.size(), SQLITE_STATIC);
     }
   }
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "xstd/allocation_test_support.h"
+
 #include "xdb/test_support.h"
 
 namespace xdb {
@@ -32,6 +36,31 @@ TEST_F(ConnectionTest, BindsEveryKindAndReadsItBackWithItsStorageClass) {
   EXPECT_EQ(r.find("d"), &r.at(3));
   EXPECT_EQ(r.find("D"), nullptr);  // names are exact
   EXPECT_EQ(r.find("zz"), nullptr);
+}
+
+// A long text or blob is bound where it lies: the heap holds it once more (the row SQLite builds
+// of it), not twice more (a bound copy beside that), while the statement runs. Read back whole.
+TEST_F(ConnectionTest, ALongValueIsBoundWithoutACopy) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the heap is watched under the sanitizers only";
+#endif
+  constexpr std::size_t kBytes = std::size_t{8} << 20;
+  auto c = open();
+  ASSERT_TRUE(c->execute_script("CREATE TABLE t (v)"));
+  for (const bool blob : {false, true}) {
+    SCOPED_TRACE(blob ? "blob" : "text");
+    ASSERT_TRUE(c->execute_script("DELETE FROM t"));
+    std::string text(kBytes, 'x');
+    for (std::size_t i = 0; i < kBytes; i += 4099) text[i] = static_cast<char>('a' + i % 26);
+    const Value params[] = {blob ? Value{Blob{std::vector<std::uint8_t>(text.begin(), text.end())}} : Value{text}};
+    const std::size_t before = xstd::testing::peak_allocated([] {});
+    const std::size_t peak = xstd::testing::peak_allocated([&] { ASSERT_TRUE(c->execute("INSERT INTO t VALUES (?)", params)); });
+    EXPECT_LT(peak - before, kBytes + kBytes / 2);
+    auto rows = c->fetch_all("SELECT v FROM t");
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->size(), 1u);
+    EXPECT_TRUE(rows->front().at(0) == params[0]);
+  }
 }
 
 TEST_F(ConnectionTest, StatementsAreCachedAndTheLeastRecentlyUsedIsEvicted) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -26,6 +27,7 @@ inline Value text_value(std::string_view v) { return Value{std::string(v)}; }
 inline Value opt_int(const std::optional<std::int64_t>& v) { return v ? Value{*v} : Value{}; }
 inline Value opt_real(const std::optional<double>& v) { return v ? Value{*v} : Value{}; }
 inline Value opt_text(const std::optional<std::string>& v) { return v ? Value{*v} : Value{}; }
+inline Value opt_text(std::optional<std::string>&& v) { return v ? Value{std::move(*v)} : Value{}; }
 // Flags are stored TRUE when set and NULL when not; FALSE is never written.
 inline Value flag_value(bool set) { return set ? Value{std::int64_t{1}} : Value{}; }
 

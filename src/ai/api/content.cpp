@@ -78,11 +78,15 @@ SharedString content_text(const Content& content) {
 // JSON text
 
 tl::expected<std::string, std::string> content_to_json(const Content& content) {
-  xjson::Writer writer;
   if (const SharedString* text = content.as_text()) {
-    writer.string(text->view());
-    return std::move(writer).str();
+    // Room for the quotes and some escapes up front: a long reply's text grown by doubling would
+    // hold the outgrown copy beside the new one.
+    std::string out;
+    out.reserve(text->size() + text->size() / 16 + 2);
+    xjson::append_quoted(out, text->view());
+    return out;
   }
+  xjson::Writer writer;
   const std::vector<Part>& parts = *content.as_parts();
   // Nothing is written unless every part can be.
   for (const Part& part : parts) {

@@ -129,7 +129,7 @@ EngineResult<void> write_message_content(::xdb::Pool& pool, std::int64_t message
   }
   auto conn = pool.acquire();
   if (!conn) return tl::unexpected(store_error(conn.error()));
-  auto r = xdb::update_message_content(conn->get(), message_id, json);
+  auto r = xdb::update_message_content(conn->get(), message_id, std::move(json));
   if (!r) return tl::unexpected(store_error(r.error()));
   return {};
 }

@@ -12,6 +12,7 @@
 #include "tovana_ai_chat/xdb/thread/create_thread.h"
 #include "xruntime/io_runtime.h"
 #include "xruntime/test_support.h"
+#include "xstd/allocation_test_support.h"
 
 namespace tovana_ai_chat {
 namespace {
@@ -168,6 +169,25 @@ TEST_F(ContentWrites, AbsentContentAndInMemoryPartsAreStoredAsNull) {
   EXPECT_EQ(stored(id), "null:");
   ASSERT_TRUE(write_message_content(*pool, id, ai::Content::parts({ai::Part::base64_file(xstd::SharedString("AA=="))})));
   EXPECT_EQ(stored(id), "null:");
+}
+
+// A long reply's write holds its JSON text and the row the store builds of it, no copy of either
+// beside them: every write of a 10 MB reply would otherwise add tens of megabytes to the
+// program's peak. The text needs escapes (a table's line feeds), so its JSON is longer than it.
+TEST_F(ContentWrites, ALongReplyIsWrittenWithoutCopiesOfItsText) {
+#if !defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the heap is watched under the sanitizers only";
+#endif
+  std::int64_t id = message();
+  std::string table = "| # | name |\n|---|---|\n";
+  for (int row = 0; table.size() < (std::size_t{8} << 20); ++row) table += "| " + std::to_string(row) + " | cell **b** |\n";
+  const ai::Content content = text(table);
+  const std::size_t before = xstd::testing::peak_allocated([] {});
+  const std::size_t peak = xstd::testing::peak_allocated([&] { ASSERT_TRUE(write_message_content(*pool, id, content)); });
+  EXPECT_LT(peak - before, 3 * table.size());
+  auto json = ai::content_to_json(content);
+  ASSERT_TRUE(json);
+  EXPECT_EQ(stored(id), "text:" + *json);
 }
 
 }  // namespace
