@@ -515,6 +515,8 @@ struct Renderer::Impl {
   // caller's side the memory of a record and what it asked for.
   Scene pending[2];
   int next_pending = 0;
+  // The groups of the scene handed over last, to tell the next one's move by (the caller's side).
+  std::vector<PlacedGroup> handed_groups;
   std::optional<FrameRecord> caller_spare;
   bool caller_reuse = true;
   // The caller's side: the scene handed over last (in `pending`) is what the target shows, drawn
@@ -1120,8 +1122,9 @@ struct Renderer::Impl {
     std::optional<FrameRecord> record = record_of(scene, target, reuse_frames, std::exchange(spare_record, std::nullopt));
     return draw_frame(scene, std::move(record), atlas->generation());
   }
-  tl::expected<void, Error> draw_frame(const Scene& scene, std::optional<FrameRecord> record, std::uint64_t generation) {
-    auto drawn = draw(scene, std::move(record), generation);
+  tl::expected<void, Error> draw_frame(const Scene& scene, std::optional<FrameRecord> record, std::uint64_t generation,
+                                       const std::optional<RegionMove>& scene_move = std::nullopt) {
+    auto drawn = draw(scene, std::move(record), generation, scene_move);
     if (drawn && noting_first_frame() && requested.width > 0 && requested.height > 0) note_first_frame();
     if (drawn && !offscreen && !scissored_warm_started && requested.width > 0 && requested.height > 0) {
       scissored_warm_started = true;
@@ -1276,7 +1279,9 @@ struct Renderer::Impl {
   }
 
   // `record` is the scene's (none: the frame is drawn whole), `generation` the atlas's when it was painted.
-  tl::expected<void, Error> draw(const Scene& scene, std::optional<FrameRecord> record, std::uint64_t generation) {
+  // `scene_move`: the move the scene tells of since the frame before, when it tells of one.
+  tl::expected<void, Error> draw(const Scene& scene, std::optional<FrameRecord> record, std::uint64_t generation,
+                                 const std::optional<RegionMove>& scene_move) {
     if (requested.width <= 0 || requested.height <= 0) return {};
     if (lost) return tl::unexpected(Error("the OpenGL context was lost and is not recreated yet"));
     if (auto ok = context->make_current(); !ok) return ok;
@@ -1313,7 +1318,7 @@ struct Renderer::Impl {
     FramePlan plan;
     if (record && last_frame && generation == last_atlas_generation &&
         std::memcmp(&globals, &last_globals, sizeof globals) == 0) {
-      plan = plan_frame(*last_frame, *record);
+      plan = plan_frame(*last_frame, *record, scene_move);
     }
     // Until this frame is whole, the target shows nothing the next one could keep.
     spare_record = std::move(last_frame);
@@ -1772,6 +1777,7 @@ tl::expected<void, Error> Renderer::draw(const Scene& scene) {
   Impl& impl = *impl_;
   impl.first_frame_handed = true;
   impl.handed_shows = false;
+  impl.handed_groups.clear();
   impl.gl.wait();
   impl.pending_result = {};
   impl.frame_textures = impl.atlas->texture_names();
@@ -1841,6 +1847,13 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   // Copied and recorded while the frame before is drawn (from the other copy).
   Scene& next = impl.pending[impl.next_pending];
   impl.next_pending ^= 1;
+  // A scroll moves its rows' groups: the move is told to the GL thread, which then need not find
+  // it among the primitives. The groups are held until the next hand-over.
+  std::optional<RegionMove> scene_move;
+  if (impl.handed_shows && impl.asked == impl.handed_size) {
+    scene_move = moved_groups(impl.handed_groups, scene.groups(), impl.asked.width, impl.asked.height);
+  }
+  impl.handed_groups.assign(scene.groups().begin(), scene.groups().end());
   next.assign_drawn(scene);
   std::optional<FrameRecord> record =
       Impl::record_of(next, impl.asked, impl.caller_reuse, std::exchange(impl.caller_spare, std::nullopt));
@@ -1859,12 +1872,12 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   std::optional<std::chrono::steady_clock::time_point> started;
   if (profiling) started = frame_step_started();
   const auto waited = profiling ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-  impl.gl.post([&impl, &next, record = std::move(record), generation, started, handed, waited]() mutable {
+  impl.gl.post([&impl, &next, record = std::move(record), generation, scene_move, started, handed, waited]() mutable {
     const auto begun = std::chrono::steady_clock::now();
     // The drawing's own CPU time beside its wall time: a long draw that took little CPU waited for
     // a core (a loaded machine), one that took it all did more work.
     const std::chrono::nanoseconds cpu_begun = started ? thread_cpu_time() : std::chrono::nanoseconds{};
-    impl.pending_result = impl.draw_frame(next, std::move(record), generation);
+    impl.pending_result = impl.draw_frame(next, std::move(record), generation, scene_move);
     if (!impl.pending_result && impl.failed_frame) impl.failed_frame(impl.pending_result.error(), impl.lost);
     if (started) {
       const auto drawn = std::chrono::steady_clock::now();
