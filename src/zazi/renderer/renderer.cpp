@@ -429,6 +429,13 @@ struct Renderer::Impl {
   std::optional<ClipRun> damage;
   ClipRect damage_rect;  // the same in device rows, top-down
   std::vector<std::optional<ClipRect>> batch_reach;  // of the frame's batches, when drawn over damage
+  // The frame's batches, walked once: every pass over damage goes through them again. And of each
+  // sprite batch whether its sprites lie on the texel grid, once asked (-1 before).
+  const Scene* batches_scene = nullptr;
+  std::vector<PrimitiveBatch> frame_batches;
+  std::vector<std::int8_t> batch_nearest;
+  std::size_t batch_index = 0;  // of the batch being drawn
+  std::vector<ClipRect> sprite_reach;  // scratch: each sprite's clipped rectangle
   // A frame drawn over damage uploads, of the sprites, only those each pass draws, pass after pass:
   // a text's glyphs are not in the order of its lines, so those of a strip lie scattered through
   // the list, one short draw each. Per pass: the scene index of each sprite kept, and where the
@@ -856,10 +863,13 @@ struct Renderer::Impl {
 
   // The sprites of `all` each of the `passes` draws, in order.
   template <class T>
-  static void gather_by_pass(const std::vector<T>& all, std::span<const PixelRect> passes, PassSprites<T>& out) {
+  static void gather_by_pass(const std::vector<T>& all, std::span<const PixelRect> passes, PassSprites<T>& out,
+                             std::vector<ClipRect>& reach) {
     out.upload.clear();
     out.index.resize(passes.size());
     out.first.clear();
+    reach.clear();
+    for (const T& sprite : all) reach.push_back(intersect(clip_extent(sprite), clip_rect(sprite.content_mask.bounds)));
     for (std::size_t pass = 0; pass < passes.size(); ++pass) {
       const PixelRect& d = passes[pass];
       const ClipRect within{static_cast<float>(d.left), static_cast<float>(d.top), static_cast<float>(d.right),
@@ -867,7 +877,7 @@ struct Renderer::Impl {
       out.first.push_back(out.upload.size());
       out.index[pass].clear();
       for (std::size_t i = 0; i < all.size(); ++i) {
-        if (is_empty(intersect(intersect(clip_extent(all[i]), clip_rect(all[i].content_mask.bounds)), within))) continue;
+        if (is_empty(intersect(reach[i], within))) continue;
         out.index[pass].push_back(static_cast<std::uint32_t>(i));
         out.upload.push_back(all[i]);
       }
@@ -901,8 +911,8 @@ struct Renderer::Impl {
     if (auto ok = upload(pipelines.underline, scene.underlines()); !ok) return ok;
     sprites_by_pass = !passes.empty();
     if (sprites_by_pass) {
-      gather_by_pass(scene.monochrome_sprites(), passes, pass_monochrome);
-      gather_by_pass(scene.polychrome_sprites(), passes, pass_polychrome);
+      gather_by_pass(scene.monochrome_sprites(), passes, pass_monochrome, sprite_reach);
+      gather_by_pass(scene.polychrome_sprites(), passes, pass_polychrome, sprite_reach);
       if (auto ok = upload(pipelines.monochrome_sprite, pass_monochrome.upload); !ok) return ok;
       return upload(pipelines.polychrome_sprite, pass_polychrome.upload);
     }
@@ -916,7 +926,14 @@ struct Renderer::Impl {
                                          const PassSprites<T>& by_pass) {
     if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
     // Sampled as the whole batch would be, so that the damage shows what a whole frame does.
-    const bool nearest = all_on_texel_centres(batch.primitives<T>());
+    bool nearest = false;
+    if (batches_scene == batch.scene && batch_index < batch_nearest.size()) {
+      std::int8_t& known = batch_nearest[batch_index];
+      if (known < 0) known = all_on_texel_centres(batch.primitives<T>()) ? 1 : 0;
+      nearest = known == 1;
+    } else {
+      nearest = all_on_texel_centres(batch.primitives<T>());
+    }
     if (!damage || !sprites_by_pass) {
       return draw_clipped(pipeline, std::span<const T>(all), batch.start, batch.count, texture_of(batch.texture_id),
                           ProgramVariant::Full, nearest);
@@ -1287,6 +1304,8 @@ struct Renderer::Impl {
     if (auto ok = context->make_current(); !ok) return ok;
     if (check_reset()) return tl::unexpected(Error("the OpenGL context was reset; the frame is dropped"));
     rectangle_draws = 0;
+    // The scene held last may be this frame's memory with other contents.
+    batches_scene = nullptr;
     if (!filling.empty()) load_filled_states_for(scene);
 
     const TextRenderingParams& text = rendering_parameters();
@@ -1500,12 +1519,24 @@ struct Renderer::Impl {
     return {};
   }
 
+  // The scene's batches, in order (walked once a frame).
+  const std::vector<PrimitiveBatch>& batches_of(const Scene& scene) {
+    if (batches_scene != &scene) {
+      frame_batches.clear();
+      BatchIterator batches = scene.batches();
+      while (std::optional<PrimitiveBatch> batch = batches.next()) frame_batches.push_back(*batch);
+      batch_nearest.assign(frame_batches.size(), -1);
+      batches_scene = &scene;
+    }
+    return frame_batches;
+  }
+
   // For each batch of the scene, in order, a rectangle over every pixel its primitives may draw
   // (what a pass over damage tests them against): such a pass skips the batches it misses.
   void measure_batches(const Scene& scene) {
     batch_reach.clear();
-    BatchIterator batches = scene.batches();
-    while (std::optional<PrimitiveBatch> batch = batches.next()) {
+    for (const PrimitiveBatch& each : batches_of(scene)) {
+      const PrimitiveBatch* batch = &each;
       ClipRect reach{0, 0, 0, 0};
       bool any = false;
       auto add = [&](const ClipRect& extent, const ScaledBounds& mask) {
@@ -1534,10 +1565,11 @@ struct Renderer::Impl {
   }
 
   // The last quad of `scene` cleared over all of `d` (top-down pixels), when one is.
-  std::optional<PassStart> last_clear_over(const Scene& scene, const PixelRect& d) const {
+  std::optional<PassStart> last_clear_over(const Scene& scene, const PixelRect& d) {
     std::optional<PassStart> last;
-    BatchIterator batches = scene.batches();
-    for (std::size_t index = 0; std::optional<PrimitiveBatch> batch = batches.next(); ++index) {
+    const std::vector<PrimitiveBatch>& batches = batches_of(scene);
+    for (std::size_t index = 0; index < batches.size(); ++index) {
+      const PrimitiveBatch* batch = &batches[index];
       if (batch->kind != PrimitiveKind::Quad) continue;
       for (std::size_t i = 0; i < batch->count; ++i) {
         const std::optional<ClearRect>& c = quad_clears[batch->start + i];
@@ -1551,8 +1583,10 @@ struct Renderer::Impl {
   }
 
   tl::expected<void, Error> draw_batches(const Scene& scene) {
-    BatchIterator batches = scene.batches();
-    for (std::size_t index = 0; std::optional<PrimitiveBatch> batch = batches.next(); ++index) {
+    const std::vector<PrimitiveBatch>& batches = batches_of(scene);
+    for (std::size_t index = 0; index < batches.size(); ++index) {
+      const PrimitiveBatch* batch = &batches[index];
+      batch_index = index;
       if (batch->count == 0) continue;
       if (pass_start && index < pass_start->batch) continue;
       if (damage && index < batch_reach.size() && (!batch_reach[index] || is_empty(intersect(*batch_reach[index], damage_rect)))) {
