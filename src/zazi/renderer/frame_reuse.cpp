@@ -308,9 +308,42 @@ void FrameRecord::record(const Scene& scene, int width, int height) {
   }
 }
 
+std::optional<RegionMove> moved_groups(std::span<const PlacedGroup> last, std::span<const PlacedGroup> next, int width,
+                                       int height) {
+  std::optional<RegionMove> move;
+  const PlacedGroup* moved_one = nullptr;
+  for (const PlacedGroup& now : next) {
+    if (!now.group) continue;
+    const auto was = std::find_if(last.begin(), last.end(), [&](const PlacedGroup& g) { return g.group == now.group; });
+    if (was == last.end() || was->delta.y.value == now.delta.y.value) continue;
+    // A group moved otherwise than down or up a clip that stays: no one move the scene tells of.
+    if (was->delta.x.value != now.delta.x.value || !(was->clip == now.clip)) return std::nullopt;
+    const float d = now.delta.y.value - was->delta.y.value;
+    if (!std::isfinite(d) || std::floor(d) != d) return std::nullopt;
+    if (moved_one) {
+      if (!(moved_one->clip == now.clip) || move->dy != static_cast<int>(d)) return std::nullopt;
+      continue;
+    }
+    const ScaledBounds& c = now.clip;
+    const float edges[] = {c.origin.x.value, c.origin.y.value, c.origin.x.value + c.size.width.value,
+                           c.origin.y.value + c.size.height.value};
+    for (float edge : edges) {
+      if (!std::isfinite(edge) || std::floor(edge) != edge) return std::nullopt;
+    }
+    const auto column = [&](float x) { return static_cast<int>(std::clamp(x, 0.0f, static_cast<float>(width))); };
+    const auto row = [&](float y) { return static_cast<int>(std::clamp(y, 0.0f, static_cast<float>(height))); };
+    const PixelRect region{column(edges[0]), row(edges[1]), column(edges[2]), row(edges[3])};
+    if (region.empty() || std::fabs(d) >= static_cast<float>(region.bottom - region.top)) return std::nullopt;
+    moved_one = &now;
+    move = RegionMove{region, static_cast<int>(d)};
+  }
+  return move;
+}
+
 class FramePlanner {
  public:
-  FramePlanner(const FrameRecord& last, const FrameRecord& next) : last_(last), next_(next) {}
+  FramePlanner(const FrameRecord& last, const FrameRecord& next, const std::optional<RegionMove>& expected)
+      : last_(last), next_(next), expected_(expected) {}
 
   FramePlan plan() {
     FramePlan plan;
@@ -322,8 +355,17 @@ class FramePlanner {
     moved_.assign(next_.items_.size(), 0);
     used_.assign(last_.items_.size(), 0);
     match_exact();
-    std::optional<RegionMove> move = find_move(target);
-    if (move) match_moved(*move);
+    std::optional<RegionMove> move;
+    if (expected_ && contains(target, expected_->region) && !expected_->region.empty() && expected_->dy != 0 &&
+        std::abs(expected_->dy) < expected_->region.bottom - expected_->region.top) {
+      // As few as a found move needs, or it was no move of these primitives.
+      if (match_moved(*expected_) >= 4) move = expected_;
+      else unmatch_moved();
+    }
+    if (!move) {
+      move = find_move(target);
+      if (move) match_moved(*move);
+    }
 
     std::vector<PixelRect> damage;
     PixelRect kept;  // within the region: the pixels the copy fills from the last frame
@@ -611,8 +653,9 @@ class FramePlanner {
     return RegionMove{*region, dy};
   }
 
-  // Each unmatched next item is looked for as it was before the move.
-  void match_moved(const RegionMove& move) {
+  // Each unmatched next item is looked for as it was before the move; answers how many were found.
+  std::size_t match_moved(const RegionMove& move) {
+    std::size_t found = 0;
     const PixelRect& r = move.region;
     const PixelRect kept_pixels = intersect(r, moved(r, move.dy));
     const ClipRect kept{static_cast<float>(kept_pixels.left), static_cast<float>(kept_pixels.top),
@@ -629,19 +672,33 @@ class FramePlanner {
         match_[i] = static_cast<int>(j);
         moved_[i] = 1;
         used_[j] = 1;
+        ++found;
         return true;
       });
+    }
+    return found;
+  }
+
+  void unmatch_moved() {
+    for (std::size_t i = 0; i < next_.items_.size(); ++i) {
+      if (!moved_[i]) continue;
+      used_[static_cast<std::size_t>(match_[i])] = 0;
+      match_[i] = -1;
+      moved_[i] = 0;
     }
   }
 
   const FrameRecord& last_;
   const FrameRecord& next_;
+  const std::optional<RegionMove>& expected_;
   std::vector<int> match_;  // the last item each next item is, or -1
   std::vector<char> moved_;
   std::vector<char> used_;
   std::vector<int> latest_;
 };
 
-FramePlan plan_frame(const FrameRecord& last, const FrameRecord& next) { return FramePlanner(last, next).plan(); }
+FramePlan plan_frame(const FrameRecord& last, const FrameRecord& next, const std::optional<RegionMove>& expected) {
+  return FramePlanner(last, next, expected).plan();
+}
 
 }  // namespace zazi

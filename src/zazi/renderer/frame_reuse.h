@@ -11,6 +11,7 @@
 // parameters stay the same; the renderer draws everything again when either changes.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -106,7 +107,15 @@ inline constexpr std::size_t kMaxDamageRects = 4;
 // At most kMaxDamageRects rectangles, none overlapping, that cover `rects`.
 std::vector<PixelRect> merge_damage(std::vector<PixelRect> rects);
 
-// How `next` is drawn given that `last` is on the target.
-FramePlan plan_frame(const FrameRecord& last, const FrameRecord& next);
+// The move the scene itself tells of: every group placed in both scenes with the same clip and
+// columns that moved, moved by one whole number of rows, within that clip (whole pixels on a
+// `width` × `height` target). A list's scroll moves its rows' groups so; finding the move from
+// the primitives alone walks every one of them.
+std::optional<RegionMove> moved_groups(std::span<const PlacedGroup> last, std::span<const PlacedGroup> next, int width,
+                                       int height);
+
+// How `next` is drawn given that `last` is on the target. A move `expected` (say by the scene) is
+// tried first; one that keeps too little is dropped for the one the primitives agree on.
+FramePlan plan_frame(const FrameRecord& last, const FrameRecord& next, const std::optional<RegionMove>& expected = std::nullopt);
 
 }  // namespace zazi

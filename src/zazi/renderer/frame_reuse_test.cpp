@@ -282,6 +282,103 @@ TEST(FrameReuse, PlansWhatChangedAndWhatMoved) {
   }
 }
 
+// Groups placed in two scenes, and the move they tell of.
+TEST(FrameReuse, TheSceneTellsOfTheMoveItsGroupsMadeTogether) {
+  const auto a = std::make_shared<const PaintedGroup>(), b = std::make_shared<const PaintedGroup>(),
+             c = std::make_shared<const PaintedGroup>();
+  const ScaledBounds clip = rect(kLeft, kTop, kColumnWidth, kColumnHeight);
+  const PixelRect region{10, 30, 210, 170};
+  auto at = [&](const std::shared_ptr<const PaintedGroup>& g, float x, float y, ScaledBounds within) {
+    return PlacedGroup{g, {ScaledPixels(x), ScaledPixels(y)}, within};
+  };
+  const std::vector<PlacedGroup> last{at(a, 0, 0, clip), at(b, 0, 30, clip), at(c, 0, 60, clip)};
+  struct Case {
+    const char* name;
+    std::vector<PlacedGroup> next;
+    std::optional<RegionMove> move;
+  };
+  const Case cases[] = {
+      {"all scrolled down", {at(a, 0, 12, clip), at(b, 0, 42, clip), at(c, 0, 72, clip)}, RegionMove{region, 12}},
+      {"scrolled up, one gone, one new", {at(b, 0, 4, clip), at(c, 0, 34, clip), at(std::make_shared<const PaintedGroup>(), 0, 64, clip)},
+       RegionMove{region, -26}},
+      {"one moved, the rest still", {at(a, 0, 0, clip), at(b, 0, 37, clip), at(c, 0, 60, clip)}, RegionMove{region, 7}},
+      {"nothing moved", last, std::nullopt},
+      {"two moves", {at(a, 0, 12, clip), at(b, 0, 43, clip), at(c, 0, 72, clip)}, std::nullopt},
+      {"by part of a pixel", {at(a, 0, 12.5f, clip), at(b, 0, 42.5f, clip), at(c, 0, 72.5f, clip)}, std::nullopt},
+      {"sideways too", {at(a, 3, 12, clip), at(b, 0, 42, clip), at(c, 0, 72, clip)}, std::nullopt},
+      {"its clip changed", {at(a, 0, 12, rect(kLeft, kTop, kColumnWidth, 100)), at(b, 0, 42, clip)}, std::nullopt},
+      {"a clip on part of a pixel",
+       {at(a, 0, 12, rect(kLeft, kTop + 0.5f, kColumnWidth, kColumnHeight)), at(b, 0, 42, rect(kLeft, kTop + 0.5f, kColumnWidth, kColumnHeight))},
+       std::nullopt},
+      {"past the clip's height", {at(a, 0, 140, clip), at(b, 0, 170, clip), at(c, 0, 200, clip)}, std::nullopt},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    EXPECT_EQ(moved_groups(last, k.next, kWidth, kHeight), k.move);
+  }
+  // Its clip past the target, the move is of the part on it.
+  const ScaledBounds tall = rect(kLeft, kTop, 400, 400);
+  EXPECT_EQ(moved_groups(std::vector<PlacedGroup>{at(a, 0, 0, tall)}, std::vector<PlacedGroup>{at(a, 0, 12, tall)}, kWidth, kHeight),
+            (RegionMove{{10, 30, kWidth, kHeight}, 12}));
+}
+
+// Rounded bubbles scrolled in a viewport and, below it, a line of `status` glyphs.
+Scene bubbles_scene(float scroll, int status) {
+  Scene scene;
+  scene.insert_primitive(quad(rect(0, 0, kWidth, kHeight), rgb(0.97f, 0.97f, 0.97f)));
+  const ContentMask viewport{rect(kLeft, kTop, kColumnWidth, kColumnHeight)};
+  for (int row = -2; row < 10; ++row) {
+    Quad bubble = quad(rect(20, kTop + static_cast<float>(row) * 20 + scroll, 150, 16), rgb(0.8f, 0.85f, 1 - 0.03f * static_cast<float>(row)), viewport);
+    bubble.corner_radii = corners(5, 5, 5, 5);
+    scene.insert_primitive(bubble);
+  }
+  for (int k = 0; k < status; ++k) {
+    scene.insert_primitive(mono_sprite(rect(4 + static_cast<float>(k % 46) * 5, 180 + static_cast<float>(k / 46) * 7, 4, 6),
+                                       rgb(0.2f, 0.2f, 0.2f), AtlasTile{}));
+  }
+  scene.finish();
+  return scene;
+}
+
+// A move the scene tells of is taken where the primitives alone do not tell it (most of what
+// changed is new), and one that they do not bear out is dropped for the move they agree on.
+TEST(FrameReuse, PlansTheMoveTheSceneTellsOfWhenThePrimitivesBearItOut) {
+  const PixelRect region{10, 30, 210, 170};
+  {
+    const FrameRecord last(bubbles_scene(0, 0), kWidth, kHeight), next(bubbles_scene(13, 92), kWidth, kHeight);
+    ASSERT_FALSE(plan_frame(last, next).move);
+    const FramePlan plan = plan_frame(last, next, RegionMove{region, 13});
+    ASSERT_FALSE(plan.full);
+    EXPECT_EQ(plan.move, (RegionMove{region, 13}));
+    EXPECT_TRUE(covers(plan.damage, {10, 30, 210, 43}));
+    EXPECT_TRUE(covers(plan.damage, {4, 180, 233, 193}));
+    EXPECT_LT(area(plan) * 4, static_cast<long long>(kWidth) * kHeight);
+  }
+  const Column still;
+  Column scrolled = still;
+  scrolled.scroll = 13;
+  const Tiles tiles{};
+  const FrameRecord last(column_scene(still, tiles), kWidth, kHeight), next(column_scene(scrolled, tiles), kWidth, kHeight);
+  const FramePlan found = plan_frame(last, next);
+  ASSERT_EQ(found.move, (RegionMove{region, 13}));
+  const struct {
+    const char* name;
+    RegionMove told;
+  } cases[] = {
+      {"the move found", {region, 13}},
+      {"another distance", {region, 7}},
+      {"a region where nothing moved", {{210, 30, 240, 170}, 13}},
+      {"a region off the target", {{10, 30, 210, 230}, 13}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    const FramePlan plan = plan_frame(last, next, k.told);
+    EXPECT_EQ(plan.full, found.full);
+    EXPECT_EQ(plan.move, found.move);
+    EXPECT_EQ(plan.damage, found.damage);
+  }
+}
+
 std::unique_ptr<Renderer> offscreen() {
   auto made = Renderer::create_offscreen({kWidth, kHeight});
   EXPECT_TRUE(made.has_value()) << (made ? "" : made.error().debug_text());

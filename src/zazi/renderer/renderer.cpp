@@ -429,6 +429,13 @@ struct Renderer::Impl {
   std::optional<ClipRun> damage;
   ClipRect damage_rect;  // the same in device rows, top-down
   std::vector<std::optional<ClipRect>> batch_reach;  // of the frame's batches, when drawn over damage
+  // The frame's batches, walked once: every pass over damage goes through them again. And of each
+  // sprite batch whether its sprites lie on the texel grid, once asked (-1 before).
+  const Scene* batches_scene = nullptr;
+  std::vector<PrimitiveBatch> frame_batches;
+  std::vector<std::int8_t> batch_nearest;
+  std::size_t batch_index = 0;  // of the batch being drawn
+  std::vector<ClipRect> sprite_reach;  // scratch: each sprite's clipped rectangle
   // A frame drawn over damage uploads, of the sprites, only those each pass draws, pass after pass:
   // a text's glyphs are not in the order of its lines, so those of a strip lie scattered through
   // the list, one short draw each. Per pass: the scene index of each sprite kept, and where the
@@ -515,6 +522,8 @@ struct Renderer::Impl {
   // caller's side the memory of a record and what it asked for.
   Scene pending[2];
   int next_pending = 0;
+  // The groups of the scene handed over last, to tell the next one's move by (the caller's side).
+  std::vector<PlacedGroup> handed_groups;
   std::optional<FrameRecord> caller_spare;
   bool caller_reuse = true;
   // The caller's side: the scene handed over last (in `pending`) is what the target shows, drawn
@@ -854,10 +863,13 @@ struct Renderer::Impl {
 
   // The sprites of `all` each of the `passes` draws, in order.
   template <class T>
-  static void gather_by_pass(const std::vector<T>& all, std::span<const PixelRect> passes, PassSprites<T>& out) {
+  static void gather_by_pass(const std::vector<T>& all, std::span<const PixelRect> passes, PassSprites<T>& out,
+                             std::vector<ClipRect>& reach) {
     out.upload.clear();
     out.index.resize(passes.size());
     out.first.clear();
+    reach.clear();
+    for (const T& sprite : all) reach.push_back(intersect(clip_extent(sprite), clip_rect(sprite.content_mask.bounds)));
     for (std::size_t pass = 0; pass < passes.size(); ++pass) {
       const PixelRect& d = passes[pass];
       const ClipRect within{static_cast<float>(d.left), static_cast<float>(d.top), static_cast<float>(d.right),
@@ -865,7 +877,7 @@ struct Renderer::Impl {
       out.first.push_back(out.upload.size());
       out.index[pass].clear();
       for (std::size_t i = 0; i < all.size(); ++i) {
-        if (is_empty(intersect(intersect(clip_extent(all[i]), clip_rect(all[i].content_mask.bounds)), within))) continue;
+        if (is_empty(intersect(reach[i], within))) continue;
         out.index[pass].push_back(static_cast<std::uint32_t>(i));
         out.upload.push_back(all[i]);
       }
@@ -899,8 +911,8 @@ struct Renderer::Impl {
     if (auto ok = upload(pipelines.underline, scene.underlines()); !ok) return ok;
     sprites_by_pass = !passes.empty();
     if (sprites_by_pass) {
-      gather_by_pass(scene.monochrome_sprites(), passes, pass_monochrome);
-      gather_by_pass(scene.polychrome_sprites(), passes, pass_polychrome);
+      gather_by_pass(scene.monochrome_sprites(), passes, pass_monochrome, sprite_reach);
+      gather_by_pass(scene.polychrome_sprites(), passes, pass_polychrome, sprite_reach);
       if (auto ok = upload(pipelines.monochrome_sprite, pass_monochrome.upload); !ok) return ok;
       return upload(pipelines.polychrome_sprite, pass_polychrome.upload);
     }
@@ -914,7 +926,14 @@ struct Renderer::Impl {
                                          const PassSprites<T>& by_pass) {
     if (auto ok = draw_sprites_texture_check(batch.texture_id); !ok) return ok;
     // Sampled as the whole batch would be, so that the damage shows what a whole frame does.
-    const bool nearest = all_on_texel_centres(batch.primitives<T>());
+    bool nearest = false;
+    if (batches_scene == batch.scene && batch_index < batch_nearest.size()) {
+      std::int8_t& known = batch_nearest[batch_index];
+      if (known < 0) known = all_on_texel_centres(batch.primitives<T>()) ? 1 : 0;
+      nearest = known == 1;
+    } else {
+      nearest = all_on_texel_centres(batch.primitives<T>());
+    }
     if (!damage || !sprites_by_pass) {
       return draw_clipped(pipeline, std::span<const T>(all), batch.start, batch.count, texture_of(batch.texture_id),
                           ProgramVariant::Full, nearest);
@@ -1120,8 +1139,9 @@ struct Renderer::Impl {
     std::optional<FrameRecord> record = record_of(scene, target, reuse_frames, std::exchange(spare_record, std::nullopt));
     return draw_frame(scene, std::move(record), atlas->generation());
   }
-  tl::expected<void, Error> draw_frame(const Scene& scene, std::optional<FrameRecord> record, std::uint64_t generation) {
-    auto drawn = draw(scene, std::move(record), generation);
+  tl::expected<void, Error> draw_frame(const Scene& scene, std::optional<FrameRecord> record, std::uint64_t generation,
+                                       const std::optional<RegionMove>& scene_move = std::nullopt) {
+    auto drawn = draw(scene, std::move(record), generation, scene_move);
     if (drawn && noting_first_frame() && requested.width > 0 && requested.height > 0) note_first_frame();
     if (drawn && !offscreen && !scissored_warm_started && requested.width > 0 && requested.height > 0) {
       scissored_warm_started = true;
@@ -1276,12 +1296,16 @@ struct Renderer::Impl {
   }
 
   // `record` is the scene's (none: the frame is drawn whole), `generation` the atlas's when it was painted.
-  tl::expected<void, Error> draw(const Scene& scene, std::optional<FrameRecord> record, std::uint64_t generation) {
+  // `scene_move`: the move the scene tells of since the frame before, when it tells of one.
+  tl::expected<void, Error> draw(const Scene& scene, std::optional<FrameRecord> record, std::uint64_t generation,
+                                 const std::optional<RegionMove>& scene_move) {
     if (requested.width <= 0 || requested.height <= 0) return {};
     if (lost) return tl::unexpected(Error("the OpenGL context was lost and is not recreated yet"));
     if (auto ok = context->make_current(); !ok) return ok;
     if (check_reset()) return tl::unexpected(Error("the OpenGL context was reset; the frame is dropped"));
     rectangle_draws = 0;
+    // The scene held last may be this frame's memory with other contents.
+    batches_scene = nullptr;
     if (!filling.empty()) load_filled_states_for(scene);
 
     const TextRenderingParams& text = rendering_parameters();
@@ -1313,7 +1337,7 @@ struct Renderer::Impl {
     FramePlan plan;
     if (record && last_frame && generation == last_atlas_generation &&
         std::memcmp(&globals, &last_globals, sizeof globals) == 0) {
-      plan = plan_frame(*last_frame, *record);
+      plan = plan_frame(*last_frame, *record, scene_move);
     }
     // Until this frame is whole, the target shows nothing the next one could keep.
     spare_record = std::move(last_frame);
@@ -1495,12 +1519,24 @@ struct Renderer::Impl {
     return {};
   }
 
+  // The scene's batches, in order (walked once a frame).
+  const std::vector<PrimitiveBatch>& batches_of(const Scene& scene) {
+    if (batches_scene != &scene) {
+      frame_batches.clear();
+      BatchIterator batches = scene.batches();
+      while (std::optional<PrimitiveBatch> batch = batches.next()) frame_batches.push_back(*batch);
+      batch_nearest.assign(frame_batches.size(), -1);
+      batches_scene = &scene;
+    }
+    return frame_batches;
+  }
+
   // For each batch of the scene, in order, a rectangle over every pixel its primitives may draw
   // (what a pass over damage tests them against): such a pass skips the batches it misses.
   void measure_batches(const Scene& scene) {
     batch_reach.clear();
-    BatchIterator batches = scene.batches();
-    while (std::optional<PrimitiveBatch> batch = batches.next()) {
+    for (const PrimitiveBatch& each : batches_of(scene)) {
+      const PrimitiveBatch* batch = &each;
       ClipRect reach{0, 0, 0, 0};
       bool any = false;
       auto add = [&](const ClipRect& extent, const ScaledBounds& mask) {
@@ -1529,10 +1565,11 @@ struct Renderer::Impl {
   }
 
   // The last quad of `scene` cleared over all of `d` (top-down pixels), when one is.
-  std::optional<PassStart> last_clear_over(const Scene& scene, const PixelRect& d) const {
+  std::optional<PassStart> last_clear_over(const Scene& scene, const PixelRect& d) {
     std::optional<PassStart> last;
-    BatchIterator batches = scene.batches();
-    for (std::size_t index = 0; std::optional<PrimitiveBatch> batch = batches.next(); ++index) {
+    const std::vector<PrimitiveBatch>& batches = batches_of(scene);
+    for (std::size_t index = 0; index < batches.size(); ++index) {
+      const PrimitiveBatch* batch = &batches[index];
       if (batch->kind != PrimitiveKind::Quad) continue;
       for (std::size_t i = 0; i < batch->count; ++i) {
         const std::optional<ClearRect>& c = quad_clears[batch->start + i];
@@ -1546,8 +1583,10 @@ struct Renderer::Impl {
   }
 
   tl::expected<void, Error> draw_batches(const Scene& scene) {
-    BatchIterator batches = scene.batches();
-    for (std::size_t index = 0; std::optional<PrimitiveBatch> batch = batches.next(); ++index) {
+    const std::vector<PrimitiveBatch>& batches = batches_of(scene);
+    for (std::size_t index = 0; index < batches.size(); ++index) {
+      const PrimitiveBatch* batch = &batches[index];
+      batch_index = index;
       if (batch->count == 0) continue;
       if (pass_start && index < pass_start->batch) continue;
       if (damage && index < batch_reach.size() && (!batch_reach[index] || is_empty(intersect(*batch_reach[index], damage_rect)))) {
@@ -1772,6 +1811,7 @@ tl::expected<void, Error> Renderer::draw(const Scene& scene) {
   Impl& impl = *impl_;
   impl.first_frame_handed = true;
   impl.handed_shows = false;
+  impl.handed_groups.clear();
   impl.gl.wait();
   impl.pending_result = {};
   impl.frame_textures = impl.atlas->texture_names();
@@ -1841,6 +1881,13 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   // Copied and recorded while the frame before is drawn (from the other copy).
   Scene& next = impl.pending[impl.next_pending];
   impl.next_pending ^= 1;
+  // A scroll moves its rows' groups: the move is told to the GL thread, which then need not find
+  // it among the primitives. The groups are held until the next hand-over.
+  std::optional<RegionMove> scene_move;
+  if (impl.handed_shows && impl.asked == impl.handed_size) {
+    scene_move = moved_groups(impl.handed_groups, scene.groups(), impl.asked.width, impl.asked.height);
+  }
+  impl.handed_groups.assign(scene.groups().begin(), scene.groups().end());
   next.assign_drawn(scene);
   std::optional<FrameRecord> record =
       Impl::record_of(next, impl.asked, impl.caller_reuse, std::exchange(impl.caller_spare, std::nullopt));
@@ -1859,12 +1906,12 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   std::optional<std::chrono::steady_clock::time_point> started;
   if (profiling) started = frame_step_started();
   const auto waited = profiling ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-  impl.gl.post([&impl, &next, record = std::move(record), generation, started, handed, waited]() mutable {
+  impl.gl.post([&impl, &next, record = std::move(record), generation, scene_move, started, handed, waited]() mutable {
     const auto begun = std::chrono::steady_clock::now();
     // The drawing's own CPU time beside its wall time: a long draw that took little CPU waited for
     // a core (a loaded machine), one that took it all did more work.
     const std::chrono::nanoseconds cpu_begun = started ? thread_cpu_time() : std::chrono::nanoseconds{};
-    impl.pending_result = impl.draw_frame(next, std::move(record), generation);
+    impl.pending_result = impl.draw_frame(next, std::move(record), generation, scene_move);
     if (!impl.pending_result && impl.failed_frame) impl.failed_frame(impl.pending_result.error(), impl.lost);
     if (started) {
       const auto drawn = std::chrono::steady_clock::now();
