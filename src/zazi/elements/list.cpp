@@ -94,8 +94,9 @@ bool can_move(const ListItemRecord& r, Point<Pixels> origin, Size<Pixels> size, 
   if (top < bottom && (top < r.drawn_top + dy - 1e-3f || bottom > r.drawn_bottom + dy + 1e-3f)) return false;
   if (r.hover_tested.empty()) return true;
   const Point<Pixels> pointer = window.mouse_position();
+  // Edges included, as the window's hit test takes them.
   auto inside = [&](float x, float y, float w, float h) {
-    return pointer.x.value >= x && pointer.x.value < x + w && pointer.y.value >= y + dy && pointer.y.value < y + dy + h;
+    return pointer.x.value >= x && pointer.x.value <= x + w && pointer.y.value >= y + dy && pointer.y.value <= y + dy + h;
   };
   for (const Hitbox& h : r.hitboxes) {
     if (std::find(r.hover_tested.begin(), r.hover_tested.end(), h.id) == r.hover_tested.end()) continue;

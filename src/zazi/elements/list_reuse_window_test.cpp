@@ -281,5 +281,23 @@ TEST(ListReuse, ANotifiedRowAHoveredRowAndAnAnimatedRowDrawAgain) {
   }
 }
 
+// The pointer rests on a button's edges too: the window's hit test takes a box's right and bottom
+// edges as inside it, and so must the list when it judges whether a moved row is hovered.
+TEST(ListReuse, ARowMovedUnderThePointerOnAButtonsEdgeShowsTheButtonHovered) {
+  struct Case {
+    const char* where;
+    float x;
+  };
+  for (const Case c : {Case{"left edge", 174}, Case{"middle", 190}, Case{"right edge", 214}}) {
+    Rows reused(true), every(false);
+    for (Rows* r : {&reused, &every}) r->send(test::move_to(c.x, 60));
+    for (int i = 0; i < 12; ++i) {
+      reused.send(test::wheel_pixels(c.x, 60, -10));
+      every.send(test::wheel_pixels(c.x, 60, -10));
+      expect_same(reused, every, std::string(c.where) + ", step " + std::to_string(i));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zazi
