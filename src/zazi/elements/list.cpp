@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <optional>
 
 namespace zazi {
 namespace {
@@ -79,10 +80,23 @@ ContentMask widened(const ContentMask& mask) {
   return wide;
 }
 
+// The answer of the last hover test the item made of `id`, if it made one.
+std::optional<bool> last_answer(const ListItemRecord& r, HitboxId id) {
+  for (auto it = r.hover_tested.rbegin(); it != r.hover_tested.rend(); ++it) {
+    if (it->first == id) return it->second;
+  }
+  return std::nullopt;
+}
+
+bool is_own_hitbox(const ListItemRecord& r, HitboxId id) {
+  return std::any_of(r.hitboxes.begin(), r.hitboxes.end(), [id](const Hitbox& h) { return h.id == id; });
+}
+
 // Whether the item's recorded work, moved from where it was drawn to `origin`, shows what drawing
 // it there would: the same clip, a whole number of device pixels down or up and not across, only
-// what was drawn then comes into view, and the pointer over none of the hitboxes whose hover it
-// tested.
+// what was drawn then comes into view, and the pointer over each of its tested hitboxes that was
+// hovered then and over none of the others. Over one is not yet hovered (what is drawn later may
+// cover it): the list's paint checks those against the frame's hit test.
 bool can_move(const ListItemRecord& r, Point<Pixels> origin, Size<Pixels> size, const Window& window) {
   const ContentMask mask = window.content_mask();
   if (!r.has_painted || !(r.mask == mask) || origin.x.value != r.drawn_at.x.value) return false;
@@ -94,15 +108,29 @@ bool can_move(const ListItemRecord& r, Point<Pixels> origin, Size<Pixels> size, 
   if (top < bottom && (top < r.drawn_top + dy - 1e-3f || bottom > r.drawn_bottom + dy + 1e-3f)) return false;
   if (r.hover_tested.empty()) return true;
   const Point<Pixels> pointer = window.mouse_position();
+  // Edges included, as the window's hit test takes them.
   auto inside = [&](float x, float y, float w, float h) {
-    return pointer.x.value >= x && pointer.x.value < x + w && pointer.y.value >= y + dy && pointer.y.value < y + dy + h;
+    return pointer.x.value >= x && pointer.x.value <= x + w && pointer.y.value >= y + dy && pointer.y.value <= y + dy + h;
   };
   for (const Hitbox& h : r.hitboxes) {
-    if (std::find(r.hover_tested.begin(), r.hover_tested.end(), h.id) == r.hover_tested.end()) continue;
+    const std::optional<bool> was = last_answer(r, h.id);
+    if (!was) continue;
     const Bounds<Pixels>& b = h.bounds;
     const ScaledBounds& m = h.content_mask.bounds;
-    if (inside(b.origin.x.value, b.origin.y.value, b.size.width.value, b.size.height.value) &&
-        inside(m.origin.x.value, m.origin.y.value, m.size.width.value, m.size.height.value))
+    const bool over = inside(b.origin.x.value, b.origin.y.value, b.size.width.value, b.size.height.value) &&
+                      inside(m.origin.x.value, m.origin.y.value, m.size.width.value, m.size.height.value);
+    if (over != *was) return false;
+  }
+  return true;
+}
+
+// Whether every hitbox of the moved item that was hovered when it was drawn is hovered in the
+// frame's hit test.
+bool still_hovered(const ListItemRecord& r, const Window& window) {
+  const MouseHitTest& test = window.mouse_hit_test();
+  const auto hovered_end = test.ids.begin() + static_cast<std::ptrdiff_t>(std::min(test.hover_count, test.ids.size()));
+  for (const Hitbox& h : r.hitboxes) {
+    if (last_answer(r, h.id) == std::optional<bool>(true) && std::find(test.ids.begin(), hovered_end, h.id) == hovered_end)
       return false;
   }
   return true;
@@ -275,10 +303,17 @@ List::Prepainted List::prepaint(const std::optional<UniqueElementId>&, Bounds<Pi
 void List::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, std::monostate&, Prepainted& prepainted,
                  Window& window, App& app) {
   std::vector<std::pair<std::size_t, std::shared_ptr<ListItemRecord>>> records;
+  std::vector<std::size_t> stale;
   window.with_content_mask(ContentMask{bounds}, [&](Window& w) {
     for (ItemLayout& item : prepainted.response.item_layouts) {
       if (item.moved) {
         ListItemRecord& r = *item.moved;
+        // What is drawn after the list covers the pointer (or the pointer left the window): the
+        // item would show a hover it no longer has. The frame is drawn again, the item afresh.
+        if (!still_hovered(r, w)) {
+          stale.push_back(item.index);
+          w.draw_again();
+        }
         const PaintMark start = w.paint_mark();
         w.reuse_paint_moved(r.paint, item.offset, r.painted, r.bounds.origin + item.offset - r.drawn_at);
         r.paint = {start, w.paint_mark()};
@@ -308,7 +343,10 @@ void List::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, s
       // Work that depends on the pointer or the next frame, or holds what cannot be moved, is
       // drawn again next time.
       const bool movable = !item.pinned && r.prepaint.start.deferred_draws == r.prepaint.end.deferred_draws &&
-                           r.paint.start.input_handlers == r.paint.end.input_handlers;
+                           r.paint.start.input_handlers == r.paint.end.input_handlers &&
+                           std::none_of(r.hover_tested.begin(), r.hover_tested.end(), [&r](const auto& test) {
+                             return test.second && !is_own_hitbox(r, test.first);
+                           });
       records.emplace_back(item.index, movable ? item.recording : nullptr);
     }
   });
@@ -316,6 +354,9 @@ void List::paint(const std::optional<UniqueElementId>&, Bounds<Pixels> bounds, s
     auto inner = state.inner().borrow_mut();
     for (auto& [index, record] : records) {
       if (index < inner->items.count()) inner->items.set_record(index, std::move(record));
+    }
+    for (std::size_t index : stale) {
+      if (index < inner->items.count()) inner->items.set_record(index, nullptr);
     }
     std::vector<std::size_t> drawn;
     for (const ItemLayout& item : prepainted.response.item_layouts) {

@@ -45,9 +45,14 @@ struct Rows {
   std::map<std::size_t, int> clicks;
   std::vector<std::pair<std::size_t, geometry::Point<Pixels>>> presses;
   bool animate_row_1 = false;
+  // Each row a group whose box turns darker while the pointer is over the row.
+  bool group_hover = false;
   // Read by the window's root beside the list, as a composer beside a thread: its length sets the
   // width of a bar over the list.
   std::optional<Entity<Label>> beside;
+  // Drawn after the list while its text is not empty: a box that shows nothing and takes the
+  // mouse over the buttons' column, as an overlay would.
+  std::optional<Entity<Label>> cover;
   AnyWindowHandle handle;
 
   explicit Rows(bool reuse) {
@@ -107,6 +112,10 @@ struct Rows {
       ticker.on_paint = [](Window& window, App&) { window.on_next_frame([](Window&, App&) {}); };
       box = std::move(box).child(AnyElement::make(std::move(ticker)));
     }
+    if (group_hover) {
+      box = std::move(box).group_hover("Row", [](StyleRefinement& s) { s.background = Fill(Hsla{0.0f, 0.0f, 0.4f, 1.0f}); });
+      return into_element(div().group("Row").child(std::move(box)));
+    }
     return into_element(std::move(box));
   }
 
@@ -130,6 +139,14 @@ struct Rows {
         s.background = Fill(Hsla{0.3f, 0.6f, 0.5f, 1.0f});
       }));
     }
+    if (cover && !cover->read(app).text.empty()) {
+      root = std::move(root).child(div().block_mouse().style([](StyleRefinement& s) {
+        s.position = Position::Absolute;
+        s.inset.top = geometry::Length(px(40));
+        s.inset.left = geometry::Length(px(40));
+        s.size = {geometry::Length(px(60)), geometry::Length(px(40))};
+      }));
+    }
     return into_element(std::move(root));
   }
 
@@ -141,6 +158,18 @@ struct Rows {
     auto image = control().read_frame();
     if (!image) ADD_FAILURE() << image.error().debug_text();
     return image ? std::move(*image) : RgbaImage{};
+  }
+  // The top of the row the pointer's height `y` falls in, and its index.
+  std::pair<std::size_t, float> row_at(float y) const {
+    const ListOffset top = state.logical_scroll_top().value_or(ListOffset{});
+    float at = 20.0f - top.offset_in_item.value;
+    std::size_t ix = top.item_ix;
+    while (at + row_height(ix) < y) at += row_height(ix++);
+    return {ix, at};
+  }
+  static float row_height(std::size_t ix) { return 30.0f + static_cast<float>((ix * 37) % 5) * 15.0f; }
+  std::uint64_t frames_drawn() {
+    return *w.update_window(handle, [](Window& window, App&) { return window.frame_index(); });
   }
   int total_renders() const {
     int n = 0;
@@ -279,6 +308,88 @@ TEST(ListReuse, ANotifiedRowAHoveredRowAndAnAnimatedRowDrawAgain) {
     every.send(test::wheel_pixels(190, 60, -10));
     expect_same(reused, every, "hovered, step " + std::to_string(i));
   }
+}
+
+// The pointer rests on a button's edges too: the window's hit test takes a box's right and bottom
+// edges as inside it, and so must the list when it judges whether a moved row is hovered.
+TEST(ListReuse, ARowMovedUnderThePointerOnAButtonsEdgeShowsTheButtonHovered) {
+  struct Case {
+    const char* where;
+    float x;
+  };
+  for (const Case c : {Case{"left edge", 174}, Case{"middle", 190}, Case{"right edge", 214}}) {
+    Rows reused(true), every(false);
+    for (Rows* r : {&reused, &every}) r->send(test::move_to(c.x, 60));
+    for (int i = 0; i < 12; ++i) {
+      reused.send(test::wheel_pixels(c.x, 60, -10));
+      every.send(test::wheel_pixels(c.x, 60, -10));
+      expect_same(reused, every, std::string(c.where) + ", step " + std::to_string(i));
+    }
+  }
+}
+
+// A row whose button stays under the pointer while the list scrolls keeps it hovered: it is moved,
+// not drawn again, and each frame shows what a list drawing every row shows.
+TEST(ListReuse, ARowThatStaysHoveredIsMovedNotDrawnAgain) {
+  Rows reused(true), every(false);
+  for (Rows* r : {&reused, &every}) r->send(test::move_to(190, 60));
+  int kept = 0;
+  for (int i = 0; i < 16; ++i) {
+    // Hovered before and after the step: the button's top 10 px or less above the pointer.
+    const auto [row, top] = reused.row_at(60);
+    const bool stays = top <= 60.0f && top >= 50.0f;
+    const int renders = reused.renders[row];
+    reused.send(test::wheel_pixels(190, 60, -10));
+    every.send(test::wheel_pixels(190, 60, -10));
+    expect_same(reused, every, "step " + std::to_string(i));
+    if (!stays || i == 0) continue;
+    ++kept;
+    EXPECT_EQ(reused.renders[row], renders) << "row " << row << ", step " << i;
+  }
+  EXPECT_GE(kept, 2);
+}
+
+// What is drawn after the list may come over the pointer in the very frame that moves a hovered
+// row: that row is then not hovered, and the frame shows it as a list drawing every row does (the
+// list finds it out once the frame's hit test is made, and the frame is drawn once more).
+TEST(ListReuse, ACoverThatComesOverTheHoveredRowAsItMovesShowsItPlain) {
+  Rows reused(true), every(false);
+  for (Rows* r : {&reused, &every}) {
+    r->group_hover = true;
+    r->w.t.update([&](App& app) { r->cover = app.new_entity<Label>([](auto&) { return Label{}; }); });
+    (void)r->w.update_window(r->handle, [](Window& window, App&) { window.refresh(); });
+    r->send(test::move_to(60, 60));
+  }
+  auto set_cover = [](Rows& r, const char* text) {
+    r.w.t.update([&](App& app) {
+      r.cover->update(app, [text](Label& l, Context<Label>& cx) {
+        l.text = text;
+        cx.notify();
+      });
+    });
+  };
+  int twice = 0, covered = 0;
+  for (int i = 0; i < 16; ++i) {
+    // The cover comes with a scroll that leaves the hovered row under the pointer, and goes again
+    // in a frame of its own (the wheel over it would not reach the list).
+    const auto [row, top] = reused.row_at(60);
+    const bool stays = top + Rows::row_height(row) - 10.0f >= 60.0f;
+    covered += stays;
+    const std::uint64_t before = reused.frames_drawn();
+    for (Rows* r : {&reused, &every}) {
+      set_cover(*r, stays ? "cover" : "");
+      r->send(test::wheel_pixels(60, 60, -10));
+    }
+    expect_same(reused, every, "covered, step " + std::to_string(i));
+    twice += reused.frames_drawn() - before == 2;
+    for (Rows* r : {&reused, &every}) {
+      set_cover(*r, "");
+      r->control().request_frame();
+    }
+    expect_same(reused, every, "uncovered, step " + std::to_string(i));
+  }
+  EXPECT_GE(covered, 2);
+  EXPECT_EQ(twice, covered) << "each time a moved row was found covered";
 }
 
 }  // namespace

@@ -43,8 +43,9 @@ using ListRenderItem = std::function<AnyElement(std::size_t index, Window&, App&
 // An item's work: drawn once under a mask reaching past the list's clip, so that what scrolls into
 // view was drawn too, and moved from frame to frame after. It keeps its hitboxes and primitives as
 // drawn there, the span of it that mask let through, the clip it was shown in, the entities it read
-// and the hitboxes whose hover it tested (none of them hovered, or no record is kept); and where
-// its work lies in the frame last drawn (ranges, bounds), whose listeners and the rest are moved on.
+// and the hover tests it made with their answers (only its own hitboxes may have been hovered, or
+// no record is kept); and where its work lies in the frame last drawn (ranges, bounds), whose
+// listeners and the rest are moved on.
 struct ListItemRecord {
   std::uint64_t frame = 0;
   Pixels width{};
@@ -53,7 +54,7 @@ struct ListItemRecord {
   float drawn_top = 0, drawn_bottom = 0;
   ContentMask mask;
   EntityIdSet accessed;
-  std::vector<HitboxId> hover_tested;
+  std::vector<std::pair<HitboxId, bool>> hover_tested;  // in the order made
   std::vector<Hitbox> hitboxes;
   std::shared_ptr<const PaintedGroup> painted;
   bool has_painted = false;
@@ -69,8 +70,7 @@ struct ItemLayout {
   std::shared_ptr<ListItemRecord> moved;
   // Being recorded: what the item's render read, and where its work starts in the window's logs.
   std::shared_ptr<ListItemRecord> recording;
-  // Set when its render, prepaint or paint tested a hovered hitbox, asked for the next frame or
-  // drew a cached view.
+  // Set when its render, prepaint or paint asked for the next frame or drew a cached view.
   bool pinned = false;
   // Drawn past the list's clip for later frames to move; not when it draws again because what it
   // read changed (a growing reply would draw far more than it shows at every change).
@@ -80,17 +80,14 @@ struct ItemLayout {
   MarkRange<PrepaintMark> prepaint_range;
 };
 
-// Runs f(), one phase of a recorded item's work, and notes in the item what pins it to the frame.
+// Runs f(), one phase of a recorded item's work, and notes in the item the hover tests it made and
+// what pins it to the frame.
 template <class F>
 void list_item_record_phase(ItemLayout& item, const Window& window, F&& f) {
   const std::size_t hover_from = window.hover_test_count(), requests = window.next_frame_request_count(),
                     cached = window.cached_view_count();
   f();
-  for (std::size_t i = hover_from; i < window.hover_test_count(); ++i) {
-    const auto& [id, hovered] = window.hover_test(i);
-    item.pinned |= hovered;
-    item.recording->hover_tested.push_back(id);
-  }
+  for (std::size_t i = hover_from; i < window.hover_test_count(); ++i) item.recording->hover_tested.push_back(window.hover_test(i));
   item.pinned |= window.next_frame_request_count() != requests || window.cached_view_count() != cached;
 }
 

@@ -477,6 +477,10 @@ class Window {
   // ---- frame cycle -----------------------------------------------------------------------------
   // Outside a draw: every cached view renders again and the next frame request draws.
   void refresh();
+  // While painting: what was moved from the last frame turned out, against this frame's hit test,
+  // to show other than drawing it afresh would. The frame is drawn once more before it is presented
+  // (once: a second such frame is drawn at the next request instead).
+  void draw_again() noexcept { draw_again_ = true; }
   // The view being drawn is notified at the next frame request (animations).
   void notify_view_next_frame();
   void on_next_frame(UniqueFunction<void(Window&, App&)> callback);
@@ -585,6 +589,8 @@ class Window {
   std::shared_ptr<xstd::RefCell<std::vector<UniqueFunction<void(Window&, App&)>>>> next_frame_callbacks_;
   std::shared_ptr<bool> needs_present_;
   bool drawing_deferred_ = false;
+  bool draw_again_ = false;
+  bool drawing_again_ = false;
   FramePhase phase_ = FramePhase::None;
 
   // input

@@ -295,6 +295,15 @@ void window_draw(Window& window, App& app) {
     if (!inv->dirty_views.empty() || missed) inv->mark_dirty();
   }
   *window.needs_present_ = true;
+  if (std::exchange(window.draw_again_, false)) {
+    if (window.drawing_again_) {
+      window.invalidator_->borrow_mut()->mark_dirty();
+    } else {
+      window.drawing_again_ = true;
+      window_draw(window, app);
+      window.drawing_again_ = false;
+    }
+  }
 }
 
 void window_present(Window& window) {
