@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "xlayout/solver.h"
+#include "xstd/allocation_test_support.h"
 #include "xstd/test_small_stack.h"
 
 namespace xlayout {
@@ -116,6 +117,24 @@ TEST(TreeTest, ClearInvalidatesOldIds) {
   EXPECT_EQ(again.index, old.index);
   EXPECT_NE(again, old);
   EXPECT_TRUE(t.contains(again));
+}
+
+// A tree much smaller than the one before it gives back the room of the larger one's nodes.
+TEST(TreeTest, MuchSmallerTreeGivesTheRoomOfALargerOneBack) {
+  Tree t;
+  const std::size_t base = xstd::testing::allocated_bytes();
+  for (int i = 0; i < 20000; ++i) t.new_leaf({});
+  t.clear();
+  const std::size_t large = xstd::testing::allocated_bytes() - base;
+  const NodeId small = t.new_leaf(sized(3, 4));
+  t.clear();
+  const std::size_t after = xstd::testing::allocated_bytes() - base;
+  EXPECT_LT(after, large / 10) << "a tree of 20,000 nodes held " << large << " bytes";
+  // The tree goes on as before.
+  EXPECT_FALSE(t.contains(small));
+  const NodeId leaf = t.new_leaf(sized(5, 6));
+  t.compute_layout(leaf, kMaxContent);
+  EXPECT_EQ(t.layout(leaf).size.width, 5.0f);
 }
 
 TEST(TreeDeathTest, StaleIdIsFatal) {
