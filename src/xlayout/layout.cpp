@@ -240,8 +240,14 @@ void Tree::clear() {
   // Measure functions hold their callers' state, which may not outlive the generation.
   for (const std::uint32_t i : impl_->measured) impl_->nodes[i].measure = nullptr;
   impl_->measured.clear();
-  // Slots past this generation's only hold older results; a much smaller tree gives them back.
-  if (impl_->nodes.size() > 2 * std::size_t{impl_->live} + 1024) impl_->nodes.resize(impl_->live);
+  // Slots past this generation's only hold older results; a much smaller tree gives them back, and
+  // their room too (one frame of a long reply's blocks would hold megabytes of it for good). A node
+  // is over a kilobyte: the slack is counted in bytes.
+  constexpr std::size_t kSlackNodes = (std::size_t{256} << 10) / sizeof(Node);
+  if (impl_->nodes.size() > 2 * std::size_t{impl_->live} + kSlackNodes) {
+    impl_->nodes.resize(impl_->live);
+    impl_->nodes.shrink_to_fit();
+  }
   impl_->live = 0;
   ++impl_->generation;
 }

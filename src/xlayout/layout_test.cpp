@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "xlayout/solver.h"
+#include "xstd/allocation_test_support.h"
 #include "xstd/test_small_stack.h"
 
 namespace xlayout {
@@ -116,6 +117,33 @@ TEST(TreeTest, ClearInvalidatesOldIds) {
   EXPECT_EQ(again.index, old.index);
   EXPECT_NE(again, old);
   EXPECT_TRUE(t.contains(again));
+}
+
+// A tree much smaller than the one before it gives back the room of the larger one's nodes: after
+// a frame of thousands of nodes, one of a few hundred (a window after a long reply) too.
+TEST(TreeTest, MuchSmallerTreeGivesTheRoomOfALargerOneBack) {
+  struct Case {
+    int large, small;
+    double at_most;  // of the large tree's room
+  };
+  for (const Case& c : {Case{20000, 1, 0.1}, Case{2000, 500, 0.5}}) {
+    Tree t;
+    const std::size_t base = xstd::testing::allocated_bytes();
+    for (int i = 0; i < c.large; ++i) t.new_leaf({});
+    t.clear();
+    const std::size_t large = xstd::testing::allocated_bytes() - base;
+    NodeId small{};
+    for (int i = 0; i < c.small; ++i) small = t.new_leaf(sized(3, 4));
+    t.clear();
+    const std::size_t after = xstd::testing::allocated_bytes() - base;
+    EXPECT_LT(static_cast<double>(after), c.at_most * static_cast<double>(large))
+        << c.large << " nodes then " << c.small << ": " << large << " bytes, then " << after;
+    // The tree goes on as before.
+    EXPECT_FALSE(t.contains(small));
+    const NodeId leaf = t.new_leaf(sized(5, 6));
+    t.compute_layout(leaf, kMaxContent);
+    EXPECT_EQ(t.layout(leaf).size.width, 5.0f);
+  }
 }
 
 TEST(TreeDeathTest, StaleIdIsFatal) {

@@ -1,6 +1,7 @@
 #pragma once
 // Tests that bound a single allocation or the live heap: the sanitizer runtime lets a test watch
 // the allocator.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +26,16 @@ inline std::size_t resident_bytes() {
   if (std::fscanf(f, "%llu %llu", &size, &resident) != 2) resident = 0;
   std::fclose(f);
   return static_cast<std::size_t>(resident) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// The heap bytes in use now, every thread's (the sanitizer's count under it, else glibc's).
+inline std::size_t allocated_bytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
 }
 
 inline thread_local bool watching_allocations = false;

@@ -68,7 +68,20 @@ void Arena::clear() {
   entries.clear();
   entries_.swap(entries);  // keep the storage for the next frame
   for (std::size_t i = 0; i <= current_ && i < chunks_.size(); ++i) chunks_[i].offset = chunks_[i].start;
+  // A generation far larger than the rest (a frame of a long reply's blocks) keeps its chunks only
+  // while later ones come near it: chunks none of the last few generations reached go back.
+  const std::size_t reached = std::min(current_ + 1, chunks_.size());
   current_ = 0;
+  if (reached == chunks_.size()) {
+    most_reached_ = reached;
+    clears_short_ = 0;
+    return;
+  }
+  most_reached_ = clears_short_ == 0 ? reached : std::max(most_reached_, reached);
+  if (++clears_short_ < kArenaUnreachedClears) return;
+  for (std::size_t i = most_reached_; i < chunks_.size(); ++i) std::free(chunks_[i].start);
+  chunks_.resize(most_reached_);
+  clears_short_ = 0;
 }
 
 xstd::RefCell<Arena>& element_arena() {

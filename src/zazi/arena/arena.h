@@ -136,7 +136,13 @@ class Arena {
   ValidityRef validity_;
   std::size_t chunk_size_;
   std::size_t current_ = 0;
+  // The most chunks a generation reached over the clears since all of them were last reached.
+  std::size_t most_reached_ = 1;
+  std::size_t clears_short_ = 0;
 };
+
+// Clears in a row that leave chunks unreached before those chunks go back to the heap.
+inline constexpr std::size_t kArenaUnreachedClears = 8;
 
 inline constexpr std::size_t kElementArenaChunkSize = 0x100000;
 

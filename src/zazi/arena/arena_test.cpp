@@ -105,6 +105,38 @@ TEST(ArenaTest, BoxesOfTheClearedGenerationAreInvalidEvenWhenTheMemoryIsReused) 
   EXPECT_EQ(fresh.get(), 2);
 }
 
+// Chunks that one large generation added go back once the generations after it stay short of
+// them for a few clears in a row; those a later generation reaches stay.
+TEST(ArenaTest, ChunksUnreachedForAFewClearsGoBack) {
+  struct Case {
+    const char* what;
+    std::vector<int> later;  // ints each later generation allocates
+    std::size_t chunks;      // the chunks left
+  };
+  const Case cases[] = {
+      {"all short", std::vector<int>(kArenaUnreachedClears, 1), 1},
+      {"one clear fewer", std::vector<int>(kArenaUnreachedClears - 1, 1), 4},
+      {"a later generation reaching two chunks", {1, 1, 20, 1, 1, 1, 1, 1}, 2},
+      {"one reaching them all again", {1, 1, 1, 60, 1, 1, 1, 1, 1}, 4},
+      {"then all short", {1, 1, 1, 60, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 1},
+  };
+  for (const Case& c : cases) {
+    Arena arena(64);  // 16 ints a chunk
+    for (int i = 0; i < 60; ++i) arena.alloc<int>([i] { return i; });
+    ASSERT_EQ(arena.chunk_count(), 4u) << c.what;
+    arena.clear();
+    for (int n : c.later) {
+      for (int i = 0; i < n; ++i) arena.alloc<int>([i] { return i; });
+      arena.clear();
+    }
+    EXPECT_EQ(arena.chunk_count(), c.chunks) << c.what;
+    // What is left still serves a large generation.
+    std::vector<ArenaBox<int>> boxes;
+    for (int i = 0; i < 60; ++i) boxes.push_back(arena.alloc<int>([i] { return i; }));
+    EXPECT_EQ(boxes.back().get(), 59) << c.what;
+  }
+}
+
 TEST(ArenaTest, ElementArenaIsPerThread) {
   auto box = arena_alloc<int>([] { return 5; });
   std::size_t other_len = 0;

@@ -191,29 +191,50 @@ std::uint64_t LineBoxStateCache::next_frame_id() noexcept {
 LineBoxStateCache::LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform, LineCacheSpareBound spare)
     : platform_(std::move(platform)), spare_bound_(spare), frame_id_(next_frame_id()) {}
 
+namespace {
+
+// The heap an entry holds: its key and state with their nodes and counts, the text, and the runs,
+// glyphs and lines laid out.
+std::size_t held_bytes(const LineCacheKey& key, const LineBoxState& state) {
+  constexpr std::size_t kNodes = 128;
+  std::size_t n = kNodes + sizeof(LineCacheKey) + sizeof(LineBoxState) + key.text.size();
+  if (key.line_layout_runs.size() > 1) n += key.line_layout_runs.size() * sizeof(LineLayoutRun);
+  if (state.layout.runs.size() > 4) n += state.layout.runs.capacity() * sizeof(GlyphRun);
+  for (const GlyphRun& run : state.layout.runs) n += run.glyphs.capacity() * sizeof(ShapedGlyph);
+  if (state.segments.size() > 1) n += state.segments.capacity() * sizeof(Segment);
+  return n;
+}
+
+}  // namespace
+
 LineBoxStateCache::Map::node_type LineBoxStateCache::take_spare_locked(Map::iterator it) {
   spare_.text_bytes -= it->first->text.size();
+  spare_.held_bytes -= held_bytes(*it->first, *it->second);
   return spare_.lines.extract(it);
 }
 
 void LineBoxStateCache::release_locked(Map::node_type node) {
-  if (spare_bound_.entries == 0 || spare_bound_.text_bytes == 0) return;
+  if (spare_bound_.entries == 0 || spare_bound_.text_bytes == 0 || spare_bound_.held_bytes == 0) return;
   KeyPtr key = node.key();
   const std::size_t bytes = key->text.size();
+  const std::size_t held = held_bytes(*key, *node.mapped());
   // An equal key already spare was released first and stays (a lookup takes spare keys back before
   // it computes one anew, so this does not happen).
   if (!spare_.lines.insert(std::move(node)).inserted) return;
   spare_.text_bytes += bytes;
+  spare_.held_bytes += held;
   spare_.order.push_back(std::move(key));
 }
 
 void LineBoxStateCache::trim_spare_locked() {
   while (!spare_.order.empty() &&
-         (spare_.lines.size() > spare_bound_.entries || spare_.text_bytes > spare_bound_.text_bytes)) {
+         (spare_.lines.size() > spare_bound_.entries || spare_.text_bytes > spare_bound_.text_bytes ||
+          spare_.held_bytes > spare_bound_.held_bytes)) {
     const KeyPtr key = std::move(spare_.order.front());
     spare_.order.pop_front();
     if (auto it = spare_.lines.find(key); it != spare_.lines.end() && it->first == key) {
       spare_.text_bytes -= key->text.size();
+      spare_.held_bytes -= held_bytes(*key, *it->second);
       spare_.lines.erase(it);
     }
   }
@@ -234,6 +255,11 @@ std::size_t LineBoxStateCache::spare_len() {
 std::size_t LineBoxStateCache::spare_text_bytes() {
   std::lock_guard lock(previous_lock_);
   return spare_.text_bytes;
+}
+
+std::size_t LineBoxStateCache::spare_held_bytes() {
+  std::lock_guard lock(previous_lock_);
+  return spare_.held_bytes;
 }
 
 std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text, std::span<const LineLayoutRun> runs,

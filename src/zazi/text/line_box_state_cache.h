@@ -54,11 +54,14 @@ struct LineCacheQuery {
 // Lengths and numbers only: the text itself may be a secret typed into a field.
 std::string debug_string(const LineCacheQuery& key);
 
-// How much of what frames have stopped using a cache keeps; past either bound the longest released
-// goes first. Lines cost some tens of bytes a byte of text laid out, so the default holds a few MB.
+// How much of what frames have stopped using a cache keeps; past any bound the longest released
+// goes first. Lines cost some tens of bytes a byte of text laid out, so the text alone does not
+// bound their memory: the heap their glyphs and lines hold does (a long reply streamed past the
+// view releases its lines by the hundred, and would otherwise leave megabytes of them behind).
 struct LineCacheSpareBound {
   std::size_t entries = 2048;
   std::size_t text_bytes = 128 * 1024;
+  std::size_t held_bytes = 1 << 20;
 };
 
 class LineBoxStateCache {
@@ -93,6 +96,8 @@ class LineBoxStateCache {
   // Entries released and kept in the spare, and their texts' bytes (for tests).
   std::size_t spare_len();
   std::size_t spare_text_bytes();
+  // What the spare's entries hold on the heap, as the bound counts it (for tests).
+  std::size_t spare_held_bytes();
 
  private:
   using KeyPtr = std::shared_ptr<const LineCacheKey>;
@@ -137,6 +142,7 @@ class LineBoxStateCache {
     Map lines;
     std::deque<KeyPtr> order;
     std::size_t text_bytes = 0;
+    std::size_t held_bytes = 0;
   };
   Map::node_type take_spare_locked(Map::iterator it);
   void release_locked(Map::node_type node);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "xlog/test_capture.h"
+#include "xstd/allocation_test_support.h"
 #include "zazi/text/line_box.h"
 #include "zazi/text/text_system.h"
 #include "zazi/text/text_test_support.h"
@@ -354,6 +355,34 @@ TEST_F(LineBoxTest, SpareGivesKeptLinesBackAndStaysBounded) {
     ASSERT_LE(cache.spare_text_bytes(), 200u) << "frame " << frame;
   }
   EXPECT_GT(cache.spare_len(), 0u);
+}
+
+// A long reply streamed past the view releases its lines by the hundred, well within the spare's
+// entries and text bytes: what stays of them is bounded by the heap they hold, the newest kept.
+TEST_F(LineBoxTest, SpareHoldsBoundedHeapOfManyReleasedLines) {
+  LineBoxStateCache cache(platform_);
+  auto get = [&](const std::string& text) {
+    LineLayoutRun run = mono_run(text.size());
+    return cache.get(text, std::span(&run, 1), nullptr, px(200), std::nullopt, std::nullopt);
+  };
+  std::vector<std::string> texts;
+  for (int i = 0; i < 400; ++i) {
+    std::string text = "paragraph " + std::to_string(i) + ":";
+    while (text.size() < 300) text += " words of a reply";
+    texts.push_back(std::move(text));
+  }
+  const std::size_t before = xstd::testing::allocated_bytes();
+  for (const std::string& text : texts) get(text);
+  cache.finish_frame();
+  cache.finish_frame();
+  const std::size_t held = xstd::testing::allocated_bytes() - before;
+  const std::size_t spared = cache.spare_len();
+  EXPECT_LE(held, std::size_t{2} << 20) << "the spare holds " << spared << " entries";
+  EXPECT_GT(spared, 50u);
+  // What the spare kept comes back without being laid out again.
+  const std::size_t computed = cache.computed();
+  for (const std::string& text : texts) get(text);
+  EXPECT_EQ(cache.computed() - computed, texts.size() - spared);
 }
 
 TEST_F(LineBoxTest, CacheKeyCoversWrapWidthAndModeButNotColour) {
