@@ -128,10 +128,8 @@ bool can_move(const ListItemRecord& r, Point<Pixels> origin, Size<Pixels> size, 
 // frame's hit test.
 bool still_hovered(const ListItemRecord& r, const Window& window) {
   const MouseHitTest& test = window.mouse_hit_test();
-  const auto hovered_end = test.ids.begin() + static_cast<std::ptrdiff_t>(std::min(test.hover_count, test.ids.size()));
   for (const Hitbox& h : r.hitboxes) {
-    if (last_answer(r, h.id) == std::optional<bool>(true) && std::find(test.ids.begin(), hovered_end, h.id) == hovered_end)
-      return false;
+    if (last_answer(r, h.id) == std::optional<bool>(true) && !test.is_hovered(h.id)) return false;
   }
   return true;
 }

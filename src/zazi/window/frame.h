@@ -3,6 +3,7 @@
 // requests, deferred draws, tooltips, input handlers), its scene, and the element states it keeps.
 // A window owns two, the rendered frame (hit testing, dispatch, reuse) and the next frame (being
 // built); they swap at the end of a draw and the old one is emptied keeping its storage.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,12 @@ struct Hitbox {
 struct MouseHitTest {
   xstd::SmallVector<HitboxId, 8> ids;
   std::size_t hover_count = 0;
+  // Whether `id` is among the hovered ones. Window::is_hitbox_hovered also records the question
+  // for a drawn item's reuse; this does not.
+  bool is_hovered(HitboxId id) const {
+    const auto end = ids.begin() + static_cast<std::ptrdiff_t>(std::min(hover_count, ids.size()));
+    return std::find(ids.begin(), end, id) != end;
+  }
   friend bool operator==(const MouseHitTest& a, const MouseHitTest& b) {
     return a.hover_count == b.hover_count && a.ids.size() == b.ids.size() &&
            std::equal(a.ids.begin(), a.ids.end(), b.ids.begin());

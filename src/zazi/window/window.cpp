@@ -173,9 +173,7 @@ Hitbox Window::insert_hitbox(const geometry::Bounds<Pixels>& bounds, HitboxBehav
 }
 
 bool Window::is_hitbox_hovered(HitboxId id) const {
-  const auto& ids = mouse_hit_test_.ids;
-  std::size_t n = std::min(mouse_hit_test_.hover_count, ids.size());
-  const bool hovered = std::find(ids.begin(), ids.begin() + n, id) != ids.begin() + n;
+  const bool hovered = mouse_hit_test_.is_hovered(id);
   if (phase_ == FramePhase::Prepaint || phase_ == FramePhase::Paint) hover_tests_.emplace_back(id, hovered);
   return hovered;
 }

@@ -408,9 +408,13 @@ TEST(HitTest, TopmostFirstWithBlockingBehaviours) {
   MouseHitTest hit = frame.hit_test({Pixels(5), Pixels(5)});
   EXPECT_THAT(std::vector<HitboxId>(hit.ids.begin(), hit.ids.end()), ElementsAre(3, 2, 1));
   EXPECT_EQ(hit.hover_count, 2u);  // 1 lies beneath the blocker: hit (it may scroll) but not hovered
+  for (auto [id, hovered] : {std::pair<HitboxId, bool>{3, true}, {2, true}, {1, false}, {4, false}})
+    EXPECT_EQ(hit.is_hovered(id), hovered) << id;
   add(4, 20, HitboxBehavior::BlockMouse);
   hit = frame.hit_test({Pixels(5), Pixels(5)});
   EXPECT_THAT(std::vector<HitboxId>(hit.ids.begin(), hit.ids.end()), ElementsAre(4));
+  EXPECT_TRUE(hit.is_hovered(4));
+  EXPECT_FALSE(hit.is_hovered(3));
   // Edges count; the content mask clips.
   hit = frame.hit_test({Pixels(50), Pixels(50)});
   EXPECT_THAT(std::vector<HitboxId>(hit.ids.begin(), hit.ids.end()), ElementsAre(2, 1));
