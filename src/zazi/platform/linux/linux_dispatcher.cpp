@@ -124,6 +124,11 @@ void LinuxDispatcher::dispatch(Runnable runnable, std::optional<TaskLabel> label
   }
 }
 
+std::size_t LinuxDispatcher::idle_worker_count() {
+  std::lock_guard lock(pool_mutex_);
+  return idle_workers_.size();
+}
+
 void LinuxDispatcher::dispatch_on_main_thread(Runnable runnable) {
   Runnable dropped;
   {

@@ -38,6 +38,8 @@ class LinuxDispatcher final : public PlatformDispatcher {
   // shutdown it drops them instead (closing their tasks). Returns the number taken.
   std::size_t drain_main_queue();
   unsigned worker_count() const { return static_cast<unsigned>(workers_.size()); }
+  // The workers waiting for a runnable now (for tests).
+  std::size_t idle_worker_count();
 
   void shutdown();
 

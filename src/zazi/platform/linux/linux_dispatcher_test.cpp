@@ -197,14 +197,18 @@ TEST(LinuxDispatcherPool, PiecesHandedOverOneAtATimeRunOnOneWorkerAndAtOnceOnAll
     SCOPED_TRACE(std::to_string(workers) + " workers");
     auto dispatcher = std::make_shared<LinuxDispatcher>(workers);
     BackgroundExecutor background{dispatcher};
-    std::this_thread::sleep_for(50ms);  // every worker started and waiting
+    auto all_waiting = [&] {
+      const Instant deadline = Clock::now() + 5s;
+      while (dispatcher->idle_worker_count() < workers && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+      return dispatcher->idle_worker_count() == workers;
+    };
     for (int round = 0; round < 2; ++round) {
       std::set<std::thread::id> lone;
       for (int i = 0; i < 3 * static_cast<int>(workers); ++i) {
+        ASSERT_TRUE(all_waiting());
         auto id = background.block_with_timeout(5s, into_future(background.spawn(worker_id())));
         ASSERT_TRUE(id.has_value());
         lone.insert(*id);
-        std::this_thread::sleep_for(2ms);  // the worker is back waiting
       }
       EXPECT_EQ(lone.size(), 1u) << "round " << round;
       std::latch all(workers);
