@@ -976,6 +976,7 @@ struct HostileRun {
   double end_rss_mb = 0, end_anon_mb = 0;  // just before SIGTERM
   double idle_anon_mb = 0;
   double opened_anon_mb = 0;  // the conversation open, before the message goes out
+  double rested_anon_mb = 0;  // after the end, once no more goes back to the system (long_reply cases)
   std::vector<double> frames_from_start_ms;  // every frame from the reply's start (long_reply cases)
   std::vector<double> frames_after_ms;  // frames after the reply ended (cases with frames_after)
   double settle_s = -1;                 // from the reply's end to the last slow frame; -1: not within the limit
@@ -997,6 +998,20 @@ std::optional<double> keystroke_to_frame(e2e::X11User& x, const ComposerBand& ba
     std::this_thread::sleep_for(1ms);
   }
   return std::nullopt;
+}
+
+// Waits (8 s at most) until the process's anonymous memory has not fallen for 2.5 s: the heap that
+// a busy stretch grew goes back once the window rests, at most once a second.
+void wait_anonymous_steady(pid_t pid) {
+  long anon = status_kb(pid, "RssAnon");
+  double steady_since = monotonic_ms();
+  const double until = steady_since + 8000;
+  while (monotonic_ms() < until && monotonic_ms() - steady_since < 2500) {
+    std::this_thread::sleep_for(250ms);
+    const long now = status_kb(pid, "RssAnon");
+    if (now < anon - 256) steady_since = monotonic_ms();
+    anon = std::min(anon, now);
+  }
 }
 
 // PROGRAM_BENCH_HOLD=<points>:<seconds> (points among idle, opened and end, joined by commas; a
@@ -1032,6 +1047,9 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
     return std::nullopt;
   }
   chat->wait_quiet(2s, 10s);
+  // What the start grew goes back to the system once the window rests (the give-back runs at most
+  // once a second, and not at once after the start): the idle figure waits for that.
+  wait_anonymous_steady(chat->pid());
   run.idle_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmRSS")) / 1024.0;
   run.idle_anon_mb = static_cast<double>(status_kb(chat->pid(), "RssAnon")) / 1024.0;
   if (!sigterm_after_ms) hold_at("idle", chat->pid());
@@ -1093,6 +1111,10 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
     run.peak_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmHWM")) / 1024.0;
     run.end_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmRSS")) / 1024.0;
     run.end_anon_mb = static_cast<double>(status_kb(chat->pid(), "RssAnon")) / 1024.0;
+    if (c.long_reply && !sigterm_after_ms) {
+      wait_anonymous_steady(chat->pid());
+      run.rested_anon_mb = static_cast<double>(status_kb(chat->pid(), "RssAnon")) / 1024.0;
+    }
     const double at = monotonic_ms();
     kill(chat->pid(), SIGTERM);
     while (chat->running() && monotonic_ms() - at < 10000) std::this_thread::sleep_for(1ms);
@@ -1227,12 +1249,14 @@ int run_hostile(int rounds, const std::vector<std::string>& only) {
           const double anon_target = full->idle_anon_mb + 4 * reply_mb;
           std::printf("    frames from the reply's start to 3 s after its end: %zu, median %.2f ms, longest %.2f ms, %ld over "
                       "50 ms (target none: %s); anonymous memory after %.1f MB, idle %.1f MB (%.1f MB with the "
-                      "conversation open): target <= %.1f MB (idle + 4 MB x %.2f MiB): %s\n",
+                      "conversation open): target <= %.1f MB (idle + 4 MB x %.2f MiB): %s; once it rested, no typing "
+                      "%.1f MB (idle + %.1f MB)\n",
                       full->frames_from_start_ms.size(),
                       full->frames_from_start_ms.empty() ? 0.0 : percentile(full->frames_from_start_ms, 50), longest,
                       static_cast<long>(over), over == 0 && !full->frames_from_start_ms.empty() ? "met" : "NOT met",
                       full->end_anon_mb, full->idle_anon_mb, full->opened_anon_mb, anon_target, reply_mb,
-                      full->end_anon_mb <= anon_target ? "met" : "NOT met");
+                      full->end_anon_mb <= anon_target ? "met" : "NOT met", full->rested_anon_mb,
+                      full->rested_anon_mb - full->idle_anon_mb);
         }
         if (c.frames_after) {
           const double longest = max_of(full->frames_after_ms);
