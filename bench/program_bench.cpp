@@ -975,6 +975,8 @@ struct HostileRun {
   double idle_rss_mb = 0, peak_rss_mb = 0;
   double end_rss_mb = 0, end_anon_mb = 0;  // just before SIGTERM
   double idle_anon_mb = 0;
+  double opened_anon_mb = 0;  // the conversation open, before the message goes out
+  double rested_anon_mb = 0;  // after the end, once no more goes back to the system (long_reply cases)
   std::vector<double> frames_from_start_ms;  // every frame from the reply's start (long_reply cases)
   std::vector<double> frames_after_ms;  // frames after the reply ended (cases with frames_after)
   double settle_s = -1;                 // from the reply's end to the last slow frame; -1: not within the limit
@@ -998,6 +1000,35 @@ std::optional<double> keystroke_to_frame(e2e::X11User& x, const ComposerBand& ba
   return std::nullopt;
 }
 
+// Waits (8 s at most) until the process's anonymous memory has not fallen for 2.5 s: the heap that
+// a busy stretch grew goes back once the window rests, at most once a second.
+void wait_anonymous_steady(pid_t pid) {
+  long anon = status_kb(pid, "RssAnon");
+  double steady_since = monotonic_ms();
+  const double until = steady_since + 8000;
+  while (monotonic_ms() < until && monotonic_ms() - steady_since < 2500) {
+    std::this_thread::sleep_for(250ms);
+    const long now = status_kb(pid, "RssAnon");
+    if (now < anon - 256) steady_since = monotonic_ms();
+    anon = std::min(anon, now);
+  }
+}
+
+// PROGRAM_BENCH_HOLD=<points>:<seconds> (points among idle, opened and end, joined by commas; a
+// full run, not a cut one): the bench names the program's pid and waits there, for a look from
+// outside (smaps, gdb, a heap profile's quiet stretch).
+void hold_at(const char* point, pid_t pid) {
+  const char* hold = std::getenv("PROGRAM_BENCH_HOLD");
+  if (!hold) return;
+  const std::string h = hold;
+  const std::size_t colon = h.find(':');
+  const std::string points = "," + h.substr(0, colon) + ",";
+  if (points.find("," + std::string(point) + ",") == std::string::npos) return;
+  const int seconds = colon == std::string::npos ? 30 : std::atoi(h.c_str() + colon + 1);
+  std::fprintf(stderr, "holding at %s: pid %d, %d s\n", point, static_cast<int>(pid), seconds);
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+}
+
 // One run of a case: the program opens its conversation, sends, and the reply streams while a key
 // is typed into the composer once a second. With `sigterm_after_ms` the process gets SIGTERM that
 // long after the reply began, else once the reply has ended and the window settled.
@@ -1016,8 +1047,12 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
     return std::nullopt;
   }
   chat->wait_quiet(2s, 10s);
+  // What the start grew goes back to the system once the window rests (the give-back runs at most
+  // once a second, and not at once after the start): the idle figure waits for that.
+  wait_anonymous_steady(chat->pid());
   run.idle_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmRSS")) / 1024.0;
   run.idle_anon_mb = static_cast<double>(status_kb(chat->pid(), "RssAnon")) / 1024.0;
+  if (!sigterm_after_ms) hold_at("idle", chat->pid());
   // The sidebar toggle, the conversation's row, the composer's text area.
   for (auto [px, py] : {std::pair{44, 24}, std::pair{150, 120}, std::pair{600, 499}}) {
     click(x, px, py);
@@ -1031,6 +1066,8 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
     std::fprintf(stderr, "typing showed nowhere on the screen (the clicks missed the composer?)\n");
     return std::nullopt;
   }
+  run.opened_anon_mb = static_cast<double>(status_kb(chat->pid(), "RssAnon")) / 1024.0;
+  if (!sigterm_after_ms) hold_at("opened", chat->pid());
   x.key("Return");
   const double sent = monotonic_ms();
   while (group->joined() < 1 && monotonic_ms() - sent < 15000 && chat->running()) std::this_thread::sleep_for(5ms);
@@ -1069,10 +1106,15 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
         if (r.at_ms >= began) run.frames_from_start_ms.push_back(r.duration_ms);
       }
     }
+    if (!sigterm_after_ms) hold_at("end", chat->pid());
     run.sent_bytes_at_sigterm = std::min(c.text.size(), group->rounds_written() * c.deltas_per_piece * (c.deltas.empty() ? 0 : c.deltas[0].size()));
     run.peak_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmHWM")) / 1024.0;
     run.end_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmRSS")) / 1024.0;
     run.end_anon_mb = static_cast<double>(status_kb(chat->pid(), "RssAnon")) / 1024.0;
+    if (c.long_reply && !sigterm_after_ms) {
+      wait_anonymous_steady(chat->pid());
+      run.rested_anon_mb = static_cast<double>(status_kb(chat->pid(), "RssAnon")) / 1024.0;
+    }
     const double at = monotonic_ms();
     kill(chat->pid(), SIGTERM);
     while (chat->running() && monotonic_ms() - at < 10000) std::this_thread::sleep_for(1ms);
@@ -1206,13 +1248,15 @@ int run_hostile(int rounds, const std::vector<std::string>& only) {
                                           [](double ms) { return ms > 50.0; });
           const double anon_target = full->idle_anon_mb + 4 * reply_mb;
           std::printf("    frames from the reply's start to 3 s after its end: %zu, median %.2f ms, longest %.2f ms, %ld over "
-                      "50 ms (target none: %s); anonymous memory after %.1f MB, idle %.1f MB: target <= %.1f MB (idle + 4 MB "
-                      "x %.2f MiB): %s\n",
+                      "50 ms (target none: %s); anonymous memory after %.1f MB, idle %.1f MB (%.1f MB with the "
+                      "conversation open): target <= %.1f MB (idle + 4 MB x %.2f MiB): %s; once it rested, no typing "
+                      "%.1f MB (idle + %.1f MB)\n",
                       full->frames_from_start_ms.size(),
                       full->frames_from_start_ms.empty() ? 0.0 : percentile(full->frames_from_start_ms, 50), longest,
                       static_cast<long>(over), over == 0 && !full->frames_from_start_ms.empty() ? "met" : "NOT met",
-                      full->end_anon_mb, full->idle_anon_mb, anon_target, reply_mb,
-                      full->end_anon_mb <= anon_target ? "met" : "NOT met");
+                      full->end_anon_mb, full->idle_anon_mb, full->opened_anon_mb, anon_target, reply_mb,
+                      full->end_anon_mb <= anon_target ? "met" : "NOT met", full->rested_anon_mb,
+                      full->rested_anon_mb - full->idle_anon_mb);
         }
         if (c.frames_after) {
           const double longest = max_of(full->frames_after_ms);

@@ -608,7 +608,7 @@ std::string debug_string(const CodeBlockTag& tag) {
   std::string out = "CodeBlockTag { syntax_name: " + optional_text(tag.syntax_name) +
                     ", rich_text_ix: " + debug_string(tag.rich_text_ix) +
                     ", text_rich_text_range: " + debug_string(tag.text_rich_text_range) +
-                    ", span_layout: " + zazi::debug_string(tag.span_layout);
+                    ", span_layout: " + debug_string(tag.span_layout);
   if (tag.text) out += ", text: " + quoted(*tag.text);
   return out + " }";
 }

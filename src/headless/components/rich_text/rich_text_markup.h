@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "headless/components/rich_text/code_block_layout.h"
 #include "headless/components/rich_text/column_alignment.h"
 #include "xstd/chunked_store.h"
 #include "xstd/shared_string.h"
@@ -103,8 +104,8 @@ struct CodeBlockTag {
   std::optional<SharedString> syntax_name;  // the fence's info string; none for an indented block
   RichTextIx rich_text_ix;
   RichTextRange text_rich_text_range;  // (0, 0)..(0, 0) until the first text arrives
-  // The code's layout, filled when the block lays out; every copy of the markup shares it.
-  zazi::SpanLayout span_layout;
+  // The code's layout, made and filled when the block is built; every copy of the markup shares it.
+  CodeBlockLayout span_layout;
   // The code as the parser gives it, where that is not the source range (container prefixes and
   // indentation stripped).
   std::optional<SharedString> text;

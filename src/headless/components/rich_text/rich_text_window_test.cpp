@@ -501,9 +501,11 @@ TEST(RichTextWindow, FiftyThousandNestedQuotesAndThirtyThousandNestedDivsDraw) {
 // A long text of every kind of top-level block, shown through a one-item list 300 × 200 (as a reply
 // in a thread): blocks far from the band in view are left out for boxes of their heights.
 struct FarBlocks {
-  explicit FarBlocks(const std::string& markdown, zazi::ListAlignment alignment = zazi::ListAlignment::Top) {
+  explicit FarBlocks(const std::string& markdown, zazi::ListAlignment alignment = zazi::ListAlignment::Top,
+                     bool code = false) {
     RichTextWindow::Options o;
     o.height = 200;
+    o.code = code;
     o.around = [state = state, width = width, alignment](const zazi::Entity<test::TestRichText>& rich, zazi::Window&,
                                                          zazi::App&) {
       if (!*state) *state = zazi::new_list_state(1, alignment, geometry::Pixels(100));
@@ -646,6 +648,50 @@ TEST(RichTextFarBlocks, ATextGrowingAtItsEndWhileShownThereDrawsAsEveryBlockBuil
   EXPECT_GT(f.left_out(), 150u);
   f.settle();
   f.expect_as_every_block_built("at the end of the grown text");
+}
+
+// Code blocks streaming in below the view: the conversion makes none of their layouts, a frame
+// makes those of the blocks it builds (near the view) alone, and the blocks that scrolling brings
+// into view draw as they do with every block built.
+TEST(RichTextFarBlocks, OnlyTheCodeBlocksBuiltMakeTheirLayoutsAndScrolledIntoViewDrawAsEveryBlockBuilt) {
+  std::string md;
+  std::size_t first_blocks = 0;
+  for (int i = 0; i < 150; ++i) {
+    const std::string n = std::to_string(i);
+    md += "Step " + n + " reads the notes.\n\n```\nint count_" + n + "() {\n  return " + n + ";\n}\n```\n\n";
+    if (i == 4) first_blocks = md.size();
+  }
+  FarBlocks f(md.substr(0, first_blocks), zazi::ListAlignment::Top, true);
+  f.settle();
+  for (std::size_t end = first_blocks + 997; end < md.size(); end += 997) {
+    f.t->set_markdown(md.substr(0, end));
+    f.t->w->frame();
+  }
+  f.t->set_markdown(md);
+  auto layouts = [&f] {
+    return f.t->with_state([](RichTextState& s) {
+      std::pair<std::size_t, std::size_t> blocks_made{0, 0};
+      s.rich_text_markups.for_each([&](const RichTextMarkup& m) {
+        const auto* tag = std::get_if<RichTextTag>(&m);
+        if (const CodeBlockTag* block = tag ? tag->code_block() : nullptr) {
+          ++blocks_made.first;
+          blocks_made.second += block->span_layout.made();
+        }
+      });
+      return blocks_made;
+    });
+  };
+  f.settle();
+  const auto [blocks, at_top] = layouts();
+  ASSERT_EQ(blocks, 150u);
+  EXPECT_GT(at_top, 0u) << "the blocks in view lay out";
+  EXPECT_LT(at_top, 25u) << "of 150 blocks, most far below the view";
+  for (int i = 0; i < 12; ++i) f.t->w->send(zazi::test::wheel_pixels(100, 100, -40));
+  f.settle();
+  const std::size_t scrolled = layouts().second;
+  EXPECT_GT(scrolled, at_top) << "the blocks scrolled into view lay out";
+  EXPECT_LT(scrolled, 40u);
+  f.expect_as_every_block_built("after twelve wheel turns");
 }
 
 TEST(RichTextFarBlocks, AtAnotherWidthEachFrameIsThatOfEveryBlockBuiltAndFarBlocksStayLeftOut) {

@@ -72,11 +72,13 @@ LinuxDispatcher::LinuxDispatcher(unsigned worker_count) : main_thread_(std::this
   if (timer_fd_ < 0) xstd::fatal(std::string("timerfd_create failed: ") + std::strerror(errno));
   if (worker_count == 0) worker_count = std::max(2u, std::thread::hardware_concurrency());
   workers_.reserve(worker_count);
+  idle_workers_.reserve(worker_count);
+  for (unsigned i = 0; i < worker_count; ++i) worker_slots_.push_back(std::make_unique<IdleWorker>());
   for (unsigned i = 0; i < worker_count; ++i) {
-    workers_.emplace_back([this, i] {
+    workers_.emplace_back([this, i, slot = worker_slots_[i].get()] {
       std::string name = "zazi-worker-" + std::to_string(i);
       pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-      worker_loop();
+      worker_loop(*slot);
     });
   }
   timer_thread_ = std::thread([this] {
@@ -101,18 +103,30 @@ LinuxDispatcher::~LinuxDispatcher() {
 bool LinuxDispatcher::is_main_thread() { return std::this_thread::get_id() == main_thread_; }
 
 void LinuxDispatcher::dispatch(Runnable runnable, std::optional<TaskLabel> label) {
+  IdleWorker* wake = nullptr;
   {
     std::lock_guard lock(pool_mutex_);
     if (pool_stop_) {
       // Shut down: the runnable is dropped below, closing its task.
     } else {
       pool_queue_.push_back(std::move(runnable));
+      // The worker idle the shortest while: its heap holds what the work before it left there.
+      if (!idle_workers_.empty()) {
+        wake = idle_workers_.back();
+        idle_workers_.pop_back();
+        wake->woken = true;
+      }
     }
   }
-  pool_cv_.notify_one();
+  if (wake) wake->cv.notify_one();
   if (label.has_value()) {
     XLOG_DEBUG(kTarget, "TaskLabel: TaskLabel(" + std::to_string(label->value) + ")");
   }
+}
+
+std::size_t LinuxDispatcher::idle_worker_count() {
+  std::lock_guard lock(pool_mutex_);
+  return idle_workers_.size();
 }
 
 void LinuxDispatcher::dispatch_on_main_thread(Runnable runnable) {
@@ -160,12 +174,19 @@ std::size_t LinuxDispatcher::drain_main_queue() {
   return count;
 }
 
-void LinuxDispatcher::worker_loop() {
+void LinuxDispatcher::worker_loop(IdleWorker& me) {
   for (;;) {
     Runnable next;
     {
       std::unique_lock lock(pool_mutex_);
-      pool_cv_.wait(lock, [&] { return pool_stop_ || !pool_queue_.empty(); });
+      // A worker that finds work queued takes it; one woken for a runnable that another took first
+      // goes back on the list.
+      while (!pool_stop_ && pool_queue_.empty()) {
+        me.woken = false;
+        idle_workers_.push_back(&me);
+        me.cv.wait(lock, [&] { return me.woken || pool_stop_; });
+        if (!me.woken) std::erase(idle_workers_, &me);
+      }
       if (pool_stop_) return;
       next = std::move(pool_queue_.front());
       pool_queue_.pop_front();
@@ -235,7 +256,7 @@ void LinuxDispatcher::shutdown() {
       std::lock_guard lock(pool_mutex_);
       pool_stop_ = true;
     }
-    pool_cv_.notify_all();
+    for (const auto& slot : worker_slots_) slot->cv.notify_all();
     for (std::thread& worker : workers_) worker.join();
     {
       std::lock_guard lock(timer_mutex_);

@@ -1,5 +1,7 @@
 #pragma once
-// LinuxDispatcher: worker pool (hardware_concurrency threads, at least 2) for `dispatch`, a timer
+// LinuxDispatcher: worker pool (hardware_concurrency threads, at least 2) for `dispatch`, whose
+// worker that went idle last takes the next runnable (work handed over a piece at a time, as a long
+// reply's conversions, stays on one thread and in that thread's heap, not spread over all), a timer
 // thread (min-heap on steady_clock, woken through a timerfd and an eventfd) for `dispatch_after`,
 // and the main-thread queue, announced on an eventfd that the run loop polls.
 // `shutdown` stops the threads and discards what is still queued; it is idempotent.
@@ -36,6 +38,8 @@ class LinuxDispatcher final : public PlatformDispatcher {
   // shutdown it drops them instead (closing their tasks). Returns the number taken.
   std::size_t drain_main_queue();
   unsigned worker_count() const { return static_cast<unsigned>(workers_.size()); }
+  // The workers waiting for a runnable now (for tests).
+  std::size_t idle_worker_count();
 
   void shutdown();
 
@@ -49,7 +53,11 @@ class LinuxDispatcher final : public PlatformDispatcher {
     }
   };
 
-  void worker_loop();
+  struct IdleWorker {
+    std::condition_variable cv;
+    bool woken = false;  // taken off the idle list for a runnable (under pool_mutex_)
+  };
+  void worker_loop(IdleWorker& me);
   void timer_loop();
   bool arm_timerfd(std::optional<Instant> deadline);
 
@@ -61,9 +69,10 @@ class LinuxDispatcher final : public PlatformDispatcher {
   int main_event_fd_ = -1;
 
   std::mutex pool_mutex_;
-  std::condition_variable pool_cv_;
   std::deque<Runnable> pool_queue_;
   bool pool_stop_ = false;
+  std::vector<std::unique_ptr<IdleWorker>> worker_slots_;
+  std::vector<IdleWorker*> idle_workers_;  // the one idle longest first
   std::vector<std::thread> workers_;
 
   std::mutex timer_mutex_;

@@ -7,9 +7,11 @@
 
 #include <atomic>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -177,6 +179,51 @@ TEST_F(LinuxDispatcherTest, ManyThreadsWakingOneBackgroundTask) {
   auto result = background.block_with_timeout(10s, into_future(std::move(task)));
   for (std::thread& t : wakers) t.join();
   EXPECT_TRUE(result.has_value());
+}
+
+Future<std::thread::id> worker_id() { co_return std::this_thread::get_id(); }
+
+// Waits on the worker until as many pieces as the latch counts run at once.
+Future<std::thread::id> meet(std::latch* all) {
+  all->arrive_and_wait();
+  co_return std::this_thread::get_id();
+}
+
+// Pieces of work handed over one at a time, each after the one before ended (a long reply's
+// conversions), run on the worker that went idle last, so what they leave stays in one thread's
+// heap; pieces handed over at once still run on as many workers at once, after the lone ones too.
+TEST(LinuxDispatcherPool, PiecesHandedOverOneAtATimeRunOnOneWorkerAndAtOnceOnAll) {
+  for (unsigned workers : {2u, 4u, 8u}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers");
+    auto dispatcher = std::make_shared<LinuxDispatcher>(workers);
+    BackgroundExecutor background{dispatcher};
+    auto all_waiting = [&] {
+      const Instant deadline = Clock::now() + 5s;
+      while (dispatcher->idle_worker_count() < workers && Clock::now() < deadline) std::this_thread::sleep_for(1ms);
+      return dispatcher->idle_worker_count() == workers;
+    };
+    for (int round = 0; round < 2; ++round) {
+      std::set<std::thread::id> lone;
+      for (int i = 0; i < 3 * static_cast<int>(workers); ++i) {
+        ASSERT_TRUE(all_waiting());
+        auto id = background.block_with_timeout(5s, into_future(background.spawn(worker_id())));
+        ASSERT_TRUE(id.has_value());
+        lone.insert(*id);
+      }
+      EXPECT_EQ(lone.size(), 1u) << "round " << round;
+      std::latch all(workers);
+      std::vector<Task<std::thread::id>> together;
+      for (unsigned i = 0; i < workers; ++i) together.push_back(background.spawn(meet(&all)));
+      std::set<std::thread::id> met;
+      for (Task<std::thread::id>& task : together) {
+        auto id = background.block_with_timeout(5s, into_future(std::move(task)));
+        ASSERT_TRUE(id.has_value()) << "a piece waited for a worker that was never woken";
+        met.insert(*id);
+      }
+      EXPECT_EQ(met.size(), workers);
+    }
+    dispatcher->shutdown();
+  }
 }
 
 TEST_F(LinuxDispatcherTest, ShutdownClosesTasksStillWaitingOnTimers) {

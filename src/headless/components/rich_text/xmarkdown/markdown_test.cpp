@@ -981,6 +981,59 @@ TEST(MarkdownConversion, FencesGrownByteByByteShareTheirBlockAndKeepEveryListAsI
 // may not join, cut in two deltas at every pair of points (inside a fence's own line, inside its
 // run of backticks, between a line feed and a closing fence, ...): each delta's markups equal one
 // conversion of that prefix.
+// A reply of many code blocks, converted whole or in deltas: the conversion makes no block's layout
+// (most blocks of a long reply are never shown, and each layout is a state of its own), and the
+// layout made through one copy of a list is the one every other copy of that block holds.
+TEST(MarkdownConversion, ACodeBlocksLayoutIsMadeWhenFirstAskedForAndSharedByEveryCopy) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) {
+    const std::string n = std::to_string(i);
+    text += "Step " + n + ":\n\n```cpp\nint f" + n + "() { return " + n + "; }\n```\n\n";
+  }
+  const std::size_t deltas[] = {text.size(), 32, 1};
+  for (std::size_t delta : deltas) {
+    SCOPED_TRACE("deltas of " + std::to_string(delta) + " bytes");
+    MarkdownConversion conversion;
+    SharedString growing;
+    std::vector<RichTextMarkups> held;
+    for (std::size_t at = 0; at < text.size(); at += delta) {
+      growing.append(std::string_view(text).substr(at, delta));
+      held.push_back(conversion.convert(growing));
+    }
+    auto blocks_of = [](const RichTextMarkups& markups) {
+      std::vector<CodeBlockTag> blocks;
+      markups.for_each([&](const RichTextMarkup& m) {
+        const auto* tag = std::get_if<RichTextTag>(&m);
+        if (const CodeBlockTag* block = tag ? tag->code_block() : nullptr) blocks.push_back(*block);
+      });
+      return blocks;
+    };
+    const RichTextMarkups copy = held.back();
+    const std::vector<CodeBlockTag> blocks = blocks_of(held.back());
+    ASSERT_EQ(blocks.size(), 40u);
+    for (const CodeBlockTag& b : blocks) ASSERT_FALSE(b.span_layout.made()) << debug_string(b);
+    // Asked for through the copy's block 10 only: the list's own block 10 holds that layout, and
+    // so does the list of every earlier delta whose block 10 was closed already.
+    const zazi::SpanLayout layout = blocks_of(copy)[10].span_layout;
+    const std::vector<CodeBlockTag> after = blocks_of(held.back());
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      EXPECT_EQ(after[i].span_layout.made(), i == 10) << i;
+    }
+    EXPECT_TRUE(after[10].span_layout.same_cell(layout));
+    std::size_t earlier = 0;
+    for (const RichTextMarkups& list : held) {
+      const std::vector<CodeBlockTag> of_list = blocks_of(list);
+      if (of_list.size() < 12) continue;
+      ++earlier;
+      EXPECT_TRUE(of_list[10].span_layout.made());
+      EXPECT_TRUE(of_list[10].span_layout.same_cell(layout));
+    }
+    if (delta < text.size()) {
+      EXPECT_GT(earlier, 10u);
+    }
+  }
+}
+
 TEST(MarkdownConversion, FencesAndBlocksCutAnywhereEqualWholeConversions) {
   struct Case {
     const char* name;
