@@ -37,7 +37,7 @@
 // allocates, counted by this program's operator new, and the bytes its markups keep)
 //   bench_rich_text --landing [--rounds N]: a long table (three columns with inline markup in
 //   its cells, as a streamed reply's) landing at once, as a worker's conversion lands, in a list
-//   that shows its end, after frames that showed a tenth of it: the landing's first frame and the
+//   that shows its end, after frames that showed a tenth of it (one conversion going on from it): the landing's first frame and the
 //   longest of the three after it, at 1 MB and 10 MB in turn, N rounds of both, min and median
 #include <malloc.h>
 #ifdef TOVANA_BENCH_MD4C
@@ -434,20 +434,25 @@ struct ListPage {
 
 struct LandingFigures {
   double first = 0, after = 0;
+  std::size_t built_rows = 0;  // of the landing's frame
 };
 
 // A tenth of the table shown and settled at its end, then the whole table landing with its range
 // lists made beforehand (a worker makes them): the frames after it, timed.
 LandingFigures land_table(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowControl& control, ListPage& page,
                           const std::string& text) {
+  // One conversion goes on from the tenth to the whole, as a reply's does: the whole list shares
+  // the tenth's store.
+  headless::MarkdownConversion conversion;
+  std::shared_ptr<const headless::RichTextRangeLists> lists;
   auto set = [&](const std::string& md) {
     const headless::SharedString markdown(md);
-    headless::RichTextMarkups markups = headless::markdown_to_rich_text(markdown.view());
-    auto lists = headless::rich_text_range_lists(markups, markdown, nullptr);
+    headless::RichTextMarkups markups = conversion.convert(markdown);
+    lists = headless::rich_text_range_lists(markups, markdown, headless::rich_text_range_lists_fork(lists));
     w.t.update([&](App& app) {
       page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>& cx) {
         headless::rich_text_set_markdown_and_markups(r, markdown, std::move(markups));
-        r.state->borrow_mut()->range_lists = std::move(lists);
+        r.state->borrow_mut()->range_lists = lists;
         cx.notify();
       });
     });
@@ -463,6 +468,14 @@ LandingFigures land_table(WindowTestApp& w, AnyWindowHandle handle, HeadlessWind
   set(text);
   LandingFigures f;
   f.first = frame();
+  w.t.update([&](App& app) {
+    page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>&) {
+      const auto blocks = r.state->borrow()->blocks;
+      std::size_t built = 0;
+      for (const auto& row : blocks->rows) built += !row.left_out;
+      f.built_rows = built;
+    });
+  });
   for (int i = 0; i < 3; ++i) f.after = std::max(f.after, frame());
   return f;
 }
@@ -478,8 +491,8 @@ void landings(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowControl& c
       const LandingFigures f = land_table(w, handle, control, page, texts[k]);
       first[k].add(f.first);
       after[k].add(f.after);
-      std::printf("round %d, %zu bytes: landing frame %.2f ms, longest of the next three %.2f ms\n", round + 1,
-                  texts[k].size(), f.first, f.after);
+      std::printf("round %d, %zu bytes: landing frame %.2f ms (%zu rows built), longest of the next three %.2f ms\n",
+                  round + 1, texts[k].size(), f.first, f.built_rows, f.after);
     }
   }
   double load = 0;

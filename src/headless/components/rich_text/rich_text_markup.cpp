@@ -291,7 +291,14 @@ RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at
 
 }  // namespace
 
+namespace {
+thread_local std::size_t t_unpacked = 0;
+}  // namespace
+
+std::size_t rich_text_markups_unpacked() noexcept { return t_unpacked; }
+
 RichTextMarkup RichTextMarkupStore::operator[](std::size_t i) const {
+  ++t_unpacked;
   return unpack(
       packed_[i], [this](std::uint32_t k) -> const RichTextMarkup& { return whole_[k]; },
       [this](std::uint32_t k) -> const ShownText& { return shown_[k]; });
@@ -358,6 +365,101 @@ void RichTextMarkupChunks::drain(std::size_t count, const std::function<void(Ric
     if (i % kChunk == kChunk - 1 && i < packed_count_) packed_[i / kChunk].reset();
   }
   *this = RichTextMarkupChunks();
+}
+
+namespace {
+
+// +1 for a tag, -1 for a tag's end, 0 for any other markup.
+int nesting_step(const RichTextMarkup& m) {
+  if (std::holds_alternative<RichTextTag>(m)) return 1;
+  return std::holds_alternative<RichTextTagEnd>(m) ? -1 : 0;
+}
+
+}  // namespace
+
+std::size_t RichTextMarkupStore::find_end(std::size_t from, std::size_t to, std::size_t& depth) const {
+  to = std::min(to, size());
+  // A chunk at a time: its packed items lie side by side, read for their form byte alone.
+  for (std::size_t i = from; i < to;) {
+    const Packed* chunk = &packed_[i];
+    const std::size_t n = std::min(to, (i / kChunk + 1) * kChunk) - i;
+    for (std::size_t k = 0; k < n; ++k) {
+      const Packed& p = chunk[k];
+      int step = 0;
+      if (p.form >= kTagAt && p.form <= kTagBare) step = 1;
+      else if (p.form == kTagEnd) step = -1;
+      else if (p.form == kWhole) [[unlikely]] step = nesting_step(whole_[p.w[0]]);
+      if (step > 0) {
+        ++depth;
+      } else if (step < 0) {
+        if (depth == 0) return i + k;
+        --depth;
+      }
+    }
+    i += n;
+  }
+  return to;
+}
+
+std::optional<RichTextTagKind> RichTextMarkupStore::tag_kind(std::size_t i) const {
+  const Packed& p = packed_[i];
+  if (p.form >= kTagAt && p.form <= kTagBare) return static_cast<RichTextTagKind>(p.kind);
+  if (p.form == kWhole) {
+    if (const auto* tag = std::get_if<RichTextTag>(&whole_[p.w[0]])) return tag->kind;
+  }
+  return std::nullopt;
+}
+
+std::size_t RichTextMarkups::tag_end(std::size_t first) const {
+  std::size_t depth = 0;
+  std::size_t i = first + 1;
+  // The stable markups in stretches between the patched ones, which are read as they are.
+  const std::size_t patches = patch_count();
+  std::size_t p = 0;
+  while (p < patches && patch_at(p).first < i) ++p;
+  while (i < stable_count_) {
+    const std::size_t to = p < patches ? std::min(patch_at(p).first, stable_count_) : stable_count_;
+    if (const std::size_t end = stable_->find_end(i, to, depth); end < to) return end;
+    i = to;
+    if (i == stable_count_) break;
+    const int step = nesting_step(patch_at(p++).second);
+    if (step < 0 && depth == 0) return i;
+    if (step > 0) ++depth;
+    if (step < 0) --depth;
+    ++i;
+  }
+  // A tail that grew reads otherwise only in its positions.
+  const std::size_t n = tail_size();
+  for (std::size_t t = i - stable_count_; t < n; ++t) {
+    const int step = nesting_step((*tail_)[t]);
+    if (step < 0 && depth == 0) return stable_count_ + t;
+    if (step > 0) ++depth;
+    if (step < 0) --depth;
+  }
+  return size();
+}
+
+std::optional<RichTextTagKind> RichTextMarkups::tag_kind(std::size_t i) const {
+  if (i < stable_count_) {
+    if (patch_count() > 0) {
+      // Patches are few (a table's tag each): a binary search finds whether `i` is one.
+      std::size_t lo = 0, hi = patch_count();
+      while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (patch_at(mid).first < i) lo = mid + 1;
+        else hi = mid;
+      }
+      if (lo < patch_count() && patch_at(lo).first == i) {
+        const auto* tag = std::get_if<RichTextTag>(&patch_at(lo).second);
+        return tag ? std::optional(tag->kind) : std::nullopt;
+      }
+    }
+    return stable_->tag_kind(i);
+  }
+  const std::size_t t = i - stable_count_;
+  if (t >= tail_size()) return std::nullopt;
+  const auto* tag = std::get_if<RichTextTag>(&(*tail_)[t]);
+  return tag ? std::optional(tag->kind) : std::nullopt;
 }
 
 RichTextMarkupStore RichTextMarkupStore::fork(std::size_t n) const {

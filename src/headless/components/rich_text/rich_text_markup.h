@@ -421,6 +421,10 @@ class RichTextMarkupStore {
   void push(const RichTextMarkup& m);
   // A store of the first `n` markups: full chunks shared, the rest copied.
   RichTextMarkupStore fork(std::size_t n) const;
+  // The first tag end among markups [from, to) that closes `depth` tags opened before `from` and
+  // not closed (0: the first end outside every tag opened on the way), read from the packed kinds
+  // alone; `to` when there is none, `depth` then counting the tags still open.
+  std::size_t find_end(std::size_t from, std::size_t to, std::size_t& depth) const;
 
   struct Packed {
     std::uint8_t form = 0;
@@ -428,6 +432,8 @@ class RichTextMarkupStore {
     std::uint8_t flag = 0;
     std::uint32_t w[4] = {};
   };
+  // The kind of tag markup `i` is; none for a markup of another sort.
+  std::optional<RichTextTagKind> tag_kind(std::size_t i) const;
 
  private:
   xstd::ChunkedStore<Packed, kChunk> packed_;
@@ -529,6 +535,12 @@ class RichTextMarkups {
       f(*m);
     }
   }
+
+  // The index of the tag end that closes the tag at markup `first`, found without unpacking the
+  // markups between (a long table's end, a row's); size() when the list ends before it.
+  std::size_t tag_end(std::size_t first) const;
+  // The kind of tag markup `i` is, read without unpacking it; none for a markup of another sort.
+  std::optional<RichTextTagKind> tag_kind(std::size_t i) const;
 
   // Calls f(markup, index) in order from the first markup; f answers the index of the next one it
   // wants (past its own): a stretch it skips is not read.
@@ -717,6 +729,10 @@ class RichTextMarkups {
   // The tail's markup `i`, one of its last two, moved on by what the block grew.
   RichTextMarkup grown_markup(std::size_t i) const;
 };
+
+// How many markups this thread has unpacked from packed stores so far: what a walk reads of a
+// long list (tests count it around a frame).
+std::size_t rich_text_markups_unpacked() noexcept;
 
 // The debug forms: "(12, 7)", "(0, 0)..(5, 5)", "Tag(Paragraph((0, 0)))", "Text((0, 0)..(5, 5))".
 std::string debug_string(const RichTextIx& ix);

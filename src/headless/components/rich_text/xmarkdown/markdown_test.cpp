@@ -1416,6 +1416,51 @@ TEST(MarkdownConversion, ADeltaBuildsItsLastBlocksMarkupsInOneList) {
   }
 }
 
+// Where a tag's end lies and what kind a tag is, read from the packed kinds, agree with the
+// markups read whole: over the packed store (plain tags, cells, links and code blocks kept whole
+// beside it), a patched table tag, a tail and a grown last text, and a tag whose end is not there
+// yet. Every prefix of each text is converted delta by delta, so that every split between the
+// store and the tail is met.
+TEST(MarkdownConversion, ATagsEndAndKindReadWithoutUnpackingAgreeWithTheMarkups) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  std::string long_table = "| a | b |\n|---|---|\n";
+  for (int i = 0; i < 150; ++i) long_table += "| *" + std::to_string(i) + "* | [l](u) `c` |\n";
+  const Case cases[] = {
+      {"table", long_table + "\nafter\n"},
+      {"nested lists and quotes",
+       "- a\n  - b **c**\n    > d\n    > e\n- f\n\n> g\n> - h\n\n" + std::string(3000, 'w') + "\n\npara *x* y\n"},
+      {"code blocks and html", "```c\nint a;\n```\n\n<div>\n\n*in a div*\n\n</div>\n\n    indented\n\ntext\n"},
+  };
+  for (const Case& c : cases) {
+    MarkdownConversion conversion;
+    SharedString text;
+    for (std::size_t end = 0; end < c.text.size();) {
+      end = std::min(c.text.size(), end + 37);
+      text.append(std::string_view(c.text).substr(text.size(), end - text.size()));
+      const RichTextMarkups& markups = conversion.convert(text);
+      const std::vector<RichTextMarkup> whole = markups.to_vector();
+      for (std::size_t i = 0; i < whole.size(); ++i) {
+        const auto* tag = std::get_if<RichTextTag>(&whole[i]);
+        ASSERT_EQ(markups.tag_kind(i), tag ? std::optional(tag->kind) : std::nullopt) << c.name << " at " << end << ", " << i;
+        if (!tag) continue;
+        std::size_t depth = 0, expected = whole.size();
+        for (std::size_t k = i + 1; k < whole.size(); ++k) {
+          if (std::holds_alternative<RichTextTag>(whole[k])) ++depth;
+          if (std::holds_alternative<RichTextTagEnd>(whole[k]) && depth-- == 0) {
+            expected = k;
+            break;
+          }
+        }
+        ASSERT_EQ(markups.tag_end(i), expected) << c.name << " at " << end << ", tag " << i;
+      }
+    }
+    EXPECT_GT(conversion.markups().stable_count(), 0u) << c.name;
+  }
+}
+
 // Bytes appended to the text that ends the last paragraph or heading only lengthen it when
 // nothing before them parses or shows otherwise: each case's delta, after its base converted, takes
 // that path or not as expected, and the text cut at every pair of points equals whole conversions.
