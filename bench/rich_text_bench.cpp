@@ -435,6 +435,10 @@ struct ListPage {
 struct LandingFigures {
   double first = 0, after = 0;
   std::size_t built_rows = 0;  // of the landing's frame
+  // Bytes: the conversion's peak over what was live and what it added, the range lists' share,
+  // and what the frames added (their blocks' records).
+  std::size_t convert_peak = 0, markups = 0, lists = 0;
+  double frames = 0;
 };
 
 // A tenth of the table shown and settled at its end, then the whole table landing with its range
@@ -445,10 +449,17 @@ LandingFigures land_table(WindowTestApp& w, AnyWindowHandle handle, HeadlessWind
   // the tenth's store.
   headless::MarkdownConversion conversion;
   std::shared_ptr<const headless::RichTextRangeLists> lists;
+  LandingFigures f;
   auto set = [&](const std::string& md) {
     const headless::SharedString markdown(md);
+    const std::size_t before = g_live_bytes.load();
+    g_peak_bytes.store(before);
     headless::RichTextMarkups markups = conversion.convert(markdown);
+    const std::size_t converted = g_live_bytes.load();
+    f.convert_peak = g_peak_bytes.load() - before;
+    f.markups = converted - before;
     lists = headless::rich_text_range_lists(markups, markdown, headless::rich_text_range_lists_fork(lists));
+    f.lists = g_live_bytes.load() - converted;
     w.t.update([&](App& app) {
       page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>& cx) {
         headless::rich_text_set_markdown_and_markups(r, markdown, std::move(markups));
@@ -466,7 +477,7 @@ LandingFigures land_table(WindowTestApp& w, AnyWindowHandle handle, HeadlessWind
   set(text.substr(0, text.find('\n', text.size() / 10) + 1));
   for (int i = 0; i < 4; ++i) frame();
   set(text);
-  LandingFigures f;
+  const std::size_t before_frames = g_live_bytes.load();
   f.first = frame();
   w.t.update([&](App& app) {
     page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>&) {
@@ -477,6 +488,7 @@ LandingFigures land_table(WindowTestApp& w, AnyWindowHandle handle, HeadlessWind
     });
   });
   for (int i = 0; i < 3; ++i) f.after = std::max(f.after, frame());
+  f.frames = static_cast<double>(g_live_bytes.load()) - static_cast<double>(before_frames);
   return f;
 }
 
@@ -491,8 +503,11 @@ void landings(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowControl& c
       const LandingFigures f = land_table(w, handle, control, page, texts[k]);
       first[k].add(f.first);
       after[k].add(f.after);
-      std::printf("round %d, %zu bytes: landing frame %.2f ms (%zu rows built), longest of the next three %.2f ms\n",
-                  round + 1, texts[k].size(), f.first, f.built_rows, f.after);
+      std::printf("round %d, %zu bytes: landing frame %.2f ms (%zu rows built), longest of the next three %.2f ms; "
+                  "conversion from the tenth peaks %.1f MB over what was live, adds %.1f MB, range lists %.1f MB, "
+                  "frames %.1f MB\n",
+                  round + 1, texts[k].size(), f.first, f.built_rows, f.after, f.convert_peak / 1e6, f.markups / 1e6,
+                  f.lists / 1e6, f.frames / 1e6);
     }
   }
   double load = 0;

@@ -405,10 +405,12 @@ class ShownTextTable {
 };
 
 // The store of a list's stable markups, packed: a long reply holds millions of markups, nearly all
-// texts, breaks, plain tags and their ends, whose positions fit in 32 bits. Those take 20 bytes
-// (a shown text kept beside, by index, its length giving where the markup's rich-text range ends);
-// the few kinds with a payload of their own (links, code blocks, lists, tables, images ...) and
-// any position past 4 GiB are kept whole beside them.
+// texts, breaks, plain tags and their ends, whose positions fit in 32 bits. Those take 16 bytes
+// (a text as its start and length, the same in the source and the rich text; a shown text kept
+// beside, by index, its length giving where the markup's rich-text range ends and its source
+// length a byte); the few kinds with a payload of their own (links, code blocks, lists, tables,
+// images ...), a shown text of more than 255 source bytes and any position past 4 GiB are kept
+// whole beside them.
 // Items never move, so one writer may append while others read the prefix they were handed.
 class RichTextMarkupStore {
  public:
@@ -430,8 +432,10 @@ class RichTextMarkupStore {
     std::uint8_t form = 0;
     std::uint8_t kind = 0;
     std::uint8_t flag = 0;
-    std::uint32_t w[4] = {};
+    std::uint8_t extra = 0;
+    std::uint32_t w[3] = {};
   };
+  static_assert(sizeof(Packed) == 16);
   // The kind of tag markup `i` is; none for a markup of another sort.
   std::optional<RichTextTagKind> tag_kind(std::size_t i) const;
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <optional>
@@ -1413,6 +1414,65 @@ TEST(MarkdownConversion, ADeltaBuildsItsLastBlocksMarkupsInOneList) {
     }
     EXPECT_GT(moved_on, 20u) << c.name;
     EXPECT_LE(conversion.kept_tail_lists(), 2u) << c.name;
+  }
+}
+
+// Each sort of markup reads back from the store as it went in, at the edges of what its packed
+// form holds (a shown text's source length, a cell's column, a text ending past 4 GiB) and past
+// them, where it is kept whole; and a long run of packed markups takes 16 bytes each in the store,
+// beside a shown text's entry (counted under the sanitizers, which count the live bytes).
+TEST(MarkdownConversion, EveryMarkupReadsBackFromTheStoreAndAPackedOneTakesSixteenBytes) {
+  auto ix = [](std::uint64_t u, std::uint64_t r) { return RichTextIx{u, r}; };
+  const SharedString word("\xe2\x80\x9cword\xe2\x80\x9d");
+  struct Case {
+    const char* name;
+    std::function<RichTextMarkup(std::uint64_t)> make;  // the markup at source position `at`
+    bool packed;
+    std::size_t beside = 0;  // what a packed one keeps beside it (its shown text)
+  };
+  const Case cases[] = {
+      {"a text shown as its source", [&](std::uint64_t at) { return markup::Text{{ix(at, at), ix(at + 7, at + 7)}, {}}; }, true},
+      {"a text of a shown text, 255 source bytes",
+       [&](std::uint64_t at) { return markup::Text{{ix(at, at), ix(at + 255, at + word.size())}, ShownText(word)}; }, true,
+       sizeof(ShownText)},
+      {"a text of a shown text, 256 source bytes",
+       [&](std::uint64_t at) { return markup::Text{{ix(at, at), ix(at + 256, at + word.size())}, ShownText(word)}; }, false},
+      {"a text whose rich-text length is not its source's",
+       [&](std::uint64_t at) { return markup::Text{{ix(at, at), ix(at + 4, at + 3)}, {}}; }, false},
+      {"a text ending past 4 GiB",
+       [&](std::uint64_t at) { return markup::Text{{ix(0xffff0000 + at, at), ix(0xffff0000 + at + 0x20000, at + 0x20000)}, {}}; },
+       true},
+      {"a code span of a shown text",
+       [&](std::uint64_t at) {
+         return RichTextSpan{RichTextSpanKind::Code, RichTextSpan::Code{{ix(at, at), ix(at + 9, at + word.size())}, ShownText(word)}};
+       },
+       true, sizeof(ShownText)},
+      {"a cell of column 65535",
+       [&](std::uint64_t at) { return RichTextTag::new_table_cell(TableCellTag{ix(at, at), at, 65535}); }, true},
+      {"a cell of column 256", [&](std::uint64_t at) { return RichTextTag::new_table_cell(TableCellTag{ix(at, at), at, 256}); }, true},
+      {"a cell of column 65536",
+       [&](std::uint64_t at) { return RichTextTag::new_table_cell(TableCellTag{ix(at, at), 3, 65536}); }, false},
+      {"a rule", [&](std::uint64_t at) { return markup::Rule{{ix(at, at), ix(at + 4, at + 1)}}; }, true},
+      {"a heading's end", [&](std::uint64_t at) { return RichTextTagEnd{RichTextTagKind::Heading, ix(at, at)}; }, true},
+  };
+  constexpr std::size_t kCount = 8 * RichTextMarkupStore::kChunk;
+  for (const Case& c : cases) {
+    std::vector<RichTextMarkup> expected;
+    for (std::size_t k = 0; k < kCount; ++k) expected.push_back(c.make(10 * k));
+#if defined(__SANITIZE_ADDRESS__)
+    const std::size_t at = __sanitizer_get_current_allocated_bytes();
+#endif
+    RichTextMarkupChunks chunks;
+    for (const RichTextMarkup& m : expected) chunks.push_back(m);
+    const RichTextMarkups stored = RichTextMarkups::from_chunks(std::move(chunks));
+#if defined(__SANITIZE_ADDRESS__)
+    const double per_markup = static_cast<double>(__sanitizer_get_current_allocated_bytes() - at) / kCount;
+    // The chunks' own pointers and blocks come to about a byte a markup.
+    if (c.packed) EXPECT_LE(per_markup, static_cast<double>(16 + c.beside) + 1.5) << c.name;
+    else EXPECT_GT(per_markup, 20.0) << c.name << ": kept whole";
+#endif
+    ASSERT_EQ(stored.stable_count(), kCount) << c.name;
+    EXPECT_EQ(stored.to_vector(), expected) << c.name;
   }
 }
 
