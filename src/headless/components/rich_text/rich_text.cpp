@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -496,8 +497,17 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
       end_guesses_.push_back({i, next});
       return records[cursor].last + 1;
     }
-    // A block's end from the markups' kinds: a long table's cells are not unpacked for it.
-    const std::size_t end = markups.tag_end(i);
+    // A block's end from the markups' kinds: a long table's cells are not unpacked for it. A
+    // table the last build recorded, still the same up to a row it recorded, is closed up to that
+    // row's end: only what follows is read (a table growing at its end reads its new rows).
+    std::size_t closed = i;
+    if (known && !last_->rows.empty()) {
+      const std::size_t limit = std::min<std::size_t>(stable_limit_, records[cursor].last);
+      const auto row = std::partition_point(last_->rows.begin(), last_->rows.end(),
+                                            [&](const RichTextBlockRecord& r) { return r.last < limit; });
+      if (row != last_->rows.begin() && std::prev(row)->first > i) closed = std::prev(row)->last;
+    }
+    const std::size_t end = markups.tag_end(i, closed);
     if (end >= count) return count;  // a block still open at the end has no guess
     next = top + (known ? records[cursor].bottom - records[cursor].top : block_guess(i, end));
     end_guesses_.push_back({i, next});

@@ -78,6 +78,8 @@ RichTextMarkup RichTextMarkups::stable_at(std::size_t i) const {
 
 namespace {
 
+thread_local std::size_t t_unpacked = 0, t_kinds_read = 0;
+
 enum PackedForm : std::uint8_t {
   kWhole,  // w[0]: the index of the markup kept whole
   kFootnoteReference,
@@ -298,11 +300,8 @@ RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at
 
 }  // namespace
 
-namespace {
-thread_local std::size_t t_unpacked = 0;
-}  // namespace
-
 std::size_t rich_text_markups_unpacked() noexcept { return t_unpacked; }
+std::size_t rich_text_markup_kinds_read() noexcept { return t_kinds_read; }
 
 RichTextMarkup RichTextMarkupStore::operator[](std::size_t i) const {
   ++t_unpacked;
@@ -386,6 +385,12 @@ int nesting_step(const RichTextMarkup& m) {
 
 std::size_t RichTextMarkupStore::find_end(std::size_t from, std::size_t to, std::size_t& depth) const {
   to = std::min(to, size());
+  const std::size_t end = find_end_in(from, to, depth);
+  t_kinds_read += end - std::min(from, end);
+  return end;
+}
+
+std::size_t RichTextMarkupStore::find_end_in(std::size_t from, std::size_t to, std::size_t& depth) const {
   // A chunk at a time: its packed items lie side by side, read for their form byte alone.
   for (std::size_t i = from; i < to;) {
     const Packed* chunk = &packed_[i];
@@ -417,9 +422,9 @@ std::optional<RichTextTagKind> RichTextMarkupStore::tag_kind(std::size_t i) cons
   return std::nullopt;
 }
 
-std::size_t RichTextMarkups::tag_end(std::size_t first) const {
+std::size_t RichTextMarkups::tag_end(std::size_t first, std::size_t closed) const {
   std::size_t depth = 0;
-  std::size_t i = first + 1;
+  std::size_t i = std::max(first, closed) + 1;
   // The stable markups in stretches between the patched ones, which are read as they are.
   const std::size_t patches = patch_count();
   std::size_t p = 0;

@@ -440,6 +440,7 @@ class RichTextMarkupStore {
   std::optional<RichTextTagKind> tag_kind(std::size_t i) const;
 
  private:
+  std::size_t find_end_in(std::size_t from, std::size_t to, std::size_t& depth) const;
   xstd::ChunkedStore<Packed, kChunk> packed_;
   xstd::ChunkedStore<RichTextMarkup, 64> whole_;
   ShownTextTable shown_;
@@ -541,8 +542,10 @@ class RichTextMarkups {
   }
 
   // The index of the tag end that closes the tag at markup `first`, found without unpacking the
-  // markups between (a long table's end, a row's); size() when the list ends before it.
-  std::size_t tag_end(std::size_t first) const;
+  // markups between (a long table's end, a row's); size() when the list ends before it. Given
+  // `closed` (past `first`), the markup up to which every tag opened after `first` is known to
+  // be closed (a row's end inside a table), the search starts after it.
+  std::size_t tag_end(std::size_t first, std::size_t closed = 0) const;
   // The kind of tag markup `i` is, read without unpacking it; none for a markup of another sort.
   std::optional<RichTextTagKind> tag_kind(std::size_t i) const;
 
@@ -734,9 +737,11 @@ class RichTextMarkups {
   RichTextMarkup grown_markup(std::size_t i) const;
 };
 
-// How many markups this thread has unpacked from packed stores so far: what a walk reads of a
-// long list (tests count it around a frame).
+// How many markups this thread has unpacked from packed stores so far, and how many it has read
+// the kind of alone (looking for a tag's end): what a walk reads of a long list (tests count them
+// around a frame).
 std::size_t rich_text_markups_unpacked() noexcept;
+std::size_t rich_text_markup_kinds_read() noexcept;
 
 // The debug forms: "(12, 7)", "(0, 0)..(5, 5)", "Tag(Paragraph((0, 0)))", "Text((0, 0)..(5, 5))".
 std::string debug_string(const RichTextIx& ix);

@@ -886,6 +886,31 @@ TEST(RichTextFarBlocks, ALongTableLandingAtOnceReadsNoMarkupOfTheRowsItLeavesOut
   }
 }
 
+// A long table growing at its end while a list shows its end: a frame finds where the table ends
+// for its guesses above the end by reading the kinds of the rows added since the last frame, not
+// of every row (a delta that went back to an earlier place in the table still reads them all).
+// Per row, from two lengths over the same growth, the median of a delta's frame.
+TEST(RichTextFarBlocks, ALongTableGrowingAtItsEndReadsTheKindsOfItsNewRowsAlone) {
+  auto kinds_read = [](int rows) {
+    std::string text = long_table(rows + 40);
+    text.resize(text.size() - std::string("\nAfter the table.\n").size());
+    const std::size_t start = long_table(rows).size() - std::string("\nAfter the table.\n").size();
+    FarBlocks f(text.substr(0, start), zazi::ListAlignment::Bottom);
+    f.settle();
+    std::vector<std::size_t> reads;
+    for (std::size_t end = start + 97; end < text.size(); end += 97) {
+      const std::size_t before = rich_text_markup_kinds_read();
+      f.t->set_markdown(text.substr(0, end));
+      reads.push_back(rich_text_markup_kinds_read() - before);
+    }
+    EXPECT_GT(f.left_out_rows(), static_cast<std::size_t>(rows) - 200) << rows << " rows";
+    std::sort(reads.begin(), reads.end());
+    return static_cast<double>(reads[reads.size() / 2]);
+  };
+  const double small = kinds_read(1'000), large = kinds_read(4'000);
+  EXPECT_LT((large - small) / 3'000, 0.5) << "a delta's frame read the kinds of " << small << " and " << large;
+}
+
 // What a frame's build costs for each row of a long table that it leaves out: its record, copied
 // from the last build's, and nothing beside (no list of the rows of a run, no copy of a guessed
 // row's record, no vector's outgrown block). Per row, from two lengths: the rows built near the

@@ -1476,8 +1476,8 @@ TEST(MarkdownConversion, EveryMarkupReadsBackFromTheStoreAndAPackedOneTakesSixte
   }
 }
 
-// Where a tag's end lies and what kind a tag is, read from the packed kinds, agree with the
-// markups read whole: over the packed store (plain tags, cells, links and code blocks kept whole
+// Where a tag's end lies (also from a child known closed) and what kind a tag is, read from the
+// packed kinds, agree with the markups read whole: over the packed store (plain tags, cells, links and code blocks kept whole
 // beside it), a patched table tag, a tail and a grown last text, and a tag whose end is not there
 // yet. Every prefix of each text is converted delta by delta, so that every split between the
 // store and the tail is met.
@@ -1515,6 +1515,11 @@ TEST(MarkdownConversion, ATagsEndAndKindReadWithoutUnpackingAgreeWithTheMarkups)
           }
         }
         ASSERT_EQ(markups.tag_end(i), expected) << c.name << " at " << end << ", tag " << i;
+        // Known closed up to the end of its first child, it is found from there.
+        if (i + 1 < expected && std::holds_alternative<RichTextTag>(whole[i + 1])) {
+          const std::size_t child_end = markups.tag_end(i + 1);
+          ASSERT_EQ(markups.tag_end(i, child_end), expected) << c.name << " at " << end << ", tag " << i;
+        }
       }
     }
     EXPECT_GT(conversion.markups().stable_count(), 0u) << c.name;
