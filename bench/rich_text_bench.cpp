@@ -35,6 +35,10 @@
 // --shape-bytes N: --shape's text N bytes long instead of 100 KB (is a delta's cost flat in the reply's length?);
 // --whole [--whole-bytes N]: one whole conversion of each shape (or --shape's) at 100 KB, 1 MB and 10 MB (or N), its time and the peak bytes it
 // allocates, counted by this program's operator new, and the bytes its markups keep)
+//   bench_rich_text --landing [--rounds N]: a long table (three columns with inline markup in
+//   its cells, as a streamed reply's) landing at once, as a worker's conversion lands, in a list
+//   that shows its end, after frames that showed a tenth of it (one conversion going on from it): the landing's first frame and the
+//   longest of the three after it, at 1 MB and 10 MB in turn, N rounds of both, min and median
 #include <malloc.h>
 #ifdef TOVANA_BENCH_MD4C
 #include <md4c.h>
@@ -62,6 +66,7 @@
 #include "syntax/syntax_themes.h"
 #include "xcommonmark/hostile.h"
 #include "xcommonmark/test_html.h"
+#include "zazi/elements/list.h"
 #include "zazi/window/headless/window_test_support.h"
 
 using namespace zazi;
@@ -392,6 +397,128 @@ void stream_shapes(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowContr
   }
 }
 
+// The rows of a streamed table reply: a number, a bold cell and code with emphasis.
+std::string landing_table(std::size_t bytes) {
+  std::string out = "| # | name | note |\n|---|---|---|\n";
+  for (int row = 0; out.size() < bytes; ++row) {
+    out += "| " + std::to_string(row) + " | cell **" + std::to_string(row % 97) + "** of row | `code` and *more* text |\n";
+  }
+  return out;
+}
+
+// A rich text in a one-item list aligned to its end (a reply in a thread), the window's size.
+struct ListPage {
+  std::optional<Entity<BenchRichText>> rich;
+  std::shared_ptr<std::optional<ListState>> state = std::make_shared<std::optional<ListState>>();
+  AnyElement build(App& app) {
+    if (!rich) {
+      rich = headless::new_rich_text<headless::RichTextNodes>(app, headless::SharedString(), headless::RichTextMarkups(),
+                                                              headless::test::test_rich_text_renderers());
+    }
+    if (!*state) *state = new_list_state(1, ListAlignment::Bottom, px(100));
+    return into_element(div()
+                            .style([](StyleRefinement& s) {
+                              s.size.width = geometry::Length(px(kWidth));
+                              s.size.height = geometry::Length(px(kHeight));
+                              s.background = Fill(Hsla{0, 0, 1, 1});
+                              TextStyleRefinement text;
+                              text.font_size = FixedLength(px(14));
+                              s.text = text;
+                              s.display = zazi::Display::Flex;
+                            })
+                            .child(list(**state, [rich = *rich](std::size_t, Window&, App&) {
+                                     return into_element(rich);
+                                   }).with_style([](StyleRefinement& s) { s.flex_grow = 1.0f; })));
+  }
+};
+
+struct LandingFigures {
+  double first = 0, after = 0;
+  std::size_t built_rows = 0;  // of the landing's frame
+  // Bytes: the conversion's peak over what was live and what it added, the range lists' share,
+  // and what the frames added (their blocks' records).
+  std::size_t convert_peak = 0, markups = 0, lists = 0;
+  double frames = 0;
+};
+
+// A tenth of the table shown and settled at its end, then the whole table landing with its range
+// lists made beforehand (a worker makes them): the frames after it, timed.
+LandingFigures land_table(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowControl& control, ListPage& page,
+                          const std::string& text) {
+  // One conversion goes on from the tenth to the whole, as a reply's does: the whole list shares
+  // the tenth's store.
+  headless::MarkdownConversion conversion;
+  std::shared_ptr<const headless::RichTextRangeLists> lists;
+  LandingFigures f;
+  auto set = [&](const std::string& md) {
+    const headless::SharedString markdown(md);
+    const std::size_t before = g_live_bytes.load();
+    g_peak_bytes.store(before);
+    headless::RichTextMarkups markups = conversion.convert(markdown);
+    const std::size_t converted = g_live_bytes.load();
+    f.convert_peak = g_peak_bytes.load() - before;
+    f.markups = converted - before;
+    lists = headless::rich_text_range_lists(markups, markdown, headless::rich_text_range_lists_fork(lists));
+    f.lists = g_live_bytes.load() - converted;
+    w.t.update([&](App& app) {
+      page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>& cx) {
+        headless::rich_text_set_markdown_and_markups(r, markdown, std::move(markups));
+        r.state->borrow_mut()->range_lists = lists;
+        cx.notify();
+      });
+    });
+  };
+  auto frame = [&] {
+    const auto start = Clock::now();
+    w.update_window(handle, [](Window& window, App&) { window.refresh(); });
+    control.request_frame();
+    return ms_since(start);
+  };
+  set(text.substr(0, text.find('\n', text.size() / 10) + 1));
+  for (int i = 0; i < 4; ++i) frame();
+  set(text);
+  const std::size_t before_frames = g_live_bytes.load();
+  f.first = frame();
+  w.t.update([&](App& app) {
+    page.rich->update(app, [&](BenchRichText& r, Context<BenchRichText>&) {
+      const auto blocks = r.state->borrow()->blocks;
+      std::size_t built = 0;
+      for (const auto& row : blocks->rows) built += !row.left_out;
+      f.built_rows = built;
+    });
+  });
+  for (int i = 0; i < 3; ++i) f.after = std::max(f.after, frame());
+  f.frames = static_cast<double>(g_live_bytes.load()) - static_cast<double>(before_frames);
+  return f;
+}
+
+void landings(WindowTestApp& w, AnyWindowHandle handle, HeadlessWindowControl& control, ListPage& page, int rounds) {
+  const std::size_t sizes[] = {std::size_t{1} << 20, std::size_t{10} << 20};
+  std::vector<std::string> texts;
+  for (std::size_t b : sizes) texts.push_back(landing_table(b));
+  std::vector<Stats> first(2), after(2);
+  land_table(w, handle, control, page, texts[0]);  // warm-up
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      const LandingFigures f = land_table(w, handle, control, page, texts[k]);
+      first[k].add(f.first);
+      after[k].add(f.after);
+      std::printf("round %d, %zu bytes: landing frame %.2f ms (%zu rows built), longest of the next three %.2f ms; "
+                  "conversion from the tenth peaks %.1f MB over what was live, adds %.1f MB, range lists %.1f MB, "
+                  "frames %.1f MB\n",
+                  round + 1, texts[k].size(), f.first, f.built_rows, f.after, f.convert_peak / 1e6, f.markups / 1e6,
+                  f.lists / 1e6, f.frames / 1e6);
+    }
+  }
+  double load = 0;
+  getloadavg(&load, 1);
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    std::printf("table of %zu bytes landing (%d rounds, load average %.1f): first frame min %.2f, median %.2f ms; "
+                "longest after min %.2f, median %.2f ms\n",
+                texts[k].size(), rounds, load, first[k].min(), first[k].median(), after[k].min(), after[k].median());
+  }
+}
+
 // One whole conversion of each shape at 100 KB, 1 MB and 10 MB, three times each: the wall and
 // CPU time and the minor faults (min of the three), the peak bytes allocated over what was live
 // before, and the bytes the markups keep.
@@ -481,6 +608,7 @@ int main(int argc, char** argv) {
   std::size_t whole_bytes = 0;
   std::size_t shape_bytes = kBytes;
   StreamOptions stream_options;
+  bool landing = false;
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--code-only")) code_only = true;
@@ -494,6 +622,7 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--repeat") && i + 1 < argc) repeat = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--whole-bytes") && i + 1 < argc) whole_bytes = std::strtoull(argv[++i], nullptr, 10);
     else if (!std::strcmp(argv[i], "--shape-bytes") && i + 1 < argc) shape_bytes = std::strtoull(argv[++i], nullptr, 10);
+    else if (!std::strcmp(argv[i], "--landing")) landing = true;
     else if (!std::strcmp(argv[i], "--whole")) {
       whole_conversions(only_shape, whole_bytes);
       return 0;
@@ -510,6 +639,14 @@ int main(int argc, char** argv) {
     app.set_global(std::move(*manager));
     headless::headless_init(app);
   });
+  if (landing) {
+    ListPage list_page;
+    const AnyWindowHandle list_handle = w.open([&](Window&, App& app) { return list_page.build(app); }, kWidth, kHeight);
+    HeadlessWindowControl& list_control = w.windows.last();
+    list_control.request_frame();
+    landings(w, list_handle, list_control, list_page, args.rounds);
+    return 0;
+  }
   Page page;
   const AnyWindowHandle handle = w.open([&](Window& window, App& app) {
     static bool fonts = false;

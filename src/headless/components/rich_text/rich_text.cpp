@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -482,32 +483,35 @@ RichTextBlockPlan::RichTextBlockPlan(std::shared_ptr<const RichTextBlocks> last,
   keep_guesses_above_ = band && last_->shows_end;
   if (band || old_end_ <= shown || last_->visible_bottom + Pixels(1.0f) < old_end_) return;
   const RichTextBlockRecords& records = last_->records;
-  std::size_t cursor = 0, depth = 0, open = static_cast<std::size_t>(-1);
-  Pixels top{0}, next{0};
+  std::size_t cursor = 0;
+  Pixels next{0};
+  const std::size_t count = markups.size();
   markups.for_each_skipping([&](const RichTextMarkup& m, std::size_t i) -> std::size_t {
-    if (open == static_cast<std::size_t>(-1)) {
-      const auto* tag = std::get_if<RichTextTag>(&m);
-      if (!tag || !rich_text_block_kind(tag->kind)) return i + 1;
-      while (cursor < records.size() && records[cursor].first < i) ++cursor;
-      const bool known = cursor < records.size() && records[cursor].first == i;
-      top = known ? records[cursor].top : next;
-      if (known && records[cursor].last < stable_limit_) {
-        next = records[cursor].bottom;
-        end_guesses_.push_back({i, next});
-        return records[cursor].last + 1;
-      }
-      open = i;
-      depth = 0;
-      return i + 1;
+    const auto* tag = std::get_if<RichTextTag>(&m);
+    if (!tag || !rich_text_block_kind(tag->kind)) return i + 1;
+    while (cursor < records.size() && records[cursor].first < i) ++cursor;
+    const bool known = cursor < records.size() && records[cursor].first == i;
+    const Pixels top = known ? records[cursor].top : next;
+    if (known && records[cursor].last < stable_limit_) {
+      next = records[cursor].bottom;
+      end_guesses_.push_back({i, next});
+      return records[cursor].last + 1;
     }
-    if (std::holds_alternative<RichTextTag>(m)) ++depth;
-    if (std::holds_alternative<RichTextTagEnd>(m) && depth-- == 0) {
-      const bool known = cursor < records.size() && records[cursor].first == open;
-      next = top + (known ? records[cursor].bottom - records[cursor].top : block_guess(open, i));
-      end_guesses_.push_back({open, next});
-      open = static_cast<std::size_t>(-1);
+    // A block's end from the markups' kinds: a long table's cells are not unpacked for it. A
+    // table the last build recorded, still the same up to a row it recorded, is closed up to that
+    // row's end: only what follows is read (a table growing at its end reads its new rows).
+    std::size_t closed = i;
+    if (known && !last_->rows.empty()) {
+      const std::size_t limit = std::min<std::size_t>(stable_limit_, records[cursor].last);
+      const auto row = std::partition_point(last_->rows.begin(), last_->rows.end(),
+                                            [&](const RichTextBlockRecord& r) { return r.last < limit; });
+      if (row != last_->rows.begin() && std::prev(row)->first > i) closed = std::prev(row)->last;
     }
-    return i + 1;
+    const std::size_t end = markups.tag_end(i, closed);
+    if (end >= count) return count;  // a block still open at the end has no guess
+    next = top + (known ? records[cursor].bottom - records[cursor].top : block_guess(i, end));
+    end_guesses_.push_back({i, next});
+    return end + 1;
   });
   follow_end_ = true;
   far_above_ = next - shown - margin;

@@ -516,35 +516,36 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
     if (!row_run.empty()) builder.push_element(row_run.take_box());
     if (!run.empty()) builder.push_element(run.take_box());
   };
-  // A block or row never laid out being left out, walked to its end: its tag, how deep inside it.
-  struct NewLeftOut {
-    std::size_t tag = kNone;
-    std::size_t depth = 0;
-    void start(std::size_t first) { tag = first, depth = 0; }
-    bool ends_at(const RichTextMarkup& m) {
-      if (std::holds_alternative<RichTextTag>(m)) ++depth;
-      return std::holds_alternative<RichTextTagEnd>(m) && depth-- == 0;
+  const std::size_t markup_count = markups.size();
+  // The rows from markup `j` on that are left out too, each after the one before, added to the run
+  // in one step: their tags are read by kind alone. Answers the markup after them; one that is to
+  // be built is marked, so that the walk builds it without asking the plan again.
+  std::size_t row_to_build = kNone;
+  auto far_rows_from = [&](std::size_t j) -> std::size_t {
+    while (j < markup_count) {
+      // A row the last build recorded from here on is known to be one: no kind to read.
+      if (const RichTextBlockRecord* far = plan.far_row(j)) {
+        row_run.add(*far, plan.width());
+        j = far->last + 1;
+        continue;
+      }
+      if (markups.tag_kind(j) != RichTextTagKind::TableRow) return j;
+      if (!plan.far_new_row()) {
+        row_to_build = j;
+        return j;
+      }
+      const std::size_t end = markups.tag_end(j);
+      if (end >= markup_count) return markup_count;
+      row_run.add(plan.estimate(j, end), plan.width());
+      j = end + 1;
     }
+    return j;
   };
-  NewLeftOut new_row;    // a row of a top-level table
-  NewLeftOut new_block;  // a top-level block guessed far below the band
-  // A block or row left out is skipped whole: the walk reads none of its markups.
+  // A block or row left out is skipped whole: the walk reads none of its markups, and one never
+  // laid out finds its end from the markups' kinds. A block or row still open at the end of the
+  // markups has no end to give its record: nothing after it is built.
   markups.for_each_skipping([&](const RichTextMarkup& m, const std::size_t i) -> std::size_t {
     const std::size_t next = i + 1;
-    if (new_block.tag != kNone) {
-      if (new_block.ends_at(m)) {
-        run.add(plan.estimate_block(new_block.tag, i), plan.width());
-        new_block.tag = kNone;
-      }
-      return next;
-    }
-    if (new_row.tag != kNone) {
-      if (new_row.ends_at(m)) {
-        row_run.add(plan.estimate(new_row.tag, i), plan.width());
-        new_row.tag = kNone;
-      }
-      return next;
-    }
     const auto* block = depth == 0 && span_depth == 0 ? std::get_if<RichTextTag>(&m) : nullptr;
     if (block && rich_text_block_kind(block->kind)) {
       if (const RichTextBlockRecord* far = plan.far_block(i)) {
@@ -556,8 +557,10 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
       if (plan.far_new_block()) {
         builder.finish_span();
         if (!run.empty() && run.last() + 1 != i) flush_run();
-        new_block.start(i);
-        return next;
+        const std::size_t end = markups.tag_end(i);
+        if (end >= markup_count) return markup_count;
+        run.add(plan.estimate_block(i, end), plan.width());
+        return end + 1;
       }
       block_tag = i;
       in_table = block->kind == RichTextTagKind::Table;
@@ -565,18 +568,22 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
     }
     // A table's row lies in its box as a block does in the element's.
     const auto* row = in_table && boxes && depth == 1 && span_depth == 0 ? std::get_if<RichTextTag>(&m) : nullptr;
-    if (row && row->kind == RichTextTagKind::TableRow) {
+    if (row && row->kind == RichTextTagKind::TableRow && row_to_build == i) {
+      row_tag = i;
+    } else if (row && row->kind == RichTextTagKind::TableRow) {
       if (const RichTextBlockRecord* far = plan.far_row(i)) {
         builder.finish_span();
         if (!row_run.empty() && row_run.last() + 1 != i) flush_run();
         row_run.add(*far, plan.width());
-        return far->last + 1;
+        return far_rows_from(far->last + 1);
       }
       if (plan.far_new_row()) {
         builder.finish_span();
         if (!row_run.empty() && row_run.last() + 1 != i) flush_run();
-        new_row.start(i);
-        return next;
+        const std::size_t end = markups.tag_end(i);
+        if (end >= markup_count) return markup_count;
+        row_run.add(plan.estimate(i, end), plan.width());
+        return far_rows_from(end + 1);
       }
       row_tag = i;
     }

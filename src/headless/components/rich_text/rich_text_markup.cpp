@@ -78,6 +78,8 @@ RichTextMarkup RichTextMarkups::stable_at(std::size_t i) const {
 
 namespace {
 
+thread_local std::size_t t_unpacked = 0, t_kinds_read = 0;
+
 enum PackedForm : std::uint8_t {
   kWhole,  // w[0]: the index of the markup kept whole
   kFootnoteReference,
@@ -114,36 +116,30 @@ RichTextIx ix_of(const std::uint32_t* w) { return {w[0], w[1]}; }
 
 using Packed = RichTextMarkupStore::Packed;
 
-// The packed form of `m`, false where it is kept whole. A shown text's index (taken by `shown`)
-// is w[3], with flag 1.
+// The packed form of `m`, false where it is kept whole. A text's range is its start and its length,
+// the same in the source and the rich text; a shown text's is its start, its index (taken by
+// `shown`, flag 1) and its source length, in `extra`.
 template <class Shown>
 bool pack(const RichTextMarkup& m, Packed& p, Shown&& shown) {
-  auto range = [&](const RichTextRange& r, PackedForm form) {
-    if (!narrow(r.start) || !narrow(r.end)) return false;
-    p.form = form;
-    put(p.w, r.start);
-    put(p.w + 2, r.end);
-    return true;
-  };
   auto at = [&](const RichTextIx& ix, PackedForm form) {
     if (!narrow(ix)) return false;
     p.form = form;
     put(p.w, ix);
     return true;
   };
-  // A shown text's rich-text length is its own: its index takes the place of the range's last word.
   auto shown_range = [&](const RichTextRange& r, const ShownText& text, PackedForm form) {
-    if (!text) return range(r, form);
-    if (!narrow(r.start) || !narrow(r.end) || r.end.rich_text_ix < r.start.rich_text_ix ||
-        r.end.rich_text_ix - r.start.rich_text_ix != text->size()) {
-      return false;
+    if (!narrow(r.start) || r.end.utf8_ix < r.start.utf8_ix || r.end.rich_text_ix < r.start.rich_text_ix) return false;
+    const std::uint64_t source = r.end.utf8_ix - r.start.utf8_ix, rich = r.end.rich_text_ix - r.start.rich_text_ix;
+    if (!text) {
+      if (source != rich || !narrow(source)) return false;
+      p.w[2] = static_cast<std::uint32_t>(source);
+    } else {
+      if (rich != text->size() || source > 0xff) return false;
+      p.flag = 1;
+      p.extra = static_cast<std::uint8_t>(source);
+      p.w[2] = shown(text);
     }
-    p.form = form;
-    put(p.w, r.start);
-    p.w[2] = static_cast<std::uint32_t>(r.end.utf8_ix);
-    p.flag = 1;
-    p.w[3] = shown(text);
-    return true;
+    return at(r.start, form);
   };
   if (const auto* t = std::get_if<markup::Text>(&m)) return shown_range(t->rich_text_range, t->text, kText);
   if (const auto* tag = std::get_if<RichTextTag>(&m)) {
@@ -154,9 +150,10 @@ bool pack(const RichTextMarkup& m, Packed& p, Shown&& shown) {
       return at(h->rich_text_ix, kTagHeading);
     }
     if (const auto* c = std::get_if<TableCellTag>(&tag->payload)) {
-      if (!narrow(c->row_ix) || !narrow(c->column_ix)) return false;
+      if (!narrow(c->row_ix) || c->column_ix > 0xffff) return false;
       p.w[2] = static_cast<std::uint32_t>(c->row_ix);
-      p.w[3] = static_cast<std::uint32_t>(c->column_ix);
+      p.flag = static_cast<std::uint8_t>(c->column_ix & 0xff);
+      p.extra = static_cast<std::uint8_t>(c->column_ix >> 8);
       return at(c->rich_text_ix, kTagTableCell);
     }
     if (const auto* r = std::get_if<TableRowTag>(&tag->payload)) {
@@ -197,7 +194,17 @@ bool pack(const RichTextMarkup& m, Packed& p, Shown&& shown) {
   }
   if (const auto* b = std::get_if<markup::SoftBreak>(&m)) return at(b->at, kSoftBreak);
   if (const auto* b = std::get_if<markup::HardBreak>(&m)) return at(b->at, kHardBreak);
-  if (const auto* r = std::get_if<markup::Rule>(&m)) return range(r->range, kRule);
+  if (const auto* r = std::get_if<markup::Rule>(&m)) {
+    // Its source length, and its rich-text one (a position) beside.
+    const RichTextRange& range = r->range;
+    if (range.end.utf8_ix < range.start.utf8_ix || range.end.rich_text_ix < range.start.rich_text_ix ||
+        !narrow(range.end.utf8_ix - range.start.utf8_ix) || range.end.rich_text_ix - range.start.rich_text_ix > 0xff) {
+      return false;
+    }
+    p.w[2] = static_cast<std::uint32_t>(range.end.utf8_ix - range.start.utf8_ix);
+    p.extra = static_cast<std::uint8_t>(range.end.rich_text_ix - range.start.rich_text_ix);
+    return at(range.start, kRule);
+  }
   if (const auto* t = std::get_if<markup::TaskListMarker>(&m)) {
     p.form = kTaskListMarker;
     p.flag = t->checked ? 1 : 0;
@@ -248,13 +255,14 @@ namespace {
 template <class Whole, class Shown>
 RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at) {
   const std::uint32_t* w = p.w;
-  const RichTextRange range{ix_of(w), ix_of(w + 2)};
-  // A text or code span with a shown text (flag 1): w[3] is its index, its length the range's.
+  const RichTextIx start = ix_of(w);
+  // A text or code span: its start and length, or with a shown text (flag 1) its index and source
+  // length, the text's length its rich-text one.
   auto shown_range = [&]() -> std::pair<RichTextRange, ShownText> {
-    if (p.flag == 0) return {range, ShownText()};
-    ShownText text = shown_at(w[3]);
-    const RichTextIx start = ix_of(w);
-    return {{start, {w[2], start.rich_text_ix + text->size()}}, std::move(text)};
+    if (p.flag == 0) return {{start, {start.utf8_ix + w[2], start.rich_text_ix + w[2]}}, ShownText()};
+    ShownText text = shown_at(w[2]);
+    const RichTextIx end{start.utf8_ix + p.extra, start.rich_text_ix + text->size()};
+    return {{start, end}, std::move(text)};
   };
   const auto tag_kind = static_cast<RichTextTagKind>(p.kind);
   const auto span_kind = static_cast<RichTextSpanKind>(p.kind);
@@ -264,13 +272,14 @@ RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at
     case kHardBreak: return markup::HardBreak{ix_of(w)};
     case kHtml: return markup::Html{};
     case kInlineHtml: return markup::InlineHtml{};
-    case kRule: return markup::Rule{range};
+    case kRule: return markup::Rule{{start, {start.utf8_ix + w[2], start.rich_text_ix + p.extra}}};
     case kSoftBreak: return markup::SoftBreak{ix_of(w)};
     case kTagAt: return RichTextTag::new_at(tag_kind, ix_of(w));
     case kTagHeading: return RichTextTag{tag_kind, RichTextTag::Heading{p.flag, ix_of(w)}};
     case kTagTableHead: return RichTextTag{tag_kind, TableHeadTag{ix_of(w), w[2]}};
     case kTagTableRow: return RichTextTag{tag_kind, TableRowTag{ix_of(w), w[2]}};
-    case kTagTableCell: return RichTextTag{tag_kind, TableCellTag{ix_of(w), w[2], w[3]}};
+    case kTagTableCell:
+      return RichTextTag{tag_kind, TableCellTag{ix_of(w), w[2], std::uint64_t{p.flag} | std::uint64_t{p.extra} << 8}};
     case kTagMetadata: return RichTextTag{tag_kind, RichTextTag::Metadata{static_cast<MetadataBlockKind>(p.flag)}};
     case kTagBare: return RichTextTag::new_bare(tag_kind);
     case kTagEnd: return RichTextTagEnd{tag_kind, ix_of(w), static_cast<MetadataBlockKind>(p.flag)};
@@ -291,7 +300,11 @@ RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at
 
 }  // namespace
 
+std::size_t rich_text_markups_unpacked() noexcept { return t_unpacked; }
+std::size_t rich_text_markup_kinds_read() noexcept { return t_kinds_read; }
+
 RichTextMarkup RichTextMarkupStore::operator[](std::size_t i) const {
+  ++t_unpacked;
   return unpack(
       packed_[i], [this](std::uint32_t k) -> const RichTextMarkup& { return whole_[k]; },
       [this](std::uint32_t k) -> const ShownText& { return shown_[k]; });
@@ -358,6 +371,107 @@ void RichTextMarkupChunks::drain(std::size_t count, const std::function<void(Ric
     if (i % kChunk == kChunk - 1 && i < packed_count_) packed_[i / kChunk].reset();
   }
   *this = RichTextMarkupChunks();
+}
+
+namespace {
+
+// +1 for a tag, -1 for a tag's end, 0 for any other markup.
+int nesting_step(const RichTextMarkup& m) {
+  if (std::holds_alternative<RichTextTag>(m)) return 1;
+  return std::holds_alternative<RichTextTagEnd>(m) ? -1 : 0;
+}
+
+}  // namespace
+
+std::size_t RichTextMarkupStore::find_end(std::size_t from, std::size_t to, std::size_t& depth) const {
+  to = std::min(to, size());
+  const std::size_t end = find_end_in(from, to, depth);
+  t_kinds_read += end - std::min(from, end);
+  return end;
+}
+
+std::size_t RichTextMarkupStore::find_end_in(std::size_t from, std::size_t to, std::size_t& depth) const {
+  // A chunk at a time: its packed items lie side by side, read for their form byte alone.
+  for (std::size_t i = from; i < to;) {
+    const Packed* chunk = &packed_[i];
+    const std::size_t n = std::min(to, (i / kChunk + 1) * kChunk) - i;
+    for (std::size_t k = 0; k < n; ++k) {
+      const Packed& p = chunk[k];
+      int step = 0;
+      if (p.form >= kTagAt && p.form <= kTagBare) step = 1;
+      else if (p.form == kTagEnd) step = -1;
+      else if (p.form == kWhole) [[unlikely]] step = nesting_step(whole_[p.w[0]]);
+      if (step > 0) {
+        ++depth;
+      } else if (step < 0) {
+        if (depth == 0) return i + k;
+        --depth;
+      }
+    }
+    i += n;
+  }
+  return to;
+}
+
+std::optional<RichTextTagKind> RichTextMarkupStore::tag_kind(std::size_t i) const {
+  const Packed& p = packed_[i];
+  if (p.form >= kTagAt && p.form <= kTagBare) return static_cast<RichTextTagKind>(p.kind);
+  if (p.form == kWhole) {
+    if (const auto* tag = std::get_if<RichTextTag>(&whole_[p.w[0]])) return tag->kind;
+  }
+  return std::nullopt;
+}
+
+std::size_t RichTextMarkups::tag_end(std::size_t first, std::size_t closed) const {
+  std::size_t depth = 0;
+  std::size_t i = std::max(first, closed) + 1;
+  // The stable markups in stretches between the patched ones, which are read as they are.
+  const std::size_t patches = patch_count();
+  std::size_t p = 0;
+  while (p < patches && patch_at(p).first < i) ++p;
+  while (i < stable_count_) {
+    const std::size_t to = p < patches ? std::min(patch_at(p).first, stable_count_) : stable_count_;
+    if (const std::size_t end = stable_->find_end(i, to, depth); end < to) return end;
+    i = to;
+    if (i == stable_count_) break;
+    const int step = nesting_step(patch_at(p++).second);
+    if (step < 0 && depth == 0) return i;
+    if (step > 0) ++depth;
+    if (step < 0) --depth;
+    ++i;
+  }
+  // A tail that grew reads otherwise only in its positions.
+  const std::size_t n = tail_size();
+  for (std::size_t t = i - stable_count_; t < n; ++t) {
+    const int step = nesting_step((*tail_)[t]);
+    if (step < 0 && depth == 0) return stable_count_ + t;
+    if (step > 0) ++depth;
+    if (step < 0) --depth;
+  }
+  return size();
+}
+
+std::optional<RichTextTagKind> RichTextMarkups::tag_kind(std::size_t i) const {
+  if (i < stable_count_) {
+    if (patch_count() > 0) {
+      // Patches are few (a table's tag each): a binary search finds whether `i` is one.
+      std::size_t lo = 0, hi = patch_count();
+      while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (patch_at(mid).first < i) lo = mid + 1;
+        else hi = mid;
+      }
+      if (lo < patch_count() && patch_at(lo).first == i) {
+        const auto* tag = std::get_if<RichTextTag>(&patch_at(lo).second);
+        return tag ? std::optional(tag->kind) : std::nullopt;
+      }
+    }
+    return stable_->tag_kind(i);
+  }
+  const std::size_t t = i - stable_count_;
+  if (t >= tail_size()) return std::nullopt;
+  const auto* tag = std::get_if<RichTextTag>(&(*tail_)[t]);
+  return tag ? std::optional(tag->kind) : std::nullopt;
 }
 
 RichTextMarkupStore RichTextMarkupStore::fork(std::size_t n) const {

@@ -406,10 +406,12 @@ class ShownTextTable {
 };
 
 // The store of a list's stable markups, packed: a long reply holds millions of markups, nearly all
-// texts, breaks, plain tags and their ends, whose positions fit in 32 bits. Those take 20 bytes
-// (a shown text kept beside, by index, its length giving where the markup's rich-text range ends);
-// the few kinds with a payload of their own (links, code blocks, lists, tables, images ...) and
-// any position past 4 GiB are kept whole beside them.
+// texts, breaks, plain tags and their ends, whose positions fit in 32 bits. Those take 16 bytes
+// (a text as its start and length, the same in the source and the rich text; a shown text kept
+// beside, by index, its length giving where the markup's rich-text range ends and its source
+// length a byte); the few kinds with a payload of their own (links, code blocks, lists, tables,
+// images ...), a shown text of more than 255 source bytes and any position past 4 GiB are kept
+// whole beside them.
 // Items never move, so one writer may append while others read the prefix they were handed.
 class RichTextMarkupStore {
  public:
@@ -422,15 +424,24 @@ class RichTextMarkupStore {
   void push(const RichTextMarkup& m);
   // A store of the first `n` markups: full chunks shared, the rest copied.
   RichTextMarkupStore fork(std::size_t n) const;
+  // The first tag end among markups [from, to) that closes `depth` tags opened before `from` and
+  // not closed (0: the first end outside every tag opened on the way), read from the packed kinds
+  // alone; `to` when there is none, `depth` then counting the tags still open.
+  std::size_t find_end(std::size_t from, std::size_t to, std::size_t& depth) const;
 
   struct Packed {
     std::uint8_t form = 0;
     std::uint8_t kind = 0;
     std::uint8_t flag = 0;
-    std::uint32_t w[4] = {};
+    std::uint8_t extra = 0;
+    std::uint32_t w[3] = {};
   };
+  static_assert(sizeof(Packed) == 16);
+  // The kind of tag markup `i` is; none for a markup of another sort.
+  std::optional<RichTextTagKind> tag_kind(std::size_t i) const;
 
  private:
+  std::size_t find_end_in(std::size_t from, std::size_t to, std::size_t& depth) const;
   xstd::ChunkedStore<Packed, kChunk> packed_;
   xstd::ChunkedStore<RichTextMarkup, 64> whole_;
   ShownTextTable shown_;
@@ -530,6 +541,14 @@ class RichTextMarkups {
       f(*m);
     }
   }
+
+  // The index of the tag end that closes the tag at markup `first`, found without unpacking the
+  // markups between (a long table's end, a row's); size() when the list ends before it. Given
+  // `closed` (past `first`), the markup up to which every tag opened after `first` is known to
+  // be closed (a row's end inside a table), the search starts after it.
+  std::size_t tag_end(std::size_t first, std::size_t closed = 0) const;
+  // The kind of tag markup `i` is, read without unpacking it; none for a markup of another sort.
+  std::optional<RichTextTagKind> tag_kind(std::size_t i) const;
 
   // Calls f(markup, index) in order from the first markup; f answers the index of the next one it
   // wants (past its own): a stretch it skips is not read.
@@ -718,6 +737,12 @@ class RichTextMarkups {
   // The tail's markup `i`, one of its last two, moved on by what the block grew.
   RichTextMarkup grown_markup(std::size_t i) const;
 };
+
+// How many markups this thread has unpacked from packed stores so far, and how many it has read
+// the kind of alone (looking for a tag's end): what a walk reads of a long list (tests count them
+// around a frame).
+std::size_t rich_text_markups_unpacked() noexcept;
+std::size_t rich_text_markup_kinds_read() noexcept;
 
 // The debug forms: "(12, 7)", "(0, 0)..(5, 5)", "Tag(Paragraph((0, 0)))", "Text((0, 0)..(5, 5))".
 std::string debug_string(const RichTextIx& ix);

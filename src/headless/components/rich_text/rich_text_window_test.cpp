@@ -896,6 +896,67 @@ TEST(RichTextFarBlocks, ALongTableLandingAtOnceLaysOutOnlyTheRowsNearTheView) {
   f.expect_as_every_block_built("at the top after the table landed");
 }
 
+// What the frames after a long table lands read of its markups: those of the rows they build, none
+// of a row they leave out (its end found from the markups' kinds). Per row, from two lengths, at
+// the top of a list and at its end (where the guesses above the end find each block's end too);
+// the frames still show what the build of every block shows.
+TEST(RichTextFarBlocks, ALongTableLandingAtOnceReadsNoMarkupOfTheRowsItLeavesOut) {
+  struct Case {
+    const char* name;
+    zazi::ListAlignment alignment;
+  };
+  for (const Case& c : {Case{"at the top", zazi::ListAlignment::Top}, Case{"at the end", zazi::ListAlignment::Bottom}}) {
+    auto markups_read = [&](int rows) {
+      const std::string text = long_table(rows);
+      FarBlocks f(text.substr(0, 400), c.alignment);
+      f.settle();
+      // Converted with its range lists before the frame, as a worker's conversion lands.
+      f.t->w->app.t.update([&](zazi::App& app) {
+        f.t->rich->update(app, [&](test::TestRichText& r, zazi::Context<test::TestRichText>& cx) {
+          rich_text_set_markdown(r, SharedString(text));
+          auto state = r.state->borrow_mut();
+          state->range_lists = rich_text_range_lists(state->rich_text_markups, state->markdown, state->range_lists);
+          cx.notify();
+        });
+      });
+      const std::size_t before = rich_text_markups_unpacked();
+      f.settle();
+      const std::size_t read = rich_text_markups_unpacked() - before;
+      EXPECT_GT(f.left_out_rows(), static_cast<std::size_t>(rows) - 200) << c.name << ", " << rows << " rows";
+      f.expect_as_every_block_built(std::string(c.name) + " after " + std::to_string(rows) + " rows landed");
+      return static_cast<double>(read);
+    };
+    const double small = markups_read(1'000), large = markups_read(4'000);
+    EXPECT_GT(small, 0.0) << c.name << ": the rows near the view are read";
+    EXPECT_LT((large - small) / 3'000, 0.5) << c.name << ": markups read in the frames after " << small << " and " << large;
+  }
+}
+
+// A long table growing at its end while a list shows its end: a frame finds where the table ends
+// for its guesses above the end by reading the kinds of the rows added since the last frame, not
+// of every row (a delta that went back to an earlier place in the table still reads them all).
+// Per row, from two lengths over the same growth, the median of a delta's frame.
+TEST(RichTextFarBlocks, ALongTableGrowingAtItsEndReadsTheKindsOfItsNewRowsAlone) {
+  auto kinds_read = [](int rows) {
+    std::string text = long_table(rows + 40);
+    text.resize(text.size() - std::string("\nAfter the table.\n").size());
+    const std::size_t start = long_table(rows).size() - std::string("\nAfter the table.\n").size();
+    FarBlocks f(text.substr(0, start), zazi::ListAlignment::Bottom);
+    f.settle();
+    std::vector<std::size_t> reads;
+    for (std::size_t end = start + 97; end < text.size(); end += 97) {
+      const std::size_t before = rich_text_markup_kinds_read();
+      f.t->set_markdown(text.substr(0, end));
+      reads.push_back(rich_text_markup_kinds_read() - before);
+    }
+    EXPECT_GT(f.left_out_rows(), static_cast<std::size_t>(rows) - 200) << rows << " rows";
+    std::sort(reads.begin(), reads.end());
+    return static_cast<double>(reads[reads.size() / 2]);
+  };
+  const double small = kinds_read(1'000), large = kinds_read(4'000);
+  EXPECT_LT((large - small) / 3'000, 0.5) << "a delta's frame read the kinds of " << small << " and " << large;
+}
+
 // What a frame's build costs for each row of a long table that it leaves out: its record, copied
 // from the last build's, and nothing beside (no list of the rows of a run, no copy of a guessed
 // row's record, no vector's outgrown block). Per row, from two lengths: the rows built near the

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <optional>
@@ -1466,6 +1467,115 @@ TEST(MarkdownConversion, ADeltaBuildsItsLastBlocksMarkupsInOneList) {
     }
     EXPECT_GT(moved_on, 20u) << c.name;
     EXPECT_LE(conversion.kept_tail_lists(), 2u) << c.name;
+  }
+}
+
+// Each sort of markup reads back from the store as it went in, at the edges of what its packed
+// form holds (a shown text's source length, a cell's column, a text ending past 4 GiB) and past
+// them, where it is kept whole; and a long run of packed markups takes 16 bytes each in the store,
+// beside a shown text's entry (counted under the sanitizers, which count the live bytes).
+TEST(MarkdownConversion, EveryMarkupReadsBackFromTheStoreAndAPackedOneTakesSixteenBytes) {
+  auto ix = [](std::uint64_t u, std::uint64_t r) { return RichTextIx{u, r}; };
+  const SharedString word("\xe2\x80\x9cword\xe2\x80\x9d");
+  struct Case {
+    const char* name;
+    std::function<RichTextMarkup(std::uint64_t)> make;  // the markup at source position `at`
+    bool packed;
+    std::size_t beside = 0;  // what a packed one keeps beside it (its shown text)
+  };
+  const Case cases[] = {
+      {"a text shown as its source", [&](std::uint64_t at) { return markup::Text{{ix(at, at), ix(at + 7, at + 7)}, {}}; }, true},
+      {"a text of a shown text, 255 source bytes",
+       [&](std::uint64_t at) { return markup::Text{{ix(at, at), ix(at + 255, at + word.size())}, ShownText(word)}; }, true,
+       sizeof(ShownText)},
+      {"a text of a shown text, 256 source bytes",
+       [&](std::uint64_t at) { return markup::Text{{ix(at, at), ix(at + 256, at + word.size())}, ShownText(word)}; }, false},
+      {"a text whose rich-text length is not its source's",
+       [&](std::uint64_t at) { return markup::Text{{ix(at, at), ix(at + 4, at + 3)}, {}}; }, false},
+      {"a text ending past 4 GiB",
+       [&](std::uint64_t at) { return markup::Text{{ix(0xffff0000 + at, at), ix(0xffff0000 + at + 0x20000, at + 0x20000)}, {}}; },
+       true},
+      {"a code span of a shown text",
+       [&](std::uint64_t at) {
+         return RichTextSpan{RichTextSpanKind::Code, RichTextSpan::Code{{ix(at, at), ix(at + 9, at + word.size())}, ShownText(word)}};
+       },
+       true, sizeof(ShownText)},
+      {"a cell of column 65535",
+       [&](std::uint64_t at) { return RichTextTag::new_table_cell(TableCellTag{ix(at, at), at, 65535}); }, true},
+      {"a cell of column 256", [&](std::uint64_t at) { return RichTextTag::new_table_cell(TableCellTag{ix(at, at), at, 256}); }, true},
+      {"a cell of column 65536",
+       [&](std::uint64_t at) { return RichTextTag::new_table_cell(TableCellTag{ix(at, at), 3, 65536}); }, false},
+      {"a rule", [&](std::uint64_t at) { return markup::Rule{{ix(at, at), ix(at + 4, at + 1)}}; }, true},
+      {"a heading's end", [&](std::uint64_t at) { return RichTextTagEnd{RichTextTagKind::Heading, ix(at, at)}; }, true},
+  };
+  constexpr std::size_t kCount = 8 * RichTextMarkupStore::kChunk;
+  for (const Case& c : cases) {
+    std::vector<RichTextMarkup> expected;
+    for (std::size_t k = 0; k < kCount; ++k) expected.push_back(c.make(10 * k));
+#if defined(__SANITIZE_ADDRESS__)
+    const std::size_t at = __sanitizer_get_current_allocated_bytes();
+#endif
+    RichTextMarkupChunks chunks;
+    for (const RichTextMarkup& m : expected) chunks.push_back(m);
+    const RichTextMarkups stored = RichTextMarkups::from_chunks(std::move(chunks));
+#if defined(__SANITIZE_ADDRESS__)
+    const double per_markup = static_cast<double>(__sanitizer_get_current_allocated_bytes() - at) / kCount;
+    // The chunks' own pointers and blocks come to about a byte a markup.
+    if (c.packed) EXPECT_LE(per_markup, static_cast<double>(16 + c.beside) + 1.5) << c.name;
+    else EXPECT_GT(per_markup, 20.0) << c.name << ": kept whole";
+#endif
+    ASSERT_EQ(stored.stable_count(), kCount) << c.name;
+    EXPECT_EQ(stored.to_vector(), expected) << c.name;
+  }
+}
+
+// Where a tag's end lies (also from a child known closed) and what kind a tag is, read from the
+// packed kinds, agree with the markups read whole: over the packed store (plain tags, cells, links and code blocks kept whole
+// beside it), a patched table tag, a tail and a grown last text, and a tag whose end is not there
+// yet. Every prefix of each text is converted delta by delta, so that every split between the
+// store and the tail is met.
+TEST(MarkdownConversion, ATagsEndAndKindReadWithoutUnpackingAgreeWithTheMarkups) {
+  struct Case {
+    const char* name;
+    std::string text;
+  };
+  std::string long_table = "| a | b |\n|---|---|\n";
+  for (int i = 0; i < 150; ++i) long_table += "| *" + std::to_string(i) + "* | [l](u) `c` |\n";
+  const Case cases[] = {
+      {"table", long_table + "\nafter\n"},
+      {"nested lists and quotes",
+       "- a\n  - b **c**\n    > d\n    > e\n- f\n\n> g\n> - h\n\n" + std::string(3000, 'w') + "\n\npara *x* y\n"},
+      {"code blocks and html", "```c\nint a;\n```\n\n<div>\n\n*in a div*\n\n</div>\n\n    indented\n\ntext\n"},
+  };
+  for (const Case& c : cases) {
+    MarkdownConversion conversion;
+    SharedString text;
+    for (std::size_t end = 0; end < c.text.size();) {
+      end = std::min(c.text.size(), end + 37);
+      text.append(std::string_view(c.text).substr(text.size(), end - text.size()));
+      const RichTextMarkups& markups = conversion.convert(text);
+      const std::vector<RichTextMarkup> whole = markups.to_vector();
+      for (std::size_t i = 0; i < whole.size(); ++i) {
+        const auto* tag = std::get_if<RichTextTag>(&whole[i]);
+        ASSERT_EQ(markups.tag_kind(i), tag ? std::optional(tag->kind) : std::nullopt) << c.name << " at " << end << ", " << i;
+        if (!tag) continue;
+        std::size_t depth = 0, expected = whole.size();
+        for (std::size_t k = i + 1; k < whole.size(); ++k) {
+          if (std::holds_alternative<RichTextTag>(whole[k])) ++depth;
+          if (std::holds_alternative<RichTextTagEnd>(whole[k]) && depth-- == 0) {
+            expected = k;
+            break;
+          }
+        }
+        ASSERT_EQ(markups.tag_end(i), expected) << c.name << " at " << end << ", tag " << i;
+        // Known closed up to the end of its first child, it is found from there.
+        if (i + 1 < expected && std::holds_alternative<RichTextTag>(whole[i + 1])) {
+          const std::size_t child_end = markups.tag_end(i + 1);
+          ASSERT_EQ(markups.tag_end(i, child_end), expected) << c.name << " at " << end << ", tag " << i;
+        }
+      }
+    }
+    EXPECT_GT(conversion.markups().stable_count(), 0u) << c.name;
   }
 }
 
