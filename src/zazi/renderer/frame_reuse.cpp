@@ -426,12 +426,17 @@ class FramePlanner {
       const PixelRect& v = item.visible;
       bool inverted = false;
       if (!v.empty()) {
+        // A cell keeps the latest of the two; a row of them without a branch, which the compiler
+        // does several cells at a time (the window's background alone covers two thousand).
+        const int first = v.left / kCell, last = (v.right - 1) / kCell;
         for (int y = v.top / kCell; y <= (v.bottom - 1) / kCell; ++y) {
-          for (int x = v.left / kCell; x <= (v.right - 1) / kCell; ++x) {
-            int& cell = latest_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)];
-            if (cell > j) inverted = true;
-            else cell = j;
+          int* row = latest_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(columns);
+          int later = 0;
+          for (int x = first; x <= last; ++x) {
+            later |= row[x] > j;
+            row[x] = std::max(row[x], j);
           }
+          inverted = inverted || later != 0;
         }
       }
       if (inverted && looks_left >= i) {
