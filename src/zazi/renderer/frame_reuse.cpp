@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <tuple>
@@ -312,10 +313,33 @@ std::optional<RegionMove> moved_groups(std::span<const PlacedGroup> last, std::s
                                        int height) {
   std::optional<RegionMove> move;
   const PlacedGroup* moved_one = nullptr;
+  // The last groups by their address, each at its first placing, in an open-addressed table of at
+  // least twice as many slots: a long conversation places thousands of rows' groups, and a walk of
+  // the last ones for each grew with their square.
+  struct Slot {
+    std::uintptr_t group = 0;
+    std::size_t index = 0;
+  };
+  std::size_t slots = 16;
+  while (slots < last.size() * 2) slots *= 2;
+  std::vector<Slot> placed(slots);
+  const auto slot_of = [&](std::uintptr_t group) {
+    std::size_t at = static_cast<std::size_t>((group >> 4) * 0x9E3779B97F4A7C15ull) & (slots - 1);
+    while (placed[at].group != 0 && placed[at].group != group) at = (at + 1) & (slots - 1);
+    return at;
+  };
+  for (std::size_t i = 0; i < last.size(); ++i) {
+    const auto group = reinterpret_cast<std::uintptr_t>(last[i].group.get());
+    if (group == 0) continue;
+    Slot& slot = placed[slot_of(group)];
+    if (slot.group == 0) slot = {group, i};
+  }
   for (const PlacedGroup& now : next) {
     if (!now.group) continue;
-    const auto was = std::find_if(last.begin(), last.end(), [&](const PlacedGroup& g) { return g.group == now.group; });
-    if (was == last.end() || was->delta.y.value == now.delta.y.value) continue;
+    const Slot& found = placed[slot_of(reinterpret_cast<std::uintptr_t>(now.group.get()))];
+    if (found.group == 0) continue;
+    const PlacedGroup* was = &last[found.index];
+    if (was->delta.y.value == now.delta.y.value) continue;
     // A group moved otherwise than down or up a clip that stays: no one move the scene tells of.
     if (was->delta.x.value != now.delta.x.value || !(was->clip == now.clip)) return std::nullopt;
     const float d = now.delta.y.value - was->delta.y.value;
@@ -402,12 +426,17 @@ class FramePlanner {
       const PixelRect& v = item.visible;
       bool inverted = false;
       if (!v.empty()) {
+        // A cell keeps the latest of the two; a row of them without a branch, which the compiler
+        // does several cells at a time (the window's background alone covers two thousand).
+        const int first = v.left / kCell, last = (v.right - 1) / kCell;
         for (int y = v.top / kCell; y <= (v.bottom - 1) / kCell; ++y) {
-          for (int x = v.left / kCell; x <= (v.right - 1) / kCell; ++x) {
-            int& cell = latest_[static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x)];
-            if (cell > j) inverted = true;
-            else cell = j;
+          int* row = latest_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(columns);
+          int later = 0;
+          for (int x = first; x <= last; ++x) {
+            later |= row[x] > j;
+            row[x] = std::max(row[x], j);
           }
+          inverted = inverted || later != 0;
         }
       }
       if (inverted && looks_left >= i) {

@@ -322,6 +322,35 @@ TEST(FrameReuse, TheSceneTellsOfTheMoveItsGroupsMadeTogether) {
             (RegionMove{{10, 30, kWidth, kHeight}, 12}));
 }
 
+// The groups are found by what they are, not where they stand in either list: the rows of a long
+// list, a group placed twice (its first placing counts) and unplaced slots among them.
+TEST(FrameReuse, TheSceneTellsOfTheMoveOfManyGroupsInAnyOrder) {
+  const ScaledBounds clip = rect(kLeft, kTop, kColumnWidth, kColumnHeight);
+  const PixelRect region{10, 30, 210, 170};
+  auto at = [&](const std::shared_ptr<const PaintedGroup>& g, float y) {
+    return PlacedGroup{g, {ScaledPixels(0), ScaledPixels(y)}, clip};
+  };
+  std::vector<std::shared_ptr<const PaintedGroup>> rows;
+  for (int i = 0; i < 3000; ++i) rows.push_back(std::make_shared<const PaintedGroup>());
+  std::vector<PlacedGroup> last, down, reversed, one_off;
+  for (int i = 0; i < 3000; ++i) last.push_back(at(rows[i], static_cast<float>(i)));
+  for (int i = 0; i < 3000; ++i) down.push_back(at(rows[i], static_cast<float>(i + 5)));
+  reversed.assign(down.rbegin(), down.rend());
+  reversed.insert(reversed.begin() + 100, PlacedGroup{});
+  one_off = down;
+  one_off[2999] = at(rows[2999], 2999 + 6);
+  EXPECT_EQ(moved_groups(last, down, kWidth, kHeight), (RegionMove{region, 5}));
+  EXPECT_EQ(moved_groups(last, reversed, kWidth, kHeight), (RegionMove{region, 5}));
+  EXPECT_EQ(moved_groups(last, one_off, kWidth, kHeight), std::nullopt);
+  // Placed twice before: where it was first placed is where it moved from.
+  std::vector<PlacedGroup> twice = last;
+  twice.push_back(at(rows[0], 40));
+  EXPECT_EQ(moved_groups(twice, std::vector<PlacedGroup>{at(rows[0], 7)}, kWidth, kHeight), (RegionMove{region, 7}));
+  std::vector<PlacedGroup> twice_first{at(rows[0], 40)};
+  twice_first.insert(twice_first.end(), last.begin(), last.end());
+  EXPECT_EQ(moved_groups(twice_first, std::vector<PlacedGroup>{at(rows[0], 47)}, kWidth, kHeight), (RegionMove{region, 7}));
+}
+
 // Rounded bubbles scrolled in a viewport and, below it, a line of `status` glyphs.
 Scene bubbles_scene(float scroll, int status) {
   Scene scene;
