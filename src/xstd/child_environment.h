@@ -2,6 +2,8 @@
 // A child process's environment, made before the fork: between the fork and the exec the child
 // may only make async-signal-safe calls, since another thread may hold the allocator's lock at the
 // fork, and setenv allocates (a child stuck there never starts its program).
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <map>
@@ -30,6 +32,20 @@ inline std::vector<char*> pointers_to(std::vector<std::string>& texts) {
   for (std::string& t : texts) out.push_back(t.data());
   out.push_back(nullptr);
   return out;
+}
+
+// Runs the test `test` of this test binary again in a process of its own, with `over` laid over the
+// environment (a test that must see a fresh process, or one without the suite's settings); the
+// process's exit status, or -1 when it did not exit or could not be started.
+inline int exit_status_of_test_alone(const std::string& test, const std::map<std::string, std::string>& over) {
+  std::vector<std::string> env = environment_with(over);
+  std::vector<std::string> args{"/proc/self/exe", "--gtest_filter=" + test};
+  std::vector<char*> argv = pointers_to(args), envp = pointers_to(env);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
 }
 
 }  // namespace xstd

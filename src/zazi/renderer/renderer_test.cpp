@@ -1,8 +1,6 @@
 #include "zazi/renderer/renderer.h"
 
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -221,15 +219,10 @@ TEST(Renderer, GpuInfoNamesTheDriver) {
 // count is looked at in a process of this binary started without that choice.
 TEST(Renderer, TheSoftwareRasteriserRunsAtMostTwoThreads) {
   if (std::getenv("TOVANA_RASTERISER_THREADS_CHILD") == nullptr) {
-    std::vector<std::string> env = xstd::environment_with(
-        {{"LP_NUM_THREADS", ""}, {"TOVANA_RASTERISER_THREADS_CHILD", "1"}, {"ASAN_OPTIONS", "intercept_tls_get_addr=0:detect_leaks=0"}});
-    std::vector<std::string> args{"/proc/self/exe", "--gtest_filter=Renderer.TheSoftwareRasteriserRunsAtMostTwoThreads"};
-    std::vector<char*> argv = xstd::pointers_to(args), envp = xstd::pointers_to(env);
-    pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the process on its own failed (its output above)";
+    EXPECT_EQ(xstd::exit_status_of_test_alone("Renderer.TheSoftwareRasteriserRunsAtMostTwoThreads",
+                                              {{"LP_NUM_THREADS", ""}, {"TOVANA_RASTERISER_THREADS_CHILD", "1"}, {"ASAN_OPTIONS", "intercept_tls_get_addr=0:detect_leaks=0"}}),
+              0)
+        << "the process on its own failed (its output above)";
     return;
   }
   auto renderer = offscreen({64, 64});
