@@ -1327,7 +1327,13 @@ int run_start(int samples, const std::optional<fs::path>& store_template, const 
       auto child = start_side(k.side, f);
       auto frame = first_presented_ms(*child, before);
       if (!frame) {
-        std::fprintf(stderr, "%s: no first frame\n%s\n", k.label.c_str(), child->log().c_str());
+        const bool ended = !child->running();
+        const int st = child->status();
+        std::fprintf(stderr, "%s: no first frame (%s, %.0f ms after its start)\n%s\n", k.label.c_str(),
+                     !ended ? "still running"
+                     : WIFSIGNALED(st) ? ("killed by signal " + std::to_string(WTERMSIG(st))).c_str()
+                                       : ("exited with " + std::to_string(WEXITSTATUS(st))).c_str(),
+                     monotonic_ms() - child->started_ms(), child->log().c_str());
         return 1;
       }
       const ProcessCounters counters = read_counters(child->pid());
