@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <string>
 #include <vector>
 
 #include "xstd/str.h"
@@ -39,18 +40,22 @@ std::map<EGLDisplay, int>& display_users() {
 // The GL driver that an initialised display loaded stays loaded for the life of the process. The
 // driver keeps one-time state in its own memory, which is lost (never freed) each time the last
 // display is terminated and the driver unloaded, and loading it again costs as much as the first time.
+// The walk only collects the paths: it holds a loader lock that dlopen takes the other way round,
+// so a dlopen inside it deadlocks with a library opened on another thread meanwhile.
 void keep_loaded_gl_drivers() {
+  std::vector<std::string> drivers;
   dl_iterate_phdr(
-      [](dl_phdr_info* info, std::size_t, void*) {
+      [](dl_phdr_info* info, std::size_t, void* data) {
         const char* name = info->dlpi_name;
         if (name == nullptr || *name == '\0') return 0;
         if (std::strstr(name, "/dri/") != nullptr || std::strstr(name, "libgallium") != nullptr) {
-          // Takes a reference that is never given back; RTLD_NOLOAD loads nothing new.
-          dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+          static_cast<std::vector<std::string>*>(data)->emplace_back(name);
         }
         return 0;
       },
-      nullptr);
+      &drivers);
+  // Takes a reference that is never given back; RTLD_NOLOAD loads nothing new.
+  for (const std::string& name : drivers) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 tl::expected<void, Error> acquire_display(EGLDisplay display) {

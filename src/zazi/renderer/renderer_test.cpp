@@ -1,8 +1,10 @@
 #include "zazi/renderer/renderer.h"
 
 #include <gtest/gtest.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -211,6 +213,37 @@ TEST(Renderer, GpuInfoNamesTheDriver) {
   if (specs->device_name.find("llvmpipe") != std::string::npos) {
     EXPECT_TRUE(specs->is_software_emulated);
   }
+}
+
+// A display initialised while another thread opens and closes a library: keeping the driver loaded
+// must not wait on the loader against that thread (it deadlocked one start in about forty, the
+// window never drawn). A hang fails after a minute instead of holding the suite.
+TEST(Renderer, StartsWhileAnotherThreadOpensALibrary) {
+  constexpr const char* kLibrary = "libtasn1.so.6";  // loaded by neither the tests nor the driver
+  if (void* h = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL)) {
+    dlclose(h);
+  } else {
+    GTEST_SKIP() << kLibrary << " is not on this machine";
+  }
+  std::atomic<bool> stop{false};
+  std::thread opener([&] {
+    while (!stop.load()) {
+      if (void* h = dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL)) dlclose(h);
+    }
+  });
+  auto starts = std::async(std::launch::async, [] {
+    for (int i = 0; i < 40; ++i) {
+      if (!Renderer::create_offscreen({16, 16})) return false;
+    }
+    return true;
+  });
+  if (starts.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    std::fprintf(stderr, "the renderer's start waited on the loader for a minute\n");
+    std::_Exit(1);
+  }
+  stop = true;
+  opener.join();
+  EXPECT_TRUE(starts.get());
 }
 
 // The software rasteriser's threads, by the number in their names ("llvmpipe-0", ...): a window's
