@@ -232,11 +232,7 @@ void LineBoxStateCache::trim_spare_locked() {
           spare_.held_bytes > spare_bound_.held_bytes)) {
     const KeyPtr key = std::move(spare_.order.front());
     spare_.order.pop_front();
-    if (auto it = spare_.lines.find(key); it != spare_.lines.end() && it->first == key) {
-      spare_.text_bytes -= key->text.size();
-      spare_.held_bytes -= held_bytes(*key, *it->second);
-      spare_.lines.erase(it);
-    }
+    if (auto it = spare_.lines.find(key); it != spare_.lines.end() && it->first == key) take_spare_locked(it);
   }
   // Keys taken back leave their place in the order behind; past twice the entries they go.
   if (spare_.order.size() > 2 * spare_.lines.size() + 64) {
