@@ -568,22 +568,23 @@ std::pair<zazi::AnyElement, RichTextLayout> build_rich_text(const RichTextStateC
     }
     // A table's row lies in its box as a block does in the element's.
     const auto* row = in_table && boxes && depth == 1 && span_depth == 0 ? std::get_if<RichTextTag>(&m) : nullptr;
-    if (row && row->kind == RichTextTagKind::TableRow && row_to_build == i) {
-      row_tag = i;
-    } else if (row && row->kind == RichTextTagKind::TableRow) {
-      if (const RichTextBlockRecord* far = plan.far_row(i)) {
-        builder.finish_span();
-        if (!row_run.empty() && row_run.last() + 1 != i) flush_run();
-        row_run.add(*far, plan.width());
-        return far_rows_from(far->last + 1);
-      }
-      if (plan.far_new_row()) {
-        builder.finish_span();
-        if (!row_run.empty() && row_run.last() + 1 != i) flush_run();
-        const std::size_t end = markups.tag_end(i);
-        if (end >= markup_count) return markup_count;
-        row_run.add(plan.estimate(i, end), plan.width());
-        return far_rows_from(end + 1);
+    if (row && row->kind == RichTextTagKind::TableRow) {
+      // A row the run of far rows stopped at is built: the plan has answered for it.
+      if (row_to_build != i) {
+        if (const RichTextBlockRecord* far = plan.far_row(i)) {
+          builder.finish_span();
+          if (!row_run.empty() && row_run.last() + 1 != i) flush_run();
+          row_run.add(*far, plan.width());
+          return far_rows_from(far->last + 1);
+        }
+        if (plan.far_new_row()) {
+          builder.finish_span();
+          if (!row_run.empty() && row_run.last() + 1 != i) flush_run();
+          const std::size_t end = markups.tag_end(i);
+          if (end >= markup_count) return markup_count;
+          row_run.add(plan.estimate(i, end), plan.width());
+          return far_rows_from(end + 1);
+        }
       }
       row_tag = i;
     }

@@ -62,15 +62,20 @@ RichTextMarkups RichTextMarkups::from_chunks(RichTextMarkupChunks chunks) {
   return out;
 }
 
-RichTextMarkup RichTextMarkups::stable_at(std::size_t i) const {
-  if (open_patch_ && open_patch_->first == i) return open_patch_->second;
+const RichTextMarkup* RichTextMarkups::patched(std::size_t i) const {
+  if (open_patch_ && open_patch_->first == i) return &open_patch_->second;
   std::size_t lo = 0, hi = patch_count_;
   while (lo < hi) {
     const std::size_t mid = lo + (hi - lo) / 2;
     if ((*patches_)[mid].first < i) lo = mid + 1;
     else hi = mid;
   }
-  if (lo < patch_count_ && (*patches_)[lo].first == i) return (*patches_)[lo].second;
+  if (lo < patch_count_ && (*patches_)[lo].first == i) return &(*patches_)[lo].second;
+  return nullptr;
+}
+
+RichTextMarkup RichTextMarkups::stable_at(std::size_t i) const {
+  if (const RichTextMarkup* m = patched(i)) return *m;
   return (*stable_)[i];
 }
 
@@ -381,6 +386,17 @@ int nesting_step(const RichTextMarkup& m) {
   return std::holds_alternative<RichTextTagEnd>(m) ? -1 : 0;
 }
 
+// Takes one markup's step inside `depth` open tags: whether it is the end that closes none of them
+// (the end looked for).
+bool closes_outside(int step, std::size_t& depth) {
+  if (step > 0) ++depth;
+  else if (step < 0) {
+    if (depth == 0) return true;
+    --depth;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::size_t RichTextMarkupStore::find_end(std::size_t from, std::size_t to, std::size_t& depth) const {
@@ -401,12 +417,7 @@ std::size_t RichTextMarkupStore::find_end_in(std::size_t from, std::size_t to, s
       if (p.form >= kTagAt && p.form <= kTagBare) step = 1;
       else if (p.form == kTagEnd) step = -1;
       else if (p.form == kWhole) [[unlikely]] step = nesting_step(whole_[p.w[0]]);
-      if (step > 0) {
-        ++depth;
-      } else if (step < 0) {
-        if (depth == 0) return i + k;
-        --depth;
-      }
+      if (closes_outside(step, depth)) return i + k;
     }
     i += n;
   }
@@ -434,37 +445,22 @@ std::size_t RichTextMarkups::tag_end(std::size_t first, std::size_t closed) cons
     if (const std::size_t end = stable_->find_end(i, to, depth); end < to) return end;
     i = to;
     if (i == stable_count_) break;
-    const int step = nesting_step(patch_at(p++).second);
-    if (step < 0 && depth == 0) return i;
-    if (step > 0) ++depth;
-    if (step < 0) --depth;
+    if (closes_outside(nesting_step(patch_at(p++).second), depth)) return i;
     ++i;
   }
   // A tail that grew reads otherwise only in its positions.
   const std::size_t n = tail_size();
   for (std::size_t t = i - stable_count_; t < n; ++t) {
-    const int step = nesting_step((*tail_)[t]);
-    if (step < 0 && depth == 0) return stable_count_ + t;
-    if (step > 0) ++depth;
-    if (step < 0) --depth;
+    if (closes_outside(nesting_step((*tail_)[t]), depth)) return stable_count_ + t;
   }
   return size();
 }
 
 std::optional<RichTextTagKind> RichTextMarkups::tag_kind(std::size_t i) const {
   if (i < stable_count_) {
-    if (patch_count() > 0) {
-      // Patches are few (a table's tag each): a binary search finds whether `i` is one.
-      std::size_t lo = 0, hi = patch_count();
-      while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (patch_at(mid).first < i) lo = mid + 1;
-        else hi = mid;
-      }
-      if (lo < patch_count() && patch_at(lo).first == i) {
-        const auto* tag = std::get_if<RichTextTag>(&patch_at(lo).second);
-        return tag ? std::optional(tag->kind) : std::nullopt;
-      }
+    if (const RichTextMarkup* m = patched(i)) {
+      const auto* tag = std::get_if<RichTextTag>(m);
+      return tag ? std::optional(tag->kind) : std::nullopt;
     }
     return stable_->tag_kind(i);
   }

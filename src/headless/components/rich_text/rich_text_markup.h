@@ -736,6 +736,8 @@ class RichTextMarkups {
   void check_growable_text() const;
   // The tail's markup `i`, one of its last two, moved on by what the block grew.
   RichTextMarkup grown_markup(std::size_t i) const;
+  // Stable markup `i`'s patch, if it has one.
+  const RichTextMarkup* patched(std::size_t i) const;
 };
 
 // How many markups this thread has unpacked from packed stores so far, and how many it has read
