@@ -1,7 +1,5 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "xstd/child_environment.h"
 
@@ -63,16 +60,10 @@ int first_calls() {
 // they are (other tests of the binary make calls of their own).
 TEST(CurlLibrary, IsOpenedAtTheFirstCallAndCallsReachIt) {
   if (std::getenv("TOVANA_CURL_LIBRARY_CHILD") != nullptr) std::_Exit(first_calls());
-  std::vector<std::string> env = xstd::environment_with({{"TOVANA_CURL_LIBRARY_CHILD", "1"}});
-  std::vector<std::string> args{"/proc/self/exe", "--gtest_filter=CurlLibrary.IsOpenedAtTheFirstCallAndCallsReachIt"};
-  std::vector<char*> argv = xstd::pointers_to(args), envp = xstd::pointers_to(env);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  // 1: mapped at the start; 2-3: a URL handle; 4: not mapped after a call; 5-6: a transfer.
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // 1: mapped at the start; 2-3: a URL handle; 4: not mapped after a call; 5-6: a transfer; -1: no exit.
+  EXPECT_EQ(xstd::exit_status_of_test_alone("CurlLibrary.IsOpenedAtTheFirstCallAndCallsReachIt",
+                                            {{"TOVANA_CURL_LIBRARY_CHILD", "1"}}),
+            0);
 }
 
 }  // namespace

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -44,16 +42,11 @@ int first_rasterising() {
 // process of this binary started for it (other tests rasterise documents of their own).
 TEST(SvgLibrary, IsOpenedAtTheFirstDocumentAndRasterisesIt) {
   if (std::getenv("ZAZI_SVG_LIBRARY_CHILD") != nullptr) std::_Exit(first_rasterising());
-  std::vector<std::string> env = xstd::environment_with({{"ZAZI_SVG_LIBRARY_CHILD", "1"}});
-  std::vector<std::string> args{"/proc/self/exe", "--gtest_filter=SvgLibrary.IsOpenedAtTheFirstDocumentAndRasterisesIt"};
-  std::vector<char*> argv = xstd::pointers_to(args), envp = xstd::pointers_to(env);
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status));
-  // 1: mapped at the start; 2-3: the document's pixels; 4: a malformed document drawn; 5: not mapped after.
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // 1: mapped at the start; 2-3: the document's pixels; 4: a malformed document drawn; 5: not mapped
+  // after; -1: no exit.
+  EXPECT_EQ(xstd::exit_status_of_test_alone("SvgLibrary.IsOpenedAtTheFirstDocumentAndRasterisesIt",
+                                            {{"ZAZI_SVG_LIBRARY_CHILD", "1"}}),
+            0);
 }
 
 }  // namespace
