@@ -254,7 +254,6 @@ struct Transfer {
 class Engine : public std::enable_shared_from_this<Engine> {
  public:
   explicit Engine(Options options) : options_(std::move(options)) {
-    for (const std::string& entry : options_.resolve) resolve_list_ = curl_slist_append(resolve_list_, entry.c_str());
     // Curl looks the proxy variables up again for every transfer (five or more scans of the
     // environment for a request without a proxy). When http and https URLs, and so every
     // redirect, would take the same proxy, the client reads them once, here, and hands curl the
@@ -263,14 +262,6 @@ class Engine : public std::enable_shared_from_this<Engine> {
     if (http == environment_proxy("https")) {
       fixed_proxy_ = std::move(http);
       fixed_no_proxy_ = environment("no_proxy").value_or(environment("NO_PROXY").value_or(""));
-    }
-    // Curl formats the user agent option into a header line at every transfer and copies that
-    // through its formatter once more into the request (a few thousand instructions for this
-    // agent, a tenth of a small exchange's work in curl); a line of the request's headers is
-    // copied once. Not with a proxy: curl sends only the option, not the request's headers, to a
-    // proxy in a tunnel's request.
-    if (!options_.user_agent.empty() && fixed_proxy_ && fixed_proxy_->empty()) {
-      agent_line_ = curl_slist_append(nullptr, ("User-Agent: " + options_.user_agent).c_str());
     }
   }
   ~Engine() {
@@ -298,21 +289,39 @@ class Engine : public std::enable_shared_from_this<Engine> {
     if (multi_ != nullptr) curl_multi_cleanup(multi_);
     // After every handle that used it is gone.
     if (dns_ != nullptr) curl_share_cleanup(dns_);
-    curl_slist_free_all(resolve_list_);
-    curl_slist_free_all(agent_line_);
+    // Without a transfer, libcurl was never opened, and is not opened to free nothing.
+    if (resolve_list_ != nullptr) curl_slist_free_all(resolve_list_);
+    if (agent_line_ != nullptr) curl_slist_free_all(agent_line_);
+  }
+
+  // Curl's global state and the client's handles, made at its first work (any thread) rather than
+  // with the client: clients are made on the main thread early in the start, and opening libcurl
+  // there (two dozen libraries) came before the first frame.
+  void open_curl() {
+    std::call_once(curl_opened_, [this] {
+      global_init();
+      multi_ = curl_multi_init();
+      if (multi_ == nullptr) xstd::fatal("HTTP client should be initialized");
+      // The multi handle's own name cache is a large table that curl walks whole at every transfer
+      // to drop stale names; a share's cache is a smaller one. Only the driver uses the handles, one
+      // thread at a time, so the share needs no locks.
+      dns_ = curl_share_init();
+      if (dns_ != nullptr && curl_share_setopt(dns_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK) {
+        curl_share_cleanup(std::exchange(dns_, nullptr));
+      }
+      for (const std::string& entry : options_.resolve) resolve_list_ = curl_slist_append(resolve_list_, entry.c_str());
+      // Curl formats the user agent option into a header line at every transfer and copies that
+      // through its formatter once more into the request (a few thousand instructions for this
+      // agent, a tenth of a small exchange's work in curl); a line of the request's headers is
+      // copied once. Not with a proxy: curl sends only the option, not the request's headers, to a
+      // proxy in a tunnel's request.
+      if (!options_.user_agent.empty() && fixed_proxy_ && fixed_proxy_->empty()) {
+        agent_line_ = curl_slist_append(nullptr, ("User-Agent: " + options_.user_agent).c_str());
+      }
+    });
   }
 
   void start_thread() {
-    global_init();
-    multi_ = curl_multi_init();
-    if (multi_ == nullptr) xstd::fatal("HTTP client should be initialized");
-    // The multi handle's own name cache is a large table that curl walks whole at every transfer
-    // to drop stale names; a share's cache is a smaller one. Only the driver uses the handles, one
-    // thread at a time, so the share needs no locks.
-    dns_ = curl_share_init();
-    if (dns_ != nullptr && curl_share_setopt(dns_, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS) != CURLSHE_OK) {
-      curl_share_cleanup(std::exchange(dns_, nullptr));
-    }
     try {
       thread_ = std::thread([this, weak = weak_from_this()] { loop(weak); });
     } catch (const std::system_error& e) {
@@ -334,6 +343,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // caller then looks again; if it is still pending it stores its waker and calls ensure_driver.
   template <class Settled>
   void drive_here(Transfer& t, Settled settled) {
+    open_curl();
     std::chrono::microseconds wait = http_client::thread_io_wait();
     if (wait.count() <= 0) {
       // Read by a thread that may not wait: the transfer thread runs this one to its end.
@@ -454,6 +464,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   // when nobody drives.
   template <class Work>
   void enqueue(std::vector<Work>& list, Work work, bool summon) {
+    open_curl();
     bool wakeup = false;
     {
       std::lock_guard lock(mutex_);
@@ -563,6 +574,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
     for (;;) {
       summon_.wait(lock, [&] { return stopping_ || (thread_wanted_ && driver_ == Driver::None); });
       if (stopping_) return;
+      // Summoned by work, which opened curl before (open_curl).
       driver_ = Driver::Thread;
       thread_turns_.fetch_add(1);
       thread_wanted_ = false;
@@ -1129,6 +1141,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::optional<std::string> fixed_proxy_;
   std::string fixed_no_proxy_;
   CURLM* multi_ = nullptr;
+  std::once_flag curl_opened_;  // multi_, dns_ and the two lists above (open_curl)
   std::thread thread_;
   std::mutex mutex_;
   std::condition_variable summon_;
