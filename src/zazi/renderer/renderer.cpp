@@ -317,8 +317,9 @@ void start_state_fillers(StartedDriver& started, const std::string& driver) {
 }
 
 // The driver's GLSL compiler sets its built-in functions up once for the process, at the first
-// compile, behind a lock: every filler's first compile waits for it (about a hundredth of a second).
-// Compiled here, on a context already current, while the fillers still make theirs.
+// compile, behind a lock: every filler's first compile waits for it (nearly two hundredths of a
+// second on llvmpipe). A tiny compile on the window's context starts it while the fillers still
+// make their contexts.
 void start_shader_compiler(EglContext& context) {
   if (!context.make_current()) return;
   GLuint shader = glCreateShader(GL_VERTEX_SHADER);
