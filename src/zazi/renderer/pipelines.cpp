@@ -286,6 +286,13 @@ std::span<const WarmState> first_frame_warm_states() {
   return kStates;
 }
 
+std::span<const WarmState> first_frame_warm_states_costliest_first() {
+  // Boxes with borders, text sampled between texels, blurred shadows, text on texel centres,
+  // underlines, the clear.
+  static constexpr WarmState kStates[] = {{0, true}, {2, true}, {3, true}, {5, true}, {4, true}, {kScissoredClear, false}};
+  return kStates;
+}
+
 std::span<const WarmState> scissored_warm_states() {
   // Text sampled both ways, boxes, shadows, underlines.
   static constexpr WarmState kStates[] = {

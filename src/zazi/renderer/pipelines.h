@@ -108,6 +108,9 @@ void warm_pipeline_states(RenderPipelines& pipelines, const std::atomic<bool>* e
                           std::optional<WarmState> only = std::nullopt);
 // The states a first frame of boxes, text, links and shadows draws with, in the order it does.
 std::span<const WarmState> first_frame_warm_states();
+// The same states, the costliest for the software driver to compile first (it takes several times
+// longer over boxes with borders, text sampled between texels and blurred shadows than over a clear).
+std::span<const WarmState> first_frame_warm_states_costliest_first();
 // The states frames after the first draw a damaged rectangle with (scissored), most drawn first.
 std::span<const WarmState> scissored_warm_states();
 

@@ -261,23 +261,37 @@ void start_state_fillers(StartedDriver& started, const std::string& driver) {
     std::string text;  // the driver and the states
     std::atomic<std::size_t> left{0};
     std::atomic<bool> failed{false};
+    // The driver makes one context at a time, a few milliseconds each, whichever thread asks:
+    // the fillers take turns, the costliest state first, so the one the frame waits longest for
+    // starts first instead of whenever it wins the race.
+    std::mutex turn_mutex;
+    std::condition_variable turn_passed;
+    std::size_t turn = 0;
   };
   auto fill = std::make_shared<Fill>();
   fill->note = shader_cache_note("first-frame-states");
   fill->text = driver + '\n';
   for (const WarmState& state : first_frame_warm_states()) fill->text += warm_state_line(state);
   if (fill->note && read_note(*fill->note) == fill->text) return;
-  const std::span<const WarmState> states = first_frame_warm_states();
+  const std::span<const WarmState> states = first_frame_warm_states_costliest_first();
   fill->left = states.size();
   for (const WarmState& state : states) {
     std::promise<void> done;
     std::shared_future<void> ready = done.get_future().share();
     try {
       // A surfaceless context: the X11 connection is the program's to use meanwhile.
-      started.fillers.threads.emplace_back([state, fill, done = std::move(done)]() mutable {
+      started.fillers.threads.emplace_back([state, fill, turn = started.filling.size(), done = std::move(done)]() mutable {
         pthread_setname_np(pthread_self(), "GlStateFill");
         bool drawn = false;
-        if (auto context = EglContext::create_surfaceless(); context && (*context)->make_current()) {
+        auto context = [&] {
+          std::unique_lock lock(fill->turn_mutex);
+          fill->turn_passed.wait(lock, [&] { return fill->turn == turn; });
+          auto made = EglContext::create_surfaceless();
+          ++fill->turn;
+          fill->turn_passed.notify_all();
+          return made;
+        }();
+        if (context && (*context)->make_current()) {
           if (auto made = create_render_pipelines(ProgramsAhead::AtFirstUse)) {
             warm_pipeline_states(*made, nullptr, state);
             destroy_render_pipelines(*made);
@@ -302,6 +316,21 @@ void start_state_fillers(StartedDriver& started, const std::string& driver) {
 #endif
 }
 
+// The driver's GLSL compiler sets its built-in functions up once for the process, at the first
+// compile, behind a lock: every filler's first compile waits for it (nearly two hundredths of a
+// second on llvmpipe). A tiny compile on the window's context starts it while the fillers still
+// make their contexts.
+void start_shader_compiler(EglContext& context) {
+  if (!context.make_current()) return;
+  GLuint shader = glCreateShader(GL_VERTEX_SHADER);
+  const char* text = "#version 330 core\nvoid main() { gl_Position = vec4(0.0); }\n";
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  glDeleteShader(shader);
+  (void)gl::take_error_text();
+  context.release_current();
+}
+
 void start_driver(StartedDriver& started, unsigned long visual) {
   auto context = EglContext::create_for_x11_visual(started.display, visual, false);
   if (!context) {
@@ -320,6 +349,7 @@ void start_driver(StartedDriver& started, unsigned long visual) {
       // whose unmapping stops every thread of the process.
       keep_heap_for_software_rendering(renderer_name);
       start_state_fillers(started, driver);
+      if (!started.filling.empty()) start_shader_compiler(*started.context);
     }
   }
   // A window that came while the driver loaded waits for nothing more.

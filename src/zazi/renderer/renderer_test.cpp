@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "xlog/test_capture.h"
@@ -952,6 +953,22 @@ TEST(RenderPipelines, AFirstFramesVertexStagesFetchWholeTexels) {
   }
   EXPECT_EQ(checked, first_frame_warm_states().size() - 1);  // every state but the clear draws with one
   destroy_render_pipelines(*made);
+}
+
+// A first start's fillers take their states in the costliest-first order: a state of the first
+// frame missing there is never filled (the frame compiles it itself, a tenth of a second), and one
+// listed twice is compiled twice while the others wait for their turn.
+TEST(RenderPipelines, TheCostliestFirstOrderHoldsEveryFirstFrameStateOnce) {
+  auto key = [](const WarmState& s) {
+    return std::tuple(s.step, s.planes, s.after.value_or(kScissoredClear + 1), s.scissored);
+  };
+  std::vector<decltype(key(WarmState{}))> table, ordered;
+  for (const WarmState& state : first_frame_warm_states()) table.push_back(key(state));
+  for (const WarmState& state : first_frame_warm_states_costliest_first()) ordered.push_back(key(state));
+  std::sort(table.begin(), table.end());
+  std::sort(ordered.begin(), ordered.end());
+  EXPECT_EQ(ordered, table);
+  EXPECT_EQ(std::adjacent_find(ordered.begin(), ordered.end()), ordered.end()) << "a state listed twice";
 }
 
 // A blurred shadow's rows run in a loop whose count (4) the program is given when it is linked: a
