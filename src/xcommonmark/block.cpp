@@ -1478,10 +1478,13 @@ void Parser::Impl::choose_points() {
   };
   deep_point.reset();
   top_point.reset();
+  deep_from_ring = SIZE_MAX;
   for (std::size_t k = 0; k < std::min(ring_count, kRing); ++k) {
     const ResumeState& r = ring[(ring_count - 1 - k) % kRing];
     if (r.kind != ResumeState::Kind::ContinuedParagraph && still_valid(r)) {
       deep_point = point(r);
+      // A table's point may still gain its row's cells below: only one of no table is kept as is.
+      if (r.table == kNone) deep_from_ring = ring_count - 1 - k;
       break;
     }
   }
@@ -1549,7 +1552,10 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
       fits = nested = b > r.nested_start && lines[p.first_line].start == r.nested_start;
     }
     if (!fits) continue;
-    auto out = new_point(r);
+    // The deep point copied this same entry and nothing holds it yet: filled over, not copied again.
+    const bool same_copy = ring_count - 1 - k == deep_from_ring && deep_point && deep_point != top_point;
+    auto out = same_copy ? deep_point : new_point(r);
+    deep_from_ring = SIZE_MAX;
     if (nested) {
       // Only the blocks that the paragraph's own blocks hang from go on; the line makes the rest
       // again, and a parse from it tells whether they are still the same.

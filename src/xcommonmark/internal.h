@@ -320,6 +320,9 @@ struct Parser::Impl {
   std::shared_ptr<detail::ResumeState> deep_point, top_point;
   // Copies of points that no caller holds any more are filled again rather than made anew.
   std::vector<std::shared_ptr<detail::ResumeState>> point_pool;
+  // The ring entry (by its capture count) that the deep point is a copy of, untouched since: an
+  // inline point made from the same entry takes that copy over instead of making another.
+  std::size_t deep_from_ring = SIZE_MAX;
   std::shared_ptr<detail::ResumeState> new_point(const detail::ResumeState& r);
   // The walk's place against the points: each one's first event is marked once.
   bool deep_passed = false, top_passed = false;
