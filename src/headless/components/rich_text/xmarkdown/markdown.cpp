@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -768,9 +769,12 @@ std::size_t MarkdownConversion::last_line_start(std::string_view text) {
     line_start_ = 0;
     last_cr_ = SIZE_MAX;
   }
-  for (std::size_t i = line_scanned_; i < text.size(); ++i) {
-    if (text[i] == '\n') line_start_ = i + 1;
-    if (text[i] == '\r') last_cr_ = i;
+  // Only the last of each counts: looked for from the end.
+  if (line_scanned_ < text.size()) {
+    const char* from = text.data() + line_scanned_;
+    const std::size_t n = text.size() - line_scanned_;
+    if (const void* nl = ::memrchr(from, '\n', n)) line_start_ = static_cast<const char*>(nl) - text.data() + 1;
+    if (const void* cr = ::memrchr(from, '\r', n)) last_cr_ = static_cast<const char*>(cr) - text.data();
   }
   line_scanned_ = text.size();
   return line_start_;
