@@ -545,8 +545,8 @@ void Converter::text(const xcommonmark::Event& e) {
   }
   std::uint64_t c = e.start;
   // Every address the finder reports holds a scheme's "://" or a mail "@": most texts have
-  // neither, and need no search (nor its list).
-  const bool may_link = s.find(':') != std::string_view::npos || s.find('@') != std::string_view::npos;
+  // neither, and need no search (nor its list). A ":" alone ("Note:") is no address.
+  const bool may_link = s.find("://") != std::string_view::npos || s.find('@') != std::string_view::npos;
   for (const xlinkify::Link& found : may_link ? xlinkify::find_links(s) : std::vector<xlinkify::Link>()) {
     const std::uint64_t a = e.start + found.start, b = e.start + found.end;
     const std::uint64_t o = a - e.start;
