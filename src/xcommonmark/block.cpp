@@ -1552,8 +1552,11 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
       fits = nested = b > r.nested_start && lines[p.first_line].start == r.nested_start;
     }
     if (!fits) continue;
-    // The deep point copied this same entry and nothing holds it yet: filled over, not copied again.
-    const bool same_copy = ring_count - 1 - k == deep_from_ring && deep_point && deep_point != top_point;
+    // The deep point copied this same entry and no one else holds it yet (only the pool may): filled
+    // over, not copied again.
+    const bool same_copy = ring_count - 1 - k == deep_from_ring && deep_point && deep_point != top_point &&
+                           deep_point.use_count() ==
+                               1 + std::count(point_pool.begin(), point_pool.end(), deep_point);
     auto out = same_copy ? deep_point : new_point(r);
     deep_from_ring = SIZE_MAX;
     if (nested) {
