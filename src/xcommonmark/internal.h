@@ -399,6 +399,7 @@ struct Parser::Impl {
   struct InlineScratch;
   std::unique_ptr<InlineScratch> scratch;  // defined below
   std::array<bool, 256> special_bytes{};   // the bytes that may start an inline construct
+  int special_bytes_for = -1;  // the options it was filled for (none yet)
   void parse_inlines(std::uint32_t node);
   std::string_view decode_escapes(std::string_view s);  // backslash escapes and entities
 
