@@ -92,7 +92,8 @@ class MarkupOut {
   const RichTextMarkup& operator[](std::size_t i) const { return list_ ? (*list_)[i] : chunks_[i]; }
   RichTextMarkup& back() { return (*this)[size() - 1]; }
   const RichTextMarkup& back() const { return (*this)[size() - 1]; }
-  void push_back(RichTextMarkup m) {
+  // By reference, as Converter::push: a markup moves once, into its list.
+  void push_back(RichTextMarkup&& m) {
     if (list_) {
       list_->push_back(std::move(m));
       return;
@@ -175,8 +176,10 @@ class Converter {
   bool has_code_block() const { return code_block_ix_.has_value(); }
 
  private:
-  void push(RichTextMarkup m) {
-    if (debug_) XLOG_DEBUG(kTarget, "rich_text_markup=" + debug_string(m));
+  // By reference: a markup taken by value would move (a visit of its variant) and be destroyed (another)
+  // once more on each hop before it lands in the list.
+  void push(RichTextMarkup&& m) {
+    if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "rich_text_markup=" + debug_string(m));
     out.push_back(std::move(m));
   }
   void start(const xcommonmark::Event& e);
