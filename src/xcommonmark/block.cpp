@@ -1618,8 +1618,9 @@ void Parser::Impl::build_context() {
   doc.context = true;
   if (r.dirty[0]) dirty.push_back(0);
   for (std::size_t k = 1; k < r.chain.size(); ++k) {
-    Node x = r.chain[k];
     const auto n = static_cast<std::uint32_t>(nodes.size());
+    // Copied once, where it stays, and set up there.
+    Node& x = nodes.emplace_back(r.chain[k]);
     x.parent = n - 1;
     x.prev = x.next = x.first_child = x.last_child = kNone;
     x.tag = kNone;
@@ -1641,7 +1642,6 @@ void Parser::Impl::build_context() {
       // Its last child is the next open block: what it had before that reads as nothing.
       x.prior_children = false;
     }
-    nodes.push_back(x);
     nodes[n - 1].first_child = nodes[n - 1].last_child = n;
     open.push_back(n);
     if (r.dirty[k]) dirty.push_back(n);
