@@ -249,7 +249,7 @@ void Converter::top_level(const xcommonmark::Event& e) {
 }
 
 void Converter::event(const xcommonmark::Event& in) {
-  if (debug_) XLOG_DEBUG(kTarget, "event=" + xcommonmark::event_text(in));
+  if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "event=" + xcommonmark::event_text(in));
   const xcommonmark::Event* ep = &in;
   xcommonmark::Event whole;
   if (text_from_ != SIZE_MAX) {
@@ -327,7 +327,7 @@ void Converter::cover_links(std::uint64_t start, std::uint64_t end) {
     auto* span = std::get_if<RichTextSpan>(&out[l.markup_ix]);
     LinkTag* link = span ? span->link() : nullptr;
     if (!link) continue;
-    if (debug_) XLOG_DEBUG(kTarget, "link link_markup_ix=" + std::to_string(l.markup_ix));
+    if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "link link_markup_ix=" + std::to_string(l.markup_ix));
     if (!l.seen) {
       link->utf8_range = {start, end};
       l.seen = true;
@@ -461,11 +461,11 @@ void Converter::end(const xcommonmark::Event& e) {
         push(tag_end(RichTextTagKind::ListItem, list->rich_text_ix));
       } else if (const auto* t = prev ? std::get_if<markup::Text>(prev) : nullptr) {
         const RichTextIx text_end = t->rich_text_range.end;
-        if (debug_) XLOG_DEBUG(kTarget, "text_end_rich_text_ix=" + debug_string(text_end));
+        if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "text_end_rich_text_ix=" + debug_string(text_end));
         push(tag_end(RichTextTagKind::ListItem, text_end));
         rich_text_ix_ = text_end.rich_text_ix + 1;
       } else {
-        if (debug_) {
+        if (debug_) [[unlikely]] {
           XLOG_DEBUG(kTarget, "utf8_ix=" + std::to_string(e.end) + ", rich_text_ix=" +
                                   debug_string(RichTextIx{before_end(e.end), r}));
         }
@@ -513,7 +513,7 @@ void Converter::end(const xcommonmark::Event& e) {
 
 void Converter::text(const xcommonmark::Event& e) {
   const std::string_view t = e.text();
-  if (debug_) XLOG_DEBUG(kTarget, "event text=" + std::string(t) + ", text length=" + std::to_string(t.size()));
+  if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "event text=" + std::string(t) + ", text length=" + std::to_string(t.size()));
   const std::uint64_t r = rich_text_ix_;
   const std::string_view s = source_.substr(e.start, e.end - e.start);
   RichTextTag* last_tag = out.empty() ? nullptr : std::get_if<RichTextTag>(&out.back());
@@ -553,7 +553,7 @@ void Converter::text(const xcommonmark::Event& e) {
   for (const xlinkify::Link& found : may_link ? xlinkify::find_links(s) : std::vector<xlinkify::Link>()) {
     const std::uint64_t a = e.start + found.start, b = e.start + found.end;
     const std::uint64_t o = a - e.start;
-    if (debug_) XLOG_DEBUG(kTarget, "link_utf8_range=" + std::to_string(a) + ".." + std::to_string(b));
+    if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "link_utf8_range=" + std::to_string(a) + ".." + std::to_string(b));
     if (a > c) push(markup::Text{{{c, r + (c - e.start)}, {a, r + o}}, std::nullopt});
     push(RichTextSpan{RichTextSpanKind::Link,
                       LinkTag{zazi::ElementId(static_cast<std::uint64_t>(a)), SharedString(found.in(s)), std::nullopt,
