@@ -1415,8 +1415,10 @@ void Parser::Impl::settle_nested(ResumeState& r) {
   // The blocks this line made: quotes, lists and items, each inside the one before, around the
   // paragraph that is made last and stays open; the first hangs from a block of the chain, and
   // those of the chain after it were closed by this line.
+  // A paragraph alone may hang from a block before the tip too: a line that closes a list after
+  // a blank (a paragraph after the list) opens nothing else.
   const std::size_t first = r.nodes_before;
-  if (nodes.size() < first + 2) return;
+  if (nodes.size() < first + 1) return;
   const auto last = static_cast<std::uint32_t>(nodes.size() - 1);
   const Node& p = nodes[last];
   if (p.type != Block::Paragraph || !p.open || p.line_count != 1 || open.back() != last) return;
@@ -1429,6 +1431,8 @@ void Parser::Impl::settle_nested(ResumeState& r) {
   while (cut < r.chain.size() && r.chain[cut].tag != nodes[first].parent) ++cut;
   if (cut == r.chain.size()) return;
   ++cut;
+  // A paragraph alone in the tip is the Container point's own.
+  if (first == last && cut == r.chain.size()) return;
   r.nested_paragraph = last;
   r.nested_cut = cut;
   r.nested_start = lines[p.first_line].start;
