@@ -1415,8 +1415,10 @@ void Parser::Impl::settle_nested(ResumeState& r) {
   // The blocks this line made: quotes, lists and items, each inside the one before, around the
   // paragraph that is made last and stays open; the first hangs from a block of the chain, and
   // those of the chain after it were closed by this line.
+  // A paragraph alone may hang from a block before the tip too: a line that closes a list after
+  // a blank (a paragraph after the list) opens nothing else.
   const std::size_t first = r.nodes_before;
-  if (nodes.size() < first + 2) return;
+  if (nodes.size() < first + 1) return;
   const auto last = static_cast<std::uint32_t>(nodes.size() - 1);
   const Node& p = nodes[last];
   if (p.type != Block::Paragraph || !p.open || p.line_count != 1 || open.back() != last) return;
@@ -1429,6 +1431,8 @@ void Parser::Impl::settle_nested(ResumeState& r) {
   while (cut < r.chain.size() && r.chain[cut].tag != nodes[first].parent) ++cut;
   if (cut == r.chain.size()) return;
   ++cut;
+  // A paragraph alone in the tip is the Container point's own.
+  if (first == last && cut == r.chain.size()) return;
   r.nested_paragraph = last;
   r.nested_cut = cut;
   r.nested_start = lines[p.first_line].start;
@@ -1478,10 +1482,13 @@ void Parser::Impl::choose_points() {
   };
   deep_point.reset();
   top_point.reset();
+  deep_from_ring = SIZE_MAX;
   for (std::size_t k = 0; k < std::min(ring_count, kRing); ++k) {
     const ResumeState& r = ring[(ring_count - 1 - k) % kRing];
     if (r.kind != ResumeState::Kind::ContinuedParagraph && still_valid(r)) {
       deep_point = point(r);
+      // A table's point may still gain its row's cells below: only one of no table is kept as is.
+      if (r.table == kNone) deep_from_ring = ring_count - 1 - k;
       break;
     }
   }
@@ -1549,7 +1556,13 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
       fits = nested = b > r.nested_start && lines[p.first_line].start == r.nested_start;
     }
     if (!fits) continue;
-    auto out = new_point(r);
+    // The deep point copied this same entry and no one else holds it yet (only the pool may): filled
+    // over, not copied again.
+    const bool same_copy = ring_count - 1 - k == deep_from_ring && deep_point && deep_point != top_point &&
+                           deep_point.use_count() ==
+                               1 + std::count(point_pool.begin(), point_pool.end(), deep_point);
+    auto out = same_copy ? deep_point : new_point(r);
+    deep_from_ring = SIZE_MAX;
     if (nested) {
       // Only the blocks that the paragraph's own blocks hang from go on; the line makes the rest
       // again, and a parse from it tells whether they are still the same.
@@ -1609,8 +1622,9 @@ void Parser::Impl::build_context() {
   doc.context = true;
   if (r.dirty[0]) dirty.push_back(0);
   for (std::size_t k = 1; k < r.chain.size(); ++k) {
-    Node x = r.chain[k];
     const auto n = static_cast<std::uint32_t>(nodes.size());
+    // Copied once, where it stays, and set up there.
+    Node& x = nodes.emplace_back(r.chain[k]);
     x.parent = n - 1;
     x.prev = x.next = x.first_child = x.last_child = kNone;
     x.tag = kNone;
@@ -1632,7 +1646,6 @@ void Parser::Impl::build_context() {
       // Its last child is the next open block: what it had before that reads as nothing.
       x.prior_children = false;
     }
-    nodes.push_back(x);
     nodes[n - 1].first_child = nodes[n - 1].last_child = n;
     open.push_back(n);
     if (r.dirty[k]) dirty.push_back(n);

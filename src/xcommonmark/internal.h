@@ -320,6 +320,9 @@ struct Parser::Impl {
   std::shared_ptr<detail::ResumeState> deep_point, top_point;
   // Copies of points that no caller holds any more are filled again rather than made anew.
   std::vector<std::shared_ptr<detail::ResumeState>> point_pool;
+  // The ring entry (by its capture count) that the deep point is a copy of, untouched since: an
+  // inline point made from the same entry takes that copy over instead of making another.
+  std::size_t deep_from_ring = SIZE_MAX;
   std::shared_ptr<detail::ResumeState> new_point(const detail::ResumeState& r);
   // The walk's place against the points: each one's first event is marked once.
   bool deep_passed = false, top_passed = false;
@@ -396,6 +399,7 @@ struct Parser::Impl {
   struct InlineScratch;
   std::unique_ptr<InlineScratch> scratch;  // defined below
   std::array<bool, 256> special_bytes{};   // the bytes that may start an inline construct
+  int special_bytes_for = -1;  // the options it was filled for (none yet)
   void parse_inlines(std::uint32_t node);
   std::string_view decode_escapes(std::string_view s);  // backslash escapes and entities
 

@@ -88,13 +88,18 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   // Its positions are those of the last text: a failed scan there says nothing of this one.
   scan_memo_.clear();
   carry_definitions(before);
-  special_bytes.fill(false);
-  for (unsigned char c : std::string_view("\n\r\\`*_[]!<&", 11)) special_bytes[c] = true;
-  special_bytes[0] = true;
-  if (options.strikethrough) special_bytes['~'] = true;
-  if (options.math) special_bytes['$'] = true;
-  if (options.smart_punctuation) {
-    for (unsigned char c : std::string_view("'\".-")) special_bytes[c] = true;
+  // The table depends on three options only: a stream's parses, all with the same ones, fill it once.
+  const int special_for = (options.strikethrough ? 1 : 0) | (options.math ? 2 : 0) | (options.smart_punctuation ? 4 : 0);
+  if (special_for != special_bytes_for) {
+    special_bytes_for = special_for;
+    special_bytes.fill(false);
+    for (unsigned char c : std::string_view("\n\r\\`*_[]!<&", 11)) special_bytes[c] = true;
+    special_bytes[0] = true;
+    if (options.strikethrough) special_bytes['~'] = true;
+    if (options.math) special_bytes['$'] = true;
+    if (options.smart_punctuation) {
+      for (unsigned char c : std::string_view("'\".-")) special_bytes[c] = true;
+    }
   }
   parse_blocks();
   from = nullptr;  // the caller's: read by the block pass alone

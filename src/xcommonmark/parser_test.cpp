@@ -592,6 +592,29 @@ End:BlockQuote 0 10
 )ev");
 }
 
+TEST(Parser, AParserResetWithOtherOptionsReadsTheTextAsANewOneWould) {
+  // One parser kept across texts (as a stream's conversion keeps it): each reset reads with its own
+  // options, whichever ones the parse before had. Each step turns one option of the inline bytes on
+  // or off, or several together.
+  Options strike, math, smart, two;
+  strike.strikethrough = true;
+  math.math = true;
+  smart.smart_punctuation = true;
+  two.math = two.strikethrough = true;
+  const Options steps[] = {Options::all(), Options{}, strike, Options{}, math, smart, two, Options::all(),
+                           strike, Options{}, smart, Options::all(), math, Options{}};
+  const std::string_view text = "~~a~~ $x$ don't -- \"q\" [^1]\n";
+  // Every one of those options reads the text differently on its own.
+  for (const Options& one : {strike, math, smart}) EXPECT_NE(event_table(text, one), event_table(text, Options{}));
+  Parser p;
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    p.reset(text, steps[i]);
+    std::string out = "\n";
+    while (auto e = p.next()) out += event_text(*e) + "\n";
+    EXPECT_EQ(out, event_table(text, steps[i])) << "step " << i;
+  }
+}
+
 TEST(EventText, QuotesEscapesAndControls) {
   std::string out;
   append_quoted(out, std::string_view("a\\b\"c\nd\re\tf\x01g\x7f", 14));

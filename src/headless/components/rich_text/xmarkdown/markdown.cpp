@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -91,7 +92,8 @@ class MarkupOut {
   const RichTextMarkup& operator[](std::size_t i) const { return list_ ? (*list_)[i] : chunks_[i]; }
   RichTextMarkup& back() { return (*this)[size() - 1]; }
   const RichTextMarkup& back() const { return (*this)[size() - 1]; }
-  void push_back(RichTextMarkup m) {
+  // By reference, as Converter::push: a markup moves once, into its list.
+  void push_back(RichTextMarkup&& m) {
     if (list_) {
       list_->push_back(std::move(m));
       return;
@@ -174,8 +176,10 @@ class Converter {
   bool has_code_block() const { return code_block_ix_.has_value(); }
 
  private:
-  void push(RichTextMarkup m) {
-    if (debug_) XLOG_DEBUG(kTarget, "rich_text_markup=" + debug_string(m));
+  // By reference: a markup taken by value would move (a visit of its variant) and be destroyed (another)
+  // once more on each hop before it lands in the list.
+  void push(RichTextMarkup&& m) {
+    if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "rich_text_markup=" + debug_string(m));
     out.push_back(std::move(m));
   }
   void start(const xcommonmark::Event& e);
@@ -245,7 +249,7 @@ void Converter::top_level(const xcommonmark::Event& e) {
 }
 
 void Converter::event(const xcommonmark::Event& in) {
-  if (debug_) XLOG_DEBUG(kTarget, "event=" + xcommonmark::event_text(in));
+  if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "event=" + xcommonmark::event_text(in));
   const xcommonmark::Event* ep = &in;
   xcommonmark::Event whole;
   if (text_from_ != SIZE_MAX) {
@@ -323,7 +327,7 @@ void Converter::cover_links(std::uint64_t start, std::uint64_t end) {
     auto* span = std::get_if<RichTextSpan>(&out[l.markup_ix]);
     LinkTag* link = span ? span->link() : nullptr;
     if (!link) continue;
-    if (debug_) XLOG_DEBUG(kTarget, "link link_markup_ix=" + std::to_string(l.markup_ix));
+    if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "link link_markup_ix=" + std::to_string(l.markup_ix));
     if (!l.seen) {
       link->utf8_range = {start, end};
       l.seen = true;
@@ -457,11 +461,11 @@ void Converter::end(const xcommonmark::Event& e) {
         push(tag_end(RichTextTagKind::ListItem, list->rich_text_ix));
       } else if (const auto* t = prev ? std::get_if<markup::Text>(prev) : nullptr) {
         const RichTextIx text_end = t->rich_text_range.end;
-        if (debug_) XLOG_DEBUG(kTarget, "text_end_rich_text_ix=" + debug_string(text_end));
+        if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "text_end_rich_text_ix=" + debug_string(text_end));
         push(tag_end(RichTextTagKind::ListItem, text_end));
         rich_text_ix_ = text_end.rich_text_ix + 1;
       } else {
-        if (debug_) {
+        if (debug_) [[unlikely]] {
           XLOG_DEBUG(kTarget, "utf8_ix=" + std::to_string(e.end) + ", rich_text_ix=" +
                                   debug_string(RichTextIx{before_end(e.end), r}));
         }
@@ -509,7 +513,7 @@ void Converter::end(const xcommonmark::Event& e) {
 
 void Converter::text(const xcommonmark::Event& e) {
   const std::string_view t = e.text();
-  if (debug_) XLOG_DEBUG(kTarget, "event text=" + std::string(t) + ", text length=" + std::to_string(t.size()));
+  if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "event text=" + std::string(t) + ", text length=" + std::to_string(t.size()));
   const std::uint64_t r = rich_text_ix_;
   const std::string_view s = source_.substr(e.start, e.end - e.start);
   RichTextTag* last_tag = out.empty() ? nullptr : std::get_if<RichTextTag>(&out.back());
@@ -544,12 +548,12 @@ void Converter::text(const xcommonmark::Event& e) {
   }
   std::uint64_t c = e.start;
   // Every address the finder reports holds a scheme's "://" or a mail "@": most texts have
-  // neither, and need no search (nor its list).
-  const bool may_link = s.find(':') != std::string_view::npos || s.find('@') != std::string_view::npos;
+  // neither, and need no search (nor its list). A ":" alone ("Note:") is no address.
+  const bool may_link = s.find("://") != std::string_view::npos || s.find('@') != std::string_view::npos;
   for (const xlinkify::Link& found : may_link ? xlinkify::find_links(s) : std::vector<xlinkify::Link>()) {
     const std::uint64_t a = e.start + found.start, b = e.start + found.end;
     const std::uint64_t o = a - e.start;
-    if (debug_) XLOG_DEBUG(kTarget, "link_utf8_range=" + std::to_string(a) + ".." + std::to_string(b));
+    if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "link_utf8_range=" + std::to_string(a) + ".." + std::to_string(b));
     if (a > c) push(markup::Text{{{c, r + (c - e.start)}, {a, r + o}}, std::nullopt});
     push(RichTextSpan{RichTextSpanKind::Link,
                       LinkTag{zazi::ElementId(static_cast<std::uint64_t>(a)), SharedString(found.in(s)), std::nullopt,
@@ -768,9 +772,12 @@ std::size_t MarkdownConversion::last_line_start(std::string_view text) {
     line_start_ = 0;
     last_cr_ = SIZE_MAX;
   }
-  for (std::size_t i = line_scanned_; i < text.size(); ++i) {
-    if (text[i] == '\n') line_start_ = i + 1;
-    if (text[i] == '\r') last_cr_ = i;
+  // Only the last of each counts: looked for from the end.
+  if (line_scanned_ < text.size()) {
+    const char* from = text.data() + line_scanned_;
+    const std::size_t n = text.size() - line_scanned_;
+    if (const void* nl = ::memrchr(from, '\n', n)) line_start_ = static_cast<const char*>(nl) - text.data() + 1;
+    if (const void* cr = ::memrchr(from, '\r', n)) last_cr_ = static_cast<const char*>(cr) - text.data();
   }
   line_scanned_ = text.size();
   return line_start_;

@@ -694,6 +694,10 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
       {"a quote's first line", [] { return links_line("> "); }},
       {"an item's first line in a quote", [] { return links_line("> - a\n> - "); }},
       {"a nested item's first line after a blank", [] { return links_line("- a\n\n  - "); }},
+      // A paragraph whose line closes a list after a blank, and opens nothing else.
+      {"a paragraph after a list", [] { return links_line("- a\n- b\n\n"); }},
+      {"a paragraph after an ordered list in a quote", [] { return links_line("> 1. a\n>\n> "); }},
+      {"an item's paragraph after its nested list", [] { return links_line("- a\n  - b\n\n  "); }},
       // Places after a span's closing run, a dash, an ellipsis, an entity or an escape.
       {"a paragraph of emphasis on one line",
        [] {
