@@ -10,7 +10,7 @@
 // top-level block (after a table's last complete row, at a list's last item, at a quote's last
 // child), a place in a table's last row after the cells its pipes closed, or a place inside the
 // inline content of the paragraph open at the end (one that a list item's or a quote's first line
-// opens too) that nothing before it can reach past, inside a run of plain words too (the text's
+// opens too, or one whose line closed the list before it) that nothing before it can reach past, inside a run of plain words too (the text's
 // event then starts where it did); the blocks open there and the converter's own state go on
 // from it.
 // Where the added text changes what came before the point after all (a setext underline, a
