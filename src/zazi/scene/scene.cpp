@@ -1,6 +1,7 @@
 #include "zazi/scene/scene.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -168,6 +169,87 @@ void move_primitive(T& p, ScaledPoint delta, const ScaledBounds& clip) {
     p.builder.current = {p.builder.current.x + delta.x, p.builder.current.y + delta.y};
   }
 }
+
+// Moves a group's primitives as move_primitive does and says which of them is still visible, as
+// is_visible(bounds_intersect(...)) would, for a run of them: most of a group's primitives share one
+// content mask and one transformation, whose cut to the clip and move are then made once, and the
+// visibility is read in plain float comparisons, which order as the total order does except for a
+// zero's sign (which changes no width's sign) and NaNs (edges that hold one, or sum to one from
+// infinities, take the total order's way).
+template <class T>
+class GroupMover {
+ public:
+  // Both memories start from all-zero bits, made as any other: every later entry's are its own.
+  GroupMover(ScaledPoint delta, const ScaledBounds& clip) : delta_(delta), clip_(clip) {
+    cut(ScaledBounds{});
+    shift_for({});
+    cuts_ = 0;
+  }
+  // The masks cut since it was made.
+  std::size_t cuts() const noexcept { return cuts_; }
+  // Moves `p` and says whether any of it is still visible.
+  bool move(T& p) {
+    if (!same_bits(p.content_mask.bounds, mask_in_)) cut(p.content_mask.bounds);
+    p.bounds = moved(p.bounds, delta_);
+    p.content_mask.bounds = mask_out_;
+    if constexpr (std::is_same_v<T, Shadow>) p.element_bounds = moved(p.element_bounds, delta_);
+    if constexpr (std::is_same_v<T, MonochromeSprite>) {
+      // p -> M p + t moved by d is p -> M p + (t + d - M d).
+      const auto& m = p.transformation.rotation_scale;
+      if (!same_bits(m, matrix_in_)) shift_for(m);
+      p.transformation.translation[0] += shift_[0];
+      p.transformation.translation[1] += shift_[1];
+    }
+    if constexpr (std::is_same_v<T, Path>) {
+      for (PathVertex& v : p.vertices) v.xy_position = {v.xy_position.x + delta_.x, v.xy_position.y + delta_.y};
+      p.builder.start = {p.builder.start.x + delta_.x, p.builder.start.y + delta_.y};
+      p.builder.current = {p.builder.current.x + delta_.x, p.builder.current.y + delta_.y};
+    }
+    const ScaledBounds& a = clip_rectangle(p);
+    const float ax = a.origin.x.value, ay = a.origin.y.value, ar = a.right().value, ab = a.bottom().value;
+    const float sum = ax + ay + ar + ab;
+    if (!mask_plain_ || sum != sum) return is_visible(bounds_intersect(a, mask_out_));
+    const float left = ax < mask_left_ ? mask_left_ : ax, top = ay < mask_top_ ? mask_top_ : ay;
+    const float right = mask_right_ < ar ? mask_right_ : ar, bottom = mask_bottom_ < ab ? mask_bottom_ : ab;
+    return right - left > 0.0f && bottom - top > 0.0f;
+  }
+
+ private:
+  template <class V>
+  static bool same_bits(const V& a, const V& b) {
+    static_assert(sizeof(V) == 16 && std::is_trivially_copyable_v<V>);
+    std::uint64_t x[2], y[2];
+    std::memcpy(x, &a, sizeof x);
+    std::memcpy(y, &b, sizeof y);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1])) == 0;
+  }
+  void cut(const ScaledBounds& mask) {
+    ++cuts_;
+    mask_in_ = mask;
+    mask_out_ = bounds_intersect(moved(mask, delta_), clip_);
+    mask_left_ = mask_out_.origin.x.value;
+    mask_top_ = mask_out_.origin.y.value;
+    mask_right_ = mask_out_.right().value;
+    mask_bottom_ = mask_out_.bottom().value;
+    const float sum = mask_left_ + mask_top_ + mask_right_ + mask_bottom_;
+    mask_plain_ = sum == sum;
+  }
+  void shift_for(const std::array<std::array<float, 2>, 2>& m) {
+    const float dx = delta_.x.value, dy = delta_.y.value;
+    matrix_in_ = m;
+    shift_[0] = dx - (m[0][0] * dx + m[0][1] * dy);
+    shift_[1] = dy - (m[1][0] * dx + m[1][1] * dy);
+  }
+
+  ScaledPoint delta_;
+  ScaledBounds clip_;
+  ScaledBounds mask_in_, mask_out_;
+  float mask_left_ = 0, mask_top_ = 0, mask_right_ = 0, mask_bottom_ = 0;
+  bool mask_plain_ = false;
+  std::array<std::array<float, 2>, 2> matrix_in_{};
+  float shift_[2] = {0, 0};
+  std::size_t cuts_ = 0;
+};
 
 template <class T>
 T moved_primitive(T p, ScaledPoint delta, const ScaledBounds& clip) {
@@ -516,42 +598,69 @@ void Scene::merge_groups() {
     if (!chunks[c].list->empty()) heap.push_back({key_at(c, 0), c});
   }
   std::make_heap(heap.begin(), heap.end(), greater);
+  // One mover a group: a group's runs mostly share its content mask across the whole merge.
+  std::vector<std::optional<GroupMover<T>>> movers(chunks.size());
   while (!heap.empty()) {
     std::pop_heap(heap.begin(), heap.end(), greater);
     const std::size_t c = heap.back().chunk;
     heap.pop_back();
     Chunk& chunk = chunks[c];
+    const std::vector<T>& list = *chunk.list;
     const std::optional<MergeKey> limit = heap.empty() ? std::nullopt : std::optional<MergeKey>(heap.front().key);
-    // A group's keys only grow along its finished list: when its last one comes before every other
-    // chunk's head, the whole rest of it does, and no key is looked at on the way.
-    const bool rest = !limit || (c != 0 && key_at(c, chunk.list->size() - 1) < *limit);
-    // The run of this chunk that comes before every other chunk's head.
-    std::optional<MergeKey> next_key;
-    do {
-      const T& p = (*chunk.list)[chunk.next];
+    // The run of this chunk that comes before every other chunk's head: its head at least, which
+    // was the smallest.
+    std::size_t end = list.size();
+    if (limit) {
       if (c == 0) {
-        moved_to[chunk.next] = static_cast<std::uint32_t>(out.size());
-        out.push_back(p);
+        end = chunk.next + 1;
+        while (end < list.size() && key_at(0, end) < *limit) ++end;
       } else {
-        const PlacedGroup& g = groups_[chunk.group];
+        // A group's keys differ only in their first word and grow along its list: the run ends at
+        // the first whose first word reaches the limit's (passes it, when the group's second word
+        // comes before the limit's).
+        const GroupPlace& place = group_places_[chunk.group];
+        const MergeKey last = key_at(c, list.size() - 1);
+        if (!(last < *limit)) {
+          const bool through_equal = last.low < limit->low;
+          end = chunk.next + 1;
+          for (; end < list.size(); ++end) {
+            const T& p = list[end];
+            const std::uint64_t high = (std::uint64_t{place.base + p.order} << 32) | tile_of(p);
+            if (through_equal ? high > limit->high : high >= limit->high) break;
+          }
+        }
+      }
+    }
+    if (c == 0) {
+      for (std::size_t i = chunk.next; i < end; ++i) {
+        moved_to[i] = static_cast<std::uint32_t>(out.size());
+        out.push_back(list[i]);
+      }
+    } else {
+      const PlacedGroup& g = groups_[chunk.group];
+      const DrawOrder base = group_places_[chunk.group].base;
+      std::optional<GroupMover<T>>& mover = movers[c];
+      if (!mover) mover.emplace(g.delta, g.clip);
+      for (std::size_t i = chunk.next; i < end; ++i) {
+        const T& p = list[i];
         T& moved_copy = out.emplace_back(p);
-        move_primitive(moved_copy, g.delta, g.clip);
-        if (is_visible(bounds_intersect(clip_rectangle(moved_copy), moved_copy.content_mask.bounds))) {
-          moved_copy.order = group_places_[chunk.group].base + p.order;
+        if (mover->move(moved_copy)) {
+          moved_copy.order = base + p.order;
           if constexpr (std::is_same_v<T, Path>) moved_copy.id = out.size() - 1;
           ++work_.grouped;
         } else {
           out.pop_back();
         }
       }
-      ++chunk.next;
-      next_key.reset();
-      if (chunk.next < chunk.list->size() && !rest) next_key = key_at(c, chunk.next);
-    } while (chunk.next < chunk.list->size() && (rest || *next_key < *limit));
-    if (chunk.next < chunk.list->size()) {
-      heap.push_back({next_key ? *next_key : key_at(c, chunk.next), c});
+    }
+    chunk.next = end;
+    if (chunk.next < list.size()) {
+      heap.push_back({key_at(c, chunk.next), c});
       std::push_heap(heap.begin(), heap.end(), greater);
     }
+  }
+  for (const std::optional<GroupMover<T>>& mover : movers) {
+    if (mover) work_.masks_cut += mover->cuts();
   }
   // A log entry names its primitive where the merge put it.
   if (placed.empty()) {

@@ -53,12 +53,14 @@ struct PlacedGroup {
 using RecordedOperation = std::variant<Primitive, StartLayer, EndLayer, PlacedGroup>;
 
 // What a scene did since it was last cleared, for tests and benchmarks: primitives inserted one by
-// one (each given its order by the bounds tree), primitives put in order by a sort, and primitives
-// of groups copied into the finished lists.
+// one (each given its order by the bounds tree), primitives put in order by a sort, primitives of
+// groups copied into the finished lists, and the content masks those were given cut to their
+// group's clip (once for a run of primitives sharing one).
 struct SceneWork {
   std::size_t inserted = 0;
   std::size_t sorted = 0;
   std::size_t grouped = 0;
+  std::size_t masks_cut = 0;
 };
 
 class BatchIterator;

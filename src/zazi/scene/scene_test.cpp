@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 
@@ -602,6 +604,191 @@ TEST(SceneGroups, AGroupInsertedAgainIsNeitherInsertedNorSortedPrimitiveByPrimit
   EXPECT_EQ(again.work().inserted, 0u);
   EXPECT_EQ(again.groups().size(), 1u);
   EXPECT_EQ(again.monochrome_sprites().size(), 100u);
+}
+
+// A group's sprites and quads moved and cut in the merge come out bit for bit as the same
+// primitives moved and inserted one by one (orders aside): the same ones kept, with the same
+// bounds, masks and transformations, whatever their masks share, however the clip cuts them, and
+// with edges at signed zeros, infinities or NaNs.
+TEST(SceneGroups, AMergedGroupsPrimitivesAreThoseMovedOneByOneBitForBit) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Item {
+    ScaledBounds bounds;
+    ContentMask mask;
+    bool quad = false;
+    std::array<std::array<float, 2>, 2> matrix{{{1, 0}, {0, 1}}};
+  };
+  struct Case {
+    const char* name;
+    std::vector<Item> items;
+    ScaledPoint by;
+    ScaledBounds clip;
+  };
+  const ContentMask a = mask(0, 0, 200, 100), b = mask(10, 5, 50, 300);
+  const std::array<std::array<float, 2>, 2> turned{{{0, -1}, {1, 0}}}, scaled{{{2, 0}, {0, 0.5f}}};
+  const Case cases[] = {
+      {"one mask, cut by the clip",
+       {{rect(0, 0, 8, 8), a}, {rect(20, 0, 8, 8), a}, {rect(40, 50, 8, 8), a}, {rect(60, 90, 8, 8), a}},
+       {px(0), px(-30)}, rect(0, 0, 300, 40)},
+      {"masks alternating, one wholly cut away",
+       {{rect(0, 0, 8, 8), a}, {rect(12, 8, 8, 8), b}, {rect(30, 10, 8, 8), a}, {rect(12, 200, 8, 8), b}},
+       {px(3.5f), px(7.25f)}, rect(0, 0, 300, 150)},
+      {"quads and sprites, each list its own run",
+       {{rect(0, 0, 80, 20), a, true}, {rect(2, 2, 8, 8), a}, {rect(0, 40, 80, 20), b, true}, {rect(14, 42, 8, 8), b}},
+       {px(0), px(11)}, rect(-5, 0, 300, 300)},
+      {"transformations that differ",
+       {{rect(0, 0, 8, 8), a, false, turned}, {rect(20, 0, 8, 8), a}, {rect(40, 0, 8, 8), a, false, scaled},
+        {rect(60, 0, 8, 8), a, false, turned}},
+       {px(-4), px(9)}, rect(-100, -100, 400, 400)},
+      {"edges at signed zeros",
+       {{rect(-0.0f, -0.0f, 8, 8), mask(-0.0f, 0.0f, 50, 50)}, {rect(-8, 0, 8, 8), mask(-0.0f, 0, 50, 50)},
+        {rect(0, -8, 8, 8.0f), mask(0, -0.0f, 50, 50)}},
+       {px(0), px(-0.0f)}, rect(-0.0f, -0.0f, 100, 100)},
+      {"an infinite mask and a NaN edge",
+       {{rect(0, 0, 8, 8), mask(-kInf, -kInf, kInf, kInf)}, {rect(kNaN, 0, 8, 8), a}, {rect(0, kNaN, 8, 8), a},
+        {rect(30, 0, kNaN, 8), a}, {rect(40, 0, 8, 8), mask(0, 0, kInf, kInf)}},
+       {px(1), px(2)}, rect(0, 0, 300, 300)},
+  };
+  for (const Case& c : cases) {
+    // Each primitive carries its number in its colour; the recording is the same on both sides.
+    Scene recording;
+    for (std::size_t i = 0; i < c.items.size(); ++i) {
+      const Item& item = c.items[i];
+      const Hsla tag{static_cast<float>(i + 1), 0, 0, 1};
+      if (item.quad) {
+        Quad q = quad(item.bounds, item.mask);
+        q.fill = background_solid(tag);
+        recording.insert_primitive(q);
+      } else {
+        MonochromeSprite sprite = mono(item.bounds, static_cast<std::uint32_t>(i % 3));
+        sprite.content_mask = item.mask;
+        sprite.color = tag;
+        sprite.transformation.rotation_scale = item.matrix;
+        sprite.transformation.translation = {1.5f, -2.0f};
+        recording.insert_primitive(sprite);
+      }
+    }
+    Scene copy;
+    copy.replay(0, recording.paint_operation_count(), recording);
+    const std::vector<RecordedOperation> one_by_one_ops = copy.take_from(0);
+    const std::shared_ptr<const PaintedGroup> group = recording.take_group(0);
+    Scene merged, one_by_one;
+    merged.insert_group(group, c.by, c.clip);
+    merged.finish();
+    one_by_one.insert_recorded(one_by_one_ops, c.by, c.clip);
+    one_by_one.finish();
+    ASSERT_EQ(merged.groups().size(), 1u) << c.name;
+    auto without_order = [](auto p) {
+      p.order = 0;
+      return p;
+    };
+    auto by_tag = [&](const auto& list, auto tag_of) {
+      std::map<float, std::remove_cvref_t<decltype(list.front())>> out;
+      for (const auto& p : list) out.emplace(tag_of(p), without_order(p));
+      return out;
+    };
+    const auto sprite_tag = [](const MonochromeSprite& s) { return s.color.h; };
+    const auto quad_tag = [](const Quad& q) { return q.fill.color.h; };
+    const auto merged_sprites = by_tag(merged.monochrome_sprites(), sprite_tag);
+    const auto expected_sprites = by_tag(one_by_one.monochrome_sprites(), sprite_tag);
+    const auto merged_quads = by_tag(merged.quads(), quad_tag);
+    const auto expected_quads = by_tag(one_by_one.quads(), quad_tag);
+    EXPECT_GT(expected_sprites.size() + expected_quads.size(), 0u) << c.name;
+    ASSERT_EQ(merged_sprites.size(), expected_sprites.size()) << c.name;
+    ASSERT_EQ(merged_quads.size(), expected_quads.size()) << c.name;
+    for (const auto& [tag, sprite] : expected_sprites) {
+      ASSERT_TRUE(merged_sprites.count(tag)) << c.name << ": sprite " << tag;
+      EXPECT_EQ(std::memcmp(&merged_sprites.at(tag), &sprite, sizeof sprite), 0) << c.name << ": sprite " << tag;
+    }
+    for (const auto& [tag, q] : expected_quads) {
+      ASSERT_TRUE(merged_quads.count(tag)) << c.name << ": quad " << tag;
+      EXPECT_EQ(std::memcmp(&merged_quads.at(tag), &q, sizeof q), 0) << c.name << ": quad " << tag;
+    }
+  }
+}
+
+// Groups placed side by side, overlapping nothing, among sprites of the scene's own, come out in
+// the sequence inserting the same sprites one by one gives: by order, by tile, then by where each
+// went in, whichever group's sprites of a tile the merge reaches first.
+TEST(SceneGroups, GroupsSideBySideMergeAsTheirSpritesInsertedOneByOne) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint32_t> tiles;  // the group's sprites' tiles, left to right
+    std::size_t placements;
+    bool own_between;  // a sprite of the scene's own, of tile 2, between placements
+  };
+  const Case cases[] = {
+      {"two tiles, two places", {1, 2}, 2, false},
+      {"tiles repeating, three places", {3, 1, 2, 1, 3}, 3, false},
+      {"own sprites between", {2, 1, 2}, 3, true},
+  };
+  for (const Case& c : cases) {
+    Scene recording;
+    for (std::size_t i = 0; i < c.tiles.size(); ++i) {
+      recording.insert_primitive(mono(rect(static_cast<float>(i) * 10, 0, 8, 8), c.tiles[i]));
+    }
+    const std::shared_ptr<const PaintedGroup> group = recording.take_group(0);
+    Scene merged, one_by_one;
+    float tag = 0;
+    for (std::size_t p = 0; p < c.placements; ++p) {
+      const float x = static_cast<float>(p) * 100;
+      merged.insert_group(group, {px(x), px(0)}, kWide.bounds);
+      for (std::size_t i = 0; i < c.tiles.size(); ++i) {
+        MonochromeSprite sprite = mono(rect(x + static_cast<float>(i) * 10, 0, 8, 8), c.tiles[i]);
+        sprite.color.h = ++tag;
+        one_by_one.insert_primitive(sprite);
+      }
+      if (c.own_between) {
+        MonochromeSprite own = mono(rect(x + 60, 0, 8, 8), 2);
+        own.color.h = 1000 + static_cast<float>(p);
+        merged.insert_primitive(own);
+        one_by_one.insert_primitive(own);
+      }
+    }
+    merged.finish();
+    one_by_one.finish();
+    // The group's sprites carry no tag: told apart by where they lie.
+    auto sequence = [](const Scene& scene) {
+      std::vector<std::pair<float, std::uint32_t>> out;
+      for (const MonochromeSprite& s : scene.monochrome_sprites()) out.emplace_back(s.bounds.origin.x.value, s.order);
+      return out;
+    };
+    EXPECT_EQ(sequence(merged), sequence(one_by_one)) << c.name;
+  }
+}
+
+// A group's primitives that share a content mask in a run have it cut to the group's clip once
+// for the run, in each place the group is inserted; another run's mask is cut anew.
+TEST(SceneGroups, AGroupCutsEachRunOfASharedContentMaskOnce) {
+  struct Case {
+    const char* name;
+    std::vector<int> masks;  // each sprite's mask, by number
+    std::size_t placements;
+    std::size_t cuts;
+  };
+  const Case cases[] = {
+      {"one mask", std::vector<int>(120, 0), 1, 1},
+      {"one mask, inserted in two places", std::vector<int>(120, 0), 2, 2},
+      {"two runs", {0, 0, 0, 0, 1, 1, 1, 1}, 1, 2},
+      {"masks alternating", {0, 1, 0, 1, 0, 1}, 1, 6},
+  };
+  for (const Case& c : cases) {
+    Scene recording;
+    for (std::size_t i = 0; i < c.masks.size(); ++i) {
+      MonochromeSprite sprite = mono(rect(static_cast<float>(i % 20) * 10, static_cast<float>(i / 20) * 10, 8, 8), 1);
+      sprite.content_mask = c.masks[i] == 0 ? mask(0, 0, 400, 400) : mask(-5, -5, 400, 400);
+      recording.insert_primitive(sprite);
+    }
+    const std::shared_ptr<const PaintedGroup> group = recording.take_group(0);
+    Scene frame;
+    for (std::size_t p = 0; p < c.placements; ++p) {
+      frame.insert_group(group, {px(0), px(static_cast<float>(p) * 500)}, rect(0, 0, 1000, 1000));
+    }
+    frame.finish();
+    EXPECT_EQ(frame.work().grouped, c.masks.size() * c.placements) << c.name;
+    EXPECT_EQ(frame.work().masks_cut, c.cuts) << c.name;
+  }
 }
 
 // Cut to a clip, what it leaves out is not drawn; inside a layer, whose order all take, the group
