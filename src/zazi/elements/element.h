@@ -21,8 +21,8 @@ template <>
 struct WindowAccess<Window> {
   using DispatchNodeId = zazi::DispatchNodeId;
   using FocusHandle = zazi::FocusHandle;
-  static void push_element_id(Window& w, ElementId id) { w.element_id_stack_.push_back(std::move(id)); }
-  static void pop_element_id(Window& w) { w.element_id_stack_.pop_back(); }
+  static void push_element_id(Window& w, ElementId id) { w.push_element_id(std::move(id)); }
+  static void pop_element_id(Window& w) { w.pop_element_id(); }
   static const GlobalElementId& element_id_stack(Window& w) { return w.element_id_stack(); }
   static Bounds<Pixels> layout_bounds(Window& w, LayoutId id) { return w.layout_bounds(id); }
   static void compute_layout(Window& w, App& app, LayoutId id, Size<geometry::AvailableSpace> space) {

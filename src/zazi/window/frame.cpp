@@ -67,11 +67,33 @@ std::size_t element_id_hash(const ElementId& id) noexcept {
   return mix(v.index(), std::visit([](const auto& alt) { return hash_of(alt); }, v));
 }
 
-ElementStateKey::ElementStateKey(GlobalElementId path, TypeId state_type) : id(std::move(path)), type(state_type) {
-  std::size_t h = std::hash<TypeId>{}(type);
-  for (const ElementId& element : id) h = mix(h, element_id_hash(element));
-  hash_ = h;
+std::size_t element_path_hash_step(std::size_t prefix, const ElementId& id) noexcept {
+  return mix(prefix, element_id_hash(id));
 }
+
+std::size_t element_path_hash(const GlobalElementId& path) noexcept {
+  std::size_t h = kEmptyElementPathHash;
+  for (const ElementId& element : path) h = element_path_hash_step(h, element);
+  return h;
+}
+
+namespace {
+std::size_t element_state_hash(std::size_t path_hash, TypeId type) noexcept {
+  return mix(path_hash, std::hash<TypeId>{}(type));
+}
+}  // namespace
+
+ElementStateQuery::ElementStateQuery(const GlobalElementId& path, TypeId state_type)
+    : ElementStateQuery(path, element_path_hash(path), state_type) {}
+
+ElementStateQuery::ElementStateQuery(const GlobalElementId& path, std::size_t path_hash, TypeId state_type)
+    : id(path), type(state_type), hash(element_state_hash(path_hash, state_type)) {}
+
+ElementStateKey::ElementStateKey(GlobalElementId path, TypeId state_type) : id(std::move(path)), type(state_type) {
+  hash_ = element_state_hash(element_path_hash(id), type);
+}
+
+ElementStateKey::ElementStateKey(const ElementStateQuery& query) : id(query.id), type(query.type), hash_(query.hash) {}
 
 MouseHitTest Frame::hit_test(geometry::Point<Pixels> position) const {
   MouseHitTest result;

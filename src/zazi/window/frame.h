@@ -134,22 +134,48 @@ class SharedElementPath {
 
 // One access looks its key up in both frames and records it: the path is hashed id by id once,
 // when the key is made, and the hash travels with its copies (so the fields stay as made).
+// A key's fields borrowed from the element id stack: a lookup that finds its state copies no path
+// (every element asks for its state once a phase, and all but the first ask find it).
+struct ElementStateQuery {
+  ElementStateQuery(const GlobalElementId& id, TypeId type);
+  // `path_hash` is element_path_hash(id), known to a caller that kept it.
+  ElementStateQuery(const GlobalElementId& id, std::size_t path_hash, TypeId type);
+  const GlobalElementId& id;
+  TypeId type;
+  std::size_t hash = 0;
+};
 struct ElementStateKey {
   ElementStateKey(GlobalElementId id, TypeId type);
+  explicit ElementStateKey(const ElementStateQuery& query);
   SharedElementPath id;
   TypeId type;
   std::size_t hash() const noexcept { return hash_; }
   friend bool operator==(const ElementStateKey& a, const ElementStateKey& b) {
     return a.hash_ == b.hash_ && a.type == b.type && a.id == b.id;
   }
+  friend bool operator==(const ElementStateKey& a, const ElementStateQuery& b) {
+    return a.hash_ == b.hash && a.type == b.type && a.id.ids() == b.id;
+  }
 
  private:
   std::size_t hash_ = 0;
 };
 struct ElementStateKeyHash {
+  using is_transparent = void;
   std::size_t operator()(const ElementStateKey& key) const noexcept { return key.hash(); }
+  std::size_t operator()(const ElementStateQuery& query) const noexcept { return query.hash; }
+};
+struct ElementStateKeyEqual {
+  using is_transparent = void;
+  bool operator()(const ElementStateKey& a, const ElementStateKey& b) const { return a == b; }
+  bool operator()(const ElementStateKey& a, const ElementStateQuery& b) const { return a == b; }
+  bool operator()(const ElementStateQuery& a, const ElementStateKey& b) const { return b == a; }
 };
 std::size_t element_id_hash(const ElementId& id) noexcept;
+// A path's hash, id by id: the empty path's, and a prefix's extended by its next id.
+inline constexpr std::size_t kEmptyElementPathHash = 0;
+std::size_t element_path_hash_step(std::size_t prefix, const ElementId& id) noexcept;
+std::size_t element_path_hash(const GlobalElementId& path) noexcept;
 
 // The holder of one element state: empty only while the state is lent to a caller.
 struct ElementStateHolder {
@@ -157,7 +183,7 @@ struct ElementStateHolder {
   std::string_view type_name;
   bool lent = false;  // the state is out with a caller
 };
-using ElementStateMap = std::unordered_map<ElementStateKey, ElementStateHolder, ElementStateKeyHash>;
+using ElementStateMap = std::unordered_map<ElementStateKey, ElementStateHolder, ElementStateKeyHash, ElementStateKeyEqual>;
 
 struct DeferredDraw {
   GlobalElementId element_id_stack;

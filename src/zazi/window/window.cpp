@@ -127,7 +127,13 @@ EntityId Window::current_view() const {
 
 // ---- element state -----------------------------------------------------------------------------
 
-ElementStateHolder Window::take_element_state(ElementStateKey key, std::string_view type_name,
+void Window::set_element_id_stack(const GlobalElementId& ids) {
+  element_id_stack_.clear();
+  element_id_hashes_.clear();
+  for (const ElementId& id : ids) push_element_id(id);
+}
+
+ElementStateHolder Window::take_element_state(const ElementStateQuery& key, std::string_view type_name,
                                               ElementStateHolder*& slot) {
   // The place stays marked while the state is lent, so a nested request for it is caught. A state
   // already taken this frame (an earlier phase) is lent in place; one from the rendered frame moves
@@ -141,13 +147,14 @@ ElementStateHolder Window::take_element_state(ElementStateKey key, std::string_v
     holder = std::exchange(it->second, std::move(lent));
     slot = &it->second;
     kept = &it->first;
-  } else if (auto old = rendered_frame_.element_states.extract(key)) {
+  } else if (auto found = rendered_frame_.element_states.find(key); found != rendered_frame_.element_states.end()) {
+    auto old = rendered_frame_.element_states.extract(found);
     holder = std::exchange(old.mapped(), std::move(lent));
     auto placed = next_frame_.element_states.insert(std::move(old)).position;
     slot = &placed->second;
     kept = &placed->first;
   } else {
-    auto placed = next_frame_.element_states.emplace(key, std::move(lent)).first;
+    auto placed = next_frame_.element_states.emplace(ElementStateKey(key), std::move(lent)).first;
     slot = &placed->second;
     kept = &placed->first;
   }

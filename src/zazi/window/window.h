@@ -163,15 +163,23 @@ class Window {
   // ---- scopes: push or set, run f(window), pop or restore --------------------------------------
   template <class F>
   decltype(auto) with_element_id(ElementId id, F&& f) {
-    element_id_stack_.push_back(std::move(id));
+    push_element_id(std::move(id));
     struct Pop {
-      GlobalElementId& stack;
-      ~Pop() {
-        if (!stack.empty()) stack.pop_back();
-      }
-    } pop{element_id_stack_};
+      Window& window;
+      ~Pop() { window.pop_element_id(); }
+    } pop{*this};
     return f(const_cast<const GlobalElementId&>(element_id_stack_), *this);
   }
+  // The id stack and the hashes of its prefixes change together through these alone.
+  void push_element_id(ElementId id) {
+    element_id_hashes_.push_back(element_path_hash_step(element_path_hash_of_stack(), id));
+    element_id_stack_.push_back(std::move(id));
+  }
+  void pop_element_id() noexcept {
+    if (!element_id_stack_.empty()) element_id_stack_.pop_back();
+    if (!element_id_hashes_.empty()) element_id_hashes_.pop_back();
+  }
+  void set_element_id_stack(const GlobalElementId& ids);
   template <class F>
   decltype(auto) with_optional_element_id(const std::optional<ElementId>& id, F&& f) {
     if (!id) return f(static_cast<const GlobalElementId*>(nullptr), *this);
@@ -307,7 +315,11 @@ class Window {
     using Result = std::invoke_result_t<F&, std::optional<S>, Window&>;
     using R = typename Result::first_type;
     ElementStateHolder* slot = nullptr;
-    ElementStateHolder holder = take_element_state(ElementStateKey{id, type_id<S>()}, xstd::type_name<S>(), slot);
+    // The window's own stack has its path hashed already.
+    const bool own = &id == &element_id_stack_ && element_id_hashes_.size() == id.size();
+    const ElementStateQuery query = own ? ElementStateQuery{id, element_path_hash_of_stack(), type_id<S>()}
+                                        : ElementStateQuery{id, type_id<S>()};
+    ElementStateHolder holder = take_element_state(query, xstd::type_name<S>(), slot);
     std::optional<S> previous;
     if (holder.value) previous.emplace(std::move(*static_cast<S*>(holder.value->get())));
     auto [result, next] = f(std::move(previous), *this);
@@ -513,7 +525,7 @@ class Window {
 
   // Lends the state of `key` out of the next frame's map; `slot` is where it goes back (the map's
   // nodes stay put, and the lent mark keeps the key from being taken again meanwhile).
-  ElementStateHolder take_element_state(ElementStateKey key, std::string_view type_name, ElementStateHolder*& slot);
+  ElementStateHolder take_element_state(const ElementStateQuery& key, std::string_view type_name, ElementStateHolder*& slot);
   void put_element_state(ElementStateHolder& slot, ElementStateHolder holder);
   // Inline, with the accessors above: every painted box asks for them.
   ScaledBounds scale_bounds(const geometry::Bounds<Pixels>& b) const { return scaled_bounds(b, scale_factor_); }
@@ -552,6 +564,11 @@ class Window {
   std::optional<WindowPrompt> prompt_;
   std::optional<LayoutEngine> layout_engine_;
   GlobalElementId element_id_stack_;
+  // element_id_hashes_[i]: element_path_hash of the stack's first i + 1 ids.
+  std::vector<std::size_t> element_id_hashes_;
+  std::size_t element_path_hash_of_stack() const noexcept {
+    return element_id_hashes_.empty() ? kEmptyElementPathHash : element_id_hashes_.back();
+  }
   std::vector<geometry::Point<Pixels>> element_offset_stack_;
   std::vector<ContentMask> content_mask_stack_;
   std::vector<TextStyleRefinement> text_style_stack_;

@@ -60,7 +60,7 @@ void prepaint_deferred_draws(Window& window, App& app, std::span<const std::size
   window.drawing_deferred_ = true;
   for (std::size_t index : order) {
     DeferredDraw& draw = draws.at(index);
-    window.element_id_stack_ = draw.element_id_stack;
+    window.set_element_id_stack(draw.element_id_stack);
     window.text_style_stack_ = draw.text_style_stack;
     enter_parent_node(window, draw.parent_node);
     MarkRange<PrepaintMark> range{window.prepaint_mark(), {}};
@@ -80,7 +80,7 @@ void prepaint_deferred_draws(Window& window, App& app, std::span<const std::size
   window.drawing_deferred_ = false;
   if (!window.next_frame_.deferred_draws.empty()) xstd::fatal("cannot call defer_draw during deferred drawing");
   window.next_frame_.deferred_draws = std::move(draws);
-  window.element_id_stack_.clear();
+  window.set_element_id_stack({});
   window.text_style_stack_.clear();
   enter_parent_node(window, std::nullopt);
 }
@@ -91,7 +91,7 @@ void paint_deferred_draws(Window& window, App& app, std::span<const std::size_t>
   window.next_frame_.deferred_draws.clear();
   for (std::size_t index : order) {
     DeferredDraw& draw = draws.at(index);
-    window.element_id_stack_ = draw.element_id_stack;
+    window.set_element_id_stack(draw.element_id_stack);
     enter_parent_node(window, draw.parent_node);
     MarkRange<PaintMark> range{window.paint_mark(), {}};
     if (draw.element) {
@@ -109,7 +109,7 @@ void paint_deferred_draws(Window& window, App& app, std::span<const std::size_t>
   }
   // Deferring while painting has no effect.
   window.next_frame_.deferred_draws = std::move(draws);
-  window.element_id_stack_.clear();
+  window.set_element_id_stack({});
   enter_parent_node(window, std::nullopt);
 }
 

@@ -167,9 +167,9 @@ void WindowLayerImpl::record_entities_accessed(App& app, Window& window, const E
   WindowId id = window.handle_.id;
   EntityIdSet& previous = accessed_by_window_[id];
   app.record_rendered_entities(id, window.invalidator_, previous, accessed);
-  previous.clear();
-  previous.reserve(accessed.size());
-  previous.insert(accessed.begin(), accessed.end());
+  // Assigned, not cleared and refilled: the set keeps its nodes for the next frame's entities,
+  // which are mostly the same number again.
+  previous = accessed;
 }
 
 void WindowLayerImpl::forget_accessed(App& app, WindowId id) {

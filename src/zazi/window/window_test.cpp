@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,79 @@ TEST(ElementState, SameIdUnderOtherParentsAndOtherTypesAreApart) {
     return AnyElement::make(std::move(root));
   });
   EXPECT_THAT(seen, ElementsAre(-1, -1, 2, -1));
+}
+
+// The window hashes its id stack as it grows; however the stack was built (ids pushed in scopes, a
+// deferred draw's stack set whole, in prepaint or paint), a state is kept under the key of its
+// path, found again in the next frame, and found by a key made afresh of the same path.
+TEST(ElementState, KeptUnderItsPathHoweverTheIdStackWasBuilt) {
+  using Use = std::function<void(Window&)>;
+  struct Case {
+    const char* name;
+    GlobalElementId path;
+    // Reaches the path inside the root's prepaint (or has it reached later) and calls use there.
+    std::function<void(Window&, const Use&)> reach;
+  };
+  auto deferred = [](bool in_paint) {
+    return [in_paint](Window& window, const Use& use) {
+      window.with_element_id(ElementId("d"), [&](const GlobalElementId&, Window& w) {
+        Probe probe;
+        (in_paint ? probe.on_paint : probe.on_prepaint) = [use](Window& ww, App&) {
+          ww.with_element_id(ElementId("e"), [&](const GlobalElementId&, Window& www) { use(www); });
+        };
+        w.defer_draw(AnyElement::make(std::move(probe)), {}, 0);
+      });
+    };
+  };
+  const std::vector<Case> cases{
+      {"nested scopes", {ElementId("a"), ElementId("b"), ElementId(std::uint64_t{3})},
+       [](Window& window, const Use& use) {
+         window.with_element_id(ElementId("a"), [&](const GlobalElementId&, Window& w) {
+           w.with_element_id(ElementId("b"), [&](const GlobalElementId&, Window& ww) {
+             ww.with_element_id(ElementId(std::uint64_t{3}), [&](const GlobalElementId&, Window& www) { use(www); });
+           });
+         });
+       }},
+      {"after a sibling scope closed", {ElementId("a"), ElementId("c")},
+       [](Window& window, const Use& use) {
+         window.with_element_id(ElementId("a"), [&](const GlobalElementId&, Window& w) {
+           w.with_element_id(ElementId("b"), [](const GlobalElementId&, Window&) {});
+           w.with_element_id(ElementId("c"), [&](const GlobalElementId&, Window& ww) { use(ww); });
+         });
+       }},
+      {"deferred, prepaint", {ElementId("d"), ElementId("e")}, deferred(false)},
+      {"deferred, paint", {ElementId("d"), ElementId("e")}, deferred(true)},
+  };
+  for (const Case& c : cases) {
+    WindowTestApp w;
+    std::vector<int> seen;
+    GlobalElementId used;  // the whole path, under the root view's id
+    const Use use = [&](Window& window) {
+      used = window.element_id_stack();
+      window.with_element_state<Remembered>(window.element_id_stack(), [&](std::optional<Remembered> previous, Window&) {
+        Remembered next = previous.value_or(Remembered{});
+        seen.push_back(next.frames++);
+        return std::pair<int, Remembered>(0, next);
+      });
+    };
+    AnyWindowHandle handle = w.open([&](Window&, App&) {
+      TestBox root;
+      root.style = sized_style(10, 10);
+      root.on_prepaint = [&](Window& window, App&) { c.reach(window, use); };
+      return AnyElement::make(std::move(root));
+    });
+    for (int frame = 0; frame < 2; ++frame) {
+      w.update_window(handle, [](Window& window, App&) { window.refresh(); });
+      w.windows.last().request_frame();
+    }
+    EXPECT_THAT(seen, ElementsAre(0, 1, 2)) << c.name;
+    ASSERT_GE(used.size(), c.path.size()) << c.name;
+    EXPECT_TRUE(std::equal(c.path.begin(), c.path.end(), used.end() - static_cast<std::ptrdiff_t>(c.path.size()))) << c.name;
+    auto found = w.update_window(handle, [&](Window& window, App&) {
+      return window.rendered_frame().element_states.contains(ElementStateKey(used, type_id<Remembered>()));
+    });
+    EXPECT_TRUE(*found) << c.name;
+  }
 }
 
 // A state goes back where it was lent from: states taken while it is out (enough to grow the
@@ -798,6 +872,50 @@ TEST(ElementStateKeys, EqualPathIdsHashAlike) {
                                        ElementStateKey({ElementId("a")}, type_id<int>())}) {
     EXPECT_FALSE(base == other);
   }
+}
+
+// A lookup borrows the id stack instead of making a key: it must find exactly the key made of the
+// same path and type, in a map holding the keys it must not match.
+TEST(ElementStateKeys, BorrowedLookupFindsOnlyItsOwnKey) {
+  auto path_id = [](const char* p) {
+    return ElementId::from(ElementIdPath{std::make_shared<const std::filesystem::path>(p)});
+  };
+  struct Case {
+    GlobalElementId path;
+    TypeId type;
+  };
+  const std::vector<Case> keys{
+      {{ElementId("a"), ElementId("b")}, type_id<int>()},
+      {{ElementId("a"), ElementId("b")}, type_id<float>()},
+      {{ElementId("a"), ElementId("c")}, type_id<int>()},
+      {{ElementId("a")}, type_id<int>()},
+      {{ElementId("a"), ElementId("b"), ElementId("b")}, type_id<int>()},
+      {{ElementId(std::uint64_t{7}), ElementId("b")}, type_id<int>()},
+      {{ElementId("root"), path_id("a/b")}, type_id<int>()},
+      {{}, type_id<int>()},
+  };
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < keys.size(); ++i) names.push_back(std::to_string(i));
+  ElementStateMap map;
+  for (std::size_t i = 0; i < keys.size(); ++i) map.emplace(ElementStateKey(keys[i].path, keys[i].type), ElementStateHolder{nullptr, names[i]});
+  ASSERT_EQ(map.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const ElementStateQuery query(keys[i].path, keys[i].type);
+    EXPECT_EQ(ElementStateKeyHash{}(query), ElementStateKeyHash{}(ElementStateKey(keys[i].path, keys[i].type))) << i;
+    auto it = map.find(query);
+    ASSERT_NE(it, map.end()) << i;
+    EXPECT_EQ(it->second.type_name, names[i]);
+    // A key made from the query is the one the map holds.
+    EXPECT_EQ(ElementStateKey(query), it->first) << i;
+  }
+  // An equal path written otherwise finds the same key; one absent finds none.
+  const GlobalElementId same{ElementId("root"), path_id("a/./b//")};
+  auto it = map.find(ElementStateQuery(same, type_id<int>()));
+  ASSERT_NE(it, map.end());
+  EXPECT_EQ(it->second.type_name, "6");
+  const GlobalElementId absent{ElementId("b"), ElementId("a")};
+  EXPECT_EQ(map.find(ElementStateQuery(absent, type_id<int>())), map.end());
+  EXPECT_EQ(map.find(ElementStateQuery(keys[0].path, type_id<double>())), map.end());
 }
 
 }  // namespace
