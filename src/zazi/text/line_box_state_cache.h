@@ -62,6 +62,10 @@ struct LineCacheSpareBound {
   std::size_t entries = 2048;
   std::size_t text_bytes = 128 * 1024;
   std::size_t held_bytes = 1 << 20;
+  // The heap kept once the window rests (two frames in a row laid nothing out that was not in the
+  // frame before): a streamed reply leaves its whole bound of lines behind, and a text shown again
+  // after a rest is laid out again at most a screen at a time.
+  std::size_t resting_held_bytes = 256 * 1024;
 };
 
 class LineBoxStateCache {
@@ -146,7 +150,7 @@ class LineBoxStateCache {
   };
   Map::node_type take_spare_locked(Map::iterator it);
   void release_locked(Map::node_type node);
-  void trim_spare_locked();
+  void trim_spare_locked(std::size_t held_bound);
   static std::uint64_t next_frame_id() noexcept;
   struct Frame {
     std::vector<KeyPtr> used;
@@ -162,6 +166,11 @@ class LineBoxStateCache {
   Frame current_;
   std::size_t computed_ = 0;
   std::size_t shaped_ = 0;
+  // Entries taken back from the spare (under previous_lock_), and what computed_ and it added up to
+  // at the last two frames' ends: a frame whose sum stays the same laid nothing new out.
+  std::size_t spare_taken_ = 0;
+  std::size_t arrived_at_finish_ = 0;
+  bool quiet_frame_before_ = false;
   // Every state computed, by its line's shaping, held weakly: a state lives as long as the frames
   // or the texts that use it, and those that died are swept out once the map has doubled.
   std::mutex shapes_lock_;
