@@ -362,16 +362,20 @@ void LineBoxStateCache::keep_locked(const LineBoxState& state) {
   current_.lines.insert(std::move(taken));
 }
 
-void LineBoxStateCache::finish_frame() {
+void LineBoxStateCache::finish_frame(std::chrono::steady_clock::time_point now) {
   std::lock_guard previous(previous_lock_);
   std::unique_lock current(current_lock_);
   while (!previous_.lines.empty()) release_locked(previous_.lines.extract(previous_.lines.begin()));
-  // One quiet frame may be a pause in a scroll or an edit; two in a row are a window at rest.
+  // One quiet frame may be a pause in a scroll or an edit; two in a row are a window at rest, and
+  // so is a frame after a second without any (a window draws nothing while it rests, a key now
+  // and then).
   const std::size_t arrived = computed_ + spare_taken_;
   const bool quiet = arrived == arrived_at_finish_;
-  const bool resting = quiet && quiet_frame_before_;
+  const bool after_rest = last_finish_ && now - *last_finish_ >= std::chrono::seconds(1);
+  const bool resting = (quiet && quiet_frame_before_) || after_rest;
   arrived_at_finish_ = arrived;
   quiet_frame_before_ = quiet;
+  last_finish_ = now;
   trim_spare_locked(resting ? std::min(spare_bound_.held_bytes, spare_bound_.resting_held_bytes) : spare_bound_.held_bytes);
   std::swap(previous_, current_);
   current_.used.clear();

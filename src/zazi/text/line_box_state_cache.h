@@ -6,6 +6,7 @@
 // its lines still laid out. A line's glyphs do not depend on the width it wraps at: a line asked
 // for at a new width takes the glyphs of any state of it still alive and only wraps them again.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -63,8 +64,8 @@ struct LineCacheSpareBound {
   std::size_t text_bytes = 128 * 1024;
   std::size_t held_bytes = 1 << 20;
   // The heap kept once the window rests (two frames in a row laid nothing out that was not in the
-  // frame before): a streamed reply leaves its whole bound of lines behind, and a text shown again
-  // after a rest is laid out again at most a screen at a time.
+  // frame before, or a frame came after a second without any): a streamed reply leaves its whole
+  // bound of lines behind, and a text shown again after a rest is laid out again a screen at most.
   std::size_t resting_held_bytes = 256 * 1024;
 };
 
@@ -85,8 +86,9 @@ class LineBoxStateCache {
   // The frame being drawn, never the same twice in any window's cache: a text that has kept its
   // lines in it, or shaped them in it, has nothing to keep again until it changes.
   std::uint64_t frame_id() const noexcept { return frame_id_.load(std::memory_order_relaxed); }
-  // The current frame becomes the previous one; the previous one's entries are released.
-  void finish_frame();
+  // The current frame becomes the previous one; the previous one's entries are released. `now`:
+  // when the frame ends (tests give their own).
+  void finish_frame(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
   // Takes over the previous frame's entries at positions [start, end) of its used keys.
   void reuse_range(std::size_t start, std::size_t end);
   // Cuts the current frame's used keys back to n (the entries stay).
@@ -171,6 +173,7 @@ class LineBoxStateCache {
   std::size_t spare_taken_ = 0;
   std::size_t arrived_at_finish_ = 0;
   bool quiet_frame_before_ = false;
+  std::optional<std::chrono::steady_clock::time_point> last_finish_;
   // Every state computed, by its line's shaping, held weakly: a state lives as long as the frames
   // or the texts that use it, and those that died are swept out once the map has doubled.
   std::mutex shapes_lock_;
