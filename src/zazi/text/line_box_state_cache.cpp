@@ -226,10 +226,10 @@ void LineBoxStateCache::release_locked(Map::node_type node) {
   spare_.order.push_back(std::move(key));
 }
 
-void LineBoxStateCache::trim_spare_locked() {
+void LineBoxStateCache::trim_spare_locked(std::size_t held_bound) {
   while (!spare_.order.empty() &&
          (spare_.lines.size() > spare_bound_.entries || spare_.text_bytes > spare_bound_.text_bytes ||
-          spare_.held_bytes > spare_bound_.held_bytes)) {
+          spare_.held_bytes > held_bound)) {
     const KeyPtr key = std::move(spare_.order.front());
     spare_.order.pop_front();
     if (auto it = spare_.lines.find(key); it != spare_.lines.end() && it->first == key) take_spare_locked(it);
@@ -277,6 +277,7 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
       taken = previous_.lines.extract(it);
     } else if (auto spare = spare_.lines.find(lookup); spare != spare_.lines.end()) {
       taken = take_spare_locked(spare);
+      ++spare_taken_;
     }
   }
   if (!taken.empty()) {
@@ -354,17 +355,28 @@ void LineBoxStateCache::keep_locked(const LineBoxState& state) {
     if (it->second.get() == &state) taken = previous_.lines.extract(it);
   } else if (auto spare = spare_.lines.find(key); spare != spare_.lines.end() && spare->second.get() == &state) {
     taken = take_spare_locked(spare);
+    ++spare_taken_;
   }
   if (taken.empty()) return;
   current_.used.push_back(taken.key());
   current_.lines.insert(std::move(taken));
 }
 
-void LineBoxStateCache::finish_frame() {
+void LineBoxStateCache::finish_frame(std::chrono::steady_clock::time_point now) {
   std::lock_guard previous(previous_lock_);
   std::unique_lock current(current_lock_);
   while (!previous_.lines.empty()) release_locked(previous_.lines.extract(previous_.lines.begin()));
-  trim_spare_locked();
+  // One quiet frame may be a pause in a scroll or an edit; two in a row are a window at rest, and
+  // so is a frame after a second without any (a window draws nothing while it rests, a key now
+  // and then).
+  const std::size_t arrived = computed_ + spare_taken_;
+  const bool quiet = arrived == arrived_at_finish_;
+  const bool after_rest = last_finish_ && now - *last_finish_ >= std::chrono::seconds(1);
+  const bool resting = (quiet && quiet_frame_before_) || after_rest;
+  arrived_at_finish_ = arrived;
+  quiet_frame_before_ = quiet;
+  last_finish_ = now;
+  trim_spare_locked(resting ? std::min(spare_bound_.held_bytes, spare_bound_.resting_held_bytes) : spare_bound_.held_bytes);
   std::swap(previous_, current_);
   current_.used.clear();
   frame_id_.store(next_frame_id(), std::memory_order_relaxed);

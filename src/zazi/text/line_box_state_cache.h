@@ -6,6 +6,7 @@
 // its lines still laid out. A line's glyphs do not depend on the width it wraps at: a line asked
 // for at a new width takes the glyphs of any state of it still alive and only wraps them again.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -62,6 +63,10 @@ struct LineCacheSpareBound {
   std::size_t entries = 2048;
   std::size_t text_bytes = 128 * 1024;
   std::size_t held_bytes = 1 << 20;
+  // The heap kept once the window rests (two frames in a row laid nothing out that was not in the
+  // frame before, or a frame came after a second without any): a streamed reply leaves its whole
+  // bound of lines behind, and a text shown again after a rest is laid out again a screen at most.
+  std::size_t resting_held_bytes = 256 * 1024;
 };
 
 class LineBoxStateCache {
@@ -81,8 +86,9 @@ class LineBoxStateCache {
   // The frame being drawn, never the same twice in any window's cache: a text that has kept its
   // lines in it, or shaped them in it, has nothing to keep again until it changes.
   std::uint64_t frame_id() const noexcept { return frame_id_.load(std::memory_order_relaxed); }
-  // The current frame becomes the previous one; the previous one's entries are released.
-  void finish_frame();
+  // The current frame becomes the previous one; the previous one's entries are released. `now`:
+  // when the frame ends (tests give their own).
+  void finish_frame(std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now());
   // Takes over the previous frame's entries at positions [start, end) of its used keys.
   void reuse_range(std::size_t start, std::size_t end);
   // Cuts the current frame's used keys back to n (the entries stay).
@@ -146,7 +152,7 @@ class LineBoxStateCache {
   };
   Map::node_type take_spare_locked(Map::iterator it);
   void release_locked(Map::node_type node);
-  void trim_spare_locked();
+  void trim_spare_locked(std::size_t held_bound);
   static std::uint64_t next_frame_id() noexcept;
   struct Frame {
     std::vector<KeyPtr> used;
@@ -162,6 +168,12 @@ class LineBoxStateCache {
   Frame current_;
   std::size_t computed_ = 0;
   std::size_t shaped_ = 0;
+  // Entries taken back from the spare (under previous_lock_), and what computed_ and it added up to
+  // at the last two frames' ends: a frame whose sum stays the same laid nothing new out.
+  std::size_t spare_taken_ = 0;
+  std::size_t arrived_at_finish_ = 0;
+  bool quiet_frame_before_ = false;
+  std::optional<std::chrono::steady_clock::time_point> last_finish_;
   // Every state computed, by its line's shaping, held weakly: a state lives as long as the frames
   // or the texts that use it, and those that died are swept out once the map has doubled.
   std::mutex shapes_lock_;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -383,6 +384,67 @@ TEST_F(LineBoxTest, SpareHoldsBoundedHeapOfManyReleasedLines) {
   const std::size_t computed = cache.computed();
   for (const std::string& text : texts) get(text);
   EXPECT_EQ(cache.computed() - computed, texts.size() - spared);
+}
+
+// Once two frames in a row lay nothing new out (a caret blinking after a reply ended), or a frame
+// comes after a second without any (a key typed after a rest), the spare keeps no more than its
+// resting bound, the newest released first; frames that lay out lines or take them back from the
+// spare one after another (a scroll, a stream) keep the whole bound.
+TEST_F(LineBoxTest, SpareShrinksToItsRestingBoundOnceFramesLayNothingOut) {
+  // Each frame: how many new paragraphs it lays out, how many of the first ones it asks for again,
+  // and how long after the frame before it ends.
+  struct Frame {
+    int fresh = 0;
+    int again = 0;
+    int after_ms = 16;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Frame> frames;
+    bool resting;  // the spare ends within the resting bound
+  };
+  const Case cases[] = {
+      {"laid out, then two quiet frames", {{60, 0}, {1, 0}, {}, {}}, true},
+      {"laid out, then quiet frames for long", {{60, 0}, {1, 0}, {}, {}, {}, {}, {}}, true},
+      {"laid out, then one quiet frame", {{60, 0}, {}}, false},
+      {"every frame lays out", {{60, 0}, {}, {1, 0}, {1, 0}, {1, 0}}, false},
+      {"quiet frames between frames taking lines back", {{60, 0}, {}, {0, 3}, {}, {0, 3}, {}}, false},
+      {"taken back, then at rest", {{60, 0}, {}, {}, {0, 3}, {1, 0}, {}, {}}, true},
+      {"laid out, then a key after a second's rest", {{60, 0}, {1, 0}, {1, 0, 1000}}, true},
+      {"laid out, then keys a little less than a second apart", {{60, 0}, {1, 0}, {1, 0, 999}, {1, 0, 999}}, false},
+  };
+  const LineCacheSpareBound bound{4096, 1 << 20, 1 << 20, 32 << 10};
+  for (const Case& c : cases) {
+    LineBoxStateCache cache(platform_, bound);
+    int made = 0;
+    auto paragraph = [](int i) {
+      std::string text = "paragraph " + std::to_string(i) + ":";
+      while (text.size() < 300) text += " words of a reply";
+      return text;
+    };
+    auto get = [&](const std::string& text) {
+      LineLayoutRun run = mono_run(text.size());
+      return cache.get(text, std::span(&run, 1), nullptr, px(200), std::nullopt, std::nullopt);
+    };
+    auto now = std::chrono::steady_clock::now();
+    for (const Frame& f : c.frames) {
+      for (int i = 0; i < f.fresh; ++i) get(paragraph(made++));
+      for (int i = 0; i < f.again; ++i) get(paragraph(i));
+      now += std::chrono::milliseconds(f.after_ms);
+      cache.finish_frame(now);
+    }
+    ASSERT_GT(cache.spare_len(), 0u) << c.what;
+    if (c.resting) {
+      EXPECT_LE(cache.spare_held_bytes(), bound.resting_held_bytes) << c.what;
+      // The last released (the last frame's new paragraph, alone in its frame) stays.
+      const std::size_t computed = cache.computed();
+      get(paragraph(made - 1));
+      EXPECT_EQ(cache.computed(), computed) << c.what;
+    } else {
+      EXPECT_GT(cache.spare_held_bytes(), bound.resting_held_bytes) << c.what;
+    }
+    EXPECT_LE(cache.spare_held_bytes(), bound.held_bytes) << c.what;
+  }
 }
 
 TEST_F(LineBoxTest, CacheKeyCoversWrapWidthAndModeButNotColour) {

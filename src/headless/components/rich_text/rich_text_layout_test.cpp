@@ -251,6 +251,8 @@ TEST(RichTextRangeLists, ALongReplysMarkupsAndPiecesArePacked) {
       {"prose", "It's a *fine* day -- isn't it? See [the page](https://a.test/#) and `c#`,\nthen \"more\" &amp; more.\n\n",
        40, 22},
       {"list", "- item # with **bold** text\n  - and \"nested\" it's\n", 32, 22},
+      // A list every few markups (a reply's steps between paragraphs): its tag is packed as well.
+      {"lists", "#. a step\n\nThen # more.\n\n- one\n- two\n\n", 18, 22},
   };
   for (const Shape& shape : shapes) {
     const std::string head = shape.name == std::string_view("table") ? "| a | b | c |\n|---|---|---|\n" : "";
@@ -367,6 +369,11 @@ TEST(RichTextMarkupStore, EveryKindReadsBackAsItWasPushed) {
       RichTextTag::new_bare(RichTextTagKind::DefinitionListTitle),
       RichTextTag::new_list(ListTag{2, 5, b}),
       RichTextTag::new_list(ListTag{1, std::nullopt, a}),
+      RichTextTag::new_list(ListTag{0, 0, edge}),
+      RichTextTag::new_list(ListTag{0xff, 0xFFFF'FFFFu, b}),
+      RichTextTag::new_list(ListTag{0x100, 5, b}),
+      RichTextTag::new_list(ListTag{1, kWide, a}),
+      RichTextTag::new_list(ListTag{3, std::nullopt, wide}),
       RichTextTag::new_table(TableTag{{ColumnAlignment::Left, ColumnAlignment::Right}, 3, b}),
       RichTextTag::new_code_block(CodeBlockTag{.syntax_name = SharedString("c"), .rich_text_ix = b,
                                                .text_rich_text_range = {a, b}, .span_layout = {},

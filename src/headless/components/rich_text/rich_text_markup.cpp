@@ -98,6 +98,7 @@ enum PackedForm : std::uint8_t {
   kTagTableHead,
   kTagTableRow,
   kTagTableCell,
+  kTagList,  // flag 1: w[2] is the start number; extra: the level
   kTagMetadata,
   kTagBare,
   kTagEnd,
@@ -170,6 +171,14 @@ bool pack(const RichTextMarkup& m, Packed& p, Shown&& shown) {
       if (!narrow(h->head_ix)) return false;
       p.w[2] = static_cast<std::uint32_t>(h->head_ix);
       return at(h->rich_text_ix, kTagTableHead);
+    }
+    if (const auto* l = std::get_if<ListTag>(&tag->payload)) {
+      // A reply's lists come by the thousand, each one a tag, nearly all of them a few levels deep.
+      if (l->list_level > 0xff || (l->start_ix && !narrow(*l->start_ix))) return false;
+      p.flag = l->start_ix ? 1 : 0;
+      p.w[2] = l->start_ix ? static_cast<std::uint32_t>(*l->start_ix) : 0;
+      p.extra = static_cast<std::uint8_t>(l->list_level);
+      return at(l->rich_text_ix, kTagList);
     }
     if (const auto* meta = std::get_if<RichTextTag::Metadata>(&tag->payload)) {
       p.form = kTagMetadata;
@@ -285,6 +294,8 @@ RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at
     case kTagTableRow: return RichTextTag{tag_kind, TableRowTag{ix_of(w), w[2]}};
     case kTagTableCell:
       return RichTextTag{tag_kind, TableCellTag{ix_of(w), w[2], std::uint64_t{p.flag} | std::uint64_t{p.extra} << 8}};
+    case kTagList:
+      return RichTextTag{tag_kind, ListTag{p.extra, p.flag ? std::optional<std::uint64_t>(w[2]) : std::nullopt, ix_of(w)}};
     case kTagMetadata: return RichTextTag{tag_kind, RichTextTag::Metadata{static_cast<MetadataBlockKind>(p.flag)}};
     case kTagBare: return RichTextTag::new_bare(tag_kind);
     case kTagEnd: return RichTextTagEnd{tag_kind, ix_of(w), static_cast<MetadataBlockKind>(p.flag)};
