@@ -887,6 +887,8 @@ long status_kb(pid_t pid, const char* field) {
   return 0;
 }
 
+double status_mb(pid_t pid, const char* field) { return static_cast<double>(status_kb(pid, field)) / 1024.0; }
+
 // The assistant reply's text in the store (the sqlite3 shell reads it); none when it has none.
 std::optional<std::string> stored_reply(const fs::path& store) {
   std::string command = "sqlite3 -batch -noheader '" + store.string() +
@@ -1050,8 +1052,8 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
   // What the start grew goes back to the system once the window rests (the give-back runs at most
   // once a second, and not at once after the start): the idle figure waits for that.
   wait_anonymous_steady(chat->pid());
-  run.idle_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmRSS")) / 1024.0;
-  run.idle_anon_mb = static_cast<double>(status_kb(chat->pid(), "RssAnon")) / 1024.0;
+  run.idle_rss_mb = status_mb(chat->pid(), "VmRSS");
+  run.idle_anon_mb = status_mb(chat->pid(), "RssAnon");
   if (!sigterm_after_ms) hold_at("idle", chat->pid());
   // The sidebar toggle, the conversation's row, the composer's text area.
   for (auto [px, py] : {std::pair{44, 24}, std::pair{150, 120}, std::pair{600, 499}}) {
@@ -1066,7 +1068,7 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
     std::fprintf(stderr, "typing showed nowhere on the screen (the clicks missed the composer?)\n");
     return std::nullopt;
   }
-  run.opened_anon_mb = static_cast<double>(status_kb(chat->pid(), "RssAnon")) / 1024.0;
+  run.opened_anon_mb = status_mb(chat->pid(), "RssAnon");
   if (!sigterm_after_ms) hold_at("opened", chat->pid());
   x.key("Return");
   const double sent = monotonic_ms();
@@ -1108,12 +1110,12 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
     }
     if (!sigterm_after_ms) hold_at("end", chat->pid());
     run.sent_bytes_at_sigterm = std::min(c.text.size(), group->rounds_written() * c.deltas_per_piece * (c.deltas.empty() ? 0 : c.deltas[0].size()));
-    run.peak_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmHWM")) / 1024.0;
-    run.end_rss_mb = static_cast<double>(status_kb(chat->pid(), "VmRSS")) / 1024.0;
-    run.end_anon_mb = static_cast<double>(status_kb(chat->pid(), "RssAnon")) / 1024.0;
+    run.peak_rss_mb = status_mb(chat->pid(), "VmHWM");
+    run.end_rss_mb = status_mb(chat->pid(), "VmRSS");
+    run.end_anon_mb = status_mb(chat->pid(), "RssAnon");
     if (c.long_reply && !sigterm_after_ms) {
       wait_anonymous_steady(chat->pid());
-      run.rested_anon_mb = static_cast<double>(status_kb(chat->pid(), "RssAnon")) / 1024.0;
+      run.rested_anon_mb = status_mb(chat->pid(), "RssAnon");
     }
     const double at = monotonic_ms();
     kill(chat->pid(), SIGTERM);
