@@ -12,13 +12,6 @@
 
 namespace {
 
-bool curl_mapped() {
-  std::ifstream maps("/proc/self/maps");
-  std::stringstream text;
-  text << maps.rdbuf();
-  return text.str().find("/libcurl.so") != std::string::npos;
-}
-
 std::size_t append(char* data, std::size_t size, std::size_t count, void* out) {
   static_cast<std::string*>(out)->append(data, size * count);
   return size * count;
@@ -27,7 +20,7 @@ std::size_t append(char* data, std::size_t size, std::size_t count, void* out) {
 // What a process of its own sees, from its start to its first libcurl calls: 0 when all is as it
 // should be, else the step that went wrong.
 int first_calls() {
-  if (curl_mapped()) return 1;
+  if (xstd::library_mapped("/libcurl.so")) return 1;
   CURLU* url = curl_url();
   if (url == nullptr) return 2;
   char* host = nullptr;
@@ -36,7 +29,7 @@ int first_calls() {
   curl_free(host);
   curl_url_cleanup(url);
   if (!parsed) return 3;
-  if (!curl_mapped()) return 4;
+  if (!xstd::library_mapped("/libcurl.so")) return 4;
   // A transfer whose options take a text, a function, a pointer and a file offset.
   const std::filesystem::path file = std::filesystem::temp_directory_path() / ("curl-library-" + std::to_string(getpid()));
   std::ofstream(file) << "hello world";
@@ -59,10 +52,9 @@ int first_calls() {
 // calls then reach it. Looked at in a process of this binary started for it, whose first calls
 // they are (other tests of the binary make calls of their own).
 TEST(CurlLibrary, IsOpenedAtTheFirstCallAndCallsReachIt) {
-  if (std::getenv("TOVANA_CURL_LIBRARY_CHILD") != nullptr) std::_Exit(first_calls());
   // 1: mapped at the start; 2-3: a URL handle; 4: not mapped after a call; 5-6: a transfer; -1: no exit.
-  EXPECT_EQ(xstd::exit_status_of_test_alone("CurlLibrary.IsOpenedAtTheFirstCallAndCallsReachIt",
-                                            {{"TOVANA_CURL_LIBRARY_CHILD", "1"}}),
+  EXPECT_EQ(xstd::status_of_steps_alone("CurlLibrary.IsOpenedAtTheFirstCallAndCallsReachIt",
+                                        "TOVANA_CURL_LIBRARY_CHILD", first_calls),
             0);
 }
 

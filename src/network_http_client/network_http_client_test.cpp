@@ -1257,17 +1257,10 @@ TEST_F(NetworkClientDriving, AClientDroppedWhileItsThreadLetsGoOfATransferEndsCl
   }
 }
 
-bool curl_mapped() {
-  std::ifstream maps("/proc/self/maps");
-  std::stringstream text;
-  text << maps.rdbuf();
-  return text.str().find("/libcurl.so") != std::string::npos;
-}
-
 // What a process of its own sees, from its start through clients made and dropped to its first
 // exchange: 0 when all is as it should be, else the step that went wrong.
 int clients_then_first_exchange() {
-  if (curl_mapped()) return 1;
+  if (xstd::library_mapped("/libcurl.so")) return 1;
   LoopbackServer server;
   server.server().Get("/agent", [](const httplib::Request& req, httplib::Response& res) {
     res.set_content(req.get_header_value("User-Agent"), "text/plain");
@@ -1278,7 +1271,7 @@ int clients_then_first_exchange() {
   options.resolve = {"made.test:" + std::to_string(server.port()) + ":127.0.0.1"};
   { auto dropped = NetworkHttpClient::create(options); }
   auto client = NetworkHttpClient::create(options);
-  if (curl_mapped()) return 2;
+  if (xstd::library_mapped("/libcurl.so")) return 2;
   // The name and the agent line the client was made with reach its first exchange.
   auto request = Request::build("GET", "http://made.test:" + std::to_string(server.port()) + "/agent");
   if (!request) return 3;
@@ -1286,18 +1279,17 @@ int clients_then_first_exchange() {
   if (!response || response->status != 200) return 4;
   auto text = block_on(http_client::read_to_end(std::move(response->body)));
   if (!text || *text != "tovana-test/2") return 5;
-  if (!curl_mapped()) return 6;
+  if (!xstd::library_mapped("/libcurl.so")) return 6;
   return 0;
 }
 
 // A client opens libcurl at its first exchange, not when it is made: the program makes its clients
 // early in its start, before its first frame. Looked at in a process of this binary started for it.
 TEST(NetworkClientStart, ClientsOpenCurlAtTheirFirstExchange) {
-  if (std::getenv("TOVANA_CURL_AT_FIRST_EXCHANGE_CHILD") != nullptr) std::_Exit(clients_then_first_exchange());
   // 1: mapped at the start; 2: mapped by made clients; 3-5: the exchange, its name or its agent;
   // 6: not mapped after; -1: no exit.
-  EXPECT_EQ(xstd::exit_status_of_test_alone("NetworkClientStart.ClientsOpenCurlAtTheirFirstExchange",
-                                            {{"TOVANA_CURL_AT_FIRST_EXCHANGE_CHILD", "1"}}),
+  EXPECT_EQ(xstd::status_of_steps_alone("NetworkClientStart.ClientsOpenCurlAtTheirFirstExchange",
+                                        "TOVANA_CURL_AT_FIRST_EXCHANGE_CHILD", clients_then_first_exchange),
             0);
 }
 

@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +49,23 @@ inline int exit_status_of_test_alone(const std::string& test, const std::map<std
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
+}
+
+// Runs `steps` in a process of this test binary of its own (the test `test`, which calls this, is
+// started again with `child_variable` set): what a fresh process sees, such as the libraries it
+// maps at its first call. The child's steps' result (0: all as it should be, else the step that
+// went wrong), or -1 when it did not exit.
+inline int status_of_steps_alone(const std::string& test, const char* child_variable, int (*steps)()) {
+  if (std::getenv(child_variable) != nullptr) std::_Exit(steps());
+  return exit_status_of_test_alone(test, {{child_variable, "1"}});
+}
+
+// Whether a library whose path holds `name` (e.g. "/libcurl.so") is mapped in this process.
+inline bool library_mapped(std::string_view name) {
+  std::ifstream maps("/proc/self/maps");
+  std::stringstream text;
+  text << maps.rdbuf();
+  return text.str().find(name) != std::string::npos;
 }
 
 }  // namespace xstd

@@ -13,17 +13,10 @@
 namespace zazi {
 namespace {
 
-bool mapped(std::string_view library) {
-  std::ifstream maps("/proc/self/maps");
-  std::stringstream text;
-  text << maps.rdbuf();
-  return text.str().find(library) != std::string::npos;
-}
-
 // What a process of its own sees, from its start to its first SVG rasterised in it: 0 when all is
 // as it should be, else the step that went wrong.
 int first_rasterising() {
-  if (mapped("/librsvg-2.so") || mapped("/libcairo.so")) return 1;
+  if (xstd::library_mapped("/librsvg-2.so") || xstd::library_mapped("/libcairo.so")) return 1;
   constexpr std::string_view kSquare =
       R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="2"><rect width="2" height="2" fill="#ff0000"/></svg>)";
   auto pixels = rasterize_svg({reinterpret_cast<const std::uint8_t*>(kSquare.data()), kSquare.size()}, 2.0, 0);
@@ -33,7 +26,7 @@ int first_rasterising() {
   const std::vector<std::uint8_t> right(pixels->rgba.begin() + 28, pixels->rgba.begin() + 32);
   if (left != std::vector<std::uint8_t>{255, 0, 0, 255} || right != std::vector<std::uint8_t>{0, 0, 0, 0}) return 3;
   if (rasterize_svg({reinterpret_cast<const std::uint8_t*>("<svg"), 4}, 1.0, 0)) return 4;  // malformed
-  if (!mapped("/librsvg-2.so")) return 5;
+  if (!xstd::library_mapped("/librsvg-2.so")) return 5;
   return 0;
 }
 
@@ -41,11 +34,10 @@ int first_rasterising() {
 // first document rasterised in the process, which they then rasterise as before. Looked at in a
 // process of this binary started for it (other tests rasterise documents of their own).
 TEST(SvgLibrary, IsOpenedAtTheFirstDocumentAndRasterisesIt) {
-  if (std::getenv("ZAZI_SVG_LIBRARY_CHILD") != nullptr) std::_Exit(first_rasterising());
   // 1: mapped at the start; 2-3: the document's pixels; 4: a malformed document drawn; 5: not mapped
   // after; -1: no exit.
-  EXPECT_EQ(xstd::exit_status_of_test_alone("SvgLibrary.IsOpenedAtTheFirstDocumentAndRasterisesIt",
-                                            {{"ZAZI_SVG_LIBRARY_CHILD", "1"}}),
+  EXPECT_EQ(xstd::status_of_steps_alone("SvgLibrary.IsOpenedAtTheFirstDocumentAndRasterisesIt",
+                                        "ZAZI_SVG_LIBRARY_CHILD", first_rasterising),
             0);
 }
 

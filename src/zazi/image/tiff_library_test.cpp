@@ -14,13 +14,6 @@
 namespace zazi {
 namespace {
 
-bool tiff_mapped() {
-  std::ifstream maps("/proc/self/maps");
-  std::stringstream text;
-  text << maps.rdbuf();
-  return text.str().find("/libtiff.so") != std::string::npos;
-}
-
 // A little-endian TIFF of 2 x 1 uncompressed RGB pixels, red then blue: the header, an IFD of nine
 // entries at 8, the bits per sample at 122 and the strip at 128.
 std::vector<std::uint8_t> two_pixel_tiff() {
@@ -53,14 +46,14 @@ std::vector<std::uint8_t> two_pixel_tiff() {
 // What a process of its own sees, from its start to its first TIFF decoded in it: 0 when all is as
 // it should be, else the step that went wrong.
 int first_decoding() {
-  if (tiff_mapped()) return 1;
+  if (xstd::library_mapped("/libtiff.so")) return 1;
   const std::vector<std::uint8_t> bytes = two_pixel_tiff();
   auto frames = decode_tiff(bytes);
   if (!frames || frames->size() != 1 || (*frames)[0].width != 2 || (*frames)[0].height != 1) return 2;
   if ((*frames)[0].pixels != std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}) return 3;
   const std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + 20);
   if (decode_tiff(cut)) return 4;  // malformed
-  if (!tiff_mapped()) return 5;
+  if (!xstd::library_mapped("/libtiff.so")) return 5;
   return 0;
 }
 
@@ -68,11 +61,10 @@ int first_decoding() {
 // decoded in the process, which it then decodes as before. Looked at in a process of this binary
 // started for it (other tests decode pictures of their own).
 TEST(TiffLibrary, IsOpenedAtTheFirstTiffAndDecodesIt) {
-  if (std::getenv("ZAZI_TIFF_LIBRARY_CHILD") != nullptr) std::_Exit(first_decoding());
   // 1: mapped at the start; 2-3: the picture's pixels; 4: a malformed document decoded; 5: not
   // mapped after; -1: no exit.
-  EXPECT_EQ(xstd::exit_status_of_test_alone("TiffLibrary.IsOpenedAtTheFirstTiffAndDecodesIt",
-                                            {{"ZAZI_TIFF_LIBRARY_CHILD", "1"}}),
+  EXPECT_EQ(xstd::status_of_steps_alone("TiffLibrary.IsOpenedAtTheFirstTiffAndDecodesIt",
+                                        "ZAZI_TIFF_LIBRARY_CHILD", first_decoding),
             0);
 }
 
