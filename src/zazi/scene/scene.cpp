@@ -151,23 +151,36 @@ ScaledBounds moved(ScaledBounds b, ScaledPoint delta) {
   return b;
 }
 
+// What a move by `delta` adds to a sprite's translation: p -> M p + t moved by d is
+// p -> M p + (t + d - M d).
+std::array<float, 2> translation_shift(const std::array<std::array<float, 2>, 2>& m, ScaledPoint delta) {
+  const float dx = delta.x.value, dy = delta.y.value;
+  return {dx - (m[0][0] * dx + m[0][1] * dy), dy - (m[1][0] * dx + m[1][1] * dy)};
+}
+
+// Moves what a primitive holds besides its bounds and content mask; a sprite's translation by
+// `shift` (its translation_shift).
 template <class T>
-void move_primitive(T& p, ScaledPoint delta, const ScaledBounds& clip) {
-  p.bounds = moved(p.bounds, delta);
-  p.content_mask.bounds = bounds_intersect(moved(p.content_mask.bounds, delta), clip);
+void move_held(T& p, ScaledPoint delta, const std::array<float, 2>& shift) {
   if constexpr (std::is_same_v<T, Shadow>) p.element_bounds = moved(p.element_bounds, delta);
   if constexpr (std::is_same_v<T, MonochromeSprite>) {
-    // p -> M p + t moved by d is p -> M p + (t + d - M d).
-    const auto& m = p.transformation.rotation_scale;
-    const float dx = delta.x.value, dy = delta.y.value;
-    p.transformation.translation[0] += dx - (m[0][0] * dx + m[0][1] * dy);
-    p.transformation.translation[1] += dy - (m[1][0] * dx + m[1][1] * dy);
+    p.transformation.translation[0] += shift[0];
+    p.transformation.translation[1] += shift[1];
   }
   if constexpr (std::is_same_v<T, Path>) {
     for (PathVertex& v : p.vertices) v.xy_position = {v.xy_position.x + delta.x, v.xy_position.y + delta.y};
     p.builder.start = {p.builder.start.x + delta.x, p.builder.start.y + delta.y};
     p.builder.current = {p.builder.current.x + delta.x, p.builder.current.y + delta.y};
   }
+}
+
+template <class T>
+void move_primitive(T& p, ScaledPoint delta, const ScaledBounds& clip) {
+  p.bounds = moved(p.bounds, delta);
+  p.content_mask.bounds = bounds_intersect(moved(p.content_mask.bounds, delta), clip);
+  std::array<float, 2> shift{};
+  if constexpr (std::is_same_v<T, MonochromeSprite>) shift = translation_shift(p.transformation.rotation_scale, delta);
+  move_held(p, delta, shift);
 }
 
 // Moves a group's primitives as move_primitive does and says which of them is still visible, as
@@ -192,19 +205,10 @@ class GroupMover {
     if (!same_bits(p.content_mask.bounds, mask_in_)) cut(p.content_mask.bounds);
     p.bounds = moved(p.bounds, delta_);
     p.content_mask.bounds = mask_out_;
-    if constexpr (std::is_same_v<T, Shadow>) p.element_bounds = moved(p.element_bounds, delta_);
     if constexpr (std::is_same_v<T, MonochromeSprite>) {
-      // p -> M p + t moved by d is p -> M p + (t + d - M d).
-      const auto& m = p.transformation.rotation_scale;
-      if (!same_bits(m, matrix_in_)) shift_for(m);
-      p.transformation.translation[0] += shift_[0];
-      p.transformation.translation[1] += shift_[1];
+      if (!same_bits(p.transformation.rotation_scale, matrix_in_)) shift_for(p.transformation.rotation_scale);
     }
-    if constexpr (std::is_same_v<T, Path>) {
-      for (PathVertex& v : p.vertices) v.xy_position = {v.xy_position.x + delta_.x, v.xy_position.y + delta_.y};
-      p.builder.start = {p.builder.start.x + delta_.x, p.builder.start.y + delta_.y};
-      p.builder.current = {p.builder.current.x + delta_.x, p.builder.current.y + delta_.y};
-    }
+    move_held(p, delta_, shift_);
     const ScaledBounds& a = clip_rectangle(p);
     const float ax = a.origin.x.value, ay = a.origin.y.value, ar = a.right().value, ab = a.bottom().value;
     const float sum = ax + ay + ar + ab;
@@ -235,10 +239,8 @@ class GroupMover {
     mask_plain_ = sum == sum;
   }
   void shift_for(const std::array<std::array<float, 2>, 2>& m) {
-    const float dx = delta_.x.value, dy = delta_.y.value;
     matrix_in_ = m;
-    shift_[0] = dx - (m[0][0] * dx + m[0][1] * dy);
-    shift_[1] = dy - (m[1][0] * dx + m[1][1] * dy);
+    shift_ = translation_shift(m, delta_);
   }
 
   ScaledPoint delta_;
@@ -247,7 +249,7 @@ class GroupMover {
   float mask_left_ = 0, mask_top_ = 0, mask_right_ = 0, mask_bottom_ = 0;
   bool mask_plain_ = false;
   std::array<std::array<float, 2>, 2> matrix_in_{};
-  float shift_[2] = {0, 0};
+  std::array<float, 2> shift_{};
   std::size_t cuts_ = 0;
 };
 
