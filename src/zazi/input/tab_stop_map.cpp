@@ -17,13 +17,7 @@ bool tab_stop_entry_less(const TabStopEntry& a, const TabStopEntry& b) noexcept 
 
 void TabStopMap::insert(const FocusHandle& handle) {
   history_.emplace_back(handle);
-  TabStopEntry entry;
-  entry.group_path.assign(group_path_.begin(), group_path_.end());
-  entry.group_path.push_back(handle.tab_index());
-  entry.insertion_index = history_.size() - 1;
-  entry.tab_stop = handle.tab_stop();
-  order_.insert(entry);
-  entries_by_focus_.insert_or_assign(handle.id(), std::move(entry));
+  indexed_ = false;
 }
 
 void TabStopMap::begin_group(std::int64_t tab_index) {
@@ -38,14 +32,16 @@ void TabStopMap::end_group() {
 
 void TabStopMap::replay(const TabStopMap& source, std::size_t start, std::size_t end) {
   if (start > end || end > source.history_.size()) xstd::fatal("tab stop replay range outside the source history");
+  history_.insert(history_.end(), source.history_.begin() + static_cast<std::ptrdiff_t>(start),
+                  source.history_.begin() + static_cast<std::ptrdiff_t>(end));
   for (std::size_t i = start; i < end; ++i) {
     const TabStopRecord& record = source.history_[i];
-    if (const auto* handle = std::get_if<FocusHandle>(&record)) {
-      insert(*handle);
-    } else if (const auto* open = std::get_if<TabStopOpenGroup>(&record)) {
-      begin_group(open->tab_index);
+    if (const auto* open = std::get_if<TabStopOpenGroup>(&record)) {
+      group_path_.push_back(open->tab_index);
+    } else if (std::holds_alternative<TabStopCloseGroup>(record)) {
+      if (!group_path_.empty()) group_path_.pop_back();
     } else {
-      end_group();
+      indexed_ = false;
     }
   }
 }
@@ -55,15 +51,47 @@ void TabStopMap::clear() {
   history_.clear();
   entries_by_focus_.clear();
   order_.clear();
+  indexed_ = true;
+}
+
+void TabStopMap::index() const {
+  if (indexed_) return;
+  order_.clear();
+  entries_by_focus_.clear();
+  // The records walked again with the group path each handle was inserted under.
+  xstd::SmallVector<std::int64_t, 6> path;
+  for (std::size_t i = 0; i < history_.size(); ++i) {
+    const TabStopRecord& record = history_[i];
+    if (const auto* handle = std::get_if<FocusHandle>(&record)) {
+      TabStopEntry& entry = order_.emplace_back();
+      entry.group_path.assign(path.begin(), path.end());
+      entry.group_path.push_back(handle->tab_index());
+      entry.insertion_index = i;
+      entry.tab_stop = handle->tab_stop();
+    } else if (const auto* open = std::get_if<TabStopOpenGroup>(&record)) {
+      path.push_back(open->tab_index);
+    } else if (!path.empty()) {
+      path.pop_back();
+    }
+  }
+  std::sort(order_.begin(), order_.end(), tab_stop_entry_less);
+  // An id inserted more than once is known by its latest entry.
+  for (std::size_t at = 0; at < order_.size(); ++at) {
+    const FocusId id = std::get<FocusHandle>(history_[order_[at].insertion_index]).id();
+    auto [it, added] = entries_by_focus_.try_emplace(id, at);
+    if (!added && order_[it->second].insertion_index < order_[at].insertion_index) it->second = at;
+  }
+  indexed_ = true;
 }
 
 const TabStopEntry* TabStopMap::entry_for(FocusId id) const {
+  index();
   auto it = entries_by_focus_.find(id);
-  return it == entries_by_focus_.end() ? nullptr : &it->second;
+  return it == entries_by_focus_.end() ? nullptr : &order_[it->second];
 }
 
 const TabStopEntry* TabStopMap::after(const TabStopEntry& entry) const {
-  auto it = order_.lower_bound(entry);
+  auto it = std::lower_bound(order_.begin(), order_.end(), entry, tab_stop_entry_less);
   if (it == order_.end()) return nullptr;
   for (++it; it != order_.end(); ++it) {
     if (it->tab_stop) return &*it;
@@ -72,7 +100,7 @@ const TabStopEntry* TabStopMap::after(const TabStopEntry& entry) const {
 }
 
 const TabStopEntry* TabStopMap::before(const TabStopEntry& entry) const {
-  auto it = order_.lower_bound(entry);
+  auto it = std::lower_bound(order_.begin(), order_.end(), entry, tab_stop_entry_less);
   while (it != order_.begin()) {
     --it;
     if (it->tab_stop) return &*it;
@@ -86,13 +114,14 @@ std::optional<FocusHandle> TabStopMap::handle_at(const TabStopEntry& entry) cons
 }
 
 std::optional<FocusHandle> TabStopMap::next(std::optional<FocusId> focused) const {
+  index();
   const TabStopEntry* found = nullptr;
   if (focused) {
     if (const TabStopEntry* current = entry_for(*focused)) found = after(*current);
   }
   if (!found) {
     if (order_.empty()) return std::nullopt;
-    const TabStopEntry& first = *order_.begin();
+    const TabStopEntry& first = order_.front();
     found = first.tab_stop ? &first : after(first);
     if (!found) return std::nullopt;
   }
@@ -100,13 +129,14 @@ std::optional<FocusHandle> TabStopMap::next(std::optional<FocusId> focused) cons
 }
 
 std::optional<FocusHandle> TabStopMap::prev(std::optional<FocusId> focused) const {
+  index();
   const TabStopEntry* found = nullptr;
   if (focused) {
     if (const TabStopEntry* current = entry_for(*focused)) found = before(*current);
   }
   if (!found) {
     if (order_.empty()) return std::nullopt;
-    const TabStopEntry& last = *order_.rbegin();
+    const TabStopEntry& last = order_.back();
     found = last.tab_stop ? &last : before(last);
     if (!found) return std::nullopt;
   }

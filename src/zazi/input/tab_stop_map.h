@@ -3,11 +3,11 @@
 // nested groups around their children, and traversal asks for the handle after or before the
 // focused one. Entries sort by their group path (the tab indices of the open groups, then the
 // handle's own), a shorter path first, then by paint order; entries that are not tab stops are
-// kept (traversal may start from one) but never returned.
+// kept (traversal may start from one) but never returned. Every frame records its stops and few
+// frames are ever traversed: the order is only built from the records at the first question.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <set>
 #include <span>
 #include <unordered_map>
 #include <variant>
@@ -54,18 +54,18 @@ class TabStopMap {
   const TabStopEntry* entry_for(FocusId id) const;
 
  private:
-  struct Less {
-    bool operator()(const TabStopEntry& a, const TabStopEntry& b) const noexcept { return tab_stop_entry_less(a, b); }
-  };
-  using Order = std::set<TabStopEntry, Less>;
+  // Builds the order and the ids' entries from the records when a record came since.
+  void index() const;
   std::optional<FocusHandle> handle_at(const TabStopEntry& entry) const;
   const TabStopEntry* after(const TabStopEntry& entry) const;
   const TabStopEntry* before(const TabStopEntry& entry) const;
 
   xstd::SmallVector<std::int64_t, 6> group_path_;
   std::vector<TabStopRecord> history_;
-  std::unordered_map<FocusId, TabStopEntry> entries_by_focus_;
-  Order order_;  // a balanced tree: seeks and neighbour steps in logarithmic time
+  // Built from history_ by index(): every entry sorted, and each id's latest entry's place in it.
+  mutable std::vector<TabStopEntry> order_;
+  mutable std::unordered_map<FocusId, std::size_t> entries_by_focus_;
+  mutable bool indexed_ = true;
 };
 
 }  // namespace zazi

@@ -137,6 +137,118 @@ TEST_F(TabStopMapTest, ReplayReproducesASpanWithItsGroupsAndHoldsItsOwnHandles) 
   EXPECT_DEATH(map.replay(rendered, 0, 1), "tab stop replay range outside the source history");
 }
 
+// Traversal, asked between insertions, replays and groups, as a plain model of the order answers
+// it: every entry's path and place sorted afresh at each question, an id known by its latest entry.
+TEST_F(TabStopMapTest, TraversalAskedBetweenRecordsFollowsEveryRecordSoFar) {
+  struct Model {
+    std::vector<std::pair<TabStopEntry, FocusHandle>> entries;
+    std::vector<std::int64_t> path;
+    std::size_t records = 0;
+    void add(const FocusHandle& h) {
+      TabStopEntry e;
+      e.group_path.assign(path.begin(), path.end());
+      e.group_path.push_back(h.tab_index());
+      e.insertion_index = records++;
+      e.tab_stop = h.tab_stop();
+      entries.emplace_back(e, h);
+    }
+    // The stop after (or before) the id's latest entry, wrapping; from the ends without one.
+    std::vector<std::pair<TabStopEntry, FocusHandle>> sorted() const {
+      auto out = entries;
+      std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return tab_stop_entry_less(a.first, b.first); });
+      return out;
+    }
+    static std::optional<FocusId> step(const std::vector<std::pair<TabStopEntry, FocusHandle>>& sorted,
+                                       std::optional<FocusId> from, bool forward) {
+      std::optional<std::size_t> at;
+      for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (from && sorted[i].second.id() == *from && (!at || sorted[*at].first.insertion_index < sorted[i].first.insertion_index)) at = i;
+      }
+      const auto n = static_cast<std::ptrdiff_t>(sorted.size());
+      if (at) {
+        for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(*at) + (forward ? 1 : -1); i >= 0 && i < n; i += forward ? 1 : -1) {
+          if (sorted[static_cast<std::size_t>(i)].first.tab_stop) return sorted[static_cast<std::size_t>(i)].second.id();
+        }
+      }
+      for (std::ptrdiff_t i = forward ? 0 : n - 1; i >= 0 && i < n; i += forward ? 1 : -1) {
+        if (sorted[static_cast<std::size_t>(i)].first.tab_stop) return sorted[static_cast<std::size_t>(i)].second.id();
+      }
+      return std::nullopt;
+    }
+  };
+  for (std::uint32_t seed : {1u, 7u, 42u, 1234u}) {
+    SCOPED_TRACE(seed);
+    std::uint32_t r = seed;
+    auto next_random = [&](std::uint32_t n) {
+      r = r * 1103515245u + 12345u;
+      return (r >> 16) % n;
+    };
+    TabStopMap tested, source;
+    Model model;
+    std::size_t source_records = 0;
+    // A span of another map to replay: a group around two stops.
+    FocusHandle a = stop(2), b = stop(0, false);
+    source.begin_group(1);
+    source.insert(a);
+    source.insert(b);
+    source.end_group();
+    source_records = source.history().size();
+    for (int op = 0; op < 40; ++op) {
+      switch (next_random(6)) {
+        case 0:
+        case 1: {
+          // A new handle, or one inserted before again.
+          FocusHandle h = handles.empty() || next_random(3) ? stop(static_cast<std::int64_t>(next_random(4)) - 1, next_random(4) != 0)
+                                                            : handles[next_random(static_cast<std::uint32_t>(handles.size()))];
+          tested.insert(h);
+          model.add(h);
+          break;
+        }
+        case 2:
+        {
+          const auto index = static_cast<std::int64_t>(next_random(3));
+          tested.begin_group(index);
+          model.path.push_back(index);
+          ++model.records;
+        }
+          break;
+        case 3:
+          tested.end_group();
+          if (!model.path.empty()) model.path.pop_back();
+          ++model.records;
+          break;
+        case 4: {
+          tested.replay(source, 0, source_records);
+          model.path.push_back(1);
+          ++model.records;
+          model.add(a);
+          model.add(b);
+          model.path.pop_back();
+          ++model.records;
+          break;
+        }
+        default:
+          break;
+      }
+      ASSERT_EQ(tested.history().size(), model.records);
+      // Asked from nothing, from every handle and from one never inserted, both ways.
+      std::vector<std::optional<FocusId>> froms{std::nullopt, focus->new_handle().id()};
+      for (const FocusHandle& h : handles) froms.push_back(h.id());
+      const auto sorted = model.sorted();
+      for (const auto& from : froms) {
+        for (bool forward : {true, false}) {
+          std::optional<FocusHandle> got = forward ? tested.next(from) : tested.prev(from);
+          std::optional<FocusId> want = Model::step(sorted, from, forward);
+          ASSERT_EQ(got.has_value(), want.has_value()) << "op " << op;
+          if (got) {
+            ASSERT_EQ(got->id(), *want) << "op " << op << (forward ? " next" : " prev");
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST_F(TabStopMapTest, ClearReleasesEveryHandle) {
   map.insert(stop(0));
   map.begin_group(1);

@@ -200,22 +200,26 @@ class GroupMover {
   }
   // The masks cut since it was made.
   std::size_t cuts() const noexcept { return cuts_; }
-  // Moves `p` and says whether any of it is still visible.
-  bool move(T& p) {
+  // Whether any of `p` is still visible once moved: asked before it is copied, since the clip
+  // hides much of a group that scrolls past its edge.
+  bool shows(const T& p) {
     if (!same_bits(p.content_mask.bounds, mask_in_)) cut(p.content_mask.bounds);
-    p.bounds = moved(p.bounds, delta_);
-    p.content_mask.bounds = mask_out_;
-    if constexpr (std::is_same_v<T, MonochromeSprite>) {
-      if (!same_bits(p.transformation.rotation_scale, matrix_in_)) shift_for(p.transformation.rotation_scale);
-    }
-    move_held(p, delta_, shift_);
-    const ScaledBounds& a = clip_rectangle(p);
+    const ScaledBounds a = moved(clip_rectangle(p), delta_);
     const float ax = a.origin.x.value, ay = a.origin.y.value, ar = a.right().value, ab = a.bottom().value;
     const float sum = ax + ay + ar + ab;
     if (!mask_plain_ || sum != sum) return is_visible(bounds_intersect(a, mask_out_));
     const float left = ax < mask_left_ ? mask_left_ : ax, top = ay < mask_top_ ? mask_top_ : ay;
     const float right = mask_right_ < ar ? mask_right_ : ar, bottom = mask_bottom_ < ab ? mask_bottom_ : ab;
     return right - left > 0.0f && bottom - top > 0.0f;
+  }
+  // Moves a copy of the primitive shows() was last asked about.
+  void move(T& p) {
+    p.bounds = moved(p.bounds, delta_);
+    p.content_mask.bounds = mask_out_;
+    if constexpr (std::is_same_v<T, MonochromeSprite>) {
+      if (!same_bits(p.transformation.rotation_scale, matrix_in_)) shift_for(p.transformation.rotation_scale);
+    }
+    move_held(p, delta_, shift_);
   }
 
  private:
@@ -645,14 +649,12 @@ void Scene::merge_groups() {
       if (!mover) mover.emplace(g.delta, g.clip);
       for (std::size_t i = chunk.next; i < end; ++i) {
         const T& p = list[i];
+        if (!mover->shows(p)) continue;
         T& moved_copy = out.emplace_back(p);
-        if (mover->move(moved_copy)) {
-          moved_copy.order = base + p.order;
-          if constexpr (std::is_same_v<T, Path>) moved_copy.id = out.size() - 1;
-          ++work_.grouped;
-        } else {
-          out.pop_back();
-        }
+        mover->move(moved_copy);
+        moved_copy.order = base + p.order;
+        if constexpr (std::is_same_v<T, Path>) moved_copy.id = out.size() - 1;
+        ++work_.grouped;
       }
     }
     chunk.next = end;

@@ -135,6 +135,7 @@ void Frame::clear() {
   hitboxes.clear();
   mouse_listeners.clear();
   mouse_listener_offsets.clear();
+  mouse_listener_kinds.clear();
   deferred_draws.clear();
   input_handlers.clear();
   tooltip_requests.clear();

@@ -75,6 +75,7 @@ struct WindowControlHitbox {
 };
 
 using MouseListener = UniqueFunction<void(const InputEvent& event, DispatchPhase phase, Window& window, App& app)>;
+inline constexpr std::uint8_t kAnyMouseEvent = 0xff;
 
 // Positions in the next frame's lists that delimit a range of prepaint or paint work.
 struct PrepaintMark {
@@ -261,6 +262,9 @@ struct Frame {
   // Per listener, how far its work was moved since it was recorded (see reuse_paint): it is
   // given positions moved back by as much, in the place its captured bounds describe.
   std::vector<geometry::Point<Pixels>> mouse_listener_offsets;
+  // Per listener, the index in InputEvent of the only event kind it takes, or kAnyMouseEvent: an
+  // event passes over the listeners of other kinds without calling them.
+  std::vector<std::uint8_t> mouse_listener_kinds;
   std::vector<DeferredDraw> deferred_draws;
   std::vector<std::unique_ptr<PlatformInputHandler>> input_handlers;
   std::vector<std::optional<TooltipRequest>> tooltip_requests;

@@ -384,6 +384,7 @@ void Window::reuse_paint_at(const MarkRange<PaintMark>& range, const MovedPainte
   for (std::size_t i = a.mouse_listeners; i < b.mouse_listeners; ++i) {
     to.mouse_listeners.push_back(std::exchange(from.mouse_listeners[i], std::nullopt));
     to.mouse_listener_offsets.push_back(from.mouse_listener_offsets[i] + offset);
+    to.mouse_listener_kinds.push_back(from.mouse_listener_kinds[i]);
   }
   to.reused_element_states.emplace_back(to.accessed_element_states.size(),
                                         to.accessed_element_states.size() + (b.accessed_element_states - a.accessed_element_states));

@@ -466,18 +466,31 @@ class Window {
   TextPainter text_painter();
 
   // ---- listeners (live for one frame) ---------------------------------------------------------
+  // E's place among InputEvent's alternatives.
+  template <class E>
+  static constexpr std::uint8_t input_event_index() {
+    return []<class... Ts>(std::type_identity<std::variant<Ts...>>) {
+      std::size_t index = 0;
+      (void)((std::is_same_v<E, Ts> ? false : (++index, true)) && ...);
+      static_assert(sizeof...(Ts) < kAnyMouseEvent);
+      return static_cast<std::uint8_t>(index);
+    }(std::type_identity<InputEvent>{});
+  }
   // listener(const E&, DispatchPhase, Window&, App&), called for events of type E only.
   template <class E, class F>
   void on_mouse_event(F listener) {
-    on_any_mouse_event(
+    add_mouse_listener(
         MouseListener([listener = std::move(listener)](const InputEvent& event, DispatchPhase phase, Window& window,
                                                          App& app) mutable {
           if (const E* typed = std::get_if<E>(&event)) listener(*typed, phase, window, app);
-        }));
+        }),
+        input_event_index<E>());
   }
-  void on_any_mouse_event(MouseListener listener) {
+  void on_any_mouse_event(MouseListener listener) { add_mouse_listener(std::move(listener), kAnyMouseEvent); }
+  void add_mouse_listener(MouseListener listener, std::uint8_t kind) {
     next_frame_.mouse_listeners.emplace_back(std::move(listener));
     next_frame_.mouse_listener_offsets.emplace_back();
+    next_frame_.mouse_listener_kinds.push_back(kind);
   }
   void set_cursor_style(CursorStyle style, const Hitbox& hitbox);
   void set_window_cursor_style(CursorStyle style);

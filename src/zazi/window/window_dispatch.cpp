@@ -66,22 +66,32 @@ void run_mouse_listeners(Window& window, const InputEvent& event, App& app) {
   // Taken out so listeners may use the window freely; what they register meanwhile is dropped.
   std::vector<std::optional<MouseListener>> listeners = std::move(window.rendered_frame_.mouse_listeners);
   std::vector<geometry::Point<Pixels>> offsets = std::move(window.rendered_frame_.mouse_listener_offsets);
+  std::vector<std::uint8_t> kinds = std::move(window.rendered_frame_.mouse_listener_kinds);
   window.rendered_frame_.mouse_listeners.clear();
   window.rendered_frame_.mouse_listener_offsets.clear();
+  window.rendered_frame_.mouse_listener_kinds.clear();
+  if (kinds.size() != listeners.size() || offsets.size() != listeners.size())
+    xstd::fatal("a frame's mouse listeners, offsets and kinds differ in number");
+  const auto kind = static_cast<std::uint8_t>(event.index());
+  // A listener of another kind of event would only have looked at its kind.
+  auto takes = [&](std::size_t i) { return kinds[i] == kind || kinds[i] == kAnyMouseEvent; };
   for (std::size_t i = 0; i < listeners.size(); ++i) {
     if (!listeners[i]) xstd::fatal("called `Option::unwrap()` on a `None` value: an emptied mouse listener");
+    if (!takes(i)) continue;
     call_listener(*listeners[i], offsets[i], event, DispatchPhase::Capture, window, app);
     if (!window.propagate_) break;
   }
   if (window.propagate_) {
     for (std::size_t i = listeners.size(); i-- > 0;) {
       if (!listeners[i]) xstd::fatal("called `Option::unwrap()` on a `None` value: an emptied mouse listener");
+      if (!takes(i)) continue;
       call_listener(*listeners[i], offsets[i], event, DispatchPhase::Bubble, window, app);
       if (!window.propagate_) break;
     }
   }
   window.rendered_frame_.mouse_listeners = std::move(listeners);
   window.rendered_frame_.mouse_listener_offsets = std::move(offsets);
+  window.rendered_frame_.mouse_listener_kinds = std::move(kinds);
 }
 
 }  // namespace

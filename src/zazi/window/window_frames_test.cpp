@@ -252,6 +252,79 @@ TEST(CachedView, ReplayedViewKeepsItsWindowControls) {
   EXPECT_EQ(renders, 1);
 }
 
+// Each event reaches the listeners of its own kind and those of every kind, capture first in paint
+// order and bubble back, whether the view that registered them drew that frame or was replayed
+// (beside a sibling that drew again), and again after the replay.
+TEST(CachedView, EventsReachTheListenersOfTheirKindDrawnOrReplayed) {
+  WindowTestApp w;
+  Entity<TestView> listening, other;
+  std::vector<std::string> calls;
+  int renders = 0;
+  w.t.update([&](App& app) {
+    listening = app.new_entity<TestView>([&](Context<TestView>&) {
+      return TestView{[&](Window&, App&) {
+        ++renders;
+        TestBox box;
+        box.style = sized_style(20, 20);
+        box.on_paint = [&](Window& window, App&) {
+          auto note = [&](const char* name, DispatchPhase phase) {
+            calls.push_back(std::string(name) + (phase == DispatchPhase::Capture ? " capture" : " bubble"));
+          };
+          window.on_mouse_event<MouseDownEvent>([note](const MouseDownEvent&, DispatchPhase p, Window&, App&) { note("down", p); });
+          window.on_any_mouse_event([note](const InputEvent&, DispatchPhase p, Window&, App&) { note("any", p); });
+          window.on_mouse_event<ScrollWheelEvent>([note](const ScrollWheelEvent&, DispatchPhase p, Window&, App&) { note("wheel", p); });
+          window.on_mouse_event<MouseMoveEvent>([note](const MouseMoveEvent&, DispatchPhase p, Window&, App&) { note("move", p); });
+        };
+        return AnyElement::make(std::move(box));
+      }};
+    });
+    other = app.new_entity<TestView>([](Context<TestView>&) {
+      return TestView{[](Window&, App&) {
+        TestBox box;
+        box.style = sized_style(20, 20);
+        return AnyElement::make(std::move(box));
+      }};
+    });
+  });
+  w.open([&](Window&, App&) {
+    TestBox root;
+    root.style = flex_row(100, 40);
+    root.children.push_back(AnyView::cached(listening, StyleRefinement{}).into_element());
+    root.children.push_back(AnyView::cached(other, StyleRefinement{}).into_element());
+    return AnyElement::make(std::move(root));
+  });
+  HeadlessWindowControl& control = w.windows.last();
+  const geometry::Point<Pixels> at{Pixels(10), Pixels(10)};
+  struct Case {
+    InputEvent event;
+    std::vector<std::string> calls;
+  };
+  MouseDownEvent down;
+  down.position = at;
+  ScrollWheelEvent wheel;
+  wheel.position = at;
+  MouseUpEvent up;
+  up.position = at;
+  const std::vector<Case> cases{
+      {down, {"down capture", "any capture", "any bubble", "down bubble"}},
+      {wheel, {"any capture", "wheel capture", "wheel bubble", "any bubble"}},
+      {MouseMoveEvent{at, std::nullopt, Modifiers{}}, {"any capture", "move capture", "move bubble", "any bubble"}},
+      {up, {"any capture", "any bubble"}},
+  };
+  for (int round = 0; round < 3; ++round) {
+    if (round > 0) {
+      w.t.update([&](App& app) { app.notify(other.entity_id()); });
+      control.request_frame();
+    }
+    for (const Case& c : cases) {
+      calls.clear();
+      control.simulate_input(c.event);
+      EXPECT_EQ(calls, c.calls) << "round " << round << ", event " << c.event.index();
+    }
+  }
+  EXPECT_EQ(renders, 1);  // rounds 1 and 2 replayed it
+}
+
 // A 20 × 20 quad patchable by the Shade entity `owner`: its lightness is the fill's (painted at 0.5
 // opacity); a negative one cannot be patched.
 struct PatchedBox final : ElementObject {
