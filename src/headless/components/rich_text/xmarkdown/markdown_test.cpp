@@ -640,7 +640,8 @@ void expect_random_deltas(const std::vector<std::pair<std::string, std::string>>
 }
 
 // The corpus of tests/fixtures/markdown_stream (the two shapes that once split, long tables,
-// nested lists, quotes of lists, paragraphs of links, definition lists, footnotes, references,
+// nested lists, quotes of lists, paragraphs of links, paragraphs whose point moves on delta after
+// delta in a list item, a quote and after a list, definition lists, footnotes, references,
 // the hostile shapes at a small size, line endings, front matter) and the chat corpus.
 TEST(MarkdownConversionCorpus, RandomDeltasOverTheFixturesEqualWholeConversions) {
   std::vector<std::pair<std::string, std::string>> corpus;
