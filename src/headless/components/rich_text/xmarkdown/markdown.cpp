@@ -84,12 +84,12 @@ bool may_open_metadata(std::string_view text) {
 class MarkupOut {
  public:
   MarkupOut(std::vector<RichTextMarkup>& list) : list_(&list) {}  // NOLINT: the streamed conversions pass their list
-  MarkupOut() = default;
+  MarkupOut() : chunks_(std::in_place) {}
 
-  std::size_t size() const noexcept { return list_ ? list_->size() : chunks_.size(); }
+  std::size_t size() const noexcept { return list_ ? list_->size() : chunks_->size(); }
   bool empty() const noexcept { return size() == 0; }
-  RichTextMarkup& operator[](std::size_t i) { return list_ ? (*list_)[i] : chunks_[i]; }
-  const RichTextMarkup& operator[](std::size_t i) const { return list_ ? (*list_)[i] : chunks_[i]; }
+  RichTextMarkup& operator[](std::size_t i) { return list_ ? (*list_)[i] : (*chunks_)[i]; }
+  const RichTextMarkup& operator[](std::size_t i) const { return list_ ? (*list_)[i] : (*chunks_)[i]; }
   RichTextMarkup& back() { return (*this)[size() - 1]; }
   const RichTextMarkup& back() const { return (*this)[size() - 1]; }
   // By reference, as Converter::push: a markup moves once, into its list.
@@ -98,15 +98,16 @@ class MarkupOut {
       list_->push_back(std::move(m));
       return;
     }
-    chunks_.push_back(std::move(m));
+    chunks_->push_back(std::move(m));
   }
   // Markup `i` moved out (of chunks: without unpacking it for good).
-  RichTextMarkup take(std::size_t i) { return list_ ? std::move((*list_)[i]) : chunks_.take(i); }
-  RichTextMarkupChunks take_chunks() && { return std::move(chunks_); }
+  RichTextMarkup take(std::size_t i) { return list_ ? std::move((*list_)[i]) : chunks_->take(i); }
+  RichTextMarkupChunks take_chunks() && { return std::move(*chunks_); }
 
  private:
   std::vector<RichTextMarkup>* list_ = nullptr;
-  RichTextMarkupChunks chunks_;
+  // Only when built in chunks: a delta's conversion into its list makes and frees none.
+  std::optional<RichTextMarkupChunks> chunks_;
 };
 
 // One conversion over a run of events: the markups of a region of the text (indices into them are
@@ -592,9 +593,11 @@ bool same_text(const SharedString& a, const SharedString& b) {
   return a.size() == b.size() && (same_start(a, b) || a.view() == b.view());
 }
 
-const xcommonmark::Definitions& definitions_of(const std::shared_ptr<const xcommonmark::Definitions>& d) {
-  static const xcommonmark::Definitions kNone;
-  return d ? *d : kNone;
+// At namespace scope: a function's own static would be guarded on every delta's two reads.
+const xcommonmark::Definitions kNoDefinitions;
+
+inline const xcommonmark::Definitions& definitions_of(const std::shared_ptr<const xcommonmark::Definitions>& d) {
+  return d ? *d : kNoDefinitions;
 }
 
 // Whether the definitions of `all` after the first `before` links and footnotes are `after`.
@@ -668,10 +671,12 @@ bool fence_is_open(std::string_view text, const Converter::Fence& fence) {
 template <class C>
 MarkdownConversion::Found MarkdownConversion::found_points(const C& c, const xcommonmark::Parser& parser) {
   Found found;
-  auto take = [&](const std::optional<typename C::Point>& at, std::uint8_t which) -> std::optional<Resume> {
+  // Made where they are kept: a point is moved once, into the conversion.
+  auto take = [&](const std::optional<typename C::Point>& at, std::uint8_t which, std::optional<Resume>& into) {
+    if (!at) return;
     xcommonmark::ResumePoint p = parser.resume_point(which);
-    if (!at || !p) return std::nullopt;
-    Resume r;
+    if (!p) return;
+    Resume& r = into.emplace();
     r.utf8_ix = p.start();
     r.read_from = p.read_from();
     r.markup_ix = at->markup_ix;
@@ -679,10 +684,9 @@ MarkdownConversion::Found MarkdownConversion::found_points(const C& c, const xco
     r.valid = true;
     r.point = std::move(p);
     r.converter = at->state;
-    return r;
   };
-  found.deep = take(c.deep, xcommonmark::kResumeDeep);
-  found.top = take(c.top, xcommonmark::kResumeTop);
+  take(c.deep, xcommonmark::kResumeDeep, found.deep);
+  take(c.top, xcommonmark::kResumeTop, found.top);
   return found;
 }
 
