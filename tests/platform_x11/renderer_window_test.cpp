@@ -135,13 +135,22 @@ TEST(X11Window, PresentingOnlyWhatChangedShowsTheWholeFrame) {
   const std::vector<Step> steps = {{0, false, false},   {0, true, false},    {0, false, false}, {-7, false, false},
                                    {-14, false, true},  {-21, true, true},   {-21, true, true}, {-14, true, false},
                                    {-14, false, false}, {-35, false, false}, {-28, true, true}};
-  for (bool through_driver : {false, true}) {
-    SCOPED_TRACE(through_driver ? "the driver's present" : "written to the server");
+  // Written to the server, the frame's rows are read top-down where the driver can hand them so,
+  // and otherwise turned round after a bottom-up read.
+  struct Way {
+    const char* name;
+    bool through_driver, bottom_up;
+  };
+  for (const Way way : {Way{"written to the server", false, false}, Way{"written to the server, read bottom-up", false, true},
+                        Way{"the driver's present", true, false}}) {
+    SCOPED_TRACE(way.name);
+    const bool through_driver = way.through_driver;
     Window window = mapped_window(display, 0, 0, kStepWidth, kStepHeight);
     {
       auto renderer = Renderer::create_for_window(display, window, {kStepWidth, kStepHeight}, false);
       ASSERT_TRUE(renderer.has_value()) << renderer.error().debug_text();
       if (through_driver) (*renderer)->present_through_driver_for_testing();
+      if (way.bottom_up) (*renderer)->read_rows_bottom_up_for_testing();
       auto show = [&](const Scene& scene) {
         ASSERT_TRUE((*renderer)->submit(scene).has_value());
         ASSERT_TRUE((*renderer)->finish().has_value());

@@ -110,6 +110,9 @@ struct GlobalParams {
 };
 static_assert(sizeof(GlobalParams) == 32);
 
+// GL_MESA_pack_invert's switch: reads hand their rows top-down.
+constexpr GLenum kPackInvert = 0x8758;
+
 // llvmpipe bins every frame's triangles into tens of megabytes of fresh blocks and frees them when
 // the frame is rasterised; with glibc's defaults the freed heap top goes back to the system each
 // frame and the next frame page-faults it in again, which cost the submitting thread more than its
@@ -510,6 +513,9 @@ struct Renderer::Impl {
   // driver's own present cannot be told (it sends the whole window); none: the driver presents.
   std::unique_ptr<X11ImagePresent> image_present;
   bool driver_present = false;  // a test's choice: the driver presents even then
+  // The driver hands read rows top-down, as the server takes them: no pass over them to turn
+  // them round (a scroll's strip is some 200 KB). A test may turn it off.
+  bool reads_top_down = false;
   // Written to the server, a scroll moves the window's pixels there and only what this frame drew
   // is read from the target: its moved region is not copied (a third of the frame's bytes copied
   // per notch), so the target then holds up to date only what was drawn since. A frame drawn whole
@@ -630,6 +636,14 @@ struct Renderer::Impl {
     if (offscreen || driver_present || context->presents_damage()) return;
     if (!gpu_specs_from({}, renderer_name, {}, {}).is_software_emulated) return;
     image_present = X11ImagePresent::create(x_display, x_window);
+    reads_top_down = false;
+    if (!image_present) return;
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count && !reads_top_down; ++i) {
+      const GLubyte* name = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+      reads_top_down = name != nullptr && std::strcmp(reinterpret_cast<const char*>(name), "GL_MESA_pack_invert") == 0;
+    }
   }
 
   void drop_builder_context() {
@@ -1516,6 +1530,7 @@ struct Renderer::Impl {
     if (rects.size() > kMaxDamageRects) rects = merge_damage(std::move(rects));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, frame_buffer);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (reads_top_down) glPixelStorei(kPackInvert, GL_TRUE);
     // Read straight into memory the server shares, when it does; each rectangle after the last.
     std::size_t words = 0;
     for (const PixelRect& r : rects) words += static_cast<std::size_t>(r.right - r.left) * static_cast<std::size_t>(r.bottom - r.top);
@@ -1529,8 +1544,8 @@ struct Renderer::Impl {
       std::uint32_t* pixels = shared.empty() ? present_pixels.data() : shared.data() + offset;
       // The frame's bytes as the window keeps them: blue, green, red and alpha from the low byte.
       glReadPixels(r.left, target.height - r.bottom, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
-      // GL's rows run bottom-up.
-      for (int y = 0; y < height / 2; ++y) {
+      // GL's rows run bottom-up, unless the driver turned them.
+      for (int y = 0; y < height / 2 && !reads_top_down; ++y) {
         std::swap_ranges(pixels + row * static_cast<std::size_t>(y), pixels + row * static_cast<std::size_t>(y + 1),
                          pixels + row * static_cast<std::size_t>(height - 1 - y));
       }
@@ -1542,6 +1557,7 @@ struct Renderer::Impl {
       }
     }
     image_present->flush();
+    if (reads_top_down) glPixelStorei(kPackInvert, GL_FALSE);
     bind_frame_target();
     if (std::string error = gl::take_error_text(); !error.empty()) {
       return tl::unexpected(Error(xstd::str("Showing the frame failed: ", error)));
@@ -2038,6 +2054,10 @@ void Renderer::present_through_driver_for_testing() {
     impl_->image_present.reset();
     impl_->last_frame.reset();
   });
+}
+
+void Renderer::read_rows_bottom_up_for_testing() {
+  impl_->gl.run([impl = impl_.get()] { impl->reads_top_down = false; });
 }
 
 void Renderer::set_frame_reuse(bool reuse) {

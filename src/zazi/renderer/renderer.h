@@ -106,6 +106,9 @@ class Renderer {
   // Test hook: a window on a software driver is shown through the driver's present (copying the
   // changes onto its back buffer) instead of writing them to the server; the next frame is drawn whole.
   void present_through_driver_for_testing();
+  // Test hook: a window written to the server reads its frame's rows bottom-up and turns them
+  // round itself, as on a driver that cannot hand them top-down.
+  void read_rows_bottom_up_for_testing();
 
   // Test hook: how many first-frame states this window loaded before its first frame was handed
   // over, from the note an earlier window's first frame left beside the shader cache.
