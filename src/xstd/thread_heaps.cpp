@@ -27,6 +27,7 @@ std::mutex g_mutex;
 std::vector<Handle>& g_handles = *new std::vector<Handle>;
 std::atomic<std::size_t> g_kept_top{0};  // 0: the allocator's own
 thread_local std::shared_ptr<std::atomic<bool>> t_held;
+std::atomic<bool> g_asked{false};
 
 }  // namespace
 
@@ -63,6 +64,10 @@ void give_back_free_heap() {
   }
   malloc_trim(0);
 }
+
+void ask_give_back() { g_asked.store(true, std::memory_order_relaxed); }
+
+bool take_give_back_asked() { return g_asked.exchange(false, std::memory_order_relaxed); }
 
 std::size_t noted_thread_heaps() {
   std::lock_guard lock(g_mutex);

@@ -20,5 +20,9 @@ void note_thread_heap();
 void give_back_free_heap();
 // Threads noted since the last give-back (for tests).
 std::size_t noted_thread_heaps();
+// From any thread: the next rest gives back, whatever the free bytes it finds (a worker's long
+// task freed its heap's top, which only a give-back trims). Taken by the rest that gives back.
+void ask_give_back();
+bool take_give_back_asked();
 
 }  // namespace xstd

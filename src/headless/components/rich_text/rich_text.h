@@ -29,6 +29,7 @@
 #include "headless/components/rich_text/xmarkdown/markdown.h"
 #include "xlog/log.h"
 #include "xstd/cell.h"
+#include "xstd/thread_heaps.h"
 #include "xstd/type_name.h"
 #include "zazi/app/context.h"
 #include "zazi/elements/div.h"
@@ -271,6 +272,8 @@ zazi::Future<void> rich_text_land_conversion(zazi::WeakEntity<RichText<C>> self,
       rich_text_set_markdown(r, *wanted, ecx);
     }
   });
+  // What the worker freed stays resident in its heap until a give-back: the next rest gives back.
+  xstd::ask_give_back();
 }
 
 // The same, where a conversion too large for a frame runs on a worker thread: the text and the

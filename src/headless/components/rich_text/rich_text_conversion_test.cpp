@@ -8,6 +8,7 @@
 #include "headless/components/rich_text/rich_text.h"
 #include "headless/components/rich_text/rich_text_test_component.h"
 #include "headless/components/rich_text/xmarkdown/markdown.h"
+#include "xstd/thread_heaps.h"
 #include "zazi/app/test_app.h"
 
 namespace headless {
@@ -118,6 +119,26 @@ TEST(RichTextSetMarkdown, ALaterLandingSharesThePiecesOfTheOneBefore) {
     EXPECT_EQ(state.range_lists->markup_ranges->stored_at(i), first->markup_ranges->stored_at(i)) << "markup piece " << i;
     EXPECT_EQ(state.range_lists->text_ranges->stored_at(i), first->text_ranges->stored_at(i)) << "text piece " << i;
   }
+}
+
+// What a worker freed while converting stays resident in its heap until a give-back: its landing
+// asks the next rest for one; a conversion in the frame asks none.
+TEST(RichTextSetMarkdown, ALandingFromAWorkerAsksTheNextRestToGiveTheHeapBack) {
+  zazi::TestApp t;
+  (void)xstd::take_give_back_asked();
+  auto rich = converting_on_a_worker(t, SharedString("# A title\n\nsome *text*\n"));
+  EXPECT_FALSE(t.read(rich).in_flight->running);
+  EXPECT_FALSE(xstd::take_give_back_asked()) << "converted in the frame";
+  const SharedString large(long_table(4 * kRichTextConvertInFrameBytes));
+  t.update([&](zazi::App& app) {
+    rich.update(app, [&](Rich& r, zazi::Context<Rich>& cx) { rich_text_set_markdown(r, large, cx); });
+  });
+  ASSERT_TRUE(t.read(rich).in_flight->running);
+  EXPECT_FALSE(xstd::take_give_back_asked()) << "asked before the worker is done";
+  t.run_until_parked();
+  ASSERT_EQ(t.read(rich).state->borrow()->markdown, large);
+  EXPECT_TRUE(xstd::take_give_back_asked()) << "the landing asks";
+  EXPECT_FALSE(xstd::take_give_back_asked()) << "taken once";
 }
 
 TEST(RichTextSetMarkdown, TheProgramsEndStopsAConversionOnAWorker) {

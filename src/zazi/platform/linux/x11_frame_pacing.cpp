@@ -170,9 +170,12 @@ void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
       if (auto demand = shared->demand.lock();
           demand && demand->empty() && now - shared->last_trim >= std::chrono::seconds(1)) {
         shared->last_trim = now;
-        if (shared->looks.due(now, resident_bytes())) {
+        // Asked (a long reply's last conversion landed from a worker): its heap's freed top is
+        // counted free already, so the free bytes may not have grown since the last trim.
+        const bool asked = xstd::take_give_back_asked();
+        if (asked || shared->looks.due(now, resident_bytes())) {
           const std::size_t free = mallinfo2().fordblks;
-          const bool trim = free >= shared->free_base + kTrimFreedBytes;
+          const bool trim = asked || free >= shared->free_base + kTrimFreedBytes;
           if (trim) {
             xstd::give_back_free_heap();
             shared->free_base = mallinfo2().fordblks;

@@ -230,6 +230,7 @@ class Converter {
   std::uint64_t code_next_ = 0;
   bool code_differs_ = false;
   std::string code_text_;
+  std::optional<SharedString> syntax_name_;  // the last fenced block's
 };
 
 void Converter::top_level(const xcommonmark::Event& e) {
@@ -347,7 +348,11 @@ void Converter::start(const xcommonmark::Event& e) {
     case TagKind::BlockQuote: push(RichTextTag::new_at(RichTextTagKind::Blockquote, at)); break;
     case TagKind::CodeBlock: {
       CodeBlockTag block;
-      if (tag.code_block == xcommonmark::CodeBlockKind::Fenced) block.syntax_name = SharedString(tag.info);
+      if (tag.code_block == xcommonmark::CodeBlockKind::Fenced) {
+        // A reply's blocks name a few languages over and over: one copy of each name in a row.
+        if (!syntax_name_ || syntax_name_->view() != tag.info) syntax_name_ = SharedString(tag.info);
+        block.syntax_name = syntax_name_;
+      }
       block.rich_text_ix = at;
       code_block_ix_ = out.size();
       code_differs_ = false;
@@ -1100,6 +1105,7 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
                                        std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
     if (rest_in_tail) {
       tail->erase(tail->begin(), tail->begin() + static_cast<std::ptrdiff_t>(local));
+      if (tail->capacity() > tail->size() + kTailRoom) tail->shrink_to_fit();
     } else if (local != 0) {
       tail->clear();
       if (tail->capacity() > kTailRoom) tail->shrink_to_fit();

@@ -248,15 +248,19 @@ class MarkdownConversion {
   // earlier text still shares instead of allocating (a frame between deltas leaves the allocator
   // many small free blocks to sort through on the next large request).
   static constexpr std::size_t kTails = 4;
-  // The markups a kept tail buffer may have room for once emptied (some 1.5 MB).
-  static constexpr std::size_t kTailRoom = 16 * 1024;
+  // The markups a kept tail buffer may have room for beside what it holds (some 288 KB): a 4 KiB
+  // delta of a table builds up to that many, and the room of a longer stretch would stay with
+  // the reply.
+  static constexpr std::size_t kTailRoom = 4096;
   std::shared_ptr<std::vector<RichTextMarkup>> free_tail();
   std::vector<std::shared_ptr<std::vector<RichTextMarkup>>> tails_;
   // Past this many bytes to read, a conversion builds its markups in chunks instead of a list.
   static constexpr std::size_t kChunkedStretchBytes = 64 * 1024;
   xcommonmark::Parser parser_;
-  // Past this many bytes read, a conversion leaves a fresh parser behind.
-  static constexpr std::size_t kParserRoomBytes = 64 << 10;
+  // Past this many bytes read, a conversion leaves a fresh parser behind: the nodes of a stretch
+  // of code blocks take some 17 bytes a byte, and a delta's reads (a 4 KiB one's from its point) stay
+  // below it.
+  static constexpr std::size_t kParserRoomBytes = 16 << 10;
   void release_parser_room(std::size_t read);
   std::atomic<bool> stopped_{false};
   bool stopped() const noexcept { return stopped_.load(std::memory_order_relaxed); }

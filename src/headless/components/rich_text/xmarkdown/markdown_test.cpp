@@ -1409,6 +1409,63 @@ TEST(MarkdownConversion, ALongConversionKeepsLittleBesideItsMarkups) {
 #endif
 }
 
+// A stream whose deltas land in stretches (a frame's worth of a fast reply at once, below the size
+// that converts in chunks) and then in small ones keeps the room of none of those stretches beside
+// its markups, and a reply's code blocks of one language share one copy of its name.
+TEST(MarkdownConversion, AStreamInStretchesKeepsLittleBesideItsMarkups) {
+  {
+    const RichTextMarkups blocks = markdown_to_rich_text("```cpp\na\n```\n\n```cpp\nb\n```\n\n```py\nc\n```\n\n    d\n");
+    std::vector<std::optional<SharedString>> names;
+    blocks.for_each([&](const RichTextMarkup& m) {
+      if (const auto* tag = std::get_if<RichTextTag>(&m); tag && tag->code_block()) names.push_back(tag->code_block()->syntax_name);
+    });
+    ASSERT_EQ(names.size(), 4u);
+    ASSERT_TRUE(names[0] && names[1] && names[2]);
+    EXPECT_EQ(names[0]->view(), "cpp");
+    EXPECT_EQ(names[0]->data(), names[1]->data()) << "two blocks of one language, one copy of its name";
+    EXPECT_EQ(names[2]->view(), "py");
+    EXPECT_EQ(names[3], std::nullopt) << "an indented block names none";
+  }
+#if defined(__SANITIZE_ADDRESS__)
+  struct Case {
+    const char* name;
+    std::string start, unit;
+  };
+  const Case cases[] = {
+      {"paragraphs", "# Title\n\n", "Some *words* and [a link](/x) in a paragraph\nof two lines.\n\n"},
+      {"list items", "", "- an *item* with `code`\n"},
+      {"code blocks", "", "```cpp\nint f();\n```\n\nA line after it.\n\n"},
+  };
+  for (const Case& c : cases) {
+    // Every step's text, taken as the whole text grows in one buffer: the texts cost nothing more
+    // once the conversion starts.
+    SharedString text(c.start);
+    std::vector<SharedString> steps{text};
+    for (int stretch = 0; stretch < 6; ++stretch) {
+      const std::size_t to = text.size() + 40 * 1024;
+      while (text.size() < to) text.append(c.unit);
+      steps.push_back(text);
+      for (int small = 0; small < 3; ++small) {
+        text.append(c.unit);
+        steps.push_back(text);
+      }
+    }
+    const RichTextMarkups whole = markdown_to_rich_text(text.view());
+    std::size_t at = __sanitizer_get_current_allocated_bytes();
+    const RichTextMarkups whole_again = markdown_to_rich_text(text.view());
+    const std::size_t markup_bytes = __sanitizer_get_current_allocated_bytes() - at;
+    at = __sanitizer_get_current_allocated_bytes();
+    auto conversion = std::make_unique<MarkdownConversion>();
+    for (const SharedString& step : steps) conversion->convert(step);
+    const std::size_t kept = __sanitizer_get_current_allocated_bytes() - at;
+    ASSERT_EQ(conversion->markups(), whole) << c.name;
+    EXPECT_LE(kept, markup_bytes + 128 * 1024) << c.name << ": the markups take " << markup_bytes;
+  }
+#else
+  GTEST_SKIP() << "the live heap is counted under the sanitizers";
+#endif
+}
+
 // The conversion refills the lists of earlier deltas that nothing shares any more: one that a
 // caller still holds must keep what it showed, however many deltas follow, on either path.
 TEST(MarkdownConversion, ListsHeldByCallersStayWhatTheyWereWhileLaterDeltasConvert) {
