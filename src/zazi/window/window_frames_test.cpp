@@ -43,6 +43,28 @@ Style flex_row(float width, float height) {
   return style;
 }
 
+// A plain box of its own, the sibling that draws again while the view under test is replayed.
+Entity<TestView> plain_sibling(App& app) {
+  return app.new_entity<TestView>([](Context<TestView>&) {
+    return TestView{[](Window&, App&) {
+      TestBox box;
+      box.style = sized_style(20, 20);
+      return AnyElement::make(std::move(box));
+    }};
+  });
+}
+
+// A window whose root holds the two views cached, side by side.
+AnyWindowHandle open_cached_pair(WindowTestApp& w, Entity<TestView> first, Entity<TestView> second) {
+  return w.open([first, second](Window&, App&) {
+    TestBox root;
+    root.style = flex_row(100, 40);
+    root.children.push_back(AnyView::cached(first, StyleRefinement{}).into_element());
+    root.children.push_back(AnyView::cached(second, StyleRefinement{}).into_element());
+    return AnyElement::make(std::move(root));
+  });
+}
+
 // A view tree of two cached children; each child reads its own Shade entity.
 struct CachedTree {
   WindowTestApp w;
@@ -168,21 +190,9 @@ TEST(CachedView, StatesInsideAReplayedViewSurviveItsReplays) {
         return AnyElement::make(std::move(box));
       }};
     });
-    other = app.new_entity<TestView>([](Context<TestView>&) {
-      return TestView{[](Window&, App&) {
-        TestBox box;
-        box.style = sized_style(20, 20);
-        return AnyElement::make(std::move(box));
-      }};
-    });
+    other = plain_sibling(app);
   });
-  const AnyWindowHandle handle = w.open([&](Window&, App&) {
-    TestBox root;
-    root.style = flex_row(100, 40);
-    root.children.push_back(AnyView::cached(counted, StyleRefinement{}).into_element());
-    root.children.push_back(AnyView::cached(other, StyleRefinement{}).into_element());
-    return AnyElement::make(std::move(root));
-  });
+  const AnyWindowHandle handle = open_cached_pair(w, counted, other);
   for (int round = 0; round < 3; ++round) {
     w.t.update([&](App& app) { app.notify(other.entity_id()); });
     w.windows.last().request_frame();
@@ -220,21 +230,9 @@ TEST(CachedView, ReplayedViewKeepsItsWindowControls) {
         return AnyElement::make(WindowControlBox{});
       }};
     });
-    other = app.new_entity<TestView>([](Context<TestView>&) {
-      return TestView{[](Window&, App&) {
-        TestBox box;
-        box.style = sized_style(20, 20);
-        return AnyElement::make(std::move(box));
-      }};
-    });
+    other = plain_sibling(app);
   });
-  AnyWindowHandle handle = w.open([&](Window&, App&) {
-    TestBox root;
-    root.style = flex_row(100, 40);
-    root.children.push_back(AnyView::cached(controls, StyleRefinement{}).into_element());
-    root.children.push_back(AnyView::cached(other, StyleRefinement{}).into_element());
-    return AnyElement::make(std::move(root));
-  });
+  AnyWindowHandle handle = open_cached_pair(w, controls, other);
   HeadlessWindowControl& control = w.windows.last();
   MouseMoveEvent move;
   move.position = {Pixels(10), Pixels(10)};
@@ -278,21 +276,9 @@ TEST(CachedView, EventsReachTheListenersOfTheirKindDrawnOrReplayed) {
         return AnyElement::make(std::move(box));
       }};
     });
-    other = app.new_entity<TestView>([](Context<TestView>&) {
-      return TestView{[](Window&, App&) {
-        TestBox box;
-        box.style = sized_style(20, 20);
-        return AnyElement::make(std::move(box));
-      }};
-    });
+    other = plain_sibling(app);
   });
-  w.open([&](Window&, App&) {
-    TestBox root;
-    root.style = flex_row(100, 40);
-    root.children.push_back(AnyView::cached(listening, StyleRefinement{}).into_element());
-    root.children.push_back(AnyView::cached(other, StyleRefinement{}).into_element());
-    return AnyElement::make(std::move(root));
-  });
+  open_cached_pair(w, listening, other);
   HeadlessWindowControl& control = w.windows.last();
   const geometry::Point<Pixels> at{Pixels(10), Pixels(10)};
   struct Case {
