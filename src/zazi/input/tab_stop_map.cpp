@@ -6,6 +6,22 @@
 
 namespace zazi {
 
+namespace {
+
+// A record's step on the path of open groups it is read under: an opened group goes on, a closed
+// one comes off. The handle, when the record is one.
+const FocusHandle* step_group_path(const TabStopRecord& record, xstd::SmallVector<std::int64_t, 6>& path) {
+  if (const auto* handle = std::get_if<FocusHandle>(&record)) return handle;
+  if (const auto* open = std::get_if<TabStopOpenGroup>(&record)) {
+    path.push_back(open->tab_index);
+  } else if (!path.empty()) {
+    path.pop_back();
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 bool tab_stop_entry_less(const TabStopEntry& a, const TabStopEntry& b) noexcept {
   std::size_t n = std::min(a.group_path.size(), b.group_path.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -35,14 +51,7 @@ void TabStopMap::replay(const TabStopMap& source, std::size_t start, std::size_t
   history_.insert(history_.end(), source.history_.begin() + static_cast<std::ptrdiff_t>(start),
                   source.history_.begin() + static_cast<std::ptrdiff_t>(end));
   for (std::size_t i = start; i < end; ++i) {
-    const TabStopRecord& record = source.history_[i];
-    if (const auto* open = std::get_if<TabStopOpenGroup>(&record)) {
-      group_path_.push_back(open->tab_index);
-    } else if (std::holds_alternative<TabStopCloseGroup>(record)) {
-      if (!group_path_.empty()) group_path_.pop_back();
-    } else {
-      indexed_ = false;
-    }
+    if (step_group_path(source.history_[i], group_path_)) indexed_ = false;
   }
 }
 
@@ -61,18 +70,13 @@ void TabStopMap::index() const {
   // The records walked again with the group path each handle was inserted under.
   xstd::SmallVector<std::int64_t, 6> path;
   for (std::size_t i = 0; i < history_.size(); ++i) {
-    const TabStopRecord& record = history_[i];
-    if (const auto* handle = std::get_if<FocusHandle>(&record)) {
-      TabStopEntry& entry = order_.emplace_back();
-      entry.group_path.assign(path.begin(), path.end());
-      entry.group_path.push_back(handle->tab_index());
-      entry.insertion_index = i;
-      entry.tab_stop = handle->tab_stop();
-    } else if (const auto* open = std::get_if<TabStopOpenGroup>(&record)) {
-      path.push_back(open->tab_index);
-    } else if (!path.empty()) {
-      path.pop_back();
-    }
+    const FocusHandle* handle = step_group_path(history_[i], path);
+    if (!handle) continue;
+    TabStopEntry& entry = order_.emplace_back();
+    entry.group_path.assign(path.begin(), path.end());
+    entry.group_path.push_back(handle->tab_index());
+    entry.insertion_index = i;
+    entry.tab_stop = handle->tab_stop();
   }
   std::sort(order_.begin(), order_.end(), tab_stop_entry_less);
   // An id inserted more than once is known by its latest entry.
