@@ -100,6 +100,7 @@ enum PackedForm : std::uint8_t {
   kTagTableCell,
   kTagList,  // flag 1: w[2] is the start number; extra: the level
   kTagMetadata,
+  kTagCodeBlock,  // w[0]: the index of its record's box (the kind CodeBlock)
   kTagBare,
   kTagEnd,
   kSpanStart,  // Emphasis, Strong, Strikethrough
@@ -107,6 +108,7 @@ enum PackedForm : std::uint8_t {
   kSpanEnd,
   kTaskListMarker,
   kText,
+  kSpanLink,  // w[0]: the index of its record's box (the kind Link)
 };
 
 constexpr std::uint64_t kNarrow = std::uint64_t{1} << 32;
@@ -256,6 +258,31 @@ void RichTextMarkupStore::push(const RichTextMarkup& m) {
     packed_.push(p);
     return;
   }
+  // A reply's links and code blocks come by the thousand: each keeps its record's box (shared with
+  // every copy of the markup), not a whole markup's room.
+  auto box = [&](RecordBox b, PackedForm form, std::uint8_t kind) {
+    if (!boxes_) boxes_ = std::make_unique<xstd::ChunkedStore<RecordBox, 64>>();
+    if (!narrow(boxes_->size())) return false;
+    p = Packed();
+    p.form = form;
+    p.kind = kind;
+    p.w[0] = static_cast<std::uint32_t>(boxes_->size());
+    boxes_->push(std::move(b));
+    packed_.push(p);
+    return true;
+  };
+  if (const auto* span = std::get_if<RichTextSpan>(&m); span && span->kind == RichTextSpanKind::Link) {
+    if (const auto* link = std::get_if<Boxed<LinkTag>>(&span->payload);
+        link && box(*link, kSpanLink, static_cast<std::uint8_t>(RichTextSpanKind::Link))) {
+      return;
+    }
+  }
+  if (const auto* tag = std::get_if<RichTextTag>(&m); tag && tag->kind == RichTextTagKind::CodeBlock) {
+    if (const auto* code = std::get_if<Boxed<CodeBlockTag>>(&tag->payload);
+        code && box(*code, kTagCodeBlock, static_cast<std::uint8_t>(RichTextTagKind::CodeBlock))) {
+      return;
+    }
+  }
   if (!narrow(whole_.size())) xstd::fatal("rich text markup store full");
   p = Packed();
   p.form = kWhole;
@@ -266,8 +293,9 @@ void RichTextMarkupStore::push(const RichTextMarkup& m) {
 
 namespace {
 
-template <class Whole, class Shown>
-RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at) {
+// `boxed(p)` reads the forms that keep a record's box (the store's alone).
+template <class Whole, class Shown, class Boxes>
+RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at, const Boxes& boxed) {
   const std::uint32_t* w = p.w;
   const RichTextIx start = ix_of(w);
   // A text or code span: its start and length, or with a shown text (flag 1) its index and source
@@ -297,6 +325,8 @@ RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at
     case kTagList:
       return RichTextTag{tag_kind, ListTag{p.extra, p.flag ? std::optional<std::uint64_t>(w[2]) : std::nullopt, ix_of(w)}};
     case kTagMetadata: return RichTextTag{tag_kind, RichTextTag::Metadata{static_cast<MetadataBlockKind>(p.flag)}};
+    case kTagCodeBlock:
+    case kSpanLink: return boxed(p);
     case kTagBare: return RichTextTag::new_bare(tag_kind);
     case kTagEnd: return RichTextTagEnd{tag_kind, ix_of(w), static_cast<MetadataBlockKind>(p.flag)};
     case kSpanStart: return RichTextSpan{span_kind, ix_of(w)};
@@ -323,13 +353,19 @@ RichTextMarkup RichTextMarkupStore::operator[](std::size_t i) const {
   ++t_unpacked;
   return unpack(
       packed_[i], [this](std::uint32_t k) -> const RichTextMarkup& { return whole_[k]; },
-      [this](std::uint32_t k) -> const ShownText& { return shown_[k]; });
+      [this](std::uint32_t k) -> const ShownText& { return shown_[k]; },
+      [this](const Packed& p) -> RichTextMarkup {
+        const RecordBox& b = (*boxes_)[p.w[0]];
+        if (const auto* link = std::get_if<Boxed<LinkTag>>(&b)) return RichTextSpan{RichTextSpanKind::Link, *link};
+        return RichTextTag{RichTextTagKind::CodeBlock, std::get<Boxed<CodeBlockTag>>(b)};
+      });
 }
 
 RichTextMarkup RichTextMarkupChunks::Chunk::at(std::size_t i) const {
   return unpack(
       packed[i], [this](std::uint32_t k) -> const RichTextMarkup& { return whole[k]; },
-      [this](std::uint32_t k) -> const ShownText& { return shown[k]; });
+      [this](std::uint32_t k) -> const ShownText& { return shown[k]; },
+      [](const Packed&) -> RichTextMarkup { xstd::fatal("rich text markup chunk: a store's form"); });
 }
 
 void RichTextMarkupChunks::push_back(RichTextMarkup m) {
@@ -487,6 +523,7 @@ RichTextMarkupStore RichTextMarkupStore::fork(std::size_t n) const {
   // What the packed markups refer to is shared whole: the markups past `n` that it also holds are
   // never read through the fork.
   out.whole_ = whole_.fork(whole_.size());
+  if (boxes_) out.boxes_ = std::make_unique<xstd::ChunkedStore<RecordBox, 64>>(boxes_->fork(boxes_->size()));
   out.shown_ = shown_.fork();
   return out;
 }

@@ -409,9 +409,9 @@ class ShownTextTable {
 // texts, breaks, plain tags and their ends, whose positions fit in 32 bits. Those take 16 bytes
 // (a text as its start and length, the same in the source and the rich text; a shown text kept
 // beside, by index, its length giving where the markup's rich-text range ends and its source
-// length a byte); the few kinds with a payload of their own (links, code blocks, lists, tables,
-// images ...), a shown text of more than 255 source bytes and any position past 4 GiB are kept
-// whole beside them.
+// length a byte); a link or a code block keeps its record's box beside them (24 bytes); the few
+// other kinds with a payload of their own (tables, images ...), a shown text of more than 255
+// source bytes and any position past 4 GiB are kept whole beside them.
 // Items never move, so one writer may append while others read the prefix they were handed.
 class RichTextMarkupStore {
  public:
@@ -444,6 +444,10 @@ class RichTextMarkupStore {
   std::size_t find_end_in(std::size_t from, std::size_t to, std::size_t& depth) const;
   xstd::ChunkedStore<Packed, kChunk> packed_;
   xstd::ChunkedStore<RichTextMarkup, 64> whole_;
+  // The record boxes of links and code blocks, made with the first (a store per message: most
+  // have none).
+  using RecordBox = std::variant<Boxed<LinkTag>, Boxed<CodeBlockTag>>;
+  std::unique_ptr<xstd::ChunkedStore<RecordBox, 64>> boxes_;
   ShownTextTable shown_;
 };
 

@@ -1539,6 +1539,13 @@ TEST(MarkdownConversion, ADeltaBuildsItsLastBlocksMarkupsInOneList) {
 TEST(MarkdownConversion, EveryMarkupReadsBackFromTheStoreAndAPackedOneTakesSixteenBytes) {
   auto ix = [](std::uint64_t u, std::uint64_t r) { return RichTextIx{u, r}; };
   const SharedString word("\xe2\x80\x9cword\xe2\x80\x9d");
+  // One record for every copy, so that what is counted is the store's own room for each: the box
+  // beside it, whose chunks of 64 add about a byte a markup of their own.
+  const Boxed<LinkTag> link(LinkTag{zazi::ElementId(std::uint64_t{3}), SharedString("https://a.test/x"), std::nullopt,
+                                    {3, 9}, ix(3, 3)});
+  const Boxed<CodeBlockTag> code(CodeBlockTag{.syntax_name = SharedString("c"), .rich_text_ix = ix(5, 5),
+                                              .text_rich_text_range = {ix(9, 9), ix(20, 20)}, .span_layout = {},
+                                              .text = std::nullopt});
   struct Case {
     const char* name;
     std::function<RichTextMarkup(std::uint64_t)> make;  // the markup at source position `at`
@@ -1569,6 +1576,12 @@ TEST(MarkdownConversion, EveryMarkupReadsBackFromTheStoreAndAPackedOneTakesSixte
        [&](std::uint64_t at) { return RichTextTag::new_table_cell(TableCellTag{ix(at, at), 3, 65536}); }, false},
       {"a rule", [&](std::uint64_t at) { return markup::Rule{{ix(at, at), ix(at + 4, at + 1)}}; }, true},
       {"a heading's end", [&](std::uint64_t at) { return RichTextTagEnd{RichTextTagKind::Heading, ix(at, at)}; }, true},
+      {"a link, its record's box beside",
+       [&](std::uint64_t) { return RichTextSpan{RichTextSpanKind::Link, link}; }, true,
+       sizeof(std::variant<Boxed<LinkTag>, Boxed<CodeBlockTag>>) + 1},
+      {"a code block, its record's box beside",
+       [&](std::uint64_t) { return RichTextTag{RichTextTagKind::CodeBlock, code}; }, true,
+       sizeof(std::variant<Boxed<LinkTag>, Boxed<CodeBlockTag>>) + 1},
   };
   constexpr std::size_t kCount = 8 * RichTextMarkupStore::kChunk;
   for (const Case& c : cases) {
@@ -1592,7 +1605,7 @@ TEST(MarkdownConversion, EveryMarkupReadsBackFromTheStoreAndAPackedOneTakesSixte
 }
 
 // Where a tag's end lies (also from a child known closed) and what kind a tag is, read from the
-// packed kinds, agree with the markups read whole: over the packed store (plain tags, cells, links and code blocks kept whole
+// packed kinds, agree with the markups read whole: over the packed store (plain tags, cells, links and code blocks by their box
 // beside it), a patched table tag, a tail and a grown last text, and a tag whose end is not there
 // yet. Every prefix of each text is converted delta by delta, so that every split between the
 // store and the tail is met.
