@@ -92,13 +92,15 @@ class MarkupOut {
   const RichTextMarkup& operator[](std::size_t i) const { return list_ ? (*list_)[i] : (*chunks_)[i]; }
   RichTextMarkup& back() { return (*this)[size() - 1]; }
   const RichTextMarkup& back() const { return (*this)[size() - 1]; }
-  // By reference, as Converter::push: a markup moves once, into its list.
-  void push_back(RichTextMarkup&& m) {
+  // A markup's alternative (as Converter::push passes it) is made in its place in the list: no
+  // markup is moved or destroyed through its variant's tables on the way.
+  template <class T>
+  void emplace_back(T&& m) {
     if (list_) {
-      list_->push_back(std::move(m));
+      list_->emplace_back(std::forward<T>(m));
       return;
     }
-    chunks_->push_back(std::move(m));
+    chunks_->push_back(RichTextMarkup(std::forward<T>(m)));
   }
   // Markup `i` moved out (of chunks: without unpacking it for good).
   RichTextMarkup take(std::size_t i) { return list_ ? std::move((*list_)[i]) : chunks_->take(i); }
@@ -177,11 +179,12 @@ class Converter {
   bool has_code_block() const { return code_block_ix_.has_value(); }
 
  private:
-  // By reference: a markup taken by value would move (a visit of its variant) and be destroyed (another)
-  // once more on each hop before it lands in the list.
-  void push(RichTextMarkup&& m) {
-    if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "rich_text_markup=" + debug_string(m));
-    out.push_back(std::move(m));
+  // The alternative, not a markup made of it: a markup would move (a visit of its variant) and be
+  // destroyed (another) on its way into the list, two indirect calls a markup on a delta's path.
+  template <class T>
+  void push(T&& m) {
+    out.emplace_back(std::forward<T>(m));
+    if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "rich_text_markup=" + debug_string(out.back()));
   }
   void start(const xcommonmark::Event& e);
   void end(const xcommonmark::Event& e);
