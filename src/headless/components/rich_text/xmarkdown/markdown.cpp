@@ -190,8 +190,12 @@ class Converter {
   void end(const xcommonmark::Event& e);
   void text(const xcommonmark::Event& e);
   void code(const xcommonmark::Event& e);
-  // A text or code over source [start, end) belongs to every link still open.
-  void cover_links(std::uint64_t start, std::uint64_t end);
+  // A text or code over source [start, end) belongs to every link still open (most texts are in
+  // none: no call then).
+  void cover_links(std::uint64_t start, std::uint64_t end) {
+    if (!open_links_.empty()) cover_open_links(start, end);
+  }
+  void cover_open_links(std::uint64_t start, std::uint64_t end);
   void top_level(const xcommonmark::Event& e);
 
   Point point(std::size_t text_from = SIZE_MAX) const {
@@ -327,7 +331,7 @@ void Converter::event(const xcommonmark::Event& in) {
   }
 }
 
-void Converter::cover_links(std::uint64_t start, std::uint64_t end) {
+void Converter::cover_open_links(std::uint64_t start, std::uint64_t end) {
   for (OpenLink& l : open_links_) {
     if (l.markup_ix >= out.size()) continue;
     auto* span = std::get_if<RichTextSpan>(&out[l.markup_ix]);
