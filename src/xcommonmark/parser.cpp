@@ -622,6 +622,12 @@ ResumePoint Parser::resume_point(std::uint8_t which) const {
   return p;
 }
 
+ResumePoint Parser::take_resume_point(std::uint8_t which) {
+  ResumePoint p;
+  p.state_ = std::move(which == kResumeTop ? impl_->top_point : impl_->deep_point);
+  return p;
+}
+
 bool Parser::resume_at_end(std::uint8_t which) const {
   return which == kResumeTop ? impl_->top_point && !impl_->top_passed : impl_->deep_point && !impl_->deep_passed;
 }

@@ -682,12 +682,12 @@ bool fence_is_open(std::string_view text, const Converter::Fence& fence) {
 }  // namespace
 
 template <class C>
-MarkdownConversion::Found MarkdownConversion::found_points(const C& c, const xcommonmark::Parser& parser) {
+MarkdownConversion::Found MarkdownConversion::found_points(const C& c, xcommonmark::Parser& parser) {
   Found found;
   // Made where they are kept: a point is moved once, into the conversion.
   auto take = [&](const std::optional<typename C::Point>& at, std::uint8_t which, std::optional<Resume>& into) {
     if (!at) return;
-    xcommonmark::ResumePoint p = parser.resume_point(which);
+    xcommonmark::ResumePoint p = parser.take_resume_point(which);
     if (!p) return;
     Resume& r = into.emplace();
     r.utf8_ix = p.start();
