@@ -425,6 +425,8 @@ struct Parser::Impl {
 
   void reset(std::string_view text, Options options, std::size_t start, const Definitions* before,
              const detail::ResumeState* context);
+  // The tables' rows and the headings' attributes of the last text, out of a reset's way.
+  [[gnu::cold, gnu::noinline]] void clear_rare_blocks();
   std::optional<Event> next();
 
   // Tags with data live here (addresses stay put); tags without data are shared constants.

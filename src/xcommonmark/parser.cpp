@@ -71,16 +71,16 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   chunk_index = 0;
   chunk_used = 0;
   nodes.clear();
-  table_rows.clear();
   refill_row = false;
   lines.clear();
   open.clear();
   dirty.clear();
   table_alignments.clear();
   alignment_list.clear();
-  heading_classes.clear();
-  heading_attributes.clear();
-  heading_info.clear();
+  // Most texts left none of these: a stream's parses then walk none of their clearing code.
+  if (!table_rows.empty() || !heading_classes.empty() || !heading_attributes.empty() || !heading_info.empty()) {
+    [[unlikely]] clear_rare_blocks();
+  }
   tags.clear();
   label_lookups.clear();
   line_number = 0;
@@ -105,6 +105,13 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   from = nullptr;  // the caller's: read by the block pass alone
   current = nodes[0].first_child;
   phase = current == kNone ? Phase::Done : Phase::Enter;
+}
+
+void Parser::Impl::clear_rare_blocks() {
+  table_rows.clear();
+  heading_classes.clear();
+  heading_attributes.clear();
+  heading_info.clear();
 }
 
 void Parser::Impl::carry_definitions(const Definitions* before) {
@@ -612,6 +619,12 @@ void Parser::set_track_resume(bool track) { impl_->track_resume = track; }
 ResumePoint Parser::resume_point(std::uint8_t which) const {
   ResumePoint p;
   p.state_ = which == kResumeTop ? impl_->top_point : impl_->deep_point;
+  return p;
+}
+
+ResumePoint Parser::take_resume_point(std::uint8_t which) {
+  ResumePoint p;
+  p.state_ = std::move(which == kResumeTop ? impl_->top_point : impl_->deep_point);
   return p;
 }
 

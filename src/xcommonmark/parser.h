@@ -196,6 +196,8 @@ class Parser {
   // every event (none of them marked), and whether a parse resumed from a point found that
   // the text after it changed what came before it (its events then do not count).
   ResumePoint resume_point(std::uint8_t which) const;
+  // The same, moved out: the parser holds that point no more (its reference count is not touched).
+  ResumePoint take_resume_point(std::uint8_t which);
   bool resume_at_end(std::uint8_t which) const;
   bool resume_failed() const;
 

@@ -615,6 +615,35 @@ TEST(Parser, AParserResetWithOtherOptionsReadsTheTextAsANewOneWould) {
   }
 }
 
+TEST(Parser, AParserKeptAcrossTextsReadsEachAsANewOneWould) {
+  // The rows a closed table still had to make and the attributes of headings stay with the text
+  // that had them: the next text, whose blocks take the same node numbers, reads none of them,
+  // also when the walk of the one before stopped early (a conversion that found its point fail).
+  const std::vector<std::vector<std::string_view>> sequences = {
+      {"| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n| 5 | 6 |\n", "| a | b |\n|---|---|\n"},
+      {"| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n", "plain\n\n| c |\n|---|\n", "| c |\n|---|\n| 9 |\n"},
+      {"# Title {#top .wide key=v}\n", "# Title\n", "para\n\n## Next {.x}\n", "## Next\n"},
+      {"| a |\n|---|\n| 1 |\n| 2 |\n\n# H {#id}\n", "| a |\n|---|\n\n# H\n"},
+  };
+  for (const std::size_t read_before : {std::size_t{4}, SIZE_MAX}) {
+    for (const auto& texts : sequences) {
+      Parser p;
+      for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0) {
+          p.reset(texts[i - 1], Options::all());
+          for (std::size_t k = 0; k < read_before && p.next(); ++k) {
+          }
+        }
+        p.reset(texts[i], Options::all());
+        std::string out = "\n";
+        while (auto e = p.next()) out += event_text(*e) + "\n";
+        EXPECT_EQ(out, event_table(texts[i])) << "after " << (i == 0 ? std::string_view("nothing") : texts[i - 1])
+                                              << " read for " << read_before << " events";
+      }
+    }
+  }
+}
+
 TEST(EventText, QuotesEscapesAndControls) {
   std::string out;
   append_quoted(out, std::string_view("a\\b\"c\nd\re\tf\x01g\x7f", 14));

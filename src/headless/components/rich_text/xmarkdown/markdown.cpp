@@ -92,13 +92,15 @@ class MarkupOut {
   const RichTextMarkup& operator[](std::size_t i) const { return list_ ? (*list_)[i] : (*chunks_)[i]; }
   RichTextMarkup& back() { return (*this)[size() - 1]; }
   const RichTextMarkup& back() const { return (*this)[size() - 1]; }
-  // By reference, as Converter::push: a markup moves once, into its list.
-  void push_back(RichTextMarkup&& m) {
+  // A markup's alternative (as Converter::push passes it) is made in its place in the list: no
+  // markup is moved or destroyed through its variant's tables on the way.
+  template <class T>
+  void emplace_back(T&& m) {
     if (list_) {
-      list_->push_back(std::move(m));
+      list_->emplace_back(std::forward<T>(m));
       return;
     }
-    chunks_->push_back(std::move(m));
+    chunks_->push_back(RichTextMarkup(std::forward<T>(m)));
   }
   // Markup `i` moved out (of chunks: without unpacking it for good).
   RichTextMarkup take(std::size_t i) { return list_ ? std::move((*list_)[i]) : chunks_->take(i); }
@@ -177,18 +179,23 @@ class Converter {
   bool has_code_block() const { return code_block_ix_.has_value(); }
 
  private:
-  // By reference: a markup taken by value would move (a visit of its variant) and be destroyed (another)
-  // once more on each hop before it lands in the list.
-  void push(RichTextMarkup&& m) {
-    if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "rich_text_markup=" + debug_string(m));
-    out.push_back(std::move(m));
+  // The alternative, not a markup made of it: a markup would move (a visit of its variant) and be
+  // destroyed (another) on its way into the list, two indirect calls a markup on a delta's path.
+  template <class T>
+  void push(T&& m) {
+    out.emplace_back(std::forward<T>(m));
+    if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "rich_text_markup=" + debug_string(out.back()));
   }
   void start(const xcommonmark::Event& e);
   void end(const xcommonmark::Event& e);
   void text(const xcommonmark::Event& e);
   void code(const xcommonmark::Event& e);
-  // A text or code over source [start, end) belongs to every link still open.
-  void cover_links(std::uint64_t start, std::uint64_t end);
+  // A text or code over source [start, end) belongs to every link still open (most texts are in
+  // none: no call then).
+  void cover_links(std::uint64_t start, std::uint64_t end) {
+    if (!open_links_.empty()) cover_open_links(start, end);
+  }
+  void cover_open_links(std::uint64_t start, std::uint64_t end);
   void top_level(const xcommonmark::Event& e);
 
   Point point(std::size_t text_from = SIZE_MAX) const {
@@ -212,8 +219,10 @@ class Converter {
   const RichTextMarkups* before_list_ = nullptr;
   std::optional<RichTextMarkup> before_;
   bool metadata_open_ = false;
-  // Resumed inside a text: its event, expected first at `text_at_`, starts at `text_from_`.
+  // Resumed inside a text: its event, expected first at `text_at_`, starts at `text_from_`; the
+  // event from that start (a member: every other event would set one up for nothing).
   std::size_t text_from_ = SIZE_MAX, text_at_ = SIZE_MAX;
+  xcommonmark::Event whole_;
   std::size_t depth_ = 0;
   // ConverterState
   std::optional<std::size_t> table_ix_;  // in the whole list
@@ -253,18 +262,17 @@ void Converter::top_level(const xcommonmark::Event& e) {
 void Converter::event(const xcommonmark::Event& in) {
   if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "event=" + xcommonmark::event_text(in));
   const xcommonmark::Event* ep = &in;
-  xcommonmark::Event whole;
-  if (text_from_ != SIZE_MAX) {
+  if (text_from_ != SIZE_MAX) [[unlikely]] {
     // The first event from a point inside a text: that text from its own start, as one
     // conversion of the whole text reads it.
     const std::size_t from = std::exchange(text_from_, SIZE_MAX);
     if (in.kind != EventKind::Text || in.start != text_at_ || in.text().data() != source_.data() + in.start) {
       mismatch = true;
     } else {
-      whole = in;
-      whole.start = from;
-      whole.payload.text = source_.substr(from, in.end - from);
-      ep = &whole;
+      whole_ = in;
+      whole_.start = from;
+      whole_.payload.text = source_.substr(from, in.end - from);
+      ep = &whole_;
     }
   }
   const xcommonmark::Event& e = *ep;
@@ -323,7 +331,7 @@ void Converter::event(const xcommonmark::Event& in) {
   }
 }
 
-void Converter::cover_links(std::uint64_t start, std::uint64_t end) {
+void Converter::cover_open_links(std::uint64_t start, std::uint64_t end) {
   for (OpenLink& l : open_links_) {
     if (l.markup_ix >= out.size()) continue;
     auto* span = std::get_if<RichTextSpan>(&out[l.markup_ix]);
@@ -674,12 +682,12 @@ bool fence_is_open(std::string_view text, const Converter::Fence& fence) {
 }  // namespace
 
 template <class C>
-MarkdownConversion::Found MarkdownConversion::found_points(const C& c, const xcommonmark::Parser& parser) {
+MarkdownConversion::Found MarkdownConversion::found_points(const C& c, xcommonmark::Parser& parser) {
   Found found;
   // Made where they are kept: a point is moved once, into the conversion.
   auto take = [&](const std::optional<typename C::Point>& at, std::uint8_t which, std::optional<Resume>& into) {
     if (!at) return;
-    xcommonmark::ResumePoint p = parser.resume_point(which);
+    xcommonmark::ResumePoint p = parser.take_resume_point(which);
     if (!p) return;
     Resume& r = into.emplace();
     r.utf8_ix = p.start();
@@ -1022,10 +1030,12 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   // before any event is read or converted.
   if (parser_.resume_failed()) return false;
   std::shared_ptr<std::vector<RichTextMarkup>> tail = free_tail();
+  // The list itself: its reference goes on to the store as the rest, moved rather than copied.
+  std::vector<RichTextMarkup>* const tail_list = tail.get();
   // A long stretch (a whole table landing at once) is built in chunks that go to the store one by
   // one: a list grown by doubling would hold up to twice its markups beside the store's copy.
   const bool chunked = text.size() - std::min<std::size_t>(point.read_from, text.size()) > kChunkedStretchBytes;
-  Converter c(text, point.rich_text_ix, false, chunked ? MarkupOut() : MarkupOut(*tail), point.markup_ix,
+  Converter c(text, point.rich_text_ix, false, chunked ? MarkupOut() : MarkupOut(*tail_list), point.markup_ix,
               &point.converter, &markups_, point.point ? point.point.inline_from() : SIZE_MAX);
   while (auto e = parser_.next()) {
     c.event(*e);
@@ -1033,8 +1043,8 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     if (c.mismatch) [[unlikely]] break;
     if (stopped()) {
       // Nothing to fall back to: the end leaves no markups.
-      tail->clear();
-      if (tail->capacity() > kTailRoom) tail->shrink_to_fit();
+      tail_list->clear();
+      if (tail_list->capacity() > kTailRoom) tail_list->shrink_to_fit();
       abandon();
       return true;
     }
@@ -1084,10 +1094,10 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
       rest->reserve(c.out.size() - local);
       for (std::size_t i = local; i < c.out.size(); ++i) rest->push_back(c.out.take(i));
     }
-  } else if (local != tail->size()) {
+  } else if (local != tail_list->size()) {
     // The rest stays in the list it was built in, moved to its front once the stable markups went
     // to the store: a delta after a frame touches no second list (nor frees one's old markups).
-    rest = tail;
+    rest = std::move(tail);
   }
   if (c.has_code_block() && rest) {
     // A code block's markup holds its drawn layout: kept here, it would outlive the frames that
@@ -1100,15 +1110,15 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     markups_ = RichTextMarkups::extend(markups_, base, std::move(c.out).take_chunks(), std::min(local, built),
                                        std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
   } else {
-    const bool rest_in_tail = rest == tail;
-    markups_ = RichTextMarkups::extend(markups_, base, std::span<RichTextMarkup>(tail->data(), local),
+    const bool rest_in_tail = rest.get() == tail_list;
+    markups_ = RichTextMarkups::extend(markups_, base, std::span<RichTextMarkup>(tail_list->data(), local),
                                        std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
     if (rest_in_tail) {
-      tail->erase(tail->begin(), tail->begin() + static_cast<std::ptrdiff_t>(local));
-      if (tail->capacity() > tail->size() + kTailRoom) tail->shrink_to_fit();
+      tail_list->erase(tail_list->begin(), tail_list->begin() + static_cast<std::ptrdiff_t>(local));
+      if (tail_list->capacity() > tail_list->size() + kTailRoom) tail_list->shrink_to_fit();
     } else if (local != 0) {
-      tail->clear();
-      if (tail->capacity() > kTailRoom) tail->shrink_to_fit();
+      tail_list->clear();
+      if (tail_list->capacity() > kTailRoom) tail_list->shrink_to_fit();
     }
   }
   if (c.table_patch) {

@@ -130,7 +130,8 @@ class MarkdownConversion {
     std::optional<Resume> deep, top;
   };
   template <class C>
-  static Found found_points(const C& converter, const xcommonmark::Parser& parser);
+  // Takes them out of the parser, which the next parse resets anyway.
+  static Found found_points(const C& converter, xcommonmark::Parser& parser);
   // Sets the unresolved labels of the points a parse found: those of the place it started at
   // (`start`, with `unresolved`) and those its own references before each point added.
   void add_unresolved(Found& found, std::size_t start, const std::shared_ptr<const std::vector<std::string>>& unresolved) const;
