@@ -503,6 +503,10 @@ struct Renderer::Impl {
   std::optional<FrameRecord> spare_record;  // the one before, kept for its memory
   std::uint64_t last_atlas_generation = 0;
   GlobalParams last_globals{};
+  // What the frame's uniform buffer holds, when known: a frame with the same parameters writes
+  // nothing (the driver's buffer write is some ten microseconds of a scroll frame). The warm-up draws
+  // write parameters of their own into it.
+  std::optional<GlobalParams> globals_held;
   bool reuse_frames = true;
   // A window's: what each of the last presents changed, newest last, so that a back buffer that
   // holds an older frame is brought up to date by copying only those; and whether the window lost
@@ -747,6 +751,7 @@ struct Renderer::Impl {
 
   // Builds everything that lives on the context, on the current one.
   tl::expected<void, Error> create_resources() {
+    globals_held.reset();
     if (auto ok = create_targets(); !ok) return tl::unexpected(std::move(ok).error().context("Creating render targets"));
     if (started_pipelines) {
       pipelines = std::move(*started_pipelines);
@@ -760,6 +765,12 @@ struct Renderer::Impl {
     if (!pipelines_made) return tl::unexpected(std::move(pipelines_made).error().context("Creating render pipelines"));
     pipelines = std::move(*pipelines_made);
     return {};
+  }
+
+  // Draws warm-up states on this renderer's context, which leaves their parameters in the frame's buffer.
+  void warm_states(const std::atomic<bool>* enough, const WarmState& state) {
+    globals_held.reset();
+    warm_pipeline_states(pipelines, enough, state);
   }
 
   void destroy_resources() {
@@ -1248,7 +1259,7 @@ struct Renderer::Impl {
         }
         const WarmState state = it->first;
         it = filling.erase(it);
-        warm_pipeline_states(pipelines, nullptr, state);
+        warm_states(nullptr, state);
         filled_states_loaded.fetch_add(1, std::memory_order_relaxed);
         break;  // one at a time: a frame handed over meanwhile goes first
       }
@@ -1297,7 +1308,7 @@ struct Renderer::Impl {
         } else {
           const WarmState state = it->first;
           it = filling.erase(it);
-          warm_pipeline_states(pipelines, nullptr, state);
+          warm_states(nullptr, state);
           filled_states_loaded.fetch_add(1, std::memory_order_relaxed);
         }
       }
@@ -1316,7 +1327,7 @@ struct Renderer::Impl {
         hold.released.wait_for(lock, std::chrono::seconds(10), [&] { return !hold.held; });
       }
       if (first_frame_handed || !make_current()) return;
-      warm_pipeline_states(pipelines, &first_frame_handed, (*states)[next]);
+      warm_states(&first_frame_handed, (*states)[next]);
       states_loaded_ahead.fetch_add(1, std::memory_order_relaxed);
       post_warm_state(std::move(states), next + 1);
     });
@@ -1333,7 +1344,7 @@ struct Renderer::Impl {
     if (next >= states.size()) return;
     gl.post_when_idle([this, next, states] {
       if (closing || lost || !make_current()) return;
-      warm_pipeline_states(pipelines, nullptr, states[next]);
+      warm_states(nullptr, states[next]);
       ++scissored_states_warmed;
       warm_scissored_state(next + 1);
     }, kQuiet);
@@ -1358,8 +1369,11 @@ struct Renderer::Impl {
     globals.viewport_size[0] = static_cast<float>(target.width);
     globals.viewport_size[1] = static_cast<float>(target.height);
     globals.grayscale_enhanced_contrast = text.grayscale_enhanced_contrast;
-    glBindBuffer(GL_UNIFORM_BUFFER, pipelines.global_params);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof globals, &globals, GL_DYNAMIC_DRAW);
+    if (!globals_held || std::memcmp(&*globals_held, &globals, sizeof globals) != 0) {
+      glBindBuffer(GL_UNIFORM_BUFFER, pipelines.global_params);
+      glBufferData(GL_UNIFORM_BUFFER, sizeof globals, &globals, GL_DYNAMIC_DRAW);
+      globals_held = globals;
+    }
 
     bind_frame_target();
     glDisable(GL_DEPTH_TEST);
