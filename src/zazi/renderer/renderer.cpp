@@ -468,13 +468,13 @@ struct Renderer::Impl {
   std::vector<PrimitiveBatch> frame_batches;
   std::vector<std::int8_t> batch_nearest;
   std::size_t batch_index = 0;  // of the batch being drawn
-  std::vector<ClipRect> sprite_reach;  // scratch: each sprite's clipped rectangle
   // A frame drawn over damage uploads, of the sprites, only those each pass draws, pass after pass:
   // a text's glyphs are not in the order of its lines, so those of a strip lie scattered through
   // the list, one short draw each. Per pass: the scene index of each sprite kept, and where the
   // pass's sprites start in the upload.
   template <class T>
   struct PassSprites {
+    std::vector<ClipRect> reach;  // each sprite's clipped rectangle, by its scene index
     std::vector<T> upload;
     std::vector<std::vector<std::uint32_t>> index;
     std::vector<std::size_t> first;
@@ -918,8 +918,8 @@ struct Renderer::Impl {
 
   // The sprites of `all` each of the `passes` draws, in order.
   template <class T>
-  static void gather_by_pass(const std::vector<T>& all, std::span<const PixelRect> passes, PassSprites<T>& out,
-                             std::vector<ClipRect>& reach) {
+  static void gather_by_pass(const std::vector<T>& all, std::span<const PixelRect> passes, PassSprites<T>& out) {
+    std::vector<ClipRect>& reach = out.reach;
     out.upload.clear();
     out.index.resize(passes.size());
     out.first.clear();
@@ -966,8 +966,8 @@ struct Renderer::Impl {
     if (auto ok = upload(pipelines.underline, scene.underlines()); !ok) return ok;
     sprites_by_pass = !passes.empty();
     if (sprites_by_pass) {
-      gather_by_pass(scene.monochrome_sprites(), passes, pass_monochrome, sprite_reach);
-      gather_by_pass(scene.polychrome_sprites(), passes, pass_polychrome, sprite_reach);
+      gather_by_pass(scene.monochrome_sprites(), passes, pass_monochrome);
+      gather_by_pass(scene.polychrome_sprites(), passes, pass_polychrome);
       if (auto ok = upload(pipelines.monochrome_sprite, pass_monochrome.upload); !ok) return ok;
       return upload(pipelines.polychrome_sprite, pass_polychrome.upload);
     }
@@ -1599,13 +1599,19 @@ struct Renderer::Impl {
       const PrimitiveBatch* batch = &each;
       ClipRect reach{0, 0, 0, 0};
       bool any = false;
-      auto add = [&](const ClipRect& extent, const ScaledBounds& mask) {
-        const ClipRect r = intersect(extent, clip_rect(mask));
+      auto add_clipped = [&](const ClipRect& r) {
         if (is_empty(r)) return;
         reach = any ? ClipRect{std::min(reach.left, r.left), std::min(reach.top, r.top), std::max(reach.right, r.right),
                                std::max(reach.bottom, r.bottom)}
                     : r;
         any = true;
+      };
+      auto add = [&](const ClipRect& extent, const ScaledBounds& mask) { add_clipped(intersect(extent, clip_rect(mask))); };
+      // The sprites' clipped rectangles, as the upload by pass worked them out this frame.
+      auto add_gathered = [&](const auto& sprites, const std::vector<ClipRect>& gathered) {
+        if (!sprites_by_pass || gathered.size() != sprites.size() || batch->start + batch->count > gathered.size()) return false;
+        for (std::size_t k = batch->start; k < batch->start + batch->count; ++k) add_clipped(gathered[k]);
+        return true;
       };
       visit_primitive_kind(batch->kind, [&](auto kind) {
         using T = typename decltype(kind)::type;
@@ -1616,6 +1622,13 @@ struct Renderer::Impl {
           }
         } else if constexpr (std::is_same_v<T, Path>) {
           for (const Path& p : batch->primitives<Path>()) add(clip_rect(p.bounds), p.content_mask.bounds);
+        } else if constexpr (std::is_same_v<T, MonochromeSprite> || std::is_same_v<T, PolychromeSprite>) {
+          bool gathered = false;
+          if constexpr (std::is_same_v<T, MonochromeSprite>) gathered = add_gathered(scene.monochrome_sprites(), pass_monochrome.reach);
+          else gathered = add_gathered(scene.polychrome_sprites(), pass_polychrome.reach);
+          if (!gathered) {
+            for (const T& p : batch->primitives<T>()) add(clip_extent(p), p.content_mask.bounds);
+          }
         } else if constexpr (!std::is_same_v<T, ReservedPrimitive>) {
           for (const T& p : batch->primitives<T>()) add(clip_extent(p), p.content_mask.bounds);
         }
