@@ -410,9 +410,18 @@ class FramePlanner {
     // later before is drawn again. A cell stands for all its pixels, so what it flags is then
     // looked at pixel by pixel: a bar drawn before the rows above it in one frame and after them
     // in the next is left alone.
+    // Kept primitives still drawn in their last order (a scroll, a caret's blink) cannot be drawn
+    // after one that came later before: the grid then has nothing to flag, and is not walked (its
+    // cells under the window's backgrounds were a quarter of a scroll's plan).
+    bool in_order = true;
+    for (int latest = -1; const int j : match_) {
+      if (j < 0) continue;
+      in_order = in_order && j > latest;
+      latest = j;
+    }
     constexpr int kCell = 16;
     const int columns = (target.right + kCell - 1) / kCell, rows = (target.bottom + kCell - 1) / kCell;
-    latest_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), -1);
+    if (!in_order) latest_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), -1);
     // Each look goes over the primitives before; past this many steps in a frame, what a cell
     // flags is taken as it is.
     std::size_t looks_left = 100000;
@@ -425,7 +434,7 @@ class FramePlanner {
       }
       const PixelRect& v = item.visible;
       bool inverted = false;
-      if (!v.empty()) {
+      if (!in_order && !v.empty()) {
         // A cell keeps the latest of the two; a row of them without a branch, which the compiler
         // does several cells at a time (the window's background alone covers two thousand).
         const int first = v.left / kCell, last = (v.right - 1) / kCell;

@@ -249,6 +249,19 @@ TEST(FrameReuse, PlansWhatChangedAndWhatMoved) {
     EXPECT_TRUE(plan_between(bar_first, still).damage.empty());
   }
   {
+    // The translucent button over the rows drawn after them, then before them (and back): the
+    // pixels where they overlap are drawn again, in the new order.
+    Column below = still;
+    below.overlay_below = true;
+    for (const auto& [from, to] : {std::pair{still, below}, std::pair{below, still}}) {
+      const FramePlan plan = plan_between(from, to);
+      ASSERT_FALSE(plan.full);
+      long long redrawn = 0;
+      for (const PixelRect& r : plan.damage) redrawn += intersect(r, {150, 120, 190, 150}).area();
+      EXPECT_GT(redrawn, 0);
+    }
+  }
+  {
     // Many small changes far apart: two bands are drawn again, not one box over both.
     Column text = still;
     text.status_text = true;

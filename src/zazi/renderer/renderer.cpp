@@ -468,13 +468,13 @@ struct Renderer::Impl {
   std::vector<PrimitiveBatch> frame_batches;
   std::vector<std::int8_t> batch_nearest;
   std::size_t batch_index = 0;  // of the batch being drawn
-  std::vector<ClipRect> sprite_reach;  // scratch: each sprite's clipped rectangle
   // A frame drawn over damage uploads, of the sprites, only those each pass draws, pass after pass:
   // a text's glyphs are not in the order of its lines, so those of a strip lie scattered through
   // the list, one short draw each. Per pass: the scene index of each sprite kept, and where the
   // pass's sprites start in the upload.
   template <class T>
   struct PassSprites {
+    std::vector<ClipRect> reach;  // each sprite's clipped rectangle, by its scene index
     std::vector<T> upload;
     std::vector<std::vector<std::uint32_t>> index;
     std::vector<std::size_t> first;
@@ -503,6 +503,10 @@ struct Renderer::Impl {
   std::optional<FrameRecord> spare_record;  // the one before, kept for its memory
   std::uint64_t last_atlas_generation = 0;
   GlobalParams last_globals{};
+  // What the frame's uniform buffer holds, when known: a frame with the same parameters writes
+  // nothing (the driver's buffer write is some ten microseconds of a scroll frame). The warm-up draws
+  // write parameters of their own into it.
+  std::optional<GlobalParams> globals_held;
   bool reuse_frames = true;
   // A window's: what each of the last presents changed, newest last, so that a back buffer that
   // holds an older frame is brought up to date by copying only those; and whether the window lost
@@ -747,6 +751,7 @@ struct Renderer::Impl {
 
   // Builds everything that lives on the context, on the current one.
   tl::expected<void, Error> create_resources() {
+    globals_held.reset();
     if (auto ok = create_targets(); !ok) return tl::unexpected(std::move(ok).error().context("Creating render targets"));
     if (started_pipelines) {
       pipelines = std::move(*started_pipelines);
@@ -760,6 +765,12 @@ struct Renderer::Impl {
     if (!pipelines_made) return tl::unexpected(std::move(pipelines_made).error().context("Creating render pipelines"));
     pipelines = std::move(*pipelines_made);
     return {};
+  }
+
+  // Draws warm-up states on this renderer's context, which leaves their parameters in the frame's buffer.
+  void warm_states(const std::atomic<bool>* enough, const WarmState& state) {
+    globals_held.reset();
+    warm_pipeline_states(pipelines, enough, state);
   }
 
   void destroy_resources() {
@@ -907,8 +918,8 @@ struct Renderer::Impl {
 
   // The sprites of `all` each of the `passes` draws, in order.
   template <class T>
-  static void gather_by_pass(const std::vector<T>& all, std::span<const PixelRect> passes, PassSprites<T>& out,
-                             std::vector<ClipRect>& reach) {
+  static void gather_by_pass(const std::vector<T>& all, std::span<const PixelRect> passes, PassSprites<T>& out) {
+    std::vector<ClipRect>& reach = out.reach;
     out.upload.clear();
     out.index.resize(passes.size());
     out.first.clear();
@@ -955,8 +966,8 @@ struct Renderer::Impl {
     if (auto ok = upload(pipelines.underline, scene.underlines()); !ok) return ok;
     sprites_by_pass = !passes.empty();
     if (sprites_by_pass) {
-      gather_by_pass(scene.monochrome_sprites(), passes, pass_monochrome, sprite_reach);
-      gather_by_pass(scene.polychrome_sprites(), passes, pass_polychrome, sprite_reach);
+      gather_by_pass(scene.monochrome_sprites(), passes, pass_monochrome);
+      gather_by_pass(scene.polychrome_sprites(), passes, pass_polychrome);
       if (auto ok = upload(pipelines.monochrome_sprite, pass_monochrome.upload); !ok) return ok;
       return upload(pipelines.polychrome_sprite, pass_polychrome.upload);
     }
@@ -1248,7 +1259,7 @@ struct Renderer::Impl {
         }
         const WarmState state = it->first;
         it = filling.erase(it);
-        warm_pipeline_states(pipelines, nullptr, state);
+        warm_states(nullptr, state);
         filled_states_loaded.fetch_add(1, std::memory_order_relaxed);
         break;  // one at a time: a frame handed over meanwhile goes first
       }
@@ -1297,7 +1308,7 @@ struct Renderer::Impl {
         } else {
           const WarmState state = it->first;
           it = filling.erase(it);
-          warm_pipeline_states(pipelines, nullptr, state);
+          warm_states(nullptr, state);
           filled_states_loaded.fetch_add(1, std::memory_order_relaxed);
         }
       }
@@ -1316,7 +1327,7 @@ struct Renderer::Impl {
         hold.released.wait_for(lock, std::chrono::seconds(10), [&] { return !hold.held; });
       }
       if (first_frame_handed || !make_current()) return;
-      warm_pipeline_states(pipelines, &first_frame_handed, (*states)[next]);
+      warm_states(&first_frame_handed, (*states)[next]);
       states_loaded_ahead.fetch_add(1, std::memory_order_relaxed);
       post_warm_state(std::move(states), next + 1);
     });
@@ -1333,7 +1344,7 @@ struct Renderer::Impl {
     if (next >= states.size()) return;
     gl.post_when_idle([this, next, states] {
       if (closing || lost || !make_current()) return;
-      warm_pipeline_states(pipelines, nullptr, states[next]);
+      warm_states(nullptr, states[next]);
       ++scissored_states_warmed;
       warm_scissored_state(next + 1);
     }, kQuiet);
@@ -1358,8 +1369,11 @@ struct Renderer::Impl {
     globals.viewport_size[0] = static_cast<float>(target.width);
     globals.viewport_size[1] = static_cast<float>(target.height);
     globals.grayscale_enhanced_contrast = text.grayscale_enhanced_contrast;
-    glBindBuffer(GL_UNIFORM_BUFFER, pipelines.global_params);
-    glBufferData(GL_UNIFORM_BUFFER, sizeof globals, &globals, GL_DYNAMIC_DRAW);
+    if (!globals_held || std::memcmp(&*globals_held, &globals, sizeof globals) != 0) {
+      glBindBuffer(GL_UNIFORM_BUFFER, pipelines.global_params);
+      glBufferData(GL_UNIFORM_BUFFER, sizeof globals, &globals, GL_DYNAMIC_DRAW);
+      globals_held = globals;
+    }
 
     bind_frame_target();
     glDisable(GL_DEPTH_TEST);
@@ -1585,13 +1599,19 @@ struct Renderer::Impl {
       const PrimitiveBatch* batch = &each;
       ClipRect reach{0, 0, 0, 0};
       bool any = false;
-      auto add = [&](const ClipRect& extent, const ScaledBounds& mask) {
-        const ClipRect r = intersect(extent, clip_rect(mask));
+      auto add_clipped = [&](const ClipRect& r) {
         if (is_empty(r)) return;
         reach = any ? ClipRect{std::min(reach.left, r.left), std::min(reach.top, r.top), std::max(reach.right, r.right),
                                std::max(reach.bottom, r.bottom)}
                     : r;
         any = true;
+      };
+      auto add = [&](const ClipRect& extent, const ScaledBounds& mask) { add_clipped(intersect(extent, clip_rect(mask))); };
+      // The sprites' clipped rectangles, as the upload by pass worked them out this frame.
+      auto add_gathered = [&](const auto& sprites, const std::vector<ClipRect>& gathered) {
+        if (!sprites_by_pass || gathered.size() != sprites.size() || batch->start + batch->count > gathered.size()) return false;
+        for (std::size_t k = batch->start; k < batch->start + batch->count; ++k) add_clipped(gathered[k]);
+        return true;
       };
       visit_primitive_kind(batch->kind, [&](auto kind) {
         using T = typename decltype(kind)::type;
@@ -1602,6 +1622,13 @@ struct Renderer::Impl {
           }
         } else if constexpr (std::is_same_v<T, Path>) {
           for (const Path& p : batch->primitives<Path>()) add(clip_rect(p.bounds), p.content_mask.bounds);
+        } else if constexpr (std::is_same_v<T, MonochromeSprite> || std::is_same_v<T, PolychromeSprite>) {
+          bool gathered = false;
+          if constexpr (std::is_same_v<T, MonochromeSprite>) gathered = add_gathered(scene.monochrome_sprites(), pass_monochrome.reach);
+          else gathered = add_gathered(scene.polychrome_sprites(), pass_polychrome.reach);
+          if (!gathered) {
+            for (const T& p : batch->primitives<T>()) add(clip_extent(p), p.content_mask.bounds);
+          }
         } else if constexpr (!std::is_same_v<T, ReservedPrimitive>) {
           for (const T& p : batch->primitives<T>()) add(clip_extent(p), p.content_mask.bounds);
         }

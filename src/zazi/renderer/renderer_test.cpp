@@ -686,6 +686,33 @@ TEST(Renderer, AFrameWaitingForCompiledStatesLoadsEachItDrawsWithAsSoonAsItIsDon
   }
 }
 
+// A frame whose parameters are those of the frame before does not write them again, but a state
+// loaded on the frame's context in between (a first start's filler done) draws with parameters
+// of its own: the frame after it writes the frame's again and draws what a fresh renderer draws.
+TEST(Renderer, AFrameAfterAStateLoadedOnItsContextDrawsWithItsOwnParameters) {
+  auto paint = [](Scene& s, bool shadowed) {
+    s.insert_primitive(quad(rect(0, 0, 128, 96), rgb(0.95f, 0.95f, 0.9f)));
+    if (shadowed) s.insert_primitive(shadow(rect(30, 20, 60, 40), 6, 0, 0, 2, rgb(0, 0, 0, 0.5f), 8));
+    s.insert_primitive(quad(rect(30, 20, 60, 40), rgb(0.3f, 0.6f, 0.9f)));
+    s.finish();
+  };
+  Scene first, second;
+  paint(first, false);
+  paint(second, true);
+  auto renderer = offscreen({128, 96});
+  auto plain = offscreen({128, 96});
+  ASSERT_TRUE(renderer && plain);
+  std::promise<void> compiled;
+  compiled.set_value();
+  // The blurred shadows' state, compiled elsewhere: the first frame draws none, the second loads it.
+  renderer->fill_states_for_testing({{3, compiled.get_future().share()}});
+  ASSERT_FALSE(drawn(*renderer, first).pixels.empty());
+  EXPECT_EQ(renderer->filled_states_loaded_for_testing(), 0u);
+  const RgbaImage after = drawn(*renderer, second);
+  EXPECT_EQ(renderer->filled_states_loaded_for_testing(), 1u);
+  ASSERT_NO_FATAL_FAILURE(expect_same_frames(after, drawn(*plain, second)));
+}
+
 // The test hook makes the next draw see a reset: nothing is drawn, the loss is reported, and after
 // recovery the atlas is empty, stale sprites are refused, and a repainted scene draws correctly.
 TEST(Renderer, ForcedContextLossRecoversAndDrawsTheNextFrame) {
