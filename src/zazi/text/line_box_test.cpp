@@ -160,6 +160,47 @@ TEST_F(LineBoxTest, WrapTable) {
   }
 }
 
+// A line asked for at a width it fits in is one visual line without a walk over its glyphs; one
+// that does not fit by less than its last glyph still breaks. Every case holds its elements.
+TEST_F(LineBoxTest, LineThatFitsItsWidthIsOneVisualLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    float wrap;
+    std::vector<std::size_t> starts;
+    std::optional<SpanElementLayout> element = std::nullopt;
+    float height = 14;
+  };
+  const SpanElementLayout tall{{{px(0), px(0)}, {px(6), px(30)}}, 8};  // inside "world"
+  const Case cases[] = {
+      {"ends exactly at the width", "hello", 30, {0}},
+      {"its last glyph ends past the width", "hello", 29.9f, {0, 4}, std::nullopt, 28},
+      {"a second word ends past the width", "hello world", 65.9f, {0, 6}, std::nullopt, 28},
+      {"a hard break character passed over", "abc\n", 18, {0}},
+      {"an element that fits with the text", "hello world", 72, {0}, tall, 30},
+      {"an element that pushes the text past the width", "hello world", 71.9f, {0, 6}, tall, 44},
+  };
+  for (const auto& c : cases) {
+    LineLayoutRun run = mono_run(c.text.size());
+    SpanElementLayouts elements;
+    if (c.element) elements.push_back(*c.element);
+    auto state = cache_->get(c.text, std::span(&run, 1), c.element ? &elements : nullptr, px(c.wrap), std::nullopt,
+                             std::nullopt);
+    EXPECT_THAT(starts(*state), ElementsAreArray(c.starts)) << c.name;
+    EXPECT_EQ(state->height, px(c.height)) << c.name;
+    Pixels total;
+    for (const auto& s : state->segments) total += s.width;
+    EXPECT_EQ(total, state->layout.width) << c.name;
+    ASSERT_EQ(state->element_layouts.has_value(), c.element.has_value()) << c.name;
+    if (c.element) {
+      const auto& placed = (*state->element_layouts)[0];
+      // "hello wo" before it on one line, "wo" on the second.
+      EXPECT_EQ(placed.bounds.origin.x, px(state->segments.size() == 1 ? 48 : 12)) << c.name;
+      EXPECT_EQ(placed.bounds.size.height, px(30)) << c.name;
+    }
+  }
+}
+
 TEST_F(LineBoxTest, WrappedStateSizes) {
   auto state = wrapped("hello world", 40);
   ASSERT_EQ(state->segments.size(), 2u);

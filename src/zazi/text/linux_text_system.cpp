@@ -64,6 +64,15 @@ struct Face {
   // Coverage of the characters below kCoverageCached, learnt on first use: 0 unknown, 1 yes, 2 no.
   std::vector<std::uint8_t> coverage;
   bool current_strike = false;
+  // The glyph the slot holds as the raster bounds loaded it (an outline at this char size and
+  // subpixel offset, not rendered yet): a glyph is rasterised right after its bounds are asked
+  // for, and loading it again was a third of the work. Any other load or render forgets it.
+  struct LoadedOutline {
+    GlyphId glyph = 0;
+    FT_F26Dot6 size = -1;
+    std::uint8_t subpixel_x = 0;
+  };
+  std::optional<LoadedOutline> loaded_outline;
 };
 
 // Faces by index whose addresses stay put as faces are added (references are held across fallback
@@ -369,7 +378,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
   tl::expected<geometry::Bounds<float>, Error> typographic_bounds(FontId id, GlyphId glyph) override {
     std::lock_guard lock(mutex_);
     Face& face = face_of(id);
-    if (FT_Error error = FT_Load_Glyph(face.ft, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) {
+    if (FT_Error error = load_glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING)) {
       return tl::unexpected(Error(ft_error("glyph metrics", error)));
     }
     const auto& gm = face.ft->glyph->metrics;
@@ -381,6 +390,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
     std::lock_guard lock(mutex_);
     Face& face = face_of(id);
     FT_Fixed advance = 0;
+    face.loaded_outline.reset();  // a font without fast advances loads the glyph
     if (FT_Error error = FT_Get_Advance(face.ft, glyph, FT_LOAD_NO_SCALE, &advance)) {
       return tl::unexpected(Error(ft_error("glyph advance", error)));
     }
@@ -521,6 +531,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
   }
 
   static void close_face(Face& face) {
+    face.loaded_outline.reset();
     if (face.hb) hb_font_destroy(face.hb);
     if (face.ft) FT_Done_Face(face.ft);
     face.hb = nullptr;
@@ -537,6 +548,7 @@ class LinuxTextSystem final : public PlatformTextSystem {
     attach(face, ft);
     face.current_size = -1;
     face.current_strike = false;
+    face.loaded_outline.reset();
     return face;
   }
 
@@ -816,6 +828,20 @@ class LinuxTextSystem final : public PlatformTextSystem {
     return false;
   }
 
+  // Every load of a glyph into a face's slot goes through here.
+  static FT_Error load_glyph(Face& face, FT_UInt glyph, FT_Int32 flags) {
+    face.loaded_outline.reset();
+    return FT_Load_Glyph(face.ft, glyph, flags);
+  }
+
+  // Whether the slot holds the glyph as loading it for `p` would leave it (set_outline_size done).
+  static bool holds_outline(const Face& face, const RenderGlyphParams& p) {
+    const FT_GlyphSlot slot = face.ft->glyph;
+    return face.loaded_outline && !face.current_strike && face.loaded_outline->glyph == p.glyph_id &&
+           face.loaded_outline->size == face.current_size && face.loaded_outline->subpixel_x == p.subpixel_variant.x &&
+           slot->glyph_index == p.glyph_id && slot->format == FT_GLYPH_FORMAT_OUTLINE;
+  }
+
   void set_outline_size(Face& face, float device_size, std::uint8_t subpixel_x) {
     FT_F26Dot6 size = std::max<FT_F26Dot6>(1, static_cast<FT_F26Dot6>(std::lround(device_size * 64.0f)));
     if (face.current_size != size || face.current_strike) {
@@ -894,9 +920,12 @@ class LinuxTextSystem final : public PlatformTextSystem {
                                                           const geometry::Bounds<DevicePixels>& bounds) {
     std::vector<std::uint8_t> out(static_cast<std::size_t>(bounds.size.width.value) * bounds.size.height.value, 0);
     set_outline_size(face, p.font_size * p.scale_factor, p.subpixel_variant.x);
-    if (FT_Error error = FT_Load_Glyph(face.ft, p.glyph_id, kOutlineLoad)) {
-      return tl::unexpected(Error(ft_error("loading a glyph", error)));
+    if (!holds_outline(face, p)) {
+      if (FT_Error error = load_glyph(face, p.glyph_id, kOutlineLoad)) {
+        return tl::unexpected(Error(ft_error("loading a glyph", error)));
+      }
     }
+    face.loaded_outline.reset();  // rendering makes the slot's outline a bitmap
     if (auto r = render_coverage(face.ft->glyph, bounds, out); !r) return tl::unexpected(r.error());
     return out;
   }
@@ -940,7 +969,7 @@ tl::expected<geometry::Bounds<DevicePixels>, Error> LinuxTextSystem::glyph_raste
   float device_size = p.font_size * p.scale_factor;
   if (p.is_emoji && face.color == ColorKind::Bitmap) {
     float scale = select_strike(face, device_size);
-    if (FT_Error error = FT_Load_Glyph(face.ft, p.glyph_id, FT_LOAD_COLOR)) {
+    if (FT_Error error = load_glyph(face, p.glyph_id, FT_LOAD_COLOR)) {
       return tl::unexpected(Error(ft_error("loading a colour glyph", error)));
     }
     FT_GlyphSlot slot = face.ft->glyph;
@@ -952,9 +981,10 @@ tl::expected<geometry::Bounds<DevicePixels>, Error> LinuxTextSystem::glyph_raste
     return geometry::Bounds<DevicePixels>{{DevicePixels(left), DevicePixels(top)}, {DevicePixels(w), DevicePixels(h)}};
   }
   set_outline_size(face, device_size, p.subpixel_variant.x);
-  if (FT_Error error = FT_Load_Glyph(face.ft, p.glyph_id, kOutlineLoad)) {
+  if (FT_Error error = load_glyph(face, p.glyph_id, kOutlineLoad)) {
     return tl::unexpected(Error(ft_error("loading a glyph", error)));
   }
+  face.loaded_outline = Face::LoadedOutline{p.glyph_id, face.current_size, p.subpixel_variant.x};
   auto box = outline_box(face.ft->glyph);
   if (p.is_emoji && face.color == ColorKind::Layers) {
     FT_LayerIterator it{};
@@ -962,7 +992,7 @@ tl::expected<geometry::Bounds<DevicePixels>, Error> LinuxTextSystem::glyph_raste
     std::vector<FT_UInt> layers;
     while (FT_Get_Color_Glyph_Layer(face.ft, p.glyph_id, &layer_glyph, &color_index, &it)) layers.push_back(layer_glyph);
     for (FT_UInt layer : layers) {
-      if (FT_Load_Glyph(face.ft, layer, kOutlineLoad) != 0) continue;
+      if (load_glyph(face, layer, kOutlineLoad) != 0) continue;
       auto b = outline_box(face.ft->glyph);
       if (b.size.width.value <= 0 || b.size.height.value <= 0) continue;
       if (box.size.width.value <= 0 || box.size.height.value <= 0) {
@@ -981,7 +1011,7 @@ tl::expected<geometry::Bounds<DevicePixels>, Error> LinuxTextSystem::glyph_raste
 tl::expected<std::vector<std::uint8_t>, Error> LinuxTextSystem::colour_bitmap(Face& face, const RenderGlyphParams& p,
                                                                               const geometry::Bounds<DevicePixels>& bounds) {
   float scale = select_strike(face, p.font_size * p.scale_factor);
-  if (FT_Error error = FT_Load_Glyph(face.ft, p.glyph_id, FT_LOAD_COLOR)) {
+  if (FT_Error error = load_glyph(face, p.glyph_id, FT_LOAD_COLOR)) {
     return tl::unexpected(Error(ft_error("loading a colour glyph", error)));
   }
   const FT_Bitmap& bm = face.ft->glyph->bitmap;
@@ -1044,7 +1074,7 @@ tl::expected<std::vector<std::uint8_t>, Error> LinuxTextSystem::colour_layers(Fa
   std::vector<float> premultiplied(n * 4, 0.0f);
   set_outline_size(face, p.font_size * p.scale_factor, p.subpixel_variant.x);
   for (auto [glyph, index] : layers) {
-    if (FT_Load_Glyph(face.ft, glyph, kOutlineLoad) != 0) return tl::unexpected(Error("loading a colour layer"));
+    if (load_glyph(face, glyph, kOutlineLoad) != 0) return tl::unexpected(Error("loading a colour layer"));
     std::vector<std::uint8_t> layer(n, 0);
     if (auto r = render_coverage(face.ft->glyph, bounds, layer); !r) return tl::unexpected(r.error());
     // 0xFFFF is the text colour; colour glyphs are drawn untinted, so it is black.

@@ -1,6 +1,7 @@
 // Glyph bitmaps for the atlas, on the embedded fonts and the system's colour emoji font.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 
 #include "zazi/text/text_test_support.h"
@@ -87,6 +88,41 @@ TEST_F(RasterizeTest, ScaleFactorTwoIsTheGlyphAtTwiceTheSize) {
   auto large = params("IBM Plex Sans", U'g', 32, 1);
   EXPECT_EQ(*system_->glyph_raster_bounds(doubled), *system_->glyph_raster_bounds(large));
   EXPECT_EQ(raster(doubled).bytes, raster(large).bytes);
+}
+
+// A glyph rasterised right after its bounds were asked for, or after other uses of its face in
+// between, has the bitmap it has when its face loaded another glyph in between.
+TEST_F(RasterizeTest, GlyphIsTheSameWhateverItsFaceDidSinceItsBounds) {
+  const auto p = params("IBM Plex Sans", U'g');
+  const auto other = params("IBM Plex Sans", U'W');
+  const auto shifted = params("IBM Plex Sans", U'g', 16, 1, 2);
+  const auto larger = params("IBM Plex Sans", U'g', 32);
+  struct Case {
+    const char* name;
+    RenderGlyphParams bounds_of;    // whose bounds are asked for first
+    std::function<void()> between;  // what the face does next
+    RenderGlyphParams rasterised;
+  };
+  const Case cases[] = {
+      {"nothing", p, [] {}, p},
+      {"its box in design units", p, [&] { (void)system_->typographic_bounds(p.font_id, p.glyph_id); }, p},
+      {"its advance", p, [&] { (void)system_->advance(p.font_id, p.glyph_id); }, p},
+      {"a line laid out", p, [&] { (void)shaped("gg"); }, p},
+      {"nothing, then another subpixel position", p, [] {}, shifted},
+      {"nothing, then another size", p, [] {}, larger},
+      {"itself rasterised", p, [&] { (void)raster(p); }, p},
+  };
+  for (const auto& c : cases) {
+    const auto bounds = *system_->glyph_raster_bounds(c.rasterised);
+    (void)system_->glyph_raster_bounds(other);
+    const auto expected = system_->rasterize_glyph(c.rasterised, bounds);
+    ASSERT_TRUE(expected.has_value()) << c.name;
+    (void)system_->glyph_raster_bounds(c.bounds_of);
+    c.between();
+    const auto got = system_->rasterize_glyph(c.rasterised, bounds);
+    ASSERT_TRUE(got.has_value()) << c.name;
+    EXPECT_EQ(got->bytes, expected->bytes) << c.name;
+  }
 }
 
 TEST_F(RasterizeTest, GlyphWithoutPixelsHasEmptyBoundsAndCannotBeRasterised) {
