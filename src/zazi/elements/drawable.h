@@ -77,10 +77,12 @@ class Drawable {
     if (std::optional<ElementId> id = element_.id()) {
       Access::push_element_id(window, std::move(*id));
       const auto& stack = Access::element_id_stack(window);
-      unique_ = std::make_unique<std::optional<UniqueElementId>>(UniqueElementId{ElementIdStack(stack.begin(), stack.end())});
+      unique_ = arena_alloc<std::optional<UniqueElementId>>(
+          [&] { return std::optional<UniqueElementId>(UniqueElementId{ElementIdStack(stack.begin(), stack.end())}); });
+      identified_ = true;
     }
     auto [layout_id, state] = element_.request_layout(unique(), window, app);
-    if (unique_) Access::pop_element_id(window);
+    if (identified_) Access::pop_element_id(window);
     phase_.template emplace<LayoutRequested>(layout_id, std::move(state));
     return layout_id;
   }
@@ -123,7 +125,7 @@ class Drawable {
     auto node = Access::push_dispatch_node(window);
     PrepaintState prepainted = element_.prepaint(unique(), bounds, state, window, app);
     Access::pop_dispatch_node(window);
-    if (unique_) Access::pop_element_id(window);
+    if (identified_) Access::pop_element_id(window);
     phase_.template emplace<Prepainted>(node, bounds, std::move(state), std::move(prepainted));
   }
 
@@ -135,9 +137,10 @@ class Drawable {
     push_stored_id(window, unique(), "paint");
     Access::set_active_dispatch_node(window, prepainted.node);
     element_.paint(unique(), prepainted.bounds, prepainted.state, prepainted.prepaint, window, app);
-    if (unique_) Access::pop_element_id(window);
+    if (identified_) Access::pop_element_id(window);
     phase_.template emplace<Painted>();
-    unique_.reset();  // the id path; both states go with `prepainted`
+    // The id path's ids go now; both states go with `prepainted`.
+    if (std::exchange(identified_, false)) unique_->reset();
   }
 
   // For tests and debug checks: the phase index (0 Start … 4 Painted).
@@ -175,14 +178,17 @@ class Drawable {
   }
 
   // The id path stored at request_layout, none for an element without an id.
-  const std::optional<UniqueElementId>& unique() const noexcept { return unique_ ? *unique_ : kNoUniqueId; }
+  const std::optional<UniqueElementId>& unique() const { return identified_ ? *unique_ : kNoUniqueId; }
   static inline const std::optional<UniqueElementId> kNoUniqueId;
 
   E element_;
   Phase phase_{Start{}};
-  // Boxed: the path holds room for many ids inline, and most elements have none; inline it would
-  // make every element of a frame several times larger than itself.
-  std::unique_ptr<std::optional<UniqueElementId>> unique_;
+  // Beside the element in the frame's arena: the path holds room for many ids inline (1.8 KB), and
+  // most elements have none; inline it would make every element of a frame several times larger
+  // than itself, and from the heap every identified element of every frame took its slow path for
+  // large blocks (which sweeps the small freed ones together first).
+  ArenaBox<std::optional<UniqueElementId>> unique_;
+  bool identified_ = false;
 };
 
 // The arena's view of a Drawable of an unknown element type.
