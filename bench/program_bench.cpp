@@ -61,6 +61,7 @@
 
 #include "bare_window.h"
 #include "bench_support.h"
+#include "chat_reply_text.h"
 #include "process_support.h"
 #include "vendor_server.h"
 #include "x11_user.h"
@@ -842,17 +843,7 @@ HostileCase long_chat_reply() {
   HostileCase c{"reply", "(d) a 1 MiB chat reply in 32-byte deltas, as fast as the program reads", {}, {}};
   c.pause = std::chrono::milliseconds(0);
   c.long_reply = true;
-  for (int part = 0; c.text.size() < (std::size_t{1} << 20); ++part) {
-    const std::string n = std::to_string(part);
-    c.text += "## Part " + n + "\n\nThe answer to *question " + n + "* needs **a few steps**, and the first one is to read "
-              "the [notes](https://example.test/notes/" + n + ") before anything else. It's longer than it looks, "
-              "so each step gets a line of its own.\n\n1. Open the file `part" + n + ".txt` and read it.\n2. Count "
-              "the words in it.\n3. Write the total down:\n   - once in the table,\n   - once in the log.\n\n"
-              "```cpp\nint count_" + n + "(std::string_view text) {\n  return std::count(text.begin(), text.end(), ' ');\n}\n```\n\n"
-              "| step | words | note |\n|---|---:|---|\n| " + n + " | " + std::to_string(part * 7 % 1000) +
-              " | done |\n\n> A note on part " + n + ": nothing here is hard.\n\n";
-  }
-  c.text.resize(std::size_t{1} << 20);
+  c.text = long_chat_reply_text();
   for (std::size_t at = 0; at < c.text.size(); at += 32) c.deltas.push_back(c.text.substr(at, 32));
   return c;
 }

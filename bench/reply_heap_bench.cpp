@@ -23,27 +23,12 @@
 
 #include "headless/components/rich_text/rich_text.h"
 #include "headless/components/rich_text/xmarkdown/markdown.h"
+#include "chat_reply_text.h"
 #include "xstd/thread_heaps.h"
 
 using namespace headless;
 
 namespace {
-
-std::string reply_text() {
-  std::string text;
-  for (int part = 0; text.size() < (std::size_t{1} << 20); ++part) {
-    const std::string n = std::to_string(part);
-    text += "## Part " + n + "\n\nThe answer to *question " + n + "* needs **a few steps**, and the first one is to read "
-            "the [notes](https://example.test/notes/" + n + ") before anything else. It's longer than it looks, "
-            "so each step gets a line of its own.\n\n1. Open the file `part" + n + ".txt` and read it.\n2. Count "
-            "the words in it.\n3. Write the total down:\n   - once in the table,\n   - once in the log.\n\n"
-            "```cpp\nint count_" + n + "(std::string_view text) {\n  return std::count(text.begin(), text.end(), ' ');\n}\n```\n\n"
-            "| step | words | note |\n|---|---:|---|\n| " + n + " | " + std::to_string(part * 7 % 1000) +
-            " | done |\n\n> A note on part " + n + ": nothing here is hard.\n\n";
-  }
-  text.resize(std::size_t{1} << 20);
-  return text;
-}
 
 struct Worker {
   std::mutex m;
@@ -126,7 +111,7 @@ int main(int argc, char** argv) {
   // As the program sets the heap up on the software renderer.
   xstd::keep_heap_free_top(std::size_t{64} << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  const std::string text = reply_text();
+  const std::string text = long_chat_reply_text();
   SharedString builder;
   Worker a, b;
   auto conversion = std::make_shared<MarkdownConversion>();
