@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "process_support.h"
 #include "tovana_ai_chat/ai_chat/ai_chat_window/chat_window_test_support.h"
 #include "zazi/window/window_focus.h"
 
@@ -33,22 +34,6 @@ using namespace tovana_ai_chat;
 using namespace tovana_ai_chat::testing;
 
 namespace {
-
-long status_kb(const char* key) {
-  std::ifstream in("/proc/self/status");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
-  }
-  return -1;
-}
-
-std::string load_average() {
-  std::ifstream in("/proc/loadavg");
-  std::string a, b, c;
-  in >> a >> b >> c;
-  return a + " " + b + " " + c;
-}
 
 class Case : public ChatWindowTest {
  public:
@@ -83,7 +68,7 @@ class Case : public ChatWindowTest {
     reply.shrink_to_fit();
     open();
     std::map<std::string, double> out;
-    out["idle_rss_mb"] = static_cast<double>(status_kb("VmRSS:")) / 1024.0;
+    out["idle_rss_mb"] = static_cast<double>(status_kb(getpid(), "VmRSS")) / 1024.0;
     if (!pump([&] { return find(zazi::ElementId(static_cast<std::uint64_t>(id))).has_value(); })) return {};
     using Clock = std::chrono::steady_clock;
     const auto t0 = Clock::now();
@@ -114,8 +99,8 @@ class Case : public ChatWindowTest {
     }
     out["blink_wall_ms"] = wall.median();
     out["blink_cpu_ms"] = cpu.median();
-    out["rss_mb"] = static_cast<double>(status_kb("VmRSS:")) / 1024.0;
-    out["peak_rss_mb"] = static_cast<double>(status_kb("VmHWM:")) / 1024.0;
+    out["rss_mb"] = static_cast<double>(status_kb(getpid(), "VmRSS")) / 1024.0;
+    out["peak_rss_mb"] = static_cast<double>(status_kb(getpid(), "VmHWM")) / 1024.0;
     out["sprites"] = static_cast<double>(*app.update_window(handle, [](zazi::Window& w, zazi::App&) {
       return w.rendered_frame().scene.monochrome_sprites().size();
     }));

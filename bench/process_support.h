@@ -69,6 +69,17 @@ inline ProcessCounters read_counters(pid_t pid) {
   return c;
 }
 
+// A field of /proc/PID/status in kilobytes ("VmRSS", "VmHWM", "RssAnon"); 0 when it has none.
+inline long status_kb(pid_t pid, const char* field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(in, line)) {
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
+  }
+  return 0;
+}
+
 // Resident kilobytes by kind of mapping, from /proc/PID/smaps; "(anonymous pages in all)" counts
 // the anonymous pages of every mapping.
 inline std::map<std::string, long> memory_breakdown(pid_t pid) {

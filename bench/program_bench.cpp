@@ -868,16 +868,6 @@ vendor_server::Reply hostile_reply(const HostileCase& c, std::shared_ptr<vendor_
   return reply;
 }
 
-long status_kb(pid_t pid, const char* field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  const std::string key = std::string(field) + ":";
-  while (std::getline(in, line)) {
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + key.size());
-  }
-  return 0;
-}
-
 double status_mb(pid_t pid, const char* field) { return static_cast<double>(status_kb(pid, field)) / 1024.0; }
 
 // The assistant reply's text in the store (the sqlite3 shell reads it); none when it has none.

@@ -24,6 +24,7 @@
 #include "headless/components/rich_text/rich_text.h"
 #include "headless/components/rich_text/xmarkdown/markdown.h"
 #include "chat_reply_text.h"
+#include "process_support.h"
 #include "xstd/thread_heaps.h"
 
 using namespace headless;
@@ -70,15 +71,6 @@ struct Worker {
   }
 };
 
-long status_kb(const char* key) {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line)) {
-    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key) + 1);
-  }
-  return 0;
-}
-
 // Each arena's bytes from the allocator, free and in use.
 void print_arenas() {
   char* buf = nullptr;
@@ -120,7 +112,7 @@ int main(int argc, char** argv) {
   SharedString shown_text;
   malloc_trim(0);
   const std::size_t before = mallinfo2().uordblks + mallinfo2().hblkhd;
-  const long anon_before = status_kb("RssAnon:");
+  const long anon_before = status_kb(getpid(), "RssAnon");
   for (int s = 1; s <= steps; ++s) {
     const std::size_t upto = text.size() * s / steps;
     builder.append(std::string_view(text).substr(builder.size(), upto - builder.size()));
@@ -138,7 +130,7 @@ int main(int argc, char** argv) {
   }
   xstd::give_back_free_heap();
   const std::size_t after = mallinfo2().uordblks + mallinfo2().hblkhd;
-  const long anon_after = status_kb("RssAnon:");
+  const long anon_after = status_kb(getpid(), "RssAnon");
   std::printf("reply %zu bytes in %d steps: %zu markups; in use +%.2f MB, anonymous resident +%.2f MB\n", text.size(),
               steps, shown.size(), (double(after) - double(before)) / 1e6, double(anon_after - anon_before) / 1024.0);
   print_arenas();
