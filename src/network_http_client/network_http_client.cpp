@@ -59,9 +59,10 @@ constexpr std::size_t kSpareInboxes = 4;
 constexpr std::size_t kSmallInbox = 64 << 10;
 // and the most: a reader that keeps pace is handed inboxes of about kHandOverAbove; what a reader
 // that fell behind, or a long reply read as fast as it came, grew one to would stay mapped,
-// unused, once the stream ends. Kept in all: a transfer's pair of small ones.
+// unused, once the stream ends. Kept in all: one small one, which the next transfer's first
+// buffer takes.
 constexpr std::size_t kLargestSpareInbox = 2 * kHandOverAbove;
-constexpr std::size_t kSpareInboxBytes = 2 * kLargestSpareInbox;
+constexpr std::size_t kSpareInboxBytes = kLargestSpareInbox;
 // A receive buffer: bytes appended at its end, a read prefix dropped from its front. The megabytes
 // of one that fell behind go back to the system when it goes, not to the free top of the heap of
 // whichever thread grew it, where they would stay.

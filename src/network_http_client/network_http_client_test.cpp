@@ -845,7 +845,7 @@ TEST_P(NetworkClient, LargeBodyArrivesWholeAndInOrder) {
   }
 }
 
-// A stream's end keeps its receive buffers for the next transfer only where they are small: one that
+// A stream's end keeps one receive buffer for the next transfer, and only a small one: one that
 // grew past what a reader keeping pace is handed (a long reply read as fast as it comes, a reader
 // that fell behind for a while) goes back to the system, whatever it grew to.
 TEST_P(NetworkClient, AStreamsEndKeepsOnlySmallReceiveBuffers) {
@@ -865,8 +865,8 @@ TEST_P(NetworkClient, AStreamsEndKeepsOnlySmallReceiveBuffers) {
     ASSERT_TRUE(text.has_value()) << text.error().message();
     ASSERT_EQ(text->size(), std::size_t{16} << 20);
     EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
-    // Two buffers a transfer, each of at most 256 KiB.
-    EXPECT_LE(client->spare_inbox_bytes(), std::size_t{512} << 10);
+    // One buffer of at most 256 KiB, whatever the transfers before left.
+    EXPECT_LE(client->spare_inbox_bytes(), std::size_t{256} << 10);
     EXPECT_LE(xstd::mapped_bytes(), client->spare_inbox_bytes());
   }
 }
