@@ -57,9 +57,12 @@ constexpr std::size_t kInboxLimit = kPauseAbove + CURL_MAX_WRITE_SIZE;
 // Inboxes kept for reuse: how many, and the least capacity worth keeping.
 constexpr std::size_t kSpareInboxes = 4;
 constexpr std::size_t kSmallInbox = 64 << 10;
-// and the most: a reader that keeps pace is handed inboxes of about kHandOverAbove; the megabytes
-// one that fell behind grew to would stay mapped, unused, after a long stream (a long reply's).
-constexpr std::size_t kLargestSpareInbox = 1 << 20;
+// and the most: a reader that keeps pace is handed inboxes of about kHandOverAbove; what a reader
+// that fell behind, or a long reply read as fast as it came, grew one to would stay mapped,
+// unused, once the stream ends. Kept in all: one small one, which the next transfer's first
+// buffer takes.
+constexpr std::size_t kLargestSpareInbox = 2 * kHandOverAbove;
+constexpr std::size_t kSpareInboxBytes = kLargestSpareInbox;
 // A receive buffer: bytes appended at its end, a read prefix dropped from its front. The megabytes
 // of one that fell behind go back to the system when it goes, not to the free top of the heap of
 // whichever thread grew it, where they would stay.
@@ -426,7 +429,9 @@ class Engine : public std::enable_shared_from_this<Engine> {
     if (inbox.capacity() < kSmallInbox || inbox.capacity() > kLargestSpareInbox) return;
     inbox.clear();
     std::lock_guard lock(spare_mutex_);
-    if (spare_inboxes_.size() < kSpareInboxes) spare_inboxes_.push_back(std::move(inbox));
+    std::size_t kept = inbox.capacity();
+    for (const Inbox& spare : spare_inboxes_) kept += spare.capacity();
+    if (spare_inboxes_.size() < kSpareInboxes && kept <= kSpareInboxBytes) spare_inboxes_.push_back(std::move(inbox));
   }
   std::size_t spare_inbox_bytes() {
     std::lock_guard lock(spare_mutex_);

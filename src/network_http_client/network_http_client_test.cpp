@@ -845,6 +845,32 @@ TEST_P(NetworkClient, LargeBodyArrivesWholeAndInOrder) {
   }
 }
 
+// A stream's end keeps one receive buffer for the next transfer, and only a small one: one that
+// grew past what a reader keeping pace is handed (a long reply read as fast as it comes, a reader
+// that fell behind for a while) goes back to the system, whatever it grew to.
+TEST_P(NetworkClient, AStreamsEndKeepsOnlySmallReceiveBuffers) {
+  struct Case {
+    std::size_t read;
+    Read kind;
+    bool fill_first;
+  };
+  for (Case c : {Case{65536, Read::Copying, false}, Case{1 << 20, Read::Copying, true}, Case{SIZE_MAX, Read::Borrowing, false},
+                 Case{SIZE_MAX, Read::Borrowing, true}, Case{100000, Read::Borrowing, true}}) {
+    SCOPED_TRACE(::testing::Message() << (c.kind == Read::Copying ? "copying " : "borrowing ") << c.read
+                                      << (c.fill_first ? ", socket filled first" : ""));
+    auto response = get(client, "/big", RedirectRule::never(), true);
+    ASSERT_TRUE(response.has_value());
+    if (c.fill_first) std::this_thread::sleep_for(100ms);
+    auto text = block_on(read_all(std::move(response->body), c.kind, c.read));
+    ASSERT_TRUE(text.has_value()) << text.error().message();
+    ASSERT_EQ(text->size(), std::size_t{16} << 20);
+    EXPECT_TRUE(eventually([&] { return client->active_transfers() == 0; }));
+    // One buffer of at most 256 KiB, whatever the transfers before left.
+    EXPECT_LE(client->spare_inbox_bytes(), std::size_t{256} << 10);
+    EXPECT_LE(xstd::mapped_bytes(), client->spare_inbox_bytes());
+  }
+}
+
 // A lent view stays as it was while the transfer goes on behind it, fills the client's buffer and
 // pauses; once consumed (in part, the rest read by copying), what follows comes in order and the
 // transfer resumes. The end of the body is

@@ -247,12 +247,12 @@ TEST(RichTextRangeLists, ALongReplysMarkupsAndPiecesArePacked) {
   // A whole markup takes 72 bytes and a piece 48, before the shown texts they hold; a link's
   // markup is kept whole, with its url.
   const Shape shapes[] = {
-      {"table", "| # | cell **#** of row | `code` &amp; *it's* |\n", 28, 22},
+      {"table", "| # | cell **#** of row | `code` &amp; *it's* |\n", 14, 22},
       {"prose", "It's a *fine* day -- isn't it? See [the page](https://a.test/#) and `c#`,\nthen \"more\" &amp; more.\n\n",
-       40, 22},
-      {"list", "- item # with **bold** text\n  - and \"nested\" it's\n", 32, 22},
+       25, 22},
+      {"list", "- item # with **bold** text\n  - and \"nested\" it's\n", 14, 22},
       // A list every few markups (a reply's steps between paragraphs): its tag is packed as well.
-      {"lists", "#. a step\n\nThen # more.\n\n- one\n- two\n\n", 18, 22},
+      {"lists", "#. a step\n\nThen # more.\n\n- one\n- two\n\n", 14, 22},
   };
   for (const Shape& shape : shapes) {
     const std::string head = shape.name == std::string_view("table") ? "| a | b | c |\n|---|---|---|\n" : "";

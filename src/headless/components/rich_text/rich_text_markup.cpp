@@ -91,24 +91,27 @@ enum PackedForm : std::uint8_t {
   kHardBreak,
   kHtml,
   kInlineHtml,
-  kRule,
+  kRule,  // w[1]: its source length; kind: its rich-text length
   kSoftBreak,
   kTagAt,
-  kTagHeading,
-  kTagTableHead,
-  kTagTableRow,
-  kTagTableCell,
-  kTagList,  // flag 1: w[2] is the start number; extra: the level
-  kTagMetadata,
+  kTagHeading,    // kind: the level
+  kTagTableHead,  // w[1]: the head's index
+  kTagTableRow,   // w[1]: the row's index
+  kTagTableCell,  // w[1]: the row (24 bits) and the column's high byte; kind: its low byte
+  kTagList,       // kind: the level
+  kTagListOrdered,  // the same, w[1]: the start number
+  kTagMetadata,   // w[0]: the block's kind
   kTagCodeBlock,  // w[0]: the index of its record's box (the kind CodeBlock)
   kTagBare,
-  kTagEnd,
+  kTagEnd,  // w[1]: the metadata block's kind
   kSpanStart,  // Emphasis, Strong, Strikethrough
-  kSpanCode,
+  kSpanCode,   // w[1]: its length
   kSpanEnd,
-  kTaskListMarker,
-  kText,
-  kSpanLink,  // w[0]: the index of its record's box (the kind Link)
+  kTaskListMarker,  // kind: checked
+  kText,       // w[1]: its length
+  kSpanLink,   // w[0]: the index of its record's box (the kind Link)
+  kTextShown,  // w[1]: the shown text's index; kind: its source length
+  kSpanCodeShown,
 };
 
 constexpr std::uint64_t kNarrow = std::uint64_t{1} << 32;
@@ -116,92 +119,106 @@ constexpr std::uint64_t kNarrow = std::uint64_t{1} << 32;
 bool narrow(const RichTextIx& ix) { return ix.utf8_ix < kNarrow && ix.rich_text_ix < kNarrow; }
 bool narrow(std::uint64_t v) { return v < kNarrow; }
 
-void put(std::uint32_t* w, const RichTextIx& ix) {
-  w[0] = static_cast<std::uint32_t>(ix.utf8_ix);
-  w[1] = static_cast<std::uint32_t>(ix.rich_text_ix);
-}
-RichTextIx ix_of(const std::uint32_t* w) { return {w[0], w[1]}; }
+// How far a position's rich-text index lags its source byte, in 32 bits. It moves by a few bytes
+// a markup (syntax left out, a break or a block's end counted), so a chunk keeps one and each of
+// its markups the difference to it in 16 bits.
+std::uint32_t lag_of(const RichTextIx& ix) { return static_cast<std::uint32_t>(ix.utf8_ix - ix.rich_text_ix); }
 
 using Packed = RichTextMarkupStore::Packed;
 
-// The packed form of `m`, false where it is kept whole. A text's range is its start and its length,
-// the same in the source and the rich text; a shown text's is its start, its index (taken by
-// `shown`, flag 1) and its source length, in `extra`.
+RichTextIx ix_of(const Packed& p, std::uint32_t base) {
+  const std::uint32_t lag = base + static_cast<std::uint32_t>(static_cast<std::int32_t>(p.d));
+  return {p.w[0], static_cast<std::uint32_t>(p.w[0] - lag)};
+}
+
+// The packed form of `m`, false where it is kept whole. `base` is the lag its chunk's positions
+// are told from; `lag` takes the lag of a position met, for the next chunk's base. A text's range
+// is its start and its length, the same in the source and the rich text; a shown text's is its
+// start, its index (taken by `shown`) and its source length.
 template <class Shown>
-bool pack(const RichTextMarkup& m, Packed& p, Shown&& shown) {
+bool pack(const RichTextMarkup& m, Packed& p, std::uint32_t base, std::uint32_t& lag, Shown&& shown) {
   auto at = [&](const RichTextIx& ix, PackedForm form) {
     if (!narrow(ix)) return false;
+    lag = lag_of(ix);
+    const auto d = static_cast<std::int32_t>(lag - base);
+    if (d < INT16_MIN || d > INT16_MAX) return false;
     p.form = form;
-    put(p.w, ix);
+    p.d = static_cast<std::int16_t>(d);
+    p.w[0] = static_cast<std::uint32_t>(ix.utf8_ix);
     return true;
   };
-  auto shown_range = [&](const RichTextRange& r, const ShownText& text, PackedForm form) {
+  auto shown_range = [&](const RichTextRange& r, const ShownText& text, PackedForm plain, PackedForm with_shown) {
     if (!narrow(r.start) || r.end.utf8_ix < r.start.utf8_ix || r.end.rich_text_ix < r.start.rich_text_ix) return false;
     const std::uint64_t source = r.end.utf8_ix - r.start.utf8_ix, rich = r.end.rich_text_ix - r.start.rich_text_ix;
     if (!text) {
-      if (source != rich || !narrow(source)) return false;
-      p.w[2] = static_cast<std::uint32_t>(source);
-    } else {
-      if (rich != text->size() || source > 0xff) return false;
-      p.flag = 1;
-      p.extra = static_cast<std::uint8_t>(source);
-      p.w[2] = shown(text);
+      if (source != rich || !narrow(source) || !at(r.start, plain)) return false;
+      p.w[1] = static_cast<std::uint32_t>(source);
+      return true;
     }
-    return at(r.start, form);
+    if (rich != text->size() || source > 0xff || !at(r.start, with_shown)) return false;
+    p.kind = static_cast<std::uint8_t>(source);
+    p.w[1] = shown(text);
+    return true;
   };
-  if (const auto* t = std::get_if<markup::Text>(&m)) return shown_range(t->rich_text_range, t->text, kText);
+  if (const auto* t = std::get_if<markup::Text>(&m)) return shown_range(t->rich_text_range, t->text, kText, kTextShown);
   if (const auto* tag = std::get_if<RichTextTag>(&m)) {
-    p.kind = static_cast<std::uint8_t>(tag->kind);
-    if (const auto* a = std::get_if<RichTextTag::At>(&tag->payload)) return at(a->rich_text_ix, kTagAt);
+    const RichTextTagKind kind = tag->kind;
+    if (const auto* a = std::get_if<RichTextTag::At>(&tag->payload)) {
+      p.kind = static_cast<std::uint8_t>(kind);
+      return at(a->rich_text_ix, kTagAt);
+    }
     if (const auto* h = std::get_if<RichTextTag::Heading>(&tag->payload)) {
-      p.flag = h->heading_level;
+      if (kind != RichTextTagKind::Heading) return false;
+      p.kind = h->heading_level;
       return at(h->rich_text_ix, kTagHeading);
     }
     if (const auto* c = std::get_if<TableCellTag>(&tag->payload)) {
-      if (!narrow(c->row_ix) || c->column_ix > 0xffff) return false;
-      p.w[2] = static_cast<std::uint32_t>(c->row_ix);
-      p.flag = static_cast<std::uint8_t>(c->column_ix & 0xff);
-      p.extra = static_cast<std::uint8_t>(c->column_ix >> 8);
+      if (kind != RichTextTagKind::TableCell || c->row_ix >= (std::uint64_t{1} << 24) || c->column_ix > 0xffff) return false;
+      p.kind = static_cast<std::uint8_t>(c->column_ix & 0xff);
+      p.w[1] = static_cast<std::uint32_t>(c->row_ix | (c->column_ix >> 8) << 24);
       return at(c->rich_text_ix, kTagTableCell);
     }
     if (const auto* r = std::get_if<TableRowTag>(&tag->payload)) {
-      if (!narrow(r->row_ix)) return false;
-      p.w[2] = static_cast<std::uint32_t>(r->row_ix);
+      if (kind != RichTextTagKind::TableRow || !narrow(r->row_ix)) return false;
+      p.w[1] = static_cast<std::uint32_t>(r->row_ix);
       return at(r->rich_text_ix, kTagTableRow);
     }
     if (const auto* h = std::get_if<TableHeadTag>(&tag->payload)) {
-      if (!narrow(h->head_ix)) return false;
-      p.w[2] = static_cast<std::uint32_t>(h->head_ix);
+      if (kind != RichTextTagKind::TableHead || !narrow(h->head_ix)) return false;
+      p.w[1] = static_cast<std::uint32_t>(h->head_ix);
       return at(h->rich_text_ix, kTagTableHead);
     }
     if (const auto* l = std::get_if<ListTag>(&tag->payload)) {
       // A reply's lists come by the thousand, each one a tag, nearly all of them a few levels deep.
-      if (l->list_level > 0xff || (l->start_ix && !narrow(*l->start_ix))) return false;
-      p.flag = l->start_ix ? 1 : 0;
-      p.w[2] = l->start_ix ? static_cast<std::uint32_t>(*l->start_ix) : 0;
-      p.extra = static_cast<std::uint8_t>(l->list_level);
-      return at(l->rich_text_ix, kTagList);
+      if (kind != RichTextTagKind::List || l->list_level > 0xff || (l->start_ix && !narrow(*l->start_ix))) return false;
+      p.kind = static_cast<std::uint8_t>(l->list_level);
+      p.w[1] = l->start_ix ? static_cast<std::uint32_t>(*l->start_ix) : 0;
+      return at(l->rich_text_ix, l->start_ix ? kTagListOrdered : kTagList);
     }
     if (const auto* meta = std::get_if<RichTextTag::Metadata>(&tag->payload)) {
       p.form = kTagMetadata;
-      p.flag = static_cast<std::uint8_t>(meta->kind);
+      p.kind = static_cast<std::uint8_t>(kind);
+      p.w[0] = static_cast<std::uint32_t>(meta->kind);
       return true;
     }
     if (std::holds_alternative<RichTextTag::Bare>(tag->payload)) {
       p.form = kTagBare;
+      p.kind = static_cast<std::uint8_t>(kind);
       return true;
     }
     return false;
   }
   if (const auto* end = std::get_if<RichTextTagEnd>(&m)) {
     p.kind = static_cast<std::uint8_t>(end->kind);
-    p.flag = static_cast<std::uint8_t>(end->metadata);
+    p.w[1] = static_cast<std::uint32_t>(end->metadata);
     return at(end->rich_text_ix, kTagEnd);
   }
   if (const auto* span = std::get_if<RichTextSpan>(&m)) {
     p.kind = static_cast<std::uint8_t>(span->kind);
     if (const auto* ix = span->start()) return at(*ix, kSpanStart);
-    if (const auto* code = span->code()) return shown_range(code->rich_text_range, code->text, kSpanCode);
+    if (const auto* code = span->code(); code && span->kind == RichTextSpanKind::Code) {
+      return shown_range(code->rich_text_range, code->text, kSpanCode, kSpanCodeShown);
+    }
     return false;
   }
   if (const auto* end = std::get_if<RichTextSpanEnd>(&m)) {
@@ -217,19 +234,43 @@ bool pack(const RichTextMarkup& m, Packed& p, Shown&& shown) {
         !narrow(range.end.utf8_ix - range.start.utf8_ix) || range.end.rich_text_ix - range.start.rich_text_ix > 0xff) {
       return false;
     }
-    p.w[2] = static_cast<std::uint32_t>(range.end.utf8_ix - range.start.utf8_ix);
-    p.extra = static_cast<std::uint8_t>(range.end.rich_text_ix - range.start.rich_text_ix);
+    p.w[1] = static_cast<std::uint32_t>(range.end.utf8_ix - range.start.utf8_ix);
+    p.kind = static_cast<std::uint8_t>(range.end.rich_text_ix - range.start.rich_text_ix);
     return at(range.start, kRule);
   }
   if (const auto* t = std::get_if<markup::TaskListMarker>(&m)) {
     p.form = kTaskListMarker;
-    p.flag = t->checked ? 1 : 0;
+    p.kind = t->checked ? 1 : 0;
     return true;
   }
   if (std::holds_alternative<markup::FootnoteReference>(m)) return p.form = kFootnoteReference, true;
   if (std::holds_alternative<markup::Html>(m)) return p.form = kHtml, true;
   if (std::holds_alternative<markup::InlineHtml>(m)) return p.form = kInlineHtml, true;
   return false;
+}
+
+// The lag a chunk that starts with `m` is told from: m's own where it has a position (a text far
+// from its source's start then packs from the first chunk on), else `last`.
+std::uint32_t chunk_base(const RichTextMarkup& m, std::uint32_t last) {
+  Packed probe;
+  std::uint32_t lag = last;
+  pack(m, probe, last, lag, [](const ShownText&) { return std::uint32_t{0}; });
+  return lag;
+}
+
+bool is_tag_form(std::uint8_t form) { return form >= kTagAt && form <= kTagBare; }
+
+// The kind of a packed tag (is_tag_form).
+RichTextTagKind packed_tag_kind(const Packed& p) {
+  switch (static_cast<PackedForm>(p.form)) {
+    case kTagHeading: return RichTextTagKind::Heading;
+    case kTagTableHead: return RichTextTagKind::TableHead;
+    case kTagTableRow: return RichTextTagKind::TableRow;
+    case kTagTableCell: return RichTextTagKind::TableCell;
+    case kTagList:
+    case kTagListOrdered: return RichTextTagKind::List;
+    default: return static_cast<RichTextTagKind>(p.kind);
+  }
 }
 
 }  // namespace
@@ -253,8 +294,18 @@ ShownTextTable ShownTextTable::fork() const {
 }
 
 void RichTextMarkupStore::push(const RichTextMarkup& m) {
+  if (const std::size_t n = packed_.size(); n % kChunk == 0) {
+    const std::uint32_t base = chunk_base(m, lag_);
+    if (n == 0) {
+      base_ = base;
+    } else {
+      if (!bases_) bases_ = std::make_unique<xstd::ChunkedStore<std::uint32_t, 64>>();
+      bases_->push(base);
+    }
+  }
   Packed p;
-  if (shown_.size() < kNarrow - 1 && pack(m, p, [&](const ShownText& t) { return shown_.index_of(t); })) {
+  if (shown_.size() < kNarrow - 1 &&
+      pack(m, p, base_of(packed_.size()), lag_, [&](const ShownText& t) { return shown_.index_of(t); })) {
     packed_.push(p);
     return;
   }
@@ -293,50 +344,53 @@ void RichTextMarkupStore::push(const RichTextMarkup& m) {
 
 namespace {
 
-// `boxed(p)` reads the forms that keep a record's box (the store's alone).
+// `boxed(p)` reads the forms that keep a record's box (the store's alone); `base` is the lag of
+// the chunk's positions.
 template <class Whole, class Shown, class Boxes>
-RichTextMarkup unpack(const Packed& p, const Whole& whole, const Shown& shown_at, const Boxes& boxed) {
+RichTextMarkup unpack(const Packed& p, std::uint32_t base, const Whole& whole, const Shown& shown_at, const Boxes& boxed) {
   const std::uint32_t* w = p.w;
-  const RichTextIx start = ix_of(w);
-  // A text or code span: its start and length, or with a shown text (flag 1) its index and source
-  // length, the text's length its rich-text one.
+  const RichTextIx start = ix_of(p, base);
+  // A text or code span: its start and length, or with a shown text its index and source length,
+  // the text's length its rich-text one.
+  auto plain_range = [&]() -> RichTextRange { return {start, {start.utf8_ix + w[1], start.rich_text_ix + w[1]}}; };
   auto shown_range = [&]() -> std::pair<RichTextRange, ShownText> {
-    if (p.flag == 0) return {{start, {start.utf8_ix + w[2], start.rich_text_ix + w[2]}}, ShownText()};
-    ShownText text = shown_at(w[2]);
-    const RichTextIx end{start.utf8_ix + p.extra, start.rich_text_ix + text->size()};
+    ShownText text = shown_at(w[1]);
+    const RichTextIx end{start.utf8_ix + p.kind, start.rich_text_ix + text->size()};
     return {{start, end}, std::move(text)};
   };
-  const auto tag_kind = static_cast<RichTextTagKind>(p.kind);
+  const auto tag_kind = packed_tag_kind(p);
   const auto span_kind = static_cast<RichTextSpanKind>(p.kind);
   switch (static_cast<PackedForm>(p.form)) {
     case kWhole: return whole(w[0]);
     case kFootnoteReference: return markup::FootnoteReference{};
-    case kHardBreak: return markup::HardBreak{ix_of(w)};
+    case kHardBreak: return markup::HardBreak{start};
     case kHtml: return markup::Html{};
     case kInlineHtml: return markup::InlineHtml{};
-    case kRule: return markup::Rule{{start, {start.utf8_ix + w[2], start.rich_text_ix + p.extra}}};
-    case kSoftBreak: return markup::SoftBreak{ix_of(w)};
-    case kTagAt: return RichTextTag::new_at(tag_kind, ix_of(w));
-    case kTagHeading: return RichTextTag{tag_kind, RichTextTag::Heading{p.flag, ix_of(w)}};
-    case kTagTableHead: return RichTextTag{tag_kind, TableHeadTag{ix_of(w), w[2]}};
-    case kTagTableRow: return RichTextTag{tag_kind, TableRowTag{ix_of(w), w[2]}};
+    case kRule: return markup::Rule{{start, {start.utf8_ix + w[1], start.rich_text_ix + p.kind}}};
+    case kSoftBreak: return markup::SoftBreak{start};
+    case kTagAt: return RichTextTag::new_at(tag_kind, start);
+    case kTagHeading: return RichTextTag{tag_kind, RichTextTag::Heading{p.kind, start}};
+    case kTagTableHead: return RichTextTag{tag_kind, TableHeadTag{start, w[1]}};
+    case kTagTableRow: return RichTextTag{tag_kind, TableRowTag{start, w[1]}};
     case kTagTableCell:
-      return RichTextTag{tag_kind, TableCellTag{ix_of(w), w[2], std::uint64_t{p.flag} | std::uint64_t{p.extra} << 8}};
-    case kTagList:
-      return RichTextTag{tag_kind, ListTag{p.extra, p.flag ? std::optional<std::uint64_t>(w[2]) : std::nullopt, ix_of(w)}};
-    case kTagMetadata: return RichTextTag{tag_kind, RichTextTag::Metadata{static_cast<MetadataBlockKind>(p.flag)}};
+      return RichTextTag{tag_kind, TableCellTag{start, w[1] & 0xffffff, std::uint64_t{p.kind} | std::uint64_t{w[1] >> 24} << 8}};
+    case kTagList: return RichTextTag{tag_kind, ListTag{p.kind, std::nullopt, start}};
+    case kTagListOrdered: return RichTextTag{tag_kind, ListTag{p.kind, std::uint64_t{w[1]}, start}};
+    case kTagMetadata: return RichTextTag{tag_kind, RichTextTag::Metadata{static_cast<MetadataBlockKind>(w[0])}};
     case kTagCodeBlock:
     case kSpanLink: return boxed(p);
     case kTagBare: return RichTextTag::new_bare(tag_kind);
-    case kTagEnd: return RichTextTagEnd{tag_kind, ix_of(w), static_cast<MetadataBlockKind>(p.flag)};
-    case kSpanStart: return RichTextSpan{span_kind, ix_of(w)};
-    case kSpanCode: {
+    case kTagEnd: return RichTextTagEnd{static_cast<RichTextTagKind>(p.kind), start, static_cast<MetadataBlockKind>(w[1])};
+    case kSpanStart: return RichTextSpan{span_kind, start};
+    case kSpanCode: return RichTextSpan{RichTextSpanKind::Code, RichTextSpan::Code{plain_range(), ShownText()}};
+    case kSpanCodeShown: {
       auto [r, text] = shown_range();
-      return RichTextSpan{span_kind, RichTextSpan::Code{r, std::move(text)}};
+      return RichTextSpan{RichTextSpanKind::Code, RichTextSpan::Code{r, std::move(text)}};
     }
-    case kSpanEnd: return RichTextSpanEnd{span_kind, ix_of(w)};
-    case kTaskListMarker: return markup::TaskListMarker{p.flag != 0};
-    case kText: {
+    case kSpanEnd: return RichTextSpanEnd{span_kind, start};
+    case kTaskListMarker: return markup::TaskListMarker{p.kind != 0};
+    case kText: return markup::Text{plain_range(), ShownText()};
+    case kTextShown: {
       auto [r, text] = shown_range();
       return markup::Text{r, std::move(text)};
     }
@@ -352,7 +406,7 @@ std::size_t rich_text_markup_kinds_read() noexcept { return t_kinds_read; }
 RichTextMarkup RichTextMarkupStore::operator[](std::size_t i) const {
   ++t_unpacked;
   return unpack(
-      packed_[i], [this](std::uint32_t k) -> const RichTextMarkup& { return whole_[k]; },
+      packed_[i], base_of(i), [this](std::uint32_t k) -> const RichTextMarkup& { return whole_[k]; },
       [this](std::uint32_t k) -> const ShownText& { return shown_[k]; },
       [this](const Packed& p) -> RichTextMarkup {
         const RecordBox& b = (*boxes_)[p.w[0]];
@@ -363,7 +417,7 @@ RichTextMarkup RichTextMarkupStore::operator[](std::size_t i) const {
 
 RichTextMarkup RichTextMarkupChunks::Chunk::at(std::size_t i) const {
   return unpack(
-      packed[i], [this](std::uint32_t k) -> const RichTextMarkup& { return whole[k]; },
+      packed[i], base, [this](std::uint32_t k) -> const RichTextMarkup& { return whole[k]; },
       [this](std::uint32_t k) -> const ShownText& { return shown[k]; },
       [](const Packed&) -> RichTextMarkup { xstd::fatal("rich text markup chunk: a store's form"); });
 }
@@ -372,9 +426,10 @@ void RichTextMarkupChunks::push_back(RichTextMarkup m) {
   if (current_.size() == kChunk) {
     auto chunk = std::make_unique<Chunk>();
     chunk->packed.resize(kChunk);
+    chunk->base = chunk_base(current_[0], lag_);
     for (std::size_t i = 0; i < kChunk; ++i) {
       Packed& p = chunk->packed[i];
-      const bool packed = pack(current_[i], p, [&](const ShownText& t) {
+      const bool packed = pack(current_[i], p, chunk->base, lag_, [&](const ShownText& t) {
         chunk->shown.push_back(t);
         return static_cast<std::uint32_t>(chunk->shown.size() - 1);
       });
@@ -461,7 +516,7 @@ std::size_t RichTextMarkupStore::find_end_in(std::size_t from, std::size_t to, s
     for (std::size_t k = 0; k < n; ++k) {
       const Packed& p = chunk[k];
       int step = 0;
-      if (p.form >= kTagAt && p.form <= kTagBare) step = 1;
+      if (is_tag_form(p.form)) step = 1;
       else if (p.form == kTagEnd) step = -1;
       else if (p.form == kWhole) [[unlikely]] step = nesting_step(whole_[p.w[0]]);
       if (closes_outside(step, depth)) return i + k;
@@ -473,7 +528,7 @@ std::size_t RichTextMarkupStore::find_end_in(std::size_t from, std::size_t to, s
 
 std::optional<RichTextTagKind> RichTextMarkupStore::tag_kind(std::size_t i) const {
   const Packed& p = packed_[i];
-  if (p.form >= kTagAt && p.form <= kTagBare) return static_cast<RichTextTagKind>(p.kind);
+  if (is_tag_form(p.form)) return packed_tag_kind(p);
   if (p.form == kWhole) {
     if (const auto* tag = std::get_if<RichTextTag>(&whole_[p.w[0]])) return tag->kind;
   }
@@ -520,6 +575,11 @@ std::optional<RichTextTagKind> RichTextMarkups::tag_kind(std::size_t i) const {
 RichTextMarkupStore RichTextMarkupStore::fork(std::size_t n) const {
   RichTextMarkupStore out;
   out.packed_ = packed_.fork(n);
+  out.base_ = base_;
+  if (const std::size_t chunks = (std::min(n, size()) + kChunk - 1) / kChunk; chunks > 1) {
+    out.bases_ = std::make_unique<xstd::ChunkedStore<std::uint32_t, 64>>(bases_->fork(chunks - 1));
+  }
+  out.lag_ = lag_;
   // What the packed markups refer to is shared whole: the markups past `n` that it also holds are
   // never read through the fork.
   out.whole_ = whole_.fork(whole_.size());

@@ -406,12 +406,14 @@ class ShownTextTable {
 };
 
 // The store of a list's stable markups, packed: a long reply holds millions of markups, nearly all
-// texts, breaks, plain tags and their ends, whose positions fit in 32 bits. Those take 16 bytes
-// (a text as its start and length, the same in the source and the rich text; a shown text kept
-// beside, by index, its length giving where the markup's rich-text range ends and its source
-// length a byte); a link or a code block keeps its record's box beside them (24 bytes); the few
-// other kinds with a payload of their own (tables, images ...), a shown text of more than 255
-// source bytes and any position past 4 GiB are kept whole beside them.
+// texts, breaks, plain tags and their ends, whose positions fit in 32 bits. Those take 12 bytes:
+// a position as its source byte and how far its rich-text index lags it, told from the lag its
+// chunk starts from in 16 bits (a text as its start and length, the same in the source and the
+// rich text; a shown text kept beside, by index, its length giving where the markup's rich-text
+// range ends and its source length a byte); a link or a code block keeps its record's box beside
+// them (24 bytes); the few other kinds with a payload of their own (tables, images ...), a shown
+// text of more than 255 source bytes, a lag that moved too far within a chunk and any position
+// past 4 GiB are kept whole beside them.
 // Items never move, so one writer may append while others read the prefix they were handed.
 class RichTextMarkupStore {
  public:
@@ -431,18 +433,23 @@ class RichTextMarkupStore {
 
   struct Packed {
     std::uint8_t form = 0;
-    std::uint8_t kind = 0;
-    std::uint8_t flag = 0;
-    std::uint8_t extra = 0;
-    std::uint32_t w[3] = {};
+    std::uint8_t kind = 0;  // or a byte of the form's own
+    std::int16_t d = 0;     // a position's lag, told from its chunk's
+    std::uint32_t w[2] = {};
   };
-  static_assert(sizeof(Packed) == 16);
+  static_assert(sizeof(Packed) == 12);
   // The kind of tag markup `i` is; none for a markup of another sort.
   std::optional<RichTextTagKind> tag_kind(std::size_t i) const;
 
  private:
   std::size_t find_end_in(std::size_t from, std::size_t to, std::size_t& depth) const;
   xstd::ChunkedStore<Packed, kChunk> packed_;
+  // The lag each chunk's positions are told from (see chunk_base): the first chunk's, then the
+  // others', made with the second (most messages take one chunk).
+  std::uint32_t base_ = 0;
+  std::unique_ptr<xstd::ChunkedStore<std::uint32_t, 64>> bases_;
+  std::uint32_t lag_ = 0;  // the last position's
+  std::uint32_t base_of(std::size_t i) const { return i < kChunk ? base_ : (*bases_)[i / kChunk - 1]; }
   xstd::ChunkedStore<RichTextMarkup, 64> whole_;
   // The record boxes of links and code blocks, made with the first (a store per message: most
   // have none).
@@ -472,12 +479,14 @@ class RichTextMarkupChunks {
     std::vector<RichTextMarkupStore::Packed> packed;
     std::vector<RichTextMarkup> whole;
     std::vector<ShownText> shown;
+    std::uint32_t base = 0;  // the lag its positions are told from
     RichTextMarkup at(std::size_t i) const;
   };
 
  private:
   std::vector<std::unique_ptr<Chunk>> packed_;
   std::size_t packed_count_ = 0;
+  std::uint32_t lag_ = 0;  // the last position's, which the next chunk starts from
   mutable std::vector<RichTextMarkup> current_;
   mutable std::map<std::size_t, RichTextMarkup> changed_;  // its items never move
 };

@@ -1533,10 +1533,11 @@ TEST(MarkdownConversion, ADeltaBuildsItsLastBlocksMarkupsInOneList) {
 }
 
 // Each sort of markup reads back from the store as it went in, at the edges of what its packed
-// form holds (a shown text's source length, a cell's column, a text ending past 4 GiB) and past
-// them, where it is kept whole; and a long run of packed markups takes 16 bytes each in the store,
+// form holds (a shown text's source length, a cell's column, a text ending past 4 GiB, how far the
+// rich-text index lags the source) and past
+// them, where it is kept whole; and a long run of packed markups takes 12 bytes each in the store,
 // beside a shown text's entry (counted under the sanitizers, which count the live bytes).
-TEST(MarkdownConversion, EveryMarkupReadsBackFromTheStoreAndAPackedOneTakesSixteenBytes) {
+TEST(MarkdownConversion, EveryMarkupReadsBackFromTheStoreAndAPackedOneTakesTwelveBytes) {
   auto ix = [](std::uint64_t u, std::uint64_t r) { return RichTextIx{u, r}; };
   const SharedString word("\xe2\x80\x9cword\xe2\x80\x9d");
   // One record for every copy, so that what is counted is the store's own room for each: the box
@@ -1564,6 +1565,12 @@ TEST(MarkdownConversion, EveryMarkupReadsBackFromTheStoreAndAPackedOneTakesSixte
       {"a text ending past 4 GiB",
        [&](std::uint64_t at) { return markup::Text{{ix(0xffff0000 + at, at), ix(0xffff0000 + at + 0x20000, at + 0x20000)}, {}}; },
        true},
+      // Where the rich-text index lags the source by more from markup to markup (syntax left
+      // out): a few hundred bytes within a chunk, or tens of kilobytes at each markup.
+      {"texts whose rich-text index lags 100 bytes more each",
+       [&](std::uint64_t at) { return markup::Text{{ix(11 * at, at), ix(11 * at + 7, at + 7)}, {}}; }, true},
+      {"texts whose rich-text index lags 40,000 bytes more each",
+       [&](std::uint64_t at) { return markup::Text{{ix(4001 * at, at), ix(4001 * at + 7, at + 7)}, {}}; }, false},
       {"a code span of a shown text",
        [&](std::uint64_t at) {
          return RichTextSpan{RichTextSpanKind::Code, RichTextSpan::Code{{ix(at, at), ix(at + 9, at + word.size())}, ShownText(word)}};
@@ -1595,8 +1602,9 @@ TEST(MarkdownConversion, EveryMarkupReadsBackFromTheStoreAndAPackedOneTakesSixte
     const RichTextMarkups stored = RichTextMarkups::from_chunks(std::move(chunks));
 #if defined(__SANITIZE_ADDRESS__)
     const double per_markup = static_cast<double>(__sanitizer_get_current_allocated_bytes() - at) / kCount;
-    // The chunks' own pointers and blocks come to about a byte a markup.
-    if (c.packed) EXPECT_LE(per_markup, static_cast<double>(16 + c.beside) + 1.5) << c.name;
+    // The chunks' own pointers and blocks, and the lag each chunk starts from, come to about two
+    // bytes a markup in a store of this size.
+    if (c.packed) EXPECT_LE(per_markup, static_cast<double>(12 + c.beside) + 2.0) << c.name;
     else EXPECT_GT(per_markup, 20.0) << c.name << ": kept whole";
 #endif
     ASSERT_EQ(stored.stable_count(), kCount) << c.name;
