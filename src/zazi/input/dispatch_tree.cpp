@@ -118,25 +118,40 @@ ReusedSubtree DispatchTree::reuse_subtree(std::pair<std::size_t, std::size_t> ol
                                           std::optional<FocusId> focus) {
   auto [start, end] = old_range;
   ReusedSubtree result{old_range, {nodes_.size(), nodes_.size() + (end > start ? end - start : 0)}, false};
-  xstd::SmallVector<DispatchNodeId, 32> stack;
+  // The nodes go in as pushing and popping each would put them (a node whose parent is outside the
+  // range hangs from the current node; a view id already the innermost one is not set again), but
+  // without the stacks: they end as they began, and each push and pop copied a key context twice.
+  struct Open {
+    DispatchNodeId from, to;
+    std::optional<EntityId> view;  // the innermost view id with this node
+  };
+  const std::optional<DispatchNodeId> attach = active_node();
+  const std::optional<EntityId> outer_view = view_stack_.empty() ? std::nullopt : std::optional(view_stack_.back());
+  xstd::SmallVector<Open, 32> open;
   for (std::size_t i = start; i < end && i < source.nodes_.size(); ++i) {
     DispatchNode& from = source.nodes_[i];
-    while (!stack.empty() && from.parent != stack.back()) {
-      stack.pop_back();
-      pop_node();
-    }
-    stack.push_back(i);
+    while (!open.empty() && from.parent != open.back().from) open.pop_back();
+    const DispatchNodeId id = nodes_.size();
+    DispatchNode& to = nodes_.emplace_back();
+    to.parent = open.empty() ? attach : std::optional(open.back().to);
+    std::optional<EntityId> view = open.empty() ? outer_view : open.back().view;
     if (focus && from.focus_id == focus) result.contains_focus = true;
-    push_node();
-    if (from.context) set_key_context(*from.context);
-    if (from.focus_id) make_focusable(*from.focus_id);
-    if (from.view_id) set_view_id(*from.view_id);
-    DispatchNode& to = current();
-    to.key_listeners = std::exchange(from.key_listeners, {});
-    to.action_listeners = std::exchange(from.action_listeners, {});
-    to.modifiers_changed_listeners = std::exchange(from.modifiers_changed_listeners, {});
+    if (from.context) to.context = *from.context;
+    if (from.focus_id) {
+      to.focus_id = from.focus_id;
+      focusable_node_ids_[*from.focus_id] = id;
+    }
+    if (from.view_id && view != from.view_id) {
+      to.view_id = from.view_id;
+      view_node_ids_[*from.view_id] = id;
+      view = from.view_id;
+    }
+    // Most nodes hold no listeners; the new node's lists are empty, so a swap leaves the source's so.
+    if (!from.key_listeners.empty()) to.key_listeners.swap(from.key_listeners);
+    if (!from.action_listeners.empty()) to.action_listeners.swap(from.action_listeners);
+    if (!from.modifiers_changed_listeners.empty()) to.modifiers_changed_listeners.swap(from.modifiers_changed_listeners);
+    open.push_back({i, id, view});
   }
-  for (std::size_t n = stack.size(); n > 0; --n) pop_node();
   return result;
 }
 

@@ -192,6 +192,73 @@ TEST_F(DispatchTreeTest, ReuseCopiesARangeMovesListenersAndReportsFocus) {
   EXPECT_EQ(tree.view_node(EntityId{7, 1}), 1u);
 }
 
+// A reused range is rebuilt as pushing its nodes again would: nodes whose parent lies outside the
+// range hang from the current node, a view id that is already the innermost one (the current
+// node's included) is not set again, contexts are copied (the source keeps them) and the stacks
+// end as they began.
+TEST_F(DispatchTreeTest, ReuseRebuildsParentsViewsAndContextsAsPushingWould) {
+  const EntityId outer{3, 1}, inner{9, 1};
+  // 0 (outside every range) > 1 [outer] > 2 [inner, Inner] > 3; 0 > 4 [outer], with a key listener.
+  auto rendered = [&] {
+    DispatchTree t{keymap};
+    t.push_node();
+    t.push_node();
+    t.set_view_id(outer);
+    t.push_node();
+    t.set_view_id(inner);
+    t.set_key_context(key_context_parse("Inner"));
+    t.push_node();
+    t.pop_node();
+    t.pop_node();
+    t.pop_node();
+    t.push_node();
+    t.set_view_id(outer);
+    t.on_key_event(std::make_shared<std::function<void(const InputEvent&, DispatchPhase, Window&, App&)>>());
+    t.pop_node();
+    t.pop_node();
+    return t;
+  };
+  struct Case {
+    const char* name;
+    std::optional<EntityId> current_view;  // of the node the range is reused under
+    std::pair<std::size_t, std::size_t> range;
+    std::vector<std::optional<DispatchNodeId>> parents;  // of the reused nodes, in order
+    std::vector<std::optional<EntityId>> views;
+    std::optional<DispatchNodeId> outer_node, inner_node;
+  };
+  const std::vector<Case> cases{
+      {"under another view", EntityId{5, 1}, {1, 5}, {0u, 1u, 2u, 0u}, {outer, inner, std::nullopt, outer}, 4u, 2u},
+      {"under the view its top nodes have", outer, {1, 5}, {0u, 1u, 2u, 0u},
+       {std::nullopt, inner, std::nullopt, std::nullopt}, 0u, 2u},
+      {"from inside a subtree", std::nullopt, {3, 5}, {0u, 0u}, {std::nullopt, outer}, 2u, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DispatchTree source = rendered();
+    DispatchTree fresh{keymap};
+    fresh.push_node();  // 0, the node the range goes under
+    fresh.set_key_context(key_context_parse("Outer"));
+    if (c.current_view) fresh.set_view_id(*c.current_view);
+    const std::vector<EntityId> views_before(fresh.view_stack().begin(), fresh.view_stack().end());
+    fresh.reuse_subtree(c.range, source, std::nullopt);
+    ASSERT_EQ(fresh.node_count(), 1 + c.parents.size());
+    for (std::size_t k = 0; k < c.parents.size(); ++k) {
+      const DispatchNode& n = fresh.node(1 + k);
+      EXPECT_EQ(n.parent, c.parents[k]) << "node " << 1 + k;
+      EXPECT_EQ(n.view_id, c.views[k]) << "node " << 1 + k;
+      EXPECT_EQ(n.context, source.node(c.range.first + k).context) << "node " << 1 + k;
+      EXPECT_EQ(n.key_listeners.size(), c.range.first + k == 4 ? 1u : 0u) << "node " << 1 + k;
+    }
+    EXPECT_TRUE(source.node(2).context.has_value());
+    EXPECT_TRUE(source.node(4).key_listeners.empty());
+    EXPECT_EQ(fresh.view_node(outer), c.outer_node);
+    EXPECT_EQ(fresh.view_node(inner), c.inner_node);
+    EXPECT_EQ(ids(fresh.node_stack()), (std::vector<DispatchNodeId>{0}));
+    EXPECT_EQ(contexts(fresh.context_stack_now()), (std::vector<std::string>{"[Outer]"}));
+    EXPECT_EQ(std::vector<EntityId>(fresh.view_stack().begin(), fresh.view_stack().end()), views_before);
+  }
+}
+
 // Lookups through the tree: the path's contexts choose, and held keystrokes replay.
 class DispatchKeyTest : public DispatchTreeTest {
  protected:
