@@ -68,6 +68,10 @@ constexpr auto kMayStartBlock = [] {
 inline void Parser::Impl::find_nonspace() {
   // Asked again and again at the same place while a line's blocks are matched and started.
   if (pos == nonspace_pos && col == nonspace_from_col && line_start == nonspace_line) return;
+  scan_nonspace();
+}
+
+void Parser::Impl::scan_nonspace() {
   nonspace_pos = pos;
   nonspace_from_col = col;
   nonspace_line = line_start;
@@ -359,6 +363,7 @@ const LeafText::Segment& LeafText::segment_at(std::size_t p) const {
 }
 
 std::size_t LeafText::copied_source(std::size_t p) const {
+  if (p >= hit_start_ && p < hit_end_) return hit_source_ + std::min(p - hit_start_, hit_length_);
   const Segment& s = segment_at(p);
   return s.src_start + std::min(p - s.buf_start, s.length);
 }

@@ -65,7 +65,10 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   std::string_view s = leaf.buf;
   const std::size_t n = s.size();
 
-  auto append = [&](InlineKind kind, std::size_t start, std::size_t end) -> std::uint32_t {
+  // This and the other helpers marked noinline are called at many places of the scan below (this
+  // one at some thirty): one copy out of line, not one at each, or the scan's common path would
+  // spread over that many more code lines.
+  auto append = [&](InlineKind kind, std::size_t start, std::size_t end) __attribute__((noinline)) -> std::uint32_t {
     auto k = static_cast<std::uint32_t>(inlines.size());
     Inline& x = inlines.emplace_back();
     x.kind = kind;
@@ -108,7 +111,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
     inlines.emplace_back().kind = kind;
     return k;
   };
-  auto own_text = [&](std::string_view t, std::size_t start, std::size_t end) {
+  auto own_text = [&](std::string_view t, std::size_t start, std::size_t end) __attribute__((noinline)) {
     std::uint32_t k = append(InlineKind::Own, start, end);
     inlines[k].text = t;
   };
@@ -244,7 +247,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   };
 
   auto flanking = [&](std::size_t start, std::size_t end, bool& left, bool& right, bool& prev_punct,
-                      bool& next_punct) {
+                      bool& next_punct) __attribute__((noinline)) {
     char32_t before = start == 0 ? U'\n' : decode_before(s, start);
     std::size_t len = 0;
     char32_t after = end >= n ? U'\n' : decode_at(s, end, len);
@@ -267,7 +270,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   // reference that a "(" makes a link): only one that a byte follows.
   // With no bracket open, the closers so far may be matched now, as the pass at the end would: no
   // enclosing link can form around them any more. Openers left unmatched keep a place unsafe.
-  auto candidate = [&](std::size_t at) {
+  auto candidate = [&](std::size_t at) __attribute__((noinline)) {
     if (!track || poisoned || at >= n || !sc.brackets.empty()) return;
     if (sc.open_delims != 0 && sc.unsettled && sc.live_delims <= 64) {
       process_emphasis(kNone, true);

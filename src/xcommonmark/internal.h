@@ -110,12 +110,13 @@ struct LeafText {
   };
   std::vector<Segment> segments;  // copy only
 
+  // A copy's lookup stays out of line: a view is the common leaf, and the walk asks at a dozen
+  // places of its hot path.
   std::size_t source(std::size_t p) const {
-    if (!copied) return base + p;
-    if (p >= hit_start_ && p < hit_end_) return hit_source_ + std::min(p - hit_start_, hit_length_);
+    if (!copied) [[likely]] return base + p;
     return copied_source(p);
   }
-  std::size_t copied_source(std::size_t p) const;
+  [[gnu::noinline]] std::size_t copied_source(std::size_t p) const;
   // The source range of the line ending at buf[p].
   std::pair<std::size_t, std::size_t> line_end(std::size_t p) const;
   void clear_segments() {
@@ -354,6 +355,9 @@ struct Parser::Impl {
   bool parse_metadata();
   void process_line();
   void find_nonspace();
+  // The scan itself, out of line: find_nonspace is asked at a dozen places of a line's pass, mostly
+  // answered by its memo, and a copy of the loop at each would crowd the pass's hot code.
+  [[gnu::noinline]] void scan_nonspace();
   void advance(std::size_t count, bool columns);
   void advance_to_nonspace();
   std::uint32_t add_block(Block type, std::size_t start);

@@ -143,6 +143,22 @@ Text 4 8 text="lazy"
 End:Paragraph 2 9
 End:BlockQuote 0 9
 )ev"},
+    // A paragraph whose lines the quote's markers part: its texts map back through the copy.
+    {"block quote paragraph over marked lines", "> a\n> b *c* d\n> e\n", R"ev(
+Start:BlockQuote 0 18
+Start:Paragraph 2 18
+Text 2 3 text="a"
+SoftBreak 3 4
+Text 6 8 text="b "
+Start:Emphasis 8 11
+Text 9 10 text="c"
+End:Emphasis 8 11
+Text 11 13 text=" d"
+SoftBreak 13 14
+Text 16 17 text="e"
+End:Paragraph 2 18
+End:BlockQuote 0 18
+)ev"},
     {"link and image with destination and title", "[a](/u \"t\") ![i](/p)", R"ev(
 Start:Paragraph 0 20
 Start:Link 0 11 type=inline dest="/u" title="t"

@@ -197,6 +197,17 @@ class Converter {
   }
   void cover_open_links(std::uint64_t start, std::uint64_t end);
   void top_level(const xcommonmark::Event& e);
+  // The rare events' work, out of line: a few events of a delta's hundred mark a point and most
+  // replies hold no HTML, and inlined here they would spread every event's common path over
+  // more code lines than it runs.
+  [[gnu::noinline]] void mark_points(const xcommonmark::Event& e);
+  [[gnu::noinline, gnu::cold]] void html(const xcommonmark::Event& e);
+  // A text's rarer cases, out of line for the same reason: an image's description, a code
+  // block's text, and the addresses found in a plain text (returns where the text after the last
+  // one starts).
+  [[gnu::noinline, gnu::cold]] void image_alt_text(RichTextTag& last_tag, std::string_view t);
+  [[gnu::noinline]] void code_block_text(CodeBlockTag* block, const xcommonmark::Event& e);
+  [[gnu::noinline]] std::uint64_t push_found_links(const xcommonmark::Event& e, std::string_view s);
 
   Point point(std::size_t text_from = SIZE_MAX) const {
     return Point{base_ + out.size(), rich_text_ix_,
@@ -277,11 +288,7 @@ void Converter::event(const xcommonmark::Event& in) {
   }
   const xcommonmark::Event& e = *ep;
   if (e.kind == EventKind::Start && e.tag().kind == TagKind::MetadataBlock) metadata_open_ = false;
-  if (e.resume != 0 && !metadata_open_) {
-    const std::size_t text_from = e.kind == EventKind::Text ? e.start : SIZE_MAX;
-    if (e.resume & xcommonmark::kResumeDeep) deep = point(text_from);
-    if (e.resume & xcommonmark::kResumeTop) top = point(text_from);
-  }
+  if (e.resume != 0 && !metadata_open_) mark_points(e);
   switch (e.kind) {
     case EventKind::Start:
       top_level(e);
@@ -304,13 +311,7 @@ void Converter::event(const xcommonmark::Event& in) {
       break;
     }
     case EventKind::Html:
-    case EventKind::InlineHtml: {
-      std::vector<RichTextMarkup>& html = html_scratch_;
-      html.clear();
-      compute_html(e.start, e.end, rich_text_ix_, e.text(), html);
-      for (RichTextMarkup& m : html) push(std::move(m));
-      break;
-    }
+    case EventKind::InlineHtml: html(e); break;
     case EventKind::FootnoteReference: push(markup::FootnoteReference{}); break;
     case EventKind::SoftBreak:
       push(markup::SoftBreak{{e.start, rich_text_ix_}});
@@ -329,6 +330,19 @@ void Converter::event(const xcommonmark::Event& in) {
     }
     case EventKind::TaskListMarker: push(markup::TaskListMarker{e.payload.checked}); break;
   }
+}
+
+void Converter::mark_points(const xcommonmark::Event& e) {
+  const std::size_t text_from = e.kind == EventKind::Text ? e.start : SIZE_MAX;
+  if (e.resume & xcommonmark::kResumeDeep) deep = point(text_from);
+  if (e.resume & xcommonmark::kResumeTop) top = point(text_from);
+}
+
+void Converter::html(const xcommonmark::Event& e) {
+  std::vector<RichTextMarkup>& out_html = html_scratch_;
+  out_html.clear();
+  compute_html(e.start, e.end, rich_text_ix_, e.text(), out_html);
+  for (RichTextMarkup& m : out_html) push(std::move(m));
 }
 
 void Converter::cover_open_links(std::uint64_t start, std::uint64_t end) {
@@ -532,25 +546,11 @@ void Converter::text(const xcommonmark::Event& e) {
   const std::string_view s = source_.substr(e.start, e.end - e.start);
   RichTextTag* last_tag = out.empty() ? nullptr : std::get_if<RichTextTag>(&out.back());
   if (last_tag && last_tag->kind == RichTextTagKind::Image) {
-    // The description right after an image's start is its alternative text.
-    ImageTag image = *last_tag->image();
-    image.alt_text = SharedString(t);
-    *last_tag = RichTextTag::new_image(std::move(image));
+    image_alt_text(*last_tag, t);
     return;
   }
   if (CodeBlockTag* block = last_tag ? last_tag->code_block() : nullptr) {
-    RichTextRange& range = block->text_rich_text_range;
-    const bool first = range.start.utf8_ix == 0;
-    if (first) range.start = {e.start, r};
-    if (!code_differs_ && (t != s || (!first && e.start != code_next_))) {
-      // From here on the code is the parser's text, not one source range.
-      code_differs_ = true;
-      code_text_.assign(first ? std::string_view() : source_.substr(range.start.utf8_ix, code_next_ - range.start.utf8_ix));
-    }
-    if (code_differs_) code_text_.append(t);
-    code_next_ = e.end;
-    range.end = {e.end, r + t.size()};
-    rich_text_ix_ = r + t.size();
+    code_block_text(block, e);
     return;
   }
   cover_links(e.start, e.end);
@@ -564,7 +564,40 @@ void Converter::text(const xcommonmark::Event& e) {
   // Every address the finder reports holds a scheme's "://" or a mail "@": most texts have
   // neither, and need no search (nor its list). A ":" alone ("Note:") is no address.
   const bool may_link = s.find("://") != std::string_view::npos || s.find('@') != std::string_view::npos;
-  for (const xlinkify::Link& found : may_link ? xlinkify::find_links(s) : std::vector<xlinkify::Link>()) {
+  if (may_link) c = push_found_links(e, s);
+  if (c < e.end) push(markup::Text{{{c, r + (c - e.start)}, {e.end, r + t.size()}}, std::nullopt});
+  rich_text_ix_ = r + t.size();
+}
+
+void Converter::image_alt_text(RichTextTag& last_tag, std::string_view t) {
+  // The description right after an image's start is its alternative text.
+  ImageTag image = *last_tag.image();
+  image.alt_text = SharedString(t);
+  last_tag = RichTextTag::new_image(std::move(image));
+}
+
+void Converter::code_block_text(CodeBlockTag* block, const xcommonmark::Event& e) {
+  const std::string_view t = e.text();
+  const std::uint64_t r = rich_text_ix_;
+  const std::string_view s = source_.substr(e.start, e.end - e.start);
+  RichTextRange& range = block->text_rich_text_range;
+  const bool first = range.start.utf8_ix == 0;
+  if (first) range.start = {e.start, r};
+  if (!code_differs_ && (t != s || (!first && e.start != code_next_))) {
+    // From here on the code is the parser's text, not one source range.
+    code_differs_ = true;
+    code_text_.assign(first ? std::string_view() : source_.substr(range.start.utf8_ix, code_next_ - range.start.utf8_ix));
+  }
+  if (code_differs_) code_text_.append(t);
+  code_next_ = e.end;
+  range.end = {e.end, r + t.size()};
+  rich_text_ix_ = r + t.size();
+}
+
+std::uint64_t Converter::push_found_links(const xcommonmark::Event& e, std::string_view s) {
+  const std::uint64_t r = rich_text_ix_;
+  std::uint64_t c = e.start;
+  for (const xlinkify::Link& found : xlinkify::find_links(s)) {
     const std::uint64_t a = e.start + found.start, b = e.start + found.end;
     const std::uint64_t o = a - e.start;
     if (debug_) [[unlikely]] XLOG_DEBUG(kTarget, "link_utf8_range=" + std::to_string(a) + ".." + std::to_string(b));
@@ -576,8 +609,7 @@ void Converter::text(const xcommonmark::Event& e) {
     push(RichTextSpanEnd{RichTextSpanKind::Link, {b, r + (b - e.start)}});
     c = b;
   }
-  if (c < e.end) push(markup::Text{{{c, r + (c - e.start)}, {e.end, r + t.size()}}, std::nullopt});
-  rich_text_ix_ = r + t.size();
+  return c;
 }
 
 void Converter::code(const xcommonmark::Event& e) {
@@ -1041,10 +1073,9 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     c.event(*e);
     // The first event from a point inside a text was not that text: the rest does not count.
     if (c.mismatch) [[unlikely]] break;
-    if (stopped()) {
+    if (stopped()) [[unlikely]] {
       // Nothing to fall back to: the end leaves no markups.
-      tail_list->clear();
-      if (tail_list->capacity() > kTailRoom) tail_list->shrink_to_fit();
+      drop_list(*tail_list);
       abandon();
       return true;
     }
@@ -1087,54 +1118,27 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   // The last block's markups: a list of their own when built in chunks; else they stay where they
   // were built, and the blocks that ended go to the store moved out of that list (no list of their
   // own to allocate).
-  std::shared_ptr<std::vector<RichTextMarkup>> rest;
-  if (chunked) {
-    if (local < c.out.size()) {
-      rest = free_tail();
-      rest->reserve(c.out.size() - local);
-      for (std::size_t i = local; i < c.out.size(); ++i) rest->push_back(c.out.take(i));
-    }
-  } else if (local != tail_list->size()) {
-    // The rest stays in the list it was built in, moved to its front once the stable markups went
-    // to the store: a delta after a frame touches no second list (nor frees one's old markups).
-    rest = std::move(tail);
-  }
-  if (c.has_code_block() && rest) {
-    // A code block's markup holds its drawn layout: kept here, it would outlive the frames that
-    // show it and be freed by the next refill instead of by its last reader.
-    std::erase(tails_, rest);
-  }
-  if (chunked) {
-    // The rest to the store chunk by chunk.
-    const std::size_t built = c.out.size();
-    markups_ = RichTextMarkups::extend(markups_, base, std::move(c.out).take_chunks(), std::min(local, built),
-                                       std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
+  if (chunked) [[unlikely]] {
+    store_chunked(c, base, local);
   } else {
+    std::shared_ptr<std::vector<RichTextMarkup>> rest;
+    if (local != tail_list->size()) {
+      // The rest stays in the list it was built in, moved to its front once the stable markups went
+      // to the store: a delta after a frame touches no second list (nor frees one's old markups).
+      rest = std::move(tail);
+    }
+    if (c.has_code_block() && rest) [[unlikely]] forget_tail(rest);
     const bool rest_in_tail = rest.get() == tail_list;
     markups_ = RichTextMarkups::extend(markups_, base, std::span<RichTextMarkup>(tail_list->data(), local),
                                        std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
     if (rest_in_tail) {
       tail_list->erase(tail_list->begin(), tail_list->begin() + static_cast<std::ptrdiff_t>(local));
-      if (tail_list->capacity() > tail_list->size() + kTailRoom) tail_list->shrink_to_fit();
+      if (tail_list->capacity() > tail_list->size() + kTailRoom) [[unlikely]] tail_list->shrink_to_fit();
     } else if (local != 0) {
-      tail_list->clear();
-      if (tail_list->capacity() > kTailRoom) tail_list->shrink_to_fit();
+      drop_list(*tail_list);
     }
   }
-  if (c.table_patch) {
-    // The open table's tag went to the store before its last rows arrived: read with its count.
-    // Most deltas add no row, and a patch copies the list's patches: none when the count holds.
-    const RichTextMarkup stored_markup = markups_.stable_markup(c.table_patch->first);
-    const auto* stored = std::get_if<RichTextTag>(&stored_markup);
-    const TableTag* stored_table = stored ? stored->table() : nullptr;
-    if (!stored_table || stored_table->row_count != c.table_patch->second) {
-      RichTextMarkup tag = markups_[c.table_patch->first];
-      if (auto* t = std::get_if<RichTextTag>(&tag)) {
-        if (TableTag* table = t->table()) table->row_count = c.table_patch->second;
-      }
-      markups_.patch(c.table_patch->first, std::move(tag));
-    }
-  }
+  if (c.table_patch) patch_table(c.table_patch->first, c.table_patch->second);
   open_fence_.reset();
   if (c.last_fence && resume_.utf8_ix == c.last_fence->start &&
       (!resume_.point || resume_.point.between_top_level_blocks()) && fence_is_open(text, *c.last_fence)) {
@@ -1143,6 +1147,47 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   markdown_ = markdown;
   release_parser_room(text.size() - std::min(read_from, text.size()));
   return true;
+}
+
+template <class C>
+void MarkdownConversion::store_chunked(C& c, std::size_t base, std::size_t local) {
+  std::shared_ptr<std::vector<RichTextMarkup>> rest;
+  if (local < c.out.size()) {
+    rest = free_tail();
+    rest->reserve(c.out.size() - local);
+    for (std::size_t i = local; i < c.out.size(); ++i) rest->push_back(c.out.take(i));
+  }
+  if (c.has_code_block() && rest) forget_tail(rest);
+  // The rest to the store chunk by chunk.
+  const std::size_t built = c.out.size();
+  markups_ = RichTextMarkups::extend(markups_, base, std::move(c.out).take_chunks(), std::min(local, built),
+                                     std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
+}
+
+void MarkdownConversion::forget_tail(const std::shared_ptr<std::vector<RichTextMarkup>>& list) {
+  // A code block's markup holds its drawn layout: kept here, it would outlive the frames that
+  // show it and be freed by the next refill instead of by its last reader.
+  std::erase(tails_, list);
+}
+
+void MarkdownConversion::patch_table(std::size_t tag_ix, std::uint64_t row_count) {
+  // The open table's tag went to the store before its last rows arrived: read with its count.
+  // Most deltas add no row, and a patch copies the list's patches: none when the count holds.
+  const RichTextMarkup stored_markup = markups_.stable_markup(tag_ix);
+  const auto* stored = std::get_if<RichTextTag>(&stored_markup);
+  const TableTag* stored_table = stored ? stored->table() : nullptr;
+  if (!stored_table || stored_table->row_count != row_count) {
+    RichTextMarkup tag = markups_[tag_ix];
+    if (auto* t = std::get_if<RichTextTag>(&tag)) {
+      if (TableTag* table = t->table()) table->row_count = row_count;
+    }
+    markups_.patch(tag_ix, std::move(tag));
+  }
+}
+
+void MarkdownConversion::drop_list(std::vector<RichTextMarkup>& list) {
+  list.clear();
+  if (list.capacity() > kTailRoom) list.shrink_to_fit();
 }
 
 void MarkdownConversion::abandon() {

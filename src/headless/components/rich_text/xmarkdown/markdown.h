@@ -266,6 +266,15 @@ class MarkdownConversion {
   std::atomic<bool> stopped_{false};
   bool stopped() const noexcept { return stopped_.load(std::memory_order_relaxed); }
   void abandon();
+  // Out of line, so that a delta's common path through convert_from stays on few code lines: a
+  // table's row count read again at a delta that may have added a row, and a list emptied of
+  // what it held (beyond its small room, its buffer too).
+  [[gnu::noinline]] void patch_table(std::size_t tag_ix, std::uint64_t row_count);
+  [[gnu::noinline]] static void drop_list(std::vector<RichTextMarkup>& list);
+  // A long stretch's markups (built in chunks) to the store; a list no longer kept to refill.
+  template <class C>
+  [[gnu::noinline, gnu::cold]] void store_chunked(C& converter, std::size_t base, std::size_t local);
+  [[gnu::noinline, gnu::cold]] void forget_tail(const std::shared_ptr<std::vector<RichTextMarkup>>& list);
 };
 
 }  // namespace headless
