@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace zazi {
 namespace {
-
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
 // An empty `inner` lies in anything; a NaN edge in neither.
 bool contains(const ClipRect& outer, const ClipRect& inner) {
@@ -38,23 +35,8 @@ bool scissor_of(const ClipItem& item, const ClipRect& target, ClipRect& out) {
 
 }  // namespace
 
-bool is_empty(const ClipRect& r) { return !(r.right > r.left) || !(r.bottom > r.top); }
-
-ClipRect intersect(const ClipRect& a, const ClipRect& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
 ClipRect clip_extent(const Underline& underline) { return clip_rect(underline.bounds); }
 ClipRect clip_extent(const PolychromeSprite& sprite) { return clip_rect(sprite.bounds); }
-
-ClipRect clip_extent(const MonochromeSprite& sprite) {
-  const TransformationMatrix& t = sprite.transformation;
-  if (t.rotation_scale != TransformationMatrix::unit().rotation_scale) return {-kInfinity, -kInfinity, kInfinity, kInfinity};
-  // The shader moves each corner after placing it.
-  const ClipRect placed = clip_rect(sprite.bounds);
-  return {placed.left + t.translation[0], placed.top + t.translation[1], placed.right + t.translation[0],
-          placed.bottom + t.translation[1]};
-}
 
 ClipRect clip_extent(const Shadow& shadow) {
   if (shadow.inset == 1) return clip_rect(shadow.element_bounds);

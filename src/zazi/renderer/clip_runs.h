@@ -4,7 +4,9 @@
 // vertex of it is clipped, so a glyph cut by the scroll column's edge made every glyph of the frame
 // three times dearer. A draw whose cut rectangles share one mask on whole pixels is scissored to it
 // instead, which covers exactly the pixels the planes keep; only the rest keeps the planes.
+#include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -23,9 +25,12 @@ inline ClipRect clip_rect(const ScaledBounds& b) {
           b.origin.y.value + b.size.height.value};
 }
 
-// No pixel inside (a NaN edge counts as none).
-bool is_empty(const ClipRect& r);
-ClipRect intersect(const ClipRect& a, const ClipRect& b);
+// No pixel inside (a NaN edge counts as none). Inline, as the two below: a pass over damage asks
+// them of every sprite of the scene, and the calls cost more than the comparisons.
+inline bool is_empty(const ClipRect& r) { return !(r.right > r.left) || !(r.bottom > r.top); }
+inline ClipRect intersect(const ClipRect& a, const ClipRect& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
 
 // What one rectangle covers at most (`extent`, where its vertices go) and the mask it is clipped to.
 struct ClipItem {
@@ -56,7 +61,17 @@ void clip_runs(std::span<const ClipItem> items, int width, int height, std::vect
 // A transformation other than a translation gives an unbounded extent.
 inline ClipRect clip_extent(const Quad& quad) { return clip_rect(quad.bounds); }
 ClipRect clip_extent(const Underline& underline);
-ClipRect clip_extent(const MonochromeSprite& sprite);
+inline ClipRect clip_extent(const MonochromeSprite& sprite) {
+  const TransformationMatrix& t = sprite.transformation;
+  if (t.rotation_scale != TransformationMatrix::unit().rotation_scale) {
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    return {-kInfinity, -kInfinity, kInfinity, kInfinity};
+  }
+  // The shader moves each corner after placing it.
+  const ClipRect placed = clip_rect(sprite.bounds);
+  return {placed.left + t.translation[0], placed.top + t.translation[1], placed.right + t.translation[0],
+          placed.bottom + t.translation[1]};
+}
 ClipRect clip_extent(const PolychromeSprite& sprite);
 ClipRect clip_extent(const Shadow& shadow);
 

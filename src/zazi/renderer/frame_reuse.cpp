@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <tuple>
 
 #include "zazi/renderer/clip_runs.h"
@@ -204,11 +205,27 @@ std::vector<PixelRect> merge_damage(std::vector<PixelRect> rects) {
     }
   }
   rects.resize(kept);
+  // Each rectangle given back is then cut to the pixels of these it holds: the grid's cells, and
+  // the joins below, reach past them (a scroll's strip of 60 rows became four cells of 16, and the
+  // rasteriser, the read-back and the server pay for every pixel drawn).
+  const std::vector<PixelRect> given = rects;
+  auto tightened = [&](std::vector<PixelRect> out) {
+    for (PixelRect& r : out) {
+      std::optional<PixelRect> held;
+      for (const PixelRect& g : given) {
+        const PixelRect part = intersect(g, r);
+        if (!part.empty()) held = held ? bounding(*held, part) : part;
+      }
+      r = held.value_or(PixelRect{});
+    }
+    std::erase_if(out, [](const PixelRect& r) { return r.empty(); });
+    return out;
+  };
   if (rects.size() > 32) rects = coarsened(rects);
   if (rects.size() > 64) {
     PixelRect all = rects.front();
     for (const PixelRect& r : rects) all = bounding(all, r);
-    return {all};
+    return tightened({all});
   }
   while (rects.size() > 1) {
     std::size_t best_i = 0, best_j = 0;
@@ -227,7 +244,7 @@ std::vector<PixelRect> merge_damage(std::vector<PixelRect> rects) {
     rects[best_i] = bounding(rects[best_i], rects[best_j]);
     rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(best_j));
   }
-  return rects;
+  return tightened(std::move(rects));
 }
 
 PixelRect intersect(const PixelRect& a, const PixelRect& b) {

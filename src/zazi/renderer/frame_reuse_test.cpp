@@ -158,6 +158,10 @@ TEST(FrameReuse, MergesDamageIntoFewPasses) {
   for (int top : {48, 400}) {
     for (int k = 0; k < 60; ++k) glyph_lines.push_back({16 + k * 9, top + k % 3, 24 + k * 9, top + 12});
   }
+  // A scroll's strip of 60 rows off the grid of cells, the glyphs of the rows it uncovered and a
+  // moved scrollbar thumb beside it: drawn as the strip and the thumb, no row or column more.
+  std::vector<PixelRect> scrolled{{16, 50, 884, 110}, {884, 274, 892, 378}, {884, 202, 892, 306}};
+  for (int k = 0; k < 40; ++k) scrolled.push_back({20 + k * 20, 60 + k % 4, 28 + k * 20, 74});
   struct Case {
     const char* what;
     std::vector<PixelRect> rects;
@@ -172,6 +176,7 @@ TEST(FrameReuse, MergesDamageIntoFewPasses) {
       {"nested", {{0, 0, 100, 100}, {10, 10, 20, 20}}, 1, 10000},
       {"empty ones dropped", {{5, 5, 5, 50}, {0, 0, 10, 10}, {3, 9, 1, 20}}, 1, 100},
       {"glyph lines", glyph_lines, 2, 2 * 16 * 560},
+      {"a scroll's strip", scrolled, 2, 868 * 60 + 8 * 176},
   };
   for (const Case& c : cases) {
     const std::vector<PixelRect> merged = merge_damage(c.rects);
