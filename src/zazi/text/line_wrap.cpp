@@ -123,11 +123,11 @@ void flatten(const LineLayout& layout, std::string_view text, std::vector<Entry>
   }
 }
 
-// line_break_before with the character's class known.
-inline bool break_before(char32_t before_previous, char32_t previous, const Entry& e) noexcept {
-  if (e.ch == '/') return false;  // LB13
-  if (previous == '/') return breaks_after_solidus(before_previous, e.ch);
-  return e.word ? previous == ' ' : e.ch != ' ';
+// line_break_before with the character's class known (the walk takes it from its entry).
+inline bool break_before(char32_t before_previous, char32_t previous, char32_t c, bool word) noexcept {
+  if (c == '/') return false;  // LB13
+  if (previous == '/') return breaks_after_solidus(before_previous, c);
+  return word ? previous == ' ' : c != ' ';
 }
 
 // Whether the walk would break the line nowhere: no glyph ends past the width as the walk measures
@@ -154,9 +154,7 @@ bool fits_unbroken(const LineLayout& layout, std::string_view text, Pixels wrap_
 }  // namespace
 
 bool line_break_before(char32_t before_previous, char32_t previous, char32_t c) noexcept {
-  if (c == '/') return false;  // LB13
-  if (previous == '/') return breaks_after_solidus(before_previous, c);
-  return word_char(c) ? previous == ' ' : c != ' ';
+  return break_before(before_previous, previous, c, word_char(c));
 }
 
 void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap_width,
@@ -223,7 +221,7 @@ void line_box_state_wrap(LineBoxState& state, std::string_view text, Pixels wrap
         XLOG_DEBUG(kTarget, "segment_glyph.utf8_ix=" + std::to_string(e.utf8_ix) + ", is_word_char=" + (word ? "true" : "false"));
       }
       const BreakAt here{k, e.run_ix, e.glyph_ix, e.utf8_ix, e.x};
-      if (break_before(before_previous, previous, e)) word_start = here;
+      if (break_before(before_previous, previous, e.ch, e.word)) word_start = here;
       before_previous = previous;
       previous = e.ch;
       max_line_height = geometry::max(max_line_height, e.line_height);
