@@ -57,13 +57,20 @@ struct ClipRun {
 // pixels; the runs cover every item once, in order.
 void clip_runs(std::span<const ClipItem> items, int width, int height, std::vector<ClipRun>& out);
 
+// No rotation or scale, at most a translation: the four entries compared as floats, as the arrays'
+// own == does, without its loop (asked of every glyph of a frame, twice).
+inline bool moves_only(const TransformationMatrix& t) {
+  const auto& m = t.rotation_scale;
+  return m[0][0] == 1.0f && m[0][1] == 0.0f && m[1][0] == 0.0f && m[1][1] == 1.0f;
+}
+
 // Where each kind's vertices go: its bounds, a transformed sprite's moved bounds, a shadow's blur.
 // A transformation other than a translation gives an unbounded extent.
 inline ClipRect clip_extent(const Quad& quad) { return clip_rect(quad.bounds); }
 ClipRect clip_extent(const Underline& underline);
 inline ClipRect clip_extent(const MonochromeSprite& sprite) {
   const TransformationMatrix& t = sprite.transformation;
-  if (t.rotation_scale != TransformationMatrix::unit().rotation_scale) {
+  if (!moves_only(t)) {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     return {-kInfinity, -kInfinity, kInfinity, kInfinity};
   }
