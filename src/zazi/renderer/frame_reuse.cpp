@@ -25,12 +25,6 @@ template <class T>
 void move_down(T& p, float dy) {
   p.bounds.origin.y.value += dy;
 }
-std::uint64_t mix(std::uint64_t h, float v) {
-  std::uint32_t w;
-  std::memcpy(&w, &v, 4);
-  h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-  return h ^ (h >> 31);
-}
 
 // Per word of a T, the bits base_hash keeps: all but the draw order, the mask and the vertical
 // positions. Known while compiling, so that a word kept whole is read without a mask and one
@@ -115,24 +109,30 @@ std::uint64_t base_hash(const T& p) {
   static_assert(sizeof(T) % 4 == 0);
   return base_hash(p, std::make_index_sequence<(hashed_words<T>().size() + 1) / 2>{});
 }
+std::uint64_t bits_of(float v) {
+  std::uint32_t w;
+  std::memcpy(&w, &v, 4);
+  return w;
+}
 // Every byte but the mask, the primitive moved down by `dy`.
 template <class T>
 std::uint64_t unmasked_hash(std::uint64_t base, const T& p, float dy = 0) {
-  std::uint64_t h = mix(base, p.bounds.origin.y.value + dy);
-  if constexpr (std::is_same_v<T, Shadow>) h = mix(h, p.element_bounds.origin.y.value + dy);
-  return h;
+  std::uint64_t y = bits_of(p.bounds.origin.y.value + dy);
+  if constexpr (std::is_same_v<T, Shadow>) y |= bits_of(p.element_bounds.origin.y.value + dy) << 32;
+  return fold_pair(base, y, 0x2545F4914F6CDD1Dull);
 }
 template <class T>
 std::uint64_t exact_hash(std::uint64_t unmasked, const T& p) {
-  const ScaledBounds& m = p.content_mask.bounds;
-  return mix(mix(mix(mix(unmasked, m.origin.x.value), m.origin.y.value), m.size.width.value), m.size.height.value);
+  std::uint64_t origin, size;
+  static_assert(sizeof(ScaledBounds) == 16);
+  std::memcpy(&origin, &p.content_mask.bounds, 8);
+  std::memcpy(&size, reinterpret_cast<const unsigned char*>(&p.content_mask.bounds) + 8, 8);
+  return fold_pair(unmasked, origin, size);
 }
 // What a move leaves alike: all but the vertical positions, and of the mask its columns. A mask's
 // height can change as it moves: the top edge of a group that clips its rows scrolling into view.
-template <class T>
-std::uint64_t shape_hash(std::uint64_t base, const T& p) {
-  const ScaledBounds& m = p.content_mask.bounds;
-  return mix(mix(base ^ 0x5851F42D4C957F2Dull, m.origin.x.value), m.size.width.value);
+std::uint64_t shape_hash(std::uint64_t base, const ScaledBounds& m) {
+  return fold_pair(base ^ 0x5851F42D4C957F2Dull, bits_of(m.origin.x.value) | bits_of(m.size.width.value) << 32, 0);
 }
 
 // Fills and patterns laid out from the target rather than from the primitive would not move with it.
@@ -294,6 +294,21 @@ bool contains(const PixelRect& outer, const PixelRect& inner) {
   return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
+// Empty chains for `items` items: at least twice as many buckets.
+void FrameRecord::start_chains(Chains& chains, std::size_t items) {
+  std::size_t buckets = 16;
+  while (buckets < items * 2) buckets *= 2;
+  chains.first.assign(buckets, -1);
+  chains.next.assign(items, -1);
+  chains.mask = buckets - 1;
+}
+
+void FrameRecord::link(Chains& chains, std::uint64_t hash, std::size_t i) {
+  std::int32_t& head = chains.first[hash & chains.mask];
+  chains.next[i] = head;
+  head = static_cast<std::int32_t>(i);
+}
+
 void FrameRecord::record(const Scene& scene, int width, int height) {
   source_.reset();
   own_shadows_.assign(scene.shadows().begin(), scene.shadows().end());
@@ -331,8 +346,10 @@ FrameRecord::FrameRecord(const FrameRecord& other)
       has_surfaces_(other.has_surfaces_),
       items_(other.items_),
       by_exact_(other.by_exact_),
-      by_shape_(other.by_shape_),
       by_unmasked_(other.by_unmasked_),
+      shapes_(other.shapes_),
+      by_shape_(other.by_shape_),
+      shapes_linked_(other.shapes_linked_),
       source_(other.source_),
       shadows_(other.shadows_),
       quads_(other.quads_),
@@ -361,6 +378,7 @@ void FrameRecord::let_go() {
   monochrome_ = {};
   polychrome_ = {};
   items_.clear();
+  shapes_linked_ = false;
 }
 
 // A kind's batches, one after the other, are its whole list in order: an item names its primitive
@@ -398,7 +416,6 @@ void FrameRecord::record_items(const Scene& scene, int width, int height) {
           item.base = base_hash(primitive);
           item.unmasked = unmasked_hash(item.base, primitive);
           item.exact = exact_hash(item.unmasked, primitive);
-          item.shape = shape_hash(item.base, primitive);
           item.visible = visible(clip_extent(primitive), primitive.content_mask);
           item.movable = is_movable(primitive);
           item.top = primitive.bounds.origin.y.value;
@@ -407,27 +424,28 @@ void FrameRecord::record_items(const Scene& scene, int width, int height) {
       }
     });
   }
-  std::size_t buckets = 16;
-  while (buckets < items_.size() * 2) buckets *= 2;
-  for (Chains* chains : {&by_exact_, &by_shape_, &by_unmasked_}) {
-    chains->first.assign(buckets, -1);
-    chains->next.assign(items_.size(), -1);
-    chains->mask = buckets - 1;
-  }
-  auto link = [](Chains& chains, std::uint64_t hash, std::size_t i) {
-    std::int32_t& head = chains.first[hash & chains.mask];
-    chains.next[i] = head;
-    head = static_cast<std::int32_t>(i);
-  };
+  shapes_linked_ = false;
+  for (Chains* chains : {&by_exact_, &by_unmasked_}) start_chains(*chains, items_.size());
   // Linked from the last item back, so that each chain runs in drawing order.
   for (std::size_t i = items_.size(); i-- > 0;) {
     const Item& item = items_[i];
     if (!item.comparable()) continue;
     link(by_exact_, item.exact, i);
     if (!item.movable) continue;
-    link(by_shape_, item.shape, i);
     link(by_unmasked_, item.unmasked, i);
   }
+}
+
+const FrameRecord::Chains& FrameRecord::shapes() const {
+  if (shapes_linked_) return by_shape_;
+  shapes_.resize(items_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) shapes_[i] = shape_hash(items_[i].base, items_[i].mask);
+  start_chains(by_shape_, items_.size());
+  for (std::size_t i = items_.size(); i-- > 0;) {
+    if (items_[i].comparable() && items_[i].movable) link(by_shape_, shapes_[i], i);
+  }
+  shapes_linked_ = true;
+  return by_shape_;
 }
 
 std::optional<RegionMove> moved_groups(std::span<const PlacedGroup> last, std::span<const PlacedGroup> next, int width,
@@ -678,21 +696,20 @@ class FramePlanner {
            static_cast<float>(region.right) <= v.right && static_cast<float>(region.bottom) <= v.bottom;
   }
 
-  // Calls `f(j)` for each last item `j` whose `key` hash is `hash`, in drawing order, until it
+  // Calls `f(j)` for each last item `j` whose hash `key(j)` is `hash`, in drawing order, until it
   // answers true.
-  template <class F>
-  void each(const FrameRecord::Chains& chains, std::uint64_t FrameRecord::Item::*key, std::uint64_t hash, F&& f) const {
+  template <class Key, class F>
+  void each(const FrameRecord::Chains& chains, Key&& key, std::uint64_t hash, F&& f) const {
     if (chains.first.empty()) return;
     for (std::int32_t j = chains.first[hash & chains.mask]; j >= 0; j = chains.next[static_cast<std::size_t>(j)]) {
-      if (last_.items_[static_cast<std::size_t>(j)].*key == hash && f(static_cast<std::size_t>(j))) return;
+      if (key(static_cast<std::size_t>(j)) == hash && f(static_cast<std::size_t>(j))) return;
     }
   }
-
   void match_exact() {
     for (std::size_t i = 0; i < next_.items_.size(); ++i) {
       const FrameRecord::Item& item = next_.items_[i];
       if (!item.comparable()) continue;
-      each(last_.by_exact_, &FrameRecord::Item::exact, item.exact, [&](std::size_t j) {
+      each(last_.by_exact_, [&](std::size_t j) { return last_.items_[j].exact; }, item.exact, [&](std::size_t j) {
         if (used_[j] || !same(i, j)) return false;
         match_[i] = static_cast<int>(j);
         used_[j] = 1;
@@ -705,7 +722,9 @@ class FramePlanner {
   template <class F>
   void candidates(std::size_t i, F&& f) const {
     int tried = 0;
-    each(last_.by_shape_, &FrameRecord::Item::shape, next_.items_[i].shape, [&](std::size_t j) {
+    const FrameRecord::Chains& shapes = last_.shapes();
+    const FrameRecord::Item& item = next_.items_[i];
+    each(shapes, [&](std::size_t j) { return last_.shapes_[j]; }, shape_hash(item.base, item.mask), [&](std::size_t j) {
       if (used_[j]) return false;
       return ++tried > 8 || f(j);
     });
@@ -826,7 +845,7 @@ class FramePlanner {
         using T = typename decltype(t)::type;
         return unmasked_hash(item.base, next_.primitives<T>()[item.index], static_cast<float>(-move.dy));
       });
-      each(last_.by_unmasked_, &FrameRecord::Item::unmasked, h, [&](std::size_t j) {
+      each(last_.by_unmasked_, [&](std::size_t j) { return last_.items_[j].unmasked; }, h, [&](std::size_t j) {
         if (used_[j] || !contains(r, last_.items_[j].visible) || !same_moved(i, j, move.dy, kept)) return false;
         match_[i] = static_cast<int>(j);
         moved_[i] = 1;

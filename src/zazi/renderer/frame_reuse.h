@@ -59,7 +59,6 @@ class FrameRecord {
     std::uint32_t index = 0;     // among the record's primitives of its kind
     std::uint64_t base = 0;      // of every byte but the draw order, the mask and vertical positions
     std::uint64_t exact = 0;     // of every byte but the draw order
-    std::uint64_t shape = 0;     // of the same without the vertical positions
     std::uint64_t unmasked = 0;  // of every byte but the draw order and the mask
     PixelRect visible;           // the pixels it may touch
     bool movable = false;        // draws the same pixels moved when moved by whole pixels
@@ -93,7 +92,16 @@ class FrameRecord {
     std::vector<std::int32_t> first, next;
     std::uint64_t mask = 0;
   };
-  Chains by_exact_, by_shape_, by_unmasked_;
+  static void start_chains(Chains& chains, std::size_t items);
+  static void link(Chains& chains, std::uint64_t hash, std::size_t i);
+  Chains by_exact_, by_unmasked_;
+  // Items by the hash of what a move leaves alike (all but the vertical positions, of the mask its
+  // columns), looked for only when no move the scene tells of holds: made the first time they are
+  // (on the thread comparing), not for every frame recorded.
+  const Chains& shapes() const;
+  mutable std::vector<std::uint64_t> shapes_;  // by item
+  mutable Chains by_shape_;
+  mutable bool shapes_linked_ = false;
   // The primitives: the lists of the scene held, or the copies below.
   std::shared_ptr<const Scene> source_;
   std::span<const Shadow> shadows_;
