@@ -390,9 +390,9 @@ void FrameRecord::record_items(const Scene& scene, int width, int height) {
   items_.clear();
   items_.reserve(shadows_.size() + quads_.size() + scene.paths().size() + underlines_.size() + monochrome_.size() +
                  polychrome_.size());
-  const ClipRect target{0, 0, static_cast<float>(width), static_cast<float>(height)};
+  // Rounding out clamps each edge to the target (a NaN edge passes a clamp unchanged either way).
   auto visible = [&](const ClipRect& extent, const ContentMask& mask) {
-    return pixels_of(intersect(intersect(extent, clip_rect(mask.bounds)), target), width, height);
+    return pixels_of(intersect(extent, clip_rect(mask.bounds)), width, height);
   };
   BatchIterator batches = scene.batches();
   while (std::optional<PrimitiveBatch> batch = batches.next()) {
