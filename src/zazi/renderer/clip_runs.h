@@ -6,6 +6,8 @@
 // instead, which covers exactly the pixels the planes keep; only the rest keeps the planes.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <vector>
@@ -57,13 +59,24 @@ struct ClipRun {
 // pixels; the runs cover every item once, in order.
 void clip_runs(std::span<const ClipItem> items, int width, int height, std::vector<ClipRun>& out);
 
+// No rotation or scale, at most a translation: the entries equal to the unit's as floats, as the
+// arrays' own == has them (a zero of either sign), two rows at a time (asked of every glyph of a
+// frame, twice). Only 1.0f's own bits equal 1.0f; a zero, with its sign bit cleared, is all zeros.
+inline bool moves_only(const TransformationMatrix& t) {
+  static_assert(sizeof t.rotation_scale == 16 && sizeof(float) == 4);
+  std::uint64_t first, second;  // little-endian: the row's first entry in the low half
+  std::memcpy(&first, &t.rotation_scale[0], 8);
+  std::memcpy(&second, &t.rotation_scale[1], 8);
+  return (first & 0x7FFFFFFFFFFFFFFFull) == 0x3F800000ull && (second & 0xFFFFFFFF7FFFFFFFull) == 0x3F80000000000000ull;
+}
+
 // Where each kind's vertices go: its bounds, a transformed sprite's moved bounds, a shadow's blur.
 // A transformation other than a translation gives an unbounded extent.
 inline ClipRect clip_extent(const Quad& quad) { return clip_rect(quad.bounds); }
 ClipRect clip_extent(const Underline& underline);
 inline ClipRect clip_extent(const MonochromeSprite& sprite) {
   const TransformationMatrix& t = sprite.transformation;
-  if (t.rotation_scale != TransformationMatrix::unit().rotation_scale) {
+  if (!moves_only(t)) {
     constexpr float kInfinity = std::numeric_limits<float>::infinity();
     return {-kInfinity, -kInfinity, kInfinity, kInfinity};
   }

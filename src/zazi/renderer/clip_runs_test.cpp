@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,33 @@ TEST(ClipRuns, ExtentsFollowWhereEachKindPutsItsVertices) {
   Shadow inset = outer;
   inset.inset = 1;
   EXPECT_EQ(clip_extent(inset), clip_rect(inset.element_bounds));
+}
+
+// A transform moves a sprite only when its rotation and scale equal the unit's entry by entry as
+// floats, a zero of either sign among them; anything else leaves its extent unbounded.
+TEST(ClipRuns, OnlyAUnitRotationAndScaleMovesASpriteWithoutTurningIt) {
+  constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  struct Case {
+    std::array<std::array<float, 2>, 2> rotation_scale;
+    bool moves_only;
+  };
+  const std::vector<Case> cases = {
+      {{{{1, 0}, {0, 1}}}, true},       {{{{1, -0.0f}, {-0.0f, 1}}}, true}, {{{{2, 0}, {0, 1}}}, false},
+      {{{{1, 0}, {0, 2}}}, false},      {{{{-1, 0}, {0, 1}}}, false},       {{{{1, 0}, {0, -1}}}, false},
+      {{{{0, 1}, {-1, 0}}}, false},     {{{{1, tiny}, {0, 1}}}, false},     {{{{1, 0}, {-tiny, 1}}}, false},
+      {{{{kNaN, 0}, {0, 1}}}, false},   {{{{1, 0}, {0, kNaN}}}, false},     {{{{1, 0}, {0, 1.0000001f}}}, false},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    TransformationMatrix t;
+    t.rotation_scale = cases[i].rotation_scale;
+    EXPECT_EQ(moves_only(t), cases[i].moves_only);
+    EXPECT_EQ(moves_only(t), t.rotation_scale == TransformationMatrix::unit().rotation_scale);
+    MonochromeSprite sprite = mono_sprite(rect(10, 20, 8, 12), rgb(0, 0, 0), AtlasTile{});
+    sprite.transformation = t;
+    EXPECT_EQ(std::isinf(clip_extent(sprite).left), !cases[i].moves_only);
+  }
 }
 
 }  // namespace

@@ -4,36 +4,17 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <optional>
 #include <tuple>
+#include <utility>
 
 #include "zazi/renderer/clip_runs.h"
 
 namespace zazi {
 namespace {
-
-// Whole words of a GPU record, every byte defined (the records have no implicit padding), each
-// word's bits kept by `mask` (one word a word).
-std::uint64_t hash_words(const void* data, std::size_t size, const std::uint64_t* mask) {
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ size;
-  std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, bytes + i, 8);
-    h = (h ^ (w & mask[i / 8])) * 0xBF58476D1CE4E5B9ull;
-    h ^= h >> 31;
-  }
-  if (i < size) {
-    std::uint32_t w;
-    std::memcpy(&w, bytes + i, 4);
-    h = (h ^ (w & static_cast<std::uint32_t>(mask[i / 8]))) * 0x94D049BB133111EBull;
-  }
-  h ^= h >> 29;
-  return h;
-}
 
 // The vertical positions a move changes.
 void move_down(Shadow& s, float dy) {
@@ -44,82 +25,139 @@ template <class T>
 void move_down(T& p, float dy) {
   p.bounds.origin.y.value += dy;
 }
-std::uint64_t mix(std::uint64_t h, float v) {
-  std::uint32_t w;
-  std::memcpy(&w, &v, 4);
-  h = (h ^ w) * 0xBF58476D1CE4E5B9ull;
-  return h ^ (h >> 31);
-}
 
 // Per word of a T, the bits base_hash keeps: all but the draw order, the mask and the vertical
-// positions.
+// positions. Known while compiling, so that a word kept whole is read without a mask and one
+// left out whole is not read at all.
 template <class T>
-const std::array<std::uint64_t, (sizeof(T) + 7) / 8>& base_hash_mask() {
-  static const auto mask = [] {
-    std::array<unsigned char, (sizeof(T) + 7) / 8 * 8> bytes;
-    bytes.fill(0xFF);
-    const T probe{};
-    auto clear = [&](const auto& field) {
-      const auto at = reinterpret_cast<const unsigned char*>(&field) - reinterpret_cast<const unsigned char*>(&probe);
-      std::memset(bytes.data() + at, 0, sizeof field);
-    };
-    clear(probe.order);
-    clear(probe.content_mask);
-    clear(probe.bounds.origin.y);
-    if constexpr (std::is_same_v<T, Shadow>) clear(probe.element_bounds.origin.y);
-    std::array<std::uint64_t, (sizeof(T) + 7) / 8> words;
-    std::memcpy(words.data(), bytes.data(), bytes.size());
-    return words;
-  }();
+constexpr std::array<std::uint64_t, (sizeof(T) + 7) / 8> base_hash_mask() {
+  std::array<std::uint64_t, (sizeof(T) + 7) / 8> mask{};
+  for (std::uint64_t& word : mask) word = ~std::uint64_t{0};
+  // The records are little-endian: byte b of a word is its bits 8b .. 8b + 7.
+  auto clear = [&](std::size_t at, std::size_t size) {
+    for (std::size_t b = at; b < at + size; ++b) mask[b / 8] &= ~(std::uint64_t{0xFF} << (b % 8 * 8));
+  };
+  clear(offsetof(T, order), sizeof(DrawOrder));
+  clear(offsetof(T, content_mask), sizeof(ContentMask));
+  clear(offsetof(T, bounds) + offsetof(ScaledBounds, origin) + offsetof(ScaledPoint, y), sizeof(float));
+  if constexpr (std::is_same_v<T, Shadow>) {
+    clear(offsetof(Shadow, element_bounds) + offsetof(ScaledBounds, origin) + offsetof(ScaledPoint, y), sizeof(float));
+  }
+  // A last half word lies past the record: nothing of it is read.
+  if (sizeof(T) % 8 != 0) mask.back() &= 0xFFFFFFFFull;
   return mask;
 }
 
+// The words base_hash reads: those it keeps any bit of.
+template <class T>
+constexpr auto hashed_words() {
+  constexpr auto mask = base_hash_mask<T>();
+  constexpr std::size_t count = [&] {
+    std::size_t n = 0;
+    for (std::uint64_t word : mask) n += word != 0;
+    return n;
+  }();
+  std::array<std::size_t, count> words{};
+  for (std::size_t i = 0, n = 0; i < mask.size(); ++i) {
+    if (mask[i] != 0) words[n++] = i;
+  }
+  return words;
+}
+
+template <class T, std::size_t kWord>
+std::uint64_t masked_word(const T& p) {
+  constexpr std::uint64_t kMask = base_hash_mask<T>()[kWord];
+  std::uint64_t w = 0;
+  if constexpr ((kWord + 1) * 8 <= sizeof(T)) {
+    std::memcpy(&w, reinterpret_cast<const unsigned char*>(&p) + kWord * 8, 8);
+  } else {
+    std::uint32_t half;
+    std::memcpy(&half, reinterpret_cast<const unsigned char*>(&p) + kWord * 8, 4);
+    w = half;
+  }
+  if constexpr (kMask != ~std::uint64_t{0}) w &= kMask;
+  return w;
+}
+
+// Two words into the state with one wide multiply, its halves folded: half the multiplies of one
+// a word, on words that every primitive of a frame has read.
+inline std::uint64_t fold_pair(std::uint64_t h, std::uint64_t a, std::uint64_t b) {
+  const unsigned __int128 m = static_cast<unsigned __int128>(a ^ h) * (b ^ 0xE7037ED1A0B428DBull);
+  return static_cast<std::uint64_t>(m) ^ static_cast<std::uint64_t>(m >> 64);
+}
+
+template <class T, std::size_t... kPair>
+std::uint64_t base_hash(const T& p, std::index_sequence<kPair...>) {
+  static constexpr auto kWords = hashed_words<T>();
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ sizeof(T);
+  const auto pair = [&]<std::size_t kFirst>() {
+    if constexpr (kFirst + 1 < kWords.size()) {
+      h = fold_pair(h, masked_word<T, kWords[kFirst]>(p), masked_word<T, kWords[kFirst + 1]>(p));
+    } else {
+      h = fold_pair(h, masked_word<T, kWords[kFirst]>(p), 0);
+    }
+  };
+  (pair.template operator()<kPair * 2>(), ...);
+  h ^= h >> 29;
+  return h;
+}
+
 // Each hash of a primitive starts from one over its bytes less the draw order, the mask and the
-// vertical positions (as zeros); the others mix back in what they keep. The words are read from
-// the primitive and masked: a copy with those fields zeroed, read back at once, stalled on every
-// word its narrow stores overlapped.
+// vertical positions (as zeros); the others mix back in what they keep.
 template <class T>
 std::uint64_t base_hash(const T& p) {
   static_assert(sizeof(T) % 4 == 0);
-  return hash_words(&p, sizeof p, base_hash_mask<T>().data());
+  return base_hash(p, std::make_index_sequence<(hashed_words<T>().size() + 1) / 2>{});
+}
+std::uint64_t bits_of(float v) {
+  std::uint32_t w;
+  std::memcpy(&w, &v, 4);
+  return w;
 }
 // Every byte but the mask, the primitive moved down by `dy`.
 template <class T>
 std::uint64_t unmasked_hash(std::uint64_t base, const T& p, float dy = 0) {
-  std::uint64_t h = mix(base, p.bounds.origin.y.value + dy);
-  if constexpr (std::is_same_v<T, Shadow>) h = mix(h, p.element_bounds.origin.y.value + dy);
-  return h;
+  std::uint64_t y = bits_of(p.bounds.origin.y.value + dy);
+  if constexpr (std::is_same_v<T, Shadow>) y |= bits_of(p.element_bounds.origin.y.value + dy) << 32;
+  return fold_pair(base, y, 0x2545F4914F6CDD1Dull);
 }
 template <class T>
 std::uint64_t exact_hash(std::uint64_t unmasked, const T& p) {
-  const ScaledBounds& m = p.content_mask.bounds;
-  return mix(mix(mix(mix(unmasked, m.origin.x.value), m.origin.y.value), m.size.width.value), m.size.height.value);
+  std::uint64_t origin, size;
+  static_assert(sizeof(ScaledBounds) == 16);
+  std::memcpy(&origin, &p.content_mask.bounds, 8);
+  std::memcpy(&size, reinterpret_cast<const unsigned char*>(&p.content_mask.bounds) + 8, 8);
+  return fold_pair(unmasked, origin, size);
 }
 // What a move leaves alike: all but the vertical positions, and of the mask its columns. A mask's
 // height can change as it moves: the top edge of a group that clips its rows scrolling into view.
-template <class T>
-std::uint64_t shape_hash(std::uint64_t base, const T& p) {
-  const ScaledBounds& m = p.content_mask.bounds;
-  return mix(mix(base ^ 0x5851F42D4C957F2Dull, m.origin.x.value), m.size.width.value);
+std::uint64_t shape_hash(std::uint64_t base, const ScaledBounds& m) {
+  return fold_pair(base ^ 0x5851F42D4C957F2Dull, bits_of(m.origin.x.value) | bits_of(m.size.width.value) << 32, 0);
 }
 
 // Fills and patterns laid out from the target rather than from the primitive would not move with it.
 bool is_movable(const Shadow&) { return true; }
 bool is_movable(const Quad& q) { return q.fill.fill_type == FillType::Solid && q.border_style == BorderStyle::Solid; }
 bool is_movable(const Underline& u) { return u.wavy == 0; }
-bool is_movable(const MonochromeSprite& s) {
-  return s.transformation.rotation_scale == TransformationMatrix::unit().rotation_scale;
-}
+bool is_movable(const MonochromeSprite& s) { return moves_only(s.transformation); }
 bool is_movable(const PolychromeSprite&) { return true; }
 
+// The edges rounded out to whole pixels of the target. Clamped to it first, which gives the same
+// for its whole-numbered limits, a value between them rounds by a truncation; a NaN edge takes the
+// target's edge on its side.
 PixelRect pixels_of(const ClipRect& r, int width, int height) {
-  const auto edge = [](float v, bool up, int limit) {
-    if (std::isnan(v)) return up ? limit : 0;
-    const float rounded = up ? std::ceil(v) : std::floor(v);
-    return static_cast<int>(std::clamp(rounded, 0.0f, static_cast<float>(limit)));
+  const auto down = [](float v, int limit) {
+    if (!(v > 0.0f)) return 0;
+    if (!(v < static_cast<float>(limit))) return limit;
+    return static_cast<int>(v);
   };
-  PixelRect p{edge(r.left, false, width), edge(r.top, false, height), edge(r.right, true, width),
-              edge(r.bottom, true, height)};
+  const auto up = [](float v, int limit) {
+    if (!(v < static_cast<float>(limit))) return limit;
+    if (!(v > 0.0f)) return 0;
+    const int t = static_cast<int>(v);
+    return t + (static_cast<float>(t) < v ? 1 : 0);
+  };
+  PixelRect p{down(r.left, width), down(r.top, height), up(r.right, width), up(r.bottom, height)};
   // A NaN edge on both sides gives the whole target rather than nothing.
   if (std::isnan(r.left) || std::isnan(r.right)) p.left = 0, p.right = width;
   if (std::isnan(r.top) || std::isnan(r.bottom)) p.top = 0, p.bottom = height;
@@ -256,34 +294,105 @@ bool contains(const PixelRect& outer, const PixelRect& inner) {
   return outer.left <= inner.left && outer.top <= inner.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
+// Empty chains for `items` items: at least twice as many buckets.
+void FrameRecord::start_chains(Chains& chains, std::size_t items) {
+  std::size_t buckets = 16;
+  while (buckets < items * 2) buckets *= 2;
+  chains.first.assign(buckets, -1);
+  chains.next.assign(items, -1);
+  chains.mask = buckets - 1;
+}
+
+void FrameRecord::link(Chains& chains, std::uint64_t hash, std::size_t i) {
+  std::int32_t& head = chains.first[hash & chains.mask];
+  chains.next[i] = head;
+  head = static_cast<std::int32_t>(i);
+}
+
 void FrameRecord::record(const Scene& scene, int width, int height) {
+  source_.reset();
+  own_shadows_.assign(scene.shadows().begin(), scene.shadows().end());
+  own_quads_.assign(scene.quads().begin(), scene.quads().end());
+  own_underlines_.assign(scene.underlines().begin(), scene.underlines().end());
+  own_monochrome_.assign(scene.monochrome_sprites().begin(), scene.monochrome_sprites().end());
+  own_polychrome_.assign(scene.polychrome_sprites().begin(), scene.polychrome_sprites().end());
+  shadows_ = own_shadows_;
+  quads_ = own_quads_;
+  underlines_ = own_underlines_;
+  monochrome_ = own_monochrome_;
+  polychrome_ = own_polychrome_;
+  record_items(scene, width, height);
+}
+
+void FrameRecord::record_kept(std::shared_ptr<const Scene> scene, int width, int height) {
+  // What a copy held before is freed: a renderer's records read its scenes from then on.
+  own_shadows_ = {};
+  own_quads_ = {};
+  own_underlines_ = {};
+  own_monochrome_ = {};
+  own_polychrome_ = {};
+  source_ = std::move(scene);
+  shadows_ = source_->shadows();
+  quads_ = source_->quads();
+  underlines_ = source_->underlines();
+  monochrome_ = source_->monochrome_sprites();
+  polychrome_ = source_->polychrome_sprites();
+  record_items(*source_, width, height);
+}
+
+FrameRecord::FrameRecord(const FrameRecord& other)
+    : width_(other.width_),
+      height_(other.height_),
+      has_surfaces_(other.has_surfaces_),
+      items_(other.items_),
+      by_exact_(other.by_exact_),
+      by_unmasked_(other.by_unmasked_),
+      shapes_(other.shapes_),
+      by_shape_(other.by_shape_),
+      shapes_linked_(other.shapes_linked_),
+      source_(other.source_),
+      shadows_(other.shadows_),
+      quads_(other.quads_),
+      underlines_(other.underlines_),
+      monochrome_(other.monochrome_),
+      polychrome_(other.polychrome_),
+      own_shadows_(other.own_shadows_),
+      own_quads_(other.own_quads_),
+      own_underlines_(other.own_underlines_),
+      own_monochrome_(other.own_monochrome_),
+      own_polychrome_(other.own_polychrome_) {
+  if (source_) return;
+  shadows_ = own_shadows_;
+  quads_ = own_quads_;
+  underlines_ = own_underlines_;
+  monochrome_ = own_monochrome_;
+  polychrome_ = own_polychrome_;
+}
+
+void FrameRecord::let_go() {
+  if (!source_) return;
+  source_.reset();
+  shadows_ = {};
+  quads_ = {};
+  underlines_ = {};
+  monochrome_ = {};
+  polychrome_ = {};
+  items_.clear();
+  shapes_linked_ = false;
+}
+
+// A kind's batches, one after the other, are its whole list in order: an item names its primitive
+// by the place it has there.
+void FrameRecord::record_items(const Scene& scene, int width, int height) {
   width_ = width;
   height_ = height;
   has_surfaces_ = false;
   items_.clear();
-  shadows_.clear();
-  quads_.clear();
-  underlines_.clear();
-  monochrome_.clear();
-  polychrome_.clear();
-  const ClipRect target{0, 0, static_cast<float>(width), static_cast<float>(height)};
+  items_.reserve(shadows_.size() + quads_.size() + scene.paths().size() + underlines_.size() + monochrome_.size() +
+                 polychrome_.size());
+  // Rounding out clamps each edge to the target (a NaN edge passes a clamp unchanged either way).
   auto visible = [&](const ClipRect& extent, const ContentMask& mask) {
-    return pixels_of(intersect(intersect(extent, clip_rect(mask.bounds)), target), width, height);
-  };
-  auto keep = [&](auto& list, const auto& primitive, PrimitiveKind kind) {
-    Item item;
-    item.kind = kind;
-    item.index = static_cast<std::uint32_t>(list.size());
-    item.base = base_hash(primitive);
-    item.unmasked = unmasked_hash(item.base, primitive);
-    item.exact = exact_hash(item.unmasked, primitive);
-    item.shape = shape_hash(item.base, primitive);
-    item.visible = visible(clip_extent(primitive), primitive.content_mask);
-    item.movable = is_movable(primitive);
-    item.top = primitive.bounds.origin.y.value;
-    item.mask = primitive.content_mask.bounds;
-    list.push_back(primitive);
-    items_.push_back(item);
+    return pixels_of(intersect(extent, clip_rect(mask.bounds)), width, height);
   };
   BatchIterator batches = scene.batches();
   while (std::optional<PrimitiveBatch> batch = batches.next()) {
@@ -299,31 +408,44 @@ void FrameRecord::record(const Scene& scene, int width, int height) {
           items_.push_back(item);
         }
       } else {
-        for (const T& p : batch->primitives<T>()) keep(kept<T>(), p, batch->kind);
+        std::uint32_t index = static_cast<std::uint32_t>(batch->start);
+        for (const T& primitive : batch->primitives<T>()) {
+          Item& item = items_.emplace_back();
+          item.kind = batch->kind;
+          item.index = index++;
+          item.base = base_hash(primitive);
+          item.unmasked = unmasked_hash(item.base, primitive);
+          item.exact = exact_hash(item.unmasked, primitive);
+          item.visible = visible(clip_extent(primitive), primitive.content_mask);
+          item.movable = is_movable(primitive);
+          item.top = primitive.bounds.origin.y.value;
+          item.mask = primitive.content_mask.bounds;
+        }
       }
     });
   }
-  std::size_t buckets = 16;
-  while (buckets < items_.size() * 2) buckets *= 2;
-  for (Chains* chains : {&by_exact_, &by_shape_, &by_unmasked_}) {
-    chains->first.assign(buckets, -1);
-    chains->next.assign(items_.size(), -1);
-    chains->mask = buckets - 1;
-  }
-  auto link = [](Chains& chains, std::uint64_t hash, std::size_t i) {
-    std::int32_t& head = chains.first[hash & chains.mask];
-    chains.next[i] = head;
-    head = static_cast<std::int32_t>(i);
-  };
+  shapes_linked_ = false;
+  for (Chains* chains : {&by_exact_, &by_unmasked_}) start_chains(*chains, items_.size());
   // Linked from the last item back, so that each chain runs in drawing order.
   for (std::size_t i = items_.size(); i-- > 0;) {
     const Item& item = items_[i];
     if (!item.comparable()) continue;
     link(by_exact_, item.exact, i);
     if (!item.movable) continue;
-    link(by_shape_, item.shape, i);
     link(by_unmasked_, item.unmasked, i);
   }
+}
+
+const FrameRecord::Chains& FrameRecord::shapes() const {
+  if (shapes_linked_) return by_shape_;
+  shapes_.resize(items_.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) shapes_[i] = shape_hash(items_[i].base, items_[i].mask);
+  start_chains(by_shape_, items_.size());
+  for (std::size_t i = items_.size(); i-- > 0;) {
+    if (items_[i].comparable() && items_[i].movable) link(by_shape_, shapes_[i], i);
+  }
+  shapes_linked_ = true;
+  return by_shape_;
 }
 
 std::optional<RegionMove> moved_groups(std::span<const PlacedGroup> last, std::span<const PlacedGroup> next, int width,
@@ -574,21 +696,20 @@ class FramePlanner {
            static_cast<float>(region.right) <= v.right && static_cast<float>(region.bottom) <= v.bottom;
   }
 
-  // Calls `f(j)` for each last item `j` whose `key` hash is `hash`, in drawing order, until it
+  // Calls `f(j)` for each last item `j` whose hash `key(j)` is `hash`, in drawing order, until it
   // answers true.
-  template <class F>
-  void each(const FrameRecord::Chains& chains, std::uint64_t FrameRecord::Item::*key, std::uint64_t hash, F&& f) const {
+  template <class Key, class F>
+  void each(const FrameRecord::Chains& chains, Key&& key, std::uint64_t hash, F&& f) const {
     if (chains.first.empty()) return;
     for (std::int32_t j = chains.first[hash & chains.mask]; j >= 0; j = chains.next[static_cast<std::size_t>(j)]) {
-      if (last_.items_[static_cast<std::size_t>(j)].*key == hash && f(static_cast<std::size_t>(j))) return;
+      if (key(static_cast<std::size_t>(j)) == hash && f(static_cast<std::size_t>(j))) return;
     }
   }
-
   void match_exact() {
     for (std::size_t i = 0; i < next_.items_.size(); ++i) {
       const FrameRecord::Item& item = next_.items_[i];
       if (!item.comparable()) continue;
-      each(last_.by_exact_, &FrameRecord::Item::exact, item.exact, [&](std::size_t j) {
+      each(last_.by_exact_, [&](std::size_t j) { return last_.items_[j].exact; }, item.exact, [&](std::size_t j) {
         if (used_[j] || !same(i, j)) return false;
         match_[i] = static_cast<int>(j);
         used_[j] = 1;
@@ -601,7 +722,9 @@ class FramePlanner {
   template <class F>
   void candidates(std::size_t i, F&& f) const {
     int tried = 0;
-    each(last_.by_shape_, &FrameRecord::Item::shape, next_.items_[i].shape, [&](std::size_t j) {
+    const FrameRecord::Chains& shapes = last_.shapes();
+    const FrameRecord::Item& item = next_.items_[i];
+    each(shapes, [&](std::size_t j) { return last_.shapes_[j]; }, shape_hash(item.base, item.mask), [&](std::size_t j) {
       if (used_[j]) return false;
       return ++tried > 8 || f(j);
     });
@@ -722,7 +845,7 @@ class FramePlanner {
         using T = typename decltype(t)::type;
         return unmasked_hash(item.base, next_.primitives<T>()[item.index], static_cast<float>(-move.dy));
       });
-      each(last_.by_unmasked_, &FrameRecord::Item::unmasked, h, [&](std::size_t j) {
+      each(last_.by_unmasked_, [&](std::size_t j) { return last_.items_[j].unmasked; }, h, [&](std::size_t j) {
         if (used_[j] || !contains(r, last_.items_[j].visible) || !same_moved(i, j, move.dy, kept)) return false;
         match_[i] = static_cast<int>(j);
         moved_[i] = 1;

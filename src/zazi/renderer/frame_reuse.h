@@ -10,6 +10,7 @@
 // covered it is gone. Identical primitives draw identical pixels only while the atlas and the text
 // parameters stay the same; the renderer draws everything again when either changes.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -30,21 +31,34 @@ struct PixelRect {
 PixelRect intersect(const PixelRect& a, const PixelRect& b);
 bool contains(const PixelRect& outer, const PixelRect& inner);
 
-// What a drawn frame leaves for the next one to be compared with: a copy of every primitive, in
-// drawing order.
+// What a drawn frame leaves for the next one to be compared with: every primitive, and an item
+// for each in drawing order.
 class FrameRecord {
  public:
+  FrameRecord() = default;  // of nothing yet: record one before it is compared
   // The scene as drawn on a `width` × `height` target.
   FrameRecord(const Scene& scene, int width, int height) { record(scene, width, height); }
-  // Records `scene` in place of what this held, in the memory it had.
+  FrameRecord(FrameRecord&&) = default;
+  FrameRecord& operator=(FrameRecord&&) = default;
+  // A copy reads the same scene, or copies of its own copies.
+  FrameRecord(const FrameRecord& other);
+  FrameRecord& operator=(const FrameRecord&) = delete;
+  // Records `scene` in place of what this held, in the memory it had, with a copy of its primitives.
   void record(const Scene& scene, int width, int height);
+  // The same, the primitives read from `scene` itself, held until the next record or `let_go`
+  // (nothing may change it meanwhile): a renderer keeps the scenes it draws, and a copy of them was
+  // most of a record's cost.
+  void record_kept(std::shared_ptr<const Scene> scene, int width, int height);
+  // Drops the scene a kept record reads: the record is then only memory for the next.
+  void let_go();
+  // The scene a kept record reads, if it is one.
+  const Scene* kept_scene() const noexcept { return source_.get(); }
 
   struct Item {
     PrimitiveKind kind = PrimitiveKind::Quad;
     std::uint32_t index = 0;     // among the record's primitives of its kind
     std::uint64_t base = 0;      // of every byte but the draw order, the mask and vertical positions
     std::uint64_t exact = 0;     // of every byte but the draw order
-    std::uint64_t shape = 0;     // of the same without the vertical positions
     std::uint64_t unmasked = 0;  // of every byte but the draw order and the mask
     PixelRect visible;           // the pixels it may touch
     bool movable = false;        // draws the same pixels moved when moved by whole pixels
@@ -54,9 +68,10 @@ class FrameRecord {
     bool comparable() const noexcept { return kind != PrimitiveKind::Path; }
   };
 
-  // The kept primitives of a kind that has them (not paths or surfaces), by an item's index.
+  // The primitives of a kind that has them (not paths or surfaces), by an item's index: the
+  // scene's own list of that kind.
   template <class T>
-  const std::vector<T>& primitives() const noexcept {
+  std::span<const T> primitives() const noexcept {
     if constexpr (std::is_same_v<T, Shadow>) return shadows_;
     else if constexpr (std::is_same_v<T, Quad>) return quads_;
     else if constexpr (std::is_same_v<T, Underline>) return underlines_;
@@ -66,10 +81,8 @@ class FrameRecord {
 
  private:
   friend class FramePlanner;
-  template <class T>
-  std::vector<T>& kept() {
-    return const_cast<std::vector<T>&>(static_cast<const FrameRecord&>(*this).primitives<T>());
-  }
+  // The items and their chains of `scene`, whose lists the spans already name.
+  void record_items(const Scene& scene, int width, int height);
   int width_ = 0, height_ = 0;
   bool has_surfaces_ = false;  // the scene held primitives that are never kept (surfaces)
   std::vector<Item> items_;
@@ -79,12 +92,29 @@ class FrameRecord {
     std::vector<std::int32_t> first, next;
     std::uint64_t mask = 0;
   };
-  Chains by_exact_, by_shape_, by_unmasked_;
-  std::vector<Shadow> shadows_;
-  std::vector<Quad> quads_;
-  std::vector<Underline> underlines_;
-  std::vector<MonochromeSprite> monochrome_;
-  std::vector<PolychromeSprite> polychrome_;
+  static void start_chains(Chains& chains, std::size_t items);
+  static void link(Chains& chains, std::uint64_t hash, std::size_t i);
+  Chains by_exact_, by_unmasked_;
+  // Items by the hash of what a move leaves alike (all but the vertical positions, of the mask its
+  // columns), looked for only when no move the scene tells of holds: made the first time they are
+  // (on the thread comparing), not for every frame recorded.
+  const Chains& shapes() const;
+  mutable std::vector<std::uint64_t> shapes_;  // by item
+  mutable Chains by_shape_;
+  mutable bool shapes_linked_ = false;
+  // The primitives: the lists of the scene held, or the copies below.
+  std::shared_ptr<const Scene> source_;
+  std::span<const Shadow> shadows_;
+  std::span<const Quad> quads_;
+  std::span<const Underline> underlines_;
+  std::span<const MonochromeSprite> monochrome_;
+  std::span<const PolychromeSprite> polychrome_;
+  // A moved vector keeps its elements where they are: the spans stay good across a move.
+  std::vector<Shadow> own_shadows_;
+  std::vector<Quad> own_quads_;
+  std::vector<Underline> own_underlines_;
+  std::vector<MonochromeSprite> own_monochrome_;
+  std::vector<PolychromeSprite> own_polychrome_;
 };
 
 // A region whose pixels moved down by `dy` (up when negative): within it, a pixel now shows what

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 #include <utility>
 
@@ -649,6 +652,165 @@ TEST(FrameReuse, APassOverDamageStartsAtTheLastBoxClearedOverAllOfIt) {
       EXPECT_EQ(both.kept->rectangle_draws_for_testing(), c.draws);
     }
   }
+}
+
+// Rows under a mask, a popup over two of them with text of its own: each kind comes in several
+// batches (the popup's quad and glyphs drawn after the rows' glyphs), so that a record names
+// primitives past the first batch of their kind.
+struct Rows {
+  float scroll = 0;
+  int hovered = -1;          // a row's bubble in its hover fill
+  bool popup_hover = false;  // the popup's own fill
+  int glyph_changed = -1;    // a glyph of the popup drawn from another tile, in the same rectangle
+};
+
+Scene rows_scene(const Rows& r) {
+  Scene scene;
+  scene.insert_primitive(quad(rect(0, 0, kWidth, kHeight), rgb(0.97f, 0.97f, 0.97f)));
+  const ContentMask column{rect(kLeft, kTop, kColumnWidth, kColumnHeight)};
+  AtlasTile tile;
+  tile.tile_id = 7;
+  tile.bounds = {{DevicePixels(0), DevicePixels(0)}, {DevicePixels(8), DevicePixels(12)}};
+  for (int row = 0; row < 7; ++row) {
+    const float y = kTop + 4 + static_cast<float>(row) * 24 + r.scroll;
+    scene.insert_primitive(quad(rect(20, y, 160, 20), row == r.hovered ? rgb(0.8f, 0.85f, 1) : rgb(0.93f, 0.94f, 0.96f), column));
+    for (int k = 0; k < 10; ++k) {
+      scene.insert_primitive(mono_sprite(rect(24 + static_cast<float>(k) * 9, y + 4, 8, 12), rgb(0.1f, 0.1f, 0.1f), tile, column));
+    }
+  }
+  scene.insert_primitive(quad(rect(60, 60, 100, 40), r.popup_hover ? rgb(0.3f, 0.3f, 0.35f) : rgb(0.2f, 0.2f, 0.25f)));
+  for (int k = 0; k < 8; ++k) {
+    AtlasTile glyph = tile;
+    if (k == r.glyph_changed) glyph.tile_id = 8;
+    scene.insert_primitive(mono_sprite(rect(64 + static_cast<float>(k) * 9, 70, 8, 12), rgb(1, 1, 1), glyph));
+  }
+  scene.finish();
+  return scene;
+}
+
+// Records of scenes as a test keeps them (copied) and as the renderer does (the scene held and read).
+FramePlan plan_rows(const Rows& a, const Rows& b, bool kept) {
+  if (!kept) return plan_frame(FrameRecord(rows_scene(a), kWidth, kHeight), FrameRecord(rows_scene(b), kWidth, kHeight));
+  FrameRecord last, next;
+  last.record_kept(std::make_shared<const Scene>(rows_scene(a)), kWidth, kHeight);
+  next.record_kept(std::make_shared<const Scene>(rows_scene(b)), kWidth, kHeight);
+  return plan_frame(last, next);
+}
+
+// What a record takes as unchanged is unchanged, wherever its primitive lies in its kind's list,
+// and the damage holds every changed pixel: a replay of the same frame, a hovered row, the popup
+// drawn after the rows in another fill, a glyph from another tile in the same rectangle, rows moved.
+TEST(FrameReuse, RecordsFindWhatChangedInEveryBatchOfAKind) {
+  const Scene sample = rows_scene({});
+  std::size_t mono_batches = 0, quad_batches = 0;
+  for (BatchIterator batches = sample.batches(); std::optional<PrimitiveBatch> batch = batches.next();) {
+    mono_batches += batch->kind == PrimitiveKind::MonochromeSprite;
+    quad_batches += batch->kind == PrimitiveKind::Quad;
+  }
+  ASSERT_GE(mono_batches, 2u);
+  ASSERT_GE(quad_batches, 2u);
+  struct Case {
+    const char* what;
+    Rows next;
+    std::optional<PixelRect> changed;  // the pixels that must be drawn again (none: nothing)
+    long long max_area;
+  };
+  const std::vector<Case> cases = {
+      {"the same frame again", {}, std::nullopt, 0},
+      {"a row hovered", {.hovered = 3}, PixelRect{20, 106, 180, 126}, 160 * 20},
+      {"the popup hovered", {.popup_hover = true}, PixelRect{60, 60, 160, 100}, 100 * 40},
+      {"a popup glyph from another tile", {.glyph_changed = 5}, PixelRect{109, 70, 117, 82}, 8 * 12},
+  };
+  for (bool kept : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (kept ? ", kept scenes" : ", copies"));
+      const FramePlan plan = plan_rows({}, c.next, kept);
+      ASSERT_FALSE(plan.full);
+      EXPECT_FALSE(plan.move);
+      if (c.changed) {
+        EXPECT_TRUE(covers(plan.damage, *c.changed));
+      }
+      EXPECT_LE(area(plan), c.max_area);
+    }
+    SCOPED_TRACE(kept ? "moved, kept scenes" : "moved, copies");
+    const FramePlan plan = plan_rows({}, {.scroll = 6}, kept);
+    ASSERT_FALSE(plan.full);
+    ASSERT_TRUE(plan.move);
+    EXPECT_EQ(plan.move->dy, 6);
+    EXPECT_TRUE(covers(plan.damage, {20, 30, 180, 36}));   // uncovered by the move
+    EXPECT_TRUE(covers(plan.damage, {60, 60, 160, 100}));  // the popup stood still over the rows
+    EXPECT_LE(area(plan), 200 * 6 + 2 * 100 * 40 + 100 * 6);
+  }
+}
+
+// A box at fractional edges changed colour: the pixels drawn again are those it touches, rounded
+// out, within the target.
+TEST(FrameReuse, DamageRoundsFractionalEdgesOutToThePixelsTouched) {
+  struct Case {
+    ScaledBounds box;
+    PixelRect pixels;
+  };
+  const std::vector<Case> cases = {
+      {rect(10, 20, 8, 8), {10, 20, 18, 28}},
+      {rect(10.25f, 20.5f, 8, 8), {10, 20, 19, 29}},
+      {rect(9.75f, 19.999f, 0.5f, 0.002f), {9, 19, 11, 21}},
+      {rect(-5.5f, -3.25f, 12, 10), {0, 0, 7, 7}},
+      {rect(230.5f, 190.5f, 40, 40), {230, 190, kWidth, kHeight}},
+      {rect(0.5f, 0.5f, 0.25f, 0.25f), {0, 0, 1, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.box.origin.x.value) + ", " + std::to_string(c.box.origin.y.value));
+    auto scene_with = [&](Hsla colour) {
+      Scene scene;
+      scene.insert_primitive(quad(rect(0, 0, kWidth, kHeight), rgb(1, 1, 1)));
+      scene.insert_primitive(quad(c.box, colour));
+      scene.finish();
+      return scene;
+    };
+    const FramePlan plan = plan_frame(FrameRecord(scene_with(rgb(1, 0, 0)), kWidth, kHeight),
+                                      FrameRecord(scene_with(rgb(0, 0, 1)), kWidth, kHeight));
+    ASSERT_FALSE(plan.full);
+    EXPECT_EQ(plan.damage, std::vector<PixelRect>{c.pixels});
+  }
+}
+
+// A frame handed over while the one before still waits to be drawn: the caller copies it into a
+// scene of its own while the renderer's thread has yet to compare the frame before with the one
+// before that, whose scene its record reads. That scene stays as it was (a third frame far larger
+// than it moves its lists), and the frames look as frames drawn whole.
+TEST(FrameReuse, AFrameHandedOverWhileTheOneBeforeWaitsLeavesTheScenesBeingComparedAlone) {
+  KeptAndWhole both;
+  ASSERT_TRUE(both.kept && both.whole);
+  Column first, second = first, third;
+  second.recolored = 6;
+  third = second;
+  third.status_text = third.code_block = true;
+  third.thumb = 70;
+  // A few frames handed over and drawn first: the scenes are then taken in turn.
+  for (float scroll : {0.0f, 13.0f, 0.0f}) {
+    first.scroll = scroll;
+    ASSERT_TRUE(both.kept->submit(column_scene(first, both.tiles)) && both.kept->finish());
+  }
+  // The second frame's drawing waits for states that a test says when are ready.
+  std::promise<void> ready;
+  const std::shared_future<void> states = ready.get_future().share();
+  std::vector<std::pair<std::size_t, std::shared_future<void>>> steps;
+  for (std::size_t step = 0; step < 256; ++step) steps.emplace_back(step, states);
+  both.kept->fill_states_for_testing(std::move(steps));
+  ASSERT_TRUE(both.kept->submit(column_scene(second, both.tiles)));
+  std::thread release([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ready.set_value();
+  });
+  const bool handed = both.kept->submit(column_scene(third, both.tiles)).has_value();
+  release.join();
+  ASSERT_TRUE(handed && both.kept->finish());
+  EXPECT_GT(both.kept->filled_states_loaded_for_testing(), 0u);
+  ASSERT_TRUE(both.whole->draw(column_scene(third, both.tiles)));
+  auto a = both.kept->read_pixels();
+  auto b = both.whole->read_pixels();
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(compare_images(*a, *b, 1).pixels_over_tolerance, 0u);
 }
 
 }  // namespace

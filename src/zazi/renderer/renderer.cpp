@@ -557,11 +557,14 @@ struct Renderer::Impl {
 
   // The atlas's textures as they were when the frame being drawn was handed over.
   std::array<std::vector<GLuint>, 2> frame_textures;
-  // Frames handed over to be drawn on the GL thread (`submit`): the scene being drawn and the next
-  // (copied and recorded by the caller meanwhile), what the last drawing answered, and on the
-  // caller's side the memory of a record and what it asked for.
-  Scene pending[2];
-  int next_pending = 0;
+  // Frames handed over to be drawn on the GL thread (`submit`): copies of their scenes, what the
+  // last drawing answered, and on the caller's side the memory of a record and what it asked for.
+  // While the caller copies the next scene, the GL thread reads the scene handed over last and
+  // the one the last frame's record reads (until the frame handed over is planned against it,
+  // however many frames later when frames are not drawn meanwhile): neither is taken.
+  std::vector<std::shared_ptr<Scene>> pending;
+  std::shared_ptr<const Scene> handed_scene;
+  const Scene* last_frame_scene = nullptr;  // as it was when the GL thread was last waited for
   // The groups of the scene handed over last, to tell the next one's move by (the caller's side).
   std::vector<PlacedGroup> handed_groups;
   std::optional<FrameRecord> caller_spare;
@@ -1174,8 +1177,11 @@ struct Renderer::Impl {
 
   // What a frame keeps of its scene to compare the next with; none when it is past comparing or
   // frames are not kept. Made in `memory` (a record before last: a scene's record is over a
-  // hundred kilobytes, and fresh memory costs page faults every frame).
-  static std::optional<FrameRecord> record_of(const Scene& scene, DeviceSize size, bool reuse, std::optional<FrameRecord> memory) {
+  // hundred kilobytes, and fresh memory costs page faults every frame). `kept`: the record holds
+  // the scene and reads it there instead of copying it (one of `pending`, which nothing changes
+  // while it is held).
+  static std::optional<FrameRecord> record_of(const Scene& scene, DeviceSize size, bool reuse, std::optional<FrameRecord> memory,
+                                              std::shared_ptr<const Scene> kept = nullptr) {
     // Comparing costs about a third of a microsecond a primitive: a scene past this many is drawn
     // whole rather than compared.
     constexpr std::size_t kMaxComparedPrimitives = 20000;
@@ -1183,8 +1189,9 @@ struct Renderer::Impl {
     for (std::size_t kind = 0; kind < kPrimitiveKindCount; ++kind) primitives += scene.primitive_count(static_cast<PrimitiveKind>(kind));
     if (!reuse || primitives > kMaxComparedPrimitives) return std::nullopt;
     const std::int32_t width = std::max(size.width, 1), height = std::max(size.height, 1);
-    if (memory) memory->record(scene, width, height);
-    else memory.emplace(scene, width, height);
+    if (!memory) memory.emplace();
+    if (kept) memory->record_kept(std::move(kept), width, height);
+    else memory->record(scene, width, height);
     return memory;
   }
 
@@ -1400,6 +1407,7 @@ struct Renderer::Impl {
     // Until this frame is whole, the target shows nothing the next one could keep.
     spare_record = std::move(last_frame);
     last_frame.reset();
+    if (spare_record) spare_record->let_go();
     // The server holds the last frame and moves the region itself.
     const bool keeps_window = image_present != nullptr && !plan.full && plan.move.has_value();
     if (!plan.full && plan.move && !keeps_window && !copy_moved(*plan.move)) plan = FramePlan{};
@@ -1947,13 +1955,17 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   impl.first_frame_handed = true;
   const std::uint64_t generation = impl.atlas->generation();
   if (impl.handed_shows && impl.caller_reuse && !impl.window_lost && impl.asked == impl.handed_size &&
-      generation == impl.handed_generation && same_primitives(scene, impl.pending[impl.next_pending ^ 1])) {
+      generation == impl.handed_generation && impl.handed_scene && same_primitives(scene, *impl.handed_scene)) {
     impl.gl.wait();
     if (impl.pending_result) return {};
   }
-  // Copied and recorded while the frame before is drawn (from the other copy).
-  Scene& next = impl.pending[impl.next_pending];
-  impl.next_pending ^= 1;
+  // Copied and recorded while the frame before is drawn (from another copy).
+  auto free_copy = std::find_if(impl.pending.begin(), impl.pending.end(), [&](const std::shared_ptr<Scene>& s) {
+    return s != impl.handed_scene && s.get() != impl.last_frame_scene;
+  });
+  if (free_copy == impl.pending.end()) free_copy = impl.pending.insert(impl.pending.end(), std::make_shared<Scene>());
+  const std::shared_ptr<Scene> next_copy = *free_copy;
+  Scene& next = *next_copy;
   // A scroll moves its rows' groups: the move is told to the GL thread, which then need not find
   // it among the primitives. The groups are held until the next hand-over.
   std::optional<RegionMove> scene_move;
@@ -1963,10 +1975,12 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   impl.handed_groups.assign(scene.groups().begin(), scene.groups().end());
   next.assign_drawn(scene);
   std::optional<FrameRecord> record =
-      Impl::record_of(next, impl.asked, impl.caller_reuse, std::exchange(impl.caller_spare, std::nullopt));
+      Impl::record_of(next, impl.asked, impl.caller_reuse, std::exchange(impl.caller_spare, std::nullopt), next_copy);
   const bool profiling = profiling_enabled();
   const auto handed = profiling ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
   impl.gl.wait();
+  // Until the frame posted below is drawn, nothing else sets it.
+  impl.last_frame_scene = impl.last_frame ? impl.last_frame->kept_scene() : nullptr;
   impl.handed_shows = true;
   impl.handed_size = impl.asked;
   impl.handed_generation = generation;
@@ -1979,7 +1993,9 @@ tl::expected<void, Error> Renderer::submit(const Scene& scene) {
   std::optional<std::chrono::steady_clock::time_point> started;
   if (profiling) started = frame_step_started();
   const auto waited = profiling ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
-  impl.gl.post([&impl, &next, record = std::move(record), generation, scene_move, started, handed, waited]() mutable {
+  impl.handed_scene = next_copy;
+  impl.gl.post([&impl, next_copy, record = std::move(record), generation, scene_move, started, handed, waited]() mutable {
+    const Scene& next = *next_copy;
     const auto begun = std::chrono::steady_clock::now();
     // The drawing's own CPU time beside its wall time: a long draw that took little CPU waited for
     // a core (a loaded machine), one that took it all did more work.
