@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 
+#include "zazi/text/line_box_state_cache.h"
+
 namespace zazi {
 namespace {
 
@@ -158,6 +160,7 @@ tl::expected<LayoutItemsResponse, ListOffset> prepaint_items(const ListState& st
   for (ItemLayout& item : response.item_layouts) {
     window.with_content_mask(mask, [&](Window& w) {
       if (item.moved && !can_move(*item.moved, origin, item.size, w)) {
+        w.line_box_cache().restore(item.moved->lines);
         ItemLayout fresh = render_list_item_layout(true, item.index, bounds.size.width, render, w, app);
         fresh.size = item.size;
         item = std::move(fresh);
@@ -278,8 +281,10 @@ List::Prepainted List::prepaint(const std::optional<UniqueElementId>&, Bounds<Pi
     auto inner = state.inner().borrow_mut();
     inner->reset = false;
     // Widths change wrapping: every cached height is void.
-    if (!inner->last_layout_bounds || inner->last_layout_bounds->size.width != bounds.size.width)
+    if (!inner->last_layout_bounds || inner->last_layout_bounds->size.width != bounds.size.width) {
       inner->items.mark_all_unmeasured();
+      inner->drop_held_lines();
+    }
     padding = resolve_padding(s, bounds.size, window.rem_size());
   }
   Prepainted out;

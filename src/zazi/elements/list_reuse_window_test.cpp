@@ -13,6 +13,7 @@
 #include "zazi/elements/list.h"
 #include "zazi/elements/test_events.h"
 #include "zazi/renderer/golden_test_support.h"
+#include "zazi/text/line_box_state_cache.h"
 #include "zazi/window/headless/window_test_support.h"
 
 namespace zazi {
@@ -390,6 +391,76 @@ TEST(ListReuse, ACoverThatComesOverTheHoveredRowAsItMovesShowsItPlain) {
   }
   EXPECT_GE(covered, 2);
   EXPECT_EQ(twice, covered) << "each time a moved row was found covered";
+}
+
+// A row keeps the lines it laid out while it stays near the view: measured beyond it and then come
+// into view, or drawn again as the pointer comes over it and leaves, it lays none out again, even
+// in windows whose line cache lets lines go two frames after their last use; and it shows what
+// drawing every row shows. A jump away lets go of what the rows left behind held.
+TEST(ListReuse, RowsNearTheViewLayTheirLinesOutOnce) {
+  Rows reused(true), every(false);
+  for (Rows* r : {&reused, &every}) {
+    r->group_hover = true;
+    r->renders.clear();
+    (void)r->w.update_window(r->handle, [](Window& window, App&) {
+      window.line_box_cache_ =
+          std::make_unique<LineBoxStateCache>(window.text_system()->platform(), LineCacheSpareBound{0, 0});
+      window.refresh();
+    });
+    r->send(test::move_to(60, 100));
+  }
+  auto shaped = [](Rows& r) {
+    return *r.w.update_window(r.handle, [](Window& window, App&) { return window.line_box_cache().shaped(); });
+  };
+  // The steps that laid out more lines than rows drawn for the first time (the window drawing every
+  // row looks each up at every frame, and its cache keeps them).
+  std::map<Rows*, int> laid_out_again;
+  int redrawn_under_pointer = 0;
+  for (int step = 0; step < 40; ++step) {
+    for (Rows* r : {&reused, &every}) {
+      const std::map<std::size_t, int> before = r->renders;
+      const std::size_t shaped_before = shaped(*r);
+      r->send(test::wheel_pixels(60, 100, -10));
+      std::size_t first_drawn = 0;
+      for (const auto& [ix, n] : r->renders) {
+        first_drawn += !before.contains(ix);
+        if (r == &reused) redrawn_under_pointer += before.contains(ix) && before.at(ix) < n;
+      }
+      laid_out_again[r] += shaped(*r) - shaped_before > first_drawn;
+    }
+    expect_same(reused, every, "step " + std::to_string(step));
+  }
+  EXPECT_GT(redrawn_under_pointer, 4) << "rows were drawn again as the pointer came over them";
+  EXPECT_EQ(laid_out_again[&reused], 0);
+
+  // What a held row shows follows what it reads: labels changed below the view.
+  auto label_rows_below = [](Rows& r) {
+    const std::size_t top = r.state.logical_scroll_top().value_or(ListOffset{}).item_ix;
+    r.w.t.update([&](App& app) {
+      for (std::size_t ix = top + 2; ix < top + 10 && ix < r.labels.size(); ++ix) {
+        r.labels[ix].update(app, [ix](Label& l, Context<Label>& cx) {
+          l.text = "Changed " + std::to_string(ix);
+          cx.notify();
+        });
+      }
+    });
+  };
+  for (int step = 0; step < 16; ++step) {
+    for (Rows* r : {&reused, &every}) {
+      if (step == 0) label_rows_below(*r);
+      r->send(test::wheel_pixels(60, 100, -10));
+    }
+    expect_same(reused, every, "after the change, step " + std::to_string(step));
+  }
+
+  reused.send(test::wheel_pixels(60, 100, 1e6f));
+  auto inner = reused.state.inner().borrow();
+  std::size_t bytes = 0;
+  for (const ListStateInner::HeldLines& held : inner->held_lines) {
+    EXPECT_LT(held.index, 8u) << "held beyond the list's reach from its top";
+    bytes += held.bytes;
+  }
+  EXPECT_EQ(inner->held_line_bytes, bytes);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "zazi/elements/list_state.h"
 
+#include "zazi/text/line_box_state_cache.h"
 #include "zazi/window/window_focus.h"
 
 namespace zazi {
@@ -106,7 +107,11 @@ ItemLayout render_list_item_layout(bool record, std::size_t index, std::optional
   out.recording = std::make_shared<ListItemRecord>();
   out.recording->width = *width;
   EntityIdSet outer = app.take_accessed_entities();
-  list_item_record_phase(out, window, [&] { std::tie(out.element, out.size) = render_list_item(index, width, render, window, app); });
+  {
+    LineCacheRecording lines;
+    list_item_record_phase(out, window, [&] { std::tie(out.element, out.size) = render_list_item(index, width, render, window, app); });
+    out.recording->lines = lines.take();
+  }
   out.recording->accessed = app.take_accessed_entities();
   app.restore_accessed_entities(std::move(outer));
   app.extend_accessed_entities(out.recording->accessed);
@@ -128,6 +133,47 @@ Size<Pixels> ListStateInner::item_size(std::size_t index, std::optional<Pixels> 
   const Size<Pixels> size = render_list_item(index, width, render, window, app).second;
   items.set_size(index, size);
   return size;
+}
+
+Size<Pixels> ListStateInner::measure_beyond_view(std::size_t index, std::optional<Pixels> width,
+                                                const ListRenderItem& render, Window& window, App& app) {
+  HeldLines held;
+  held.index = index;
+  Size<Pixels> size;
+  {
+    LineCacheRecording recording;
+    size = render_list_item(index, width, render, window, app).second;
+    held.states = recording.take();
+  }
+  items.set_size(index, size);
+  for (const auto& state : held.states) held.bytes += line_cache_held_bytes(*state);
+  if (!held.states.empty() && held_line_bytes + held.bytes <= kHeldLineBytes) {
+    held_line_bytes += held.bytes;
+    held_lines.push_back(std::move(held));
+  }
+  return size;
+}
+
+void ListStateInner::restore_held_lines(std::size_t index, std::optional<Pixels> width, Window& window) {
+  // Lines of a drawing whose entities changed since would most likely go unused.
+  if (const std::shared_ptr<ListItemRecord>& r = items[index].record;
+      r && width && r->width == *width && !changed(*this, index, window)) {
+    window.line_box_cache().restore(r->lines);
+  }
+  if (held_lines.empty()) return;
+  auto it = std::find_if(held_lines.begin(), held_lines.end(), [index](const HeldLines& h) { return h.index == index; });
+  if (it == held_lines.end()) return;
+  window.line_box_cache().restore(it->states);
+  held_line_bytes -= it->bytes;
+  held_lines.erase(it);
+}
+
+void ListStateInner::drop_held_lines(std::size_t first, std::size_t last) {
+  std::erase_if(held_lines, [&](const HeldLines& h) {
+    const bool out = h.index < first || h.index > last;
+    if (out) held_line_bytes -= h.bytes;
+    return out;
+  });
 }
 
 void ListStateInner::measure_all_items(Pixels width, const ListRenderItem& render, Window& window, App& app) {
@@ -155,9 +201,11 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
   bool focused_item_rendered = false;
 
   // Downward: items in view are rendered; the overdraw below is measured, rendered only when new.
+  std::size_t last_reached = top.item_ix;
   for (std::size_t ix = top.item_ix; ix < count; ++ix) {
     const Pixels visible = rendered - top.offset_in_item;
     if (!(visible < a + overdraw)) break;
+    last_reached = ix;
     Size<Pixels> size;
     if (visible < a) {
       bool changed_since = false;
@@ -169,6 +217,7 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
         layout.moved = std::move(moved);
         out.item_layouts.push_back(std::move(layout));
       } else {
+        restore_held_lines(ix, width, window);
         ItemLayout layout = render_list_item_layout(reuse_items, ix, width, render, window, app);
         layout.widen = !changed_since;
         size = layout.size;
@@ -177,8 +226,7 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
       }
       if (focusable && !focused_item_rendered) focused_item_rendered = holds_focus(ix, window, app);
     } else if (!items[ix].measured()) {
-      size = render_list_item(ix, width, render, window, app).second;
-      items.set_size(ix, size);
+      size = measure_beyond_view(ix, width, render, window, app);
     } else {
       size = *items[ix].size;
     }
@@ -199,6 +247,7 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
         layout.size = *items[first].size;
         layout.moved = std::move(moved);
       } else {
+        restore_held_lines(first, width, window);
         layout = render_list_item_layout(reuse_items, first, width, render, window, app);
         layout.widen = !changed_since;
         items.set_size(first, layout.size);
@@ -221,15 +270,18 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
 
   // Leading overdraw: measure what lies just above the position.
   Pixels lead = top.offset_in_item;
+  std::size_t reached = first;
   for (std::size_t ix = first; lead < overdraw && ix > 0;) {
     --ix;
-    lead += item_size(ix, width, render, window, app).height;
+    lead += (items[ix].size ? *items[ix].size : measure_beyond_view(ix, width, render, window, app)).height;
+    reached = ix;
   }
 
   // The focused item out of view is laid out after the rest, so keys still reach it.
   if (focusable && !focused_item_rendered) {
     for (std::size_t ix = 0; ix < count; ++ix) {
       if (!holds_focus(ix, window, app)) continue;
+      restore_held_lines(ix, width, window);
       ItemLayout layout;
       layout.index = ix;
       std::tie(layout.element, layout.size) = render_list_item(ix, width, render, window, app);
@@ -238,6 +290,7 @@ LayoutItemsResponse ListStateInner::layout_items(std::optional<Pixels> width, Pi
     }
   }
 
+  if (!held_lines.empty()) drop_held_lines(reached, last_reached);
   out.scroll_top = top;
   return out;
 }
@@ -259,6 +312,15 @@ void ListState::splice(std::size_t start, std::size_t end, std::size_t count) {
     else if (ix >= end) recorded.push_back(ix - (end - start) + count);
   }
   s->recorded = std::move(recorded);
+  std::erase_if(s->held_lines, [&](ListStateInner::HeldLines& h) {
+    if (h.index >= end) {
+      h.index = h.index - (end - start) + count;
+      return false;
+    }
+    const bool gone = h.index >= start;
+    if (gone) s->held_line_bytes -= h.bytes;
+    return gone;
+  });
   if (auto& top = s->logical_scroll_top) {
     if (top->item_ix >= start && top->item_ix < end)
       *top = ListOffset{start, Pixels(0.0f)};

@@ -17,6 +17,7 @@
 #include "zazi/elements/scroll_handle.h"
 #include "zazi/entity/entity_id.h"
 #include "zazi/entity/entity_manager.h"
+#include "zazi/text/line_box_state.h"
 #include "zazi/window/frame.h"
 
 namespace zazi {
@@ -60,6 +61,9 @@ struct ListItemRecord {
   bool has_painted = false;
   MarkRange<PrepaintMark> prepaint;
   MarkRange<PaintMark> paint;
+  // The laid-out lines its render looked up: a row drawn again (the pointer came over it) takes
+  // them back instead of laying them out again once the line cache let them go.
+  std::vector<std::shared_ptr<const LineBoxState>> lines;
 };
 
 struct ItemLayout {
@@ -116,6 +120,18 @@ struct ListStateInner {
   // The items holding a record: those drawn in the last frame (older records are dropped, they
   // hold copies of what their items drew).
   std::vector<std::size_t> recorded;
+  // Items measured beyond the view and not drawn since, with the laid-out lines their measuring
+  // looked up: handed back to the window's line cache when the item comes into view, however long
+  // after, so that it lays nothing out again. Only for items within the last layout's reach, and
+  // at most kHeldLineBytes of lines in all (what does not fit is not held).
+  struct HeldLines {
+    std::size_t index = 0;
+    std::vector<std::shared_ptr<const LineBoxState>> states;
+    std::size_t bytes = 0;
+  };
+  static constexpr std::size_t kHeldLineBytes = 512 * 1024;
+  std::vector<HeldLines> held_lines;
+  std::size_t held_line_bytes = 0;
 
   // The scroll top in pixels of the logical position (padding excluded).
   Pixels scroll_top_pixels() const;
@@ -135,6 +151,16 @@ struct ListStateInner {
   // The size of item `index`: stored, or rendered and measured (and stored) when unmeasured.
   Size<Pixels> item_size(std::size_t index, std::optional<Pixels> width, const ListRenderItem& render,
                          Window& window, App& app);
+  // Renders and measures (and stores the size of) unmeasured item `index`, outside the view: the
+  // lines it laid out are held for when it comes into view.
+  Size<Pixels> measure_beyond_view(std::size_t index, std::optional<Pixels> width, const ListRenderItem& render,
+                                   Window& window, App& app);
+  // Before item `index` is drawn: the lines held for it, or its last drawing's at the same width,
+  // go back to the window's line cache.
+  void restore_held_lines(std::size_t index, std::optional<Pixels> width, Window& window);
+  // Drops the lines held for items outside [first, last], or for every item.
+  void drop_held_lines(std::size_t first, std::size_t last);
+  void drop_held_lines() { drop_held_lines(1, 0); }
 };
 
 // Renders item `index` for the list's viewport, recording its work when `record` (the list reuses

@@ -205,7 +205,34 @@ std::size_t held_bytes(const LineCacheKey& key, const LineBoxState& state) {
   return n;
 }
 
+thread_local LineCacheRecording* t_recording = nullptr;
+
 }  // namespace
+
+std::size_t line_cache_held_bytes(const LineBoxState& state) {
+  return state.cache_key ? held_bytes(*state.cache_key, state) : 0;
+}
+
+LineCacheRecording::LineCacheRecording() : outer_(t_recording) { t_recording = this; }
+
+LineCacheRecording::~LineCacheRecording() {
+  t_recording = outer_;
+  if (outer_) outer_->states_.insert(outer_->states_.end(), states_.begin(), states_.end());
+}
+
+std::vector<std::shared_ptr<const LineBoxState>> LineCacheRecording::take() {
+  std::vector<std::shared_ptr<const LineBoxState>> out = std::move(states_);
+  states_.clear();
+  // The outer recording gets them too, as it would at this one's end.
+  if (outer_) outer_->states_.insert(outer_->states_.end(), out.begin(), out.end());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+void LineCacheRecording::note(const std::shared_ptr<const LineBoxState>& state) {
+  if (t_recording && state && !state->long_line) t_recording->states_.push_back(state);
+}
 
 LineBoxStateCache::Map::node_type LineBoxStateCache::take_spare_locked(Map::iterator it) {
   spare_.text_bytes -= it->first->text.size();
@@ -268,7 +295,10 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
   const Lookup lookup{query, hash_parts(shape_hash, wrap_width, line_clamp, overflow_wrap)};
   {
     std::shared_lock lock(current_lock_);
-    if (auto it = current_.lines.find(lookup); it != current_.lines.end()) return it->second;
+    if (auto it = current_.lines.find(lookup); it != current_.lines.end()) {
+      LineCacheRecording::note(it->second);
+      return it->second;
+    }
   }
   Map::node_type taken;
   {
@@ -287,6 +317,8 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
     current_.used.push_back(taken.key());
     auto inserted = current_.lines.insert(std::move(taken));
     if (!inserted.inserted) inserted.position->second = state;
+    lock.unlock();
+    LineCacheRecording::note(state);
     return state;
   }
   XLOG_DEBUG("zazi::line::line_box_state_cache", "compute line box state, line_cache_key=" + debug_string(query));
@@ -323,7 +355,35 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
   if (shaped_here) ++shaped_;
   current_.lines.insert_or_assign(key, shared);
   current_.used.push_back(std::move(key));
+  lock.unlock();
+  LineCacheRecording::note(shared);
   return shared;
+}
+
+void LineBoxStateCache::restore(std::span<const std::shared_ptr<const LineBoxState>> states) {
+  if (states.empty()) return;
+  std::lock_guard previous(previous_lock_);
+  std::unique_lock current(current_lock_);
+  for (const std::shared_ptr<const LineBoxState>& state : states) {
+    if (!state || !state->cache_key) continue;
+    const KeyPtr& key = state->cache_key;
+    if (current_.lines.contains(key)) continue;
+    Map::node_type taken;
+    if (auto it = previous_.lines.find(key); it != previous_.lines.end()) {
+      taken = previous_.lines.extract(it);
+    } else if (auto spare = spare_.lines.find(key); spare != spare_.lines.end()) {
+      taken = take_spare_locked(spare);
+    }
+    // Lines arrived in this frame, as a take-over from the spare does: the window is not at rest.
+    ++spare_taken_;
+    if (!taken.empty()) {
+      current_.used.push_back(taken.key());
+      current_.lines.insert(std::move(taken));
+    } else {
+      current_.used.push_back(key);
+      current_.lines.emplace(key, state);
+    }
+  }
 }
 
 void LineBoxStateCache::keep(const LineBoxState& state) {

@@ -69,6 +69,29 @@ struct LineCacheSpareBound {
   std::size_t resting_held_bytes = 256 * 1024;
 };
 
+// The states the lookups of this thread answered while it lives (nested recordings each get them),
+// for a caller that holds them until the same work runs again and hands them to `restore`: a
+// list row measured beyond the view is drawn many frames later, when the lines it laid out would
+// have left the cache. Lines laid out in pieces (long_line.h) are not held.
+class LineCacheRecording {
+ public:
+  LineCacheRecording();
+  ~LineCacheRecording();
+  LineCacheRecording(const LineCacheRecording&) = delete;
+  LineCacheRecording& operator=(const LineCacheRecording&) = delete;
+
+  // Each state once (in no particular order); the recording starts over.
+  std::vector<std::shared_ptr<const LineBoxState>> take();
+  static void note(const std::shared_ptr<const LineBoxState>& state);
+
+ private:
+  std::vector<std::shared_ptr<const LineBoxState>> states_;
+  LineCacheRecording* outer_;
+};
+
+// What a cached state holds on the heap, as the spare's bound counts it.
+std::size_t line_cache_held_bytes(const LineBoxState& state);
+
 class LineBoxStateCache {
  public:
   explicit LineBoxStateCache(std::shared_ptr<PlatformTextSystem> platform, LineCacheSpareBound spare = {});
@@ -83,6 +106,11 @@ class LineBoxStateCache {
   void keep(const LineBoxState& state);
   // The same for every box's state, under one taking of the locks (a long text has thousands).
   void keep(std::span<const LineBox> boxes);
+  // Puts states a recording took back into the frame being drawn under the keys they were made
+  // for, as lookups that hit would take them over: from the frames or the spare when an equal key
+  // is still there, else the given state itself (states are immutable, and a key names all its
+  // state depends on). States without a key are passed over.
+  void restore(std::span<const std::shared_ptr<const LineBoxState>> states);
   // The frame being drawn, never the same twice in any window's cache: a text that has kept its
   // lines in it, or shaped them in it, has nothing to keep again until it changes.
   std::uint64_t frame_id() const noexcept { return frame_id_.load(std::memory_order_relaxed); }

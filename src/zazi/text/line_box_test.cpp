@@ -669,6 +669,53 @@ TEST_F(LineBoxTest, ReuseRangeAndTruncate) {
   EXPECT_EQ(cache_->computed(), before + 1);
 }
 
+// A recording holds what the lookups answered; restored after the cache let it go (this cache keeps
+// nothing spare), each state answers its own key again without a layout, in whichever frame or
+// spare its key now is, or not at all.
+TEST_F(LineBoxTest, RecordedStatesRestoredAnswerTheirKeysWithoutALayout) {
+  std::vector<std::shared_ptr<const LineBoxState>> outer_states, inner_states;
+  {
+    LineCacheRecording outer;
+    wrapped("alpha beta", 30);
+    {
+      LineCacheRecording inner;
+      wrapped("gamma", 100);
+      wrapped("gamma", 100);  // a hit in this frame is answered again, held once
+      inner_states = inner.take();
+    }
+    wrapped("alpha beta", 30);
+    outer_states = outer.take();
+  }
+  ASSERT_EQ(inner_states.size(), 1u);
+  EXPECT_EQ(outer_states.size(), 2u) << "an outer recording gets what the inner one did";
+  wrapped("delta", 100);  // outside every recording
+  const std::size_t computed = cache_->computed();
+
+  struct Case {
+    const char* name;
+    int frames_before;  // finished between the lookups and the restore
+  };
+  // Each case starts with the states answered in the frame being drawn.
+  for (const Case c : {Case{"still current", 0}, Case{"still in the previous frame", 1}, Case{"let go", 2}}) {
+    SCOPED_TRACE(c.name);
+    for (int i = 0; i < c.frames_before; ++i) cache_->finish_frame();
+    cache_->restore(outer_states);
+    for (const auto& state : outer_states) {
+      const LineCacheKey& key = *state->cache_key;
+      EXPECT_EQ(cache_->get(key.text.view(), std::span(key.line_layout_runs.data(), key.line_layout_runs.size()), nullptr,
+                            key.wrap_width, std::nullopt, std::nullopt),
+                state);
+    }
+    EXPECT_EQ(cache_->computed(), computed) << "restored keys are answered without a layout";
+  }
+  cache_->finish_frame();
+  cache_->finish_frame();
+  EXPECT_EQ(cache_->computed(), computed);
+  // What was not restored is laid out again once let go.
+  wrapped("delta", 100);
+  EXPECT_EQ(cache_->computed(), computed + 1);
+}
+
 TEST_F(LineBoxTest, ReuseRangeBeyondThePreviousFrameIsFatal) {
   EXPECT_DEATH(cache_->reuse_range(0, 1), "line box cache range 0..1 is outside");
 }
