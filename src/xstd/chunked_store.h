@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -138,7 +139,11 @@ class ChunkedStore {
       const T* from = entry(full)->data();
       auto to = std::make_shared<std::vector<T>>();
       to->reserve(Chunk);
-      for (std::size_t i = 0; i < rest; ++i) to->emplace_back(from[i]);
+      if constexpr (std::is_trivially_copyable_v<T>) {
+        to->insert(to->end(), from, from + rest);  // one copy of the bytes
+      } else {
+        for (std::size_t i = 0; i < rest; ++i) to->emplace_back(from[i]);
+      }
       out.add_chunk(std::move(to));
     }
     out.size_.store(n, std::memory_order_relaxed);
