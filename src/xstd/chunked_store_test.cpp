@@ -184,6 +184,128 @@ TEST(ChunkedStoreTest, FromChunksTakesTheChunksAsTheyAre) {
   EXPECT_DEATH(Store::from_chunks({chunk(0, 5)}), "chunk of the wrong size");
 }
 
+// Blocks of four chunk pointers (after the first two, of one and two), so that a few dozen items
+// cross block edges: chunks 0 | 1 2 | 3 4 5 6 | 7 8 9 10 | ...
+using BlockStore = ChunkedStore<Item, kChunk, 4>;
+
+std::vector<int> values(const BlockStore& store) {
+  std::vector<int> out;
+  for (std::size_t i = 0; i < store.size(); ++i) out.push_back(store[i].value);
+  return out;
+}
+
+std::vector<int> run(int from, int to) {
+  std::vector<int> out;
+  for (int i = from; i < to; ++i) out.push_back(i);
+  return out;
+}
+
+std::vector<int> operator+(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// Prefixes at chunk and block edges: empty, one short of a chunk, a chunk, one past, the end of the
+// first blocks of chunks, one short and one past it, and many blocks.
+constexpr std::size_t kEdges[] = {0, kChunk - 1, kChunk, kChunk + 1, 3 * kChunk, 3 * kChunk + 1, 7 * kChunk - 1,
+                                  7 * kChunk, 7 * kChunk + 1, 11 * kChunk, 41 * kChunk + 2, 200, 203};
+constexpr int kFilled = 203;
+
+// A fork reads back its prefix, and what is appended after it to either store, or dropped from the
+// other by a truncate, never shows in the other: a truncate of a store whose blocks and chunks a fork
+// shares leaves the fork's items whole and where they were.
+TEST(ChunkedStoreTest, ForksAtChunkAndBlockEdgesGrowAndShrinkApart) {
+  for (const std::size_t n : kEdges) {
+    SCOPED_TRACE(n);
+    const int ni = static_cast<int>(n);
+    {
+      BlockStore store;
+      for (int i = 0; i < kFilled; ++i) store.emplace(i);
+      BlockStore fork = store.fork(n);
+      EXPECT_EQ(values(fork), run(0, ni));
+      for (int i = 0; i < 30; ++i) fork.emplace(1000 + i), store.emplace(2000 + i);
+      EXPECT_EQ(values(fork), run(0, ni) + run(1000, 1030));
+      EXPECT_EQ(values(store), run(0, kFilled) + run(2000, 2030));
+      // A fork of the fork, shorter and longer than the prefix it shares with the first store.
+      const std::vector<int> forked = values(fork);
+      for (const std::size_t m : {n / 2, n + 9}) {
+        EXPECT_EQ(values(fork.fork(m)), std::vector<int>(forked.begin(), forked.begin() + static_cast<std::ptrdiff_t>(m)));
+      }
+    }
+    for (const std::size_t t : kEdges) {
+      SCOPED_TRACE(t);
+      const int ti = static_cast<int>(t);
+      BlockStore store;
+      for (int i = 0; i < kFilled; ++i) store.emplace(i);
+      BlockStore fork = store.fork(n);
+      std::vector<const Item*> where;
+      for (std::size_t i = 0; i < n; ++i) where.push_back(&fork[i]);
+      store.truncate(t);
+      for (int i = 0; i < 9; ++i) store.emplace(3000 + i);
+      EXPECT_EQ(values(store), run(0, ti) + run(3000, 3009));
+      EXPECT_EQ(values(fork), run(0, ni));
+      for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(&fork[i], where[i]) << i;
+      // And the other way round: the fork cut back leaves the store as it is.
+      fork.truncate(t);
+      for (int i = 0; i < 9; ++i) fork.emplace(4000 + i);
+      EXPECT_EQ(values(fork), run(0, std::min(ni, ti)) + run(4000, 4009));
+      EXPECT_EQ(values(store), run(0, ti) + run(3000, 3009));
+    }
+  }
+  EXPECT_EQ(Item::live, 0);
+}
+
+// A fork shares the blocks of full chunks whole: the chunks it takes a share of one by one are
+// those of one block at most, however long the prefix.
+TEST(ChunkedStoreTest, AForksCostDoesNotGrowWithThePrefix) {
+  using Big = ChunkedStore<int, 2>;
+  for (const std::size_t chunks : {std::size_t{1}, std::size_t{30}, std::size_t{31}, std::size_t{64},
+                                   std::size_t{1000}, std::size_t{20000}}) {
+    SCOPED_TRACE(chunks);
+    Big store;
+    for (std::size_t i = 0; i < 2 * chunks + 1; ++i) store.emplace(static_cast<int>(i));
+    const Big fork = store.fork(store.size());
+    std::size_t taken = 0;
+    for (std::size_t c = 0; c < chunks; ++c) taken += store.chunk_use_count(c) > 1;
+    EXPECT_LT(taken, Big::kBlock);
+    for (std::size_t i = 0; i < store.size(); i += 97) ASSERT_EQ(&fork[i], &store[i]);
+  }
+}
+
+// A worker appends to a fork and to the store it came from, each past many block edges, while
+// other threads read the prefixes they were handed of both.
+TEST(ChunkedStoreTest, ReadersOfAForkAndItsStoreAreUndisturbedByTheirWriters) {
+  using Ints = ChunkedStore<int, 1, 4>;
+  constexpr int kPrefix = 300, kForked = 200, kItems = 1 << 15;
+  Ints store;
+  for (int i = 0; i < kPrefix; ++i) store.emplace(i);
+  Ints fork = store.fork(kForked);
+  std::atomic<bool> done{false};
+  std::atomic<long> wrong{0};
+  auto read = [&](const Ints& s, int prefix) {
+    return std::thread([&, prefix] {
+      while (!done.load(std::memory_order_acquire)) {
+        for (int i = 0; i < prefix; ++i)
+          if (s[static_cast<std::size_t>(i)] != i) wrong.fetch_add(1);
+      }
+    });
+  };
+  std::thread a = read(store, kPrefix), b = read(fork, kForked);
+  std::thread fork_writer([&] {
+    for (int i = kForked; i < kItems; ++i) fork.emplace(-i);
+  });
+  for (int i = kPrefix; i < kItems; ++i) store.emplace(i);
+  fork_writer.join();
+  done.store(true, std::memory_order_release);
+  a.join();
+  b.join();
+  EXPECT_EQ(wrong.load(), 0);
+  for (int i = 0; i < kItems; i += 331) {
+    EXPECT_EQ(store[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(fork[static_cast<std::size_t>(i)], i < kForked ? i : -i);
+  }
+}
+
 // A list shown on one thread reads its prefix of the store while a worker appends a longer text's
 // items to it: the reader must never see the chunks' index move or an item it holds change.
 TEST(ChunkedStoreTest, AReaderOfAPrefixIsUndisturbedByAWriterOnAnotherThread) {

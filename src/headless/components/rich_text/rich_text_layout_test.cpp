@@ -420,6 +420,49 @@ TEST(RichTextMarkupStore, EveryKindReadsBackAsItWasPushed) {
   }
 }
 
+// A long reply's store forked at the edges of its chunks and of the blocks of chunks a fork shares
+// whole (31 chunks, then every 32): each fork reads back its prefix, and what each store pushes after
+// the fork, packed, boxed, shown or kept whole, never shows in the other.
+TEST(RichTextMarkupStore, ForksOfALongStoreAtBlockEdgesGrowApart) {
+  auto make = [](std::size_t i) -> RichTextMarkup {
+    const RichTextIx at{i, i}, end{i + 1, i + 1};
+    switch (i % 5) {
+      case 0: return markup::Text{{at, end}, std::nullopt};
+      case 1: return markup::Text{{at, end}, i % 2 ? SharedString("\u2019") : SharedString("a shown text longer than a few bytes")};
+      case 2:
+        return RichTextSpan{RichTextSpanKind::Link,
+                            Boxed<LinkTag>(LinkTag{zazi::ElementId(std::uint64_t{i}), SharedString("https://a.test"),
+                                                   SharedString("t"), {i, i + 1}, at})};
+      case 3: return RichTextTag::new_table(TableTag{{ColumnAlignment::Left}, i, at});
+      default: return RichTextSpanEnd{RichTextSpanKind::Link, end};
+    }
+  };
+  constexpr std::size_t kChunk = RichTextMarkupStore::kChunk;
+  std::vector<RichTextMarkup> pushed;
+  RichTextMarkupStore store;
+  for (std::size_t i = 0; i < 70 * kChunk + 5; ++i) pushed.push_back(make(i)), store.push(pushed.back());
+  auto expect = [](const RichTextMarkupStore& s, const std::vector<RichTextMarkup>& want, const char* which) {
+    ASSERT_EQ(s.size(), want.size()) << which;
+    for (std::size_t i = 0; i < want.size(); ++i)
+      ASSERT_TRUE(s[i] == want[i]) << which << " " << i << ": " << debug_string(s[i]);
+  };
+  for (const std::size_t n : {kChunk - 1, 31 * kChunk - 1, 31 * kChunk, 31 * kChunk + 1, 63 * kChunk,
+                              63 * kChunk + 1, pushed.size()}) {
+    SCOPED_TRACE(n);
+    RichTextMarkupStore original;
+    for (const RichTextMarkup& m : pushed) original.push(m);
+    RichTextMarkupStore fork = original.fork(n);
+    std::vector<RichTextMarkup> want_fork(pushed.begin(), pushed.begin() + static_cast<std::ptrdiff_t>(n));
+    std::vector<RichTextMarkup> want_original = pushed;
+    for (std::size_t i = 0; i < 300; ++i) {
+      want_fork.push_back(make(50'000 + i)), fork.push(want_fork.back());
+      want_original.push_back(make(90'000 + i)), original.push(want_original.back());
+    }
+    expect(fork, want_fork, "fork");
+    expect(original, want_original, "original");
+  }
+}
+
 // The same for pieces: positions at and past 32 bits, shown texts repeated, short and long.
 TEST(RichTextPieceStore, EveryPieceReadsBackAsItWasPushed) {
   constexpr std::uint64_t kWide = (std::uint64_t{1} << 32) + 5;
