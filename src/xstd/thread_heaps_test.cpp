@@ -78,8 +78,64 @@ TEST_F(ThreadHeaps, EachThreadIsNotedOnceUntilTheNextGiveBack) {
   EXPECT_EQ(xstd::noted_thread_heaps(), 1u);
 }
 
+// A thread that noted its heap leaves one handle there as it ends, pending or taken anew, and asks
+// for a give-back; a thread that never noted leaves none.
+TEST_F(ThreadHeaps, ANotedThreadsEndLeavesOneHandleAndAsksForAGiveBack) {
+  struct Case {
+    const char* name;
+    bool noted;
+    bool given_back_before_end;
+    std::size_t handles_after_end;
+  };
+  const Case cases[] = {
+      {"never noted", false, false, 0},
+      {"noted, its handle still pending", true, false, 1},
+      {"noted, its handle given back", true, true, 1},
+  };
+  for (const Case& c : cases) {
+    xstd::give_back_free_heap();
+    (void)xstd::take_give_back_asked();
+    {
+      Worker w;
+      if (c.noted) w.run(xstd::note_thread_heap);
+      if (c.given_back_before_end) xstd::give_back_free_heap();
+      EXPECT_EQ(xstd::noted_thread_heaps(), c.noted && !c.given_back_before_end ? 1u : 0u) << c.name;
+    }
+    EXPECT_EQ(xstd::noted_thread_heaps(), c.handles_after_end) << c.name;
+    EXPECT_EQ(xstd::take_give_back_asked(), c.handles_after_end != 0) << c.name;
+  }
+}
+
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 using xstd::testing::resident_bytes;
+
+// What a noted thread frees as it ends (its thread-locals' buffers), after the last give-back,
+// stays resident in its heap's top, which no later free there trims: the next give-back returns it.
+TEST_F(ThreadHeaps, WhatANotedThreadFreesAsItEndsGoesBackAtTheNextGiveBack) {
+  constexpr std::size_t kBlocks = 4096, kBlock = 2048;
+  struct Buffers {
+    std::vector<void*> blocks;
+    ~Buffers() {
+      for (std::size_t i = blocks.size(); i-- > 0;) std::free(blocks[i]);
+    }
+  };
+  {
+    Worker w;
+    w.run([] {
+      xstd::note_thread_heap();
+      thread_local Buffers buffers;
+      for (std::size_t i = 0; i < kBlocks; ++i) {
+        buffers.blocks.push_back(std::malloc(kBlock));
+        std::memset(buffers.blocks.back(), 1, kBlock);
+      }
+    });
+    xstd::give_back_free_heap();  // while the thread holds its buffers
+  }
+  const std::size_t before = resident_bytes();
+  xstd::give_back_free_heap();
+  const std::size_t after = resident_bytes();
+  EXPECT_GE(before, after + (std::size_t{6} << 20)) << "resident " << before << " -> " << after;
+}
 
 // Megabytes that a noted thread held in its own heap and freed stay resident in its heap's top
 // under a raised threshold, and a give-back returns them. (The sanitizers' allocators keep freed
