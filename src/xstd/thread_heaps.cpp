@@ -40,13 +40,14 @@ bool take_handle(std::shared_ptr<std::atomic<bool>>& held) {
 
 // A noted thread's heap goes on after the thread: what the thread frees as it ends (its
 // thread-locals' buffers) lands on its heap's top, past the last give-back, and no later free in
-// that heap need come. The thread leaves a handle there on its way out, and the next rest trims.
+// that heap need come. The thread leaves a handle there on its way out for the next give-back.
 struct ThreadNote {
   std::shared_ptr<std::atomic<bool>> held;
+  bool ask_at_end = false;
   ~ThreadNote() {
     if (g_kept_top.load(std::memory_order_relaxed) == 0) return;
     if (!(held && held->load(std::memory_order_acquire)) && !take_handle(held)) return;
-    g_asked.store(true, std::memory_order_relaxed);
+    if (ask_at_end) g_asked.store(true, std::memory_order_relaxed);
   }
 };
 thread_local ThreadNote t_note;
@@ -65,6 +66,8 @@ void note_thread_heap() {
   if (note.held && note.held->load(std::memory_order_acquire)) return;
   take_handle(note.held);
 }
+
+void give_back_at_thread_end() { t_note.ask_at_end = true; }
 
 void give_back_free_heap() {
   {

@@ -78,31 +78,36 @@ TEST_F(ThreadHeaps, EachThreadIsNotedOnceUntilTheNextGiveBack) {
   EXPECT_EQ(xstd::noted_thread_heaps(), 1u);
 }
 
-// A thread that noted its heap leaves one handle there as it ends, pending or taken anew, and asks
-// for a give-back; a thread that never noted leaves none.
-TEST_F(ThreadHeaps, ANotedThreadsEndLeavesOneHandleAndAsksForAGiveBack) {
+// A thread that noted its heap leaves one handle there as it ends, pending or taken anew; one that
+// runs once asks for a give-back then too. A thread that never noted leaves none.
+TEST_F(ThreadHeaps, ANotedThreadsEndLeavesOneHandleAndAOneShotThreadsAsksForAGiveBack) {
   struct Case {
     const char* name;
-    bool noted;
+    bool noted, one_shot;
     bool given_back_before_end;
     std::size_t handles_after_end;
+    bool asks;
   };
   const Case cases[] = {
-      {"never noted", false, false, 0},
-      {"noted, its handle still pending", true, false, 1},
-      {"noted, its handle given back", true, true, 1},
+      {"never noted", false, false, false, 0, false},
+      {"noted, its handle still pending", true, false, false, 1, false},
+      {"noted, its handle given back", true, false, true, 1, false},
+      {"a one-shot thread, not noted since", false, true, false, 1, true},
+      {"a one-shot thread, noted and given back", true, true, true, 1, true},
   };
   for (const Case& c : cases) {
     xstd::give_back_free_heap();
     (void)xstd::take_give_back_asked();
     {
       Worker w;
+      if (c.one_shot) w.run(xstd::give_back_at_thread_end);
       if (c.noted) w.run(xstd::note_thread_heap);
       if (c.given_back_before_end) xstd::give_back_free_heap();
       EXPECT_EQ(xstd::noted_thread_heaps(), c.noted && !c.given_back_before_end ? 1u : 0u) << c.name;
+      EXPECT_FALSE(xstd::take_give_back_asked()) << c.name << ": asked before its end";
     }
     EXPECT_EQ(xstd::noted_thread_heaps(), c.handles_after_end) << c.name;
-    EXPECT_EQ(xstd::take_give_back_asked(), c.handles_after_end != 0) << c.name;
+    EXPECT_EQ(xstd::take_give_back_asked(), c.asks) << c.name;
   }
 }
 
