@@ -26,8 +26,31 @@ std::mutex g_mutex;
 // Never destroyed: a handle still held at exit stays reachable, not a leak.
 std::vector<Handle>& g_handles = *new std::vector<Handle>;
 std::atomic<std::size_t> g_kept_top{0};  // 0: the allocator's own
-thread_local std::shared_ptr<std::atomic<bool>> t_held;
 std::atomic<bool> g_asked{false};
+
+bool take_handle(std::shared_ptr<std::atomic<bool>>& held) {
+  if (!held) held = std::make_shared<std::atomic<bool>>(false);
+  void* block = std::malloc(kHandleBytes);
+  if (block == nullptr) return false;
+  std::lock_guard lock(g_mutex);
+  held->store(true, std::memory_order_release);
+  g_handles.push_back({block, held});
+  return true;
+}
+
+// A noted thread's heap goes on after the thread: what the thread frees as it ends (its
+// thread-locals' buffers) lands on its heap's top, past the last give-back, and no later free in
+// that heap need come. The thread leaves a handle there on its way out for the next give-back.
+struct ThreadNote {
+  std::shared_ptr<std::atomic<bool>> held;
+  bool ask_at_end = false;
+  ~ThreadNote() {
+    if (g_kept_top.load(std::memory_order_relaxed) == 0) return;
+    if (!(held && held->load(std::memory_order_acquire)) && !take_handle(held)) return;
+    if (ask_at_end) g_asked.store(true, std::memory_order_relaxed);
+  }
+};
+thread_local ThreadNote t_note;
 
 }  // namespace
 
@@ -38,15 +61,13 @@ void keep_heap_free_top(std::size_t bytes) {
 }
 
 void note_thread_heap() {
+  ThreadNote& note = t_note;  // from here on the thread's end leaves a handle too
   if (g_kept_top.load(std::memory_order_relaxed) == 0) return;
-  if (t_held && t_held->load(std::memory_order_acquire)) return;
-  if (!t_held) t_held = std::make_shared<std::atomic<bool>>(false);
-  void* block = std::malloc(kHandleBytes);
-  if (block == nullptr) return;
-  std::lock_guard lock(g_mutex);
-  t_held->store(true, std::memory_order_release);
-  g_handles.push_back({block, t_held});
+  if (note.held && note.held->load(std::memory_order_acquire)) return;
+  take_handle(note.held);
 }
+
+void give_back_at_thread_end() { t_note.ask_at_end = true; }
 
 void give_back_free_heap() {
   {

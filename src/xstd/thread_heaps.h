@@ -13,8 +13,12 @@ namespace xstd {
 void keep_heap_free_top(std::size_t bytes);
 // From a thread whose heap grows and goes idle (a pool's worker), between its tasks: cheap once
 // noted, until the next give_back_free_heap. Nothing while the threshold is the allocator's own,
-// which trims thread heaps as they free.
+// which trims thread heaps as they free. Once a thread called it, its end notes its heap again (what
+// it freed as it ended goes back at the next give-back).
 void note_thread_heap();
+// From a thread that runs once and ends (a driver's start), at its start: its end notes its heap and
+// asks for a give-back. Not for a pool's workers, whose ends come and go with their work.
+void give_back_at_thread_end();
 // Every heap's free memory back to the system: the tops of the noted threads' heaps, then what
 // malloc_trim gives back. Only while nothing that needs the kept top runs (a window at rest).
 void give_back_free_heap();

@@ -285,6 +285,7 @@ void start_state_fillers(StartedDriver& started, const std::string& driver) {
       // A surfaceless context: the X11 connection is the program's to use meanwhile.
       started.fillers.threads.emplace_back([state, fill, turn = started.filling.size(), done = std::move(done)]() mutable {
         pthread_setname_np(pthread_self(), "GlStateFill");
+        xstd::give_back_at_thread_end();  // what it freed, its end included, goes back then
         bool drawn = false;
         auto context = [&] {
           std::unique_lock lock(fill->turn_mutex);
@@ -661,6 +662,7 @@ struct Renderer::Impl {
     try {
       builder_drop = std::thread([builder = std::move(builder_context), fillers = std::move(fillers)]() mutable {
         pthread_setname_np(pthread_self(), "GlContextDrop");
+        xstd::give_back_at_thread_end();  // what it freed, its end included, goes back then
         fillers.join();
         builder.reset();
       });
@@ -1841,6 +1843,7 @@ void Renderer::start_driver_for_x11(Display* display) {
 #else
   started->thread = std::thread([raw = started.get(), visual] {
     pthread_setname_np(pthread_self(), "GlDriverStart");
+    xstd::give_back_at_thread_end();  // what it freed, its end included, goes back then
     start_driver(*raw, visual);
   });
 #endif

@@ -39,9 +39,10 @@ bool HeapTrimLooks::due(std::chrono::steady_clock::time_point now, std::optional
 }
 
 void HeapTrimLooks::looked(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident,
-                           bool trimmed) {
+                           bool trimmed, bool asked) {
   last_ = now;
   trimmed_ = trimmed;
+  asked_ = asked && trimmed;
   // Unknown: the next known figure is the base.
   base_ = resident.value_or(std::numeric_limits<std::size_t>::max());
 }
@@ -60,12 +61,6 @@ std::optional<std::size_t> resident_bytes() {
 }
 
 namespace {
-
-// A rest gives the heap back to the system when it holds this much more free memory than after the
-// last trim (or than at its lowest since): work that freed memory gives it back, while a caret
-// blinking at rest does not trim at every blink (the trim's walk of the heap, and the next frame
-// faulting the pages in again, cost each blink about as much as drawing the caret).
-constexpr std::size_t kTrimFreedBytes = 4u << 20;
 
 Future<void> run_body(std::function<void()> body) {
   body();
@@ -175,14 +170,14 @@ void X11FramePacer::start(VSyncProvider provider, PauseFunction pause) {
         const bool asked = xstd::take_give_back_asked();
         if (asked || shared->looks.due(now, resident_bytes())) {
           const std::size_t free = mallinfo2().fordblks;
-          const bool trim = asked || free >= shared->free_base + kTrimFreedBytes;
+          const bool trim = asked || free >= shared->free_base + shared->looks.freed_step();
           if (trim) {
             xstd::give_back_free_heap();
             shared->free_base = mallinfo2().fordblks;
           } else {
             shared->free_base = std::min(shared->free_base, free);
           }
-          shared->looks.looked(now, resident_bytes(), trim);
+          shared->looks.looked(now, resident_bytes(), trim, asked);
         }
       }
     });

@@ -34,14 +34,26 @@ class HeapTrimLooks {
   // After a look that trimmed, the next rest this long after looks again: work that freed memory
   // (a long reply's last conversions) often goes on freeing it just after, without growing.
   static constexpr std::chrono::seconds kAfterTrim{1};
+  // A look trims when the heap holds this much more free memory than after the last trim (or than
+  // at its lowest since): work that freed memory gives it back, while a caret blinking at rest does
+  // not trim at every blink (the trim's walk of the heap, and the next frame faulting the pages in
+  // again, cost each blink about as much as drawing the caret). Far less on the look after a trim
+  // that was asked for: what a long reply's last conversion replaced (its old layout and scene) is
+  // freed by the frames after that trim, well under the step, once.
+  static constexpr std::size_t kFreedStep = 4u << 20;
+  static constexpr std::size_t kFreedAfterAsked = 256u << 10;
   bool due(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident);
-  // The look at `now` (and its trim, if any: `trimmed`) left `resident` bytes resident.
-  void looked(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident, bool trimmed = false);
+  std::size_t freed_step() const { return asked_ ? kFreedAfterAsked : kFreedStep; }
+  // The look at `now` (and its trim, if any: `trimmed`; asked for: `asked`) left `resident` bytes
+  // resident.
+  void looked(std::chrono::steady_clock::time_point now, std::optional<std::size_t> resident, bool trimmed = false,
+              bool asked = false);
 
  private:
   std::optional<std::chrono::steady_clock::time_point> last_;
   std::size_t base_ = 0;
   bool trimmed_ = false;
+  bool asked_ = false;
 };
 
 // The process's resident bytes (/proc/self/statm); none when they cannot be read.

@@ -92,6 +92,32 @@ TEST(X11FramePacing, ARestLooksAgainSoonAfterALookThatTrimmed) {
   }
 }
 
+// The look after a trim that was asked for (a long reply's last conversion landed) trims for far
+// fewer freed bytes than the step, once: a trim that was not asked for, or no trim, goes back to it.
+TEST(X11FramePacing, TheLookAfterAnAskedTrimTrimsForLessFreedMemoryOnce) {
+  struct Look {
+    const char* name;
+    bool trimmed, asked;
+    std::size_t next_step;
+  };
+  const Look looks_in_turn[] = {
+      {"a trim at rest", true, false, HeapTrimLooks::kFreedStep},
+      {"an asked trim", true, true, HeapTrimLooks::kFreedAfterAsked},
+      {"the trim after it", true, false, HeapTrimLooks::kFreedStep},
+      {"an asked trim again", true, true, HeapTrimLooks::kFreedAfterAsked},
+      {"a look after it that did not trim", false, false, HeapTrimLooks::kFreedStep},
+  };
+  HeapTrimLooks looks;
+  EXPECT_EQ(looks.freed_step(), HeapTrimLooks::kFreedStep) << "before any look";
+  const auto start = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+  int at_s = 0;
+  for (const Look& l : looks_in_turn) {
+    looks.looked(start + std::chrono::seconds(at_s++), std::size_t{100} << 20, l.trimmed, l.asked);
+    EXPECT_EQ(looks.freed_step(), l.next_step) << l.name;
+  }
+  static_assert(HeapTrimLooks::kFreedAfterAsked * 8 <= HeapTrimLooks::kFreedStep);
+}
+
 TEST(X11FramePacing, ResidentMemoryIsReadAndFollowsWhatTheProcessTouches) {
   const std::optional<std::size_t> before = resident_bytes();
   ASSERT_TRUE(before.has_value());
