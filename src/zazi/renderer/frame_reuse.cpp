@@ -686,22 +686,36 @@ class FramePlanner {
 
   // Whether next item `i` is last item `j` moved down by `dy`, as far as the pixels `kept` show:
   // the same primitive moved, clipped there as it was clipped before, moved.
-  bool same_moved(std::size_t i, std::size_t j, int dy, const ClipRect& kept) const {
+  bool same_moved(std::size_t i, std::size_t j, int dy, const ClipRect& kept) {
     if (!next_.items_[i].movable || !last_.items_[j].movable) return false;
     return compare(i, j, [&](const auto& now, const auto& old) {
       if (!same_moved_but_mask(now, old, dy)) return false;
-      // The mask moved along, or cutting the kept pixels where it cut them before, moved (a mask
-      // that shows none of them tells nothing of which primitive this was).
-      ContentMask mask = now.content_mask;
-      mask.bounds.origin.y.value -= static_cast<float>(dy);
-      if (mask == old.content_mask) return true;
-      const ClipRect cut = intersect(clip_rect(now.content_mask.bounds), kept);
-      ClipRect was = clip_rect(old.content_mask.bounds);
-      was.top += static_cast<float>(dy);
-      was.bottom += static_cast<float>(dy);
-      was = intersect(was, kept);
-      return !is_empty(cut) && cut == was;
+      // The rows of a scrolled list share the viewport's mask, which stays while they move: the
+      // pair of masks asked of is most often the one asked of just before.
+      if (masks_asked_ && std::memcmp(&masks_[0], &now.content_mask, sizeof(ContentMask)) == 0 &&
+          std::memcmp(&masks_[1], &old.content_mask, sizeof(ContentMask)) == 0) {
+        return masks_alike_;
+      }
+      masks_asked_ = true;
+      masks_[0] = now.content_mask;
+      masks_[1] = old.content_mask;
+      masks_alike_ = masks_alike(now.content_mask, old.content_mask, dy, kept);
+      return masks_alike_;
     });
+  }
+
+  // The mask moved along, or cutting the kept pixels where it cut them before, moved (a mask that
+  // shows none of them tells nothing of which primitive this was).
+  static bool masks_alike(const ContentMask& now, const ContentMask& old, int dy, const ClipRect& kept) {
+    ContentMask mask = now;
+    mask.bounds.origin.y.value -= static_cast<float>(dy);
+    if (mask == old) return true;
+    const ClipRect cut = intersect(clip_rect(now.bounds), kept);
+    ClipRect was = clip_rect(old.bounds);
+    was.top += static_cast<float>(dy);
+    was.bottom += static_cast<float>(dy);
+    was = intersect(was, kept);
+    return !is_empty(cut) && cut == was;
   }
 
   // A solid box without border or rounding over the whole region looks the same moved.
@@ -862,6 +876,7 @@ class FramePlanner {
     const PixelRect kept_pixels = intersect(r, moved(r, move.dy));
     const ClipRect kept{static_cast<float>(kept_pixels.left), static_cast<float>(kept_pixels.top),
                         static_cast<float>(kept_pixels.right), static_cast<float>(kept_pixels.bottom)};
+    masks_asked_ = false;  // their answer holds for this move only
     for (std::size_t i = 0; i < next_.items_.size(); ++i) {
       const FrameRecord::Item& item = next_.items_[i];
       if (match_[i] >= 0 || !item.movable || !contains(r, item.visible)) continue;
@@ -897,6 +912,9 @@ class FramePlanner {
   std::vector<char> moved_;
   std::vector<char> used_;
   std::vector<int> latest_;
+  // The masks of now and before last compared in match_moved, and whether they were alike.
+  bool masks_asked_ = false, masks_alike_ = false;
+  ContentMask masks_[2]{};
 };
 
 FramePlan plan_frame(const FrameRecord& last, const FrameRecord& next, const std::optional<RegionMove>& expected) {

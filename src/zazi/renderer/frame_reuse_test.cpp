@@ -792,6 +792,33 @@ TEST(FrameReuse, AMatchIsConfirmedOnEveryByteButTheDrawOrder) {
   expect_every_byte_compared<PolychromeSprite>("polychrome sprite");
 }
 
+// A scroll's rows keep the viewport's mask as they move; one that a mask of its own cut before
+// and that the viewport alone clips now showed less: drawn again, though every row compared just
+// before it had the same mask now.
+TEST(FrameReuse, AMovedPrimitiveClippedOtherwiseBeforeIsDrawnAgain) {
+  const ContentMask viewport{rect(kLeft, kTop, kColumnWidth, kColumnHeight)};
+  const ContentMask own{rect(kLeft, 90, kColumnWidth, 4)};  // cuts the last glyph's top rows
+  auto scene = [&](float scroll, const ContentMask& last_glyph) {
+    Scene s;
+    s.push_layer(rect(0, 0, kWidth, kHeight));
+    s.insert_primitive(quad(rect(0, 0, kWidth, kHeight), rgb(0.97f, 0.97f, 0.97f)));
+    for (int k = 0; k < 8; ++k) {
+      s.insert_primitive(mono_sprite(rect(20 + static_cast<float>(k) * 9, 80 + scroll, 8, 12), rgb(0.1f, 0.1f, 0.1f),
+                                     AtlasTile{}, k == 7 ? last_glyph : viewport));
+    }
+    s.pop_layer();
+    s.finish();
+    return s;
+  };
+  const FrameRecord last(scene(0, own), kWidth, kHeight), next(scene(6, viewport), kWidth, kHeight);
+  const RegionMove move{{10, 30, 210, 170}, 6};
+  const FramePlan plan = plan_frame(last, next, move);
+  ASSERT_FALSE(plan.full);
+  ASSERT_EQ(plan.move, move);
+  EXPECT_TRUE(covers(plan.damage, {83, 86, 91, 98}));  // the last glyph, where it is now
+  EXPECT_FALSE(covers(plan.damage, {20, 86, 28, 98})); // the first, moved with the region
+}
+
 // A box at fractional edges changed colour: the pixels drawn again are those it touches, rounded
 // out, within the target.
 TEST(FrameReuse, DamageRoundsFractionalEdgesOutToThePixelsTouched) {
