@@ -16,16 +16,6 @@
 namespace zazi {
 namespace {
 
-// The vertical positions a move changes.
-void move_down(Shadow& s, float dy) {
-  s.bounds.origin.y.value += dy;
-  s.element_bounds.origin.y.value += dy;
-}
-template <class T>
-void move_down(T& p, float dy) {
-  p.bounds.origin.y.value += dy;
-}
-
 // Per word of a T, the bits base_hash keeps: all but the draw order, the mask and the vertical
 // positions. Known while compiling, so that a word kept whole is read without a mask and one
 // left out whole is not read at all.
@@ -135,6 +125,17 @@ std::uint64_t shape_hash(std::uint64_t base, const ScaledBounds& m) {
   return fold_pair(base ^ 0x5851F42D4C957F2Dull, bits_of(m.origin.x.value) | bits_of(m.size.width.value) << 32, 0);
 }
 
+// Whether two primitives agree on every word base_hash reads, compared where they lie.
+template <class T, std::size_t... kWord>
+bool same_base(const T& a, const T& b, std::index_sequence<kWord...>) {
+  static constexpr auto kWords = hashed_words<T>();
+  return ((masked_word<T, kWords[kWord]>(a) ^ masked_word<T, kWords[kWord]>(b)) | ...) == 0;
+}
+template <class T>
+bool same_base(const T& a, const T& b) {
+  return same_base(a, b, std::make_index_sequence<hashed_words<T>().size()>{});
+}
+
 // Fills and patterns laid out from the target rather than from the primitive would not move with it.
 bool is_movable(const Shadow&) { return true; }
 bool is_movable(const Quad& q) { return q.fill.fill_type == FillType::Solid && q.border_style == BorderStyle::Solid; }
@@ -224,6 +225,36 @@ std::vector<PixelRect> coarsened(const std::vector<PixelRect>& rects) {
 }
 
 }  // namespace
+
+template <class T>
+bool same_but_order(const T& now, const T& old) {
+  if (!same_base(now, old) || bits_of(now.bounds.origin.y.value) != bits_of(old.bounds.origin.y.value)) return false;
+  if constexpr (std::is_same_v<T, Shadow>) {
+    if (bits_of(now.element_bounds.origin.y.value) != bits_of(old.element_bounds.origin.y.value)) return false;
+  }
+  return std::memcmp(&now.content_mask, &old.content_mask, sizeof(ContentMask)) == 0;
+}
+
+template <class T>
+bool same_moved_but_mask(const T& now, const T& old, int dy) {
+  // As `now` moved back up, in the same float arithmetic.
+  const float up = static_cast<float>(-dy);
+  if (!same_base(now, old) || bits_of(now.bounds.origin.y.value + up) != bits_of(old.bounds.origin.y.value)) return false;
+  if constexpr (std::is_same_v<T, Shadow>) {
+    if (bits_of(now.element_bounds.origin.y.value + up) != bits_of(old.element_bounds.origin.y.value)) return false;
+  }
+  return true;
+}
+
+#define ZAZI_COMPARED_KIND(T)                                    \
+  template bool same_but_order<T>(const T&, const T&); \
+  template bool same_moved_but_mask<T>(const T&, const T&, int)
+ZAZI_COMPARED_KIND(Shadow);
+ZAZI_COMPARED_KIND(Quad);
+ZAZI_COMPARED_KIND(Underline);
+ZAZI_COMPARED_KIND(MonochromeSprite);
+ZAZI_COMPARED_KIND(PolychromeSprite);
+#undef ZAZI_COMPARED_KIND
 
 // Few rectangles that cover `rects` and do not overlap. Runs on one line (glyphs) join first, at
 // no cost; many left are coarsened onto a grid; then overlapping ones join, and while too many are
@@ -636,8 +667,7 @@ class FramePlanner {
     });
   }
 
-  // `check(now, old)` on next item `i` and last item `j` of one kind, `now` a copy that took the
-  // old draw order.
+  // `check(now, old)` on next item `i` and last item `j` of one kind, both read where they lie.
   template <class F>
   bool compare(std::size_t i, std::size_t j, F&& check) const {
     const FrameRecord::Item& a = next_.items_[i];
@@ -645,39 +675,47 @@ class FramePlanner {
     if (a.kind != b.kind || !a.comparable()) return false;
     return with_kind(a.kind, [&](auto t) {
       using T = typename decltype(t)::type;
-      const T& old = last_.primitives<T>()[b.index];
-      T now = next_.primitives<T>()[a.index];
-      now.order = old.order;
-      return check(now, old);
+      return check(next_.primitives<T>()[a.index], last_.primitives<T>()[b.index]);
     });
   }
 
   // Whether next item `i` is last item `j` in place.
   bool same(std::size_t i, std::size_t j) const {
-    return compare(i, j, [](const auto& now, const auto& old) { return std::memcmp(&now, &old, sizeof now) == 0; });
+    return compare(i, j, [](const auto& now, const auto& old) { return same_but_order(now, old); });
   }
 
   // Whether next item `i` is last item `j` moved down by `dy`, as far as the pixels `kept` show:
   // the same primitive moved, clipped there as it was clipped before, moved.
-  bool same_moved(std::size_t i, std::size_t j, int dy, const ClipRect& kept) const {
+  bool same_moved(std::size_t i, std::size_t j, int dy, const ClipRect& kept) {
     if (!next_.items_[i].movable || !last_.items_[j].movable) return false;
-    return compare(i, j, [&](auto& now, const auto& old) {
-      move_down(now, static_cast<float>(-dy));
-      // The mask moved along, or cutting the kept pixels where it cut them before, moved (a mask
-      // that shows none of them tells nothing of which primitive this was).
-      ContentMask mask = now.content_mask;
-      mask.bounds.origin.y.value -= static_cast<float>(dy);
-      if (!(mask == old.content_mask)) {
-        const ClipRect cut = intersect(clip_rect(now.content_mask.bounds), kept);
-        ClipRect was = clip_rect(old.content_mask.bounds);
-        was.top += static_cast<float>(dy);
-        was.bottom += static_cast<float>(dy);
-        was = intersect(was, kept);
-        if (is_empty(cut) || !(cut == was)) return false;
+    return compare(i, j, [&](const auto& now, const auto& old) {
+      if (!same_moved_but_mask(now, old, dy)) return false;
+      // The rows of a scrolled list share the viewport's mask, which stays while they move: the
+      // pair of masks asked of is most often the one asked of just before.
+      if (masks_asked_ && std::memcmp(&masks_[0], &now.content_mask, sizeof(ContentMask)) == 0 &&
+          std::memcmp(&masks_[1], &old.content_mask, sizeof(ContentMask)) == 0) {
+        return masks_alike_;
       }
-      now.content_mask = old.content_mask;
-      return std::memcmp(&now, &old, sizeof now) == 0;
+      masks_asked_ = true;
+      masks_[0] = now.content_mask;
+      masks_[1] = old.content_mask;
+      masks_alike_ = masks_alike(now.content_mask, old.content_mask, dy, kept);
+      return masks_alike_;
     });
+  }
+
+  // The mask moved along, or cutting the kept pixels where it cut them before, moved (a mask that
+  // shows none of them tells nothing of which primitive this was).
+  static bool masks_alike(const ContentMask& now, const ContentMask& old, int dy, const ClipRect& kept) {
+    ContentMask mask = now;
+    mask.bounds.origin.y.value -= static_cast<float>(dy);
+    if (mask == old) return true;
+    const ClipRect cut = intersect(clip_rect(now.bounds), kept);
+    ClipRect was = clip_rect(old.bounds);
+    was.top += static_cast<float>(dy);
+    was.bottom += static_cast<float>(dy);
+    was = intersect(was, kept);
+    return !is_empty(cut) && cut == was;
   }
 
   // A solid box without border or rounding over the whole region looks the same moved.
@@ -838,6 +876,7 @@ class FramePlanner {
     const PixelRect kept_pixels = intersect(r, moved(r, move.dy));
     const ClipRect kept{static_cast<float>(kept_pixels.left), static_cast<float>(kept_pixels.top),
                         static_cast<float>(kept_pixels.right), static_cast<float>(kept_pixels.bottom)};
+    masks_asked_ = false;  // their answer holds for this move only
     for (std::size_t i = 0; i < next_.items_.size(); ++i) {
       const FrameRecord::Item& item = next_.items_[i];
       if (match_[i] >= 0 || !item.movable || !contains(r, item.visible)) continue;
@@ -873,6 +912,9 @@ class FramePlanner {
   std::vector<char> moved_;
   std::vector<char> used_;
   std::vector<int> latest_;
+  // The masks of now and before last compared in match_moved, and whether they were alike.
+  bool masks_asked_ = false, masks_alike_ = false;
+  ContentMask masks_[2]{};
 };
 
 FramePlan plan_frame(const FrameRecord& last, const FrameRecord& next, const std::optional<RegionMove>& expected) {

@@ -117,6 +117,15 @@ class FrameRecord {
   std::vector<PolychromeSprite> own_polychrome_;
 };
 
+// Whether primitive `now` is `old` but for the draw order, every other byte alike. Moved: whether
+// `now` is `old` moved down by `dy` rows, alike but for the draw order and the mask, the vertical
+// positions `dy` apart. Both read the two where they lie; the plan confirms with them each match a
+// hash found. For the kinds compared: shadows, quads, underlines and sprites.
+template <class T>
+bool same_but_order(const T& now, const T& old);
+template <class T>
+bool same_moved_but_mask(const T& now, const T& old, int dy);
+
 // A region whose pixels moved down by `dy` (up when negative): within it, a pixel now shows what
 // lay `dy` rows above it.
 struct RegionMove {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -741,6 +742,81 @@ TEST(FrameReuse, RecordsFindWhatChangedInEveryBatchOfAKind) {
     EXPECT_TRUE(covers(plan.damage, {60, 60, 160, 100}));  // the popup stood still over the rows
     EXPECT_LE(area(plan), 200 * 6 + 2 * 100 * 40 + 100 * 6);
   }
+}
+
+// A match a hash found is confirmed on the two primitives where they lie, word by word under the
+// hash's masks: every byte of every compared kind but the draw order tells two apart in place, and
+// moved every byte but the draw order and the mask, the vertical positions the move apart. A byte
+// dropped from the comparison (a mask word cleared too wide, a shadow's second top forgotten) lets
+// a hash collision keep pixels that changed.
+template <class T>
+void expect_every_byte_compared(const char* kind) {
+  SCOPED_TRACE(kind);
+  T old{};
+  auto* bytes = reinterpret_cast<unsigned char*>(&old);
+  for (std::size_t b = 0; b < sizeof(T); ++b) bytes[b] = static_cast<unsigned char>(b * 37 + 11);
+  // Whole-numbered tops, so that a move by whole rows is exact.
+  old.bounds.origin.y.value = 100;
+  if constexpr (std::is_same_v<T, Shadow>) old.element_bounds.origin.y.value = 90;
+  auto in = [](std::size_t b, std::size_t at, std::size_t size) { return b >= at && b < at + size; };
+  constexpr int kDy = 7;
+  T moved = old;
+  moved.order += 3;
+  moved.bounds.origin.y.value += kDy;
+  if constexpr (std::is_same_v<T, Shadow>) moved.element_bounds.origin.y.value += kDy;
+  moved.content_mask.bounds.origin.y.value += kDy;
+  T reordered = old;
+  reordered.order += 3;
+  EXPECT_TRUE(same_but_order(reordered, old));
+  EXPECT_TRUE(same_moved_but_mask(moved, old, kDy));
+  EXPECT_FALSE(same_moved_but_mask(moved, old, kDy + 1));
+  EXPECT_FALSE(same_moved_but_mask(reordered, old, kDy));
+  for (std::size_t b = 0; b < sizeof(T); ++b) {
+    SCOPED_TRACE("byte " + std::to_string(b));
+    const bool order = in(b, offsetof(T, order), sizeof(DrawOrder));
+    const bool mask = in(b, offsetof(T, content_mask), sizeof(ContentMask));
+    T now = reordered;
+    reinterpret_cast<unsigned char*>(&now)[b] ^= 0x10;
+    EXPECT_EQ(same_but_order(now, old), order);
+    now = moved;
+    reinterpret_cast<unsigned char*>(&now)[b] ^= 0x10;
+    EXPECT_EQ(same_moved_but_mask(now, old, kDy), order || mask);
+  }
+}
+
+TEST(FrameReuse, AMatchIsConfirmedOnEveryByteButTheDrawOrder) {
+  expect_every_byte_compared<Shadow>("shadow");
+  expect_every_byte_compared<Quad>("quad");
+  expect_every_byte_compared<Underline>("underline");
+  expect_every_byte_compared<MonochromeSprite>("monochrome sprite");
+  expect_every_byte_compared<PolychromeSprite>("polychrome sprite");
+}
+
+// A scroll's rows keep the viewport's mask as they move; one that a mask of its own cut before
+// and that the viewport alone clips now showed less: drawn again, though every row compared just
+// before it had the same mask now.
+TEST(FrameReuse, AMovedPrimitiveClippedOtherwiseBeforeIsDrawnAgain) {
+  const ContentMask viewport{rect(kLeft, kTop, kColumnWidth, kColumnHeight)};
+  const ContentMask own{rect(kLeft, 90, kColumnWidth, 4)};  // cuts the last glyph's top rows
+  auto scene = [&](float scroll, const ContentMask& last_glyph) {
+    Scene s;
+    s.push_layer(rect(0, 0, kWidth, kHeight));
+    s.insert_primitive(quad(rect(0, 0, kWidth, kHeight), rgb(0.97f, 0.97f, 0.97f)));
+    for (int k = 0; k < 8; ++k) {
+      s.insert_primitive(mono_sprite(rect(20 + static_cast<float>(k) * 9, 80 + scroll, 8, 12), rgb(0.1f, 0.1f, 0.1f),
+                                     AtlasTile{}, k == 7 ? last_glyph : viewport));
+    }
+    s.pop_layer();
+    s.finish();
+    return s;
+  };
+  const FrameRecord last(scene(0, own), kWidth, kHeight), next(scene(6, viewport), kWidth, kHeight);
+  const RegionMove move{{10, 30, 210, 170}, 6};
+  const FramePlan plan = plan_frame(last, next, move);
+  ASSERT_FALSE(plan.full);
+  ASSERT_EQ(plan.move, move);
+  EXPECT_TRUE(covers(plan.damage, {83, 86, 91, 98}));  // the last glyph, where it is now
+  EXPECT_FALSE(covers(plan.damage, {20, 86, 28, 98})); // the first, moved with the region
 }
 
 // A box at fractional edges changed colour: the pixels drawn again are those it touches, rounded
