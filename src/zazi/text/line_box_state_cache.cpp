@@ -240,6 +240,16 @@ LineBoxStateCache::Map::node_type LineBoxStateCache::take_spare_locked(Map::iter
   return spare_.lines.extract(it);
 }
 
+template <class Key>
+LineBoxStateCache::Map::node_type LineBoxStateCache::take_kept_locked(const Key& key, bool* from_spare) {
+  if (auto it = previous_.lines.find(key); it != previous_.lines.end()) return previous_.lines.extract(it);
+  if (auto it = spare_.lines.find(key); it != spare_.lines.end()) {
+    if (from_spare) *from_spare = true;
+    return take_spare_locked(it);
+  }
+  return {};
+}
+
 void LineBoxStateCache::release_locked(Map::node_type node) {
   if (spare_bound_.entries == 0 || spare_bound_.text_bytes == 0 || spare_bound_.held_bytes == 0) return;
   KeyPtr key = node.key();
@@ -303,12 +313,9 @@ std::shared_ptr<const LineBoxState> LineBoxStateCache::get(std::string_view text
   Map::node_type taken;
   {
     std::lock_guard lock(previous_lock_);
-    if (auto it = previous_.lines.find(lookup); it != previous_.lines.end()) {
-      taken = previous_.lines.extract(it);
-    } else if (auto spare = spare_.lines.find(lookup); spare != spare_.lines.end()) {
-      taken = take_spare_locked(spare);
-      ++spare_taken_;
-    }
+    bool from_spare = false;
+    taken = take_kept_locked(lookup, &from_spare);
+    if (from_spare) ++spare_taken_;
   }
   if (!taken.empty()) {
     // The entry's own node moves over: a take-over allocates nothing.
@@ -368,12 +375,7 @@ void LineBoxStateCache::restore(std::span<const std::shared_ptr<const LineBoxSta
     if (!state || !state->cache_key) continue;
     const KeyPtr& key = state->cache_key;
     if (current_.lines.contains(key)) continue;
-    Map::node_type taken;
-    if (auto it = previous_.lines.find(key); it != previous_.lines.end()) {
-      taken = previous_.lines.extract(it);
-    } else if (auto spare = spare_.lines.find(key); spare != spare_.lines.end()) {
-      taken = take_spare_locked(spare);
-    }
+    Map::node_type taken = take_kept_locked(key);
     // Lines arrived in this frame, as a take-over from the spare does: the window is not at rest.
     ++spare_taken_;
     if (!taken.empty()) {

@@ -179,6 +179,10 @@ class LineBoxStateCache {
     std::size_t held_bytes = 0;
   };
   Map::node_type take_spare_locked(Map::iterator it);
+  // The entry for `key` kept from the last frame or in the spare, taken out (empty when neither
+  // holds one); under previous_lock_.
+  template <class Key>
+  Map::node_type take_kept_locked(const Key& key, bool* from_spare = nullptr);
   void release_locked(Map::node_type node);
   void trim_spare_locked(std::size_t held_bound);
   static std::uint64_t next_frame_id() noexcept;
