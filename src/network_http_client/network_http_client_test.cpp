@@ -1095,7 +1095,13 @@ TEST_F(NetworkClientDriving, APollingThreadThatMayWaitNeedsNoTransferThread) {
 // heap unless the thread notes itself for the next give-back: it does once its turn ends, and again
 // after each give-back. An exchange its caller drives takes no turn and notes nothing.
 TEST_F(NetworkClientDriving, TheTransferThreadNotesItsHeapWhenItsTurnEnds) {
-  xstd::keep_heap_free_top(std::size_t{64} << 20);
+  struct KeptTop {
+    KeptTop() { xstd::keep_heap_free_top(std::size_t{64} << 20); }
+    ~KeptTop() {
+      xstd::give_back_free_heap();
+      xstd::keep_heap_free_top(std::size_t{128} << 10);  // the allocator's default value
+    }
+  } kept;
   struct Case {
     std::chrono::microseconds wait;
     bool turns;
@@ -1119,9 +1125,6 @@ TEST_F(NetworkClientDriving, TheTransferThreadNotesItsHeapWhenItsTurnEnds) {
       EXPECT_EQ(xstd::noted_thread_heaps(), 0u);
     }
   }
-  xstd::give_back_free_heap();
-  // The allocator's default value.
-  xstd::keep_heap_free_top(std::size_t{128} << 10);
 }
 
 // While one thread waits on its own slow body, another thread's exchange is carried by it (the
