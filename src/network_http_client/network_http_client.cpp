@@ -25,6 +25,7 @@
 #include "xstd/mapped_allocator.h"
 #include "xstd/str.h"
 #include "xstd/text.h"
+#include "xstd/thread_heaps.h"
 
 namespace network_http_client {
 
@@ -601,6 +602,11 @@ class Engine : public std::enable_shared_from_this<Engine> {
         // Once nobody waits, a woken poller drives again itself.
         if (!work_waits() && !waiter_came_ && !needed) {
           driver_ = Driver::None;
+          // What the transfers freed here (curl's buffers) stays in this thread's heap until the
+          // windows rest and give it back.
+          lock.unlock();
+          xstd::note_thread_heap();
+          lock.lock();
           break;
         }
         waiter_came_ = false;

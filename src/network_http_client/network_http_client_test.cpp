@@ -20,6 +20,7 @@
 #include "xstd/child_environment.h"
 #include "xstd/mapped_allocator.h"
 #include "xstd/text.h"
+#include "xstd/thread_heaps.h"
 
 namespace network_http_client {
 namespace {
@@ -1087,6 +1088,42 @@ TEST_F(NetworkClientDriving, APollingThreadThatMayWaitNeedsNoTransferThread) {
       EXPECT_GT(fresh->transfer_thread_turns(), 0u);
     }
     EXPECT_EQ(fresh->active_transfers(), 0u);
+  }
+}
+
+// With the heap's free top kept (a software renderer), what the transfer thread freed stays in its
+// heap unless the thread notes itself for the next give-back: it does once its turn ends, and again
+// after each give-back. An exchange its caller drives takes no turn and notes nothing.
+TEST_F(NetworkClientDriving, TheTransferThreadNotesItsHeapWhenItsTurnEnds) {
+  struct KeptTop {
+    KeptTop() { xstd::keep_heap_free_top(std::size_t{64} << 20); }
+    ~KeptTop() {
+      xstd::give_back_free_heap();
+      xstd::keep_heap_free_top(std::size_t{128} << 10);  // the allocator's default value
+    }
+  } kept;
+  struct Case {
+    std::chrono::microseconds wait;
+    bool turns;
+  };
+  for (Case c : {Case{0us, true}, Case{0us, true}, Case{std::chrono::microseconds(10s), false}}) {
+    SCOPED_TRACE(c.wait.count());
+    xstd::give_back_free_heap();
+    ASSERT_EQ(xstd::noted_thread_heaps(), 0u);
+    http_client::ScopedIoWait scope(c.wait);
+    const std::size_t turns = client->transfer_thread_turns();
+    for (int i = 0; i < 5; ++i) {
+      auto response = block_on(client->http_client_get(server.url("/hello"), AsyncBody::empty(), false));
+      ASSERT_TRUE(response.has_value()) << response.error().message();
+      EXPECT_EQ(body_text(*response), "hello world");
+    }
+    EXPECT_EQ(client->transfer_thread_turns() > turns, c.turns);
+    if (c.turns) {
+      EXPECT_TRUE(eventually([&] { return xstd::noted_thread_heaps() == 1; }));
+    } else {
+      std::this_thread::sleep_for(50ms);
+      EXPECT_EQ(xstd::noted_thread_heaps(), 0u);
+    }
   }
 }
 
