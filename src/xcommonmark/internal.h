@@ -347,7 +347,7 @@ struct Parser::Impl {
                     std::size_t inline_start) const;
   // Most parses have no points: an event's resume stays 0 without a call.
   void mark(Event& e, std::uint32_t node, bool inline_event, std::size_t inline_start) {
-    if (deep_point || top_point) mark_points(e, node, inline_event, inline_start);
+    if ((deep_point && !deep_passed) || (top_point && !top_passed)) mark_points(e, node, inline_event, inline_start);
   }
   void mark_points(Event& e, std::uint32_t node, bool inline_event, std::size_t inline_start);
 
