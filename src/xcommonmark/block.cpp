@@ -1239,7 +1239,7 @@ void Parser::Impl::parse_blocks() {
   std::size_t size = text.size();
   std::size_t at = begin;
   // Resumed inside a long line's content: no line ending stands before that place.
-  std::size_t skip = from ? std::clamp(from->line_scan_from, at, size) : at;
+  std::size_t skip = from ? std::clamp(from_line_scan_from, at, size) : at;
   // Most texts have no carriage return at all: then one search per line finds its end.
   const bool any_cr = skip < size && std::memchr(data + skip, '\r', size - skip) != nullptr;
   while (at < size) {
@@ -1317,7 +1317,7 @@ void Parser::Impl::capture(std::size_t at) {
     return;
   }
   // Resumed inside a paragraph's content: a point before that place is behind this parse.
-  if (from && from->inline_from != SIZE_MAX && at <= from->inline_from) return;
+  if (from && from_inline_from != SIZE_MAX && at <= from_inline_from) return;
   for (std::size_t k = 1; k < open.size(); ++k) {
     const Block t = nodes[open[k]].type;
     const bool tip = k + 1 == open.size();
@@ -1487,6 +1487,7 @@ void Parser::Impl::choose_points() {
   };
   deep_point.reset();
   top_point.reset();
+  deep_moved = false;
   deep_from_ring = SIZE_MAX;
   for (std::size_t k = 0; k < std::min(ring_count, kRing); ++k) {
     const ResumeState& r = ring[(ring_count - 1 - k) % kRing];
@@ -1597,23 +1598,31 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
     const Line& line = lines[out->new_paragraph ? p.first_line : r.paragraph_line_ix];
     out->line_scan_from = b <= line.end ? b : r.start;
     deep_point = std::move(out);
+    deep_moved = false;
     deep_passed = false;
     return;
   }
   // Resumed inside this paragraph's content: the same blocks, a later place in it.
+  // The point shares that point's state (its blocks are the same), with its own place: a delta in a
+  // long paragraph copies no state. Nothing writes to a state once a parse has handed it out.
   const ResumeState* f = from_state.get();
-  if (!f || f->inline_from == SIZE_MAX || b <= f->inline_from || (deep_point && deep_point->start > f->start)) return;
+  if (!f || from_inline_from == SIZE_MAX || b <= from_inline_from || (deep_point && deep_point->start > f->start)) {
+    return;
+  }
   const std::uint32_t expected =
       static_cast<std::uint32_t>(f->new_paragraph ? f->chain.size() + f->opened.size() : f->chain.size() - 1);
   if (track_leaf != expected) return;
-  auto out = new_point(*f);
   // The same line as before when the last place was on it and this one is too.
-  if (out->line_scan_from != f->start) {
+  std::size_t line_scan_from = from_line_scan_from;
+  if (line_scan_from != f->start) {
     const Line& line = lines[f->new_paragraph ? nodes[track_leaf].first_line : nodes[track_leaf].first_line + 1];
-    out->line_scan_from = b <= line.end ? b : f->start;
+    line_scan_from = b <= line.end ? b : f->start;
   }
-  out->inline_from = b;
-  deep_point = std::move(out);
+  deep_point = std::const_pointer_cast<ResumeState>(from_state);
+  deep_from_ring = SIZE_MAX;
+  deep_moved = true;
+  deep_inline_from = b;
+  deep_line_scan_from = line_scan_from;
   deep_passed = false;
 }
 
@@ -1668,14 +1677,14 @@ void Parser::Impl::check_context() {
     const Node& p = nodes[tip];
     if (p.type != Block::Paragraph || p.moved) {
       resume_broken = true;
-    } else if (r.inline_from == SIZE_MAX) {
+    } else if (from_inline_from == SIZE_MAX) {
       if (p.line_count != 1) resume_broken = true;
-    } else if (p.line_count < 2 || r.inline_from < lines[p.first_line + 1].start ||
-               r.inline_from > lines[p.first_line + p.line_count - 1].eol_end()) {
+    } else if (p.line_count < 2 || from_inline_from < lines[p.first_line + 1].start ||
+               from_inline_from > lines[p.first_line + p.line_count - 1].eol_end()) {
       resume_broken = true;
     }
   }
-  if (r.inline_from != SIZE_MAX && r.new_paragraph) {
+  if (from_inline_from != SIZE_MAX && r.new_paragraph) {
     // The blocks the point's line opened around its paragraph, made again by this parse: the
     // same ones, their starts read before the point.
     std::uint32_t parent = tip, first = tip + 1;
@@ -1691,7 +1700,7 @@ void Parser::Impl::check_context() {
     if (!same || paragraph_tip || first >= nodes.size() || nodes[first].type != Block::Paragraph || nodes[first].moved ||
         nodes[first].parent != parent || nodes[first].line_count == 0 ||
         lines[nodes[first].first_line].start != r.paragraph_start ||
-        r.inline_from > lines[nodes[first].first_line + nodes[first].line_count - 1].eol_end()) {
+        from_inline_from > lines[nodes[first].first_line + nodes[first].line_count - 1].eol_end()) {
       resume_broken = true;
     } else {
       for (std::uint32_t k = tip + 1; k <= first; ++k) nodes[k].skip_start = true;

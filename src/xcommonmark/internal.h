@@ -319,6 +319,11 @@ struct Parser::Impl {
   detail::ResumeState top;  // the last start of a top-level block
   bool has_top = false;
   std::shared_ptr<detail::ResumeState> deep_point, top_point;
+  // The deep point's place in its paragraph's content and its line's first end (its state's own
+  // unless `deep_moved`), and those of the point this parse started at.
+  bool deep_moved = false;
+  std::size_t deep_inline_from = SIZE_MAX, deep_line_scan_from = 0;
+  std::size_t from_inline_from = SIZE_MAX, from_line_scan_from = 0;
   // Copies of points that no caller holds any more are filled again rather than made anew.
   std::vector<std::shared_ptr<detail::ResumeState>> point_pool;
   // The ring entry (by its capture count) that the deep point is a copy of, untouched since: an
