@@ -1476,6 +1476,17 @@ std::shared_ptr<ResumeState> Parser::Impl::new_point(const ResumeState& r) {
   return p;
 }
 
+std::shared_ptr<ResumeState> Parser::Impl::take_point(ResumeState& r) {
+  for (std::shared_ptr<ResumeState>& p : point_pool) {
+    if (p.use_count() == 1) {
+      // The entry keeps the lists of the copy it leaves, to be filled again by a later line.
+      std::swap(*p, r);
+      return p;
+    }
+  }
+  return new_point(r);
+}
+
 void Parser::Impl::choose_points() {
   auto point = [&](const ResumeState& r) {
     auto out = new_point(r);
@@ -1490,11 +1501,19 @@ void Parser::Impl::choose_points() {
   deep_moved = false;
   deep_from_ring = SIZE_MAX;
   for (std::size_t k = 0; k < std::min(ring_count, kRing); ++k) {
-    const ResumeState& r = ring[(ring_count - 1 - k) % kRing];
+    ResumeState& r = ring[(ring_count - 1 - k) % kRing];
     if (r.kind != ResumeState::Kind::ContinuedParagraph && still_valid(r)) {
-      deep_point = point(r);
-      // A table's point may still gain its row's cells below: only one of no table is kept as is.
-      if (r.table == kNone) deep_from_ring = ring_count - 1 - k;
+      // A table's point may still gain its row's cells below: only one of no table is kept as is,
+      // and stands for its ring entry from here on (which it takes over instead of copying).
+      if (r.table != kNone) {
+        deep_point = point(r);
+        break;
+      }
+      deep_from_ring = ring_count - 1 - k;
+      deep_point = take_point(r);
+      for (Node& x : deep_point->chain) {
+        if (x.type == Block::List) x.loose = nodes[x.tag].loose;
+      }
       break;
     }
   }
@@ -1551,7 +1570,9 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
     }
   }
   for (std::size_t k = 0; k < std::min(ring_count, kRing); ++k) {
-    const ResumeState& r = ring[(ring_count - 1 - k) % kRing];
+    // The entry the deep point took over is read there.
+    const ResumeState& r =
+        ring_count - 1 - k == deep_from_ring && deep_point ? *deep_point : ring[(ring_count - 1 - k) % kRing];
     if (deep_point && r.start < deep_point->start) break;
     bool fits = false, nested = false;
     if (r.kind == ResumeState::Kind::ContinuedParagraph && r.paragraph == track_leaf && still_valid(r)) {
@@ -1567,6 +1588,8 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
     const bool same_copy = ring_count - 1 - k == deep_from_ring && deep_point && deep_point != top_point &&
                            deep_point.use_count() ==
                                1 + std::count(point_pool.begin(), point_pool.end(), deep_point);
+    // Read before `out` changes: it may be the state `r` is.
+    const std::size_t chain_size = r.chain.size();
     auto out = same_copy ? deep_point : new_point(r);
     deep_from_ring = SIZE_MAX;
     if (nested) {
@@ -1574,7 +1597,7 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
       // again, and a parse from it tells whether they are still the same.
       out->chain.resize(r.nested_cut);
       out->dirty.resize(r.nested_cut);
-      if (r.nested_cut < r.chain.size()) {
+      if (r.nested_cut < chain_size) {
         Node& tip = out->chain.back();
         tip.prior_children = true;
         tip.prior_last_blank = r.nested_prior_blank;

@@ -330,6 +330,8 @@ struct Parser::Impl {
   // inline point made from the same entry takes that copy over instead of making another.
   std::size_t deep_from_ring = SIZE_MAX;
   std::shared_ptr<detail::ResumeState> new_point(const detail::ResumeState& r);
+  // The same for a ring entry that no later step reads: its state is swapped in, not copied.
+  std::shared_ptr<detail::ResumeState> take_point(detail::ResumeState& r);
   // The walk's place against the points: each one's first event is marked once.
   bool deep_passed = false, top_passed = false;
   std::uint32_t track_leaf = detail::kNone;  // the paragraph open at the text's end
