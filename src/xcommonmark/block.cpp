@@ -1239,7 +1239,7 @@ void Parser::Impl::parse_blocks() {
   std::size_t size = text.size();
   std::size_t at = begin;
   // Resumed inside a long line's content: no line ending stands before that place.
-  std::size_t skip = from ? std::clamp(from->line_scan_from, at, size) : at;
+  std::size_t skip = from ? std::clamp(from_line_scan_from, at, size) : at;
   // Most texts have no carriage return at all: then one search per line finds its end.
   const bool any_cr = skip < size && std::memchr(data + skip, '\r', size - skip) != nullptr;
   while (at < size) {
@@ -1317,7 +1317,7 @@ void Parser::Impl::capture(std::size_t at) {
     return;
   }
   // Resumed inside a paragraph's content: a point before that place is behind this parse.
-  if (from && from->inline_from != SIZE_MAX && at <= from->inline_from) return;
+  if (from && from_inline_from != SIZE_MAX && at <= from_inline_from) return;
   for (std::size_t k = 1; k < open.size(); ++k) {
     const Block t = nodes[open[k]].type;
     const bool tip = k + 1 == open.size();
@@ -1476,6 +1476,17 @@ std::shared_ptr<ResumeState> Parser::Impl::new_point(const ResumeState& r) {
   return p;
 }
 
+std::shared_ptr<ResumeState> Parser::Impl::take_point(ResumeState& r) {
+  for (std::shared_ptr<ResumeState>& p : point_pool) {
+    if (p.use_count() == 1) {
+      // The entry keeps the lists of the copy it leaves, to be filled again by a later line.
+      std::swap(*p, r);
+      return p;
+    }
+  }
+  return new_point(r);
+}
+
 void Parser::Impl::choose_points() {
   auto point = [&](const ResumeState& r) {
     auto out = new_point(r);
@@ -1487,13 +1498,22 @@ void Parser::Impl::choose_points() {
   };
   deep_point.reset();
   top_point.reset();
+  deep_moved = false;
   deep_from_ring = SIZE_MAX;
   for (std::size_t k = 0; k < std::min(ring_count, kRing); ++k) {
-    const ResumeState& r = ring[(ring_count - 1 - k) % kRing];
+    ResumeState& r = ring[(ring_count - 1 - k) % kRing];
     if (r.kind != ResumeState::Kind::ContinuedParagraph && still_valid(r)) {
-      deep_point = point(r);
-      // A table's point may still gain its row's cells below: only one of no table is kept as is.
-      if (r.table == kNone) deep_from_ring = ring_count - 1 - k;
+      // A table's point may still gain its row's cells below: only one of no table is kept as is,
+      // and stands for its ring entry from here on (which it takes over instead of copying).
+      if (r.table != kNone) {
+        deep_point = point(r);
+        break;
+      }
+      deep_from_ring = ring_count - 1 - k;
+      deep_point = take_point(r);
+      for (Node& x : deep_point->chain) {
+        if (x.type == Block::List) x.loose = nodes[x.tag].loose;
+      }
       break;
     }
   }
@@ -1550,7 +1570,9 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
     }
   }
   for (std::size_t k = 0; k < std::min(ring_count, kRing); ++k) {
-    const ResumeState& r = ring[(ring_count - 1 - k) % kRing];
+    // The entry the deep point took over is read there.
+    const ResumeState& r =
+        ring_count - 1 - k == deep_from_ring && deep_point ? *deep_point : ring[(ring_count - 1 - k) % kRing];
     if (deep_point && r.start < deep_point->start) break;
     bool fits = false, nested = false;
     if (r.kind == ResumeState::Kind::ContinuedParagraph && r.paragraph == track_leaf && still_valid(r)) {
@@ -1566,6 +1588,8 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
     const bool same_copy = ring_count - 1 - k == deep_from_ring && deep_point && deep_point != top_point &&
                            deep_point.use_count() ==
                                1 + std::count(point_pool.begin(), point_pool.end(), deep_point);
+    // Read before `out` changes: it may be the state `r` is.
+    const std::size_t chain_size = r.chain.size();
     auto out = same_copy ? deep_point : new_point(r);
     deep_from_ring = SIZE_MAX;
     if (nested) {
@@ -1573,7 +1597,7 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
       // again, and a parse from it tells whether they are still the same.
       out->chain.resize(r.nested_cut);
       out->dirty.resize(r.nested_cut);
-      if (r.nested_cut < r.chain.size()) {
+      if (r.nested_cut < chain_size) {
         Node& tip = out->chain.back();
         tip.prior_children = true;
         tip.prior_last_blank = r.nested_prior_blank;
@@ -1597,23 +1621,31 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
     const Line& line = lines[out->new_paragraph ? p.first_line : r.paragraph_line_ix];
     out->line_scan_from = b <= line.end ? b : r.start;
     deep_point = std::move(out);
+    deep_moved = false;
     deep_passed = false;
     return;
   }
   // Resumed inside this paragraph's content: the same blocks, a later place in it.
+  // The point shares that point's state (its blocks are the same), with its own place: a delta in a
+  // long paragraph copies no state. Nothing writes to a state once a parse has handed it out.
   const ResumeState* f = from_state.get();
-  if (!f || f->inline_from == SIZE_MAX || b <= f->inline_from || (deep_point && deep_point->start > f->start)) return;
+  if (!f || from_inline_from == SIZE_MAX || b <= from_inline_from || (deep_point && deep_point->start > f->start)) {
+    return;
+  }
   const std::uint32_t expected =
       static_cast<std::uint32_t>(f->new_paragraph ? f->chain.size() + f->opened.size() : f->chain.size() - 1);
   if (track_leaf != expected) return;
-  auto out = new_point(*f);
   // The same line as before when the last place was on it and this one is too.
-  if (out->line_scan_from != f->start) {
+  std::size_t line_scan_from = from_line_scan_from;
+  if (line_scan_from != f->start) {
     const Line& line = lines[f->new_paragraph ? nodes[track_leaf].first_line : nodes[track_leaf].first_line + 1];
-    out->line_scan_from = b <= line.end ? b : f->start;
+    line_scan_from = b <= line.end ? b : f->start;
   }
-  out->inline_from = b;
-  deep_point = std::move(out);
+  deep_point = std::const_pointer_cast<ResumeState>(from_state);
+  deep_from_ring = SIZE_MAX;
+  deep_moved = true;
+  deep_inline_from = b;
+  deep_line_scan_from = line_scan_from;
   deep_passed = false;
 }
 
@@ -1668,14 +1700,14 @@ void Parser::Impl::check_context() {
     const Node& p = nodes[tip];
     if (p.type != Block::Paragraph || p.moved) {
       resume_broken = true;
-    } else if (r.inline_from == SIZE_MAX) {
+    } else if (from_inline_from == SIZE_MAX) {
       if (p.line_count != 1) resume_broken = true;
-    } else if (p.line_count < 2 || r.inline_from < lines[p.first_line + 1].start ||
-               r.inline_from > lines[p.first_line + p.line_count - 1].eol_end()) {
+    } else if (p.line_count < 2 || from_inline_from < lines[p.first_line + 1].start ||
+               from_inline_from > lines[p.first_line + p.line_count - 1].eol_end()) {
       resume_broken = true;
     }
   }
-  if (r.inline_from != SIZE_MAX && r.new_paragraph) {
+  if (from_inline_from != SIZE_MAX && r.new_paragraph) {
     // The blocks the point's line opened around its paragraph, made again by this parse: the
     // same ones, their starts read before the point.
     std::uint32_t parent = tip, first = tip + 1;
@@ -1691,7 +1723,7 @@ void Parser::Impl::check_context() {
     if (!same || paragraph_tip || first >= nodes.size() || nodes[first].type != Block::Paragraph || nodes[first].moved ||
         nodes[first].parent != parent || nodes[first].line_count == 0 ||
         lines[nodes[first].first_line].start != r.paragraph_start ||
-        r.inline_from > lines[nodes[first].first_line + nodes[first].line_count - 1].eol_end()) {
+        from_inline_from > lines[nodes[first].first_line + nodes[first].line_count - 1].eol_end()) {
       resume_broken = true;
     } else {
       for (std::uint32_t k = tip + 1; k <= first; ++k) nodes[k].skip_start = true;

@@ -319,12 +319,19 @@ struct Parser::Impl {
   detail::ResumeState top;  // the last start of a top-level block
   bool has_top = false;
   std::shared_ptr<detail::ResumeState> deep_point, top_point;
+  // The deep point's place in its paragraph's content and its line's first end (its state's own
+  // unless `deep_moved`), and those of the point this parse started at.
+  bool deep_moved = false;
+  std::size_t deep_inline_from = SIZE_MAX, deep_line_scan_from = 0;
+  std::size_t from_inline_from = SIZE_MAX, from_line_scan_from = 0;
   // Copies of points that no caller holds any more are filled again rather than made anew.
   std::vector<std::shared_ptr<detail::ResumeState>> point_pool;
   // The ring entry (by its capture count) that the deep point is a copy of, untouched since: an
   // inline point made from the same entry takes that copy over instead of making another.
   std::size_t deep_from_ring = SIZE_MAX;
   std::shared_ptr<detail::ResumeState> new_point(const detail::ResumeState& r);
+  // The same for a ring entry that no later step reads: its state is swapped in, not copied.
+  std::shared_ptr<detail::ResumeState> take_point(detail::ResumeState& r);
   // The walk's place against the points: each one's first event is marked once.
   bool deep_passed = false, top_passed = false;
   std::uint32_t track_leaf = detail::kNone;  // the paragraph open at the text's end
@@ -347,7 +354,7 @@ struct Parser::Impl {
                     std::size_t inline_start) const;
   // Most parses have no points: an event's resume stays 0 without a call.
   void mark(Event& e, std::uint32_t node, bool inline_event, std::size_t inline_start) {
-    if (deep_point || top_point) mark_points(e, node, inline_event, inline_start);
+    if ((deep_point && !deep_passed) || (top_point && !top_passed)) mark_points(e, node, inline_event, inline_start);
   }
   void mark_points(Event& e, std::uint32_t node, bool inline_event, std::size_t inline_start);
 

@@ -63,11 +63,13 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   has_top = false;
   deep_point.reset();
   top_point.reset();
+  deep_moved = false;
   deep_passed = top_passed = false;
   track_leaf = kNone;
   track_buf = track_event_buf = SIZE_MAX;
   leaf_done = false;
-  context_inline_from = context ? context->inline_from : SIZE_MAX;
+  if (!context) from_inline_from = SIZE_MAX;
+  context_inline_from = from_inline_from;
   chunk_index = 0;
   chunk_used = 0;
   nodes.clear();
@@ -611,6 +613,8 @@ void Parser::reset(std::string_view text, Options options, std::size_t start, co
 
 void Parser::reset(std::string_view text, Options options, const ResumePoint& from, const Definitions& before) {
   impl_->from_state = from.state_;
+  impl_->from_inline_from = from.inline_from_;
+  impl_->from_line_scan_from = from.line_scan_from_;
   impl_->reset(text, options, 0, &before, from.state_.get());
 }
 
@@ -619,12 +623,20 @@ void Parser::set_track_resume(bool track) { impl_->track_resume = track; }
 ResumePoint Parser::resume_point(std::uint8_t which) const {
   ResumePoint p;
   p.state_ = which == kResumeTop ? impl_->top_point : impl_->deep_point;
+  if (!p.state_) return p;
+  const bool moved = which != kResumeTop && impl_->deep_moved;
+  p.inline_from_ = moved ? impl_->deep_inline_from : p.state_->inline_from;
+  p.line_scan_from_ = moved ? impl_->deep_line_scan_from : p.state_->line_scan_from;
   return p;
 }
 
 ResumePoint Parser::take_resume_point(std::uint8_t which) {
+  const bool moved = which != kResumeTop && impl_->deep_moved;
   ResumePoint p;
   p.state_ = std::move(which == kResumeTop ? impl_->top_point : impl_->deep_point);
+  if (!p.state_) return p;
+  p.inline_from_ = moved ? impl_->deep_inline_from : p.state_->inline_from;
+  p.line_scan_from_ = moved ? impl_->deep_line_scan_from : p.state_->line_scan_from;
   return p;
 }
 
@@ -639,14 +651,14 @@ std::size_t ResumePoint::read_from() const noexcept {
   if (!state_) return 0;
   // The block pass reads the point's line from where its end is still to be found.
   if (state_->cells_done > 0) return state_->cells_from;
-  if (state_->inline_from == SIZE_MAX) return state_->start;
-  return std::min(state_->inline_from, std::max(state_->start, state_->line_scan_from));
+  if (inline_from_ == SIZE_MAX) return state_->start;
+  return std::min(inline_from_, std::max(state_->start, line_scan_from_));
 }
-std::size_t ResumePoint::inline_from() const noexcept { return state_ ? state_->inline_from : SIZE_MAX; }
+std::size_t ResumePoint::inline_from() const noexcept { return state_ ? inline_from_ : SIZE_MAX; }
 std::size_t ResumePoint::links() const noexcept { return state_ ? state_->links : 0; }
 std::size_t ResumePoint::footnotes() const noexcept { return state_ ? state_->footnotes : 0; }
 bool ResumePoint::between_top_level_blocks() const noexcept {
-  return state_ && state_->chain.size() == 1 && state_->inline_from == SIZE_MAX;
+  return state_ && state_->chain.size() == 1 && inline_from_ == SIZE_MAX;
 }
 
 std::optional<Event> Parser::next() { return impl_->next(); }

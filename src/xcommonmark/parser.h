@@ -167,6 +167,9 @@ class ResumePoint {
  private:
   friend class Parser;
   std::shared_ptr<const detail::ResumeState> state_;
+  // Its place in a paragraph's content and where its line may first end: the state's own, or a
+  // later place in the same paragraph whose blocks are those of the state (shared, not copied).
+  std::size_t inline_from_ = SIZE_MAX, line_scan_from_ = 0;
 };
 
 class Parser {

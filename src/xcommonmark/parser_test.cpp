@@ -660,6 +660,77 @@ TEST(Parser, AParserKeptAcrossTextsReadsEachAsANewOneWould) {
   }
 }
 
+// What a resume point says of itself: where it is, where a parse from it reads first, its place in
+// a paragraph's content and the definitions before it.
+struct PointFacts {
+  bool present = false;
+  std::size_t start = 0, read_from = 0, inline_from = 0, links = 0, footnotes = 0;
+  bool between = false;
+  bool operator==(const PointFacts&) const = default;
+};
+PointFacts facts(const ResumePoint& p) {
+  if (!p) return {};
+  return {true, p.start(), p.read_from(), p.inline_from(), p.links(), p.footnotes(), p.between_top_level_blocks()};
+}
+std::string describe(const PointFacts& f) {
+  if (!f.present) return "none";
+  return "start " + std::to_string(f.start) + ", read from " + std::to_string(f.read_from) + ", inline from " +
+         (f.inline_from == SIZE_MAX ? std::string("none") : std::to_string(f.inline_from));
+}
+
+TEST(Parser, APointTakenOutOfTheParserIsTheOneItReports) {
+  // A text streamed in small deltas, each parsed from the deep point the last one left (the
+  // definitions before it handed in): the point taken out of the parser says what the parser
+  // reported of it, the place inside a paragraph's content it moved on to included, and the
+  // parser holds it no more. A point the parser does not move (a line start) is read the same.
+  const std::string_view texts[] = {
+      "a paragraph whose line runs on and on, word after word, past many deltas of it\n",
+      "- an item whose first line runs on and on, word after word\n- and a second one\n",
+      "> a quoted line that runs on and on, word after word, past many deltas\n",
+      "[r]: /u\n\nfirst line\nsecond line runs on with [r] and *words* as it streams\n",
+      "| a | b |\n|---|---|\n| one | two |\n| three | four |\n",
+  };
+  for (const std::string_view text : texts) {
+    for (const std::size_t step : {std::size_t{3}, std::size_t{7}}) {
+      Parser p;
+      ResumePoint from;
+      Definitions before;
+      for (std::size_t end = step; end < text.size() + step; end += step) {
+        const std::string_view prefix = text.substr(0, std::min(end, text.size()));
+        p.set_track_resume(true);
+        if (from) {
+          p.reset(prefix, Options::all(), from, before);
+        } else {
+          p.reset(prefix, Options::all());
+        }
+        while (p.next()) {
+        }
+        if (p.resume_failed()) {
+          // Reached back past the point: read again from the start, as a conversion would.
+          p.reset(prefix, Options::all());
+          while (p.next()) {
+          }
+        }
+        const std::string where = std::string(text.substr(0, 24)) + "... at " + std::to_string(prefix.size());
+        for (const std::uint8_t which : {kResumeDeep, kResumeTop}) {
+          const PointFacts reported = facts(p.resume_point(which));
+          ResumePoint taken = p.take_resume_point(which);
+          EXPECT_EQ(facts(taken), reported)
+              << where << " (" << int(which) << "): taken " << describe(facts(taken)) << ", reported " << describe(reported);
+          EXPECT_FALSE(p.resume_point(which)) << where;
+          if (which == kResumeDeep) from = std::move(taken);
+        }
+        before = p.definitions();
+        Definitions kept;
+        kept.links.assign(before.links.begin(), before.links.begin() + std::min(from.links(), before.links.size()));
+        kept.footnotes.assign(before.footnotes.begin(),
+                              before.footnotes.begin() + std::min(from.footnotes(), before.footnotes.size()));
+        before = std::move(kept);
+      }
+    }
+  }
+}
+
 TEST(EventText, QuotesEscapesAndControls) {
   std::string out;
   append_quoted(out, std::string_view("a\\b\"c\nd\re\tf\x01g\x7f", 14));
