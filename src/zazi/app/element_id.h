@@ -95,7 +95,17 @@ class ElementId {
   }
 
   const Variant& variant() const noexcept { return v_; }
-  friend bool operator==(const ElementId& a, const ElementId& b) { return a.v_ == b.v_; }
+  // The forms a window's paths are mostly made of compared in place; the rest through the variant.
+  friend bool operator==(const ElementId& a, const ElementId& b) {
+    if (a.v_.index() != b.v_.index()) return false;
+    switch (a.v_.index()) {
+      case 0: return *std::get_if<0>(&a.v_) == *std::get_if<0>(&b.v_);
+      case 1: return std::get_if<1>(&a.v_)->value == std::get_if<1>(&b.v_)->value;
+      case 2: return std::get_if<2>(&a.v_)->name == std::get_if<2>(&b.v_)->name;
+      case 4: return std::get_if<4>(&a.v_)->focus_id == std::get_if<4>(&b.v_)->focus_id;
+      default: return a.v_ == b.v_;
+    }
+  }
 
  private:
   Variant v_;

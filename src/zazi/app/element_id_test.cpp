@@ -22,6 +22,41 @@ TEST(ElementId, EqualOnlyWithinAVariant) {
   EXPECT_EQ(copy, original);
 }
 
+// Every form equals itself and a copy, and differs from its own kind with another value and from
+// every other form holding a like value.
+TEST(ElementId, EachFormComparesByItsKindAndValue) {
+  struct Case {
+    const char* name;
+    ElementId id, same, other;
+  };
+  const Case cases[] = {
+      {"view", ElementId(EntityId::from_u64(7)), ElementId(EntityId::from_u64(7)), ElementId(EntityId::from_u64(8))},
+      {"integer", ElementId(std::uint64_t{7}), ElementId(7), ElementId(std::uint64_t{8})},
+      {"name", ElementId("row"), ElementId(std::string("row")), ElementId("rows")},
+      {"uuid", ElementId::from(ElementIdUuid{{1, 2}}), ElementId::from(ElementIdUuid{{1, 2}}), ElementId::from(ElementIdUuid{{1, 3}})},
+      {"focus handle", ElementId::from(ElementIdFocusHandle{7}), ElementId::from(ElementIdFocusHandle{7}),
+       ElementId::from(ElementIdFocusHandle{8})},
+      {"named integer", ElementId::from(ElementIdNamedInteger{xstd::SharedString("row"), 7}),
+       ElementId::from(ElementIdNamedInteger{xstd::SharedString("row"), 7}),
+       ElementId::from(ElementIdNamedInteger{xstd::SharedString("row"), 8})},
+      {"path", path_id("/a/b"), path_id("/a//b"), path_id("/a/c")},
+      {"code location", ElementId::from(ElementIdCodeLocation{xstd::SharedString("a.cpp"), 7, 1}),
+       ElementId::from(ElementIdCodeLocation{xstd::SharedString("a.cpp"), 7, 1}),
+       ElementId::from(ElementIdCodeLocation{xstd::SharedString("a.cpp"), 8, 1})},
+      {"named child", ElementId::named_child(7, "row"), ElementId::named_child(7, "row"), ElementId::named_child(8, "row")},
+  };
+  for (const Case& c : cases) {
+    const ElementId copy = c.id;
+    EXPECT_EQ(c.id, copy) << c.name;
+    EXPECT_EQ(c.id, c.same) << c.name;
+    EXPECT_NE(c.id, c.other) << c.name;
+    for (const Case& d : cases) {
+      if (&d == &c) continue;
+      EXPECT_NE(c.id, d.id) << c.name << " against " << d.name;
+    }
+  }
+}
+
 // The variant tags are part of the id's hash and debug form: View 0 … NamedChild 8.
 TEST(ElementId, VariantsKeepTheirDeclarationOrder) {
   struct Case {

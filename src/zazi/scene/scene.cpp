@@ -48,10 +48,15 @@ std::vector<ReservedPrimitive>& Scene::list_mut<ReservedPrimitive>() noexcept { 
 
 template <class T>
 void Scene::insert(T&& primitive) {
-  using P = std::remove_cvref_t<T>;
   check_open();
-  ScaledBounds clipped = bounds_intersect(clip_rectangle(primitive), primitive.content_mask.bounds);
+  const ScaledBounds clipped = bounds_intersect(clip_rectangle(primitive), primitive.content_mask.bounds);
   if (!is_visible(clipped)) return;
+  insert_clipped(std::forward<T>(primitive), clipped);
+}
+
+template <class T>
+void Scene::insert_clipped(T&& primitive, const ScaledBounds& clipped) {
+  using P = std::remove_cvref_t<T>;
   const DrawOrder order = layer_stack_.empty() ? primitive_bounds_.insert(clipped) : layer_stack_.back();
   sorted_ = false;
   ++work_.inserted;
@@ -326,15 +331,38 @@ std::shared_ptr<const PaintedGroup> Scene::take_group(std::size_t start) {
   if (!can_take() || start > paint_operations_.size()) xstd::fatal("scene operations taken from a sorted scene or past its log");
   auto made = std::make_shared<PaintedGroup>();
   Scene& into = made->scene;
+  // The group's extent and top order, gathered as its own primitives go in: each one's clipped
+  // rectangle is found once, for its order and for the extent. A group inserted into it is
+  // copied in only by finish(): the extent is then read from the finished lists instead.
+  bool any = false, nested = false;
+  ScaledPixels left{0}, top{0}, right{0}, bottom{0};
+  auto extend = [&](const ScaledBounds& b) {
+    if (!any) {
+      left = b.origin.x, top = b.origin.y, right = b.right(), bottom = b.bottom();
+      any = true;
+    } else {
+      left = geometry::min(left, b.origin.x), top = geometry::min(top, b.origin.y);
+      right = geometry::max(right, b.right()), bottom = geometry::max(bottom, b.bottom());
+    }
+  };
   for (std::size_t i = start; i < paint_operations_.size(); ++i) {
     const PaintOperation& op = paint_operations_[i];
     if (const auto* primitive = std::get_if<InsertedPrimitive>(&op)) {
-      visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) { into.insert(list<T>()[primitive->index]); });
+      visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) {
+        const T& p = list<T>()[primitive->index];
+        into.check_open();
+        const ScaledBounds clipped = bounds_intersect(clip_rectangle(p), p.content_mask.bounds);
+        if (!is_visible(clipped)) return;
+        into.insert_clipped(p, clipped);
+        made->top = std::max(made->top, into.list<T>().back().order);
+        extend(clipped);
+      });
     } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
       into.push_layer(layer->bounds);
     } else if (const auto* group = std::get_if<InsertedGroup>(&op)) {
       const PlacedGroup& g = groups_[group->index];
       into.insert_group(g.group, g.delta, g.clip);
+      nested = true;
     } else {
       into.pop_layer();
     }
@@ -352,23 +380,19 @@ std::shared_ptr<const PaintedGroup> Scene::take_group(std::size_t start) {
   into.finish();
   // Its orders are settled: the tree that gave them is not kept.
   into.primitive_bounds_ = bounds_tree::DrawOrders{};
-  bool any = false;
-  ScaledPixels left{0}, top{0}, right{0}, bottom{0};
-  for (std::size_t k = 0; k < kPrimitiveKindCount; ++k) {
-    visit_primitive_kind(static_cast<PrimitiveKind>(k), [&]<class T>(std::type_identity<T>) {
-      for (const T& p : into.list<T>()) {
-        const ScaledBounds b = bounds_intersect(clip_rectangle(p), p.content_mask.bounds);
-        if (!is_visible(b)) continue;
-        made->top = std::max(made->top, p.order);
-        if (!any) {
-          left = b.origin.x, top = b.origin.y, right = b.right(), bottom = b.bottom();
-          any = true;
-        } else {
-          left = geometry::min(left, b.origin.x), top = geometry::min(top, b.origin.y);
-          right = geometry::max(right, b.right()), bottom = geometry::max(bottom, b.bottom());
+  if (nested) {
+    any = false;
+    made->top = 0;
+    for (std::size_t k = 0; k < kPrimitiveKindCount; ++k) {
+      visit_primitive_kind(static_cast<PrimitiveKind>(k), [&]<class T>(std::type_identity<T>) {
+        for (const T& p : into.list<T>()) {
+          const ScaledBounds b = bounds_intersect(clip_rectangle(p), p.content_mask.bounds);
+          if (!is_visible(b)) continue;
+          made->top = std::max(made->top, p.order);
+          extend(b);
         }
-      }
-    });
+      });
+    }
   }
   made->bounds = {{left, top}, {right - left, bottom - top}};
   return made;

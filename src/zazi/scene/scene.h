@@ -162,6 +162,9 @@ class Scene {
   // primitive is copied twice (one of them a move for a path), never into a temporary on the way.
   template <class T>
   void insert(T&& primitive);
+  // The same for a primitive whose clip rectangle cut by its mask, `clipped`, is known visible.
+  template <class T>
+  void insert_clipped(T&& primitive, const ScaledBounds& clipped);
   template <class T>
   std::vector<T>& list_mut() noexcept;
   // Sorts one list by `less` (a strict order with the insertion place as its last key) and keeps

@@ -791,6 +791,74 @@ TEST(SceneGroups, AGroupCutsEachRunOfASharedContentMaskOnce) {
   }
 }
 
+// A group covers the union of what its primitives show (each cut to its mask) and tops out at its
+// highest order: its own primitives, those inside a layer, and those of a group inserted into it,
+// moved and cut to that group's clip.
+TEST(SceneGroups, AGroupsExtentAndTopOrderCoverWhatItShows) {
+  std::shared_ptr<const PaintedGroup> inner;
+  {
+    Scene r;
+    r.insert_primitive(quad(rect(0, 0, 10, 10)));
+    r.insert_primitive(quad(rect(5, 5, 10, 10)));
+    inner = r.take_group(0);
+  }
+  struct Case {
+    const char* name;
+    std::function<void(Scene&)> record;
+    ScaledBounds bounds;
+    DrawOrder top;
+  };
+  const Case cases[] = {
+      {"overlapping, one cut by its mask",
+       [](Scene& s) {
+         s.insert_primitive(quad(rect(0, 0, 10, 10)));
+         s.insert_primitive(quad(rect(5, 5, 10, 10)));
+         s.insert_primitive(quad(rect(40, 40, 20, 20), mask(0, 0, 50, 50)));
+       },
+       rect(0, 0, 50, 50), 2},
+      {"a sprite and a path beside a quad",
+       [](Scene& s) {
+         s.insert_primitive(mono(rect(30, 2, 8, 8), 1));
+         s.insert_primitive(quad(rect(0, 0, 10, 10)));
+         s.insert_primitive(path(rect(2, 20, 6, 6)));
+       },
+       rect(0, 0, 38, 26), 1},
+      {"inside a layer, then over it",
+       [](Scene& s) {
+         s.push_layer(rect(0, 0, 100, 100));
+         s.insert_primitive(quad(rect(10, 10, 5, 5)));
+         s.insert_primitive(mono(rect(30, 30, 8, 8), 2));
+         s.pop_layer();
+         s.insert_primitive(quad(rect(0, 90, 200, 20)));
+       },
+       rect(0, 10, 200, 100), 2},
+      {"a shadow shows only where its element is",
+       [](Scene& s) {
+         Shadow shade;
+         shade.element_bounds = rect(10, 10, 20, 20);
+         shade.bounds = rect(0, 0, 40, 40);
+         shade.content_mask = kWide;
+         s.insert_primitive(shade);
+       },
+       rect(10, 10, 20, 20), 1},
+      {"a group inserted into it, moved and cut",
+       [&](Scene& s) {
+         s.insert_primitive(quad(rect(50, 50, 10, 10)));
+         s.insert_group(inner, {px(0), px(100)}, rect(0, 0, 200, 112));
+         s.insert_primitive(quad(rect(0, 105, 4, 4)));
+       },
+       rect(0, 50, 60, 62), 3},
+  };
+  for (const Case& c : cases) {
+    Scene recording;
+    c.record(recording);
+    const std::shared_ptr<const PaintedGroup> group = recording.take_group(0);
+    EXPECT_EQ(group->bounds, c.bounds) << c.name;
+    EXPECT_EQ(group->top, c.top) << c.name;
+    EXPECT_EQ(recording.paint_operation_count(), 0u) << c.name;
+  }
+}
+
 // Cut to a clip, what it leaves out is not drawn; inside a layer, whose order all take, the group
 // goes in primitive by primitive.
 TEST(SceneGroups, AGroupCutToAClipOrInsideALayer) {
