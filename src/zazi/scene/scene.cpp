@@ -48,15 +48,15 @@ std::vector<ReservedPrimitive>& Scene::list_mut<ReservedPrimitive>() noexcept { 
 
 template <class T>
 void Scene::insert(T&& primitive) {
-  check_open();
-  const ScaledBounds clipped = bounds_intersect(clip_rectangle(primitive), primitive.content_mask.bounds);
-  if (!is_visible(clipped)) return;
-  insert_clipped(std::forward<T>(primitive), clipped);
+  (void)insert_visible(std::forward<T>(primitive));
 }
 
 template <class T>
-void Scene::insert_clipped(T&& primitive, const ScaledBounds& clipped) {
+std::optional<ScaledBounds> Scene::insert_visible(T&& primitive) {
   using P = std::remove_cvref_t<T>;
+  check_open();
+  const ScaledBounds clipped = bounds_intersect(clip_rectangle(primitive), primitive.content_mask.bounds);
+  if (!is_visible(clipped)) return std::nullopt;
   const DrawOrder order = layer_stack_.empty() ? primitive_bounds_.insert(clipped) : layer_stack_.back();
   sorted_ = false;
   ++work_.inserted;
@@ -69,6 +69,7 @@ void Scene::insert_clipped(T&& primitive, const ScaledBounds& clipped) {
   const auto index = placed.empty() ? place : static_cast<std::uint32_t>(placed.size());
   if (!placed.empty()) placed.push_back(place);
   paint_operations_.emplace_back(std::in_place_type<InsertedPrimitive>, primitive_kind_of<P>, index);
+  return clipped;
 }
 
 Quad* Scene::quad_at_operation(std::size_t operation) noexcept {
@@ -349,13 +350,10 @@ std::shared_ptr<const PaintedGroup> Scene::take_group(std::size_t start) {
     const PaintOperation& op = paint_operations_[i];
     if (const auto* primitive = std::get_if<InsertedPrimitive>(&op)) {
       visit_primitive_kind(primitive->kind, [&]<class T>(std::type_identity<T>) {
-        const T& p = list<T>()[primitive->index];
-        into.check_open();
-        const ScaledBounds clipped = bounds_intersect(clip_rectangle(p), p.content_mask.bounds);
-        if (!is_visible(clipped)) return;
-        into.insert_clipped(p, clipped);
+        const std::optional<ScaledBounds> clipped = into.insert_visible(list<T>()[primitive->index]);
+        if (!clipped) return;
         made->top = std::max(made->top, into.list<T>().back().order);
-        extend(clipped);
+        extend(*clipped);
       });
     } else if (const auto* layer = std::get_if<StartLayer>(&op)) {
       into.push_layer(layer->bounds);

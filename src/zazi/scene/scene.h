@@ -162,9 +162,10 @@ class Scene {
   // primitive is copied twice (one of them a move for a path), never into a temporary on the way.
   template <class T>
   void insert(T&& primitive);
-  // The same for a primitive whose clip rectangle cut by its mask, `clipped`, is known visible.
+  // The same, answering the primitive's clip rectangle cut by its mask; none when nothing of it
+  // shows (then nothing is stored).
   template <class T>
-  void insert_clipped(T&& primitive, const ScaledBounds& clipped);
+  std::optional<ScaledBounds> insert_visible(T&& primitive);
   template <class T>
   std::vector<T>& list_mut() noexcept;
   // Sorts one list by `less` (a strict order with the insertion place as its last key) and keeps
