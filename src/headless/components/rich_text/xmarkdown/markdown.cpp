@@ -1129,8 +1129,12 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     }
     if (c.has_code_block() && rest) [[unlikely]] forget_tail(rest);
     const bool rest_in_tail = rest.get() == tail_list;
-    markups_ = RichTextMarkups::extend(markups_, base, std::span<RichTextMarkup>(tail_list->data(), local),
-                                       std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
+    std::shared_ptr<const std::vector<RichTextMarkup>> rest_list(std::move(rest));
+    const std::span<RichTextMarkup> stable(tail_list->data(), local);
+    // Most deltas resume after every stored markup: the list grows where it is.
+    if (!markups_.extend_in_place(base, stable, rest_list)) [[unlikely]] {
+      markups_ = RichTextMarkups::extend(markups_, base, stable, std::move(rest_list));
+    }
     if (rest_in_tail) {
       tail_list->erase(tail_list->begin(), tail_list->begin() + static_cast<std::ptrdiff_t>(local));
       if (tail_list->capacity() > tail_list->size() + kTailRoom) [[unlikely]] tail_list->shrink_to_fit();
