@@ -1480,7 +1480,7 @@ std::shared_ptr<ResumeState> Parser::Impl::take_point(ResumeState& r) {
   for (std::shared_ptr<ResumeState>& p : point_pool) {
     if (p.use_count() == 1) {
       // The entry keeps the lists of the copy it leaves, to be filled again by a later line.
-      std::swap(*p, r);
+      swap(*p, r);
       return p;
     }
   }

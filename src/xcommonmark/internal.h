@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "xcommonmark/parser.h"
@@ -178,6 +179,39 @@ struct ResumeState {
   std::size_t nested_cut = 0, nested_start = 0;
   bool nested_prior_blank = false;
   Block nested_prior_type = Block::Document;
+
+  // Member by member (a member added above belongs here too): a swap through a temporary moves
+  // each list three times, with the code to free one each time, all of it fetched afresh by the
+  // point a delta takes over.
+  friend void swap(ResumeState& a, ResumeState& b) noexcept {
+    using std::swap;
+    swap(a.start, b.start);
+    a.chain.swap(b.chain);
+    a.dirty.swap(b.dirty);
+    swap(a.paragraph_line, b.paragraph_line);
+    a.alignments.swap(b.alignments);
+    swap(a.links, b.links);
+    swap(a.footnotes, b.footnotes);
+    swap(a.inline_from, b.inline_from);
+    swap(a.new_paragraph, b.new_paragraph);
+    swap(a.paragraph_start, b.paragraph_start);
+    swap(a.line_scan_from, b.line_scan_from);
+    swap(a.cells_done, b.cells_done);
+    swap(a.cells_from, b.cells_from);
+    a.opened.swap(b.opened);
+    a.opened_shown.swap(b.opened_shown);
+    swap(a.kind, b.kind);
+    swap(a.nodes_before, b.nodes_before);
+    swap(a.paragraph, b.paragraph);
+    swap(a.paragraph_lines, b.paragraph_lines);
+    swap(a.paragraph_line_ix, b.paragraph_line_ix);
+    swap(a.table, b.table);
+    swap(a.nested_paragraph, b.nested_paragraph);
+    swap(a.nested_cut, b.nested_cut);
+    swap(a.nested_start, b.nested_start);
+    swap(a.nested_prior_blank, b.nested_prior_blank);
+    swap(a.nested_prior_type, b.nested_prior_type);
+  }
 };
 
 struct LinkDefinition {

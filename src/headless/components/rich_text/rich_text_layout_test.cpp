@@ -601,5 +601,76 @@ TEST(RichTextMarkups, APatchOfOneListLeavesTheListsItWasCopiedFromAlone) {
   EXPECT_EQ(rows(c, 4), 6u);
 }
 
+// A list grown in place reads as the list extend makes of it, and only a list whose store ends
+// where its own stable markups do grows in place: a copy left behind by a longer list of the same
+// store, a prefix shorter than the stored markups, and a point inside the tail go through extend.
+TEST(RichTextMarkups, AListGrownInPlaceReadsAsItsExtension) {
+  auto text = [](std::uint64_t at, std::uint64_t n) {
+    return RichTextMarkup(markup::Text{{{at, at}, {at + n, at + n}}, std::nullopt});
+  };
+  auto end = [](std::uint64_t at) { return RichTextMarkup(RichTextTagEnd{RichTextTagKind::Paragraph, {at, at}}); };
+  auto tail_of = [](std::vector<RichTextMarkup> v) {
+    return v.empty() ? nullptr : std::make_shared<const std::vector<RichTextMarkup>>(std::move(v));
+  };
+  const std::vector<RichTextMarkup> first{RichTextTag::new_at(RichTextTagKind::Paragraph, {0, 0}), text(0, 4), end(4)};
+  enum class Made { Stored, Grown, LeftBehind };
+  // Each case's list of a store of its own: extend grows the store it shares.
+  auto make = [&](Made how) {
+    if (how == Made::Grown) {
+      // Its last block reads longer than its markups.
+      RichTextMarkups grown = RichTextMarkups::extend(
+          RichTextMarkups(), 0, std::vector<RichTextMarkup>(first),
+          std::vector<RichTextMarkup>{RichTextTag::new_at(RichTextTagKind::Paragraph, {6, 5}), text(6, 2), end(8)});
+      grown.grow_text(3, 3);
+      return grown;
+    }
+    RichTextMarkups list =
+        RichTextMarkups::extend(RichTextMarkups(), 0, std::vector<RichTextMarkup>(first), std::vector<RichTextMarkup>{text(6, 2)});
+    if (how == Made::LeftBehind) {
+      // A longer list of the same store grew it on after this one was copied.
+      RichTextMarkups longer = list;
+      std::vector<RichTextMarkup> more{text(6, 2)};
+      std::shared_ptr<const std::vector<RichTextMarkup>> none;
+      EXPECT_TRUE(longer.extend_in_place(longer.stable_count(), more, none));
+      EXPECT_EQ(longer.stable_store(), list.stable_store());
+    }
+    return list;
+  };
+  struct Case {
+    const char* name;
+    Made how;
+    std::size_t keep;
+    std::vector<RichTextMarkup> tail;
+    bool in_place;
+  };
+  const Case cases[] = {
+      {"after every stored markup", Made::Stored, 3, {text(8, 1)}, true},
+      {"after them, no tail", Made::Stored, 3, {}, true},
+      {"a grown list", Made::Grown, 3, {text(9, 1), end(10)}, true},
+      {"a copy its store outgrew", Made::LeftBehind, 3, {text(8, 1)}, false},
+      {"before their end", Made::Stored, 2, {text(8, 1)}, false},
+      {"inside the tail", Made::Stored, 4, {text(8, 1)}, false},
+  };
+  for (const Case& k : cases) {
+    std::vector<RichTextMarkup> stable_a{text(20, 1), end(21)}, stable_b = stable_a;
+    const RichTextMarkups want = RichTextMarkups::extend(make(k.how), k.keep, std::span<RichTextMarkup>(stable_a), tail_of(k.tail));
+    RichTextMarkups got = make(k.how);
+    const RichTextMarkups copy = got;  // shown meanwhile: it reads as it did
+    const std::vector<RichTextMarkup> before = got.to_vector();
+    auto tail = tail_of(k.tail);
+    const bool in_place = got.extend_in_place(k.keep, stable_b, tail);
+    EXPECT_EQ(in_place, k.in_place) << k.name;
+    if (in_place) {
+      EXPECT_EQ(got.to_vector(), want.to_vector()) << k.name;
+      EXPECT_EQ(got.stable_count(), want.stable_count()) << k.name;
+      EXPECT_EQ(got.stable_store(), copy.stable_store()) << k.name;
+    } else {
+      EXPECT_EQ(got.to_vector(), before) << k.name;
+      EXPECT_EQ(tail != nullptr, !k.tail.empty()) << k.name << ": the tail is left to extend";
+    }
+    EXPECT_EQ(copy.to_vector(), before) << k.name;
+  }
+}
+
 }  // namespace
 }  // namespace headless

@@ -704,6 +704,23 @@ RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t
   return out;
 }
 
+bool RichTextMarkups::extend_in_place(std::size_t keep, std::span<RichTextMarkup> stable,
+                                      std::shared_ptr<const std::vector<RichTextMarkup>>& tail) {
+  // Past the stable markups (inside the tail) the prefix kept would take tail markups into a
+  // store of its own; before their end, a fork: extend's work.
+  if (!stable_ || keep != stable_count_ || stable_->size() != keep) return false;
+  // Every patch lies before `keep`: all of them stay, as extend keeps them.
+  for (RichTextMarkup& m : stable) stable_->push(std::move(m));
+  stable_count_ = stable_->size();
+  if (tail && !tail->empty()) {
+    tail_ = std::move(tail);
+  } else {
+    tail_.reset();
+  }
+  grown_ = grown_end_ = 0;
+  return true;
+}
+
 RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep, RichTextMarkupChunks stable,
                                         std::size_t count, std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
   RichTextMarkups out = kept_prefix(base, keep);

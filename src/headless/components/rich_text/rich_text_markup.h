@@ -667,6 +667,12 @@ class RichTextMarkups {
   // freed once its markups are there: a long stretch is never held twice.
   static RichTextMarkups extend(const RichTextMarkups& base, std::size_t keep, RichTextMarkupChunks stable,
                                 std::size_t count, std::shared_ptr<const std::vector<RichTextMarkup>> tail);
+  // extend(*this, keep, stable, tail) made in this list itself, when its store ends where its stable
+  // markups do and `keep` is their count (a streamed delta whose point lies after them): the store
+  // grows in place as that extend would grow it, and no list is made or dropped for it. Answers
+  // false, changing nothing (`tail` included), otherwise.
+  bool extend_in_place(std::size_t keep, std::span<RichTextMarkup> stable,
+                       std::shared_ptr<const std::vector<RichTextMarkup>>& tail);
   // The list with its stable markup `index` read as `markup` instead: a table's tag, whose row
   // count is known once its rows have gone to the store.
   void patch(std::size_t index, RichTextMarkup markup);

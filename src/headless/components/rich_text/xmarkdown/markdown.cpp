@@ -737,31 +737,33 @@ MarkdownConversion::Found MarkdownConversion::found_points(const C& c, xcommonma
 
 void MarkdownConversion::add_unresolved(Found& found, std::size_t start,
                                         const std::shared_ptr<const std::vector<std::string>>& unresolved) const {
-  auto add = [&](Resume& r) {
-    if (r.read_from < start) {
-      // Before the place the parse started (the last top-level block's start, kept from the
-      // parse before): its own, when known. A point in the same line's content after that place
-      // lies after what the parse read, and keeps the labels from before it.
-      r.unresolved = top_.valid && top_.utf8_ix == r.utf8_ix ? top_.unresolved : nullptr;
-      return;
-    }
-    r.unresolved = unresolved;
-    if (!unresolved || !parser_.has_unresolved_labels(r.read_from)) return;
-    std::vector<std::string> added;
-    parser_.unresolved_labels(r.read_from, added);
-    std::erase_if(added, [&](const std::string& label) {
-      return std::binary_search(unresolved->begin(), unresolved->end(), label);
-    });
-    // Most deltas re-read references whose labels the point has already.
-    if (added.empty()) return;
-    auto out = std::make_shared<std::vector<std::string>>(*unresolved);
-    out->insert(out->end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
-    std::sort(out->begin(), out->end());
-    out->erase(std::unique(out->begin(), out->end()), out->end());
-    r.unresolved = std::move(out);
-  };
-  if (found.deep) add(*found.deep);
-  if (found.top) add(*found.top);
+  if (found.deep) set_unresolved(*found.deep, start, unresolved);
+  if (found.top) set_unresolved(*found.top, start, unresolved);
+}
+
+void MarkdownConversion::set_unresolved(Resume& r, std::size_t start,
+                                        const std::shared_ptr<const std::vector<std::string>>& unresolved) const {
+  if (r.read_from < start) {
+    // Before the place the parse started (the last top-level block's start, kept from the
+    // parse before): its own, when known. A point in the same line's content after that place
+    // lies after what the parse read, and keeps the labels from before it.
+    r.unresolved = top_.valid && top_.utf8_ix == r.utf8_ix ? top_.unresolved : nullptr;
+    return;
+  }
+  // `unresolved` may be r's own (a point taken where it is kept): read before r's changes.
+  r.unresolved = unresolved;
+  if (!r.unresolved || !parser_.has_unresolved_labels(r.read_from)) return;
+  std::vector<std::string> added;
+  parser_.unresolved_labels(r.read_from, added);
+  const std::vector<std::string>& had = *r.unresolved;
+  std::erase_if(added, [&](const std::string& label) { return std::binary_search(had.begin(), had.end(), label); });
+  // Most deltas re-read references whose labels the point has already.
+  if (added.empty()) return;
+  auto out = std::make_shared<std::vector<std::string>>(had);
+  out->insert(out->end(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+  std::sort(out->begin(), out->end());
+  out->erase(std::unique(out->begin(), out->end()), out->end());
+  r.unresolved = std::move(out);
 }
 
 std::vector<RichTextMarkup> markdown_to_rich_text_list(std::string_view markdown) {
@@ -922,33 +924,35 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
 
 void MarkdownConversion::take_points(Found& found, const xcommonmark::Definitions& all,
                                      std::shared_ptr<const xcommonmark::Definitions> all_shared) {
-  auto fill = [&](Resume& r) {
-    if (!r.point) return;  // kept as it was
-    const std::size_t links = std::min(r.point.links(), all.links.size());
-    const std::size_t footnotes = std::min(r.point.footnotes(), all.footnotes.size());
-    if (links == all.links.size() && footnotes == all.footnotes.size()) {
-      // Every definition lies before the point (or there are none): shared, not copied per delta.
-      if (!all_shared && !(all.links.empty() && all.footnotes.empty())) {
-        all_shared = std::make_shared<const xcommonmark::Definitions>(all);
-      }
-      r.defs_before = all_shared;
-      r.defs_after.reset();
-      return;
-    }
-    auto defs_before = std::make_shared<xcommonmark::Definitions>();
-    defs_before->links.assign(all.links.begin(), all.links.begin() + static_cast<std::ptrdiff_t>(links));
-    defs_before->footnotes.assign(all.footnotes.begin(), all.footnotes.begin() + static_cast<std::ptrdiff_t>(footnotes));
-    r.defs_after = std::make_shared<const xcommonmark::Definitions>(definitions_after(all, *defs_before));
-    r.defs_before = std::move(defs_before);
-  };
   if (found.deep) {
     resume_ = std::move(*found.deep);
-    fill(resume_);
+    fill_definitions(resume_, all, all_shared);
   }
   if (found.top) {
     top_ = std::move(*found.top);
-    fill(top_);
+    fill_definitions(top_, all, all_shared);
   }
+}
+
+void MarkdownConversion::fill_definitions(Resume& r, const xcommonmark::Definitions& all,
+                                          std::shared_ptr<const xcommonmark::Definitions>& all_shared) {
+  if (!r.point) return;  // kept as it was
+  const std::size_t links = std::min(r.point.links(), all.links.size());
+  const std::size_t footnotes = std::min(r.point.footnotes(), all.footnotes.size());
+  if (links == all.links.size() && footnotes == all.footnotes.size()) {
+    // Every definition lies before the point (or there are none): shared, not copied per delta.
+    if (!all_shared && !(all.links.empty() && all.footnotes.empty())) {
+      all_shared = std::make_shared<const xcommonmark::Definitions>(all);
+    }
+    r.defs_before = all_shared;
+    r.defs_after.reset();
+    return;
+  }
+  auto defs_before = std::make_shared<xcommonmark::Definitions>();
+  defs_before->links.assign(all.links.begin(), all.links.begin() + static_cast<std::ptrdiff_t>(links));
+  defs_before->footnotes.assign(all.footnotes.begin(), all.footnotes.begin() + static_cast<std::ptrdiff_t>(footnotes));
+  r.defs_after = std::make_shared<const xcommonmark::Definitions>(definitions_after(all, *defs_before));
+  r.defs_before = std::move(defs_before);
 }
 
 std::shared_ptr<std::vector<RichTextMarkup>> MarkdownConversion::free_tail() {
@@ -1109,10 +1113,27 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   // since what the text adds never reaches before it; it stays as it is.
   const bool from_top = &point == &top_;
   const std::size_t base = point.markup_ix, read_from = point.read_from;
-  Found found = found_points(c, parser_);
-  add_unresolved(found, read_from, point.unresolved);
-  if (!found.deep && from_top) found.deep = point;
-  take_points(found, *all, std::move(all_shared));
+  if (!from_top && c.deep && !c.top) [[likely]] {
+    // Most deltas: a later deep point alone, made where the last one is kept (whose labels it
+    // starts from) instead of beside it and moved there.
+    if (xcommonmark::ResumePoint p = parser_.take_resume_point(xcommonmark::kResumeDeep)) {
+      Resume& r = resume_;
+      r.utf8_ix = p.start();
+      r.read_from = p.read_from();
+      r.markup_ix = c.deep->markup_ix;
+      r.rich_text_ix = c.deep->rich_text_ix;
+      r.valid = true;
+      r.point = std::move(p);
+      r.converter = c.deep->state;
+      set_unresolved(r, read_from, r.unresolved);
+      fill_definitions(r, *all, all_shared);
+    }
+  } else {
+    Found found = found_points(c, parser_);
+    add_unresolved(found, read_from, point.unresolved);
+    if (!found.deep && from_top) found.deep = point;
+    take_points(found, *all, std::move(all_shared));
+  }
 
   const std::size_t local = resume_.markup_ix - base;
   // The last block's markups: a list of their own when built in chunks; else they stay where they
@@ -1129,8 +1150,12 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     }
     if (c.has_code_block() && rest) [[unlikely]] forget_tail(rest);
     const bool rest_in_tail = rest.get() == tail_list;
-    markups_ = RichTextMarkups::extend(markups_, base, std::span<RichTextMarkup>(tail_list->data(), local),
-                                       std::shared_ptr<const std::vector<RichTextMarkup>>(std::move(rest)));
+    std::shared_ptr<const std::vector<RichTextMarkup>> rest_list(std::move(rest));
+    const std::span<RichTextMarkup> stable(tail_list->data(), local);
+    // Most deltas resume after every stored markup: the list grows where it is.
+    if (!markups_.extend_in_place(base, stable, rest_list)) [[unlikely]] {
+      markups_ = RichTextMarkups::extend(markups_, base, stable, std::move(rest_list));
+    }
     if (rest_in_tail) {
       tail_list->erase(tail_list->begin(), tail_list->begin() + static_cast<std::ptrdiff_t>(local));
       if (tail_list->capacity() > tail_list->size() + kTailRoom) [[unlikely]] tail_list->shrink_to_fit();

@@ -135,6 +135,8 @@ class MarkdownConversion {
   // Sets the unresolved labels of the points a parse found: those of the place it started at
   // (`start`, with `unresolved`) and those its own references before each point added.
   void add_unresolved(Found& found, std::size_t start, const std::shared_ptr<const std::vector<std::string>>& unresolved) const;
+  // The same for one point; `unresolved` may be the point's own.
+  void set_unresolved(Resume& r, std::size_t start, const std::shared_ptr<const std::vector<std::string>>& unresolved) const;
   // The last top-level block when it is a code fence at the start of a line that is still open.
   struct OpenFence {
     char fence = '`';
@@ -153,6 +155,10 @@ class MarkdownConversion {
   // `all_shared`: the same as `all` when the caller holds it shared already.
   void take_points(Found& found, const xcommonmark::Definitions& all,
                    std::shared_ptr<const xcommonmark::Definitions> all_shared);
+  // Sets a point's definitions before and after it, of `all` (shared as `all_shared`, made so
+  // when it is not yet).
+  static void fill_definitions(Resume& r, const xcommonmark::Definitions& all,
+                               std::shared_ptr<const xcommonmark::Definitions>& all_shared);
   FenceStep convert_fence_tail(const SharedString& markdown);
   // Ends the open fence's block at its closing line [close_start, close_end) and resumes after it.
   void close_fence(std::size_t close_start, std::size_t close_end);

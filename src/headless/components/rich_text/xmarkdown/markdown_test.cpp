@@ -1209,6 +1209,39 @@ TEST(MarkdownConversion, ADefinitionAtTheEndConvertsInFullOnceAndNotWhenRepeated
   EXPECT_EQ(c.markups(), markdown_to_rich_text(text.view()));
 }
 
+// A definition that a delta completes lies before the points of the deltas after it: their parses
+// know it (a reference after it resolves), and none of them goes back to convert in full.
+TEST(MarkdownConversion, PointsPastADefinitionADeltaAddedKnowIt) {
+  struct Case {
+    const char* name;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a link definition", "Para.\n\n[x]: /u\n\nSee [x] and [x] again, with words.\n\nMore [x] here and there.\n"},
+      {"a footnote definition", "Para.\n\n[^n]: the note\n\nA note[^n] and words after it.\n\nMore[^n] here.\n"},
+      {"one in a list item", "- one\n- [x]: /u\n\nSee [x] in words.\n\n- [x] item\n- more [x]\n"},
+  };
+  for (const Case& k : cases) {
+    const std::string_view all(k.text);
+    // The line after the definition's own: from there on every delta resumes.
+    const std::size_t settled = all.find("\n\n", all.find("]:")) + 2;
+    for (std::size_t step = 1; step <= 5; ++step) {
+      MarkdownConversion c;
+      SharedString text;
+      for (std::size_t at = 0; at < all.size();) {
+        const std::size_t n = std::min(step, all.size() - at);
+        text.append(all.substr(at, n));
+        at += n;
+        c.convert(text);
+        ASSERT_EQ(c.markups(), markdown_to_rich_text(text.view())) << k.name << ", step " << step << ", at " << at;
+        if (at > settled) {
+          EXPECT_NE(c.last_kind(), K::Full) << k.name << ", step " << step << ", at " << at;
+        }
+      }
+    }
+  }
+}
+
 // A definition that arrives after the resume point changes what came before it only when a
 // reference there looked its label up (as labels match: case-folded, inner blanks collapsed); a
 // footnote reference reads no definition.
