@@ -460,10 +460,12 @@ class WholeConversions {
 
 // Feeds `text` in deltas of the sizes `next()` gives (cut back to a character boundary) and checks
 // each prefix against a conversion of its own (from `wholes` when given, which must be of `text`).
-// Returns how often each path ran.
+// `each`, when given, sees every prefix's size and the path its delta took. Returns how often each
+// path ran.
 template <class Next>
 std::array<std::size_t, 5> stream(std::string_view text, Next&& next, const std::string& name,
-                                  Feed feed = Feed::InPlace, WholeConversions* wholes = nullptr) {
+                                  Feed feed = Feed::InPlace, WholeConversions* wholes = nullptr,
+                                  const std::function<void(std::size_t, MarkdownConversion::Kind)>& each = {}) {
   std::optional<WholeConversions> own;
   if (!wholes) wholes = &own.emplace(text);
   MarkdownConversion conversion;
@@ -481,6 +483,7 @@ std::array<std::size_t, 5> stream(std::string_view text, Next&& next, const std:
     at = to;
     const RichTextMarkups& got = conversion.convert(growing);
     ++kinds[static_cast<std::size_t>(conversion.last_kind())];
+    if (each) each(growing.size(), conversion.last_kind());
     const RichTextMarkups& whole = wholes->of(growing.size());
     if (!(got == whole)) {
       ADD_FAILURE() << name << ": prefix of " << growing.size() << " bytes differs\n--- streamed\n"
@@ -1225,19 +1228,14 @@ TEST(MarkdownConversion, PointsPastADefinitionADeltaAddedKnowIt) {
     const std::string_view all(k.text);
     // The line after the definition's own: from there on every delta resumes.
     const std::size_t settled = all.find("\n\n", all.find("]:")) + 2;
+    WholeConversions wholes(all);
     for (std::size_t step = 1; step <= 5; ++step) {
-      MarkdownConversion c;
-      SharedString text;
-      for (std::size_t at = 0; at < all.size();) {
-        const std::size_t n = std::min(step, all.size() - at);
-        text.append(all.substr(at, n));
-        at += n;
-        c.convert(text);
-        ASSERT_EQ(c.markups(), markdown_to_rich_text(text.view())) << k.name << ", step " << step << ", at " << at;
+      const std::string name = std::string(k.name) + ", step " + std::to_string(step);
+      stream(all, [step] { return step; }, name, Feed::InPlace, &wholes, [&](std::size_t at, K kind) {
         if (at > settled) {
-          EXPECT_NE(c.last_kind(), K::Full) << k.name << ", step " << step << ", at " << at;
+          EXPECT_NE(kind, K::Full) << name << ", at " << at;
         }
-      }
+      });
     }
   }
 }
