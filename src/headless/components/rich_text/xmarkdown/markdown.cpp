@@ -711,6 +711,19 @@ bool fence_is_open(std::string_view text, const Converter::Fence& fence) {
   return true;
 }
 
+// Sets a kept point `r` to the parser's point `p` and the converter's state `at` taken with it;
+// what else `r` holds (its labels and definitions) stays for the caller.
+template <class Kept, class Point>
+void place_point(Kept& r, const Point& at, xcommonmark::ResumePoint&& p) {
+  r.utf8_ix = p.start();
+  r.read_from = p.read_from();
+  r.markup_ix = at.markup_ix;
+  r.rich_text_ix = at.rich_text_ix;
+  r.valid = true;
+  r.point = std::move(p);
+  r.converter = at.state;
+}
+
 }  // namespace
 
 template <class C>
@@ -721,14 +734,7 @@ MarkdownConversion::Found MarkdownConversion::found_points(const C& c, xcommonma
     if (!at) return;
     xcommonmark::ResumePoint p = parser.take_resume_point(which);
     if (!p) return;
-    Resume& r = into.emplace();
-    r.utf8_ix = p.start();
-    r.read_from = p.read_from();
-    r.markup_ix = at->markup_ix;
-    r.rich_text_ix = at->rich_text_ix;
-    r.valid = true;
-    r.point = std::move(p);
-    r.converter = at->state;
+    place_point(into.emplace(), *at, std::move(p));
   };
   take(c.deep, xcommonmark::kResumeDeep, found.deep);
   take(c.top, xcommonmark::kResumeTop, found.top);
@@ -1117,16 +1123,9 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     // Most deltas: a later deep point alone, made where the last one is kept (whose labels it
     // starts from) instead of beside it and moved there.
     if (xcommonmark::ResumePoint p = parser_.take_resume_point(xcommonmark::kResumeDeep)) {
-      Resume& r = resume_;
-      r.utf8_ix = p.start();
-      r.read_from = p.read_from();
-      r.markup_ix = c.deep->markup_ix;
-      r.rich_text_ix = c.deep->rich_text_ix;
-      r.valid = true;
-      r.point = std::move(p);
-      r.converter = c.deep->state;
-      set_unresolved(r, read_from, r.unresolved);
-      fill_definitions(r, *all, all_shared);
+      place_point(resume_, *c.deep, std::move(p));
+      set_unresolved(resume_, read_from, resume_.unresolved);
+      fill_definitions(resume_, *all, all_shared);
     }
   } else {
     Found found = found_points(c, parser_);
