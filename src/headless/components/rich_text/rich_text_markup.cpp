@@ -698,18 +698,11 @@ RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t
 RichTextMarkups RichTextMarkups::extend(const RichTextMarkups& base, std::size_t keep, std::span<RichTextMarkup> stable,
                                         std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
   RichTextMarkups out = kept_prefix(base, keep);
-  for (RichTextMarkup& m : stable) out.stable_->push(std::move(m));
-  out.stable_count_ = out.stable_->size();
-  if (tail && !tail->empty()) out.tail_ = std::move(tail);
+  out.append(stable, std::move(tail));
   return out;
 }
 
-bool RichTextMarkups::extend_in_place(std::size_t keep, std::span<RichTextMarkup> stable,
-                                      std::shared_ptr<const std::vector<RichTextMarkup>>& tail) {
-  // Past the stable markups (inside the tail) the prefix kept would take tail markups into a
-  // store of its own; before their end, a fork: extend's work.
-  if (!stable_ || keep != stable_count_ || stable_->size() != keep) return false;
-  // Every patch lies before `keep`: all of them stay, as extend keeps them.
+void RichTextMarkups::append(std::span<RichTextMarkup> stable, std::shared_ptr<const std::vector<RichTextMarkup>> tail) {
   for (RichTextMarkup& m : stable) stable_->push(std::move(m));
   stable_count_ = stable_->size();
   if (tail && !tail->empty()) {
@@ -718,6 +711,15 @@ bool RichTextMarkups::extend_in_place(std::size_t keep, std::span<RichTextMarkup
     tail_.reset();
   }
   grown_ = grown_end_ = 0;
+}
+
+bool RichTextMarkups::extend_in_place(std::size_t keep, std::span<RichTextMarkup> stable,
+                                      std::shared_ptr<const std::vector<RichTextMarkup>>& tail) {
+  // Past the stable markups (inside the tail) the prefix kept would take tail markups into a
+  // store of its own; before their end, a fork: extend's work.
+  if (!stable_ || keep != stable_count_ || stable_->size() != keep) return false;
+  // Every patch lies before `keep`: all of them stay, as extend keeps them.
+  append(stable, std::move(tail));
   return true;
 }
 

@@ -724,6 +724,10 @@ class RichTextMarkups {
   friend bool operator==(const RichTextMarkups& a, const RichTextMarkups& b);
 
  private:
+  // The step every extend of a span ends with: `stable` pushed after the stored markups, and
+  // `tail` (none when empty) read after them as it is.
+  void append(std::span<RichTextMarkup> stable, std::shared_ptr<const std::vector<RichTextMarkup>> tail);
+
   // Markups never move in it, so those of a list stay where they are while the store grows.
   using Store = RichTextMarkupStore;
   static_assert(Store::kChunk == kStoreChunk);
