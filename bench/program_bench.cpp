@@ -7,7 +7,8 @@
 //                schema), a warm shader cache on both sides; interleaved A, B, A, B ...; min and median.
 //   start        the same, warm and cold in one run: warm as above, cold a first start (fresh
 //                shader cache on both sides, the chat program on fresh folders); each side's CPU
-//                by then (every thread).
+//                by then (every thread); and, cold, the floor: a process that only makes the
+//                driver ready and draws the first frame's costliest state.
 //   idle         resident memory once the window is open and nothing is drawn any more, by kind of
 //                mapping, the bare window's beside it; interleaved rounds.
 //   memory       anonymous memory with the window open and idle, the chat program's (at 0 and
@@ -67,6 +68,9 @@
 #include "x11_user.h"
 #include "xjson/json.h"
 #include "xstd/child_environment.h"
+#include "zazi/renderer/egl_context.h"
+#include "zazi/renderer/gl.h"
+#include "zazi/renderer/pipelines.h"
 
 #ifndef TOVANA_PROGRAM
 #define TOVANA_PROGRAM "tovana-ai-chat"
@@ -139,6 +143,33 @@ std::vector<double> frame_parts(std::string_view text) {
   return parts;
 }
 
+// What the floor side of the start says once its state is drawn.
+constexpr std::string_view kStateDrawnLine = "first-frame state drawn";
+
+// The floor of a first start's frame (a child of the start bench): no window and no program, only
+// the software driver made ready on a surfaceless context and one state a first frame draws with
+// (`costliest`: its place among them, the costliest first), drawn once and finished, as a filler
+// thread of the program draws it.
+int run_floor_state(std::size_t costliest) {
+  auto context = zazi::EglContext::create_surfaceless();
+  if (!context || !(*context)->make_current()) {
+    std::fprintf(stderr, "no surfaceless context\n");
+    return 1;
+  }
+  auto pipelines = zazi::create_render_pipelines(zazi::ProgramsAhead::AtFirstUse);
+  if (!pipelines) {
+    std::fprintf(stderr, "no pipelines: %s\n", pipelines.error().message().c_str());
+    return 1;
+  }
+  const std::span<const zazi::WarmState> states = zazi::first_frame_warm_states_costliest_first();
+  zazi::warm_pipeline_states(*pipelines, nullptr, states[std::min(costliest, states.size() - 1)]);
+  glFinish();
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(kStateDrawnLine.size()), kStateDrawnLine.data());
+  zazi::destroy_render_pipelines(*pipelines);
+  (*context)->release_current();
+  return 0;
+}
+
 // A child process whose standard error is read on a thread of its own: the frame durations it
 // prints are stamped as they arrive; the rest is kept for a look when something fails.
 class Child {
@@ -187,6 +218,11 @@ class Child {
   std::string log() const {
     std::lock_guard lock(mutex_);
     return log_;
+  }
+  // When the child said it drew its state (the floor side of the start), if it has.
+  std::optional<double> state_drawn_ms() const {
+    std::lock_guard lock(mutex_);
+    return state_drawn_ms_;
   }
   bool running() {
     if (ended_) return false;
@@ -241,6 +277,8 @@ class Child {
           if (auto ms = duration_ms(line.substr(kPresented.size()))) {
             presented_.push_back({now, *ms, frame_parts(line.substr(kPresented.size()))});
           }
+        } else if (line == kStateDrawnLine) {
+          state_drawn_ms_ = now;
         } else if (log_.size() < (1 << 20)) {
           log_.append(line).append("\n");
         }
@@ -257,6 +295,7 @@ class Child {
   mutable std::mutex mutex_;
   std::vector<FrameRecord> frames_;
   std::vector<FrameRecord> presented_;
+  std::optional<double> state_drawn_ms_;
   std::string log_;
 };
 
@@ -361,6 +400,11 @@ std::unique_ptr<Child> start_chat(const Folders& f, const fs::path& cache, const
 
 std::unique_ptr<Child> start_bare(const Folders& f, const fs::path& cache) {
   return std::make_unique<Child>(std::vector<std::string>{fs::canonical("/proc/self/exe").string(), "bare", "--child"},
+                                 environment(f, cache));
+}
+
+std::unique_ptr<Child> start_floor(const Folders& f, const fs::path& cache, const std::string& which) {
+  return std::make_unique<Child>(std::vector<std::string>{fs::canonical("/proc/self/exe").string(), which, "--child"},
                                  environment(f, cache));
 }
 
@@ -1275,7 +1319,8 @@ int run_hostile(int rounds, const std::vector<std::string>& only) {
 
 // Start to first frame of both sides, warm (a shader cache kept from a first run; the chat
 // program on a store of 1,000 conversations) and cold (a first start: an empty shader cache, the
-// chat program on fresh folders), all four interleaved; each side's CPU by its first frame.
+// chat program on fresh folders), all four interleaved; each side's CPU by its first frame; and the
+// cold start's floor (run_floor_state) in the same rounds.
 int run_start(int samples, const std::optional<fs::path>& store_template, const std::string& base) {
   std::printf("== start to first frame, warm and cold, load %s\n", load_average().c_str());
   struct Kind {
@@ -1302,6 +1347,7 @@ int run_start(int samples, const std::optional<fs::path>& store_template, const 
     }
   }
   std::map<std::string, Stats> to_frame, cpu;
+  std::map<std::string, Stats> floor;
   for (int i = 0; i < samples; ++i) {
     for (Kind& k : kinds) {
       if (k.cold) k.side.cache = fresh_folder("cold-cache");
@@ -1323,6 +1369,25 @@ int run_start(int samples, const std::optional<fs::path>& store_template, const 
       to_frame[k.label].add(*frame - child->started_ms());
       cpu[k.label].add(counters.cpu_ms);
     }
+    // The cold start's floors, in the same rounds.
+    for (const char* which : {"floor", "floor-text"}) {
+      Folders f = sample_folders(std::nullopt, base);
+      auto child = start_floor(f, fresh_folder("cold-cache"), which);
+      const double end = monotonic_ms() + 60000;
+      while (!child->state_drawn_ms() && monotonic_ms() < end) {
+        if (!child->running()) {
+          std::this_thread::sleep_for(50ms);  // its last line may still be on its way
+          break;
+        }
+        std::this_thread::sleep_for(1ms);
+      }
+      const std::optional<double> drawn = child->state_drawn_ms();
+      if (!drawn) {
+        std::fprintf(stderr, "%s: no state drawn\n%s\n", which, child->log().c_str());
+        return 1;
+      }
+      floor[which].add(*drawn - child->started_ms());
+    }
   }
   for (const Kind& k : kinds) {
     std::printf("  %-22s start to first frame min %.1f ms, median %.1f ms; CPU by then min %.1f ms, median %.1f ms\n",
@@ -1334,6 +1399,16 @@ int run_start(int samples, const std::optional<fs::path>& store_template, const 
     const double ratio = to_frame[chat].median() / to_frame[bare].median();
     std::printf("  %s: chat / bare median %.2fx, min %.2fx (target <= 2x: %s)\n", temperature, ratio,
                 to_frame[chat].min() / to_frame[bare].min(), ratio <= 2.0 ? "met" : "NOT met");
+  }
+  // No first start can show a frame before its driver is ready and has compiled the states that
+  // frame draws with; the costliest of them alone, with nothing else of a program, is the floor.
+  const Stats& bare_cold = to_frame["bare window, cold"];
+  std::printf("  cold floor: a fresh process that only makes the driver ready on a surfaceless context and draws one\n"
+              "    state of the first frame, from a fresh shader cache\n");
+  for (const auto& [which, label] : {std::pair{"floor", "the costliest (boxes with borders)"}, std::pair{"floor-text", "text"}}) {
+    const Stats& s = floor[which];
+    std::printf("    %-34s min %.1f ms, median %.1f ms; / bare median %.2fx; chat cold over it: median %.1f ms\n", label,
+                s.min(), s.median(), s.median() / bare_cold.median(), to_frame["chat program, cold"].median() - s.median());
   }
   std::printf("  load %s\n", load_average().c_str());
   return 0;
@@ -1618,6 +1693,8 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--old-program") && i + 1 < argc) g_old_program = argv[++i];
   }
+  if (child && mode == "floor") return run_floor_state(0);
+  if (child && mode == "floor-text") return run_floor_state(1);
   if (child) return run_bare_window(kWidth, kHeight, false);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (!std::getenv("DISPLAY")) {
