@@ -7,8 +7,8 @@
 //                schema), a warm shader cache on both sides; interleaved A, B, A, B ...; min and median.
 //   start        the same, warm and cold in one run: warm as above, cold a first start (fresh
 //                shader cache on both sides, the chat program on fresh folders); each side's CPU
-//                by then (every thread); and, cold, the floor: a process that only makes the
-//                driver ready and draws the first frame's costliest state.
+//                by then (every thread); and, cold, the floors: processes that only make the
+//                driver ready and draw one state of the first frame (the costliest, and text).
 //   idle         resident memory once the window is open and nothing is drawn any more, by kind of
 //                mapping, the bare window's beside it; interleaved rounds.
 //   memory       anonymous memory with the window open and idle, the chat program's (at 0 and
