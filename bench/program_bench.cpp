@@ -1094,6 +1094,10 @@ std::optional<HostileRun> run_hostile_case(const HostileCase& c, e2e::X11User& x
     return std::nullopt;
   }
   run.opened_anon_mb = status_mb(chat->pid(), "RssAnon");
+  // Opening a conversation adds memory: a lower reading here means the start's memory went back
+  // only after the idle reading judged it steady (a first start can take longer), and the targets
+  // read against that idle figure would be too lax.
+  run.idle_anon_mb = std::min(run.idle_anon_mb, run.opened_anon_mb);
   if (!sigterm_after_ms) hold_at("opened", chat->pid());
   x.key("Return");
   const double sent = monotonic_ms();
