@@ -398,15 +398,13 @@ std::unique_ptr<Child> start_chat(const Folders& f, const fs::path& cache, const
   return std::make_unique<Child>(std::vector<std::string>{program}, environment(f, cache));
 }
 
-std::unique_ptr<Child> start_bare(const Folders& f, const fs::path& cache) {
-  return std::make_unique<Child>(std::vector<std::string>{fs::canonical("/proc/self/exe").string(), "bare", "--child"},
+// This bench's own binary as a child in one of its child modes (`bare`, `floor`, `floor-text`).
+std::unique_ptr<Child> start_own_child(const Folders& f, const fs::path& cache, const std::string& mode) {
+  return std::make_unique<Child>(std::vector<std::string>{fs::canonical("/proc/self/exe").string(), mode, "--child"},
                                  environment(f, cache));
 }
 
-std::unique_ptr<Child> start_floor(const Folders& f, const fs::path& cache, const std::string& which) {
-  return std::make_unique<Child>(std::vector<std::string>{fs::canonical("/proc/self/exe").string(), which, "--child"},
-                                 environment(f, cache));
-}
+std::unique_ptr<Child> start_bare(const Folders& f, const fs::path& cache) { return start_own_child(f, cache, "bare"); }
 
 // The X server's test user, or nothing (said on stderr) when DISPLAY has no X server with XTest.
 std::unique_ptr<e2e::X11User> connect_x_user() {
@@ -1376,7 +1374,7 @@ int run_start(int samples, const std::optional<fs::path>& store_template, const 
     // The cold start's floors, in the same rounds.
     for (const char* which : {"floor", "floor-text"}) {
       Folders f = sample_folders(std::nullopt, base);
-      auto child = start_floor(f, fresh_folder("cold-cache"), which);
+      auto child = start_own_child(f, fresh_folder("cold-cache"), which);
       const double end = monotonic_ms() + 60000;
       while (!child->state_drawn_ms() && monotonic_ms() < end) {
         if (!child->running()) {
