@@ -146,6 +146,15 @@ std::vector<double> frame_parts(std::string_view text) {
 // What the floor side of the start says once its state is drawn.
 constexpr std::string_view kStateDrawnLine = "first-frame state drawn";
 
+// The floors the start times: each a child mode of this binary drawing one first-frame state
+// (its place among them, the costliest first).
+struct FloorState {
+  const char* mode;
+  std::size_t costliest;
+  const char* label;
+};
+constexpr FloorState kFloorStates[] = {{"floor", 0, "the costliest (boxes with borders)"}, {"floor-text", 1, "text"}};
+
 // The floor of a first start's frame (a child of the start bench): no window and no program, only
 // the software driver made ready on a surfaceless context and one state a first frame draws with
 // (`costliest`: its place among them, the costliest first), drawn once and finished, as a filler
@@ -1372,7 +1381,8 @@ int run_start(int samples, const std::optional<fs::path>& store_template, const 
       cpu[k.label].add(counters.cpu_ms);
     }
     // The cold start's floors, in the same rounds.
-    for (const char* which : {"floor", "floor-text"}) {
+    for (const FloorState& state : kFloorStates) {
+      const char* which = state.mode;
       Folders f = sample_folders(std::nullopt, base);
       auto child = start_own_child(f, fresh_folder("cold-cache"), which);
       const double end = monotonic_ms() + 60000;
@@ -1407,9 +1417,9 @@ int run_start(int samples, const std::optional<fs::path>& store_template, const 
   const Stats& bare_cold = to_frame["bare window, cold"];
   std::printf("  cold floor: a fresh process that only makes the driver ready on a surfaceless context and draws one\n"
               "    state of the first frame, from a fresh shader cache\n");
-  for (const auto& [which, label] : {std::pair{"floor", "the costliest (boxes with borders)"}, std::pair{"floor-text", "text"}}) {
-    const Stats& s = floor[which];
-    std::printf("    %-34s min %.1f ms, median %.1f ms; / bare median %.2fx; chat cold over it: median %.1f ms\n", label,
+  for (const FloorState& state : kFloorStates) {
+    const Stats& s = floor[state.mode];
+    std::printf("    %-34s min %.1f ms, median %.1f ms; / bare median %.2fx; chat cold over it: median %.1f ms\n", state.label,
                 s.min(), s.median(), s.median() / bare_cold.median(), to_frame["chat program, cold"].median() - s.median());
   }
   std::printf("  load %s\n", load_average().c_str());
@@ -1695,8 +1705,9 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(argv[i], "--deltas") && i + 1 < argc) deltas = std::atoi(argv[++i]);
     else if (!std::strcmp(argv[i], "--old-program") && i + 1 < argc) g_old_program = argv[++i];
   }
-  if (child && mode == "floor") return run_floor_state(0);
-  if (child && mode == "floor-text") return run_floor_state(1);
+  for (const FloorState& state : kFloorStates) {
+    if (child && mode == state.mode) return run_floor_state(state.costliest);
+  }
   if (child) return run_bare_window(kWidth, kHeight, false);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   if (!std::getenv("DISPLAY")) {
