@@ -441,6 +441,11 @@ class Engine : public std::enable_shared_from_this<Engine> {
     return bytes;
   }
   std::size_t thread_turns() const { return thread_turns_.load(); }
+  // No turn running or wanted, and the last one's heap noted.
+  bool thread_at_rest() {
+    std::lock_guard lock(mutex_);
+    return driver_ != Driver::Thread && !thread_wanted_ && thread_turns_ended_ == thread_turns_.load();
+  }
   std::size_t handles_made() const { return handles_made_.load(); }
   std::size_t paused() const { return paused_.load(); }
   bool driven_by_caller() {
@@ -607,6 +612,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
           lock.unlock();
           xstd::note_thread_heap();
           lock.lock();
+          ++thread_turns_ended_;
           break;
         }
         waiter_came_ = false;
@@ -1170,6 +1176,7 @@ class Engine : public std::enable_shared_from_this<Engine> {
   std::vector<std::shared_ptr<Transfer>> transfers_;  // added to curl; each knows its slot
   std::atomic<std::size_t> active_{0};
   std::atomic<std::size_t> thread_turns_{0};
+  std::size_t thread_turns_ended_ = 0;  // under mutex_
   std::atomic<std::size_t> handles_made_{0};
   std::atomic<std::size_t> paused_{0};
   std::mutex spare_mutex_;
@@ -1500,6 +1507,7 @@ NetworkHttpClient::~NetworkHttpClient() = default;
 
 std::size_t NetworkHttpClient::active_transfers() const { return engine_->active(); }
 std::size_t NetworkHttpClient::transfer_thread_turns() const { return engine_->thread_turns(); }
+bool NetworkHttpClient::transfer_thread_at_rest() const { return engine_->thread_at_rest(); }
 bool NetworkHttpClient::driven_by_polling_thread() const { return engine_->driven_by_caller(); }
 std::size_t NetworkHttpClient::paused_transfers() const { return engine_->paused(); }
 std::size_t NetworkHttpClient::spare_inbox_bytes() const { return engine_->spare_inbox_bytes(); }

@@ -54,9 +54,10 @@ class NetworkHttpClient final : public http_client::HttpClient {
 
   // Transfers in progress (tests).
   std::size_t active_transfers() const;
-  // Tests: how often the transfer thread took over the transfers, and whether a polling thread
-  // runs them now.
+  // Tests: how often the transfer thread took over the transfers, whether it rests (no turn
+  // running or wanted, the last one's heap noted), and whether a polling thread runs them now.
   std::size_t transfer_thread_turns() const;
+  bool transfer_thread_at_rest() const;
   bool driven_by_polling_thread() const;
   // Tests: transfers paused because their reader fell behind.
   std::size_t paused_transfers() const;

@@ -1120,6 +1120,9 @@ TEST_F(NetworkClientDriving, TheTransferThreadNotesItsHeapWhenItsTurnEnds) {
     EXPECT_EQ(client->transfer_thread_turns() > turns, c.turns);
     if (c.turns) {
       EXPECT_TRUE(eventually([&] { return xstd::noted_thread_heaps() == 1; }));
+      // A later turn of these exchanges may still be running, and would note after the next
+      // case's give-back: that case starts once the thread rests.
+      EXPECT_TRUE(eventually([&] { return client->transfer_thread_at_rest(); }));
     } else {
       std::this_thread::sleep_for(50ms);
       EXPECT_EQ(xstd::noted_thread_heaps(), 0u);
