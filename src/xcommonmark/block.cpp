@@ -1352,6 +1352,9 @@ void Parser::Impl::capture(std::size_t at) {
       x.prior_children = true;
       x.prior_last_blank = ends_with_blank(x.last_child);
       x.prior_last_type = nodes[x.last_child].type;
+      // A container ends where its last child does; a resumed parse no longer has the children
+      // before the point (a lazy line may have taken a paragraph past the container's own end).
+      if (x.type == Block::BlockQuote || x.type == Block::Item) x.end = std::max(x.end, nodes[x.last_child].end);
     }
     // The original's place in this parse, to tell its events apart.
     x.tag = n;
@@ -1490,9 +1493,9 @@ std::shared_ptr<ResumeState> Parser::Impl::take_point(ResumeState& r) {
 void Parser::Impl::choose_points() {
   auto point = [&](const ResumeState& r) {
     auto out = new_point(r);
-    // The lists as the events before the point show them: loose for good once loose.
+    // The lists as the events before the point show them.
     for (Node& x : out->chain) {
-      if (x.type == Block::List) x.loose = nodes[x.tag].loose;
+      if (x.type == Block::List) x.shown_loose = nodes[x.tag].loose;
     }
     return out;
   };
@@ -1512,7 +1515,7 @@ void Parser::Impl::choose_points() {
       deep_from_ring = ring_count - 1 - k;
       deep_point = take_point(r);
       for (Node& x : deep_point->chain) {
-        if (x.type == Block::List) x.loose = nodes[x.tag].loose;
+        if (x.type == Block::List) x.shown_loose = nodes[x.tag].loose;
       }
       break;
     }
@@ -1614,7 +1617,7 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
       out->opened_shown.clear();
     }
     for (Node& x : out->chain) {
-      if (x.type == Block::List) x.loose = nodes[x.tag].loose;
+      if (x.type == Block::List) x.shown_loose = nodes[x.tag].loose;
     }
     out->inline_from = b;
     out->new_paragraph = nested || r.kind == ResumeState::Kind::Container;
@@ -1692,7 +1695,7 @@ void Parser::Impl::build_context() {
 void Parser::Impl::check_context() {
   const ResumeState& r = *from;
   for (std::size_t k = 1; k < r.chain.size(); ++k) {
-    if (r.chain[k].type == Block::List && nodes[k].loose != r.chain[k].loose) resume_broken = true;
+    if (r.chain[k].type == Block::List && nodes[k].loose != r.chain[k].shown_loose) resume_broken = true;
   }
   const auto tip = static_cast<std::uint32_t>(r.chain.size() - 1);
   const bool paragraph_tip = r.chain.back().type == Block::Paragraph;

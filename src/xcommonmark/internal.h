@@ -64,6 +64,10 @@ struct Node {
   bool open = true;
   bool blank_after = false;  // the last line that reached this block was blank
   bool loose = false;        // List, DefinitionList
+  // A List of a resume point's chain: whether the events before the point showed it loose. That
+  // may have come from a line after the point, which a resumed parse reads again, so the parse
+  // starts from `loose` as it was at the point and is checked against this.
+  bool shown_loose = false;
   bool fenced = false;       // CodeBlock
   bool hidden = false;       // a paragraph of a tight list item or definition: no events of its own
   bool ordered = false;      // List

@@ -265,9 +265,13 @@ void Converter::top_level(const xcommonmark::Event& e) {
   const char f = source_[e.start];
   std::size_t n = 0;
   while (e.start + n < source_.size() && source_[e.start + n] == f) ++n;
-  const std::size_t eol = source_.find('\n', e.start);
-  last_fence = Fence{e.start, f, n, eol == std::string_view::npos ? source_.size() : eol + 1,
-                     SharedString(e.tag().info), false};
+  // The code starts after the fence's line ending: a line feed, CR LF or a CR alone.
+  const std::size_t eol = source_.find_first_of("\r\n", e.start);
+  std::size_t content = source_.size();
+  if (eol != std::string_view::npos) {
+    content = eol + (source_[eol] == '\r' && eol + 1 < source_.size() && source_[eol + 1] == '\n' ? 2 : 1);
+  }
+  last_fence = Fence{e.start, f, n, content, SharedString(e.tag().info), false};
 }
 
 void Converter::event(const xcommonmark::Event& in) {
@@ -758,9 +762,13 @@ void MarkdownConversion::set_unresolved(Resume& r, std::size_t start,
   }
   // `unresolved` may be r's own (a point taken where it is kept): read before r's changes.
   r.unresolved = unresolved;
-  if (!r.unresolved || !parser_.has_unresolved_labels(r.read_from)) return;
+  // A point inside a paragraph's content keeps what came before its place there, past the line
+  // start it reads from: a reference there that found no definition is as good as converted.
+  std::size_t before = r.read_from;
+  if (r.point && r.point.inline_from() != SIZE_MAX) before = std::max(before, r.point.inline_from());
+  if (!r.unresolved || !parser_.has_unresolved_labels(before)) return;
   std::vector<std::string> added;
-  parser_.unresolved_labels(r.read_from, added);
+  parser_.unresolved_labels(before, added);
   const std::vector<std::string>& had = *r.unresolved;
   std::erase_if(added, [&](const std::string& label) { return std::binary_search(had.begin(), had.end(), label); });
   // Most deltas re-read references whose labels the point has already.

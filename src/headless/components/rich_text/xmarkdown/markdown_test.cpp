@@ -676,6 +676,41 @@ TEST(MarkdownConversionCorpus, RandomDeltasOverTheExamplesEqualWholeConversions)
   expect_random_deltas(corpus);
 }
 
+// Texts that random markdown in random deltas split, each with the deltas that split it (the
+// ends of all but the last): every step equals one conversion of its prefix.
+TEST(MarkdownConversion, StepsThatOnceSplitEqualWholeConversions) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::size_t> cuts;
+  };
+  const Case cases[] = {
+      // A last line that was an empty item ("-") made the list loose; once it is a paragraph's
+      // line, the list is tight again.
+      {"an empty item that becomes a paragraph", "- a\n\n-b", {6}},
+      {"an empty ordered item that becomes a paragraph", "1. a\n\n1.b", {8}},
+      {"the same after a blank line of spaces and a CR", "- )\r \n-]", {7}},
+      {"the same in a quote", "> - a\n>\n> -b", {11}},
+      // A lazy line takes the item's paragraph past the item's own last line: the item ends there.
+      {"a lazy line in an item", "- a\n*b*\n\nd", {9}},
+      {"a lazy line in a quote in an item", "+ >~\n:\n\n*", {8}},
+      {"a lazy link in an item", "- ]\np://z\n\n/", {11}},
+      // The code starts after the fence's line ending, a CR alone here.
+      {"a fence whose line ends in a CR", "```\r\r\nw", {6}},
+      {"a tilde fence whose line ends in a CR", "~~~\r\r\n[", {6}},
+      // A reference before the point's place in the paragraph reads a definition that comes later.
+      {"a reference before a point in its paragraph", "x\n[a]:\n\n[a]:u", {4, 6}},
+      {"the same from a bracket", "]\n[a]:\n\n[a]:u", {5, 6}},
+      {"the same in a quote", ";\n[a]:\n>[a]:_", {4, 6}},
+  };
+  for (const Case& c : cases) {
+    WholeConversions wholes(c.text);
+    std::vector<std::size_t> cuts = c.cuts;
+    cuts.push_back(c.text.size());
+    EXPECT_EQ(stream_cuts(c.text, cuts, 1, wholes), "") << c.name;
+  }
+}
+
 // `prefix`, then links on one line to some 8 KB.
 std::string links_line(std::string prefix) {
   for (int i = 0; prefix.size() < 8000; ++i) prefix += "[l" + std::to_string(i) + "](http://e.x/" + std::to_string(i) + ") ";
