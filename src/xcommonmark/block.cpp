@@ -1523,6 +1523,14 @@ void Parser::Impl::choose_points() {
   if (has_top && still_valid(top)) top_point = point(top);
   if (!deep_point) deep_point = top_point;
   if (deep_point && deep_point != top_point) table_row_point(*deep_point);
+  // Resumed after the first cells of a table's last row, whose events this parse does not make
+  // again: a point at that row's start with fewer of them (its line has ended since) lies behind
+  // the parse. The point it resumed from serves on.
+  if (deep_point && from && from->cells_done > 0 && deep_point->start == from->start &&
+      deep_point->cells_done < from->cells_done) {
+    deep_point.reset();
+    deep_from_ring = SIZE_MAX;
+  }
 }
 
 void Parser::Impl::table_row_point(ResumeState& r) {

@@ -702,6 +702,9 @@ TEST(MarkdownConversion, StepsThatOnceSplitEqualWholeConversions) {
       {"a reference before a point in its paragraph", "x\n[a]:\n\n[a]:u", {4, 6}},
       {"the same from a bracket", "]\n[a]:\n\n[a]:u", {5, 6}},
       {"the same in a quote", ";\n[a]:\n>[a]:_", {4, 6}},
+      // A delta after a table row's closed cells ends its line with a CR: the row is not made twice.
+      {"a row's line ended by a CR after its first cell", "c\n-|\nd|\r>", {7, 8}},
+      {"the same in a wider table", "|||\n-|-\r`|\r>", {10, 11}},
   };
   for (const Case& c : cases) {
     WholeConversions wholes(c.text);
