@@ -588,10 +588,10 @@ TEST(MarkdownConversion, ChatReplyInEverySizeOfDeltaEqualsWholeConversions) {
   }
 }
 
-// The ends of the deltas of 1 to 64 bytes that `seed` cuts `text` into.
-std::vector<std::size_t> seeded_cuts(std::size_t bytes, std::uint32_t seed) {
+// The ends of the deltas of 1 to `most` bytes that `seed` cuts `text` into.
+std::vector<std::size_t> seeded_cuts(std::size_t bytes, std::uint32_t seed, std::size_t most = 64) {
   std::mt19937 random(seed);
-  std::uniform_int_distribution<std::size_t> size(1, 64);
+  std::uniform_int_distribution<std::size_t> size(1, most);
   std::vector<std::size_t> cuts;
   for (std::size_t at = 0; at < bytes;) cuts.push_back(at = std::min(bytes, at + size(random)));
   return cuts;
@@ -674,6 +674,68 @@ TEST(MarkdownConversionCorpus, RandomDeltasOverTheExamplesEqualWholeConversions)
   }
   ASSERT_GT(corpus.size(), 1300u);
   expect_random_deltas(corpus);
+}
+
+// Random markdown of two kinds: lines of block openers (nested now and then) and inline tokens that
+// open and close whatever they can, and lines of whole constructs (table rows, fences, HTML blocks,
+// definitions, alerts, math, front matter) under random containers. Line endings vary.
+std::string token_soup(std::mt19937& r) {
+  static const char* const kOpeners[] = {
+      "", "", "", "", "> ", ">", "- ", "* ", "+ ", "1. ", "2) ", "10. ", "  ", "   ", "    ", "\t", "- [ ] ", ": ", "| ",
+      "|", "# ", "###### ", "#", "```", "```py", "~~~", "$$", "<div>", "<!-- ", "<pre>", "[a]: ", "[b]: /u \"t\"",
+      "[^1]: ", "***", "---", "===", "+++", "> - ", "- > ", "1. - ", "> > ", "-", "*", "1.", ">     ", "</div>", "[^"};
+  static const char* const kTokens[] = {
+      "word", "a", " ", " ", "*", "**", "_", "__", "~~", "`", "``", "[", "]", "(", ")", "![", "<", ">", "http://x.y/z",
+      "www.a.b", "a@b.c", "\\", "&amp;", "&#1", ";", "|", "$", "^", "[^1]", "[a]", "[b]", "{#id}", "\"", "<span>",
+      "</span>", "-", ":", "=", "#", "  ", "\t", "\xc3\xa9", "\xcc\x81", "[x](/y)", "[x][a]", "<http://a.b>", "]:"};
+  std::string out;
+  const int lines = 1 + static_cast<int>(r() % 40);
+  for (int i = 0; i < lines; ++i) {
+    out += kOpeners[r() % std::size(kOpeners)];
+    if (r() % 3 == 0) out += kOpeners[r() % std::size(kOpeners)];
+    for (int t = static_cast<int>(r() % 12); t > 0; --t) out += kTokens[r() % std::size(kTokens)];
+    const unsigned end = r() % 12;
+    out += end == 0 ? "\r\n" : end == 1 ? "\r" : end == 2 ? "\n\n" : "\n";
+  }
+  return out;
+}
+
+std::string construct_lines(std::mt19937& r) {
+  static const char* const kContainers[] = {"> ", "- ", "1. ", "  ", "    ", "> - ", "- > ", ": ", "[^1]: "};
+  static const char* const kLines[] = {
+      "| a | b |", "|---|---|", "| :-- | --: |", "a | b", "--- | ---", "| x | `y|z` | *w* |", "|", "===", "---",
+      "***", "# h {#id .c}", "## h ##", "<script>", "</script>", "<pre>", "<!--", "-->", "<?php", "?>", "<!X>",
+      "<![CDATA[", "]]>", "<div>", "</div>", "<custom-tag a=\"b\">", "[^1]: note", "    more of it", "[a]: /url 'title'",
+      "[a]:", "  /url", "  \"title\"", "Term", ": definition", "  : nested", "> [!NOTE]", "> [!TIP] x", "$$",
+      "x^2 + $y$", "title: x", "+++", "- [x] done", "1. one", "10) ten", "    code", "  - nested", "    - deeper",
+      "> > > q", ">", "&amp; &#123; &nbsp &bogus;", "www.x.y/z?a=b", "me@ex.org", "https://e.x/(a)b", "``a ` b``",
+      "*a **b** c*", "_a_b_", "~~s~~", "![img](u \"t\")", "[l](</a b>)", "[l][a]", "[a][]", "[a]", "a  ", "a\\",
+      "```", "~~~", "````", "``` js", "plain words", "", "", ""};
+  std::string out;
+  const int lines = 1 + static_cast<int>(r() % 60);
+  for (int i = 0; i < lines; ++i) {
+    if (r() % 4 == 0) out += kContainers[r() % std::size(kContainers)];
+    out += kLines[r() % std::size(kLines)];
+    if (r() % 50 == 0) out += std::string(400 + r() % 400, "a|*[ "[r() % 5]);  // past a table head's length
+    const unsigned end = r() % 16;
+    out += end == 0 ? "\r\n" : end == 1 ? "\r" : "\n";
+  }
+  return out;
+}
+
+// Each generated text in seeded random deltas: the markups after every eighth delta and the last
+// equal one conversion of that prefix (a split mostly lasts until the text's end). Texts like these
+// found splits that the fixtures did not (the cases below).
+TEST(MarkdownConversionCorpus, RandomMarkdownInRandomDeltasEqualsWholeConversions) {
+  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+    std::mt19937 r(seed);
+    const bool soup = seed % 3 != 0;
+    const std::string text = soup ? token_soup(r) : construct_lines(r);
+    WholeConversions wholes(text);
+    // Mostly small deltas: a split needs a cut at one place, and more cuts try more places.
+    const std::string failure = stream_cuts(text, seeded_cuts(text.size(), seed, seed % 4 == 0 ? 64 : 6), 8, wholes);
+    ASSERT_TRUE(failure.empty()) << (soup ? "token soup" : "construct lines") << ", seed " << seed << ", " << failure;
+  }
 }
 
 // Texts that random markdown in random deltas split, each with the deltas that split it (the
