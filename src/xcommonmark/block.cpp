@@ -8,6 +8,7 @@
 #include "xcommonmark/chars.h"
 #include "xcommonmark/internal.h"
 #include "xcommonmark/scan.h"
+#include "xstd/work_count.h"
 
 namespace xcommonmark {
 
@@ -1242,19 +1243,29 @@ void Parser::Impl::parse_blocks() {
   std::size_t skip = from ? std::clamp(from_line_scan_from, at, size) : at;
   // Most texts have no carriage return at all: then one search per line finds its end.
   const bool any_cr = skip < size && std::memchr(data + skip, '\r', size - skip) != nullptr;
+  // The first line feed at or after the last search's start (`size`: none), kept while lines of
+  // lone CRs end before it: searched again per line, a text of them would be read once a line.
+  std::size_t next_nl = 0;
+  bool nl_known = false;
   while (at < size) {
     // A line ends at "\n", "\r\n" or a lone "\r".
     const std::size_t look = std::max(at, skip);
-    const char* nl = static_cast<const char*>(std::memchr(data + look, '\n', size - look));
-    std::size_t stop = nl ? static_cast<std::size_t>(nl - data) : size;
+    if (!nl_known || next_nl < look) {
+      const char* nl = static_cast<const char*>(std::memchr(data + look, '\n', size - look));
+      next_nl = nl ? static_cast<std::size_t>(nl - data) : size;
+      nl_known = true;
+      xstd::count_work(next_nl - look);
+    }
+    const std::size_t stop = next_nl;
     const void* cr = any_cr ? std::memchr(data + look, '\r', stop - look) : nullptr;
+    if (any_cr) xstd::count_work((cr ? static_cast<const char*>(cr) - data : stop) - look);
     if (cr) {
       std::size_t r = static_cast<std::size_t>(static_cast<const char*>(cr) - data);
       line_end = r;
       eol_end = r + 1 < size && data[r + 1] == '\n' ? r + 2 : r + 1;
     } else {
       line_end = stop;
-      eol_end = nl ? stop + 1 : size;
+      eol_end = stop < size ? stop + 1 : size;
     }
     line_start = at;
     const std::size_t captured = ring_count;

@@ -131,6 +131,9 @@ inline const std::vector<SizedShape>& sized_shapes() {
       {"'**a ' then 'a**_ '", [](std::size_t b) { return openers_then_closers("**a ", "a**_ ", b); }},
       {"200-cell head, 1-cell rows", [](std::size_t b) { return wide_head_short_rows(200, b); }},
       {"bytes/100-cell head, 1-cell rows", [](std::size_t b) { return wide_head_short_rows(b / 100, b); }},
+      // Lines that a lone CR ends: no line feed anywhere for a line's search to stop at.
+      {"lines of words ending in CRs", [](std::size_t b) { return repeat("some words\r", b / 11 + 1); }},
+      {"list items ending in CRs", [](std::size_t b) { return repeat("- item\r", b / 7 + 1); }},
   };
   return all;
 }
