@@ -40,7 +40,7 @@ ColumnAlignment alignment(xcommonmark::Alignment a) {
 std::optional<std::size_t> line_start_before(std::string_view text, std::size_t at) {
   std::size_t i = at;
   while (i > 0 && (text[i - 1] == ' ' || text[i - 1] == '\t')) --i;
-  if (i > 0 && text[i - 1] != '\n') return std::nullopt;
+  if (i > 0 && text[i - 1] != '\n' && text[i - 1] != '\r') return std::nullopt;
   return i;
 }
 
@@ -702,14 +702,22 @@ xcommonmark::Definitions definitions_after(const xcommonmark::Definitions& all, 
 }
 
 
+// The end of the line that starts at `at`, before its line ending (a line feed, CR LF or a CR
+// alone), and the start of the next line (the text's size when the line has no ending).
+std::pair<std::size_t, std::size_t> line_at(std::string_view text, std::size_t at) {
+  const std::size_t eol = text.find_first_of("\r\n", at);
+  if (eol == std::string_view::npos) return {text.size(), text.size()};
+  const bool crlf = text[eol] == '\r' && eol + 1 < text.size() && text[eol + 1] == '\n';
+  return {eol, eol + (crlf ? 2 : 1)};
+}
+
 // Whether the fence that the last top-level block opened is still open at the end of `text`: no
 // line after its own closes it.
 bool fence_is_open(std::string_view text, const Converter::Fence& fence) {
-  if (fence.content_start > text.size() || text.find('\r', fence.content_start) != std::string_view::npos) return false;
+  if (fence.content_start > text.size()) return false;
   for (std::size_t at = fence.content_start; at < text.size();) {
-    std::size_t eol = text.find('\n', at);
-    std::size_t next = eol == std::string_view::npos ? text.size() : eol + 1;
-    if (is_closing_fence(text.substr(at, next - at), fence.fence, fence.length)) return false;
+    const auto [end, next] = line_at(text, at);
+    if (is_closing_fence(text.substr(at, end - at), fence.fence, fence.length)) return false;
     at = next;
   }
   return true;
@@ -929,7 +937,7 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   open_fence_.reset();
   if (c.last_fence && resume_.valid && resume_.utf8_ix == c.last_fence->start &&
       resume_.point.between_top_level_blocks() && fence_is_open(text, *c.last_fence)) {
-    open_fence_ = OpenFence{c.last_fence->fence, c.last_fence->length, c.last_fence->content_start, c.last_fence->info};
+    open_fence(*c.last_fence, text);
   }
   markdown_ = markdown;
   converted_ = true;
@@ -992,22 +1000,32 @@ MarkdownConversion::FenceStep MarkdownConversion::convert_fence_tail(const Share
   if (!open_fence_) return FenceStep::Other;
   const std::string_view old_text = markdown_.view(), text = markdown.view();
   // The line being written when the last text ended: it and everything after it must leave the
-  // fence open, and the fence's own line (its info string) must have been complete.
-  std::size_t line = old_text.rfind('\n');
+  // fence open, and the fence's own line (its info string) must have been complete. A CR that
+  // ended the last text ended its line, whatever follows.
+  std::size_t line = old_text.find_last_of("\r\n");
   line = line == std::string_view::npos ? 0 : line + 1;
   if (line < open_fence_->content_start) return FenceStep::Other;
-  const std::string_view added = text.substr(line);
-  if (added.find('\r') != std::string_view::npos) return FenceStep::Other;
-  for (std::size_t at = 0; at < added.size();) {
-    std::size_t eol = added.find('\n', at);
-    std::size_t next = eol == std::string_view::npos ? added.size() : eol + 1;
-    if (is_closing_fence(added.substr(at, next - at), open_fence_->fence, open_fence_->fence_length)) {
-      // A closing run on the unfinished last line may still become code ("```x"): converted whole.
-      if (eol == std::string_view::npos) return FenceStep::Other;
-      close_fence(line + at, line + next);
+  const bool crlf_split = line == old_text.size() && line > 0 && old_text[line - 1] == '\r' && line < text.size() &&
+                          text[line] == '\n';
+  for (std::size_t at = crlf_split ? line + 1 : line; at < text.size();) {
+    const auto [end, next] = line_at(text, at);
+    if (is_closing_fence(text.substr(at, end - at), open_fence_->fence, open_fence_->fence_length)) {
+      // A closing run on the unfinished last line may still become code ("```x"), and a block
+      // whose code holds a CR ends by its lines' rules: converted whole.
+      if (end == text.size() || open_fence_->has_cr || text.substr(line, next - line).find('\r') != std::string_view::npos) {
+        return FenceStep::Other;
+      }
+      close_fence(at, next);
       return FenceStep::Closed;
     }
     at = next;
+  }
+  // The code before the last text's end was looked at before.
+  if (!open_fence_->has_cr && text.find('\r', line) != std::string_view::npos) open_fence_->has_cr = true;
+  if (open_fence_->has_cr) {
+    grow_fence_code(text);
+    markdown_ = markdown;
+    return FenceStep::Grown;
   }
   if (markups_.ends_in_growable_code_block()) {
     // Only the block's end moves: every delta's list shares its markups and its layout.
@@ -1029,6 +1047,66 @@ MarkdownConversion::FenceStep MarkdownConversion::convert_fence_tail(const Share
   markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, {}, std::move(tail));
   markdown_ = markdown;
   return FenceStep::Grown;
+}
+
+template <class Fence>
+void MarkdownConversion::open_fence(const Fence& fence, std::string_view text) {
+  fence_code_from_ = SIZE_MAX;
+  // A fence's line that a CR ends the text on may still end in CR LF: its code's start is not
+  // known yet.
+  if (fence.content_start == text.size() && fence.content_start > 0 && text[fence.content_start - 1] == '\r') return;
+  open_fence_ = OpenFence{fence.fence, fence.length, fence.content_start, fence.info,
+                          text.find('\r', fence.content_start) != std::string_view::npos};
+}
+
+void MarkdownConversion::grow_fence_code(std::string_view text) {
+  // The code as the parser gives it: every line ending a line feed. It grows by what the text
+  // adds, and a line feed right after a CR it took already is that CR's.
+  const std::size_t from = open_fence_->content_start;
+  if (fence_code_from_ != from) {
+    fence_code_ = SharedString();
+    fence_code_end_ = from;
+    fence_code_from_ = from;
+  }
+  const std::size_t reserve = text.size() - std::min(fence_code_end_, text.size());
+  std::size_t at = fence_code_end_;
+  if (at > from && at < text.size() && text[at - 1] == '\r' && text[at] == '\n') ++at;
+  std::string piece;
+  piece.reserve(reserve);
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c == '\r') {
+      piece += '\n';
+      if (at + 1 < text.size() && text[at + 1] == '\n') ++at;
+    } else {
+      piece += c;
+    }
+  }
+  fence_code_.append(piece);
+  fence_code_end_ = text.size();
+  const std::uint64_t r0 = resume_.rich_text_ix;
+  const std::uint64_t len = fence_code_.size();
+  CodeBlockTag block;
+  block.syntax_name = open_fence_->info;
+  block.rich_text_ix = {resume_.utf8_ix, r0};
+  if (len > 0) {
+    block.text_rich_text_range = {{from, r0}, {text.size(), r0 + len}};
+    block.text = fence_code_;
+  }
+  // The block of the last delta, grown: its layout goes on, as a block grown in place keeps it.
+  if (markups_.size() >= 2) {
+    const RichTextMarkup last = markups_[markups_.size() - 2];
+    const auto* tag = std::get_if<RichTextTag>(&last);
+    const CodeBlockTag* before = tag ? tag->code_block() : nullptr;
+    if (before && before->rich_text_ix == block.rich_text_ix && before->text_rich_text_range.start.utf8_ix == from) {
+      block.span_layout = before->span_layout;
+    }
+  }
+  std::vector<RichTextMarkup> tail;
+  tail.reserve(2);
+  tail.emplace_back(RichTextTag::new_code_block(std::move(block)));
+  tail.emplace_back(tag_end(RichTextTagKind::CodeBlock, {text.size() - 1, r0 + len}));
+  markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, {}, std::move(tail));
 }
 
 void MarkdownConversion::close_fence(std::size_t close_start, std::size_t close_end) {
@@ -1174,7 +1252,7 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   open_fence_.reset();
   if (c.last_fence && resume_.utf8_ix == c.last_fence->start &&
       (!resume_.point || resume_.point.between_top_level_blocks()) && fence_is_open(text, *c.last_fence)) {
-    open_fence_ = OpenFence{c.last_fence->fence, c.last_fence->length, c.last_fence->content_start, c.last_fence->info};
+    open_fence(*c.last_fence, text);
   }
   markdown_ = markdown;
   release_parser_room(text.size() - std::min(read_from, text.size()));

@@ -143,7 +143,11 @@ class MarkdownConversion {
     std::size_t fence_length = 3;
     std::size_t content_start = 0;  // after the fence's line
     std::optional<SharedString> info;
+    bool has_cr = false;  // its code so far holds a CR: the parser's code is no range of the text
   };
+  // Takes the converter's last fence as the open one of `text`.
+  template <class Fence>
+  void open_fence(const Fence& fence, std::string_view text);
 
   // What a delta did to an open fence: nothing it could take, grew it, or closed it on a complete
   // line (the text after that line is left to convert_tail).
@@ -160,6 +164,12 @@ class MarkdownConversion {
   static void fill_definitions(Resume& r, const xcommonmark::Definitions& all,
                                std::shared_ptr<const xcommonmark::Definitions>& all_shared);
   FenceStep convert_fence_tail(const SharedString& markdown);
+  // The open fence's block to the end of `text` when its code holds a CR: the code, its line
+  // endings made line feeds, grown by the bytes the text added since the last call.
+  void grow_fence_code(std::string_view text);
+  SharedString fence_code_;
+  std::size_t fence_code_from_ = SIZE_MAX;  // the content start of the fence it is the code of
+  std::size_t fence_code_end_ = 0;          // the end of the text it was made from
   // Ends the open fence's block at its closing line [close_start, close_end) and resumes after it.
   void close_fence(std::size_t close_start, std::size_t close_end);
   bool convert_tail(const SharedString& markdown);

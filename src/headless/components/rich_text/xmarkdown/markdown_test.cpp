@@ -1034,13 +1034,16 @@ TEST(MarkdownConversion, FencesGrownByteByByteShareTheirBlockAndKeepEveryListAsI
   struct Case {
     const char* name;
     const char* markdown;
-    bool grows_in_place;  // a fence at the top level, no carriage returns
+    bool grows_in_place;  // a fence at the top level
   };
   const Case cases[] = {
       {"backticks, an info string, a blank line and a shorter run inside",
        "Intro\n\n```rust\nfn a() {}\n\n``\n  x\n```\nafter\n", true},
       {"four tildes, a backtick fence and a tilde run too short inside", "~~~~ md\n```\n~~~\ncode\n~~~~\n\nnext", true},
-      {"line feeds after carriage returns", "text\r\n\r\n```\r\ncode\r\nmore\r\n```\r\nafter\r\n", false},
+      // Its code is the parser's (every line ending a line feed), grown by what each delta adds.
+      {"line feeds after carriage returns", "text\r\n\r\n```\r\ncode\r\nmore\r\n```\r\nafter\r\n", true},
+      {"carriage returns alone", "text\r\r```\rcode\rmore\r\r```\rafter\r", true},
+      {"carriage returns in a fence of line feeds", "```\ncode\r\nmore\rend\n\n```\nafter\n", true},
       {"an indented fence in a list item", "- item\n\n  ```py\n  code\n   more\n  ```\n- next\n", false},
       {"a fence in a block quote", "> ```\n> quoted\n> more\n> ```\n\nafter\n", false},
   };
