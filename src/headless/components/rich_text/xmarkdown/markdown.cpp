@@ -772,9 +772,10 @@ void MarkdownConversion::set_unresolved(Resume& r, std::size_t start,
   r.unresolved = unresolved;
   // A point inside a paragraph's content keeps what came before its place there, past the line
   // start it reads from: a reference there that found no definition is as good as converted.
+  if (!r.unresolved || !parser_.has_unresolved_labels(SIZE_MAX)) return;  // most deltas: no reference at all
   std::size_t before = r.read_from;
   if (r.point && r.point.inline_from() != SIZE_MAX) before = std::max(before, r.point.inline_from());
-  if (!r.unresolved || !parser_.has_unresolved_labels(before)) return;
+  if (!parser_.has_unresolved_labels(before)) return;
   std::vector<std::string> added;
   parser_.unresolved_labels(before, added);
   const std::vector<std::string>& had = *r.unresolved;

@@ -167,9 +167,6 @@ class MarkdownConversion {
   // The open fence's block to the end of `text` when its code holds a CR: the code, its line
   // endings made line feeds, grown by the bytes the text added since the last call.
   void grow_fence_code(std::string_view text);
-  SharedString fence_code_;
-  std::size_t fence_code_from_ = SIZE_MAX;  // the content start of the fence it is the code of
-  std::size_t fence_code_end_ = 0;          // the end of the text it was made from
   // Ends the open fence's block at its closing line [close_start, close_end) and resumes after it.
   void close_fence(std::size_t close_start, std::size_t close_end);
   bool convert_tail(const SharedString& markdown);
@@ -291,6 +288,10 @@ class MarkdownConversion {
   template <class C>
   [[gnu::noinline, gnu::cold]] void store_chunked(C& converter, std::size_t base, std::size_t local);
   [[gnu::noinline, gnu::cold]] void forget_tail(const std::shared_ptr<std::vector<RichTextMarkup>>& list);
+  // grow_fence_code's code so far; after the members a delta reads, whose places it leaves as they were.
+  SharedString fence_code_;
+  std::size_t fence_code_from_ = SIZE_MAX;  // the content start of the fence it is the code of
+  std::size_t fence_code_end_ = 0;          // the end of the text it was made from
 };
 
 }  // namespace headless
