@@ -44,6 +44,15 @@ std::optional<std::size_t> line_start_before(std::string_view text, std::size_t 
   return i;
 }
 
+// The end of the line that starts at `at`, before its line ending (a line feed, CR LF or a CR
+// alone), and the start of the next line (the text's size when the line has no ending).
+std::pair<std::size_t, std::size_t> line_at(std::string_view text, std::size_t at) {
+  const std::size_t eol = text.find_first_of("\r\n", at);
+  if (eol == std::string_view::npos) return {text.size(), text.size()};
+  const bool crlf = text[eol] == '\r' && eol + 1 < text.size() && text[eol + 1] == '\n';
+  return {eol, eol + (crlf ? 2 : 1)};
+}
+
 // A line that closes a fence of `length` `fence` characters: up to three spaces, at least as many
 // fence characters, then only blanks.
 bool is_closing_fence(std::string_view line, char fence, std::size_t length) {
@@ -266,12 +275,7 @@ void Converter::top_level(const xcommonmark::Event& e) {
   std::size_t n = 0;
   while (e.start + n < source_.size() && source_[e.start + n] == f) ++n;
   // The code starts after the fence's line ending: a line feed, CR LF or a CR alone.
-  const std::size_t eol = source_.find_first_of("\r\n", e.start);
-  std::size_t content = source_.size();
-  if (eol != std::string_view::npos) {
-    content = eol + (source_[eol] == '\r' && eol + 1 < source_.size() && source_[eol + 1] == '\n' ? 2 : 1);
-  }
-  last_fence = Fence{e.start, f, n, content, SharedString(e.tag().info), false};
+  last_fence = Fence{e.start, f, n, line_at(source_, e.start).second, SharedString(e.tag().info), false};
 }
 
 void Converter::event(const xcommonmark::Event& in) {
@@ -702,15 +706,6 @@ xcommonmark::Definitions definitions_after(const xcommonmark::Definitions& all, 
 }
 
 
-// The end of the line that starts at `at`, before its line ending (a line feed, CR LF or a CR
-// alone), and the start of the next line (the text's size when the line has no ending).
-std::pair<std::size_t, std::size_t> line_at(std::string_view text, std::size_t at) {
-  const std::size_t eol = text.find_first_of("\r\n", at);
-  if (eol == std::string_view::npos) return {text.size(), text.size()};
-  const bool crlf = text[eol] == '\r' && eol + 1 < text.size() && text[eol + 1] == '\n';
-  return {eol, eol + (crlf ? 2 : 1)};
-}
-
 // Whether the fence that the last top-level block opened is still open at the end of `text`: no
 // line after its own closes it.
 bool fence_is_open(std::string_view text, const Converter::Fence& fence) {
@@ -1035,19 +1030,35 @@ MarkdownConversion::FenceStep MarkdownConversion::convert_fence_tail(const Share
     return FenceStep::Grown;
   }
   // The block is the fence's line and every line after it, shown as written.
+  end_in_open_fence(text, text.size() - open_fence_->content_start, std::nullopt);
+  markdown_ = markdown;
+  return FenceStep::Grown;
+}
+
+void MarkdownConversion::end_in_open_fence(std::string_view text, std::uint64_t len, std::optional<SharedString> code) {
   const std::uint64_t r0 = resume_.rich_text_ix;
-  const std::uint64_t len = text.size() - open_fence_->content_start;
+  const std::size_t from = open_fence_->content_start;
   CodeBlockTag block;
   block.syntax_name = open_fence_->info;
   block.rich_text_ix = {resume_.utf8_ix, r0};
-  if (len > 0) block.text_rich_text_range = {{open_fence_->content_start, r0}, {text.size(), r0 + len}};
+  if (len > 0) {
+    block.text_rich_text_range = {{from, r0}, {text.size(), r0 + len}};
+    block.text = std::move(code);
+  }
+  if (block.text && markups_.size() >= 2) {
+    // The block of the last delta, grown: its layout goes on, as a block grown in place keeps it.
+    const RichTextMarkup last = markups_[markups_.size() - 2];
+    const auto* tag = std::get_if<RichTextTag>(&last);
+    const CodeBlockTag* before = tag ? tag->code_block() : nullptr;
+    if (before && before->rich_text_ix == block.rich_text_ix && before->text_rich_text_range.start.utf8_ix == from) {
+      block.span_layout = before->span_layout;
+    }
+  }
   std::vector<RichTextMarkup> tail;
   tail.reserve(2);
   tail.emplace_back(RichTextTag::new_code_block(std::move(block)));
   tail.emplace_back(tag_end(RichTextTagKind::CodeBlock, {text.size() - 1, r0 + len}));
   markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, {}, std::move(tail));
-  markdown_ = markdown;
-  return FenceStep::Grown;
 }
 
 template <class Fence>
@@ -1085,29 +1096,7 @@ void MarkdownConversion::grow_fence_code(std::string_view text) {
   }
   fence_code_.append(piece);
   fence_code_end_ = text.size();
-  const std::uint64_t r0 = resume_.rich_text_ix;
-  const std::uint64_t len = fence_code_.size();
-  CodeBlockTag block;
-  block.syntax_name = open_fence_->info;
-  block.rich_text_ix = {resume_.utf8_ix, r0};
-  if (len > 0) {
-    block.text_rich_text_range = {{from, r0}, {text.size(), r0 + len}};
-    block.text = fence_code_;
-  }
-  // The block of the last delta, grown: its layout goes on, as a block grown in place keeps it.
-  if (markups_.size() >= 2) {
-    const RichTextMarkup last = markups_[markups_.size() - 2];
-    const auto* tag = std::get_if<RichTextTag>(&last);
-    const CodeBlockTag* before = tag ? tag->code_block() : nullptr;
-    if (before && before->rich_text_ix == block.rich_text_ix && before->text_rich_text_range.start.utf8_ix == from) {
-      block.span_layout = before->span_layout;
-    }
-  }
-  std::vector<RichTextMarkup> tail;
-  tail.reserve(2);
-  tail.emplace_back(RichTextTag::new_code_block(std::move(block)));
-  tail.emplace_back(tag_end(RichTextTagKind::CodeBlock, {text.size() - 1, r0 + len}));
-  markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, {}, std::move(tail));
+  end_in_open_fence(text, fence_code_.size(), fence_code_);
 }
 
 void MarkdownConversion::close_fence(std::size_t close_start, std::size_t close_end) {
