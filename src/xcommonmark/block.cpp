@@ -1346,6 +1346,7 @@ void Parser::Impl::capture(std::size_t at) {
   r.links = link_order.size();
   r.footnotes = footnote_labels.size();
   r.inline_from = SIZE_MAX;
+  r.inline_open = 0;
   r.new_paragraph = false;
   r.paragraph_start = 0;
   r.line_scan_from = at;
@@ -1575,7 +1576,7 @@ bool Parser::Impl::may_become_delimiter_row(const Line& line) const {
   return true;
 }
 
-void Parser::Impl::choose_inline_point(std::size_t b) {
+void Parser::Impl::choose_inline_point(std::size_t b, std::uint64_t open) {
   const Node& p = nodes[track_leaf];
   if (p.type != Block::Paragraph || p.moved || may_define(text, lines[p.first_line].start)) return;
   // A place on a last line that may still become a delimiter row: the line before it would be a
@@ -1639,6 +1640,7 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
       if (x.type == Block::List) x.shown_loose = nodes[x.tag].loose;
     }
     out->inline_from = b;
+    out->inline_open = open;
     out->new_paragraph = nested || r.kind == ResumeState::Kind::Container;
     const Line& line = lines[out->new_paragraph ? p.first_line : r.paragraph_line_ix];
     out->line_scan_from = b <= line.end ? b : r.start;
@@ -1668,6 +1670,7 @@ void Parser::Impl::choose_inline_point(std::size_t b) {
   deep_moved = true;
   deep_inline_from = b;
   deep_line_scan_from = line_scan_from;
+  deep_inline_open = open;
   deep_passed = false;
 }
 

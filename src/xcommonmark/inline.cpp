@@ -30,6 +30,39 @@ bool holds_either(std::string_view s, char a, char b) {
   return false;
 }
 
+// Whether s[from..] holds a closer of what the content before `from` left open (kOpen* bits in
+// `open`), which a parse of the whole content would match across `from`.
+bool closes_across(std::string_view s, std::size_t from, std::uint64_t open) {
+  const std::uint64_t runs = open & ((std::uint64_t{1} << kOpenBacktickRuns) - 1);
+  const std::size_t n = s.size();
+  std::size_t q = from;
+  // A run that the place cuts is one run to a closer's search (an escape before it counts not).
+  if (q < n && (s[q] == '`' || s[q] == '$')) {
+    while (q > 0 && s[q - 1] == s[from]) --q;
+  }
+  while (q < n) {
+    const char c = s[q];
+    if ((c == '`' && runs) || (c == '$' && (open & (kOpenDollar1 | kOpenDollar2)))) {
+      std::size_t b = q;
+      while (b < n && s[b] == c) ++b;
+      const std::size_t len = b - q;
+      if (c == '`' && len <= kOpenBacktickRuns && ((runs >> (len - 1)) & 1)) return true;
+      // As a math span's closer: "$$", or a "$" after no blank and before no digit.
+      if (c == '$' && len == 2 && (open & kOpenDollar2)) return true;
+      if (c == '$' && len == 1 && (open & kOpenDollar1) &&
+          (q == 0 || !(is_space_or_tab(s[q - 1]) || is_line_end(s[q - 1]))) && !(b < n && is_ascii_digit(s[b]))) {
+        return true;
+      }
+      q = b;
+      continue;
+    }
+    if (c == '>' && (open & kOpenAngle)) return true;
+    if ((c == ')' || c == ']') && (open & kOpenLinkTail)) return true;
+    ++q;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::string_view Parser::Impl::decode_escapes(std::string_view s) {
@@ -260,23 +293,33 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
 
   const bool footnotes = options.footnotes;
   std::size_t i = resumed ? scan_from(node) : 0, text_start = i;
+  // What the content before a resumed place left open: a closer of it after the place means the
+  // whole content reads otherwise, and the points taken here carry it on.
+  std::uint64_t open_before = resumed ? from_inline_open : 0;
+  if (open_before != 0 && closes_across(s, i, open_before)) resume_broken = true;
   // The paragraph open at the text's end: the last place after which a longer text's inline
   // content reads the same as it would on its own (nothing before it open that a later byte may
   // close: a bracket, a delimiter that may open, a code or math run or "<" left unclosed).
   const bool track = node == track_leaf;
   std::size_t safe = SIZE_MAX;
+  std::uint64_t safe_open = 0;  // what was left open before `safe`
   bool poisoned = false;
   // A construct that ends the text so far may still grow (a closing backtick run, a shortcut
   // reference that a "(" makes a link): only one that a byte follows.
   // With no bracket open, the closers so far may be matched now, as the pass at the end would: no
   // enclosing link can form around them any more. Openers left unmatched keep a place unsafe.
+  // With a bracket open, the closers are not matched early (a link may yet form around them), so
+  // only a place where no delimiter may open is safe; the bracket is carried as open.
   auto candidate = [&](std::size_t at) __attribute__((noinline)) {
-    if (!track || poisoned || at >= n || !sc.brackets.empty()) return;
-    if (sc.open_delims != 0 && sc.unsettled && sc.live_delims <= 64) {
+    if (!track || poisoned || at >= n) return;
+    if (sc.open_delims != 0 && sc.unsettled && sc.live_delims <= 64 && sc.brackets.empty()) {
       process_emphasis(kNone, true);
       sc.unsettled = false;
     }
-    if (sc.open_delims == 0) safe = at;
+    if (sc.open_delims == 0) {
+      safe = at;
+      safe_open = open_before | (sc.brackets.empty() ? 0 : kOpenBracket);
+    }
   };
   auto flush = [&](std::size_t end) {
     if (end > text_start) append(InlineKind::Text, text_start, end);
@@ -403,7 +446,11 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           }
         }
         if (close == std::string_view::npos) {
-          poisoned = true;
+          if (len <= kOpenBacktickRuns) {
+            open_before |= std::uint64_t{1} << (len - 1);
+          } else {
+            poisoned = true;
+          }
           i = j;
           break;
         }
@@ -491,7 +538,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           }
         }
         if (close == std::string_view::npos) {
-          poisoned = true;
+          open_before |= len == 1 ? kOpenDollar1 : kOpenDollar2;
           i = j;
           break;
         }
@@ -577,11 +624,14 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         break;
       }
       case '[': {
+        if (footnotes && i + 2 >= n && i + 1 < n && s[i + 1] == '^') open_before |= kOpenLinkTail;
         if (footnotes && i + 2 < n && s[i + 1] == '^') {
           std::size_t j = i + 2;
           while (j < n && j - i < 1000 && s[j] != ']' && s[j] != '[' && !is_space_or_tab(s[j]) && !is_line_end(s[j])) {
             ++j;
           }
+          // Cut off by the text's end: a later "]" may still make it one.
+          if (j >= n) open_before |= kOpenLinkTail;
           if (j < n && s[j] == ']' && j > i + 2) {
             flush(i);
             std::uint32_t k = append(InlineKind::FootnoteReference, i, j + 1);
@@ -593,7 +643,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         }
         flush(i);
         std::uint32_t k = append(InlineKind::Text, i, i + 1);
-        sc.brackets.push_back({k, false, sc.delim_tail, i});
+        sc.brackets.push_back({k, false, sc.delim_tail, i, safe, plain_safe, safe_open});
         i = text_start = i + 1;
         break;
       }
@@ -601,7 +651,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         if (i + 1 < n && s[i + 1] == '[') {
           flush(i);
           std::uint32_t k = append(InlineKind::Text, i, i + 2);
-          sc.brackets.push_back({k, true, sc.delim_tail, i});
+          sc.brackets.push_back({k, true, sc.delim_tail, i, safe, plain_safe, safe_open});
           i = text_start = i + 2;
         } else {
           ++i;
@@ -610,6 +660,8 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       }
       case ']': {
         if (sc.brackets.empty()) {
+          // It would close a bracket before the resumed place.
+          if (open_before & kOpenBracket) resume_broken = true;
           ++i;
           break;
         }
@@ -623,6 +675,8 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         std::size_t end = 0;
         LinkInfo info{};
         bool found = false;
+        // Whether no later byte can make what follows the "]" a destination or a label.
+        bool tail_final = false;
         std::size_t j = i + 1;
         if (j < n && s[j] == '(') {
           std::size_t p = skip_space_one_line(s, j + 1);
@@ -635,10 +689,13 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           if (ok) {
             std::size_t q = skip_space_one_line(s, after);
             std::size_t ts = 0, te = 0;
+            bool title_failed = false;
             if (q > after && q < n && (s[q] == '"' || s[q] == '\'' || s[q] == '(')) {
               std::size_t t_end = scan_link_title(s, q, ts, te, sc.memo);
               if (t_end != 0) q = skip_space_one_line(s, t_end);
+              title_failed = t_end == 0;
             }
+            tail_final = !title_failed && q < n && s[q] != ')';
             if (q < n && s[q] == ')') {
               found = true;
               end = q + 1;
@@ -657,6 +714,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
               label = s.substr(text_start_pos, i - text_start_pos);
               info.type = LinkType::Collapsed;
               end = j + 2;
+              tail_final = true;
             } else {
               std::size_t k = scan_link_label(s, j);
               if (k != 0) {
@@ -664,6 +722,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
                 info.type = LinkType::Reference;
                 end = k;
                 full = true;
+                tail_final = true;
               }
             }
           }
@@ -692,14 +751,16 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         }
         if (!found) {
           // Later bytes may still close a destination or label begun here.
-          if (j >= n || s[j] == '(' || s[j] == '[') poisoned = true;
+          if (j >= n || ((s[j] == '(' || s[j] == '[') && !tail_final)) open_before |= kOpenLinkTail;
           sc.brackets.pop_back();
           sc.link_floor = std::min(sc.link_floor, sc.brackets.size());
           ++i;
           break;
         }
         // A shortcut whose inline destination or full label did not close may still become one.
-        if (info.type == LinkType::Shortcut && j < n && (s[j] == '(' || s[j] == '[')) poisoned = true;
+        if (info.type == LinkType::Shortcut && j < n && (s[j] == '(' || s[j] == '[') && !tail_final) {
+          open_before |= kOpenLinkTail;
+        }
         flush(i);
         auto li = static_cast<std::uint32_t>(links.size());
         links.push_back(info);
@@ -714,8 +775,14 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         inlines[close_node].tag = link_tag;
         inlines[close_node].link = li;
         process_emphasis(b.delim_bottom);
+        if (safe != b.safe_before) {
+          safe = b.safe_before;
+          plain_safe = b.plain_before;
+          safe_open = b.open_before;
+        }
         sc.brackets.pop_back();
-        if (!b.image) sc.link_floor = sc.brackets.size();
+        // A link makes the brackets below it inactive; a bracket opened later is not below it.
+        sc.link_floor = b.image ? std::min(sc.link_floor, sc.brackets.size()) : sc.brackets.size();
         i = text_start = end;
         candidate(i);
         break;
@@ -759,7 +826,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           break;
         }
         // Neither yet: a later byte may still close it, unless a blank follows the "<".
-        if (i + 1 >= n || !(is_space_or_tab(s[i + 1]) || is_line_end(s[i + 1]))) poisoned = true;
+        if (i + 1 >= n || !(is_space_or_tab(s[i + 1]) || is_line_end(s[i + 1]))) open_before |= kOpenAngle;
         ++i;
         break;
       }
@@ -809,7 +876,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       track_event_buf = from;
     }
     track_buf = safe;
-    choose_inline_point(leaf.source(safe));
+    choose_inline_point(leaf.source(safe), safe_open);
   }
 }
 

@@ -21,6 +21,15 @@ namespace xcommonmark::detail {
 
 inline constexpr std::uint32_t kNone = UINT32_MAX;
 
+// What a paragraph's inline content left open before a resume point inside it that a later byte
+// may still close across the point: a parse resumed there fails once the text after the point
+// holds such a closer. Bits 0-47: a backtick run of that length plus one, never closed.
+inline constexpr std::size_t kOpenBacktickRuns = 48;
+inline constexpr std::uint64_t kOpenDollar1 = 1ull << 48, kOpenDollar2 = 1ull << 49;  // "$" or "$$" math
+inline constexpr std::uint64_t kOpenBracket = 1ull << 50;   // a "[" or "![": a "]" may close it
+inline constexpr std::uint64_t kOpenAngle = 1ull << 51;     // a "<": a ">" may end a tag or autolink
+inline constexpr std::uint64_t kOpenLinkTail = 1ull << 52;  // "](" or "][": a ")" or "]" may end it
+
 enum class Block : std::uint8_t {
   Document,
   BlockQuote,
@@ -152,6 +161,7 @@ struct ResumeState {
   // point is between blocks); `new_paragraph`: a paragraph that the line at `start` opens in the
   // tip, whose content starts at `paragraph_start`.
   std::size_t inline_from = SIZE_MAX;
+  std::uint64_t inline_open = 0;  // what the content left open before that place (kOpen*)
   bool new_paragraph = false;
   std::size_t paragraph_start = 0;
   // Where the point's line may first end: the place in its content when that lies on the line
@@ -197,6 +207,7 @@ struct ResumeState {
     swap(a.links, b.links);
     swap(a.footnotes, b.footnotes);
     swap(a.inline_from, b.inline_from);
+    swap(a.inline_open, b.inline_open);
     swap(a.new_paragraph, b.new_paragraph);
     swap(a.paragraph_start, b.paragraph_start);
     swap(a.line_scan_from, b.line_scan_from);
@@ -362,6 +373,7 @@ struct Parser::Impl {
   bool deep_moved = false;
   std::size_t deep_inline_from = SIZE_MAX, deep_line_scan_from = 0;
   std::size_t from_inline_from = SIZE_MAX, from_line_scan_from = 0;
+  std::uint64_t deep_inline_open = 0, from_inline_open = 0;  // what each left open before it (kOpen*)
   // Copies of points that no caller holds any more are filled again rather than made anew.
   std::vector<std::shared_ptr<detail::ResumeState>> point_pool;
   // The ring entry (by its capture count) that the deep point is a copy of, untouched since: an
@@ -383,7 +395,7 @@ struct Parser::Impl {
   bool still_valid(const detail::ResumeState& r) const;
   void choose_points();
   void table_row_point(detail::ResumeState& r);
-  void choose_inline_point(std::size_t source_pos);
+  void choose_inline_point(std::size_t source_pos, std::uint64_t open);
   bool may_become_delimiter_row(const Line& line) const;
   std::size_t scan_from(std::uint32_t node) const;
   void build_context();
@@ -508,6 +520,10 @@ struct Parser::Impl::InlineScratch {
     bool image;
     std::uint32_t delim_bottom;
     std::size_t pos;
+    // The resume place before it, which a link it opens takes back to: the link's start is
+    // known only at its end, and a place inside it is no place where the text reads the same.
+    std::size_t safe_before, plain_before;
+    std::uint64_t open_before;
   };
   std::vector<Bracket> brackets;
   std::size_t link_floor = 0;

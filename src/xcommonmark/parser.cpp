@@ -68,7 +68,10 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   track_leaf = kNone;
   track_buf = track_event_buf = SIZE_MAX;
   leaf_done = false;
-  if (!context) from_inline_from = SIZE_MAX;
+  if (!context) {
+    from_inline_from = SIZE_MAX;
+    from_inline_open = 0;
+  }
   context_inline_from = from_inline_from;
   chunk_index = 0;
   chunk_used = 0;
@@ -615,6 +618,7 @@ void Parser::reset(std::string_view text, Options options, const ResumePoint& fr
   impl_->from_state = from.state_;
   impl_->from_inline_from = from.inline_from_;
   impl_->from_line_scan_from = from.line_scan_from_;
+  impl_->from_inline_open = from.inline_open_;
   impl_->reset(text, options, 0, &before, from.state_.get());
 }
 
@@ -627,6 +631,7 @@ ResumePoint Parser::resume_point(std::uint8_t which) const {
   const bool moved = which != kResumeTop && impl_->deep_moved;
   p.inline_from_ = moved ? impl_->deep_inline_from : p.state_->inline_from;
   p.line_scan_from_ = moved ? impl_->deep_line_scan_from : p.state_->line_scan_from;
+  p.inline_open_ = moved ? impl_->deep_inline_open : p.state_->inline_open;
   return p;
 }
 
@@ -637,6 +642,7 @@ ResumePoint Parser::take_resume_point(std::uint8_t which) {
   if (!p.state_) return p;
   p.inline_from_ = moved ? impl_->deep_inline_from : p.state_->inline_from;
   p.line_scan_from_ = moved ? impl_->deep_line_scan_from : p.state_->line_scan_from;
+  p.inline_open_ = moved ? impl_->deep_inline_open : p.state_->inline_open;
   return p;
 }
 

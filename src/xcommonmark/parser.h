@@ -170,6 +170,7 @@ class ResumePoint {
   // Its place in a paragraph's content and where its line may first end: the state's own, or a
   // later place in the same paragraph whose blocks are those of the state (shared, not copied).
   std::size_t inline_from_ = SIZE_MAX, line_scan_from_ = 0;
+  std::uint64_t inline_open_ = 0;  // what the content left open before that place
 };
 
 class Parser {

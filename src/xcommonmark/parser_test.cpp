@@ -196,6 +196,16 @@ Text 5 6 text="c"
 InlineHtml 6 10 text="</b>"
 End:Paragraph 0 10
 )ev"},
+    {"a bracket opened after an image that holds a link is active", "![[]()]()[]()", R"ev(
+Start:Paragraph 0 13
+Start:Image 0 9 type=inline dest="" title=""
+Start:Link 2 6 type=inline dest="" title=""
+End:Link 2 6 type=inline dest="" title=""
+End:Image 0 9 type=inline dest="" title=""
+Start:Link 9 13 type=inline dest="" title=""
+End:Link 9 13 type=inline dest="" title=""
+End:Paragraph 0 13
+)ev"},
 };
 
 const EventCase kExtensions[] = {

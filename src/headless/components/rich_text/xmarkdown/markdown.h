@@ -74,8 +74,15 @@ class MarkdownConversion {
     if (converted_ && markdown.size() == markdown_.size() && (markdown.data() == markdown_.data() || markdown.view() == markdown_.view())) {
       return 0;
     }
-    if (converted_ && resume_.valid && markdown.size() > markdown_.size() &&
-        (markdown.data() == markdown_.data() || markdown.view().substr(0, markdown_.size()) == markdown_.view())) {
+    const bool extended = converted_ && markdown.size() > markdown_.size() &&
+                          (markdown.data() == markdown_.data() ||
+                           markdown.view().substr(0, markdown_.size()) == markdown_.view());
+    // Grown by what only lengthens the open fence's block or the last text: those bytes.
+    if (extended && ((fence_line_ != SIZE_MAX && fence_growth(markdown.view()) != SIZE_MAX) ||
+                     (text_end_ != SIZE_MAX && text_growth(markdown.view()) != SIZE_MAX))) {
+      return markdown.size() - markdown_.size();
+    }
+    if (extended && resume_.valid) {
       return markdown.size() - std::min(resume_.read_from, markdown.size());
     }
     return markdown.size();

@@ -723,18 +723,34 @@ std::string construct_lines(std::mt19937& r) {
   return out;
 }
 
+// One long paragraph (now and then in a container): mostly words, among them tokens that open
+// what a later token may close (brackets, backtick and dollar runs, "<", a link's "](") and those
+// closers, so that places inside it follow openers still open.
+std::string long_paragraph(std::mt19937& r) {
+  static const char* const kWords[] = {"word ", "some text ", "x", " and ", "plain "};
+  static const char* const kTokens[] = {
+      "[", "]", "(", ")", "![", "](", "][", "<", ">", "<span ", "`", "``", "```", "$", "$$", "$5", "*", "_", "**",
+      "\\", "\\`", "\\$", "\\]", "[^", "[^n]", "[x](/y)", "[a]", "\"", "<b>", "http://x.y/z", "&amp;", " ", "  "};
+  std::string out = r() % 2 ? "" : r() % 2 ? "> " : "- ";
+  for (int t = 10 + static_cast<int>(r() % 200); t > 0; --t) {
+    out += r() % 3 ? kWords[r() % std::size(kWords)] : kTokens[r() % std::size(kTokens)];
+    if (r() % 9 == 0) out += r() % 8 == 0 ? "\r\n" : "\n";
+  }
+  return out;
+}
+
 // Each generated text in seeded random deltas: the markups after every eighth delta and the last
 // equal one conversion of that prefix (a split mostly lasts until the text's end). Texts like these
 // found splits that the fixtures did not (the cases below).
 TEST(MarkdownConversionCorpus, RandomMarkdownInRandomDeltasEqualsWholeConversions) {
-  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+  for (std::uint32_t seed = 1; seed <= 400; ++seed) {
     std::mt19937 r(seed);
-    const bool soup = seed % 3 != 0;
-    const std::string text = soup ? token_soup(r) : construct_lines(r);
+    const char* kind = seed > 300 ? "long paragraph" : seed % 3 != 0 ? "token soup" : "construct lines";
+    const std::string text = seed > 300 ? long_paragraph(r) : seed % 3 != 0 ? token_soup(r) : construct_lines(r);
     WholeConversions wholes(text);
     // Mostly small deltas: a split needs a cut at one place, and more cuts try more places.
     const std::string failure = stream_cuts(text, seeded_cuts(text.size(), seed, seed % 4 == 0 ? 64 : 6), 8, wholes);
-    ASSERT_TRUE(failure.empty()) << (soup ? "token soup" : "construct lines") << ", seed " << seed << ", " << failure;
+    ASSERT_TRUE(failure.empty()) << kind << ", seed " << seed << ", " << failure;
   }
 }
 
@@ -767,6 +783,12 @@ TEST(MarkdownConversion, StepsThatOnceSplitEqualWholeConversions) {
       // A delta after a table row's closed cells ends its line with a CR: the row is not made twice.
       {"a row's line ended by a CR after its first cell", "c\n-|\nd|\r>", {7, 8}},
       {"the same in a wider table", "|||\n-|-\r`|\r>", {10, 11}},
+      // A place inside an open bracket that a link then closed around it, in the same text.
+      {"a link closed around a place, then undone by a code span", "[foo`](/uri)`\n", {12}},
+      // A backtick run that the place cuts, an escaped backtick before it.
+      {"a backtick run cut after an escaped backtick", "```\\```", {6}},
+      // A footnote reference that only the text's end cut off.
+      {"a footnote reference cut after its caret", ".[^\\]", {3}},
   };
   for (const Case& c : cases) {
     WholeConversions wholes(c.text);
@@ -779,6 +801,12 @@ TEST(MarkdownConversion, StepsThatOnceSplitEqualWholeConversions) {
 // `prefix`, then links on one line to some 8 KB.
 std::string links_line(std::string prefix) {
   for (int i = 0; prefix.size() < 8000; ++i) prefix += "[l" + std::to_string(i) + "](http://e.x/" + std::to_string(i) + ") ";
+  return prefix;
+}
+
+// `prefix`, then plain words on one line to some 8 KB.
+std::string words_line(std::string prefix) {
+  while (prefix.size() < 8000) prefix += "plain words without any markup ";
   return prefix;
 }
 
@@ -828,6 +856,22 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
          while (out.size() < 8000) out += "plain words; without any markup ";
          return out;
        }},
+      // Places after an opener that a later byte may still close, none of which comes.
+      {"links after an open bracket", [] { return links_line("Words [ then "); }},
+      {"links after an open image's bracket", [] { return links_line("Words ![ then "); }},
+      {"links after an open backtick run", [] { return links_line("Words `` then "); }},
+      {"links after an open dollar", [] { return links_line("It costs $5 then "); }},
+      {"links after an open display math run", [] { return links_line("Then $$ x "); }},
+      {"links after an open tag", [] { return links_line("Then <span class "); }},
+      // Bytes that only lengthen the last text or an open fence's code.
+      {"plain words alone", [] { return words_line(""); }},
+      {"an open fence", [] {
+         std::string out = "Code:\n\n```c\n";
+         while (out.size() < 8000) out += "  int x = f(y) + 1;\n";
+         return out;
+       }},
+      {"words after a link's open destination", [] { return words_line("See [a](<b and then "); }},
+      {"words after a link's finished destination", [] { return words_line("See [a](b c and then "); }},
       {"a table", [] {
          std::string out = "| a | b |\n|---|---|\n";
          while (out.size() < 8000) out += "| *x* | `y` |\n";
@@ -893,6 +937,42 @@ TEST(MarkdownConversion, APointInsidePlainWordsResumesWhereTheWholeTextReadsTheS
   };
   for (const Case& c : cases) {
     for (std::size_t step : {1u, 2u, 5u}) {
+      const auto kinds = stream(c.markdown, [step] { return step; }, std::string(c.name) + ", step " + std::to_string(step));
+      EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Text), count(kinds, K::Full)) << c.name;
+    }
+  }
+}
+
+// A place after an opener that a later byte may close (a bracket, a backtick or dollar run, a "<",
+// a link's destination or title) goes on while no closer comes; the one that comes makes the
+// content read again from before the opener, as one conversion reads it.
+TEST(MarkdownConversion, AnOpenerThatALaterByteClosesIsReadAgainFromBeforeIt) {
+  std::string words;
+  while (words.size() < 600) words += "some words and more ";
+  struct Case {
+    const char* name;
+    std::string markdown;
+  };
+  const Case cases[] = {
+      {"a link", "Intro [" + words + "](/u) after"},
+      {"an image", "Intro ![" + words + "](/u \"t\") after"},
+      {"a link by reference", "Intro [" + words + "][a] after\n\n[a]: /u"},
+      {"a link inside a bracket that stays open", "Intro [a [b](/u) " + words + "](/v) after"},
+      {"a link inside an image", "Intro ![a [b](/u) " + words + "](/v) after"},
+      {"a code span", "Intro `` " + words + " `` after"},
+      {"a code span that takes a link's end", "Intro [a `b](/u) " + words + "` after"},
+      {"inline math", "Intro $x " + words + "y$ after"},
+      {"display math", "Intro $$ " + words + " $$ after"},
+      {"an HTML tag", "Intro <span a b c d e f g h i j k l m n o p q r s t u v w x y z> after"},
+      {"a comment", "Intro <!-- " + words + " --> after"},
+      {"an autolink", "Intro <http://e.x/" + std::string(400, 'a') + "> after"},
+      {"a destination in angle brackets", "Intro [a](<b " + words + ">) after"},
+      {"a title", "Intro [a](/u \"" + words + "\") after"},
+      {"a footnote reference", "Intro [^note" + std::string(400, 'n') + "] after\n\n[^note" + std::string(400, 'n') + "]: x"},
+      {"a closer that matches no opener", "Intro [ " + words + " ] and ` " + words + " `` after"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t step : {1u, 7u, 16u}) {
       const auto kinds = stream(c.markdown, [step] { return step; }, std::string(c.name) + ", step " + std::to_string(step));
       EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Text), count(kinds, K::Full)) << c.name;
     }
@@ -1285,8 +1365,9 @@ TEST(MarkdownConversion, AShortFirstLineWithAPipeIsReadAgainFromItsStart) {
     MarkdownConversion conversion;
     SharedString text{std::string_view(c.text)};
     EXPECT_EQ(conversion.convert(text), markdown_to_rich_text(text.view())) << c.name;
+    // A byte that no text takes on its own: the place a parse goes on from decides.
     SharedString longer = text;
-    longer.append("x");
+    longer.append(";");
     const std::size_t from_line = longer.size() - c.line;
     if (c.from_line_start) {
       EXPECT_EQ(conversion.work_for(longer), from_line) << c.name;
