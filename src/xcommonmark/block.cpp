@@ -288,9 +288,11 @@ std::size_t Parser::Impl::extract_definitions(std::uint32_t paragraph) {
   std::string_view b = t.buf;
   std::size_t p = 0, used = 0;
   std::uint32_t first = x.first_line, count = x.line_count;
+  // Its failed searches hold for this leaf's text only, not for the whole text's.
+  ScanMemo memo;
   while (p < b.size() && b[p] == '[') {
     LinkReferenceDefinition d;
-    std::size_t after = scan_link_reference_definition(b, p, d, scan_memo_);
+    std::size_t after = scan_link_reference_definition(b, p, d, memo);
     if (after == 0) break;
     add_definition(d.label, d.destination, d.title);
     // Definitions end at line ends: skip to the first line that starts at or after `after`.
@@ -1333,7 +1335,8 @@ void Parser::Impl::capture(std::size_t at) {
     const Block t = nodes[open[k]].type;
     const bool tip = k + 1 == open.size();
     if (t == Block::BlockQuote || t == Block::List || t == Block::Item) continue;
-    if (tip && (t == Block::Paragraph || t == Block::Table)) continue;
+    // An HTML block's lines are read one by one: a later line only adds to it or ends it.
+    if (tip && (t == Block::Paragraph || t == Block::Table || t == Block::HtmlBlock)) continue;
     return;
   }
   ResumeState& r = ring[ring_count % kRing];

@@ -574,6 +574,8 @@ bool Parser::Impl::before_point(const ResumeState& r, const Event& e, std::uint3
   }
   // A table's rows are made when it closes: the rows before the point are those above it.
   const Node& x = nodes[node];
+  // An HTML block open at the point: its lines above it.
+  if (x.type == Block::HtmlBlock && e.kind == EventKind::Html) return e.start < r.start;
   // A point inside the last row: its start and its first cells come before it.
   if (x.type == Block::TableCell) return nodes[x.parent].start < r.start || x.number < r.cells_done;
   if (x.type == Block::TableRow || x.type == Block::TableHead) {

@@ -196,6 +196,15 @@ Text 5 6 text="c"
 InlineHtml 6 10 text="</b>"
 End:Paragraph 0 10
 )ev"},
+    {"an HTML tag's quoted value after a failed definition title above it", "[a]:+ \"\n-\n<a f=\"\">", R"ev(
+Start:Heading 0 10 level=2 id=none classes=[]
+Text 0 6 text="[a]:+ "
+Text 6 7 text="“"
+End:Heading 0 10 level=2 id=none classes=[]
+Start:HtmlBlock 10 18
+Html 10 18 text="<a f=\"\">"
+End:HtmlBlock 10 18
+)ev"},
     {"a bracket opened after an image that holds a link is active", "![[]()]()[]()", R"ev(
 Start:Paragraph 0 13
 Start:Image 0 9 type=inline dest="" title=""

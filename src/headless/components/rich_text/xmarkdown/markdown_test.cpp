@@ -804,6 +804,12 @@ std::string links_line(std::string prefix) {
   return prefix;
 }
 
+// `opener`, then lines of code and tags under `box` to some 8 KB.
+std::string html_lines(std::string opener, const std::string& box) {
+  for (int i = 0; opener.size() < 8000; ++i) opener += box + "  int x = <b>" + std::to_string(i) + "</b>;\n";
+  return opener;
+}
+
 // `prefix`, then plain words on one line to some 8 KB.
 std::string words_line(std::string prefix) {
   while (prefix.size() < 8000) prefix += "plain words without any markup ";
@@ -872,6 +878,12 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
        }},
       {"words after a link's open destination", [] { return words_line("See [a](<b and then "); }},
       {"words after a link's finished destination", [] { return words_line("See [a](b c and then "); }},
+      // Lines of an HTML block, which only its end condition or a blank line ends.
+      {"an HTML block that its closing tag ends", [] { return html_lines("<pre>\n", ""); }},
+      {"an HTML comment", [] { return html_lines("<!--\n", ""); }},
+      {"an HTML block that a blank line ends", [] { return html_lines("<div>\n", ""); }},
+      {"an HTML block in a quote", [] { return html_lines("> <pre>\n", "> "); }},
+      {"an HTML block in a list item", [] { return html_lines("- <div>\n", "  "); }},
       {"a table", [] {
          std::string out = "| a | b |\n|---|---|\n";
          while (out.size() < 8000) out += "| *x* | `y` |\n";
@@ -973,6 +985,31 @@ TEST(MarkdownConversion, AnOpenerThatALaterByteClosesIsReadAgainFromBeforeIt) {
   };
   for (const Case& c : cases) {
     for (std::size_t step : {1u, 7u, 16u}) {
+      const auto kinds = stream(c.markdown, [step] { return step; }, std::string(c.name) + ", step " + std::to_string(step));
+      EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Text), count(kinds, K::Full)) << c.name;
+    }
+  }
+}
+
+// A point inside an HTML block lies at the start of its last line: a later line only adds to the
+// block or ends it, as its end condition or a blank line says; the lines above convert once.
+TEST(MarkdownConversion, AnHtmlBlockGoesOnFromItsLastLine) {
+  struct Case {
+    const char* name;
+    const char* markdown;
+  };
+  const Case cases[] = {
+      {"a block that its closing tag ends", "Intro\n\n<pre>\nline one\n\n  <b>two</b>\n</pre> after\n*em* next\n"},
+      {"a comment closed inside a line", "<!-- a\nb\nc --> d\ne\n\npara"},
+      {"a block that a blank line ends", "<div>\n*not em*\n<p>x</p>\n\n*em*\n"},
+      {"a tag alone on its line", "<x-tag a=\"1\">\nsome\nlines\n\n# heading\n"},
+      {"a block in a quote that a line without the marker ends", "> <div>\n> a\n> b\nc\n"},
+      {"a block in a list item", "- <div>\n  a\n\n  b\n- next\n"},
+      {"lines ending in CR LF and CR", "<pre>\r\na\r\nb\rc\r</pre>\r\nd"},
+      {"a block that the text's end leaves open", "<script>\nvar a = 1;\nvar b = 2;\n"},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t step : {1u, 3u, 5u}) {
       const auto kinds = stream(c.markdown, [step] { return step; }, std::string(c.name) + ", step " + std::to_string(step));
       EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Text), count(kinds, K::Full)) << c.name;
     }
