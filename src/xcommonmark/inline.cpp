@@ -295,8 +295,17 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   std::size_t i = resumed ? scan_from(node) : 0, text_start = i;
   // What the content before a resumed place left open: a closer of it after the place means the
   // whole content reads otherwise, and the points taken here carry it on.
+  xstd::count_work(n - i);  // the content read, from the resumed place on
   std::uint64_t open_before = resumed ? from_inline_open : 0;
   if (open_before != 0 && closes_across(s, i, open_before)) resume_broken = true;
+  // One past the newest opener left open here (0: none). A place soon after an opener is most
+  // likely inside a construct still arriving (a link, a code span), whose closer would fail a
+  // parse resumed there: a place is taken only once that opener lies some way back.
+  std::size_t newest_open = 0;
+  auto left_open = [&](std::uint64_t bits, std::size_t at) {
+    open_before |= bits;
+    newest_open = at + 1;
+  };
   // The paragraph open at the text's end: the last place after which a longer text's inline
   // content reads the same as it would on its own (nothing before it open that a later byte may
   // close: a bracket, a delimiter that may open, a code or math run or "<" left unclosed).
@@ -312,6 +321,8 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   // only a place where no delimiter may open is safe; the bracket is carried as open.
   auto candidate = [&](std::size_t at) __attribute__((noinline)) {
     if (!track || poisoned || at >= n) return;
+    const std::size_t newest = std::max(newest_open, sc.brackets.empty() ? 0 : sc.brackets.back().pos + 1);
+    if (newest != 0 && at - (newest - 1) < kSettledOpener) return;
     if (sc.open_delims != 0 && sc.unsettled && sc.live_delims <= 64 && sc.brackets.empty()) {
       process_emphasis(kNone, true);
       sc.unsettled = false;
@@ -447,7 +458,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         }
         if (close == std::string_view::npos) {
           if (len <= kOpenBacktickRuns) {
-            open_before |= std::uint64_t{1} << (len - 1);
+            left_open(std::uint64_t{1} << (len - 1), i);
           } else {
             poisoned = true;
           }
@@ -538,7 +549,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           }
         }
         if (close == std::string_view::npos) {
-          open_before |= len == 1 ? kOpenDollar1 : kOpenDollar2;
+          left_open(len == 1 ? kOpenDollar1 : kOpenDollar2, i);
           i = j;
           break;
         }
@@ -624,14 +635,14 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         break;
       }
       case '[': {
-        if (footnotes && i + 2 >= n && i + 1 < n && s[i + 1] == '^') open_before |= kOpenLinkTail;
+        if (footnotes && i + 2 >= n && i + 1 < n && s[i + 1] == '^') left_open(kOpenLinkTail, i);
         if (footnotes && i + 2 < n && s[i + 1] == '^') {
           std::size_t j = i + 2;
           while (j < n && j - i < 1000 && s[j] != ']' && s[j] != '[' && !is_space_or_tab(s[j]) && !is_line_end(s[j])) {
             ++j;
           }
           // Cut off by the text's end: a later "]" may still make it one.
-          if (j >= n) open_before |= kOpenLinkTail;
+          if (j >= n) left_open(kOpenLinkTail, i);
           if (j < n && s[j] == ']' && j > i + 2) {
             flush(i);
             std::uint32_t k = append(InlineKind::FootnoteReference, i, j + 1);
@@ -751,7 +762,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         }
         if (!found) {
           // Later bytes may still close a destination or label begun here.
-          if (j >= n || ((s[j] == '(' || s[j] == '[') && !tail_final)) open_before |= kOpenLinkTail;
+          if (j >= n || ((s[j] == '(' || s[j] == '[') && !tail_final)) left_open(kOpenLinkTail, i);
           sc.brackets.pop_back();
           sc.link_floor = std::min(sc.link_floor, sc.brackets.size());
           ++i;
@@ -759,7 +770,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         }
         // A shortcut whose inline destination or full label did not close may still become one.
         if (info.type == LinkType::Shortcut && j < n && (s[j] == '(' || s[j] == '[') && !tail_final) {
-          open_before |= kOpenLinkTail;
+          left_open(kOpenLinkTail, i);
         }
         flush(i);
         auto li = static_cast<std::uint32_t>(links.size());
@@ -826,7 +837,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           break;
         }
         // Neither yet: a later byte may still close it, unless a blank follows the "<".
-        if (i + 1 >= n || !(is_space_or_tab(s[i + 1]) || is_line_end(s[i + 1]))) open_before |= kOpenAngle;
+        if (i + 1 >= n || !(is_space_or_tab(s[i + 1]) || is_line_end(s[i + 1]))) left_open(kOpenAngle, i);
         ++i;
         break;
       }

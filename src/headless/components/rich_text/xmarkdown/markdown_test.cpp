@@ -24,6 +24,7 @@
 #include "xcommonmark/hostile.h"
 #include "xcommonmark/test_examples.h"
 #include "xstd/allocation_test_support.h"
+#include "xstd/work_count.h"
 
 namespace headless {
 namespace {
@@ -914,6 +915,7 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
     MarkdownConversion conversion;
     SharedString growing;
     std::size_t most = 0;
+    xstd::work_count_reset();
     for (std::size_t at = 0; at < text.size(); at += 16) {
       SharedString next = growing;
       next.append(std::string_view(text).substr(at, 16));
@@ -922,6 +924,11 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
       conversion.convert(growing);
     }
     EXPECT_LT(most, 1000u) << c.name;
+    // What the parser read, a parse from a point that failed and the one after it included (the
+    // Debug build counts it).
+    if (xstd::kWorkCounted) {
+      EXPECT_LT(xstd::work_count(), 48 * text.size()) << c.name;
+    }
     EXPECT_EQ(conversion.markups(), markdown_to_rich_text(growing.view())) << c.name;
   }
 }
