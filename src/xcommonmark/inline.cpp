@@ -799,8 +799,8 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         break;
       }
       case '<': {
-        bool email = false;
-        std::size_t end = scan_autolink(s, i, email);
+        bool email = false, cut_off = false;
+        std::size_t end = scan_autolink(s, i, email, &cut_off);
         if (end != 0) {
           flush(i);
           std::string_view target = s.substr(i + 1, end - i - 2);
@@ -827,7 +827,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           candidate(i);
           break;
         }
-        end = scan_html_tag(s, i, sc.memo);
+        end = scan_html_tag(s, i, sc.memo, false, &cut_off);
         if (end != 0) {
           flush(i);
           std::uint32_t k = append(InlineKind::InlineHtml, i, end);
@@ -836,8 +836,8 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           candidate(i);
           break;
         }
-        // Neither yet: a later byte may still close it, unless a blank follows the "<".
-        if (i + 1 >= n || !(is_space_or_tab(s[i + 1]) || is_line_end(s[i + 1]))) left_open(kOpenAngle, i);
+        // Neither yet: a later byte may still make it one only where the text's end cut it off.
+        if (cut_off) left_open(kOpenAngle, i);
         ++i;
         break;
       }

@@ -15,6 +15,7 @@
 #include "xcommonmark/event_text.h"
 #include "xcommonmark/hostile.h"
 #include "xcommonmark/parser.h"
+#include "xcommonmark/scan.h"
 #include "xcommonmark/test_examples.h"
 #include "xstd/test_temp_dir.h"
 #include "xstd/utf8.h"
@@ -170,6 +171,37 @@ std::vector<std::string> event_lines(Parser& p) {
   std::vector<std::string> out;
   while (auto e = p.next()) out.push_back(event_text(*e));
   return out;
+}
+
+// A tag or autolink scan that fails says whether the text's end cut it off, so that a longer
+// text may still finish it, or a byte already there rules it out.
+TEST(Scan, AFailedTagOrAutolinkTellsWhetherTheTextsEndCutItOff) {
+  struct Case {
+    const char* text;
+    bool cut_off;
+  };
+  const Case tags[] = {
+      {"<span", true},         {"<span class", true},  {"<span class=", true}, {"<span class=\"a", true},
+      {"<span class=\"a\"", true}, {"<span/", true},     {"</x", true},          {"<!-", true},
+      {"<!-- x", true},        {"<![CD", true},        {"<!x", true},          {"<?php", true},
+      {"<", true},             {"<span.", false},      {"<span a b,", false},  {"</x y", false},
+      {"<!1", false},          {"<1", false},          {"< a", false},         {"<span/x", false},
+  };
+  for (const Case& c : tags) {
+    detail::ScanMemo memo;
+    bool cut_off = false;
+    EXPECT_EQ(detail::scan_html_tag(c.text, 0, memo, false, &cut_off), 0u) << c.text;
+    EXPECT_EQ(cut_off, c.cut_off) << c.text;
+  }
+  const Case autolinks[] = {
+      {"<http", true},  {"<http://a", true}, {"<a@b", true},   {"<a@b.", true},      {"<a@b-", true},
+      {"<a", true},     {"<a b", false},     {"<a@b c", false}, {"<http://a b", false}, {"<a@-b", false},
+  };
+  for (const Case& c : autolinks) {
+    bool email = false, cut_off = false;
+    EXPECT_EQ(detail::scan_autolink(c.text, 0, email, &cut_off), 0u) << c.text;
+    EXPECT_EQ(cut_off, c.cut_off) << c.text;
+  }
 }
 
 TEST(Reset, ANewTextReadsAsWithAFreshParser) {

@@ -187,24 +187,33 @@ std::size_t find_from(std::string_view s, std::size_t i, std::string_view what, 
 
 }  // namespace
 
-std::size_t scan_html_tag(std::string_view s, std::size_t i, ScanMemo& memo, bool tags_only) {
+std::size_t scan_html_tag(std::string_view s, std::size_t i, ScanMemo& memo, bool tags_only, bool* ran_out) {
+  // A scan cut off by the text's end, which a longer text may still finish.
+  auto cut_off = [ran_out]() -> std::size_t {
+    if (ran_out) *ran_out = true;
+    return 0;
+  };
   std::size_t n = s.size();
   std::size_t j = i + 1;
-  if (j >= n) return 0;
+  if (j >= n) return cut_off();
   char c = s[j];
   if (c == '/') {
     std::size_t k = scan_tag_name(s, j + 1);
-    if (k == 0) return 0;
+    if (k == 0) return j + 1 >= n ? cut_off() : 0;
     k = skip_tag_space(s, k);
-    return k < n && s[k] == '>' ? k + 1 : 0;
+    if (k >= n) return cut_off();
+    return s[k] == '>' ? k + 1 : 0;
   }
   if (is_ascii_alpha(c)) {
     std::size_t k = scan_tag_name(s, j);
     while (true) {
       std::size_t w = skip_tag_space(s, k);
-      if (w >= n) return 0;
+      if (w >= n) return cut_off();
       if (s[w] == '>') return w + 1;
-      if (s[w] == '/') return w + 1 < n && s[w + 1] == '>' ? w + 2 : 0;
+      if (s[w] == '/') {
+        if (w + 1 >= n) return cut_off();
+        return s[w + 1] == '>' ? w + 2 : 0;
+      }
       if (w == k) return 0;  // an attribute needs white space before it
       char a = s[w];
       if (!(is_ascii_alpha(a) || a == '_' || a == ':')) return 0;
@@ -214,12 +223,12 @@ std::size_t scan_html_tag(std::string_view s, std::size_t i, ScanMemo& memo, boo
       std::size_t v = skip_tag_space(s, e);
       if (v < n && s[v] == '=') {
         v = skip_tag_space(s, v + 1);
-        if (v >= n) return 0;
+        if (v >= n) return cut_off();
         char q = s[v];
         if (q == '"' || q == '\'') {
           std::size_t& failed = q == '"' ? memo.double_quote : memo.single_quote;
           std::size_t close = find_from(s, v + 1, std::string_view(&q, 1), failed);
-          if (close == std::string_view::npos) return 0;
+          if (close == std::string_view::npos) return cut_off();
           k = close + 1;
         } else {
           std::size_t u = v;
@@ -245,39 +254,49 @@ std::size_t scan_html_tag(std::string_view s, std::size_t i, ScanMemo& memo, boo
       if (rest.substr(2).starts_with(">")) return j + 4;
       if (rest.substr(2).starts_with("->")) return j + 5;
       std::size_t at = find_from(s, j + 3, "-->", memo.comment);
-      return at == std::string_view::npos ? 0 : at + 3;
+      return at == std::string_view::npos ? cut_off() : at + 3;
     }
     if (rest.starts_with("[CDATA[")) {
       std::size_t at = find_from(s, j + 8, "]]>", memo.cdata);
-      return at == std::string_view::npos ? 0 : at + 3;
+      return at == std::string_view::npos ? cut_off() : at + 3;
     }
     if (!rest.empty() && is_ascii_alpha(rest[0])) {
       std::size_t at = find_from(s, j + 1, ">", memo.declaration);
-      return at == std::string_view::npos ? 0 : at + 1;
+      return at == std::string_view::npos ? cut_off() : at + 1;
     }
+    // The start of "<!--" or "<![CDATA[" so far.
+    if (std::string_view("--").starts_with(rest) || std::string_view("[CDATA[").starts_with(rest)) return cut_off();
     return 0;
   }
   if (c == '?') {
     std::size_t at = find_from(s, j + 1, "?>", memo.instruction);
-    return at == std::string_view::npos ? 0 : at + 2;
+    return at == std::string_view::npos ? cut_off() : at + 2;
   }
   return 0;
 }
 
-std::size_t scan_autolink(std::string_view s, std::size_t i, bool& email) {
+std::size_t scan_autolink(std::string_view s, std::size_t i, bool& email, bool* ran_out) {
+  auto cut_off = [ran_out]() -> std::size_t {
+    if (ran_out) *ran_out = true;
+    return 0;
+  };
   std::size_t n = s.size();
   std::size_t j = i + 1;
+  if (j >= n) return cut_off();
   // A URI: a scheme of 2 to 32 characters, ':', then no white space, controls, '<' or '>'.
-  if (j < n && is_ascii_alpha(s[j])) {
+  if (is_ascii_alpha(s[j])) {
     std::size_t k = j + 1;
     while (k < n && k - j < 33 && (is_ascii_alnum(s[k]) || s[k] == '+' || s[k] == '.' || s[k] == '-')) ++k;
-    if (k < n && s[k] == ':' && k - j >= 2 && k - j <= 32) {
+    if (k >= n) {
+      cut_off();
+    } else if (s[k] == ':' && k - j >= 2 && k - j <= 32) {
       std::size_t e = k + 1;
       while (e < n) {
         auto c = static_cast<unsigned char>(s[e]);
         if (c == '>' || c == '<' || c <= 0x20 || c == 0x7F) break;
         ++e;
       }
+      if (e >= n) cut_off();
       if (e < n && s[e] == '>') {
         email = false;
         return e + 1;
@@ -290,18 +309,21 @@ std::size_t scan_autolink(std::string_view s, std::size_t i, bool& email) {
     return is_ascii_alnum(c) || (c != 0 && std::string_view(".!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos);
   };
   while (k < n && local(s[k])) ++k;
-  if (k == j || k >= n || s[k] != '@') return 0;
+  if (k >= n) return cut_off();
+  if (k == j || s[k] != '@') return 0;
   ++k;
   while (true) {
     std::size_t label = k;
-    if (k >= n || !is_ascii_alnum(s[k])) return 0;
+    if (k >= n) return cut_off();
+    if (!is_ascii_alnum(s[k])) return 0;
     while (k < n && k - label < 63 && (is_ascii_alnum(s[k]) || s[k] == '-')) ++k;
+    if (k >= n) return cut_off();
     if (s[k - 1] == '-') return 0;
-    if (k < n && s[k] == '.') {
+    if (s[k] == '.') {
       ++k;
       continue;
     }
-    if (k < n && s[k] == '>') {
+    if (s[k] == '>') {
       email = true;
       return k + 1;
     }

@@ -42,10 +42,11 @@ std::size_t scan_link_reference_definition(std::string_view s, std::size_t i, Li
 
 // s[i] == '<': an open tag, closing tag, comment, processing instruction, declaration or CDATA
 // section (only the first two when `tags_only`).
-std::size_t scan_html_tag(std::string_view s, std::size_t i, ScanMemo& memo, bool tags_only = false);
+std::size_t scan_html_tag(std::string_view s, std::size_t i, ScanMemo& memo, bool tags_only = false,
+                          bool* ran_out = nullptr);
 
 // s[i] == '<': an autolink; `email` tells which kind.
-std::size_t scan_autolink(std::string_view s, std::size_t i, bool& email);
+std::size_t scan_autolink(std::string_view s, std::size_t i, bool& email, bool* ran_out = nullptr);
 
 // The cells of a table row text[from..to): each the trimmed content between unescaped pipes,
 // after dropping a leading and a trailing pipe.

@@ -870,6 +870,12 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
       {"links after an open dollar", [] { return links_line("It costs $5 then "); }},
       {"links after an open display math run", [] { return links_line("Then $$ x "); }},
       {"links after an open tag", [] { return links_line("Then <span class "); }},
+      // A "<" that no later byte can make a tag: the arrows after it close nothing.
+      {"arrows after a comparison", [] {
+         std::string out = "Then a<b, so ";
+         while (out.size() < 8000) out += "x -> y and ";
+         return out;
+       }},
       // Bytes that only lengthen the last text or an open fence's code.
       {"plain words alone", [] { return words_line(""); }},
       {"an open fence", [] {
