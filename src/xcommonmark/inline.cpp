@@ -321,8 +321,10 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   // only a place where no delimiter may open is safe; the bracket is carried as open.
   auto candidate = [&](std::size_t at) __attribute__((noinline)) {
     if (!track || poisoned || at >= n) return;
-    const std::size_t newest = std::max(newest_open, sc.brackets.empty() ? 0 : sc.brackets.back().pos + 1);
-    if (newest != 0 && at - (newest - 1) < kSettledOpener) return;
+    if ((newest_open | sc.brackets.size()) != 0) [[unlikely]] {
+      const std::size_t newest = std::max(newest_open, sc.brackets.empty() ? 0 : sc.brackets.back().pos + 1);
+      if (at - (newest - 1) < kSettledOpener) return;
+    }
     if (sc.open_delims != 0 && sc.unsettled && sc.live_delims <= 64 && sc.brackets.empty()) {
       process_emphasis(kNone, true);
       sc.unsettled = false;
