@@ -188,6 +188,13 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       default: return 4;
     }
   };
+  // The place found so far (see `candidate` below), in the leaf's text, and what was left open
+  // before it.
+  std::size_t safe = SIZE_MAX;
+  std::uint64_t safe_open = 0;
+  // The delimiters that may open left unmatched before a resumed place: a closer that finds no
+  // opener after the place would have looked at them.
+  const std::uint64_t delimiters_before = resumed ? from_inline_open & (std::uint64_t{0x1F} << kOpenDelimiterShift) : 0;
   // `keep_openers`: the openers left unmatched stay on the stack for later closers.
   auto process_emphasis = [&](std::uint32_t bottom, bool keep_openers = false) {
     std::uint32_t cur = bottom == kNone ? sc.delim_head : sc.delims[bottom].next;
@@ -223,6 +230,9 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       }
       std::uint32_t next = c.next;
       if (found == kNone) {
+        if (bottom == kNone && ((delimiters_before >> (kOpenDelimiterShift + char_index(c.c))) & 1)) {
+          resume_broken = true;
+        }
         if (c.c == '"') inlines[c.node].text = kRightDouble;
         openers_bottom[key] = c.prev;
         if (!c.can_open) remove_delim(cur);
@@ -230,6 +240,8 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         continue;
       }
       auto& od = sc.delims[found];
+      // A span around the place: its start, before the place, was not known there.
+      if (safe != SIZE_MAX && inlines[od.node].start < safe && inlines[c.node].start >= safe) safe = SIZE_MAX;
       if (c.c == '\'' || c.c == '"') {
         inlines[od.node].text = c.c == '\'' ? kLeftSingle : kLeftDouble;
         inlines[c.node].text = c.c == '\'' ? kRightSingle : kRightDouble;
@@ -310,8 +322,6 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   // content reads the same as it would on its own (nothing before it open that a later byte may
   // close: a bracket, a delimiter that may open, a code or math run or "<" left unclosed).
   const bool track = node == track_leaf;
-  std::size_t safe = SIZE_MAX;
-  std::uint64_t safe_open = 0;  // what was left open before `safe`
   bool poisoned = false;
   // A construct that ends the text so far may still grow (a closing backtick run, a shortcut
   // reference that a "(" makes a link): only one that a byte follows.
@@ -332,6 +342,21 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
     if (sc.open_delims == 0) {
       safe = at;
       safe_open = open_before | (sc.brackets.empty() ? 0 : kOpenBracket);
+    } else if (sc.brackets.empty() && !sc.unsettled) [[unlikely]] {
+      // Openers left unmatched once the closers so far are: a place some way after the newest of
+      // them, which a later closer of their kind fails.
+      std::uint64_t kinds = 0;
+      std::size_t newest = 0;
+      for (std::uint32_t d = sc.delim_tail; d != kNone; d = sc.delims[d].prev) {
+        const auto& x = sc.delims[d];
+        if (!x.can_open) continue;
+        kinds |= std::uint64_t{1} << (kOpenDelimiterShift + char_index(x.c));
+        newest = std::max(newest, inlines[x.node].start);
+      }
+      if (at - newest >= kSettledOpener) {
+        safe = at;
+        safe_open = open_before | kinds;
+      }
     }
   };
   auto flush = [&](std::size_t end) {
@@ -696,8 +721,10 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           std::size_t ds = p, de = p, after = p;
           bool ok = true;
           if (p < n && s[p] != ')') {
-            after = scan_link_destination(s, p, ds, de);
+            bool cut_off = false;
+            after = scan_link_destination(s, p, ds, de, &cut_off);
             ok = after != 0;
+            tail_final = !ok && !cut_off;
           }
           if (ok) {
             std::size_t q = skip_space_one_line(s, after);

@@ -29,6 +29,9 @@ inline constexpr std::uint64_t kOpenDollar1 = 1ull << 48, kOpenDollar2 = 1ull <<
 inline constexpr std::uint64_t kOpenBracket = 1ull << 50;   // a "[" or "![": a "]" may close it
 inline constexpr std::uint64_t kOpenAngle = 1ull << 51;     // a "<": a ">" may end a tag or autolink
 inline constexpr std::uint64_t kOpenLinkTail = 1ull << 52;  // "](" or "][": a ")" or "]" may end it
+// Bits 53-57: a "*", "_", "~", "'" or '"' delimiter that may open, by that order, left unmatched
+// once the closers before the point were matched.
+inline constexpr unsigned kOpenDelimiterShift = 53;
 // How far after such an opener a place must lie to be a resume point.
 inline constexpr std::size_t kSettledOpener = 512;
 

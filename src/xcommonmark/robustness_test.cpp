@@ -173,9 +173,9 @@ std::vector<std::string> event_lines(Parser& p) {
   return out;
 }
 
-// A tag or autolink scan that fails says whether the text's end cut it off, so that a longer
-// text may still finish it, or a byte already there rules it out.
-TEST(Scan, AFailedTagOrAutolinkTellsWhetherTheTextsEndCutItOff) {
+// A tag, autolink or link destination scan that fails says whether the text's end cut it off, so
+// that a longer text may still finish it, or a byte already there rules it out.
+TEST(Scan, AFailedTagAutolinkOrDestinationTellsWhetherTheTextsEndCutItOff) {
   struct Case {
     const char* text;
     bool cut_off;
@@ -200,6 +200,15 @@ TEST(Scan, AFailedTagOrAutolinkTellsWhetherTheTextsEndCutItOff) {
   for (const Case& c : autolinks) {
     bool email = false, cut_off = false;
     EXPECT_EQ(detail::scan_autolink(c.text, 0, email, &cut_off), 0u) << c.text;
+    EXPECT_EQ(cut_off, c.cut_off) << c.text;
+  }
+  const Case destinations[] = {
+      {"<a b", true}, {"b(c", true}, {"b((c)", true}, {"<a\nb>", false}, {"<a<b>", false}, {"b(c d", false},
+  };
+  for (const Case& c : destinations) {
+    std::size_t start = 0, end = 0;
+    bool cut_off = false;
+    EXPECT_EQ(detail::scan_link_destination(c.text, 0, start, end, &cut_off), 0u) << c.text;
     EXPECT_EQ(cut_off, c.cut_off) << c.text;
   }
 }

@@ -43,7 +43,8 @@ constexpr auto kDestinationStops = [] {
 
 }  // namespace
 
-std::size_t scan_link_destination(std::string_view s, std::size_t i, std::size_t& start, std::size_t& end) {
+std::size_t scan_link_destination(std::string_view s, std::size_t i, std::size_t& start, std::size_t& end,
+                                  bool* ran_out) {
   std::size_t n = s.size();
   if (i < n && s[i] == '<') {
     for (std::size_t j = i + 1; j < n; ++j) {
@@ -56,6 +57,7 @@ std::size_t scan_link_destination(std::string_view s, std::size_t i, std::size_t
       if (c == '<' || is_line_end(c)) return 0;
       if (c == '\\' && j + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(s[j + 1]))) ++j;
     }
+    if (ran_out) *ran_out = true;
     return 0;
   }
   int depth = 0;
@@ -80,7 +82,10 @@ std::size_t scan_link_destination(std::string_view s, std::size_t i, std::size_t
     }
     ++j;
   }
-  if (depth != 0 || j == i) return 0;
+  if (depth != 0 || j == i) {
+    if (ran_out && j >= n) *ran_out = true;
+    return 0;
+  }
   start = i;
   end = j;
   return j;

@@ -25,7 +25,9 @@ std::size_t scan_link_label(std::string_view s, std::size_t i, bool* ran_out = n
 
 // A destination at s[i]: <...> or a run without spaces or controls whose parentheses balance.
 // `start`/`end` bound its text (without the angle brackets). May be empty only in <> form.
-std::size_t scan_link_destination(std::string_view s, std::size_t i, std::size_t& start, std::size_t& end);
+// With `ran_out`: whether a 0 came from reaching the end of `s`.
+std::size_t scan_link_destination(std::string_view s, std::size_t i, std::size_t& start, std::size_t& end,
+                                  bool* ran_out = nullptr);
 
 // A title at s[i] in "", '' or (); `start`/`end` bound its text.
 std::size_t scan_link_title(std::string_view s, std::size_t i, std::size_t& start, std::size_t& end, ScanMemo& memo);

@@ -870,6 +870,12 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
       {"links after an open dollar", [] { return links_line("It costs $5 then "); }},
       {"links after an open display math run", [] { return links_line("Then $$ x "); }},
       {"links after an open tag", [] { return links_line("Then <span class "); }},
+      // A destination that a byte already there rules out: the parentheses after it close nothing.
+      {"parentheses after a link's broken destination", [] {
+         std::string out = "See [a](b(c d, then ";
+         while (out.size() < 8000) out += "x (y) z ";
+         return out;
+       }},
       // A "<" that no later byte can make a tag: the arrows after it close nothing.
       {"arrows after a comparison", [] {
          std::string out = "Then a<b, so ";
@@ -995,6 +1001,13 @@ TEST(MarkdownConversion, AnOpenerThatALaterByteClosesIsReadAgainFromBeforeIt) {
       {"a title", "Intro [a](/u \"" + words + "\") after"},
       {"a footnote reference", "Intro [^note" + std::string(400, 'n') + "] after\n\n[^note" + std::string(400, 'n') + "]: x"},
       {"a closer that matches no opener", "Intro [ " + words + " ] and ` " + words + " `` after"},
+      {"emphasis", "Intro _a " + words + "b_ after"},
+      {"strong emphasis", "Intro **a " + words + "b** after"},
+      {"strikethrough", "Intro ~~a " + words + "b~~ after"},
+      {"quotes", "Intro \"a " + words + "b\" and 'c " + words + "d' after"},
+      {"emphasis that the closer's own opener takes first", "Intro *a " + words + " *b* c* after"},
+      // A closer that matched the opener before the place until a later byte made it none.
+      {"emphasis whose closer a later byte undoes", "Intro _a " + words + "b_c after"},
   };
   for (const Case& c : cases) {
     for (std::size_t step : {1u, 7u, 16u}) {
