@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <optional>
@@ -500,6 +501,16 @@ std::array<std::size_t, 5> stream(std::string_view text, Next&& next, const std:
 using K = MarkdownConversion::Kind;
 std::size_t count(const std::array<std::size_t, 5>& k, K kind) { return k[static_cast<std::size_t>(kind)]; }
 
+// Streams `markdown` in deltas of each of `steps` bytes: every prefix equals its own conversion
+// (see `stream`), and more deltas go on from a point (or only lengthen the last text) than
+// convert in full.
+void expect_resumed_streams(const std::string& name, std::string_view markdown, std::initializer_list<std::size_t> steps) {
+  for (std::size_t step : steps) {
+    const auto kinds = stream(markdown, [step] { return step; }, name + ", step " + std::to_string(step));
+    EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Text), count(kinds, K::Full)) << name;
+  }
+}
+
 TEST(MarkdownConversion, ChatCorpusDeltaByDeltaEqualsWholeConversions) {
   const std::string corpus = xcommonmark::hostile::chat_text(6000);
   WholeConversions wholes(corpus);
@@ -966,12 +977,7 @@ TEST(MarkdownConversion, APointInsidePlainWordsResumesWhereTheWholeTextReadsTheS
       {"words that become a heading or a table", "Title words\n===\n\nhead | words\n--- | ---\nx | y\n"},
       {"characters of several bytes", "naïve café façade — words\n"},
   };
-  for (const Case& c : cases) {
-    for (std::size_t step : {1u, 2u, 5u}) {
-      const auto kinds = stream(c.markdown, [step] { return step; }, std::string(c.name) + ", step " + std::to_string(step));
-      EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Text), count(kinds, K::Full)) << c.name;
-    }
-  }
+  for (const Case& c : cases) expect_resumed_streams(c.name, c.markdown, {1u, 2u, 5u});
 }
 
 // A place after an opener that a later byte may close (a bracket, a backtick or dollar run, a "<",
@@ -1009,12 +1015,7 @@ TEST(MarkdownConversion, AnOpenerThatALaterByteClosesIsReadAgainFromBeforeIt) {
       // A closer that matched the opener before the place until a later byte made it none.
       {"emphasis whose closer a later byte undoes", "Intro _a " + words + "b_c after"},
   };
-  for (const Case& c : cases) {
-    for (std::size_t step : {1u, 7u, 16u}) {
-      const auto kinds = stream(c.markdown, [step] { return step; }, std::string(c.name) + ", step " + std::to_string(step));
-      EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Text), count(kinds, K::Full)) << c.name;
-    }
-  }
+  for (const Case& c : cases) expect_resumed_streams(c.name, c.markdown, {1u, 7u, 16u});
 }
 
 // A point inside an HTML block lies at the start of its last line: a later line only adds to the
@@ -1034,12 +1035,7 @@ TEST(MarkdownConversion, AnHtmlBlockGoesOnFromItsLastLine) {
       {"lines ending in CR LF and CR", "<pre>\r\na\r\nb\rc\r</pre>\r\nd"},
       {"a block that the text's end leaves open", "<script>\nvar a = 1;\nvar b = 2;\n"},
   };
-  for (const Case& c : cases) {
-    for (std::size_t step : {1u, 3u, 5u}) {
-      const auto kinds = stream(c.markdown, [step] { return step; }, std::string(c.name) + ", step " + std::to_string(step));
-      EXPECT_GT(count(kinds, K::Tail) + count(kinds, K::Text), count(kinds, K::Full)) << c.name;
-    }
-  }
+  for (const Case& c : cases) expect_resumed_streams(c.name, c.markdown, {1u, 3u, 5u});
 }
 
 // A point inside a table's last row goes on after the cells its pipes closed: escaped pipes and
