@@ -319,14 +319,16 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
     newest_open = at + 1;
   };
   // The paragraph open at the text's end: the last place after which a longer text's inline
-  // content reads the same as it would on its own (nothing before it open that a later byte may
-  // close: a bracket, a delimiter that may open, a code or math run or "<" left unclosed).
+  // content reads the same as it would on its own, unless a later byte closes what was left open
+  // before it (a bracket, a delimiter that may open, a code or math run, a "<"), which the place
+  // carries for the parse resumed there to look for. A run longer than the place can carry
+  // leaves none.
   const bool track = node == track_leaf;
   bool poisoned = false;
   // A construct that ends the text so far may still grow (a closing backtick run, a shortcut
   // reference that a "(" makes a link): only one that a byte follows.
   // With no bracket open, the closers so far may be matched now, as the pass at the end would: no
-  // enclosing link can form around them any more. Openers left unmatched keep a place unsafe.
+  // enclosing link can form around them any more.
   // With a bracket open, the closers are not matched early (a link may yet form around them), so
   // only a place where no delimiter may open is safe; the bracket is carried as open.
   auto candidate = [&](std::size_t at) __attribute__((noinline)) {

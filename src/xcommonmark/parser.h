@@ -146,7 +146,8 @@ inline constexpr std::uint8_t kResumeTop = 2;   // the start of the last top-lev
 // the blocks open there (for a paragraph open there, also where its inline content goes on), and
 // the definitions known before it. What the longer text adds can still change what stood before
 // the point in a few ways (a setext underline, a table's delimiter row, a definition list's ":",
-// a list turned loose); a parse resumed there sees that and says so (Parser::resume_failed).
+// a list turned loose, a closer of an opener that the paragraph's content left open before the
+// point); a parse resumed there sees that and says so (Parser::resume_failed).
 class ResumePoint {
  public:
   ResumePoint() = default;
