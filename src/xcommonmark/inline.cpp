@@ -192,9 +192,9 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   // before it.
   std::size_t safe = SIZE_MAX;
   std::uint64_t safe_open = 0;
-  // The delimiters that may open left unmatched before a resumed place: a closer that finds no
-  // opener after the place would have looked at them.
-  const std::uint64_t delimiters_before = resumed ? from_inline_open & (std::uint64_t{0x1F} << kOpenDelimiterShift) : 0;
+  // What the content before a resumed place left open. Of it, the delimiters that may open: a
+  // closer that finds no opener after the place would have looked at them.
+  const std::uint64_t open_at_resume = resumed ? from_inline_open : 0;
   // `keep_openers`: the openers left unmatched stay on the stack for later closers.
   auto process_emphasis = [&](std::uint32_t bottom, bool keep_openers = false) {
     std::uint32_t cur = bottom == kNone ? sc.delim_head : sc.delims[bottom].next;
@@ -230,7 +230,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
       }
       std::uint32_t next = c.next;
       if (found == kNone) {
-        if (bottom == kNone && ((delimiters_before >> (kOpenDelimiterShift + char_index(c.c))) & 1)) {
+        if (bottom == kNone && ((open_at_resume >> (kOpenDelimiterShift + char_index(c.c))) & 1)) {
           resume_broken = true;
         }
         if (c.c == '"') inlines[c.node].text = kRightDouble;
@@ -305,10 +305,10 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
 
   const bool footnotes = options.footnotes;
   std::size_t i = resumed ? scan_from(node) : 0, text_start = i;
-  // What the content before a resumed place left open: a closer of it after the place means the
-  // whole content reads otherwise, and the points taken here carry it on.
+  // A closer after the resumed place of what was open before it means the whole content reads
+  // otherwise; the points taken here carry it on, with what this content leaves open.
   xstd::count_work(n - i);  // the content read, from the resumed place on
-  std::uint64_t open_before = resumed ? from_inline_open : 0;
+  std::uint64_t open_before = open_at_resume;
   if (open_before != 0 && closes_across(s, i, open_before)) resume_broken = true;
   // One past the newest opener left open here (0: none). A place soon after an opener is most
   // likely inside a construct still arriving (a link, a code span), whose closer would fail a
@@ -664,8 +664,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         break;
       }
       case '[': {
-        if (footnotes && i + 2 >= n && i + 1 < n && s[i + 1] == '^') left_open(kOpenLinkTail, i);
-        if (footnotes && i + 2 < n && s[i + 1] == '^') {
+        if (footnotes && i + 1 < n && s[i + 1] == '^') {
           std::size_t j = i + 2;
           while (j < n && j - i < 1000 && s[j] != ']' && s[j] != '[' && !is_space_or_tab(s[j]) && !is_line_end(s[j])) {
             ++j;
@@ -817,11 +816,9 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         inlines[close_node].tag = link_tag;
         inlines[close_node].link = li;
         process_emphasis(b.delim_bottom);
-        if (safe != b.safe_before) {
-          safe = b.safe_before;
-          plain_safe = b.plain_before;
-          safe_open = b.open_before;
-        }
+        safe = b.safe_before;
+        plain_safe = b.plain_before;
+        safe_open = b.open_before;
         sc.brackets.pop_back();
         // A link makes the brackets below it inactive; a bracket opened later is not below it.
         sc.link_floor = b.image ? std::min(sc.link_floor, sc.brackets.size()) : sc.brackets.size();

@@ -626,9 +626,9 @@ void Parser::reset(std::string_view text, Options options, const ResumePoint& fr
 
 void Parser::set_track_resume(bool track) { impl_->track_resume = track; }
 
-ResumePoint Parser::resume_point(std::uint8_t which) const {
+ResumePoint Parser::point_of(std::shared_ptr<const detail::ResumeState> state, std::uint8_t which) const {
   ResumePoint p;
-  p.state_ = which == kResumeTop ? impl_->top_point : impl_->deep_point;
+  p.state_ = std::move(state);
   if (!p.state_) return p;
   const bool moved = which != kResumeTop && impl_->deep_moved;
   p.inline_from_ = moved ? impl_->deep_inline_from : p.state_->inline_from;
@@ -637,15 +637,12 @@ ResumePoint Parser::resume_point(std::uint8_t which) const {
   return p;
 }
 
+ResumePoint Parser::resume_point(std::uint8_t which) const {
+  return point_of(which == kResumeTop ? impl_->top_point : impl_->deep_point, which);
+}
+
 ResumePoint Parser::take_resume_point(std::uint8_t which) {
-  const bool moved = which != kResumeTop && impl_->deep_moved;
-  ResumePoint p;
-  p.state_ = std::move(which == kResumeTop ? impl_->top_point : impl_->deep_point);
-  if (!p.state_) return p;
-  p.inline_from_ = moved ? impl_->deep_inline_from : p.state_->inline_from;
-  p.line_scan_from_ = moved ? impl_->deep_line_scan_from : p.state_->line_scan_from;
-  p.inline_open_ = moved ? impl_->deep_inline_open : p.state_->inline_open;
-  return p;
+  return point_of(std::move(which == kResumeTop ? impl_->top_point : impl_->deep_point), which);
 }
 
 bool Parser::resume_at_end(std::uint8_t which) const {

@@ -222,6 +222,8 @@ class Parser {
   struct Impl;
 
  private:
+  // A point of `state` (kResumeDeep, kResumeTop: `which`) with its place in a paragraph's content.
+  ResumePoint point_of(std::shared_ptr<const detail::ResumeState> state, std::uint8_t which) const;
   std::unique_ptr<Impl> impl_;
 };
 

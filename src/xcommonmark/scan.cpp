@@ -7,6 +7,16 @@
 
 namespace xcommonmark::detail {
 
+namespace {
+
+// A failed scan that the text's end cut off, which a longer text may still finish.
+std::size_t cut_off(bool* ran_out) {
+  if (ran_out) *ran_out = true;
+  return 0;
+}
+
+}  // namespace
+
 std::size_t scan_link_label(std::string_view s, std::size_t i, bool* ran_out) {
   std::size_t j = i + 1, n = s.size();
   bool content = false;
@@ -57,8 +67,7 @@ std::size_t scan_link_destination(std::string_view s, std::size_t i, std::size_t
       if (c == '<' || is_line_end(c)) return 0;
       if (c == '\\' && j + 1 < n && is_ascii_punctuation(static_cast<unsigned char>(s[j + 1]))) ++j;
     }
-    if (ran_out) *ran_out = true;
-    return 0;
+    return cut_off(ran_out);
   }
   int depth = 0;
   std::size_t j = i;
@@ -82,10 +91,7 @@ std::size_t scan_link_destination(std::string_view s, std::size_t i, std::size_t
     }
     ++j;
   }
-  if (depth != 0 || j == i) {
-    if (ran_out && j >= n) *ran_out = true;
-    return 0;
-  }
+  if (depth != 0 || j == i) return j >= n ? cut_off(ran_out) : 0;
   start = i;
   end = j;
   return j;
@@ -193,30 +199,25 @@ std::size_t find_from(std::string_view s, std::size_t i, std::string_view what, 
 }  // namespace
 
 std::size_t scan_html_tag(std::string_view s, std::size_t i, ScanMemo& memo, bool tags_only, bool* ran_out) {
-  // A scan cut off by the text's end, which a longer text may still finish.
-  auto cut_off = [ran_out]() -> std::size_t {
-    if (ran_out) *ran_out = true;
-    return 0;
-  };
   std::size_t n = s.size();
   std::size_t j = i + 1;
-  if (j >= n) return cut_off();
+  if (j >= n) return cut_off(ran_out);
   char c = s[j];
   if (c == '/') {
     std::size_t k = scan_tag_name(s, j + 1);
-    if (k == 0) return j + 1 >= n ? cut_off() : 0;
+    if (k == 0) return j + 1 >= n ? cut_off(ran_out) : 0;
     k = skip_tag_space(s, k);
-    if (k >= n) return cut_off();
+    if (k >= n) return cut_off(ran_out);
     return s[k] == '>' ? k + 1 : 0;
   }
   if (is_ascii_alpha(c)) {
     std::size_t k = scan_tag_name(s, j);
     while (true) {
       std::size_t w = skip_tag_space(s, k);
-      if (w >= n) return cut_off();
+      if (w >= n) return cut_off(ran_out);
       if (s[w] == '>') return w + 1;
       if (s[w] == '/') {
-        if (w + 1 >= n) return cut_off();
+        if (w + 1 >= n) return cut_off(ran_out);
         return s[w + 1] == '>' ? w + 2 : 0;
       }
       if (w == k) return 0;  // an attribute needs white space before it
@@ -228,12 +229,12 @@ std::size_t scan_html_tag(std::string_view s, std::size_t i, ScanMemo& memo, boo
       std::size_t v = skip_tag_space(s, e);
       if (v < n && s[v] == '=') {
         v = skip_tag_space(s, v + 1);
-        if (v >= n) return cut_off();
+        if (v >= n) return cut_off(ran_out);
         char q = s[v];
         if (q == '"' || q == '\'') {
           std::size_t& failed = q == '"' ? memo.double_quote : memo.single_quote;
           std::size_t close = find_from(s, v + 1, std::string_view(&q, 1), failed);
-          if (close == std::string_view::npos) return cut_off();
+          if (close == std::string_view::npos) return cut_off(ran_out);
           k = close + 1;
         } else {
           std::size_t u = v;
@@ -259,41 +260,37 @@ std::size_t scan_html_tag(std::string_view s, std::size_t i, ScanMemo& memo, boo
       if (rest.substr(2).starts_with(">")) return j + 4;
       if (rest.substr(2).starts_with("->")) return j + 5;
       std::size_t at = find_from(s, j + 3, "-->", memo.comment);
-      return at == std::string_view::npos ? cut_off() : at + 3;
+      return at == std::string_view::npos ? cut_off(ran_out) : at + 3;
     }
     if (rest.starts_with("[CDATA[")) {
       std::size_t at = find_from(s, j + 8, "]]>", memo.cdata);
-      return at == std::string_view::npos ? cut_off() : at + 3;
+      return at == std::string_view::npos ? cut_off(ran_out) : at + 3;
     }
     if (!rest.empty() && is_ascii_alpha(rest[0])) {
       std::size_t at = find_from(s, j + 1, ">", memo.declaration);
-      return at == std::string_view::npos ? cut_off() : at + 1;
+      return at == std::string_view::npos ? cut_off(ran_out) : at + 1;
     }
     // The start of "<!--" or "<![CDATA[" so far.
-    if (std::string_view("--").starts_with(rest) || std::string_view("[CDATA[").starts_with(rest)) return cut_off();
+    if (std::string_view("--").starts_with(rest) || std::string_view("[CDATA[").starts_with(rest)) return cut_off(ran_out);
     return 0;
   }
   if (c == '?') {
     std::size_t at = find_from(s, j + 1, "?>", memo.instruction);
-    return at == std::string_view::npos ? cut_off() : at + 2;
+    return at == std::string_view::npos ? cut_off(ran_out) : at + 2;
   }
   return 0;
 }
 
 std::size_t scan_autolink(std::string_view s, std::size_t i, bool& email, bool* ran_out) {
-  auto cut_off = [ran_out]() -> std::size_t {
-    if (ran_out) *ran_out = true;
-    return 0;
-  };
   std::size_t n = s.size();
   std::size_t j = i + 1;
-  if (j >= n) return cut_off();
+  if (j >= n) return cut_off(ran_out);
   // A URI: a scheme of 2 to 32 characters, ':', then no white space, controls, '<' or '>'.
   if (is_ascii_alpha(s[j])) {
     std::size_t k = j + 1;
     while (k < n && k - j < 33 && (is_ascii_alnum(s[k]) || s[k] == '+' || s[k] == '.' || s[k] == '-')) ++k;
     if (k >= n) {
-      cut_off();
+      cut_off(ran_out);
     } else if (s[k] == ':' && k - j >= 2 && k - j <= 32) {
       std::size_t e = k + 1;
       while (e < n) {
@@ -301,7 +298,7 @@ std::size_t scan_autolink(std::string_view s, std::size_t i, bool& email, bool* 
         if (c == '>' || c == '<' || c <= 0x20 || c == 0x7F) break;
         ++e;
       }
-      if (e >= n) cut_off();
+      if (e >= n) cut_off(ran_out);
       if (e < n && s[e] == '>') {
         email = false;
         return e + 1;
@@ -314,15 +311,15 @@ std::size_t scan_autolink(std::string_view s, std::size_t i, bool& email, bool* 
     return is_ascii_alnum(c) || (c != 0 && std::string_view(".!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos);
   };
   while (k < n && local(s[k])) ++k;
-  if (k >= n) return cut_off();
+  if (k >= n) return cut_off(ran_out);
   if (k == j || s[k] != '@') return 0;
   ++k;
   while (true) {
     std::size_t label = k;
-    if (k >= n) return cut_off();
+    if (k >= n) return cut_off(ran_out);
     if (!is_ascii_alnum(s[k])) return 0;
     while (k < n && k - label < 63 && (is_ascii_alnum(s[k]) || s[k] == '-')) ++k;
-    if (k >= n) return cut_off();
+    if (k >= n) return cut_off(ran_out);
     if (s[k - 1] == '-') return 0;
     if (s[k] == '.') {
       ++k;
