@@ -376,6 +376,15 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
     candidate(p);
     if (safe == p) plain_safe = p;
   };
+  // A special byte run [from, to) read as plain text, which a byte after it confirms: a place at
+  // its start, which a parse from there reads again as the same text. Without one, a paragraph of
+  // such bytes alone ("!!!!", "]]]]") would be read again from its start at every delta.
+  // No entity reaches over such a byte, so no "&" before it matters (as it may to plain text).
+  auto literal_candidate = [&](std::size_t from, std::size_t to) {
+    if (!track || to >= n) return;
+    candidate(from);
+    if (safe == from) plain_safe = from;
+  };
   // After a closing run that the openers before it use up whole: the span's end stands between
   // it and the text after it, which starts an event of its own.
   auto candidate_after_closer = [&](std::uint32_t k, std::size_t at) {
@@ -441,6 +450,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           // another, as a parse from here would.
           candidate(i);
         } else {
+          literal_candidate(i, i + 1);
           ++i;
         }
         break;
@@ -530,6 +540,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         while (j < n && s[j] == '$') ++j;
         std::size_t len = j - i;
         if (len > 2 || j >= n || (len == 1 && is_space_or_tab(s[j])) || (len == 1 && is_line_end(s[j]))) {
+          literal_candidate(i, j);
           i = j;
           break;
         }
@@ -596,6 +607,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         while (j < n && s[j] == c) ++j;
         std::size_t len = j - i;
         if (c == '~' && len > 2) {
+          literal_candidate(i, j);
           i = j;
           break;
         }
@@ -622,6 +634,9 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         bool can_open = left && !right, can_close = right;
         if (can_open || can_close) push_delim(inline_tail, c, 1, can_open, can_close);
         i = text_start = i + 1;
+        // Its flanking is known once a byte follows it: as after any text that stands for other
+        // text, the next starts an event of its own.
+        if (track) candidate(i);
         break;
       }
       case '.': {
@@ -631,6 +646,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           i = text_start = i + 3;
           candidate(i);
         } else {
+          if ((i + 1 < n && s[i + 1] != '.') || (i + 2 < n && s[i + 2] != '.')) literal_candidate(i, i + 1);
           ++i;
         }
         break;
@@ -640,6 +656,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         while (j < n && s[j] == '-') ++j;
         std::size_t len = j - i;
         if (len < 2) {
+          literal_candidate(i, j);
           i = j;
           break;
         }
@@ -693,6 +710,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           sc.brackets.push_back({k, true, sc.delim_tail, i, safe, plain_safe, safe_open});
           i = text_start = i + 2;
         } else {
+          literal_candidate(i, i + 1);
           ++i;
         }
         break;
@@ -701,6 +719,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         if (sc.brackets.empty()) {
           // It would close a bracket before the resumed place.
           if (open_before & kOpenBracket) resume_broken = true;
+          literal_candidate(i, i + 1);
           ++i;
           break;
         }
@@ -865,7 +884,11 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           break;
         }
         // Neither yet: a later byte may still make it one only where the text's end cut it off.
-        if (cut_off) left_open(kOpenAngle, i);
+        if (cut_off) {
+          left_open(kOpenAngle, i);
+        } else {
+          literal_candidate(i, i + 1);
+        }
         ++i;
         break;
       }
@@ -874,6 +897,8 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         std::string_view named;
         std::size_t len = read_entity(s, i, t, &named);
         if (len == 0) {
+          // Only a byte that no entity goes on with rules one out.
+          if (i + 1 < n && !is_ascii_alnum(s[i + 1]) && s[i + 1] != '#') literal_candidate(i, i + 1);
           ++i;
           break;
         }

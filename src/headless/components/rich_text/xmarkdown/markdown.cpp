@@ -10,6 +10,7 @@
 #include "xcommonmark/event_text.h"
 #include "xlinkify/linkify.h"
 #include "xlog/log.h"
+#include "xstd/work_count.h"
 
 namespace headless {
 
@@ -163,6 +164,7 @@ class Converter {
       if (inline_from != SIZE_MAX && state->text_from < inline_from) {
         text_from_ = state->text_from;
         text_at_ = inline_from;
+        text_plain_to_ = state->text_plain_to;
       }
     }
   }
@@ -243,6 +245,8 @@ class Converter {
   // event from that start (a member: every other event would set one up for nothing).
   std::size_t text_from_ = SIZE_MAX, text_at_ = SIZE_MAX;
   xcommonmark::Event whole_;
+  // Of that text: the source before this holds no address (State::text_plain_to).
+  std::size_t text_plain_to_ = 0;
   std::size_t depth_ = 0;
   // ConverterState
   std::optional<std::size_t> table_ix_;  // in the whole list
@@ -562,7 +566,8 @@ void Converter::text(const xcommonmark::Event& e) {
     return;
   }
   cover_links(e.start, e.end);
-  if (t != s) {
+  // A text that is its source range (most are) is known equal without reading it.
+  if ((t.data() != s.data() || t.size() != s.size()) && t != s) {
     // An entity, an escape or typographic punctuation: shown as the parser gives it.
     push(markup::Text{{{e.start, r}, {e.end, r + t.size()}}, SharedString(t)});
     rich_text_ix_ = r + t.size();
@@ -570,8 +575,18 @@ void Converter::text(const xcommonmark::Event& e) {
   }
   std::uint64_t c = e.start;
   // Every address the finder reports holds a scheme's "://" or a mail "@": most texts have
-  // neither, and need no search (nor its list). A ":" alone ("Note:") is no address.
-  const bool may_link = s.find("://") != std::string_view::npos || s.find('@') != std::string_view::npos;
+  // neither, and need no search (nor its list). A ":" alone ("Note:") is no address. A text that
+  // a point inside it resumed is searched from where the last search left it ("://" may begin
+  // two bytes before).
+  std::size_t plain = 0;
+  if (&e == &whole_ && text_plain_to_ > e.start) plain = std::min<std::size_t>(text_plain_to_ - e.start, s.size());
+  xstd::count_work(s.size() - plain);
+  const bool may_link = s.find("://", plain < 2 ? 0 : plain - 2) != std::string_view::npos ||
+                        s.find('@', plain) != std::string_view::npos;
+  // A point marked on this text: how much of it the next conversion need not search again.
+  if (deep && deep->state.text_from == e.start && deep->markup_ix == base_ + out.size()) {
+    deep->state.text_plain_to = may_link ? e.start : e.end;
+  }
   if (may_link) c = push_found_links(e, s);
   if (c < e.end) push(markup::Text{{{c, r + (c - e.start)}, {e.end, r + t.size()}}, std::nullopt});
   rich_text_ix_ = r + t.size();

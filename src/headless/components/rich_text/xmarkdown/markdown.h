@@ -112,6 +112,9 @@ class MarkdownConversion {
     std::optional<std::uint64_t> column_counter;  // a point inside a table's row: its cells before it
     // A point inside a text: where that text's event starts (a parse from the point starts it later).
     std::size_t text_from = SIZE_MAX;
+    // And how far from that start the text was found to hold no address ("://" or "@"), so that
+    // a long text is not searched again from its start at every delta.
+    std::size_t text_plain_to = 0;
   };
 
  private:

@@ -893,6 +893,21 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
          while (out.size() < 8000) out += "x -> y and ";
          return out;
        }},
+      // Runs of bytes that read as plain text once a byte follows them, with no plain byte
+      // between them: a place at each.
+      {"exclamation marks", [] { return "Wow" + std::string(8000, '!'); }},
+      {"closing brackets", [] { return "So" + std::string(8000, ']'); }},
+      {"less-than signs", [] { return "So" + std::string(8000, '<'); }},
+      {"ampersands", [] { return "So" + std::string(8000, '&'); }},
+      {"apostrophes", [] { return "So" + std::string(8000, '\''); }},
+      {"double quotes", [] { return "So" + std::string(8000, '"'); }},
+      {"every kind of such byte", [] {
+         std::string out = "So";
+         while (out.size() < 8000) out += "!]<&'\"~~~$$$.!-";
+         return out;
+       }},
+      // A text the address finder would search again from its start (the Debug build counts it).
+      {"colons", [] { return "So" + std::string(8000, ':'); }},
       // Bytes that only lengthen the last text or an open fence's code.
       {"plain words alone", [] { return words_line(""); }},
       {"an open fence", [] {
@@ -976,6 +991,28 @@ TEST(MarkdownConversion, APointInsidePlainWordsResumesWhereTheWholeTextReadsTheS
       {"words in an item and a quote", "- item with words\n  more words\n> quoted words here\nlazy words\n"},
       {"words that become a heading or a table", "Title words\n===\n\nhead | words\n--- | ---\nx | y\n"},
       {"characters of several bytes", "naïve café façade — words\n"},
+  };
+  for (const Case& c : cases) expect_resumed_streams(c.name, c.markdown, {1u, 2u, 5u});
+}
+
+// A place after a byte read as plain text ("!", "]", "<", "&", a quote, a "$" or "~" run) goes
+// on where one conversion reads the same: the bytes after it may still make an image, an entity,
+// a tag, quotes that pair or an address out of what follows, and the address finder reads the
+// text's event from its own start.
+TEST(MarkdownConversion, APlaceAfterAByteReadAsPlainTextResumesWhereTheWholeTextReadsTheSame) {
+  struct Case {
+    const char* name;
+    std::string markdown;
+  };
+  const Case cases[] = {
+      {"exclamation marks, then an image", "Wow!!!!!!![x](/u) and !!!![y][a]!\n\n[a]: /v"},
+      {"ampersands, then entities", "So &&&&&amp;&&&#35;&&& &&copy&&"},
+      {"less-than signs, then a tag and an autolink", "So <<<<<span>x<<<</span><<<http://a.b><<"},
+      {"quotes that pair across runs", "So '''\"\"\"''a''\"b\"'''\"\"'"},
+      {"closing brackets around a link", "So ]]]][a](/u)]]]]![b](/v)]]"},
+      {"dollar and tilde runs, then math and strikethrough", "So $$$ $$$$x$ ~~~ ~~a~~ $$$$ $x$ ~~~~"},
+      {"colons, then an address", "So :::::::::::::: http://a.b/c ::::::::: x@y.z :::::"},
+      {"colons, then a scheme cut by the deltas", "So ::::::::::::::::::::::::::::::://a.b ::"},
   };
   for (const Case& c : cases) expect_resumed_streams(c.name, c.markdown, {1u, 2u, 5u});
 }
