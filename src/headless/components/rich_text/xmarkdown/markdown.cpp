@@ -1039,8 +1039,9 @@ MarkdownConversion::FenceStep MarkdownConversion::convert_fence_tail(const Share
     return FenceStep::Grown;
   }
   if (markups_.ends_in_growable_code_block()) {
-    // Only the block's end moves: every delta's list shares its markups and its layout.
-    const std::size_t nl = text.rfind('\n');
+    // Only the block's end moves: every delta's list shares its markups and its layout. Its last
+    // line starts after a line feed or a lone CR (the fence's own line may end in one).
+    const std::size_t nl = text.find_last_of("\r\n");
     grow_fence(markdown, nl == std::string_view::npos ? 0 : nl + 1);
     return FenceStep::Grown;
   }

@@ -1344,6 +1344,7 @@ TEST(MarkdownConversion, FencesAndBlocksCutAnywhereEqualWholeConversions) {
       {"an open fence of blank lines, a shorter run inside", "````\n\n```\n\n"},
       {"line feeds after carriage returns", "```\r\ncode\r\n```\r\nafter\r\n"},
       {"a carriage return first met inside an open fence", "```\nab\ncd\r\nef\n```\nx\n"},
+      {"a fence's line ended by a lone carriage return, closed by its first line", "x\r\r~~~\r~~~"},
       {"lines that start with the fence's character but do not close it",
        "```\n`` a\n```x\n    ```\n ~~~\n  `\n```\nafter\n"},
       {"a tilde fence with a tilde in its info string, closed by backticks never", "~~~ a~b\nx\n```\n~~~\n"},
