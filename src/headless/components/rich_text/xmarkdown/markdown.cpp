@@ -133,6 +133,14 @@ class Converter {
     std::size_t markup_ix;
     std::uint64_t rich_text_ix;
     State state;
+    // Marked on a text that holds addresses: after each one that a blank ends (which no later
+    // byte changes), the same three as they stand there, a later start for the text's point.
+    struct AfterAddress {
+      std::size_t end;
+      std::size_t markup_ix;
+      std::uint64_t rich_text_ix;
+    };
+    std::vector<AfterAddress> after_addresses;
   };
   struct Fence {
     std::size_t start;
@@ -218,11 +226,11 @@ class Converter {
   // one starts).
   [[gnu::noinline, gnu::cold]] void image_alt_text(RichTextTag& last_tag, std::string_view t);
   [[gnu::noinline]] void code_block_text(CodeBlockTag* block, const xcommonmark::Event& e);
-  [[gnu::noinline]] std::uint64_t push_found_links(const xcommonmark::Event& e, std::string_view s);
+  [[gnu::noinline]] std::uint64_t push_found_links(const xcommonmark::Event& e, std::string_view s, bool marked);
 
   Point point(std::size_t text_from = SIZE_MAX) const {
     return Point{base_ + out.size(), rich_text_ix_,
-                 State{depth_, list_level_, table_ix_, head_counter_, row_counter_, column_counter_, text_from}};
+                 State{depth_, list_level_, table_ix_, head_counter_, row_counter_, column_counter_, text_from}, {}};
   }
   // The markup before the next one: the last of `out`, or the one before the events began.
   // Read from the list only when asked, which an end right at the point alone does: the store
@@ -584,10 +592,9 @@ void Converter::text(const xcommonmark::Event& e) {
   const bool may_link = s.find("://", plain < 2 ? 0 : plain - 2) != std::string_view::npos ||
                         s.find('@', plain) != std::string_view::npos;
   // A point marked on this text: how much of it the next conversion need not search again.
-  if (deep && deep->state.text_from == e.start && deep->markup_ix == base_ + out.size()) {
-    deep->state.text_plain_to = may_link ? e.start : e.end;
-  }
-  if (may_link) c = push_found_links(e, s);
+  const bool marked = deep && deep->state.text_from == e.start && deep->markup_ix == base_ + out.size();
+  if (marked) deep->state.text_plain_to = may_link ? e.start : e.end;
+  if (may_link) c = push_found_links(e, s, marked);
   if (c < e.end) push(markup::Text{{{c, r + (c - e.start)}, {e.end, r + t.size()}}, std::nullopt});
   rich_text_ix_ = r + t.size();
 }
@@ -617,7 +624,7 @@ void Converter::code_block_text(CodeBlockTag* block, const xcommonmark::Event& e
   rich_text_ix_ = r + t.size();
 }
 
-std::uint64_t Converter::push_found_links(const xcommonmark::Event& e, std::string_view s) {
+std::uint64_t Converter::push_found_links(const xcommonmark::Event& e, std::string_view s, bool marked) {
   const std::uint64_t r = rich_text_ix_;
   std::uint64_t c = e.start;
   for (const xlinkify::Link& found : xlinkify::find_links(s)) {
@@ -631,6 +638,9 @@ std::uint64_t Converter::push_found_links(const xcommonmark::Event& e, std::stri
     push(markup::Text{{{a, r + o}, {b, r + o + (b - a)}}, std::nullopt});
     push(RichTextSpanEnd{RichTextSpanKind::Link, {b, r + (b - e.start)}});
     c = b;
+    if (marked && found.end < s.size() && (s[found.end] == ' ' || s[found.end] == '\t')) {
+      deep->after_addresses.push_back({b, base_ + out.size(), r + (b - e.start)});
+    }
   }
   return c;
 }
@@ -744,6 +754,17 @@ void place_point(Kept& r, const Point& at, xcommonmark::ResumePoint&& p) {
   r.valid = true;
   r.point = std::move(p);
   r.converter = at.state;
+  // A point inside a text of many addresses goes on after the last one before its place: the
+  // next delta then finds only the addresses after it, instead of every one in the text again.
+  const std::size_t place = r.point.inline_from();
+  if (place == SIZE_MAX || r.converter.text_from >= place) return;
+  for (auto a = at.after_addresses.rbegin(); a != at.after_addresses.rend(); ++a) {
+    if (a->end >= place) continue;
+    r.markup_ix = a->markup_ix;
+    r.rich_text_ix = a->rich_text_ix;
+    r.converter.text_from = a->end;
+    break;
+  }
 }
 
 }  // namespace

@@ -908,6 +908,11 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
        }},
       // A text the address finder would search again from its start (the Debug build counts it).
       {"colons", [] { return "So" + std::string(8000, ':'); }},
+      {"addresses on one line", [] {
+         std::string out = "See";
+         while (out.size() < 8000) out += " http://a.b/c x@y.z www.e.f";
+         return out;
+       }},
       // Bytes that only lengthen the last text or an open fence's code.
       {"plain words alone", [] { return words_line(""); }},
       {"an open fence", [] {
@@ -986,6 +991,8 @@ TEST(MarkdownConversion, APointInsidePlainWordsResumesWhereTheWholeTextReadsTheS
       {"a link and a code span opened after words, closed later",
        "see the [link text](http://x.y/z) after and `the code` now ``a `b` c`` end\n"},
       {"addresses in words", "write to me@example.org or http://example.com/path or www.example.com today\n"},
+      {"addresses that a later byte lengthens or ends",
+       "see http://a.b/c. then http://a.b/c.d and x@y.z, a@b.c.d (www.e.f) www.e.f/g_h i@j.k http://x.y:8/z?q=1#f end\n"},
       {"a reference before words, defined later", "See [x] and more words\n\n[x]: /u\n\ntail words that go on for a while after it\n"},
       {"quotes after words", "it's \"quoted\" and 'single' words\n"},
       {"words in an item and a quote", "- item with words\n  more words\n> quoted words here\nlazy words\n"},
