@@ -1115,6 +1115,10 @@ void Parser::Impl::process_line() {
   if (!started && !all_matched && tip_paragraph && !blank) {
     // A lazy continuation line: the unmatched blocks stay open.
     add_line(tip, nonspace, 0);
+    if (lines.back().eol_length == 0) {
+      lazy_tail_leaf = tip;
+      lazy_tail_start = lines.back().start;
+    }
     return;
   }
   close_once();

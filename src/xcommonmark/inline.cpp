@@ -325,6 +325,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   // leaves none.
   const bool track = node == track_leaf;
   bool poisoned = false;
+  const std::size_t lazy_from = track && node == lazy_tail_leaf ? leaf_offset(lazy_tail_start) : SIZE_MAX;
   // A construct that ends the text so far may still grow (a closing backtick run, a shortcut
   // reference that a "(" makes a link): only one that a byte follows.
   // With no bracket open, the closers so far may be matched now, as the pass at the end would: no
@@ -332,7 +333,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   // With a bracket open, the closers are not matched early (a link may yet form around them), so
   // only a place where no delimiter may open is safe; the bracket is carried as open.
   auto candidate = [&](std::size_t at) __attribute__((noinline)) {
-    if (!track || poisoned || at >= n) return;
+    if (!track || poisoned || at >= n || at >= lazy_from) return;
     if ((newest_open | sc.brackets.size()) != 0) [[unlikely]] {
       const std::size_t newest = std::max(newest_open, sc.brackets.empty() ? 0 : sc.brackets.back().pos + 1);
       if (at - (newest - 1) < kSettledOpener) return;
@@ -944,8 +945,9 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   }
 }
 
-std::size_t Parser::Impl::scan_from(std::uint32_t) const {
-  const std::size_t b = context_inline_from;
+std::size_t Parser::Impl::scan_from(std::uint32_t) const { return leaf_offset(context_inline_from); }
+
+std::size_t Parser::Impl::leaf_offset(std::size_t b) const {
   if (!leaf.copied) return b < leaf.base ? 0 : std::min(b - leaf.base, leaf.buf.size());
   std::size_t at = 0;
   for (const LeafText::Segment& seg : leaf.segments) {

@@ -390,6 +390,11 @@ struct Parser::Impl {
   // The walk's place against the points: each one's first event is marked once.
   bool deep_passed = false, top_passed = false;
   std::uint32_t track_leaf = detail::kNone;  // the paragraph open at the text's end
+  // Its last line when that line is a lazy continuation that the text's end cuts off: where it
+  // starts. More bytes may make it a block of its own ("12" of "12. item"), which ends the
+  // paragraph before it, so no place on it is a point.
+  std::uint32_t lazy_tail_leaf = detail::kNone;
+  std::size_t lazy_tail_start = 0;
   std::size_t track_buf = SIZE_MAX;  // its last safe inline place, in its leaf text
   std::size_t track_event_buf = SIZE_MAX;  // where the event that holds that place starts
   bool leaf_done = false;            // the walk has left that paragraph's content
@@ -403,6 +408,8 @@ struct Parser::Impl {
   void choose_inline_point(std::size_t source_pos, std::uint64_t open);
   bool may_become_delimiter_row(const Line& line) const;
   std::size_t scan_from(std::uint32_t node) const;
+  // The offset in the leaf's inline content of source position `src`.
+  std::size_t leaf_offset(std::size_t src) const;
   void build_context();
   void check_context();
   bool before_point(const detail::ResumeState& r, const Event& e, std::uint32_t node, bool inline_event,

@@ -66,6 +66,7 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   deep_moved = false;
   deep_passed = top_passed = false;
   track_leaf = kNone;
+  lazy_tail_leaf = kNone;
   track_buf = track_event_buf = SIZE_MAX;
   leaf_done = false;
   if (!context) {

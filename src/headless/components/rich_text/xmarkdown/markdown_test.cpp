@@ -906,6 +906,17 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
          while (out.size() < 8000) out += "!]<&'\"~~~$$$.!-";
          return out;
        }},
+      // Items whose next number, cut off by a delta, reads as a lazy line of the item before.
+      {"an ordered list", [] {
+         std::string out;
+         for (int i = 1; out.size() < 8000; ++i) out += std::to_string(i) + ". item\n";
+         return out;
+       }},
+      {"an ordered list of ones", [] {
+         std::string out;
+         while (out.size() < 8000) out += "1. x\n";
+         return out;
+       }},
       // A text the address finder would search again from its start (the Debug build counts it).
       {"colons", [] { return "So" + std::string(8000, ':'); }},
       {"addresses on one line", [] {
@@ -1020,6 +1031,24 @@ TEST(MarkdownConversion, APlaceAfterAByteReadAsPlainTextResumesWhereTheWholeText
       {"dollar and tilde runs, then math and strikethrough", "So $$$ $$$$x$ ~~~ ~~a~~ $$$$ $x$ ~~~~"},
       {"colons, then an address", "So :::::::::::::: http://a.b/c ::::::::: x@y.z :::::"},
       {"colons, then a scheme cut by the deltas", "So ::::::::::::::::::::::::::::::://a.b ::"},
+  };
+  for (const Case& c : cases) expect_resumed_streams(c.name, c.markdown, {1u, 2u, 5u});
+}
+
+// The unfinished last line of a paragraph that it continues lazily may still become a block of its
+// own (a list item's number, a bullet, a quote), which ends the paragraph before it: a point on it
+// would fail at the next byte, so the point stays before it.
+TEST(MarkdownConversion, ALazyLineThatMoreBytesMakeABlockHoldsNoPoint) {
+  struct Case {
+    const char* name;
+    const char* markdown;
+  };
+  const Case cases[] = {
+      {"ordered items", "1. one\n2. two\n10. ten\n11) eleven\n12.twelve\n"},
+      {"bullets", "- one\n-two\n- three\n+ four\n* five\n"},
+      {"items in a quote", "> 1. one\n2. two\n> 3. three\n"},
+      {"a paragraph then a list", "Some words\n1. one\n2 two\n3. three\n"},
+      {"a lazy line that stays one", "- a\nb\n- c\n12345678901 d\n- e\n"},
   };
   for (const Case& c : cases) expect_resumed_streams(c.name, c.markdown, {1u, 2u, 5u});
 }
