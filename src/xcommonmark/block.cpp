@@ -1115,7 +1115,8 @@ void Parser::Impl::process_line() {
   if (!started && !all_matched && tip_paragraph && !blank) {
     // A lazy continuation line: the unmatched blocks stay open.
     add_line(tip, nonspace, 0);
-    if (lines.back().eol_length == 0) {
+    // One that starts with a letter stays the paragraph's whatever follows on it.
+    if (lines.back().eol_length == 0 && !is_ascii_alpha(text[nonspace])) {
       lazy_tail_leaf = tip;
       lazy_tail_start = lines.back().start;
     }

@@ -390,9 +390,9 @@ struct Parser::Impl {
   // The walk's place against the points: each one's first event is marked once.
   bool deep_passed = false, top_passed = false;
   std::uint32_t track_leaf = detail::kNone;  // the paragraph open at the text's end
-  // Its last line when that line is a lazy continuation that the text's end cuts off: where it
-  // starts. More bytes may make it a block of its own ("12" of "12. item"), which ends the
-  // paragraph before it, so no place on it is a point.
+  // Its last line when that line is a lazy continuation that the text's end cuts off and that
+  // does not start with a letter: where it starts. More bytes may make it a block of its own ("12"
+  // of "12. item"), which ends the paragraph before it, so no place on it is a point.
   std::uint32_t lazy_tail_leaf = detail::kNone;
   std::size_t lazy_tail_start = 0;
   std::size_t track_buf = SIZE_MAX;  // its last safe inline place, in its leaf text

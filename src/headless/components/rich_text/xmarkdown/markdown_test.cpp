@@ -1049,6 +1049,7 @@ TEST(MarkdownConversion, ALazyLineThatMoreBytesMakeABlockHoldsNoPoint) {
       {"items in a quote", "> 1. one\n2. two\n> 3. three\n"},
       {"a paragraph then a list", "Some words\n1. one\n2 two\n3. three\n"},
       {"a lazy line that stays one", "- a\nb\n- c\n12345678901 d\n- e\n"},
+      {"lazy lines of words, which keep their points", "- a\nlazy words\n- b\n> q\nmore lazy words\n\nend\n"},
   };
   for (const Case& c : cases) expect_resumed_streams(c.name, c.markdown, {1u, 2u, 5u});
 }
