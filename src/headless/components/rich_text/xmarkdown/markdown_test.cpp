@@ -15,6 +15,7 @@
 #include <sstream>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -511,6 +512,15 @@ void expect_resumed_streams(const std::string& name, std::string_view markdown, 
   }
 }
 
+struct NamedMarkdown {
+  const char* name;
+  std::string markdown;
+};
+// The same for each of `cases`.
+void expect_resumed_streams(std::span<const NamedMarkdown> cases, std::initializer_list<std::size_t> steps) {
+  for (const NamedMarkdown& c : cases) expect_resumed_streams(c.name, c.markdown, steps);
+}
+
 TEST(MarkdownConversion, ChatCorpusDeltaByDeltaEqualsWholeConversions) {
   const std::string corpus = xcommonmark::hostile::chat_text(6000);
   WholeConversions wholes(corpus);
@@ -991,11 +1001,7 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
 // an entity's name nor among the blanks that make a hard break; the text's event, a link the
 // address finder sees in it and a reference before it are those of one conversion.
 TEST(MarkdownConversion, APointInsidePlainWordsResumesWhereTheWholeTextReadsTheSame) {
-  struct Case {
-    const char* name;
-    const char* markdown;
-  };
-  const Case cases[] = {
+  const NamedMarkdown cases[] = {
       {"entities whose names deltas split", "Fish &amp; chips &copy; and &#123; more &ampere words\n"},
       {"blanks before a line end make a hard break", "some words   \nnext words  \nend \nlast\n"},
       {"delimiter runs after words", "plain words **strong words** and *em*tail __x__ words\n"},
@@ -1010,7 +1016,7 @@ TEST(MarkdownConversion, APointInsidePlainWordsResumesWhereTheWholeTextReadsTheS
       {"words that become a heading or a table", "Title words\n===\n\nhead | words\n--- | ---\nx | y\n"},
       {"characters of several bytes", "naïve café façade — words\n"},
   };
-  for (const Case& c : cases) expect_resumed_streams(c.name, c.markdown, {1u, 2u, 5u});
+  expect_resumed_streams(cases, {1u, 2u, 5u});
 }
 
 // A place after a byte read as plain text ("!", "]", "<", "&", a quote, a "$" or "~" run) goes
@@ -1018,11 +1024,7 @@ TEST(MarkdownConversion, APointInsidePlainWordsResumesWhereTheWholeTextReadsTheS
 // a tag, quotes that pair or an address out of what follows, and the address finder reads the
 // text's event from its own start.
 TEST(MarkdownConversion, APlaceAfterAByteReadAsPlainTextResumesWhereTheWholeTextReadsTheSame) {
-  struct Case {
-    const char* name;
-    std::string markdown;
-  };
-  const Case cases[] = {
+  const NamedMarkdown cases[] = {
       {"exclamation marks, then an image", "Wow!!!!!!![x](/u) and !!!![y][a]!\n\n[a]: /v"},
       {"ampersands, then entities", "So &&&&&amp;&&&#35;&&& &&copy&&"},
       {"less-than signs, then a tag and an autolink", "So <<<<<span>x<<<</span><<<http://a.b><<"},
@@ -1032,18 +1034,14 @@ TEST(MarkdownConversion, APlaceAfterAByteReadAsPlainTextResumesWhereTheWholeText
       {"colons, then an address", "So :::::::::::::: http://a.b/c ::::::::: x@y.z :::::"},
       {"colons, then a scheme cut by the deltas", "So ::::::::::::::::::::::::::::::://a.b ::"},
   };
-  for (const Case& c : cases) expect_resumed_streams(c.name, c.markdown, {1u, 2u, 5u});
+  expect_resumed_streams(cases, {1u, 2u, 5u});
 }
 
 // The unfinished last line of a paragraph that it continues lazily may still become a block of its
 // own (a list item's number, a bullet, a quote), which ends the paragraph before it: a point on it
 // would fail at the next byte, so the point stays before it.
 TEST(MarkdownConversion, ALazyLineThatMoreBytesMakeABlockHoldsNoPoint) {
-  struct Case {
-    const char* name;
-    const char* markdown;
-  };
-  const Case cases[] = {
+  const NamedMarkdown cases[] = {
       {"ordered items", "1. one\n2. two\n10. ten\n11) eleven\n12.twelve\n"},
       {"bullets", "- one\n-two\n- three\n+ four\n* five\n"},
       {"items in a quote", "> 1. one\n2. two\n> 3. three\n"},
@@ -1051,7 +1049,7 @@ TEST(MarkdownConversion, ALazyLineThatMoreBytesMakeABlockHoldsNoPoint) {
       {"a lazy line that stays one", "- a\nb\n- c\n12345678901 d\n- e\n"},
       {"lazy lines of words, which keep their points", "- a\nlazy words\n- b\n> q\nmore lazy words\n\nend\n"},
   };
-  for (const Case& c : cases) expect_resumed_streams(c.name, c.markdown, {1u, 2u, 5u});
+  expect_resumed_streams(cases, {1u, 2u, 5u});
 }
 
 // A place after an opener that a later byte may close (a bracket, a backtick or dollar run, a "<",
@@ -1060,11 +1058,7 @@ TEST(MarkdownConversion, ALazyLineThatMoreBytesMakeABlockHoldsNoPoint) {
 TEST(MarkdownConversion, AnOpenerThatALaterByteClosesIsReadAgainFromBeforeIt) {
   std::string words;
   while (words.size() < 600) words += "some words and more ";
-  struct Case {
-    const char* name;
-    std::string markdown;
-  };
-  const Case cases[] = {
+  const NamedMarkdown cases[] = {
       {"a link", "Intro [" + words + "](/u) after"},
       {"an image", "Intro ![" + words + "](/u \"t\") after"},
       {"a link by reference", "Intro [" + words + "][a] after\n\n[a]: /u"},
@@ -1089,17 +1083,13 @@ TEST(MarkdownConversion, AnOpenerThatALaterByteClosesIsReadAgainFromBeforeIt) {
       // A closer that matched the opener before the place until a later byte made it none.
       {"emphasis whose closer a later byte undoes", "Intro _a " + words + "b_c after"},
   };
-  for (const Case& c : cases) expect_resumed_streams(c.name, c.markdown, {1u, 7u, 16u});
+  expect_resumed_streams(cases, {1u, 7u, 16u});
 }
 
 // A point inside an HTML block lies at the start of its last line: a later line only adds to the
 // block or ends it, as its end condition or a blank line says; the lines above convert once.
 TEST(MarkdownConversion, AnHtmlBlockGoesOnFromItsLastLine) {
-  struct Case {
-    const char* name;
-    const char* markdown;
-  };
-  const Case cases[] = {
+  const NamedMarkdown cases[] = {
       {"a block that its closing tag ends", "Intro\n\n<pre>\nline one\n\n  <b>two</b>\n</pre> after\n*em* next\n"},
       {"a comment closed inside a line", "<!-- a\nb\nc --> d\ne\n\npara"},
       {"a block that a blank line ends", "<div>\n*not em*\n<p>x</p>\n\n*em*\n"},
@@ -1109,7 +1099,7 @@ TEST(MarkdownConversion, AnHtmlBlockGoesOnFromItsLastLine) {
       {"lines ending in CR LF and CR", "<pre>\r\na\r\nb\rc\r</pre>\r\nd"},
       {"a block that the text's end leaves open", "<script>\nvar a = 1;\nvar b = 2;\n"},
   };
-  for (const Case& c : cases) expect_resumed_streams(c.name, c.markdown, {1u, 3u, 5u});
+  expect_resumed_streams(cases, {1u, 3u, 5u});
 }
 
 // A point inside a table's last row goes on after the cells its pipes closed: escaped pipes and
