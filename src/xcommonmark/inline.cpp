@@ -332,20 +332,26 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   // enclosing link can form around them any more.
   // With a bracket open, the closers are not matched early (a link may yet form around them), so
   // only a place where no delimiter may open is safe; the bracket is carried as open.
+  const std::size_t first_place = i;
   auto candidate = [&](std::size_t at) __attribute__((noinline)) {
     if (!track || poisoned || at >= n || at >= lazy_from) return;
+    const std::size_t last_place = safe == SIZE_MAX ? first_place : safe;
+    const bool far = at >= last_place && at - last_place >= kFarPlace;
     if ((newest_open | sc.brackets.size()) != 0) [[unlikely]] {
       const std::size_t newest = std::max(newest_open, sc.brackets.empty() ? 0 : sc.brackets.back().pos + 1);
-      if (at - (newest - 1) < kSettledOpener) return;
+      if (at - (newest - 1) < kSettledOpener && !far) return;
     }
-    if (sc.open_delims != 0 && sc.unsettled && sc.live_delims <= 64 && sc.brackets.empty()) {
+    // Many delimiters left open are matched only where the last place lies far back: each match
+    // walks them all.
+    const bool few = sc.live_delims <= 64;
+    if (sc.open_delims != 0 && sc.unsettled && (few || far) && sc.brackets.empty()) {
       process_emphasis(kNone, true);
       sc.unsettled = false;
     }
     if (sc.open_delims == 0) {
       safe = at;
       safe_open = open_before | (sc.brackets.empty() ? 0 : kOpenBracket);
-    } else if (sc.brackets.empty() && !sc.unsettled) [[unlikely]] {
+    } else if (sc.brackets.empty() && !sc.unsettled && (few || far)) [[unlikely]] {
       // Openers left unmatched once the closers so far are: a place some way after the newest of
       // them, which a later closer of their kind fails.
       std::uint64_t kinds = 0;
@@ -356,7 +362,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         kinds |= std::uint64_t{1} << (kOpenDelimiterShift + char_index(x.c));
         newest = std::max(newest, inlines[x.node].start);
       }
-      if (at - newest >= kSettledOpener) {
+      if (at - newest >= kSettledOpener || far) {
         safe = at;
         safe_open = open_before | kinds;
       }
@@ -385,6 +391,14 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
     if (!track || to >= n) return;
     candidate(from);
     if (safe == from) plain_safe = from;
+  };
+  // Right after a bracket, only once the last place lies far back (a run of brackets): soon after
+  // one, its closer most likely follows. Left unmatched, the bracket is text that the text after
+  // it joins: the place lies inside that text. The same after a "]" that closed no link.
+  auto after_bracket = [&](std::size_t at) {
+    if (!track) return;
+    candidate(at);
+    if (safe == at) plain_safe = at;
   };
   // After a closing run that the openers before it use up whole: the span's end stands between
   // it and the text after it, which starts an event of its own.
@@ -702,6 +716,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         std::uint32_t k = append(InlineKind::Text, i, i + 1);
         sc.brackets.push_back({k, false, sc.delim_tail, i, safe, plain_safe, safe_open});
         i = text_start = i + 1;
+        after_bracket(i);
         break;
       }
       case '!': {
@@ -710,6 +725,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           std::uint32_t k = append(InlineKind::Text, i, i + 2);
           sc.brackets.push_back({k, true, sc.delim_tail, i, safe, plain_safe, safe_open});
           i = text_start = i + 2;
+          after_bracket(i);
         } else {
           literal_candidate(i, i + 1);
           ++i;
@@ -816,6 +832,9 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
           sc.brackets.pop_back();
           sc.link_floor = std::min(sc.link_floor, sc.brackets.size());
           ++i;
+          // The pair is text now, which the text after it joins: without a place after it, a
+          // paragraph of such pairs ("[a][b]") would be read again from its start at every delta.
+          after_bracket(i);
           break;
         }
         // A shortcut whose inline destination or full label did not close may still become one.

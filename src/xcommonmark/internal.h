@@ -34,6 +34,10 @@ inline constexpr std::uint64_t kOpenLinkTail = 1ull << 52;  // "](" or "][": a "
 inline constexpr unsigned kOpenDelimiterShift = 53;
 // How far after such an opener a place must lie to be a resume point.
 inline constexpr std::size_t kSettledOpener = 512;
+// Unless the last place lies this far back: content where openers keep coming (a run of "[") would
+// otherwise be read again from the last place at every delta. A closer of one of them fails the
+// parse resumed there, which goes back to the block's start, as it would have gone anyway.
+inline constexpr std::size_t kFarPlace = 256;
 
 enum class Block : std::uint8_t {
   Document,

@@ -916,6 +916,18 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
          while (out.size() < 8000) out += "!]<&'\"~~~$$$.!-";
          return out;
        }},
+      // Openers that keep coming, none of which a closer ends.
+      {"opening brackets", [] { return "So " + std::string(8000, '['); }},
+      {"image openers", [] {
+         std::string out = "So ";
+         while (out.size() < 8000) out += "![";
+         return out;
+       }},
+      {"bracket pairs that make no link", [] {
+         std::string out = "So ";
+         while (out.size() < 8000) out += "[a]";
+         return out;
+       }},
       // Items whose next number, cut off by a delta, reads as a lazy line of the item before.
       {"an ordered list", [] {
          std::string out;
@@ -1082,6 +1094,27 @@ TEST(MarkdownConversion, AnOpenerThatALaterByteClosesIsReadAgainFromBeforeIt) {
       {"emphasis that the closer's own opener takes first", "Intro *a " + words + " *b* c* after"},
       // A closer that matched the opener before the place until a later byte made it none.
       {"emphasis whose closer a later byte undoes", "Intro _a " + words + "b_c after"},
+  };
+  expect_resumed_streams(cases, {1u, 7u, 16u});
+}
+
+// Openers that keep coming (a run of brackets, pairs of brackets that make no link, delimiters
+// left open) still leave a place some way back; a closer of one of them that comes after it
+// makes the content read again from before them, as one conversion reads it.
+TEST(MarkdownConversion, ARunOfOpenersKeepsAPointThatTheirCloserUndoes) {
+  auto repeated = [](std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const NamedMarkdown cases[] = {
+      {"brackets that a link's end closes", "Intro " + repeated("[", 1500) + "a](/u) after"},
+      {"brackets that closing brackets close", "Intro " + repeated("[", 700) + "a" + repeated("]", 700) + " after"},
+      {"image openers that a link's end closes", "Intro " + repeated("![", 800) + "a](/u \"t\") after"},
+      {"pairs that a later definition makes links", "Intro " + repeated("[a]", 500) + " after\n\n[a]: /u\n"},
+      {"pairs and then a link", "Intro " + repeated("[a][b]", 200) + "[x](/v) after"},
+      {"pairs with words between", "Intro " + repeated("[a] b ", 300) + "end"},
+      {"delimiters left open, then their closers", "Intro " + repeated("*a **b ***c", 150) + " d** e* f"},
   };
   expect_resumed_streams(cases, {1u, 7u, 16u});
 }
