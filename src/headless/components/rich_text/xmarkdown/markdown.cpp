@@ -858,6 +858,13 @@ const RichTextMarkups& MarkdownConversion::convert_other(const SharedString& mar
       last_kind_ = Kind::Fence;
       return markups_;
     }
+    if (open_indented_) {
+      if (grow_indented(markdown)) {
+        last_kind_ = Kind::Fence;
+        return markups_;
+      }
+      open_indented_.reset();
+    }
     if (convert_tail(markdown)) {
       arm_text_growth();
       last_kind_ = Kind::Tail;
@@ -971,6 +978,7 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
       resume_.point.between_top_level_blocks() && fence_is_open(text, *c.last_fence)) {
     open_fence(*c.last_fence, text);
   }
+  open_indented(text);
   markdown_ = markdown;
   converted_ = true;
   release_parser_room(text.size());
@@ -1281,8 +1289,128 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
       (!resume_.point || resume_.point.between_top_level_blocks()) && fence_is_open(text, *c.last_fence)) {
     open_fence(*c.last_fence, text);
   }
+  open_indented(text);
   markdown_ = markdown;
   release_parser_room(text.size() - std::min(read_from, text.size()));
+  return true;
+}
+
+namespace {
+
+// A line of an indented code block at the top level: the columns of its leading blanks, up to 4
+// (tab stops fall on 4, so none reaches past), where its code starts, and whether it is blank.
+struct IndentedLine {
+  std::size_t columns = 0, code = 0;
+  bool blank = true;
+};
+
+IndentedLine indented_line(std::string_view text, std::size_t at, std::size_t end) {
+  IndentedLine l;
+  std::size_t i = at;
+  for (; i < end && l.columns < 4 && (text[i] == ' ' || text[i] == '\t'); ++i) {
+    l.columns = text[i] == '\t' ? (l.columns / 4 + 1) * 4 : l.columns + 1;
+  }
+  l.code = i;
+  for (; i < end; ++i) {
+    if (text[i] != ' ' && text[i] != '\t') {
+      l.blank = false;
+      break;
+    }
+  }
+  return l;
+}
+
+}  // namespace
+
+void MarkdownConversion::open_indented(std::string_view text) {
+  open_indented_.reset();
+  if (!resume_.valid || (resume_.point && !resume_.point.between_top_level_blocks()) ||
+      markups_.size() != resume_.markup_ix + 2) {
+    return;
+  }
+  const RichTextMarkup last = markups_[markups_.size() - 2];
+  const auto* tag = std::get_if<RichTextTag>(&last);
+  const CodeBlockTag* block = tag ? tag->code_block() : nullptr;
+  // A fence's block has a language, if an empty one; one line's code is a range of the text.
+  if (!block || block->syntax_name || !block->text || resume_.utf8_ix >= text.size()) return;
+  // The block starts on the point's line, as its code.
+  const IndentedLine first = indented_line(text, resume_.utf8_ix, line_at(text, resume_.utf8_ix).first);
+  if (first.columns < 4 || first.blank || first.code > block->text_rich_text_range.start.utf8_ix + 1) return;
+  OpenIndented open;
+  open.tag = *block;
+  open.tag.text.reset();
+  open.consumed = open.code_end = resume_.utf8_ix;
+  open.shown = *block->text;
+  open_indented_ = std::move(open);
+}
+
+bool MarkdownConversion::grow_indented(const SharedString& markdown) {
+  OpenIndented& b = *open_indented_;
+  const std::string_view text = markdown.view();
+  // The code after the part taken: the lines taken now, then the last line's when it is code.
+  std::string add;
+  std::size_t taken = 0;  // of `add`, the lines taken now
+  std::size_t end = b.code_end;
+  for (std::size_t at = b.consumed; at < text.size();) {
+    const auto [line_end, next] = line_at(text, at);
+    const IndentedLine l = indented_line(text, at, line_end);
+    // A line that starts less deep ends the block: the parser reads what follows.
+    if (!l.blank && l.columns < 4) return false;
+    // The parser's text stands in for a NUL.
+    if (std::memchr(text.data() + l.code, '\0', line_end - l.code)) return false;
+    // A CR that ends the text may still be followed by its line feed: that line is read again.
+    const bool complete = next > line_end && !(next == text.size() && text[next - 1] == '\r');
+    const std::string_view code = text.substr(l.code, line_end - l.code);
+    if (!complete) {
+      // Blanks that end the text stay outside the block.
+      if (!l.blank) {
+        add += b.blanks;
+        add += code;
+        if (next > line_end) add += '\n';
+        end = next;
+      }
+      break;
+    }
+    if (l.blank) {
+      b.blanks += code;
+      b.blanks += '\n';
+    } else {
+      add += b.blanks;
+      b.blanks.clear();
+      add += code;
+      add += '\n';
+      taken = add.size();
+      b.code_end = end = next;
+    }
+    b.consumed = at = next;
+  }
+  // What was shown after the part taken is where the code goes on: appended in place.
+  const std::string_view shown_rest = b.shown.view().substr(std::min(b.committed, b.shown.size()));
+  if (add.size() >= shown_rest.size() && std::string_view(add).substr(0, shown_rest.size()) == shown_rest) {
+    b.shown.append(std::string_view(add).substr(shown_rest.size()));
+  } else {
+    std::string code(b.shown.view().substr(0, b.committed));
+    code += add;
+    b.shown = SharedString(code);
+  }
+  b.committed += taken;
+
+  const std::uint64_t r0 = b.tag.text_rich_text_range.start.rich_text_ix;
+  const std::uint64_t r_end = r0 + b.shown.size();
+  CodeBlockTag block = b.tag;
+  block.text_rich_text_range.end = {end, r_end};
+  block.text = b.shown;
+  // The block of the last delta, grown: its layout goes on.
+  const RichTextMarkup last = markups_[markups_.size() - 2];
+  if (const auto* tag = std::get_if<RichTextTag>(&last)) {
+    if (const CodeBlockTag* before = tag->code_block()) block.span_layout = before->span_layout;
+  }
+  std::vector<RichTextMarkup> tail;
+  tail.reserve(2);
+  tail.emplace_back(RichTextTag::new_code_block(std::move(block)));
+  tail.emplace_back(tag_end(RichTextTagKind::CodeBlock, {before_end(end), r_end}));
+  markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, {}, std::move(tail));
+  markdown_ = markdown;
   return true;
 }
 
@@ -1336,6 +1464,7 @@ void MarkdownConversion::abandon() {
   resume_ = {};
   top_ = {};
   open_fence_.reset();
+  open_indented_.reset();
   fence_line_ = SIZE_MAX;
   text_end_ = SIZE_MAX;
   line_scanned_ = 0;

@@ -43,6 +43,7 @@ std::vector<RichTextMarkup> markdown_to_rich_text_list(std::string_view markdown
 
 class MarkdownConversion {
  public:
+  // Fence: the code block ending the text grew (an open fence's, or an indented one's).
   // Text: the text ending the last paragraph or heading grew.
   enum class Kind : std::uint8_t { Unchanged, Full, Tail, Fence, Text };
 
@@ -82,6 +83,7 @@ class MarkdownConversion {
                      (text_end_ != SIZE_MAX && text_growth(markdown.view()) != SIZE_MAX))) {
       return markdown.size() - markdown_.size();
     }
+    if (extended && open_indented_) return markdown.size() - std::min(open_indented_->consumed, markdown.size());
     if (extended && resume_.valid) {
       return markdown.size() - std::min(resume_.read_from, markdown.size());
     }
@@ -174,6 +176,22 @@ class MarkdownConversion {
   static void fill_definitions(Resume& r, const xcommonmark::Definitions& all,
                                std::shared_ptr<const xcommonmark::Definitions>& all_shared);
   FenceStep convert_fence_tail(const SharedString& markdown);
+  // The last top-level block when it is an indented code block whose code is no range of the text
+  // (two lines or more): its lines are read once each as they come, and its code grows in place,
+  // instead of the block read again from its start at every delta. The point stays at its start.
+  struct OpenIndented {
+    CodeBlockTag tag;           // as the conversion made it: its start and its rich-text index
+    std::size_t consumed = 0;   // the start of the first line not taken yet
+    std::size_t code_end = 0;   // the end of the last code line taken, its line ending included
+    std::size_t committed = 0;  // the length of the code through that line
+    std::string blanks;         // the code of the blank lines taken after it
+    SharedString shown;         // the code shown last: the code taken, then the last line's
+  };
+  std::optional<OpenIndented> open_indented_;
+  // Takes the block ending the markups as the open indented one of `text`, when it is one.
+  void open_indented(std::string_view text);
+  // Grows it by what `markdown` adds; false when that ends the block or needs the parser.
+  bool grow_indented(const SharedString& markdown);
   // The open fence's block to the end of `text` when its code holds a CR: the code, its line
   // endings made line feeds, grown by the bytes the text added since the last call.
   void grow_fence_code(std::string_view text);

@@ -948,6 +948,16 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
        }},
       // Bytes that only lengthen the last text or an open fence's code.
       {"plain words alone", [] { return words_line(""); }},
+      {"an indented code block", [] {
+         std::string out = "Code:\n\n";
+         while (out.size() < 8000) out += "    int x = f(y) + 1;\n\n";
+         return out;
+       }},
+      {"a code block indented by tabs", [] {
+         std::string out = "Code:\n\n";
+         while (out.size() < 8000) out += "\tint x = f(y) + 1;\n\t\tg();\n";
+         return out;
+       }},
       {"an open fence", [] {
          std::string out = "Code:\n\n```c\n";
          while (out.size() < 8000) out += "  int x = f(y) + 1;\n";
@@ -1117,6 +1127,38 @@ TEST(MarkdownConversion, ARunOfOpenersKeepsAPointThatTheirCloserUndoes) {
       {"delimiters left open, then their closers", "Intro " + repeated("*a **b ***c", 150) + " d** e* f"},
   };
   expect_resumed_streams(cases, {1u, 7u, 16u});
+}
+
+// An indented code block that ends the text grows by its lines as they come: its code is each
+// line past its first four columns (a tab stop among them), the blank lines inside it and not
+// those after it, line endings made line feeds; a line that starts less deep ends it.
+TEST(MarkdownConversion, AnIndentedCodeBlockGrowsByItsLines) {
+  struct Case {
+    const char* name;
+    std::string markdown;
+    bool grows;  // whether some delta grows the block in place
+  };
+  const Case cases[] = {
+      {"lines indented by spaces and tabs", "Intro\n\n    a\n\t b\n  \t c\n   \td\n \t\te\n    f  \n", true},
+      {"blank lines inside it and after it", "    a\n\n      \n  \n \t  \n    b\n\n\n  \n    c\n   ", true},
+      {"a last line of blanks that becomes code", "    a\n    b\n        \n    c\n     ", true},
+      {"CR LF and CR line endings", "    a\r\n    b\r\n\r\n    c\r    d\r\n  \r    e\r", true},
+      // The parser's text stands in for it: read by the parser.
+      {"a NUL in its code", std::string("    a\n    b\0c\n    d\n", 19), false},
+      {"a line less deep that ends it", "    a\n    b\n    c\n   d\ne\n", true},
+      {"a heading after it, then another block", "    a\n    b\n    c\n# h\n\n    d\n    e\n\n    f\n", true},
+      {"lines that would open blocks elsewhere", "    a\n    ```\n    # b\n    - c\n    > d\n    <div>\n", true},
+      // Inside a container the block's lines are the container's too: read by the parser.
+      {"a block inside a list item", "- x\n\n      a\n      b\n\n      c\n- y\n", false},
+      {"a block inside a quote", "> x\n>\n>     a\n>     b\n>     c\n", false},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t step : {1u, 3u, 7u}) {
+      const std::string name = std::string(c.name) + ", step " + std::to_string(step);
+      const auto kinds = stream(c.markdown, [step] { return step; }, name);
+      EXPECT_EQ(count(kinds, K::Fence) > 0, c.grows) << name;
+    }
+  }
 }
 
 // A point inside an HTML block lies at the start of its last line: a later line only adds to the
