@@ -832,11 +832,14 @@ std::string html_lines(std::string opener, const std::string& box) {
   return opener;
 }
 
-// `prefix`, then plain words on one line to some 8 KB.
-std::string words_line(std::string prefix) {
-  while (prefix.size() < 8000) prefix += "plain words without any markup ";
+// `prefix`, then `piece` again and again to some 8 KB.
+std::string filled(std::string prefix, std::string_view piece) {
+  while (prefix.size() < 8000) prefix += piece;
   return prefix;
 }
+
+// `prefix`, then plain words on one line to some 8 KB.
+std::string words_line(std::string prefix) { return filled(std::move(prefix), "plain words without any markup "); }
 
 // What a delta makes the conversion read, as work_for tells a caller that moves large conversions
 // off the frame: the bytes after the last point, a place inside a long paragraph's content too,
@@ -859,31 +862,12 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
       {"a paragraph after an ordered list in a quote", [] { return links_line("> 1. a\n>\n> "); }},
       {"an item's paragraph after its nested list", [] { return links_line("- a\n  - b\n\n  "); }},
       // Places after a span's closing run, a dash, an ellipsis, an entity or an escape.
-      {"a paragraph of emphasis on one line",
-       [] {
-         std::string out;
-         while (out.size() < 8000) out += "some *words* and **more** of ~~them~~ ";
-         return out;
-       }},
+      {"a paragraph of emphasis on one line", [] { return filled("", "some *words* and **more** of ~~them~~ "); }},
       {"a paragraph of punctuation and entities on one line",
-       [] {
-         std::string out;
-         while (out.size() < 8000) out += "it -- goes... on &amp; on \\* ";
-         return out;
-       }},
-      {"a paragraph of emphasis and code over many lines",
-       [] {
-         std::string out;
-         while (out.size() < 8000) out += "some *words* and `code` here\n";
-         return out;
-       }},
+       [] { return filled("", "it -- goes... on &amp; on \\* "); }},
+      {"a paragraph of emphasis and code over many lines", [] { return filled("", "some *words* and `code` here\n"); }},
       // A place inside a run of plain words.
-      {"a paragraph of plain words on one line",
-       [] {
-         std::string out;
-         while (out.size() < 8000) out += "plain words; without any markup ";
-         return out;
-       }},
+      {"a paragraph of plain words on one line", [] { return filled("", "plain words; without any markup "); }},
       // Places after an opener that a later byte may still close, none of which comes.
       {"links after an open bracket", [] { return links_line("Words [ then "); }},
       {"links after an open image's bracket", [] { return links_line("Words ![ then "); }},
@@ -892,17 +876,9 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
       {"links after an open display math run", [] { return links_line("Then $$ x "); }},
       {"links after an open tag", [] { return links_line("Then <span class "); }},
       // A destination that a byte already there rules out: the parentheses after it close nothing.
-      {"parentheses after a link's broken destination", [] {
-         std::string out = "See [a](b(c d, then ";
-         while (out.size() < 8000) out += "x (y) z ";
-         return out;
-       }},
+      {"parentheses after a link's broken destination", [] { return filled("See [a](b(c d, then ", "x (y) z "); }},
       // A "<" that no later byte can make a tag: the arrows after it close nothing.
-      {"arrows after a comparison", [] {
-         std::string out = "Then a<b, so ";
-         while (out.size() < 8000) out += "x -> y and ";
-         return out;
-       }},
+      {"arrows after a comparison", [] { return filled("Then a<b, so ", "x -> y and "); }},
       // Runs of bytes that read as plain text once a byte follows them, with no plain byte
       // between them: a place at each.
       {"exclamation marks", [] { return "Wow" + std::string(8000, '!'); }},
@@ -911,58 +887,26 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
       {"ampersands", [] { return "So" + std::string(8000, '&'); }},
       {"apostrophes", [] { return "So" + std::string(8000, '\''); }},
       {"double quotes", [] { return "So" + std::string(8000, '"'); }},
-      {"every kind of such byte", [] {
-         std::string out = "So";
-         while (out.size() < 8000) out += "!]<&'\"~~~$$$.!-";
-         return out;
-       }},
+      {"every kind of such byte", [] { return filled("So", "!]<&'\"~~~$$$.!-"); }},
       // Openers that keep coming, none of which a closer ends.
       {"opening brackets", [] { return "So " + std::string(8000, '['); }},
-      {"image openers", [] {
-         std::string out = "So ";
-         while (out.size() < 8000) out += "![";
-         return out;
-       }},
-      {"bracket pairs that make no link", [] {
-         std::string out = "So ";
-         while (out.size() < 8000) out += "[a]";
-         return out;
-       }},
+      {"image openers", [] { return filled("So ", "!["); }},
+      {"bracket pairs that make no link", [] { return filled("So ", "[a]"); }},
       // Items whose next number, cut off by a delta, reads as a lazy line of the item before.
       {"an ordered list", [] {
          std::string out;
          for (int i = 1; out.size() < 8000; ++i) out += std::to_string(i) + ". item\n";
          return out;
        }},
-      {"an ordered list of ones", [] {
-         std::string out;
-         while (out.size() < 8000) out += "1. x\n";
-         return out;
-       }},
+      {"an ordered list of ones", [] { return filled("", "1. x\n"); }},
       // A text the address finder would search again from its start (the Debug build counts it).
       {"colons", [] { return "So" + std::string(8000, ':'); }},
-      {"addresses on one line", [] {
-         std::string out = "See";
-         while (out.size() < 8000) out += " http://a.b/c x@y.z www.e.f";
-         return out;
-       }},
+      {"addresses on one line", [] { return filled("See", " http://a.b/c x@y.z www.e.f"); }},
       // Bytes that only lengthen the last text or an open fence's code.
       {"plain words alone", [] { return words_line(""); }},
-      {"an indented code block", [] {
-         std::string out = "Code:\n\n";
-         while (out.size() < 8000) out += "    int x = f(y) + 1;\n\n";
-         return out;
-       }},
-      {"a code block indented by tabs", [] {
-         std::string out = "Code:\n\n";
-         while (out.size() < 8000) out += "\tint x = f(y) + 1;\n\t\tg();\n";
-         return out;
-       }},
-      {"an open fence", [] {
-         std::string out = "Code:\n\n```c\n";
-         while (out.size() < 8000) out += "  int x = f(y) + 1;\n";
-         return out;
-       }},
+      {"an indented code block", [] { return filled("Code:\n\n", "    int x = f(y) + 1;\n\n"); }},
+      {"a code block indented by tabs", [] { return filled("Code:\n\n", "\tint x = f(y) + 1;\n\t\tg();\n"); }},
+      {"an open fence", [] { return filled("Code:\n\n```c\n", "  int x = f(y) + 1;\n"); }},
       {"words after a link's open destination", [] { return words_line("See [a](<b and then "); }},
       {"words after a link's finished destination", [] { return words_line("See [a](b c and then "); }},
       // Lines of an HTML block, which only its end condition or a blank line ends.
@@ -971,16 +915,8 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
       {"an HTML block that a blank line ends", [] { return html_lines("<div>\n", ""); }},
       {"an HTML block in a quote", [] { return html_lines("> <pre>\n", "> "); }},
       {"an HTML block in a list item", [] { return html_lines("- <div>\n", "  "); }},
-      {"a table", [] {
-         std::string out = "| a | b |\n|---|---|\n";
-         while (out.size() < 8000) out += "| *x* | `y` |\n";
-         return out;
-       }},
-      {"a quote", [] {
-         std::string out;
-         while (out.size() < 8000) out += "> quoted **words**\n";
-         return out;
-       }},
+      {"a table", [] { return filled("| a | b |\n|---|---|\n", "| *x* | `y` |\n"); }},
+      {"a quote", [] { return filled("", "> quoted **words**\n"); }},
       // A place after the closed cells of a row longer than the bound.
       {"a table of long rows", [] {
          std::string out = "|";
