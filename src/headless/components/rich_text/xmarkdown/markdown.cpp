@@ -1289,7 +1289,8 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
       (!resume_.point || resume_.point.between_top_level_blocks()) && fence_is_open(text, *c.last_fence)) {
     open_fence(*c.last_fence, text);
   }
-  open_indented(text);
+  // Any open one was left behind by convert_other before this conversion ran.
+  if (resume_.converter.depth == 0) [[unlikely]] open_indented(text);
   markdown_ = markdown;
   release_parser_room(text.size() - std::min(read_from, text.size()));
   return true;
@@ -1324,7 +1325,8 @@ IndentedLine indented_line(std::string_view text, std::size_t at, std::size_t en
 
 void MarkdownConversion::open_indented(std::string_view text) {
   open_indented_.reset();
-  if (!resume_.valid || (resume_.point && !resume_.point.between_top_level_blocks()) ||
+  // Most points lie inside a block: nothing to look at.
+  if (!resume_.valid || resume_.converter.depth != 0 || (resume_.point && !resume_.point.between_top_level_blocks()) ||
       markups_.size() != resume_.markup_ix + 2) {
     return;
   }

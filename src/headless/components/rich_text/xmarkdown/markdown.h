@@ -187,11 +187,11 @@ class MarkdownConversion {
     std::string blanks;         // the code of the blank lines taken after it
     SharedString shown;         // the code shown last: the code taken, then the last line's
   };
-  std::optional<OpenIndented> open_indented_;
   // Takes the block ending the markups as the open indented one of `text`, when it is one.
-  void open_indented(std::string_view text);
+  // Out of the way of a delta's common path, as the block is rare.
+  [[gnu::cold]] void open_indented(std::string_view text);
   // Grows it by what `markdown` adds; false when that ends the block or needs the parser.
-  bool grow_indented(const SharedString& markdown);
+  [[gnu::cold]] bool grow_indented(const SharedString& markdown);
   // The open fence's block to the end of `text` when its code holds a CR: the code, its line
   // endings made line feeds, grown by the bytes the text added since the last call.
   void grow_fence_code(std::string_view text);
@@ -308,6 +308,8 @@ class MarkdownConversion {
   static constexpr std::size_t kParserRoomBytes = 16 << 10;
   void release_parser_room(std::size_t read);
   std::atomic<bool> stopped_{false};
+  // Last, away from what a delta of another block reads.
+  std::optional<OpenIndented> open_indented_;
   bool stopped() const noexcept { return stopped_.load(std::memory_order_relaxed); }
   void abandon();
   // Out of line, so that a delta's common path through convert_from stays on few code lines: a
