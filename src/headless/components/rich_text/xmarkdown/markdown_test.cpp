@@ -1240,15 +1240,16 @@ const CodeBlockTag* last_code_block(const std::vector<RichTextMarkup>& markups) 
   return nullptr;
 }
 
-// Fences streamed a byte at a time, grown in place and as copies, until they close and text
-// follows: every list handed out, kept to the end, equals the conversion of its own text (the
-// markups of an open fence are shared from delta to delta, each list knowing its own end), and
-// while a fence at the top level grows, each delta's code block keeps the layout of the one before.
-TEST(MarkdownConversion, FencesGrownByteByByteShareTheirBlockAndKeepEveryListAsItWas) {
+// Fences and indented code blocks streamed a byte at a time, grown in place and as copies, until
+// they end and text follows: every list handed out, kept to the end, equals the conversion of its
+// own text (the markups of an open block are shared from delta to delta, each list knowing its
+// own end), and while a block at the top level grows, each delta's code block keeps the layout of
+// the one before.
+TEST(MarkdownConversion, CodeBlocksGrownByteByByteShareTheirBlockAndKeepEveryListAsItWas) {
   struct Case {
     const char* name;
     const char* markdown;
-    bool grows_in_place;  // a fence at the top level
+    bool grows_in_place;  // a block at the top level
   };
   const Case cases[] = {
       {"backticks, an info string, a blank line and a shorter run inside",
@@ -1260,6 +1261,11 @@ TEST(MarkdownConversion, FencesGrownByteByByteShareTheirBlockAndKeepEveryListAsI
       {"carriage returns in a fence of line feeds", "```\ncode\r\nmore\rend\n\n```\nafter\n", true},
       {"an indented fence in a list item", "- item\n\n  ```py\n  code\n   more\n  ```\n- next\n", false},
       {"a fence in a block quote", "> ```\n> quoted\n> more\n> ```\n\nafter\n", false},
+      // Its code is each line past four columns: the parser's, never a range of the text.
+      {"an indented block of spaces and tabs, blank lines inside and after",
+       "Intro\n\n    a\n\t b\n\n      \n   \tc\n    d\n\n\nafter\n", true},
+      {"an indented block of CR LF lines", "    a\r\n    b\r\n\r\n    c\r\nafter\r\n", true},
+      {"an indented block in a list item", "- item\n\n      a\n      b\n- next\n", false},
   };
   for (const Case& c : cases) {
     for (Feed feed : {Feed::InPlace, Feed::Copies}) {
