@@ -333,27 +333,25 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
   // With a bracket open, the closers are not matched early (a link may yet form around them), so
   // only a place where no delimiter may open is safe; the bracket is carried as open.
   const std::size_t first_place = i;
-  // Whether the last place of this parse lies far back (asked only where openers are left).
-  auto far_back = [&](std::size_t at) {
-    const std::size_t last_place = safe == SIZE_MAX ? first_place : safe;
-    return at >= last_place && at - last_place >= kFarPlace;
-  };
   auto candidate = [&](std::size_t at) __attribute__((noinline)) {
     if (!track || poisoned || at >= n || at >= lazy_from) return;
+    const std::size_t last_place = safe == SIZE_MAX ? first_place : safe;
+    const bool far = at >= last_place && at - last_place >= kFarPlace;
     if ((newest_open | sc.brackets.size()) != 0) [[unlikely]] {
       const std::size_t newest = std::max(newest_open, sc.brackets.empty() ? 0 : sc.brackets.back().pos + 1);
-      if (at - (newest - 1) < kSettledOpener && !far_back(at)) return;
+      if (at - (newest - 1) < kSettledOpener && !far) return;
     }
     // Many delimiters left open are matched only where the last place lies far back: each match
     // walks them all.
-    if (sc.open_delims != 0 && sc.unsettled && sc.brackets.empty() && (sc.live_delims <= 64 || far_back(at))) {
+    const bool few = sc.live_delims <= 64;
+    if (sc.open_delims != 0 && sc.unsettled && (few || far) && sc.brackets.empty()) {
       process_emphasis(kNone, true);
       sc.unsettled = false;
     }
     if (sc.open_delims == 0) {
       safe = at;
       safe_open = open_before | (sc.brackets.empty() ? 0 : kOpenBracket);
-    } else if (sc.brackets.empty() && !sc.unsettled && (sc.live_delims <= 64 || far_back(at))) [[unlikely]] {
+    } else if (sc.brackets.empty() && !sc.unsettled && (few || far)) [[unlikely]] {
       // Openers left unmatched once the closers so far are: a place some way after the newest of
       // them, which a later closer of their kind fails.
       std::uint64_t kinds = 0;
@@ -364,7 +362,7 @@ void Parser::Impl::parse_inlines(std::uint32_t node) {
         kinds |= std::uint64_t{1} << (kOpenDelimiterShift + char_index(x.c));
         newest = std::max(newest, inlines[x.node].start);
       }
-      if (at - newest >= kSettledOpener || far_back(at)) {
+      if (at - newest >= kSettledOpener || far) {
         safe = at;
         safe_open = open_before | kinds;
       }
