@@ -127,7 +127,8 @@ TEST(RichTextWindow, AnEmptyReplyUnderThePointerThenItsStreamDraw) {
 // kept in the line cache through the redraws and shaped only as they change, its highlights
 // extended delta by delta, their spans grown in place), draws the very pixels of the final text
 // drawn at once in a window of its own: a tail that re-colours earlier lines (a block comment
-// closed late) or wraps a long line leaves nothing stale.
+// closed late) or wraps a long line leaves nothing stale. The same for an indented block, whose
+// code (each line past its indent) grows in place too.
 TEST(RichTextWindow, ACodeBlockStreamedDeltaByDeltaDrawsAsTheFinalTextAtOnce) {
   zazi::WindowTestApp w;
   w.t.update([](zazi::App& app) {
@@ -156,46 +157,63 @@ TEST(RichTextWindow, ACodeBlockStreamedDeltaByDeltaDrawsAsTheFinalTextAtOnce) {
         },
         kWidth, kHeight);
   };
-  const std::string code =
-      "Before the code.\n\n```rust\n/* a comment\nthat closes late */\nfn main() {\n    let s = \"a string\";\n"
-      "    let long = \"a line long enough to wrap in the narrow window, twice over, at least\";\n"
-      "    if s.len() > 2 { println!(\"{s}\"); }\n}\n\n// the end\n```\n\nAfter the code.\n";
+  struct Case {
+    const char* name;
+    std::string code;
+    const char* first, *last;  // the block's lines from the first to the last's start
+  };
+  const Case cases[] = {
+      {"a fence",
+       "Before the code.\n\n```rust\n/* a comment\nthat closes late */\nfn main() {\n    let s = \"a string\";\n"
+       "    let long = \"a line long enough to wrap in the narrow window, twice over, at least\";\n"
+       "    if s.len() > 2 { println!(\"{s}\"); }\n}\n\n// the end\n```\n\nAfter the code.\n",
+       "fn main", "```\n\nAfter"},
+      {"an indented block",
+       "Before the code.\n\n    fn main() {\n        let s = \"a string\";\n"
+       "\tlet long = \"a line long enough to wrap in the narrow window, twice over, at least\";\n\n"
+       "        if s.len() > 2 { println!(\"{s}\"); }\n    }\n      \n    // the end\n\nAfter the code.\n",
+       "let s", "    // the end"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& code = c.code;
 
-  std::optional<zazi::Entity<test::TestRichText>> streamed;
-  const zazi::AnyWindowHandle handle = open(streamed, "");
-  zazi::HeadlessWindowControl& stream_control = w.windows.last();
-  stream_control.request_frame();
-  auto shaped = [&] { return lines_shaped(w, handle); };
-  // Inside the fence, past its first lines, a delta shapes the lines it wrote and no other.
-  const std::size_t fence_open = code.find("fn main"), fence_close = code.find("```\n\nAfter");
-  std::size_t most_shaped_in_the_fence = 0;
-  for (std::size_t end = 5;; end += 5) {
-    const SharedString grown(std::string_view(code).substr(0, std::min(end, code.size())));
-    set_reply(w, *streamed, grown);
-    const std::size_t before = shaped();
+    std::optional<zazi::Entity<test::TestRichText>> streamed;
+    const zazi::AnyWindowHandle handle = open(streamed, "");
+    zazi::HeadlessWindowControl& stream_control = w.windows.last();
     stream_control.request_frame();
-    if (end > fence_open && end < fence_close) {
-      most_shaped_in_the_fence = std::max(most_shaped_in_the_fence, shaped() - before);
+    auto shaped = [&] { return lines_shaped(w, handle); };
+    // Inside the block, past its first lines, a delta shapes the lines it wrote and no other.
+    const std::size_t block_open = code.find(c.first), block_close = code.find(c.last);
+    std::size_t most_shaped_in_the_block = 0;
+    for (std::size_t end = 5;; end += 5) {
+      const SharedString grown(std::string_view(code).substr(0, std::min(end, code.size())));
+      set_reply(w, *streamed, grown);
+      const std::size_t before = shaped();
+      stream_control.request_frame();
+      if (end > block_open && end < block_close) {
+        most_shaped_in_the_block = std::max(most_shaped_in_the_block, shaped() - before);
+      }
+      w.update_window(handle, [](zazi::Window& window, zazi::App&) { window.refresh(); });
+      stream_control.request_frame();
+      if (end >= code.size()) break;
     }
-    w.update_window(handle, [](zazi::Window& window, zazi::App&) { window.refresh(); });
-    stream_control.request_frame();
-    if (end >= code.size()) break;
-  }
-  EXPECT_GE(most_shaped_in_the_fence, 1u);
-  EXPECT_LE(most_shaped_in_the_fence, 2u) << "the line written and the one begun after it";
-  ASSERT_FALSE(stream_control.last_draw_error().has_value());
-  auto streamed_frame = stream_control.read_frame();
-  ASSERT_TRUE(streamed_frame) << streamed_frame.error().debug_text();
+    EXPECT_GE(most_shaped_in_the_block, 1u);
+    EXPECT_LE(most_shaped_in_the_block, 2u) << "the line written and the one begun after it";
+    ASSERT_FALSE(stream_control.last_draw_error().has_value());
+    auto streamed_frame = stream_control.read_frame();
+    ASSERT_TRUE(streamed_frame) << streamed_frame.error().debug_text();
 
-  std::optional<zazi::Entity<test::TestRichText>> fresh;
-  open(fresh, code);
-  zazi::HeadlessWindowControl& fresh_control = w.windows.last();
-  fresh_control.request_frame();
-  auto fresh_frame = fresh_control.read_frame();
-  ASSERT_TRUE(fresh_frame) << fresh_frame.error().debug_text();
-  const zazi::ImageDifference d = zazi::compare_images(*streamed_frame, *fresh_frame, 0);
-  EXPECT_TRUE(d.same_size);
-  EXPECT_EQ(d.pixels_over_tolerance, 0u) << "largest channel difference " << d.max_channel_difference;
+    std::optional<zazi::Entity<test::TestRichText>> fresh;
+    open(fresh, code);
+    zazi::HeadlessWindowControl& fresh_control = w.windows.last();
+    fresh_control.request_frame();
+    auto fresh_frame = fresh_control.read_frame();
+    ASSERT_TRUE(fresh_frame) << fresh_frame.error().debug_text();
+    const zazi::ImageDifference d = zazi::compare_images(*streamed_frame, *fresh_frame, 0);
+    EXPECT_TRUE(d.same_size);
+    EXPECT_EQ(d.pixels_over_tolerance, 0u) << "largest channel difference " << d.max_channel_difference;
+  }
 }
 
 // A reply streamed in with idle frames between its deltas: the blocks before the last keep their
