@@ -1090,19 +1090,24 @@ void MarkdownConversion::end_in_open_fence(std::string_view text, std::uint64_t 
     block.text_rich_text_range = {{from, r0}, {text.size(), r0 + len}};
     block.text = std::move(code);
   }
+  end_in_code_block(std::move(block), {text.size() - 1, r0 + len});
+}
+
+void MarkdownConversion::end_in_code_block(CodeBlockTag block, RichTextIx end) {
   if (block.text && markups_.size() >= 2) {
     // The block of the last delta, grown: its layout goes on, as a block grown in place keeps it.
     const RichTextMarkup last = markups_[markups_.size() - 2];
     const auto* tag = std::get_if<RichTextTag>(&last);
     const CodeBlockTag* before = tag ? tag->code_block() : nullptr;
-    if (before && before->rich_text_ix == block.rich_text_ix && before->text_rich_text_range.start.utf8_ix == from) {
+    if (before && before->rich_text_ix == block.rich_text_ix &&
+        before->text_rich_text_range.start.utf8_ix == block.text_rich_text_range.start.utf8_ix) {
       block.span_layout = before->span_layout;
     }
   }
   std::vector<RichTextMarkup> tail;
   tail.reserve(2);
   tail.emplace_back(RichTextTag::new_code_block(std::move(block)));
-  tail.emplace_back(tag_end(RichTextTagKind::CodeBlock, {text.size() - 1, r0 + len}));
+  tail.emplace_back(tag_end(RichTextTagKind::CodeBlock, end));
   markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, {}, std::move(tail));
 }
 
@@ -1402,16 +1407,7 @@ bool MarkdownConversion::grow_indented(const SharedString& markdown) {
   CodeBlockTag block = b.tag;
   block.text_rich_text_range.end = {end, r_end};
   block.text = b.shown;
-  // The block of the last delta, grown: its layout goes on.
-  const RichTextMarkup last = markups_[markups_.size() - 2];
-  if (const auto* tag = std::get_if<RichTextTag>(&last)) {
-    if (const CodeBlockTag* before = tag->code_block()) block.span_layout = before->span_layout;
-  }
-  std::vector<RichTextMarkup> tail;
-  tail.reserve(2);
-  tail.emplace_back(RichTextTag::new_code_block(std::move(block)));
-  tail.emplace_back(tag_end(RichTextTagKind::CodeBlock, {before_end(end), r_end}));
-  markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, {}, std::move(tail));
+  end_in_code_block(std::move(block), {before_end(end), r_end});
   markdown_ = markdown;
   return true;
 }

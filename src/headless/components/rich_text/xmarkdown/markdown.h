@@ -198,6 +198,9 @@ class MarkdownConversion {
   // The open fence's block to the end of `text`: `len` bytes of rich text, `code` when it is no
   // range of the text (then the last delta's block, if it is this one, lends its layout).
   void end_in_open_fence(std::string_view text, std::uint64_t len, std::optional<SharedString> code);
+  // Ends the markups in `block`, the last point's code block, with its end at `end`; grown from
+  // the last delta's block, it keeps that block's layout.
+  void end_in_code_block(CodeBlockTag block, RichTextIx end);
   // Ends the open fence's block at its closing line [close_start, close_end) and resumes after it.
   void close_fence(std::size_t close_start, std::size_t close_end);
   bool convert_tail(const SharedString& markdown);
