@@ -1339,7 +1339,7 @@ void Parser::Impl::capture(std::size_t at) {
   for (std::size_t k = 1; k < open.size(); ++k) {
     const Block t = nodes[open[k]].type;
     const bool tip = k + 1 == open.size();
-    if (t == Block::BlockQuote || t == Block::List || t == Block::Item) continue;
+    if (t == Block::BlockQuote || t == Block::List || t == Block::Item || t == Block::FootnoteDefinition) continue;
     // An HTML block's lines are read one by one: a later line only adds to it or ends it.
     if (tip && (t == Block::Paragraph || t == Block::Table || t == Block::HtmlBlock)) continue;
     return;
@@ -1374,7 +1374,9 @@ void Parser::Impl::capture(std::size_t at) {
       x.prior_last_type = nodes[x.last_child].type;
       // A container ends where its last child does; a resumed parse no longer has the children
       // before the point (a lazy line may have taken a paragraph past the container's own end).
-      if (x.type == Block::BlockQuote || x.type == Block::Item) x.end = std::max(x.end, nodes[x.last_child].end);
+      if (x.type == Block::BlockQuote || x.type == Block::Item || x.type == Block::FootnoteDefinition) {
+        x.end = std::max(x.end, nodes[x.last_child].end);
+      }
     }
     // The original's place in this parse, to tell its events apart.
     x.tag = n;
@@ -1386,7 +1388,8 @@ void Parser::Impl::capture(std::size_t at) {
     r.paragraph = tip;
     r.paragraph_lines = t.line_count;
     r.paragraph_line = lines[t.first_line + t.line_count - 1];
-    if (may_define(text, lines[t.first_line].start)) r.paragraph = kNone;  // stays Invalid
+    // A paragraph resumed at a point starts before its first line here, and held no definition.
+    if (!t.context && may_define(text, lines[t.first_line].start)) r.paragraph = kNone;  // stays Invalid
     r.kind = ResumeState::Kind::Invalid;  // settled once the line is read
   } else if (t.type == Block::Table) {
     r.table = tip;
@@ -1586,7 +1589,7 @@ bool Parser::Impl::may_become_delimiter_row(const Line& line) const {
 
 void Parser::Impl::choose_inline_point(std::size_t b, std::uint64_t open) {
   const Node& p = nodes[track_leaf];
-  if (p.type != Block::Paragraph || p.moved || may_define(text, lines[p.first_line].start)) return;
+  if (p.type != Block::Paragraph || p.moved || (!p.context && may_define(text, lines[p.first_line].start))) return;
   // A place on a last line that may still become a delimiter row: the line before it would be a
   // table's head, and the paragraph would end before it.
   const Line& last = lines[p.first_line + p.line_count - 1];

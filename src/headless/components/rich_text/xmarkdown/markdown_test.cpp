@@ -899,6 +899,15 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
          return out;
        }},
       {"an ordered list of ones", [] { return filled("", "1. x\n"); }},
+      // Footnote definitions can not interrupt a paragraph: each next one is a lazy line of the
+      // first one's, which the text's end may cut as "[^" (a reference still arriving).
+      {"footnote definitions, one a line", [] {
+         std::string out;
+         for (int i = 1; out.size() < 8000; ++i) out += "[^" + std::to_string(i) + "]: note number " + std::to_string(i) + "\n";
+         return out;
+       }},
+      {"lines that start as a footnote definition would", [] { return filled("So\n", "[^1]: not a definition\n"); }},
+      {"a footnote definition of many lines", [] { return filled("[^1]: note\n", "    more of the *note*\n\n"); }},
       // A text the address finder would search again from its start (the Debug build counts it).
       {"colons", [] { return "So" + std::string(8000, ':'); }},
       {"addresses on one line", [] { return filled("See", " http://a.b/c x@y.z www.e.f"); }},
@@ -993,6 +1002,22 @@ TEST(MarkdownConversion, APlaceAfterAByteReadAsPlainTextResumesWhereTheWholeText
       {"colons, then a scheme cut by the deltas", "So ::::::::::::::::::::::::::::::://a.b ::"},
   };
   expect_resumed_streams(cases, {1u, 2u, 5u});
+}
+
+// A point inside a footnote definition, or in a paragraph resumed at a line that starts as a
+// definition would, goes on where one conversion reads the same: the lines after it may continue
+// the definition, end it, open blocks inside it or lazily continue its paragraph.
+TEST(MarkdownConversion, APointInsideAFootnoteDefinitionResumesWhereTheWholeTextReadsTheSame) {
+  const NamedMarkdown cases[] = {
+      {"definitions one a line", "[^1]: one\n[^2]: two [^1]\n[^3]: three\n\nafter [^2] them\n"},
+      {"a definition of indented lines and blocks",
+       "[^n]: first\n    second line\n\n    - an item\n    - another\n\n    > a quote\n\n        code\nlazy\n\nout\n"},
+      {"definitions in a list and a quote", "- [^1]: in an item\n  more\n- next\n> [^2]: quoted\n> more\nlazy\n"},
+      {"a paragraph whose lines start as definitions", "So\n[^1]: not one\n[a]: /not/one\n[b]:\n===\n\n[a]: /u\n"},
+      {"a definition that a later line underlines or makes a table", "[^1]: note\n---\n\n[^2]: a | b\n--- | ---\n"},
+      {"link definitions inside one", "[^1]: see [a]\n\n    [a]: /u 'title'\n\n[a]\n"},
+  };
+  expect_resumed_streams(cases, {1u, 3u, 7u});
 }
 
 // The unfinished last line of a paragraph that it continues lazily may still become a block of its
