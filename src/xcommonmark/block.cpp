@@ -207,11 +207,18 @@ void Parser::Impl::close_block(std::uint32_t n) {
     case Block::List:
       close_list(n);
       break;
-    case Block::DefinitionList:
-      // A list closed once may be reopened by a later term, and turn loose then.
-      for (std::uint32_t c = x.first_child; c != kNone; c = nodes[c].next) {
+    case Block::DefinitionList: {
+      // A list closed once may be reopened by a later term, and turn loose then. The definitions
+      // an earlier close settled are walked again only then: a list that each term reopens would
+      // walk all of them at each.
+      std::uint32_t c = x.number != 0 && x.settled_loose == x.loose ? nodes[x.number - 1].next : x.first_child;
+      for (; c != kNone; c = nodes[c].next) {
         if (nodes[c].type == Block::DefinitionListDefinition) hide_paragraphs(c, !x.loose);
+        x.number = c + 1;
+        xstd::count_work();
       }
+      x.settled_loose = x.loose;
+    }
       [[fallthrough]];
     case Block::BlockQuote:
     case Block::Item:
@@ -1339,7 +1346,10 @@ void Parser::Impl::capture(std::size_t at) {
   for (std::size_t k = 1; k < open.size(); ++k) {
     const Block t = nodes[open[k]].type;
     const bool tip = k + 1 == open.size();
-    if (t == Block::BlockQuote || t == Block::List || t == Block::Item || t == Block::FootnoteDefinition) continue;
+    if (t == Block::BlockQuote || t == Block::List || t == Block::Item || t == Block::FootnoteDefinition ||
+        t == Block::DefinitionList || t == Block::DefinitionListDefinition) {
+      continue;
+    }
     // An HTML block's lines are read one by one: a later line only adds to it or ends it.
     if (tip && (t == Block::Paragraph || t == Block::Table || t == Block::HtmlBlock)) continue;
     return;
@@ -1374,7 +1384,8 @@ void Parser::Impl::capture(std::size_t at) {
       x.prior_last_type = nodes[x.last_child].type;
       // A container ends where its last child does; a resumed parse no longer has the children
       // before the point (a lazy line may have taken a paragraph past the container's own end).
-      if (x.type == Block::BlockQuote || x.type == Block::Item || x.type == Block::FootnoteDefinition) {
+      if (x.type == Block::BlockQuote || x.type == Block::Item || x.type == Block::FootnoteDefinition ||
+          x.type == Block::DefinitionList || x.type == Block::DefinitionListDefinition) {
         x.end = std::max(x.end, nodes[x.last_child].end);
       }
     }
@@ -1434,6 +1445,10 @@ void Parser::Impl::settle_capture(ResumeState& r, bool complete) {
 }
 
 namespace {
+
+// Whether a block's looseness hides its items' paragraphs: the events before a point show it as
+// it was there, which a later line may change.
+bool shows_looseness(Block t) { return t == Block::List || t == Block::DefinitionList; }
 
 // What the events of a block that a point's line opened show that later lines may change.
 std::uint8_t shown(const Node& x) {
@@ -1518,7 +1533,7 @@ void Parser::Impl::choose_points() {
     auto out = new_point(r);
     // The lists as the events before the point show them.
     for (Node& x : out->chain) {
-      if (x.type == Block::List) x.shown_loose = nodes[x.tag].loose;
+      if (shows_looseness(x.type)) x.shown_loose = nodes[x.tag].loose;
     }
     return out;
   };
@@ -1538,7 +1553,7 @@ void Parser::Impl::choose_points() {
       deep_from_ring = ring_count - 1 - k;
       deep_point = take_point(r);
       for (Node& x : deep_point->chain) {
-        if (x.type == Block::List) x.shown_loose = nodes[x.tag].loose;
+        if (shows_looseness(x.type)) x.shown_loose = nodes[x.tag].loose;
       }
       break;
     }
@@ -1648,7 +1663,7 @@ void Parser::Impl::choose_inline_point(std::size_t b, std::uint64_t open) {
       out->opened_shown.clear();
     }
     for (Node& x : out->chain) {
-      if (x.type == Block::List) x.shown_loose = nodes[x.tag].loose;
+      if (shows_looseness(x.type)) x.shown_loose = nodes[x.tag].loose;
     }
     out->inline_from = b;
     out->inline_open = open;
@@ -1710,6 +1725,8 @@ void Parser::Impl::build_context() {
     if (x.type == Block::Paragraph) {
       lines.push_back(r.paragraph_line);
       x.line_count = 1;
+    } else if (x.type == Block::DefinitionList) {
+      x.number = 0;  // its children before the point are not this parse's
     } else if (x.type == Block::Table) {
       x.number = static_cast<std::uint32_t>(table_alignments.size());
       table_alignments.emplace_back(alignment_list.size(), r.alignments.size());
@@ -1728,7 +1745,7 @@ void Parser::Impl::build_context() {
 void Parser::Impl::check_context() {
   const ResumeState& r = *from;
   for (std::size_t k = 1; k < r.chain.size(); ++k) {
-    if (r.chain[k].type == Block::List && nodes[k].loose != r.chain[k].shown_loose) resume_broken = true;
+    if (shows_looseness(r.chain[k].type) && nodes[k].loose != r.chain[k].shown_loose) resume_broken = true;
   }
   const auto tip = static_cast<std::uint32_t>(r.chain.size() - 1);
   const bool paragraph_tip = r.chain.back().type == Block::Paragraph;

@@ -134,6 +134,8 @@ inline const std::vector<SizedShape>& sized_shapes() {
       // Lines that a lone CR ends: no line feed anywhere for a line's search to stop at.
       {"lines of words ending in CRs", [](std::size_t b) { return repeat("some words\r", b / 11 + 1); }},
       {"list items ending in CRs", [](std::size_t b) { return repeat("- item\r", b / 7 + 1); }},
+      // A definition list that each term reopens after a blank line.
+      {"terms and definitions after blank lines", [](std::size_t b) { return repeat("Term\n\n: definition\n\n", b / 20 + 1); }},
   };
   return all;
 }

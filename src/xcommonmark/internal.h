@@ -86,6 +86,7 @@ struct Node {
   // may have come from a line after the point, which a resumed parse reads again, so the parse
   // starts from `loose` as it was at the point and is checked against this.
   bool shown_loose = false;
+  bool settled_loose = false;  // DefinitionList: the looseness its last close gave its definitions
   bool fenced = false;       // CodeBlock
   bool hidden = false;       // a paragraph of a tight list item or definition: no events of its own
   bool ordered = false;      // List
@@ -108,7 +109,7 @@ struct Node {
   std::uint32_t indent = 0;       // Item, Definition: content indent; fenced CodeBlock: fence indent
   std::uint32_t opened_line = 0;  // number of the line that opened the block
   // Ordered List: first number; fenced CodeBlock: fence length; Table: its alignments' index;
-  // TableCell: column.
+  // TableCell: column; DefinitionList: one past the last child its last close settled (0: none).
   std::uint32_t number = 0;
   // Fence info or footnote label, on the opening line: offset from `start`, length.
   std::uint32_t info_offset = 0, info_length = 0;

@@ -908,6 +908,12 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
        }},
       {"lines that start as a footnote definition would", [] { return filled("So\n", "[^1]: not a definition\n"); }},
       {"a footnote definition of many lines", [] { return filled("[^1]: note\n", "    more of the *note*\n\n"); }},
+      {"a definition list", [] { return filled("Term\n", ": a definition of the *term*\n"); }},
+      {"a definition list of terms", [] {
+         std::string out;
+         for (int i = 1; out.size() < 8000; ++i) out += "Term " + std::to_string(i) + "\n: definition " + std::to_string(i) + "\n";
+         return out;
+       }},
       // A text the address finder would search again from its start (the Debug build counts it).
       {"colons", [] { return "So" + std::string(8000, ':'); }},
       {"addresses on one line", [] { return filled("See", " http://a.b/c x@y.z www.e.f"); }},
@@ -1004,10 +1010,11 @@ TEST(MarkdownConversion, APlaceAfterAByteReadAsPlainTextResumesWhereTheWholeText
   expect_resumed_streams(cases, {1u, 2u, 5u});
 }
 
-// A point inside a footnote definition, or in a paragraph resumed at a line that starts as a
-// definition would, goes on where one conversion reads the same: the lines after it may continue
-// the definition, end it, open blocks inside it or lazily continue its paragraph.
-TEST(MarkdownConversion, APointInsideAFootnoteDefinitionResumesWhereTheWholeTextReadsTheSame) {
+// A point inside a footnote definition or a definition list, or in a paragraph resumed at a line
+// that starts as a definition would, goes on where one conversion reads the same: the lines after
+// it may continue the definition, end it, open blocks inside it, lazily continue its paragraph,
+// turn the list loose or reopen it.
+TEST(MarkdownConversion, APointInsideADefinitionResumesWhereTheWholeTextReadsTheSame) {
   const NamedMarkdown cases[] = {
       {"definitions one a line", "[^1]: one\n[^2]: two [^1]\n[^3]: three\n\nafter [^2] them\n"},
       {"a definition of indented lines and blocks",
@@ -1016,6 +1023,10 @@ TEST(MarkdownConversion, APointInsideAFootnoteDefinitionResumesWhereTheWholeText
       {"a paragraph whose lines start as definitions", "So\n[^1]: not one\n[a]: /not/one\n[b]:\n===\n\n[a]: /u\n"},
       {"a definition that a later line underlines or makes a table", "[^1]: note\n---\n\n[^2]: a | b\n--- | ---\n"},
       {"link definitions inside one", "[^1]: see [a]\n\n    [a]: /u 'title'\n\n[a]\n"},
+      {"a definition list that a blank line turns loose", "Term\n: one *a*\n: two\n  more of it\n\n: three\n"},
+      {"a definition list that a later term reopens", "Term\n: one\n\nTerm 2\n: two\nlazy\n\nnot a term\n\nx\n"},
+      {"blocks inside definitions", "Term\n: - an item\n  - another\n: > a quote\n  > more\n:     code\n\n  after\n"},
+      {"a definition that a later line underlines or makes a table", "Term\n: def\n===\n\nT\n: a | b\n--- | ---\n"},
   };
   expect_resumed_streams(cases, {1u, 3u, 7u});
 }
