@@ -349,6 +349,17 @@ struct Parser::Impl {
   Definitions carried;
   bool carried_known = false;
   void carry_definitions(const Definitions* before);
+  // Handed in as the first entries of a log that grows from parse to parse (a stream's): the log,
+  // and the entries of it copied so far, where the table's carried entries view them.
+  const Definitions* carried_log = nullptr;
+  struct LoggedLink {
+    Definitions::Link link;
+    bool in_table = false;  // not a label an entry before it had
+  };
+  std::deque<LoggedLink> log_links;
+  std::deque<std::string> log_footnotes;
+  void carry_log(const Definitions& log, std::size_t links, std::size_t footnotes);
+  void forget_log();
   // With resume points tracked: the references whose meaning a definition after a point may
   // still change.
   std::vector<detail::LabelLookup> label_lookups;
@@ -501,8 +512,10 @@ struct Parser::Impl {
   };
   std::unordered_map<std::uint32_t, HeadingAttributes> heading_info;
 
+  // `log_links` and `log_footnotes` (unless SIZE_MAX): `before` is a log, of which those first entries
+  // lie before the place the parse starts at.
   void reset(std::string_view text, Options options, std::size_t start, const Definitions* before,
-             const detail::ResumeState* context);
+             const detail::ResumeState* context, std::size_t log_links = SIZE_MAX, std::size_t log_footnotes = SIZE_MAX);
   // The tables' rows and the headings' attributes of the last text, out of a reset's way.
   [[gnu::cold, gnu::noinline]] void clear_rare_blocks();
   std::optional<Event> next();

@@ -9,6 +9,7 @@
 
 #include "xcommonmark/chars.h"
 #include "xcommonmark/internal.h"
+#include "xstd/work_count.h"
 
 namespace xcommonmark {
 
@@ -52,7 +53,7 @@ std::string& Parser::Impl::scratch_string() {
 }
 
 void Parser::Impl::reset(std::string_view new_text, Options new_options, std::size_t start, const Definitions* before,
-                         const ResumeState* context) {
+                         const ResumeState* context, std::size_t log_links, std::size_t log_footnotes) {
   text = new_text;
   options = new_options;
   from = context;
@@ -93,7 +94,11 @@ void Parser::Impl::reset(std::string_view new_text, Options new_options, std::si
   nonspace_pos = nonspace_line = SIZE_MAX;
   // Its positions are those of the last text: a failed scan there says nothing of this one.
   scan_memo_.clear();
-  carry_definitions(before);
+  if (log_links != SIZE_MAX) {
+    carry_log(*before, log_links, log_footnotes);
+  } else {
+    carry_definitions(before);
+  }
   // The table depends on three options only: a stream's parses, all with the same ones, fill it once.
   const int special_for = (options.strikethrough ? 1 : 0) | (options.math ? 2 : 0) | (options.smart_punctuation ? 4 : 0);
   if (special_for != special_bytes_for) {
@@ -121,6 +126,7 @@ void Parser::Impl::clear_rare_blocks() {
 }
 
 void Parser::Impl::carry_definitions(const Definitions* before) {
+  if (carried_log) [[unlikely]] forget_log();
   // None handed in and none left from the last text (most texts): nothing to keep or drop.
   if ((!before || (before->links.empty() && before->footnotes.empty())) && link_order.empty() &&
       footnote_labels.empty()) {
@@ -131,8 +137,8 @@ void Parser::Impl::carry_definitions(const Definitions* before) {
   // The same definitions as the last parse was handed (a stream's deltas after its last
   // definition): the table keeps them, and drops only the ones that text added itself. Its keys
   // still view that text's storage here, before anything is written to it again.
-  if (before && carried_known && before->links.size() == carried.links.size() &&
-      before->footnotes == carried.footnotes &&
+  if (before && carried_known) xstd::count_work(before->links.size() + before->footnotes.size());  // compared
+  if (before && carried_known && before->links.size() == carried.links.size() && before->footnotes == carried.footnotes &&
       std::equal(before->links.begin(), before->links.end(), carried.links.begin(),
                  [](const Definitions::Link& a, const Definitions::Link& b) {
                    return a.label == b.label && a.destination == b.destination && a.title == b.title;
@@ -150,6 +156,7 @@ void Parser::Impl::carry_definitions(const Definitions* before) {
   if (!before) return;
   // Copied once into storage of their own, which later parses of the same set read too.
   carried = *before;
+  xstd::count_work(carried.links.size() + carried.footnotes.size());
   for (const Definitions::Link& l : carried.links) {
     std::string_view key = l.label;
     if (key.empty() || link_definitions.count(key)) continue;
@@ -157,6 +164,59 @@ void Parser::Impl::carry_definitions(const Definitions* before) {
     link_order.push_back(key);
   }
   for (const std::string& f : carried.footnotes) footnote_labels.push_back(f);
+  carried_links = link_order.size();
+  carried_footnotes = footnote_labels.size();
+}
+
+void Parser::Impl::forget_log() {
+  link_definitions.clear();
+  link_order.clear();
+  footnote_labels.clear();
+  log_links.clear();
+  log_footnotes.clear();
+  carried_log = nullptr;
+  carried_links = carried_footnotes = 0;
+}
+
+void Parser::Impl::carry_log(const Definitions& log, std::size_t links, std::size_t footnotes) {
+  links = std::min(links, log.links.size());
+  footnotes = std::min(footnotes, log.footnotes.size());
+  if (carried_log != &log) {
+    // Another log, or definitions handed in otherwise: the table is read from the log's start.
+    forget_log();
+    carried_known = false;
+    carried_log = &log;
+  } else {
+    // The same log: its entries copied before are the same. Those the last text added go.
+    for (std::size_t i = carried_links; i < link_order.size(); ++i) link_definitions.erase(link_order[i]);
+    link_order.resize(carried_links);
+    footnote_labels.resize(carried_footnotes);
+  }
+  // Back to the entries before this place, then on through those the log gained since.
+  while (log_links.size() > links) {
+    if (log_links.back().in_table) {
+      link_definitions.erase(link_order.back());
+      link_order.pop_back();
+    }
+    log_links.pop_back();
+  }
+  while (log_links.size() < links) {
+    LoggedLink& l = log_links.emplace_back(LoggedLink{log.links[log_links.size()]});
+    const std::string_view key = l.link.label;
+    if (!key.empty() && link_definitions.emplace(key, LinkDefinition{l.link.destination, l.link.title, true}).second) {
+      link_order.push_back(key);
+      l.in_table = true;
+    }
+    xstd::count_work();
+  }
+  while (log_footnotes.size() > footnotes) {
+    log_footnotes.pop_back();
+    footnote_labels.pop_back();
+  }
+  while (log_footnotes.size() < footnotes) {
+    footnote_labels.push_back(log_footnotes.emplace_back(log.footnotes[log_footnotes.size()]));
+    xstd::count_work();
+  }
   carried_links = link_order.size();
   carried_footnotes = footnote_labels.size();
 }
@@ -625,6 +685,21 @@ void Parser::reset(std::string_view text, Options options, const ResumePoint& fr
   impl_->reset(text, options, 0, &before, from.state_.get());
 }
 
+void Parser::reset(std::string_view text, Options options, std::size_t start, const Definitions& log, std::size_t links,
+                   std::size_t footnotes) {
+  impl_->from_state.reset();
+  impl_->reset(text, options, start, &log, nullptr, links, footnotes);
+}
+
+void Parser::reset(std::string_view text, Options options, const ResumePoint& from, const Definitions& log,
+                   std::size_t links, std::size_t footnotes) {
+  impl_->from_state = from.state_;
+  impl_->from_inline_from = from.inline_from_;
+  impl_->from_line_scan_from = from.line_scan_from_;
+  impl_->from_inline_open = from.inline_open_;
+  impl_->reset(text, options, 0, &log, from.state_.get(), links, footnotes);
+}
+
 void Parser::set_track_resume(bool track) { impl_->track_resume = track; }
 
 ResumePoint Parser::point_of(std::shared_ptr<const detail::ResumeState> state, std::uint8_t which) const {
@@ -676,6 +751,7 @@ Definitions Parser::definitions() const {
 }
 
 void Parser::definitions(Definitions& into) const {
+  xstd::count_work(impl_->link_order.size() + impl_->footnote_labels.size());
   into.links.resize(impl_->link_order.size());
   for (std::size_t i = 0; i < into.links.size(); ++i) {
     const std::string_view label = impl_->link_order[i];
@@ -686,6 +762,24 @@ void Parser::definitions(Definitions& into) const {
   }
   into.footnotes.resize(impl_->footnote_labels.size());
   for (std::size_t i = 0; i < into.footnotes.size(); ++i) into.footnotes[i].assign(impl_->footnote_labels[i]);
+}
+
+void Parser::definitions_added(Definitions& into) const {
+  const std::size_t links = impl_->link_order.size() - std::min(impl_->carried_links, impl_->link_order.size());
+  xstd::count_work(links);
+  into.links.resize(links);
+  for (std::size_t i = 0; i < links; ++i) {
+    const std::string_view label = impl_->link_order[impl_->carried_links + i];
+    const LinkDefinition& l = impl_->link_definitions.at(label);
+    into.links[i].label.assign(label);
+    into.links[i].destination.assign(l.destination);
+    into.links[i].title.assign(l.title);
+  }
+  const std::size_t footnotes =
+      impl_->footnote_labels.size() - std::min(impl_->carried_footnotes, impl_->footnote_labels.size());
+  xstd::count_work(footnotes);
+  into.footnotes.resize(footnotes);
+  for (std::size_t i = 0; i < footnotes; ++i) into.footnotes[i].assign(impl_->footnote_labels[impl_->carried_footnotes + i]);
 }
 
 void Parser::unresolved_labels(std::size_t before, std::vector<std::string>& into) const {

@@ -191,6 +191,14 @@ class Parser {
   // definitions before it): the events are those that the whole text gives from the point's
   // event on, unless resume_failed() says otherwise once the events are read.
   void reset(std::string_view text, Options options, const ResumePoint& from, const Definitions& before);
+  // The same two, where the definitions before the place are the first `links` links and
+  // `footnotes` footnotes of `log`, a list that a stream's parses share: the entries of it that the
+  // last such reset was handed, up to this one's counts, must be the same ones (the caller drops
+  // or appends entries after them only), so that only the entries gained since are read.
+  void reset(std::string_view text, Options options, std::size_t start, const Definitions& log, std::size_t links,
+             std::size_t footnotes);
+  void reset(std::string_view text, Options options, const ResumePoint& from, const Definitions& log, std::size_t links,
+             std::size_t footnotes);
   // Whether this parse marks resume points on its events (kResumeDeep, kResumeTop) and keeps them:
   // set before reset.
   void set_track_resume(bool track);
@@ -210,6 +218,8 @@ class Parser {
   Definitions definitions() const;
   // The same into `into`, whose strings and lists are refilled rather than made anew.
   void definitions(Definitions& into) const;
+  // Those of this text only, after the ones handed in by reset, into `into` refilled.
+  void definitions_added(Definitions& into) const;
   // With resume points tracked: appends to `into` the labels (normalised as definitions' are) that
   // link references opening before `before` looked up without finding a definition handed in by
   // reset, found or not among this text's own. A definition after a point changes what came

@@ -268,6 +268,61 @@ TEST(Reset, ResumesAtABlockBoundaryWithTheDefinitionsBefore) {
             0);
 }
 
+// The destinations the link references of a parse found, in order.
+std::vector<std::string> link_destinations(Parser& p) {
+  std::vector<std::string> out;
+  while (auto e = p.next()) {
+    if (e->kind == EventKind::Start && e->tag().kind == TagKind::Link) out.emplace_back(e->tag().destination);
+  }
+  return out;
+}
+
+// A log that a stream's parses share, of which each takes the first entries: the entries past
+// those the last parse was handed may be dropped and others appended, and each parse reads what
+// its counts say, whatever the one before it kept.
+TEST(Reset, DefinitionsHandedInAsTheFirstEntriesOfALogThatGrows) {
+  using Dests = std::vector<std::string>;
+  const std::string text = "[a] [b] [c] [x] [q]\n";
+  Definitions log;
+  log.links = {{"a", "/a", ""}, {"b", "/b", ""}};
+  Parser p;
+  p.reset(text, Options::all(), 0, log, 1, 0);
+  EXPECT_EQ(link_destinations(p), (Dests{"/a"}));
+  log.links.push_back({"c", "/c", ""});
+  p.reset(text, Options::all(), 0, log, 3, 0);
+  EXPECT_EQ(link_destinations(p), (Dests{"/a", "/b", "/c"}));
+  EXPECT_FALSE(p.added_definitions());
+  p.reset(text, Options::all(), 0, log, 1, 0);
+  EXPECT_EQ(link_destinations(p), (Dests{"/a"}));
+  // Past the one entry the last parse had: replaced.
+  log.links.resize(1);
+  log.links.push_back({"x", "/x", ""});
+  log.footnotes = {"n"};
+  p.reset(text, Options::all(), 0, log, 2, 1);
+  EXPECT_EQ(link_destinations(p), (Dests{"/a", "/x"}));
+  EXPECT_EQ(p.definitions().footnotes, std::vector<std::string>{"n"});
+  // The text's own definitions come after those handed in, and only they are the added ones.
+  const std::string defining = text + "\n[q]: /q\n[a]: /not-a\n";
+  p.reset(defining, Options::all(), 0, log, 2, 1);
+  EXPECT_EQ(link_destinations(p), (Dests{"/a", "/x", "/q"}));
+  Definitions added;
+  p.definitions_added(added);
+  ASSERT_EQ(added.links.size(), 1u);
+  EXPECT_EQ(added.links[0].label, "q");
+  EXPECT_TRUE(added.footnotes.empty());
+  // Another log, and definitions handed in otherwise: each read from its start.
+  Definitions other;
+  other.links = {{"q", "/other-q", ""}};
+  p.reset(text, Options::all(), 0, other, 1, 0);
+  EXPECT_EQ(link_destinations(p), (Dests{"/other-q"}));
+  p.reset(text, Options::all(), 0, log);
+  EXPECT_EQ(link_destinations(p), (Dests{"/a", "/x"}));
+  p.reset(text, Options::all(), 0, log, 2, 1);
+  EXPECT_EQ(link_destinations(p), (Dests{"/a", "/x"}));
+  p.reset(text, Options::all());
+  EXPECT_EQ(link_destinations(p), Dests{});
+}
+
 // One parser reset again and again, as a stream's deltas reset it, with the definitions before
 // each text the same as the last time or not: each text reads as with a fresh parser, the last
 // text's own definitions gone and changed ones read anew.

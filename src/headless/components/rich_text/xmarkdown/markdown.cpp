@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -671,46 +672,39 @@ bool same_text(const SharedString& a, const SharedString& b) {
   return a.size() == b.size() && (same_start(a, b) || a.view() == b.view());
 }
 
-// At namespace scope: a function's own static would be guarded on every delta's two reads.
-const xcommonmark::Definitions kNoDefinitions;
+using Links = std::span<const xcommonmark::Definitions::Link>;
 
-inline const xcommonmark::Definitions& definitions_of(const std::shared_ptr<const xcommonmark::Definitions>& d) {
-  return d ? *d : kNoDefinitions;
+bool same_link(const xcommonmark::Definitions::Link& x, const xcommonmark::Definitions::Link& y) {
+  return x.label == y.label && x.destination == y.destination && x.title == y.title;
 }
 
-// Whether the definitions of `all` after the first `before` links and footnotes are `after`.
-bool same_definitions_after(const xcommonmark::Definitions& all, const xcommonmark::Definitions& before,
-                            const xcommonmark::Definitions& after) {
-  const std::size_t links = std::min(before.links.size(), all.links.size());
-  const std::size_t footnotes = std::min(before.footnotes.size(), all.footnotes.size());
-  if (all.links.size() - links != after.links.size() || all.footnotes.size() - footnotes != after.footnotes.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < after.links.size(); ++i) {
-    const auto &x = all.links[links + i], &y = after.links[i];
-    if (x.label != y.label || x.destination != y.destination || x.title != y.title) return false;
-  }
-  return std::equal(after.footnotes.begin(), after.footnotes.end(),
-                    all.footnotes.begin() + static_cast<std::ptrdiff_t>(footnotes));
+// The links of the log after its first `links`.
+Links links_after(const xcommonmark::Definitions& log, std::size_t links) {
+  const std::size_t from = std::min(links, log.links.size());
+  return Links(log.links.data() + from, log.links.size() - from);
 }
 
-// Whether the link definitions after a point, `after` in the last conversion and those of `all`
-// past its first `before` in this one, give each label in `unresolved` the same destination and
-// title (every label, when unknown). The lists hold a label once each, so a label whose place
-// lies in the common prefix of both means the same; only those after it can differ.
-bool same_meaning_after(const xcommonmark::Definitions& all, std::size_t before,
-                        const xcommonmark::Definitions& after, const std::vector<std::string>* unresolved) {
-  const std::size_t from = std::min(before, all.links.size());
-  const std::span<const xcommonmark::Definitions::Link> now(all.links.data() + from, all.links.size() - from);
-  const std::span<const xcommonmark::Definitions::Link> was(after.links);
-  auto same = [](const xcommonmark::Definitions::Link& x, const xcommonmark::Definitions::Link& y) {
-    return x.label == y.label && x.destination == y.destination && x.title == y.title;
-  };
+// Whether a parse from a point added the definitions `added` that the log has after the point's
+// `links` and `footnotes` (those of the last conversion).
+bool same_definitions_after(const xcommonmark::Definitions& log, std::size_t links, std::size_t footnotes,
+                            const xcommonmark::Definitions& added) {
+  const Links was = links_after(log, links);
+  const std::size_t from = std::min(footnotes, log.footnotes.size());
+  return std::equal(was.begin(), was.end(), added.links.begin(), added.links.end(), same_link) &&
+         std::equal(log.footnotes.begin() + static_cast<std::ptrdiff_t>(from), log.footnotes.end(),
+                    added.footnotes.begin(), added.footnotes.end());
+}
+
+// Whether the link definitions after a point, `was` in the last conversion and `now` in this one,
+// give each label in `unresolved` the same destination and title (every label, when unknown). The
+// lists hold a label once each, so a label whose place lies in the common prefix of both means
+// the same; only those after it can differ.
+bool same_meaning_after(Links now, Links was, const std::vector<std::string>* unresolved) {
   std::size_t k = 0;
-  while (k < now.size() && k < was.size() && same(now[k], was[k])) ++k;
+  while (k < now.size() && k < was.size() && same_link(now[k], was[k])) ++k;
   if (k == now.size() && k == was.size()) return true;
   if (!unresolved) return false;
-  auto read = [&](std::span<const xcommonmark::Definitions::Link> links) {
+  auto read = [&](Links links) {
     for (std::size_t i = k; i < links.size(); ++i) {
       if (std::binary_search(unresolved->begin(), unresolved->end(), links[i].label)) return true;
     }
@@ -718,18 +712,6 @@ bool same_meaning_after(const xcommonmark::Definitions& all, std::size_t before,
   };
   return !read(now) && !read(was);
 }
-
-// The definitions of `all` after the first `before` links and footnotes.
-xcommonmark::Definitions definitions_after(const xcommonmark::Definitions& all, const xcommonmark::Definitions& before) {
-  xcommonmark::Definitions out;
-  out.links.assign(all.links.begin() + static_cast<std::ptrdiff_t>(std::min(before.links.size(), all.links.size())),
-                   all.links.end());
-  out.footnotes.assign(
-      all.footnotes.begin() + static_cast<std::ptrdiff_t>(std::min(before.footnotes.size(), all.footnotes.size())),
-      all.footnotes.end());
-  return out;
-}
-
 
 // Whether the fence that the last top-level block opened is still open at the end of `text`: no
 // line after its own closes it.
@@ -947,14 +929,14 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
     if (stopped()) return abandon();
   }
   c.finish(parser_);
-  xcommonmark::Definitions all = parser_.definitions();
+  parser_.definitions(defs_);
 
   Found found = found_points(c, parser_);
   resume_ = {};
   top_ = {};
   static const auto kNoLabels = std::make_shared<const std::vector<std::string>>();
   add_unresolved(found, 0, kNoLabels);
-  take_points(found, all, nullptr);
+  take_points(found);
   const std::size_t split = resume_.valid ? resume_.markup_ix : 0;
   if (chunked) {
     const std::size_t built = c.out.size();
@@ -984,37 +966,30 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   release_parser_room(text.size());
 }
 
-void MarkdownConversion::take_points(Found& found, const xcommonmark::Definitions& all,
-                                     std::shared_ptr<const xcommonmark::Definitions> all_shared) {
+void MarkdownConversion::take_points(Found& found) {
   if (found.deep) {
     resume_ = std::move(*found.deep);
-    fill_definitions(resume_, all, all_shared);
+    count_definitions(resume_);
   }
   if (found.top) {
     top_ = std::move(*found.top);
-    fill_definitions(top_, all, all_shared);
+    count_definitions(top_);
   }
 }
 
-void MarkdownConversion::fill_definitions(Resume& r, const xcommonmark::Definitions& all,
-                                          std::shared_ptr<const xcommonmark::Definitions>& all_shared) {
+void MarkdownConversion::count_definitions(Resume& r) {
   if (!r.point) return;  // kept as it was
-  const std::size_t links = std::min(r.point.links(), all.links.size());
-  const std::size_t footnotes = std::min(r.point.footnotes(), all.footnotes.size());
-  if (links == all.links.size() && footnotes == all.footnotes.size()) {
-    // Every definition lies before the point (or there are none): shared, not copied per delta.
-    if (!all_shared && !(all.links.empty() && all.footnotes.empty())) {
-      all_shared = std::make_shared<const xcommonmark::Definitions>(all);
-    }
-    r.defs_before = all_shared;
-    r.defs_after.reset();
-    return;
-  }
-  auto defs_before = std::make_shared<xcommonmark::Definitions>();
-  defs_before->links.assign(all.links.begin(), all.links.begin() + static_cast<std::ptrdiff_t>(links));
-  defs_before->footnotes.assign(all.footnotes.begin(), all.footnotes.begin() + static_cast<std::ptrdiff_t>(footnotes));
-  r.defs_after = std::make_shared<const xcommonmark::Definitions>(definitions_after(all, *defs_before));
-  r.defs_before = std::move(defs_before);
+  r.links = r.point.links();
+  r.footnotes = r.point.footnotes();
+}
+
+void MarkdownConversion::keep_definitions(std::size_t links, std::size_t footnotes, const xcommonmark::Definitions* added) {
+  // The log's entries after the point were the last conversion's: this one's take their place.
+  if (links < defs_.links.size()) defs_.links.resize(links);
+  if (footnotes < defs_.footnotes.size()) defs_.footnotes.resize(footnotes);
+  if (!added) return;
+  defs_.links.insert(defs_.links.end(), added->links.begin(), added->links.end());
+  defs_.footnotes.insert(defs_.footnotes.end(), added->footnotes.begin(), added->footnotes.end());
 }
 
 std::shared_ptr<std::vector<RichTextMarkup>> MarkdownConversion::free_tail() {
@@ -1170,7 +1145,8 @@ void MarkdownConversion::close_fence(std::size_t close_start, std::size_t close_
   next.markup_ix = resume_.markup_ix + 2;
   next.rich_text_ix = r0 + len + 1;
   next.valid = true;
-  next.defs_before = resume_.defs_before;
+  next.links = resume_.links;
+  next.footnotes = resume_.footnotes;
   next.unresolved = resume_.unresolved;  // a code block holds no reference
   markups_ = RichTextMarkups::extend(markups_, resume_.markup_ix, std::move(stable), std::vector<RichTextMarkup>());
   resume_ = next;
@@ -1188,11 +1164,10 @@ bool MarkdownConversion::convert_tail(const SharedString& markdown) {
 bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume& point) {
   const std::string_view text = markdown.view();
   parser_.set_track_resume(true);
-  const xcommonmark::Definitions& defs_before = definitions_of(point.defs_before);
   if (point.point) {
-    parser_.reset(text, kOptions, point.point, defs_before);
+    parser_.reset(text, kOptions, point.point, defs_, point.links, point.footnotes);
   } else {
-    parser_.reset(text, kOptions, point.utf8_ix, defs_before);
+    parser_.reset(text, kOptions, point.utf8_ix, defs_, point.links, point.footnotes);
   }
   // The block pass has read every line by now: a text that reaches back past the point says so
   // before any event is read or converted.
@@ -1219,26 +1194,20 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   c.finish(parser_);
   if (parser_.resume_failed() || c.mismatch) return false;
   // A definition added or lost changes what references before the resume point read.
-  std::shared_ptr<const xcommonmark::Definitions> all_shared;
-  const xcommonmark::Definitions* all = &defs_before;
   if (parser_.added_definitions()) {
     // Filled again, not copied: a delta makes no lists of its own.
-    parser_.definitions(defs_all_);
-    if (!same_definitions_after(defs_all_, defs_before, definitions_of(point.defs_after)) &&
-        !same_meaning_after(defs_all_, defs_before.links.size(), definitions_of(point.defs_after),
-                            point.unresolved.get())) {
+    parser_.definitions_added(defs_added_);
+    if (!same_definitions_after(defs_, point.links, point.footnotes, defs_added_) &&
+        !same_meaning_after(defs_added_.links, links_after(defs_, point.links), point.unresolved.get())) {
       return false;
     }
-    all = &defs_all_;
+    keep_definitions(point.links, point.footnotes, &defs_added_);
   } else {
-    // None added: the parse's definitions are those it was handed, already shared; those the
-    // text after the point had are gone, which matters only to a reference that read them.
-    const xcommonmark::Definitions& after = definitions_of(point.defs_after);
-    if (!after.links.empty() &&
-        !same_meaning_after(defs_before, defs_before.links.size(), after, point.unresolved.get())) {
-      return false;
-    }
-    all_shared = point.defs_before;
+    // None added: those the text after the point had are gone, which matters only to a reference
+    // that read them.
+    const Links was = links_after(defs_, point.links);
+    if (!was.empty() && !same_meaning_after({}, was, point.unresolved.get())) return false;
+    keep_definitions(point.links, point.footnotes, nullptr);
   }
 
   // No later point (the text read ends in a block that has none yet): the same one serves again,
@@ -1251,13 +1220,13 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     if (xcommonmark::ResumePoint p = parser_.take_resume_point(xcommonmark::kResumeDeep)) {
       place_point(resume_, *c.deep, std::move(p));
       set_unresolved(resume_, read_from, resume_.unresolved);
-      fill_definitions(resume_, *all, all_shared);
+      count_definitions(resume_);
     }
   } else {
     Found found = found_points(c, parser_);
     add_unresolved(found, read_from, point.unresolved);
     if (!found.deep && from_top) found.deep = point;
-    take_points(found, *all, std::move(all_shared));
+    take_points(found);
   }
 
   const std::size_t local = resume_.markup_ix - base;
@@ -1461,6 +1430,7 @@ void MarkdownConversion::abandon() {
   converted_ = false;
   resume_ = {};
   top_ = {};
+  defs_ = {};
   open_fence_.reset();
   open_indented_.reset();
   fence_line_ = SIZE_MAX;

@@ -129,9 +129,8 @@ class MarkdownConversion {
     // Empty for the line after a closed fence: a top-level block boundary with nothing open.
     xcommonmark::ResumePoint point;
     ConverterState converter;
-    // Of the text before the point, and from the point on in the last conversion (none: empty);
-    // the points of deltas that add no definition share them.
-    std::shared_ptr<const xcommonmark::Definitions> defs_before, defs_after;
+    // The definitions before the point: the first links and footnotes of the log.
+    std::size_t links = 0, footnotes = 0;
     // The labels (sorted) that link references before the point looked up and found no
     // definition before it: only a definition after the point of one of them changes what came
     // before. None (unknown): any change of those definitions converts again.
@@ -167,14 +166,13 @@ class MarkdownConversion {
 
   void convert_full(const SharedString& markdown);
   bool convert_from(const SharedString& markdown, const Resume& from);
-  // Takes the points found by a conversion whose definitions are `all`.
-  // `all_shared`: the same as `all` when the caller holds it shared already.
-  void take_points(Found& found, const xcommonmark::Definitions& all,
-                   std::shared_ptr<const xcommonmark::Definitions> all_shared);
-  // Sets a point's definitions before and after it, of `all` (shared as `all_shared`, made so
-  // when it is not yet).
-  static void fill_definitions(Resume& r, const xcommonmark::Definitions& all,
-                               std::shared_ptr<const xcommonmark::Definitions>& all_shared);
+  // Takes the points found by a conversion, the log holding its definitions.
+  void take_points(Found& found);
+  // Sets how many of the log's definitions lie before a point.
+  static void count_definitions(Resume& r);
+  // The log after a conversion from a point with `links` and `footnotes` before it, which added
+  // `added` (none: nullptr).
+  void keep_definitions(std::size_t links, std::size_t footnotes, const xcommonmark::Definitions* added);
   FenceStep convert_fence_tail(const SharedString& markdown);
   // The last top-level block when it is an indented code block whose code is no range of the text
   // (two lines or more): its lines are read once each as they come, and its code grows in place,
@@ -291,7 +289,9 @@ class MarkdownConversion {
   bool converted_ = false;
   Resume resume_;  // the last point
   Resume top_;     // the start of the last top-level block, when the last point fails
-  xcommonmark::Definitions defs_all_;     // the last tail's, refilled by the next one
+  // The link and footnote definitions of the text converted last, in order: a point's are the
+  // first ones, so that the parses of a stream share them, each reading those after its point.
+  xcommonmark::Definitions defs_;
   // The lists of the last block's markups, kept so that a delta refills one that no list of an
   // earlier text still shares instead of allocating (a frame between deltas leaves the allocator
   // many small free blocks to sort through on the next large request).
@@ -328,6 +328,7 @@ class MarkdownConversion {
   SharedString fence_code_;
   std::size_t fence_code_from_ = SIZE_MAX;  // the content start of the fence it is the code of
   std::size_t fence_code_end_ = 0;          // the end of the text it was made from
+  xcommonmark::Definitions defs_added_;  // those a delta's parse added, refilled by the next
 };
 
 }  // namespace headless

@@ -970,6 +970,36 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
   }
 }
 
+// Definitions that keep coming, each before a later point: a delta reads only those after its
+// point, not every one before it again (the Debug build counts what the parser reads and copies).
+TEST(MarkdownConversion, TheDefinitionsBeforeAPointAreNotReadAgainByEachDelta) {
+  if (!xstd::kWorkCounted) GTEST_SKIP() << "the Debug build counts the parser's work";
+  struct Case {
+    const char* name;
+    std::string (*piece)(int i);
+  };
+  const Case cases[] = {
+      {"footnote definitions after blank lines", [](int i) { return "[^" + std::to_string(i) + "]: note\n\n"; }},
+      {"footnotes, each defined after its paragraph",
+       [](int i) { return "A claim[^" + std::to_string(i) + "] and more.\n\n[^" + std::to_string(i) + "]: note\n\n"; }},
+      {"link definitions after their paragraphs, none read before them",
+       [](int i) { return "Words [and](/x) more.\n\n[l" + std::to_string(i) + "]: /u" + std::to_string(i) + "\n\n"; }},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (int i = 1; text.size() < 40000; ++i) text += c.piece(i);
+    MarkdownConversion conversion;
+    SharedString growing;
+    xstd::work_count_reset();
+    for (std::size_t at = 0; at < text.size(); at += 16) {
+      growing.append(std::string_view(text).substr(at, 16));
+      conversion.convert(growing);
+    }
+    EXPECT_LT(xstd::work_count(), 48 * text.size()) << c.name;
+    EXPECT_EQ(conversion.markups(), markdown_to_rich_text(growing.view())) << c.name;
+  }
+}
+
 // A point inside plain words goes on where a parse of the whole text reads the same: not inside
 // an entity's name nor among the blanks that make a hard break; the text's event, a link the
 // address finder sees in it and a reference before it are those of one conversion.
