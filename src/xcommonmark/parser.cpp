@@ -744,6 +744,8 @@ bool ResumePoint::between_top_level_blocks() const noexcept {
 
 std::optional<Event> Parser::next() { return impl_->next(); }
 
+void normalize_link_label(std::string_view label, std::string& out) { normalize_label(label, out); }
+
 Definitions Parser::definitions() const {
   Definitions d;
   definitions(d);

@@ -128,6 +128,9 @@ struct Event {
   std::string_view text() const { return payload.text; }
 };
 
+// A link label as definitions hold it (case-folded, inner white space collapsed), into `out`.
+void normalize_link_label(std::string_view label, std::string& out);
+
 // Link reference and footnote definitions of a text, kept to parse a later part of it.
 struct Definitions {
   struct Link {

@@ -966,6 +966,30 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   release_parser_room(text.size());
 }
 
+bool MarkdownConversion::may_define_read_label(std::string_view text, std::size_t from) const {
+  const std::vector<std::string>* labels = resume_.unresolved.get();
+  if (labels && labels->empty()) return false;  // most replies: no such reference
+  // Past a few definitions before the point, whether one holds the label is not looked up.
+  const bool look_before = resume_.links <= 64;
+  std::string key;
+  for (std::size_t at = text.find("]:", from); at != std::string_view::npos; at = text.find("]:", at + 2)) {
+    // The label's opening bracket on the same line (a label over lines may be any).
+    const std::size_t open = text.find_last_of("[\n\r", at);
+    if (open == std::string_view::npos || text[open] != '[' || !labels) return true;
+    if (open + 1 < text.size() && text[open + 1] == '^') continue;  // a footnote's reads no definition
+    xcommonmark::normalize_link_label(text.substr(open + 1, at - open - 1), key);
+    if (!std::binary_search(labels->begin(), labels->end(), key)) continue;
+    // One before the point wins over it.
+    const std::size_t before = std::min(resume_.links, defs_.links.size());
+    if (look_before && std::any_of(defs_.links.begin(), defs_.links.begin() + static_cast<std::ptrdiff_t>(before),
+                                   [&](const xcommonmark::Definitions::Link& l) { return l.label == key; })) {
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
 void MarkdownConversion::take_points(Found& found) {
   if (found.deep) {
     resume_ = std::move(*found.deep);

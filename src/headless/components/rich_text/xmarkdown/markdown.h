@@ -85,7 +85,11 @@ class MarkdownConversion {
     }
     if (extended && open_indented_) return markdown.size() - std::min(open_indented_->consumed, markdown.size());
     if (extended && resume_.valid) {
-      return markdown.size() - std::min(resume_.read_from, markdown.size());
+      const std::size_t from = std::min(resume_.read_from, markdown.size());
+      // A link definition after the point that a reference before it may read converts the
+      // whole text (at each delta while the definition arrives): counted as that.
+      if (may_define_read_label(markdown.view(), from)) return markdown.size();
+      return markdown.size() - from;
     }
     return markdown.size();
   }
@@ -166,6 +170,9 @@ class MarkdownConversion {
 
   void convert_full(const SharedString& markdown);
   bool convert_from(const SharedString& markdown, const Resume& from);
+  // Whether text[from..] may hold a link definition (a "]:" after a label that is no footnote's)
+  // while a reference before the point found no definition before it (or that is unknown).
+  bool may_define_read_label(std::string_view text, std::size_t from) const;
   // Takes the points found by a conversion, the log holding its definitions.
   void take_points(Found& found);
   // Sets how many of the log's definitions lie before a point.

@@ -1634,6 +1634,38 @@ TEST(MarkdownConversion, PointsPastADefinitionADeltaAddedKnowIt) {
 // A definition that arrives after the resume point changes what came before it only when a
 // reference there looked its label up (as labels match: case-folded, inner blanks collapsed); a
 // footnote reference reads no definition.
+// What a delta reads, as work_for tells a caller that moves large conversions off the frame: the
+// whole text when it adds a link definition that a reference before the point may read (it then
+// converts in full, at each delta while the definition arrives), the bytes after the point when
+// the definition can change nothing before it.
+TEST(MarkdownConversion, WorkForCountsADefinitionThatAnEarlierReferenceMayReadAsTheWholeText) {
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* added;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"a label a reference read", "See [x].\n\nMore text.\n\n", "[x]: /u", true},
+      {"the label case-folded", "See [Foo  Bar].\n\nMore.\n\n", "[FOO bar]: /u", true},
+      {"a label over two lines", "See [a b].\n\nMore.\n\n", "[a\nb]: /u", true},
+      {"a label no reference read", "See [x].\n\nMore text.\n\n", "[y]: /u", false},
+      {"a footnote's label", "A note[^n] and [x].\n\nMore text.\n\n", "[^n]: the note", false},
+      {"a label defined before the point", "See [x].\n\n[x]: /u\n\nMore.\n\n", "[x]: /v", false},
+      {"no reference before the point", "Plain words.\n\nMore.\n\n", "[x]: /u", false},
+  };
+  for (const Case& c : cases) {
+    MarkdownConversion conversion;
+    SharedString text{std::string_view(c.before)};
+    conversion.convert(text);
+    text.append(c.added);
+    const std::size_t work = conversion.work_for(text);
+    EXPECT_EQ(work == text.size(), c.whole) << c.name << ": " << work << " of " << text.size();
+    conversion.convert(text);
+    EXPECT_EQ(conversion.markups(), markdown_to_rich_text(text.view())) << c.name;
+  }
+}
+
 TEST(MarkdownConversion, ALateDefinitionConvertsInFullOnlyWhenAnEarlierReferenceReadsIt) {
   struct Case {
     const char* name;
@@ -1670,9 +1702,14 @@ TEST(MarkdownConversion, ALateDefinitionConvertsInFullOnlyWhenAnEarlierReference
         EXPECT_EQ(conversion.last_kind(), K::Tail) << c.name;
       }
       text.append(c.added);
+      // A caller moves a conversion that reads much off the frame: one in full is counted whole.
+      const std::size_t work = conversion.work_for(text);
       conversion.convert(text);
       EXPECT_EQ(conversion.last_kind(), *between ? c.kind_after_blocks : c.kind)
           << c.name << (*between ? ", blocks between" : "");
+      if (conversion.last_kind() == K::Full) {
+        EXPECT_EQ(work, text.size()) << c.name;
+      }
       EXPECT_EQ(conversion.markups(), markdown_to_rich_text(text.view())) << c.name;
     }
     MarkdownConversion conversion;
