@@ -1343,11 +1343,16 @@ void Parser::Impl::capture(std::size_t at) {
   }
   // Resumed inside a paragraph's content: a point before that place is behind this parse.
   if (from && from_inline_from != SIZE_MAX && at <= from_inline_from) return;
+  bool definition_list = false;
   for (std::size_t k = 1; k < open.size(); ++k) {
     const Block t = nodes[open[k]].type;
     const bool tip = k + 1 == open.size();
     if (t == Block::BlockQuote || t == Block::List || t == Block::Item || t == Block::FootnoteDefinition ||
-        t == Block::DefinitionList || t == Block::DefinitionListDefinition) {
+        t == Block::DefinitionListDefinition) {
+      continue;
+    }
+    if (t == Block::DefinitionList) {
+      definition_list = true;
       continue;
     }
     // An HTML block's lines are read one by one: a later line only adds to it or ends it.
@@ -1358,6 +1363,7 @@ void Parser::Impl::capture(std::size_t at) {
   ++ring_count;
   r.kind = ResumeState::Kind::Invalid;
   r.start = at;
+  r.definition_list = definition_list;
   r.chain.clear();
   r.dirty.clear();
   r.alignments.clear();
@@ -1646,6 +1652,8 @@ void Parser::Impl::choose_inline_point(std::size_t b, std::uint64_t open) {
       // again, and a parse from it tells whether they are still the same.
       out->chain.resize(r.nested_cut);
       out->dirty.resize(r.nested_cut);
+      out->definition_list = std::any_of(out->chain.begin(), out->chain.end(),
+                                         [](const Node& x) { return x.type == Block::DefinitionList; });
       if (r.nested_cut < chain_size) {
         Node& tip = out->chain.back();
         tip.prior_children = true;

@@ -190,6 +190,7 @@ struct ResumeState {
 
   // In the parse that found it.
   Kind kind = Kind::Invalid;
+  bool definition_list = false;  // one is open at the point
   std::size_t nodes_before = 0;       // blocks made before the point
   std::uint32_t paragraph = kNone;    // the tip paragraph, or the one opened at the point
   std::uint32_t paragraph_lines = 0;  // its line count at the point
@@ -226,6 +227,7 @@ struct ResumeState {
     a.opened.swap(b.opened);
     a.opened_shown.swap(b.opened_shown);
     swap(a.kind, b.kind);
+    swap(a.definition_list, b.definition_list);
     swap(a.nodes_before, b.nodes_before);
     swap(a.paragraph, b.paragraph);
     swap(a.paragraph_lines, b.paragraph_lines);

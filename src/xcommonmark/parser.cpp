@@ -738,6 +738,7 @@ std::size_t ResumePoint::read_from() const noexcept {
 std::size_t ResumePoint::inline_from() const noexcept { return state_ ? inline_from_ : SIZE_MAX; }
 std::size_t ResumePoint::links() const noexcept { return state_ ? state_->links : 0; }
 std::size_t ResumePoint::footnotes() const noexcept { return state_ ? state_->footnotes : 0; }
+bool ResumePoint::in_definition_list() const noexcept { return state_ && state_->definition_list; }
 bool ResumePoint::between_top_level_blocks() const noexcept {
   return state_ && state_->chain.size() == 1 && inline_from_ == SIZE_MAX;
 }

@@ -167,6 +167,9 @@ class ResumePoint {
   std::size_t footnotes() const noexcept;
   // Whether nothing is open at the point: it starts a top-level block.
   bool between_top_level_blocks() const noexcept;
+  // Whether a definition list is open at the point: a later term may reopen one that closes
+  // after it, which no point after that close holds.
+  bool in_definition_list() const noexcept;
 
  private:
   friend class Parser;

@@ -934,6 +934,7 @@ void MarkdownConversion::convert_full(const SharedString& markdown) {
   Found found = found_points(c, parser_);
   resume_ = {};
   top_ = {};
+  inner_ = {};
   static const auto kNoLabels = std::make_shared<const std::vector<std::string>>();
   add_unresolved(found, 0, kNoLabels);
   take_points(found);
@@ -988,6 +989,12 @@ bool MarkdownConversion::may_define_read_label(std::string_view text, std::size_
     return true;
   }
   return false;
+}
+
+void MarkdownConversion::keep_inner_point() {
+  // A term after a definition list reopens it, which the points after its close do not hold: the
+  // text goes on from the last point inside it, rather than from the list's start.
+  inner_ = resume_;
 }
 
 void MarkdownConversion::take_points(Found& found) {
@@ -1181,8 +1188,19 @@ void MarkdownConversion::close_fence(std::size_t close_start, std::size_t close_
 bool MarkdownConversion::convert_tail(const SharedString& markdown) {
   if (!resume_.valid) return false;
   if (convert_from(markdown, resume_)) return true;
-  // What the text added reached back past the last point: from the last top-level block's start.
-  return top_.valid && top_.read_from < resume_.read_from && convert_from(markdown, top_);
+  // What the text added reached back past the last point: from the last top-level block's start,
+  // or from the last point inside the definition list before it (a term that reopens it), the
+  // later first.
+  Resume* first = top_.valid ? &top_ : nullptr;
+  Resume* second = inner_.valid ? &inner_ : nullptr;
+  if (first && second && second->read_from > first->read_from) std::swap(first, second);
+  std::size_t tried = resume_.read_from;
+  for (Resume* r : {first, second}) {
+    if (!r || r->read_from >= tried) continue;
+    if (convert_from(markdown, *r)) return true;
+    tried = r->read_from;
+  }
+  return false;
 }
 
 bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume& point) {
@@ -1236,12 +1254,13 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
 
   // No later point (the text read ends in a block that has none yet): the same one serves again,
   // since what the text adds never reaches before it; it stays as it is.
-  const bool from_top = &point == &top_;
+  const bool from_last = &point == &resume_;
   const std::size_t base = point.markup_ix, read_from = point.read_from;
-  if (!from_top && c.deep && !c.top) [[likely]] {
+  if (from_last && c.deep && !c.top) [[likely]] {
     // Most deltas: a later deep point alone, made where the last one is kept (whose labels it
     // starts from) instead of beside it and moved there.
     if (xcommonmark::ResumePoint p = parser_.take_resume_point(xcommonmark::kResumeDeep)) {
+      if (resume_.point.in_definition_list() && !p.in_definition_list()) [[unlikely]] keep_inner_point();
       place_point(resume_, *c.deep, std::move(p));
       set_unresolved(resume_, read_from, resume_.unresolved);
       count_definitions(resume_);
@@ -1249,8 +1268,15 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
   } else {
     Found found = found_points(c, parser_);
     add_unresolved(found, read_from, point.unresolved);
-    if (!found.deep && from_top) found.deep = point;
+    if (!found.deep && !from_last) found.deep = point;
+    if (from_last && found.deep && resume_.point.in_definition_list() && !found.deep->point.in_definition_list()) {
+      keep_inner_point();
+    }
     take_points(found);
+    // A point after the one read from (the inner one, or the last block's start): its markups
+    // were made again, and are no longer where it says. (The last point lies after every other.)
+    if (!found.top && top_.valid && top_.read_from > read_from) top_ = {};
+    if (inner_.valid && inner_.read_from > read_from) inner_ = {};
   }
 
   const std::size_t local = resume_.markup_ix - base;
@@ -1454,6 +1480,7 @@ void MarkdownConversion::abandon() {
   converted_ = false;
   resume_ = {};
   top_ = {};
+  inner_ = {};
   defs_ = {};
   open_fence_.reset();
   open_indented_.reset();

@@ -15,7 +15,8 @@
 // from it.
 // Where the added text changes what came before the point after all (a setext underline, a
 // table's delimiter row, a definition list's ":", a list turned loose), the parser says so and the
-// conversion goes back to the start of the last top-level block, or converts in full. While the
+// conversion goes back to the start of the last top-level block (or to the last point inside the
+// definition list that a term reopens), or converts in full. While the
 // last block is an open code fence, only the fence's last line is read. A text that adds, changes
 // or drops a link reference definition after the point converts in full when a reference before
 // the point looked up its label and found no definition before the point; footnote references
@@ -173,6 +174,9 @@ class MarkdownConversion {
   // Whether text[from..] may hold a link definition (a "]:" after a label that is no footnote's)
   // while a reference before the point found no definition before it (or that is unknown).
   bool may_define_read_label(std::string_view text, std::size_t from) const;
+  // Keeps the last point, which lies inside a definition list, before a later one outside it
+  // takes its place.
+  [[gnu::cold]] void keep_inner_point();
   // Takes the points found by a conversion, the log holding its definitions.
   void take_points(Found& found);
   // Sets how many of the log's definitions lie before a point.
@@ -336,6 +340,9 @@ class MarkdownConversion {
   std::size_t fence_code_from_ = SIZE_MAX;  // the content start of the fence it is the code of
   std::size_t fence_code_end_ = 0;          // the end of the text it was made from
   xcommonmark::Definitions defs_added_;  // those a delta's parse added, refilled by the next
+  // The last point inside a definition list, kept when a later point lies outside it: where a
+  // text goes on whose term reopens the list.
+  Resume inner_;
 };
 
 }  // namespace headless

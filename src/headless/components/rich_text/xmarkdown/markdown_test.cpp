@@ -811,6 +811,9 @@ TEST(MarkdownConversion, StepsThatOnceSplitEqualWholeConversions) {
       {"a backtick run cut after an escaped backtick", "```\\```", {6}},
       // A footnote reference that only the text's end cut off.
       {"a footnote reference cut after its caret", ".[^\\]", {3}},
+      // A point kept inside a definition list, whose markups a parse from before it (a reference
+      // there that a definition after it now reads) made again: it does not serve after that.
+      {"a point in a definition list after a parse from before it", "[a]\n: \n-\n[a]:u\n=\n\n: ", {8, 11, 19}},
   };
   for (const Case& c : cases) {
     WholeConversions wholes(c.text);
@@ -914,6 +917,13 @@ TEST(MarkdownConversion, WorkForADeltaIsTheTextAfterTheLastPoint) {
          for (int i = 1; out.size() < 8000; ++i) out += "Term " + std::to_string(i) + "\n: definition " + std::to_string(i) + "\n";
          return out;
        }},
+      // A term after a blank line closes the list and its ":" reopens it.
+      {"a definition list of terms after blank lines", [] {
+         std::string out;
+         for (int i = 1; out.size() < 8000; ++i) out += "Term " + std::to_string(i) + "\n: definition " + std::to_string(i) + "\n\n";
+         return out;
+       }},
+      {"terms and definitions after blank lines", [] { return filled("", "Term\n\n: definition\n\n"); }},
       // A text the address finder would search again from its start (the Debug build counts it).
       {"colons", [] { return "So" + std::string(8000, ':'); }},
       {"addresses on one line", [] { return filled("See", " http://a.b/c x@y.z www.e.f"); }},
@@ -1055,6 +1065,8 @@ TEST(MarkdownConversion, APointInsideADefinitionResumesWhereTheWholeTextReadsThe
       {"link definitions inside one", "[^1]: see [a]\n\n    [a]: /u 'title'\n\n[a]\n"},
       {"a definition list that a blank line turns loose", "Term\n: one *a*\n: two\n  more of it\n\n: three\n"},
       {"a definition list that a later term reopens", "Term\n: one\n\nTerm 2\n: two\nlazy\n\nnot a term\n\nx\n"},
+      {"a definition list that terms reopen again and again",
+       "T1\n: one\n\nT2\n: two\n\n: more\n\nT3\n\n: three *x*\n\n- no term\n\n: after a list\n\nT4\n: four\n"},
       {"blocks inside definitions", "Term\n: - an item\n  - another\n: > a quote\n  > more\n:     code\n\n  after\n"},
       {"a definition that a later line underlines or makes a table", "Term\n: def\n===\n\nT\n: a | b\n--- | ---\n"},
   };
