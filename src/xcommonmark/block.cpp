@@ -1652,8 +1652,10 @@ void Parser::Impl::choose_inline_point(std::size_t b, std::uint64_t open) {
       // again, and a parse from it tells whether they are still the same.
       out->chain.resize(r.nested_cut);
       out->dirty.resize(r.nested_cut);
-      out->definition_list = std::any_of(out->chain.begin(), out->chain.end(),
-                                         [](const Node& x) { return x.type == Block::DefinitionList; });
+      if (out->definition_list) {
+        out->definition_list = std::any_of(out->chain.begin(), out->chain.end(),
+                                           [](const Node& x) { return x.type == Block::DefinitionList; });
+      }
       if (r.nested_cut < chain_size) {
         Node& tip = out->chain.back();
         tip.prior_children = true;
