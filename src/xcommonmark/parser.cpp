@@ -138,11 +138,7 @@ void Parser::Impl::carry_definitions(const Definitions* before) {
   // definition): the table keeps them, and drops only the ones that text added itself. Its keys
   // still view that text's storage here, before anything is written to it again.
   if (before && carried_known) xstd::count_work(before->links.size() + before->footnotes.size());  // compared
-  if (before && carried_known && before->links.size() == carried.links.size() && before->footnotes == carried.footnotes &&
-      std::equal(before->links.begin(), before->links.end(), carried.links.begin(),
-                 [](const Definitions::Link& a, const Definitions::Link& b) {
-                   return a.label == b.label && a.destination == b.destination && a.title == b.title;
-                 })) {
+  if (before && carried_known && before->footnotes == carried.footnotes && before->links == carried.links) {
     for (std::size_t i = carried_links; i < link_order.size(); ++i) link_definitions.erase(link_order[i]);
     link_order.resize(carried_links);
     footnote_labels.resize(carried_footnotes);
@@ -175,6 +171,7 @@ void Parser::Impl::forget_log() {
   log_links.clear();
   log_footnotes.clear();
   carried_log = nullptr;
+  carried_known = false;
   carried_links = carried_footnotes = 0;
 }
 
@@ -184,7 +181,6 @@ void Parser::Impl::carry_log(const Definitions& log, std::size_t links, std::siz
   if (carried_log != &log) {
     // Another log, or definitions handed in otherwise: the table is read from the log's start.
     forget_log();
-    carried_known = false;
     carried_log = &log;
   } else {
     // The same log: its entries copied before are the same. Those the last text added go.
@@ -677,11 +673,15 @@ void Parser::reset(std::string_view text, Options options, std::size_t start, co
   impl_->reset(text, options, start, &before, nullptr);
 }
 
-void Parser::reset(std::string_view text, Options options, const ResumePoint& from, const Definitions& before) {
+void Parser::resume_from(const ResumePoint& from) {
   impl_->from_state = from.state_;
   impl_->from_inline_from = from.inline_from_;
   impl_->from_line_scan_from = from.line_scan_from_;
   impl_->from_inline_open = from.inline_open_;
+}
+
+void Parser::reset(std::string_view text, Options options, const ResumePoint& from, const Definitions& before) {
+  resume_from(from);
   impl_->reset(text, options, 0, &before, from.state_.get());
 }
 
@@ -693,10 +693,7 @@ void Parser::reset(std::string_view text, Options options, std::size_t start, co
 
 void Parser::reset(std::string_view text, Options options, const ResumePoint& from, const Definitions& log,
                    std::size_t links, std::size_t footnotes) {
-  impl_->from_state = from.state_;
-  impl_->from_inline_from = from.inline_from_;
-  impl_->from_line_scan_from = from.line_scan_from_;
-  impl_->from_inline_open = from.inline_open_;
+  resume_from(from);
   impl_->reset(text, options, 0, &log, from.state_.get(), links, footnotes);
 }
 
@@ -753,36 +750,31 @@ Definitions Parser::definitions() const {
   return d;
 }
 
-void Parser::definitions(Definitions& into) const {
-  xstd::count_work(impl_->link_order.size() + impl_->footnote_labels.size());
-  into.links.resize(impl_->link_order.size());
+namespace {
+
+// The definitions of the parser's table from its `links`-th link and `footnotes`-th footnote on.
+void fill_definitions(const Parser::Impl& impl, std::size_t links, std::size_t footnotes, Definitions& into) {
+  links = std::min(links, impl.link_order.size());
+  footnotes = std::min(footnotes, impl.footnote_labels.size());
+  xstd::count_work(impl.link_order.size() - links + impl.footnote_labels.size() - footnotes);
+  into.links.resize(impl.link_order.size() - links);
   for (std::size_t i = 0; i < into.links.size(); ++i) {
-    const std::string_view label = impl_->link_order[i];
-    const LinkDefinition& l = impl_->link_definitions.at(label);
+    const std::string_view label = impl.link_order[links + i];
+    const LinkDefinition& l = impl.link_definitions.at(label);
     into.links[i].label.assign(label);
     into.links[i].destination.assign(l.destination);
     into.links[i].title.assign(l.title);
   }
-  into.footnotes.resize(impl_->footnote_labels.size());
-  for (std::size_t i = 0; i < into.footnotes.size(); ++i) into.footnotes[i].assign(impl_->footnote_labels[i]);
+  into.footnotes.resize(impl.footnote_labels.size() - footnotes);
+  for (std::size_t i = 0; i < into.footnotes.size(); ++i) into.footnotes[i].assign(impl.footnote_labels[footnotes + i]);
 }
 
+}  // namespace
+
+void Parser::definitions(Definitions& into) const { fill_definitions(*impl_, 0, 0, into); }
+
 void Parser::definitions_added(Definitions& into) const {
-  const std::size_t links = impl_->link_order.size() - std::min(impl_->carried_links, impl_->link_order.size());
-  xstd::count_work(links);
-  into.links.resize(links);
-  for (std::size_t i = 0; i < links; ++i) {
-    const std::string_view label = impl_->link_order[impl_->carried_links + i];
-    const LinkDefinition& l = impl_->link_definitions.at(label);
-    into.links[i].label.assign(label);
-    into.links[i].destination.assign(l.destination);
-    into.links[i].title.assign(l.title);
-  }
-  const std::size_t footnotes =
-      impl_->footnote_labels.size() - std::min(impl_->carried_footnotes, impl_->footnote_labels.size());
-  xstd::count_work(footnotes);
-  into.footnotes.resize(footnotes);
-  for (std::size_t i = 0; i < footnotes; ++i) into.footnotes[i].assign(impl_->footnote_labels[impl_->carried_footnotes + i]);
+  fill_definitions(*impl_, impl_->carried_links, impl_->carried_footnotes, into);
 }
 
 void Parser::unresolved_labels(std::size_t before, std::vector<std::string>& into) const {

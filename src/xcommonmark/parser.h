@@ -137,6 +137,7 @@ struct Definitions {
     std::string label;  // normalised: case-folded, inner white space collapsed
     std::string destination;
     std::string title;
+    bool operator==(const Link&) const = default;
   };
   std::vector<Link> links;           // in document order; the first of a label wins
   std::vector<std::string> footnotes;  // labels as written
@@ -238,6 +239,8 @@ class Parser {
   struct Impl;
 
  private:
+  // The parse to go on from `from`'s state and its place in a paragraph's content.
+  void resume_from(const ResumePoint& from);
   // A point of `state` (kResumeDeep, kResumeTop: `which`) with its place in a paragraph's content.
   ResumePoint point_of(std::shared_ptr<const detail::ResumeState> state, std::uint8_t which) const;
   std::unique_ptr<Impl> impl_;

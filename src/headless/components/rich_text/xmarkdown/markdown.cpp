@@ -674,10 +674,6 @@ bool same_text(const SharedString& a, const SharedString& b) {
 
 using Links = std::span<const xcommonmark::Definitions::Link>;
 
-bool same_link(const xcommonmark::Definitions::Link& x, const xcommonmark::Definitions::Link& y) {
-  return x.label == y.label && x.destination == y.destination && x.title == y.title;
-}
-
 // The links of the log after its first `links`.
 Links links_after(const xcommonmark::Definitions& log, std::size_t links) {
   const std::size_t from = std::min(links, log.links.size());
@@ -690,7 +686,7 @@ bool same_definitions_after(const xcommonmark::Definitions& log, std::size_t lin
                             const xcommonmark::Definitions& added) {
   const Links was = links_after(log, links);
   const std::size_t from = std::min(footnotes, log.footnotes.size());
-  return std::equal(was.begin(), was.end(), added.links.begin(), added.links.end(), same_link) &&
+  return std::equal(was.begin(), was.end(), added.links.begin(), added.links.end()) &&
          std::equal(log.footnotes.begin() + static_cast<std::ptrdiff_t>(from), log.footnotes.end(),
                     added.footnotes.begin(), added.footnotes.end());
 }
@@ -701,7 +697,7 @@ bool same_definitions_after(const xcommonmark::Definitions& log, std::size_t lin
 // the same; only those after it can differ.
 bool same_meaning_after(Links now, Links was, const std::vector<std::string>* unresolved) {
   std::size_t k = 0;
-  while (k < now.size() && k < was.size() && same_link(now[k], was[k])) ++k;
+  while (k < now.size() && k < was.size() && now[k] == was[k]) ++k;
   if (k == now.size() && k == was.size()) return true;
   if (!unresolved) return false;
   auto read = [&](Links links) {
@@ -1260,7 +1256,7 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     // Most deltas: a later deep point alone, made where the last one is kept (whose labels it
     // starts from) instead of beside it and moved there.
     if (xcommonmark::ResumePoint p = parser_.take_resume_point(xcommonmark::kResumeDeep)) {
-      if (resume_.point.in_definition_list() && !p.in_definition_list()) [[unlikely]] keep_inner_point();
+      if (leaves_definition_list(p)) [[unlikely]] keep_inner_point();
       place_point(resume_, *c.deep, std::move(p));
       set_unresolved(resume_, read_from, resume_.unresolved);
       count_definitions(resume_);
@@ -1269,9 +1265,7 @@ bool MarkdownConversion::convert_from(const SharedString& markdown, const Resume
     Found found = found_points(c, parser_);
     add_unresolved(found, read_from, point.unresolved);
     if (!found.deep && !from_last) found.deep = point;
-    if (from_last && found.deep && resume_.point.in_definition_list() && !found.deep->point.in_definition_list()) {
-      keep_inner_point();
-    }
+    if (from_last && found.deep && leaves_definition_list(found.deep->point)) keep_inner_point();
     take_points(found);
     // A point after the one read from (the inner one, or the last block's start): its markups
     // were made again, and are no longer where it says. (The last point lies after every other.)

@@ -174,8 +174,11 @@ class MarkdownConversion {
   // Whether text[from..] may hold a link definition (a "]:" after a label that is no footnote's)
   // while a reference before the point found no definition before it (or that is unknown).
   bool may_define_read_label(std::string_view text, std::size_t from) const;
-  // Keeps the last point, which lies inside a definition list, before a later one outside it
-  // takes its place.
+  // Whether `next`, to take the last point's place, lies outside the definition list it lies in:
+  // then the last point is kept as the inner one.
+  bool leaves_definition_list(const xcommonmark::ResumePoint& next) const {
+    return resume_.point.in_definition_list() && !next.in_definition_list();
+  }
   [[gnu::cold]] void keep_inner_point();
   // Takes the points found by a conversion, the log holding its definitions.
   void take_points(Found& found);
